@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The whole test suite on a fresh machine: installs what is missing, builds, then runs CTest
+# inside a private D-Bus session and beside a throw-away PostgreSQL cluster on loopback.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${ORV_BUILD_DIR:-$ROOT/build}"
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh"
+export QT_QPA_PLATFORM=offscreen
+# The cluster lives only as long as the command; its settings reach the tests as PG* variables.
+exec pg_virtualenv \
+  dbus-run-session -- "$ROOT/scripts/ctest-in-env.sh" "$BUILD" "$@"
