@@ -36,8 +36,11 @@ bool ServerMenuDiProva::busDisponibile() { return QDBusConnection::sessionBus().
 
 QString ServerMenuDiProva::eseguibile()
 {
-    QString dir = qEnvironmentVariable("ORV_BINARY_DIR");
-    return dir + QStringLiteral("/tools/menuserver/menuserver");
+#ifdef ORV_MENUSERVER
+    return QStringLiteral(ORV_MENUSERVER);
+#else
+    return qEnvironmentVariable("ORV_BINARY_DIR") + QStringLiteral("/tools/menuserver/menuserver");
+#endif
 }
 
 ServerMenuDiProva::ServerMenuDiProva(const QString &testoIni, const QStringList &argomentiExtra)
