@@ -20,7 +20,7 @@ TEST_F(CampiTest, DataSbagliataInRossoEColoreDelFuoco)
     f.mostraConFocus(f.codice);
 
     f.data->setText(QStringLiteral("31/02/2024"));
-    EXPECT_EQ(ControllaData(f.data, Variant(int16_t(-2)), 1).toLong(), DataNonValida);
+    EXPECT_EQ(ControllaData(f.data, -2, 1).toLong(), DataNonValida);
     EXPECT_EQ(*coloreSfondo(f.data), 255) << "a wrong date is shown in the error colour";
     EXPECT_EQ(f.data->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(QApplication::focusWidget(), f.codice) << "action 1 does not move the focus";
@@ -36,10 +36,10 @@ TEST_F(CampiTest, DataSbagliataInRossoEColoreDelFuoco)
 
     // A good date takes the normal colour back; action 3 on a wrong one also moves the focus.
     f.data->setText(QStringLiteral("15/03/2024"));
-    EXPECT_NE(ControllaData(f.data, Variant(int16_t(-2)), 3).toLong(), DataNonValida);
+    EXPECT_NE(ControllaData(f.data, -2, 3).toLong(), DataNonValida);
     EXPECT_EQ(*coloreSfondo(f.data), glColNormale);
     f.data->setText(QStringLiteral("abc"));
-    ControllaData(f.data, Variant(int16_t(-2)), 3);
+    ControllaData(f.data, -2, 3);
     EXPECT_EQ(*coloreSfondo(f.data), 255);
     EXPECT_EQ(QApplication::focusWidget(), f.data);
     EXPECT_TRUE(msg.mostrati().empty());
@@ -54,7 +54,7 @@ TEST_F(CampiTest, DataPrimaDellaMinima)
     f.mostraConFocus(f.codice);
     f.data->setText(QStringLiteral("31/12/1999"));
     QString messaggio;
-    EXPECT_EQ(ControllaData(f.data, Variant(int16_t(-2)), 1, Variant::missing(), &messaggio, true).toLong(),
+    EXPECT_EQ(ControllaData(f.data, -2, 1, Variant::missing(), &messaggio, true).toLong(),
               DataTroppoPiccola);
     EXPECT_EQ(messaggio, QStringLiteral("Data troppo piccola"));
     EXPECT_TRUE(msg.haMostrato(QStringLiteral("Data troppo piccola")));
@@ -63,13 +63,13 @@ TEST_F(CampiTest, DataPrimaDellaMinima)
 
     // The first acceptable day, with a colour of the caller's.
     f.data->setText(QStringLiteral("01/01/2000"));
-    EXPECT_GT(ControllaData(f.data, Variant(int16_t(-2)), 1, Variant(int32_t(0x00FF00))).toLong(), 0);
+    EXPECT_GT(ControllaData(f.data, -2, 1, Variant(int32_t(0x00FF00))).toLong(), 0);
     EXPECT_EQ(*coloreSfondo(f.data), 0x00FF00);
 
     // An empty field: normal colour, no message.
     msg.azzera();
     f.data->clear();
-    ControllaData(f.data, Variant(int16_t(-2)), 1, Variant::missing(), nullptr, true);
+    ControllaData(f.data, -2, 1, Variant::missing(), nullptr, true);
     EXPECT_EQ(*coloreSfondo(f.data), glColNormale);
     EXPECT_TRUE(msg.mostrati().empty());
 }

@@ -106,7 +106,7 @@ TEST_F(HelpTest, MostraHelpSoloPerF1ConUnFile)
 TEST_F(HelpTest, LaMappaPortaAllaPagina)
 {
     const QString mappa = scrivi(QStringLiteral("guida.chm"),
-                                 "; guida del programma\n[Pagine]\nSommario = sommario.html\nIndice=sub/indice.html\n"
+                                 "[Pagine]\nSommario = sommario.html\nIndice=sub/indice.html\n"
                                  "[Contesti]\n31800=ricalcolo.html#magazzino\n35200=https://esempio.invalid/canc.html\n");
     const QUrl base = QUrl::fromLocalFile(dir.path() + QStringLiteral("/"));
     struct Caso {
