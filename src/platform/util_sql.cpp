@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-UtilLibrary UtilLib;
-
 namespace {
 
 const QString LetteraleVuoto = QStringLiteral("Null");
