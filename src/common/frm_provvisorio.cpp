@@ -33,30 +33,3 @@ QString MsgMenu(const QString &m, const QString &a, const Variant &d)
     return gProvMsgMenu ? gProvMsgMenu(m, a, d) : QString();
 }
 
-#include <QRegularExpression>
-#include "platform/ui/controlli.h"
-
-QString LeggiSwitch(const QString &testo, const QString &lettera)
-{
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)/") + QRegularExpression::escape(lettera) + QStringLiteral("(\\S*)"),
-                                QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(testo);
-    if (!m.hasMatch())
-        return {};
-    return m.captured(1).isEmpty() ? QStringLiteral("/") + lettera : m.captured(1);
-}
-
-long ControllaDataCampo(QWidget *campo, const Variant &, bool, QString *)
-{
-    const QString t = Controlli::testo(campo).trimmed();
-    if (t.isEmpty())
-        return 0;
-    auto d = leggiData(t);
-    if (!d)
-        return -2;
-    Controlli::impostaTesto(campo, d->toDateString());
-    return long(d->serial);
-}
-
-std::optional<VbDate> ValData(const QString &testo) { return leggiData(testo.trimmed()); }
-bool ValVuoto(const QString &testo) { return testo.trimmed().isEmpty(); }

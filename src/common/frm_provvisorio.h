@@ -35,8 +35,3 @@ extern std::function<Variant(const QString &, const QString &, const Variant &)>
 extern std::function<QString(const QString &, const QString &, const QString &)> gProvLeggiIni;
 extern std::function<QString(const QString &, const QString &, const Variant &)> gProvMsgMenu;
 
-// Utility-library operations, until the utility library provides them.
-QString LeggiSwitch(const QString &testo, const QString &lettera);
-long ControllaDataCampo(QWidget *campo, const Variant &modo, bool messaggi, QString *messaggio);
-std::optional<VbDate> ValData(const QString &testo);
-bool ValVuoto(const QString &testo);

@@ -9,12 +9,11 @@
 #include "common/frm_provvisorio.h"
 #include "platform/ui/controlli.h"
 #include "platform/ui/schermo.h"
+#include "platform/utillib.h"
 #include "platform/variant.h"
 
 namespace {
 constexpr int kBordoBasso = 3;
-
-double arrotonda2(double v) { return std::floor(v * 100.0 + 0.5) / 100.0; }
 
 // Font size in points; a font given in pixels is scaled in pixels.
 QFont fontScalato(QFont f, double fattore)
@@ -65,7 +64,7 @@ double CalcFattRisVid(int &larghezza, int &altezza)
     altezza = Schermo::altezzaPixel();
     const float fl = float(larghezza) / 800.0f;
     const float fa = float(altezza) / 600.0f;
-    const double f = arrotonda2(double(std::min(fl, fa)));
+    const double f = UtilLib.Arrotonda(UtilLib.Minimo({Variant(fl), Variant(fa)}), QStringLiteral("A"), 1, -2);
     return f == 0.0 ? 1.0 : f;
 }
 
@@ -123,11 +122,11 @@ double ApplicaRisVid(QWidget *finestra, int soloCalcolo, double &fattore)
             return 1.0;
         if (gdRisVidGenerale == -2.0) {
             const QString chiave = finestra ? chiaveFinestra(finestra) : QString();
-            if (chiave.trimmed().isEmpty()) {
+            if (UtilLib.ValVuoto(Variant(chiave))) {
                 f = gdRisVidPersBase;
             } else {
-                const auto letto = leggiNumero(LeggiIni(QStringLiteral("Risoluzione Video"), chiave, QStringLiteral("-2")));
-                const double n = letto.value_or(0.0);
+                const double n =
+                    UtilLib.ValDbl(Variant(LeggiIni(QStringLiteral("Risoluzione Video"), chiave, QStringLiteral("-2"))));
                 f = n == -2.0 ? gdRisVidPersBase : n;
             }
         } else {

@@ -12,6 +12,7 @@
 #include "platform/ui/controlli.h"
 #include "platform/ui/finestre.h"
 #include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
 
 int16_t giPuntatoreSalvato = Puntatore::Predefinito;
 
@@ -85,15 +86,15 @@ void CaricaFrm(QWidget *frm, bool leggiRO, bool senzaAvviso, bool adatta, const 
     if (adatta && frm->metaObject()->indexOfProperty("odRisVidVal") >= 0)
         frm->setProperty("odRisVidVal", 1.0);
     if (leggiRO) {
-        const QString valore = LeggiSwitch(leggiMembro(frm, "osParam").toString(), QStringLiteral("RO"));
+        const QString valore = UtilLib.LeggiSwitch(leggiMembro(frm, "osParam").toString(), QStringLiteral("RO"));
         scriviMembro(frm, "oiAbilRW", QVariant::fromValue<short>(testoUguale(valore, QStringLiteral("/RO")) ? 0 : 1));
     }
 }
 
 void ScaricaFrm(QWidget *frm, bool senzaAvviso, bool adatta)
 {
-    if (auto n = leggiNumero(gsStatoFinestra); n && !gsStatoFinestra.trimmed().isEmpty()) {
-        switch (int(*n)) {
+    if (Variant(gsStatoFinestra).isNumeric()) {
+        switch (UtilLib.ValInt(Variant(gsStatoFinestra))) {
         case 2: frm->setWindowState(Qt::WindowMaximized); break;
         case 1: frm->setWindowState(Qt::WindowMinimized); break;
         default: frm->setWindowState(Qt::WindowNoState); break;
@@ -214,7 +215,7 @@ Variant SpostaFocus(int passi, const Variant &direzione, QWidget *finestra)
     return Variant(false);
 }
 
-Variant ControllaData(QWidget *campo, const Variant &modo, int azione, const Variant &colore, QString *messaggio,
+Variant ControllaData(QWidget *campo, int modo, int azione, const Variant &colore, QString *messaggio,
                       bool messaggi)
 {
     ErroriIgnorati ignora;
@@ -224,15 +225,19 @@ Variant ControllaData(QWidget *campo, const Variant &modo, int azione, const Var
             coloreOk = colore.toLong();
     });
     long r = DataNonValida;
-    ignora([&] { r = ControllaDataCampo(campo, modo, messaggi, messaggio); });
+    ignora([&] {
+        QString testo = Controlli::testo(campo);
+        const QString prima = testo;
+        r = UtilLib.ControllaDataCampo(testo, modo, messaggi, messaggio);
+        if (testo != prima)
+            Controlli::impostaTesto(campo, testo);
+    });
 
     bool inErrore = (r == DataTroppoPiccola || r == DataNonValida);
     if (!inErrore) {
         const QString testo = Controlli::testo(campo);
-        if (!ValVuoto(testo) && !ValVuoto(gsDataMinima)) {
-            const auto data = ValData(testo);
-            const auto minima = ValData(gsDataMinima);
-            if (data && minima && *data < *minima) {
+        if (!UtilLib.ValVuoto(Variant(testo)) && !UtilLib.ValVuoto(Variant(gsDataMinima))) {
+            if (UtilLib.ValData(Variant(testo)) < UtilLib.ValData(Variant(gsDataMinima))) {
                 if (messaggi)
                     ignora([] { messaggioOk(QStringLiteral("Data troppo piccola")); });
                 if (messaggio)

@@ -49,10 +49,10 @@ Variant SpostaFocus(int passi, const Variant &direzione = Variant::missing(), QW
 constexpr long DataNonValida = -2;
 constexpr long DataTroppoPiccola = -657434;
 // Checks the date in a field: the date check's result, or -657434 when the date lies before
-// gsDataMinima. azione 1 colours a wrong field, 2 gives it the focus, 3 both (above 3: as 2).
+// gsDataMinima. modo is handed to the date check unchanged. azione 1 colours a wrong field, 2 gives it the focus, 3 both (above 3: as 2).
 // colore is the back colour of a field that passes (default glColNormale); messaggio, when
 // given, receives the check's message ("Data troppo piccola"). Never raises.
-Variant ControllaData(QWidget *campo, const Variant &modo, int azione, const Variant &colore = Variant::missing(),
+Variant ControllaData(QWidget *campo, int modo, int azione, const Variant &colore = Variant::missing(),
                      QString *messaggio = nullptr, bool messaggi = false);
 
 // A loaded window has this name (ignoring case).

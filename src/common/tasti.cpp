@@ -9,6 +9,7 @@
 #include "platform/messaggi.h"
 #include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
+#include "platform/utillib.h"
 
 int16_t giUltimoKeyCode = 0;
 int16_t giUltimoShift = 0;
@@ -38,7 +39,7 @@ int tastoCtrl(int &keyCode, int shift, QWidget *frm)
 {
     const int16_t codice = int16_t(shift == Tasti::Ctrl ? keyCode : -keyCode);
     const QString risposta = MsgMenu(QStringLiteral("TastiCtrl"), QStringLiteral("Tutti"), Variant(codice));
-    if (arrotondaPari(leggiNumero(risposta.trimmed()).value_or(0.0), 0) == 1.0)
+    if (UtilLib.ValInt(Variant(risposta)) == 1)
         return gestito(keyCode);
     if (risposta.startsWith(QLatin1Char('N'), Qt::CaseInsensitive) ||
         risposta.startsWith(QLatin1Char('D'), Qt::CaseInsensitive)) {
@@ -77,7 +78,7 @@ int cercaSostituisci(int &keyCode, int shift, QWidget *frm)
     int direzione = 0;
     if (keyCode == Tasti::LetteraF || keyCode == Tasti::LetteraS) {
         const QString risposta = inputBox(QStringLiteral("Stringa da cercare"), QString(), grCercaSost.sCerca);
-        if (ValVuoto(risposta))
+        if (UtilLib.ValVuoto(Variant(risposta)))
             return gestito(keyCode);
         grCercaSost.sCerca = risposta;
         lavoro = Controlli::testo(campo);
@@ -87,7 +88,7 @@ int cercaSostituisci(int &keyCode, int shift, QWidget *frm)
         return gestito(keyCode);
     if (keyCode == Tasti::LetteraS) {
         const QString risposta = inputBox(QStringLiteral("Sostituire con"), QString(), grCercaSost.sSostituisci);
-        if (ValVuoto(risposta))
+        if (UtilLib.ValVuoto(Variant(risposta)))
             return gestito(keyCode);
         grCercaSost.sSostituisci = risposta;
     }
@@ -96,8 +97,8 @@ int cercaSostituisci(int &keyCode, int shift, QWidget *frm)
     else if (keyCode == Tasti::PagGiu)
         direzione = 2;
 
-    const Qt::CaseSensitivity cs =
-        grCercaSost.vConfronto.toLong() == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const int confronto = UtilLib.ValInt(grCercaSost.vConfronto);
+    const Qt::CaseSensitivity cs = confronto == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool modoSostituzione = keyCode == Tasti::LetteraS || (indietro && keyCode != Tasti::LetteraF);
     bool sostituisciTrovato = false;
     if (modoSostituzione) {
@@ -125,7 +126,7 @@ int cercaSostituisci(int &keyCode, int shift, QWidget *frm)
     // Positions from 1, 0 when not found.
     qsizetype posizione = 0;
     if (direzione < 0)
-        posizione = lavoro.lastIndexOf(grCercaSost.sCerca, -1, cs) + 1;
+        posizione = UtilLib.CercaIndietro(long(lavoro.size()), lavoro, grCercaSost.sCerca, confronto);
     else
         posizione = lavoro.indexOf(grCercaSost.sCerca, 0, cs) + 1;
     if (posizione > 0) {

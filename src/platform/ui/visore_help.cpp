@@ -2,9 +2,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
+
+#include "platform/inifile.h"
 
 namespace VisoreHelp {
 namespace {
@@ -12,34 +12,6 @@ Visore &visore()
 {
     static Visore v;
     return v;
-}
-
-// Reads one key of one section of the map (sections and keys without regard to case).
-QString leggiVoce(const QString &file, const QString &sezione, const QString &chiave)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&f);
-    bool dentro = false;
-    while (!in.atEnd()) {
-        const QString riga = in.readLine().trimmed();
-        if (riga.startsWith(QLatin1Char('['))) {
-            dentro = riga.mid(1, riga.indexOf(QLatin1Char(']')) - 1).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!dentro || riga.startsWith(QLatin1Char(';')))
-            continue;
-        const auto uguale = riga.indexOf(QLatin1Char('='));
-        if (uguale > 0 && riga.left(uguale).trimmed().compare(chiave, Qt::CaseInsensitive) == 0) {
-            QString v = riga.mid(uguale + 1);
-            const auto commento = v.indexOf(QLatin1String(" ;"));
-            if (commento >= 0)
-                v.truncate(commento);
-            return v.trimmed();
-        }
-    }
-    return {};
 }
 
 QUrl risolvi(const QString &fileMappa, const QString &voce)
@@ -82,17 +54,18 @@ void mostra(const Richiesta &r)
 
 QUrl pagina(const QString &fileMappa, int comando, long contextId)
 {
-    if (!QFileInfo::exists(fileMappa))
+    const auto mappa = IniFile::apri(fileMappa);
+    if (!mappa)
         return {};
     QString voce;
     if (comando == Contesto && contextId != 0)
-        voce = leggiVoce(fileMappa, QStringLiteral("Contesti"), QString::number(contextId));
+        voce = mappa->leggi(QStringLiteral("Contesti"), QString::number(contextId));
     if (voce.isEmpty() && comando == Indice)
-        voce = leggiVoce(fileMappa, QStringLiteral("Pagine"), QStringLiteral("Indice"));
+        voce = mappa->leggi(QStringLiteral("Pagine"), QStringLiteral("Indice"));
     if (voce.isEmpty())
-        voce = leggiVoce(fileMappa, QStringLiteral("Pagine"), QStringLiteral("Sommario"));
+        voce = mappa->leggi(QStringLiteral("Pagine"), QStringLiteral("Sommario"));
     if (voce.isEmpty())
-        voce = leggiVoce(fileMappa, QStringLiteral("Pagine"), QStringLiteral("Indice"));
+        voce = mappa->leggi(QStringLiteral("Pagine"), QStringLiteral("Indice"));
     return risolvi(fileMappa, voce);
 }
 

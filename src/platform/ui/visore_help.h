@@ -2,12 +2,15 @@
 // help. Help is a set of HTML pages described by a help map, a text file in ini form:
 //
 //     [Pagine]
-//     Sommario=sommario.html          ; contents page
-//     Indice=indice.html              ; index page
+//     Sommario=sommario.html
+//     Indice=indice.html
 //     [Contesti]
-//     31800=ricalcolo.html            ; topic of context id 31800
-//     35200=cancellazione.html#filtri ; a topic may point inside a page
+//     31800=ricalcolo.html
+//     35200=cancellazione.html#filtri
 //
+// "Pagine" names the contents and index pages; "Contesti" the topic page of each context id
+// (a topic may point inside a page with "#"). The program's ini reader reads it (";" starts a
+// comment line; values are raw).
 // Page paths are relative to the map's folder (absolute paths and http(s) addresses are taken
 // as they are). A context id the map does not list, and 0, show the contents page; without a
 // contents page the index page. The map keeps the name the launch data give the help file.
