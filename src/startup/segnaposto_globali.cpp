@@ -1,0 +1,4 @@
+#include "startup/segnaposto_globali.h"
+
+QString gsMotivoNoChiusura;
+QPointer<QWidget> gfrmAiuto;
