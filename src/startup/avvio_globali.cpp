@@ -1,9 +1,11 @@
 #include "startup/avvio_globali.h"
 
+// gsParPrg, gdRisVidGenerale, gdRisVidPersBase and gsDataMinima are defined by the window
+// framework (common/frm_provvisorio.cpp), which reads them.
+
 QString gsModoAiuto;
 bool gbSuonaMsg = false;
 QString gsIdMenu;
-QString gsParPrg;
 QString gsParPrgAgg;
 QString gsProcCorr;
 QString gsFileHelpPrg;
@@ -17,8 +19,4 @@ QString gsTipoDoc;
 
 bool gbArrUnitIntermedio = false;
 
-double gdRisVidGenerale = 0;
-double gdRisVidPersBase = 0;
 double gdRisVidMsgCom = -2;
-
-QString gsDataMinima = QStringLiteral("01/01/1900");

@@ -8,7 +8,8 @@
 
 #include "platform/ui/finestre.h"
 #include "platform/ui/schermo.h"
-#include "startup/ganci_avvio.h"
+#include "common/frm_help.h"
+#include "common/frm_risvid.h"
 
 namespace {
 QPointer<FrmInElab> &unica()
@@ -70,7 +71,7 @@ void FrmInElab::Form_Load()
 {
     Finestre::registra(this);
     double fattore = -2;
-    GanciAvvio::ApplicaRisVid(this, 0, fattore);
+    ApplicaRisVid(this, 0, fattore);
     setFixedSize(size());
 }
 

@@ -22,7 +22,8 @@
 #include "platform/ui/schermo.h"
 #include "startup/avvio_globali.h"
 #include "startup/errore_corrente.h"
-#include "startup/ganci_avvio.h"
+#include "common/frm_help.h"
+#include "common/frm_risvid.h"
 #include "startup/numeri_errore.h"
 
 namespace {
@@ -126,7 +127,7 @@ FrmMsgCom *FrmMsgCom::corrente() { return aperta(); }
 void FrmMsgCom::Form_Load()
 {
     Finestre::registra(this);
-    GanciAvvio::ApplicaRisVid(this, 0, gdRisVidMsgCom);
+    ApplicaRisVid(this, 0, gdRisVidMsgCom);
 }
 
 void FrmMsgCom::ComEsegui_Click(int indice)
@@ -157,7 +158,7 @@ bool FrmMsgCom::eventFilter(QObject *oggetto, QEvent *evento)
     if (evento->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(evento);
         int keyCode = Tasti::codice(k);
-        if (keyCode != 0 && GanciAvvio::MostraHelp(keyCode, Tasti::statoShift(k->modifiers()), this))
+        if (keyCode != 0 && MostraHelp(keyCode, Tasti::statoShift(k->modifiers()), this))
             return true;
     }
     return QDialog::eventFilter(oggetto, evento);
@@ -254,7 +255,7 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
         m_com[i]->resize(m_com[0]->size());
     if (limitata || r.sempreTxt) {
         // 10. Text-box layout over the usable screen height.
-        resize(width(), px(GanciAvvio::AltezzaUtile() - bordoA));
+        resize(width(), px(AltezzaUtile() - bordoA));
         LabMessaggio->hide();
         txtMessaggio->show();
         for (int i = 0; i < n; ++i) {

@@ -1,4 +1,3 @@
 #include "startup/segnaposto_globali.h"
 
-QString gsMotivoNoChiusura;
 QPointer<QWidget> gfrmAiuto;
