@@ -131,7 +131,7 @@ TEST_F(ComandiMenu, AttivaAvvisaIlMenuPrimaDiLeggereIDatiDiLancio)
     EXPECT_EQ(finestre.chiamate,
               QStringList{QStringLiteral("ApriFrmDaNome(frmUnLockPrev|True|K9|ORVCONT|K2|X=1)")});
 
-    // Without a window switch the request is empty, and the window part says so.
+    // Without a window switch the request is empty, and the window opener reports it.
     finestre.chiamate.clear();
     menu->datiLancio.osParam = QStringLiteral("/H:aiuto.html");
     invia(QStringLiteral("attiva"), DatoMenu(), QStringLiteral("K9"));
