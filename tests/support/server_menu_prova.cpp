@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 QString nuovoServizio()
@@ -16,6 +18,12 @@ QString nuovoServizio()
 }
 
 // Runs the event loop until the condition holds or the time runs out.
+// A server left behind by a test that crashed would outlive the test; it ends with it.
+void finisceColTest(QProcess &p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 template <class F>
 bool attendi(F &&condizione, int ms)
 {
@@ -36,8 +44,11 @@ bool ServerMenuDiProva::busDisponibile() { return QDBusConnection::sessionBus().
 
 QString ServerMenuDiProva::eseguibile()
 {
-    QString dir = qEnvironmentVariable("ORV_BINARY_DIR");
-    return dir + QStringLiteral("/tools/menuserver/menuserver");
+#ifdef ORV_MENUSERVER
+    return QStringLiteral(ORV_MENUSERVER);
+#else
+    return qEnvironmentVariable("ORV_BINARY_DIR") + QStringLiteral("/tools/menuserver/menuserver");
+#endif
 }
 
 ServerMenuDiProva::ServerMenuDiProva(const QString &testoIni, const QStringList &argomentiExtra)
@@ -57,6 +68,7 @@ ServerMenuDiProva::ServerMenuDiProva(const QString &testoIni, const QStringList 
     m_proc->setArguments(QStringList{QStringLiteral("--ini"), ini, QStringLiteral("--name"), m_servizio} +
                          argomentiExtra);
     m_proc->setProcessChannelMode(QProcess::MergedChannels);
+    finisceColTest(*m_proc);
     m_proc->start();
     if (!m_proc->waitForStarted(10000)) {
         m_errore = m_proc->errorString();
@@ -105,6 +117,7 @@ ServerMenuDiProva::Esito ServerMenuDiProva::invia(const QStringList &argomenti, 
     QProcess p;
     p.setProgram(eseguibile());
     p.setArguments(QStringList{QStringLiteral("--name"), m_servizio} + argomenti);
+    finisceColTest(p);
     p.start();
     Esito e;
     if (!p.waitForStarted(10000)) {

@@ -1,9 +1,6 @@
 #include "menuserver/stato_menu.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QFile>
-#include <QStringDecoder>
 
 namespace {
 const QString SezMenu = QStringLiteral("Menu");
@@ -13,53 +10,48 @@ const QString SezTasti = QStringLiteral("TastiCtrl");
 const QString PrefissoPersonal = QStringLiteral("Personal.");
 const QString SepPersonal = QStringLiteral(".§");
 
-// Switch on the program's command line and in the launch data.
-QString scriviSwitch(const QString &nome, const QString &valore)
+// A switch inside the launch data's text of switches (syntax of platform/switches.h): a value
+// holding blanks or quotes is quoted, its quotes doubled.
+QString switchInTesto(const QString &nome, const QString &valore)
+{
+    if (!valore.contains(QLatin1Char(' ')) && !valore.contains(QLatin1Char('\t')) && !valore.contains(QLatin1Char('"')))
+        return QLatin1Char('/') + nome + QLatin1Char(':') + valore;
+    QString v = valore;
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('/') + nome + QStringLiteral(":\"") + v + QLatin1Char('"');
+}
+
+// A switch as one argument of the program: no quoting, the program joins its arguments with
+// rigaComando() before reading them.
+QString switchArgomento(const QString &nome, const QString &valore)
 {
     return QLatin1Char('/') + nome + QLatin1Char(':') + valore;
 }
 }  // namespace
 
-StatoMenu::StatoMenu() = default;
+StatoMenu::StatoMenu() : m_ini(IniFile::daTesto(QString())) {}
 
 StatoMenu StatoMenu::daFile(const QString &percorso)
 {
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
+    std::optional<IniFile> ini = IniFile::apri(percorso);
+    if (!ini)
         throw VbError(ErrNum::FileNotFound, QStringLiteral("File del menu non trovato: %1").arg(percorso),
                       QStringLiteral("menuserver"));
-    return daTesto(QString::fromUtf8(f.readAll()));
+    StatoMenu s;
+    s.m_ini = *ini;
+    return s;
 }
 
 StatoMenu StatoMenu::daTesto(const QString &testo)
 {
     StatoMenu s;
-    QString sezione;
-    for (QString riga : testo.split(QLatin1Char('\n'))) {
-        riga = riga.trimmed();
-        if (riga.isEmpty() || riga.startsWith(QLatin1Char(';')) || riga.startsWith(QLatin1Char('#')))
-            continue;
-        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
-            sezione = riga.mid(1, riga.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const qsizetype uguale = riga.indexOf(QLatin1Char('='));
-        if (uguale <= 0)
-            continue;
-        s.m_sezioni[sezione].insert(riga.left(uguale).trimmed().toLower(), riga.mid(uguale + 1).trimmed());
-    }
+    s.m_ini = IniFile::daTesto(testo);
     return s;
 }
 
 std::optional<QString> StatoMenu::valore(const QString &sezione, const QString &chiave) const
 {
-    const auto s = m_sezioni.constFind(sezione.toLower());
-    if (s == m_sezioni.cend())
-        return std::nullopt;
-    const auto v = s->constFind(chiave.toLower());
-    if (v == s->cend())
-        return std::nullopt;
-    return *v;
+    return m_ini.valore(sezione, chiave);
 }
 
 QString StatoMenu::idMenu() const { return valore(SezMenu, QStringLiteral("Id")).value_or(QStringLiteral("MENU")); }
@@ -78,12 +70,10 @@ QString StatoMenu::fileIni() const { return valore(SezMenu, QStringLiteral("File
 
 VbDate StatoMenu::dataMenu() const
 {
-    if (auto d = valore(SezMenu, QStringLiteral("Data"))) {
-        const QDate q = QDate::fromString(*d, QStringLiteral("dd/MM/yyyy"));
-        if (q.isValid())
-            return VbDate::fromQDate(q);
-    }
-    return VbDate::fromQDate(QDate::currentDate());
+    if (auto d = valore(SezMenu, QStringLiteral("Data")))
+        if (std::optional<VbDate> letta = leggiData(*d))
+            return letta->dateOnly();
+    return VbDate::today();
 }
 
 std::optional<QString> StatoMenu::parametro(const QString &chiave) const
@@ -114,9 +104,9 @@ DatiLancioMenu StatoMenu::datiLancio() const
     DatiLancioMenu d;
     QStringList sw;
     if (auto f = valore(SezLancio, QStringLiteral("Finestra")); f && !f->isEmpty())
-        sw << scriviSwitch(QStringLiteral("F"), *f);
+        sw << switchInTesto(QStringLiteral("F"), *f);
     if (auto h = valore(SezLancio, QStringLiteral("Help")); h && !h->isEmpty())
-        sw << scriviSwitch(QStringLiteral("H"), *h);
+        sw << switchInTesto(QStringLiteral("H"), *h);
     if (auto ro = valore(SezLancio, QStringLiteral("SolaLettura"));
         ro && ro->compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
         sw << QStringLiteral("/RO");
@@ -133,12 +123,12 @@ QString StatoMenu::programma() const { return valore(SezLancio, QStringLiteral("
 QStringList StatoMenu::argomentiLancio() const
 {
     QStringList a;
-    a << scriviSwitch(QStringLiteral("M"), idMenu());
+    a << switchArgomento(QStringLiteral("M"), idMenu());
     if (auto p = valore(SezLancio, QStringLiteral("Parametro")); p && !p->isEmpty())
-        a << scriviSwitch(QStringLiteral("P"), *p);
+        a << switchArgomento(QStringLiteral("P"), *p);
     if (auto f = valore(SezLancio, QStringLiteral("Finestra")); f && !f->isEmpty())
-        a << scriviSwitch(QStringLiteral("F"), *f);
+        a << switchArgomento(QStringLiteral("F"), *f);
     if (auto i = valore(SezLancio, QStringLiteral("FileIniSuite")); i && !i->isEmpty())
-        a << scriviSwitch(QStringLiteral("I"), *i);
+        a << switchArgomento(QStringLiteral("I"), *i);
     return a;
 }

@@ -3,11 +3,11 @@
 // program with its launch data. The format is described in the README.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "platform/inifile.h"
 #include "platform/menu/menu_client.h"
 #include "platform/variant.h"
 
@@ -42,5 +42,5 @@ public:
     QStringList argomentiLancio() const;
 
 private:
-    QHash<QString, QHash<QString, QString>> m_sezioni;  // keys in lower case
+    IniFile m_ini;
 };

@@ -333,3 +333,59 @@ TEST(ClientMenu, SenzaMenuInEsecuzioneIlClientNonNasce)
 }
 
 }  // namespace
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/switches.h"
+
+namespace {
+
+TEST(ServerMenu, LanciaIlProgrammaConLaSuaRigaDiComandoEIDatiDiLancio)
+{
+    if (!ServerMenuDiProva::busDisponibile())
+        GTEST_SKIP() << "nessun bus di sessione";
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("programma.sh"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "d=$(dirname \"$0\")\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/argomenti.tmp\"\n"
+                "printf '%s\\n' \"$ORVANO_MENU_SERVIZIO\" > \"$d/servizio.txt\"\n"
+                "mv \"$d/argomenti.tmp\" \"$d/argomenti.txt\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString ini = QStringLiteral("[Menu]\nId=MENU07\n[Lancio]\nProgramma=%1\nParametro=ORV01 ORDVEN\n"
+                                       "Finestra=frmCaricOrd\nFileIniSuite=/etc/orvano.ini\n"
+                                       "Help=/opt/orvano/aiuto ordini.html\nSolaLettura=S\n")
+                            .arg(script);
+    ServerMenuDiProva server(ini, {QStringLiteral("--launch")});
+    ASSERT_TRUE(server.pronto()) << server.errore().toStdString();
+    ASSERT_TRUE(server.attendiRiga(QStringLiteral("Programma terminato (0)")))
+        << server.righe().join('\n').toStdString();
+
+    QFile argomenti(dir.filePath(QStringLiteral("argomenti.txt")));
+    ASSERT_TRUE(argomenti.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(argomenti.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString riga = rigaComando(args);
+    EXPECT_EQ(leggiSwitch(riga, QStringLiteral("M")), QStringLiteral("MENU07")) << riga.toStdString();
+    EXPECT_EQ(leggiSwitch(riga, QStringLiteral("P")), QStringLiteral("ORV01 ORDVEN")) << riga.toStdString();
+    EXPECT_EQ(leggiSwitch(riga, QStringLiteral("F")), QStringLiteral("frmCaricOrd")) << riga.toStdString();
+    EXPECT_EQ(leggiSwitch(riga, QStringLiteral("I")), QStringLiteral("/etc/orvano.ini")) << riga.toStdString();
+
+    QFile servizio(dir.filePath(QStringLiteral("servizio.txt")));
+    ASSERT_TRUE(servizio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(servizio.readAll()).trimmed(), server.servizio());
+
+    // The launch data carry the window, the help file (with its blank) and the read-only flag.
+    MenuClientDBus c(QDBusConnection::sessionBus(), server.servizio());
+    const QString osParam = c.DatiLancio().osParam;
+    EXPECT_EQ(leggiSwitch(osParam, QStringLiteral("F")), QStringLiteral("frmCaricOrd")) << osParam.toStdString();
+    EXPECT_EQ(leggiSwitch(osParam, QStringLiteral("H")), QStringLiteral("/opt/orvano/aiuto ordini.html"));
+    EXPECT_FALSE(leggiSwitch(osParam, QStringLiteral("RO")).isEmpty()) << osParam.toStdString();
+}
+
+}  // namespace
