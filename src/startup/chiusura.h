@@ -35,6 +35,17 @@ void RilasciaSeRichiesto(bool rilascia);
 
 // Whether a closing pass is running now (a window unloaded by "fine" must not hand control back).
 bool passoChiusuraInCorso();
+// The program's end, once its last window is unloaded.
+void TerminaProgramma();
+
+// A window other than a work window or the main window that has its own way of unloading (the
+// message window, the lookup library's windows). False when it cancelled its unload; an error
+// it raises ends the closing pass, which then fails.
+class ScaricabileDaChiusura {
+public:
+    virtual ~ScaricabileDaChiusura() = default;
+    virtual bool scarica() = 0;
+};
 
 // What the close releases that other libraries own: each is called with errors ignored. Left
 // unset, nothing happens for it.

@@ -7,6 +7,7 @@
 // field's text and the program's hook in the lookup library's decoding.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -66,6 +67,13 @@ void SelezionaTesto();
 // The program's part of the lookup library's decoding: a missing pvSqlNoFiltro becomes 113.
 bool PrepDecodPrg(const QString &psKeyBase, const QString &psCampo, Variant &pvValore, Variant &pvSoloDecod,
                   Variant &pvSqlNoFiltro, Variant &pv1, Variant &pv2);
+
+// What the utility library asks of the windows. MostraForm shows a window in a mode (-1 as it
+// is, 0 normal, 1 minimised, 2 maximised) and answers 0, or -1 when the object is no window.
+// FormOccupate answers True while a window says it is busy through its property "obOccupata"
+// (a window that must not be closed yet: the order loading while it runs).
+long MostraFormFinestra(QObject *&finestra, int modo);
+bool FormOccupateFinestre(const QList<QObject *> &finestre);
 
 // Plugs the services above into the window framework (hand-back, error report, PassaA) and
 // the utility library (showing a window, the busy test). Start-up calls it once.
