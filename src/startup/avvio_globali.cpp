@@ -8,7 +8,7 @@ bool gbSuonaMsg = false;
 QString gsIdMenu;
 QString gsParPrgAgg;
 QString gsProcCorr;
-QString gsFileHelpPrg;
+QString gsRigaComando;
 
 QString gsTabTes;
 QString gsTabDett;

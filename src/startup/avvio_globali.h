@@ -11,7 +11,7 @@ extern QString gsIdMenu;         // switch "M": the menu that started the progra
 extern QString gsParPrg;         // switch "P" before its first blank: prefix of screen keys
 extern QString gsParPrgAgg;      // switch "P" after its first blank: key of the first window
 extern QString gsProcCorr;       // the menu's answer to "PrepProcCorr", then to "AddSeg"
-extern QString gsFileHelpPrg;    // the launch data's "H" switch: the program's help file
+extern QString gsRigaComando;    // the program's command line, the switches as written
 
 // Order tables the commitment posting builds its statements from, and the order kind.
 extern QString gsTabTes;
