@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "platform/db/schema.h"
 #include "platform/db/tipi.h"
@@ -37,3 +39,4 @@ private:
 
 // "Sqlite" / "Postgres", for the names of parameterised tests.
 std::string nomeMotore(Motore m);
+inline void PrintTo(Motore m, std::ostream *os) { *os << nomeMotore(m); }
