@@ -25,7 +25,6 @@ QString gsFileIniDb;
 QString gsConnectDb;
 QString gsPwdDb;
 QString gsSepDec;
-QString gsNomeConn;
 QString gsPwdDbComune;
 QString gsNomeDbComune;
 QString gsConnectComune;

@@ -13,6 +13,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/variant.h"
+#include "startup/globali.h"  // gsNomeConn: the company connection, or "Err: n", or empty
 
 class scDbConn;
 
@@ -21,7 +22,6 @@ extern QString gsFileIniDb;        // the chosen database ini; empty when none
 extern QString gsConnectDb;        // connect text of the company database
 extern QString gsPwdDb;            // password of a company database file (menu "PwdDbAzie")
 extern QString gsSepDec;           // the system's decimal separator
-extern QString gsNomeConn;         // connection name of the company database, or "Err: n", or empty
 extern QString gsPwdDbComune;      // password of the common database (menu "AccMenuPwd")
 extern QString gsNomeDbComune;     // name of the common database
 extern QString gsConnectComune;    // its connect text
