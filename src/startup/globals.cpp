@@ -26,6 +26,12 @@ bool gbDecodHelpPersKey = false;
 QString gsFormatoData;
 QString gsNomeDb;
 
+QString gsParPrg;
+QString gsDataMinima = QStringLiteral("01/01/1900");
+double gdRisVidGenerale = 0;
+double gdRisVidPersBase = 0;
+QString gsFileHelp;
+
 bool gbInChiusura = false;
 QString gsMotivoNoChiusura;
 QString gsLanciaKeyPrim;
@@ -51,6 +57,11 @@ void AzzeraGlobaliAvvio()
     gbDecodHelpPersKey = false;
     gsFormatoData.clear();
     gsNomeDb.clear();
+    gsParPrg.clear();
+    gsDataMinima = QStringLiteral("01/01/1900");
+    gdRisVidGenerale = 0;
+    gdRisVidPersBase = 0;
+    gsFileHelp.clear();
     gbInChiusura = false;
     gsMotivoNoChiusura.clear();
     gsLanciaKeyPrim.clear();
