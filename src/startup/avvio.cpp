@@ -14,7 +14,6 @@
 #include "platform/switches.h"
 #include "platform/utillib.h"
 #include "startup/avvio_globali.h"
-#include "startup/collega_finestre.h"
 #include "startup/chiusura.h"
 #include "startup/finestre_comandi.h"
 #include "startup/finestre_lavoro.h"
@@ -29,11 +28,6 @@
 #include "startup/segnaposto_globali.h"
 
 AiutoSupp goAiutoSupp;
-
-Variant LeggiPersonalPerFinestre(const QString &sezione, const QString &chiave, const Variant &predefinito)
-{
-    return LeggiPersonal(sezione, chiave, predefinito);
-}
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
@@ -301,7 +295,6 @@ void CollegaServiziAvvio()
         MostraAvvisoCaricamento(testo);
     };
     AvvisoCaricamento::chiudi = [] { ChiudiAvvisoCaricamento(); };
-    CollegaFrameworkFinestre();
     CollegaFinestreLavoro();
 }
 

@@ -1,8 +1,5 @@
 #include "startup/avvio_globali.h"
 
-// gsParPrg, gdRisVidGenerale, gdRisVidPersBase and gsDataMinima are defined by the window
-// framework (common/frm_provvisorio.cpp), which reads them.
-
 QString gsModoAiuto;
 bool gbSuonaMsg = false;
 QString gsIdMenu;
