@@ -5,12 +5,13 @@
 #include <QWidget>
 
 #include "common/frm_lavoro.h"
-#include "common/frm_provvisorio.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/ui/finestre.h"
 #include "platform/utillib.h"
 #include "startup/frm_principale.h"
+#include "startup/globals.h"
+#include "startup/menu_comandi.h"
 #include "startup/segnaposto_globali.h"
 
 namespace GanciChiusura {
@@ -208,10 +209,7 @@ void RilasciaGlobali()
             GanciChiusura::rilasciaDbConn();
     });
     err([] { menuClient().Deregistra(); });
-    err([] {
-        if (GanciChiusura::rilasciaMenuComandi)
-            GanciChiusura::rilasciaMenuComandi();
-    });
+    err([] { RilasciaMenuComandi(); });
     err.clear();
 }
 

@@ -52,7 +52,6 @@ public:
 namespace GanciChiusura {
 extern std::function<void()> rilasciaDbDao;   // the company database's engine object
 extern std::function<void()> rilasciaDbConn;  // the company connection DbConn
-extern std::function<void()> rilasciaMenuComandi;  // the menu link goMenuComandi and its client
 // The program's end once no window is left; by default the application's event loop quits.
 extern std::function<void()> fineProgramma;
 }  // namespace GanciChiusura

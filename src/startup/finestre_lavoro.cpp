@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QHash>
 
-#include "common/frm_provvisorio.h"
 #include "common/frm_standard.h"
+#include "platform/lookup/frm_aiuto.h"
 #include "platform/menu/menu_client.h"
 #include "platform/ui/finestre.h"
 #include "platform/utillib.h"
 #include "startup/chiusura.h"
 #include "startup/frm_principale.h"
+#include "startup/globals.h"
 #include "startup/segnaposto_finestre.h"
 #include "startup/segnaposto_globali.h"
 
@@ -58,17 +59,26 @@ const VoceFinestra VociFinestre[] = {
 
 bool aiutoVisibile() { return gfrmAiuto && gfrmAiuto->isVisible(); }
 
+FrmAiuto *finestraAiuto()
+{
+    auto *f = qobject_cast<FrmAiuto *>(gfrmAiuto.data());
+    if (!f)
+        throw VbError(438, QStringLiteral("Proprietà o metodo non supportati dall'oggetto"));
+    return f;
+}
+
 // The lookup window serves a window other than this one (or cannot say which).
 bool aiutoServeAltra(const QString &nomeFinestra)
 {
-    const QVariant servita = gfrmAiuto->property("ofrmAttiva");
-    auto *w = servita.value<QObject *>();
-    return !w || !testoUguale(w->objectName(), nomeFinestra);
+    QWidget *servita = nullptr;
+    ErroriIgnorati err;
+    err([&servita] { servita = finestraAiuto()->ofrmAttiva.data(); });
+    return !servita || !testoUguale(servita->objectName(), nomeFinestra);
 }
 
 void nascondiAiuto()
 {
-    QMetaObject::invokeMethod(gfrmAiuto.data(), "HideFrm", Qt::DirectConnection);
+    finestraAiuto()->HideFrm();
     QCoreApplication::processEvents();
 }
 

@@ -2,12 +2,12 @@
 // or the menu comes forward, and the program closes.
 #include <QString>
 
-#include "common/frm_provvisorio.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
 #include "startup/chiusura.h"
 #include "startup/finestre_lavoro.h"
+#include "startup/globals.h"
 
 void TornaAlChiamante(FrmLavoro &finestra, bool pbRitorna)
 {

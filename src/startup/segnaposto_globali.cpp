@@ -2,7 +2,6 @@
 
 #include "platform/messaggi.h"
 
-QString gsMotivoNoChiusura;
 QPointer<QWidget> gfrmAiuto;
 
 namespace GanciAvvio {

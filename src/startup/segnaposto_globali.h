@@ -1,6 +1,6 @@
-// PROVISIONAL: program-wide values and services that the start-up and lookup libraries will own
-// (the reason of a refused close, the lookup window, the connection splash, the standard error
-// box); declared here until they land.
+// PROVISIONAL: program-wide values and services that start-up will own (the lookup window it
+// takes from the lookup library, the connection splash, the standard error box); declared here
+// until they land.
 #pragma once
 
 #include <QPointer>
@@ -10,9 +10,7 @@
 
 #include "platform/errors.h"
 
-// Why the last closing pass was refused ("Maschera Modal"); empty when none.
-extern QString gsMotivoNoChiusura;
-// The lookup library's lookup window (members used by name: HideFrm, ofrmAttiva, ButtonComando).
+// The lookup library's lookup window.
 extern QPointer<QWidget> gfrmAiuto;
 
 namespace GanciAvvio {
