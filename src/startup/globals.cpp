@@ -1,7 +1,10 @@
 #include "startup/globals.h"
 
+// The description, the colours, the window state, the keypad, lookup and closing flags are
+// defined once by the window framework (common/frm_provvisorio.cpp), which this library builds
+// on; the rest are defined here.
+
 VbDate gtDataMenu;
-QString gsDescAzie;
 int16_t giNumDecQta = 0;
 QString gsMonetaDitta;
 QString gsCodLira;
@@ -13,20 +16,10 @@ int16_t giNumDecGestLire = 0;
 int16_t giNumDecEuro = 0;
 int16_t giNumDecGestEuro = 0;
 int16_t giNumDecQtaArr = 0;
-int32_t glColErrore = 0;
-int32_t glColNormale = 0;
-int32_t glColBackGotFocus = 0;
-int32_t glColBackLostFocus = 0;
-int32_t glColBackForm = 0;
-QString gsStatoFinestra;
 QString gsArrotIvaEuro;
-QString gsTastierinoVirgola;
-QString gsDecodHelpAbil;
-bool gbDecodHelpPersKey = false;
 QString gsFormatoData;
 QString gsNomeDb;
 
-bool gbInChiusura = false;
 QString gsMotivoNoChiusura;
 QString gsLanciaKeyPrim;
 QString gsLanciaKeySec;
