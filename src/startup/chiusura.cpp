@@ -6,13 +6,13 @@
 
 #include "common/frm_lavoro.h"
 #include "platform/menu/menu_client.h"
-#include "platform/messaggi.h"
+#include "platform/msgbox.h"
 #include "platform/ui/finestre.h"
 #include "platform/utillib.h"
 #include "startup/frm_principale.h"
 #include "startup/globals.h"
 #include "startup/menu_comandi.h"
-#include "startup/segnaposto_globali.h"
+#include "startup/frm_msg_com.h"
 
 namespace GanciChiusura {
 std::function<void()> rilasciaDbDao;
@@ -87,7 +87,7 @@ void ChiudiProgramma(short modo)
         p->timChiudi->setInterval(1);
         p->timChiudi->start();
     } catch (const std::exception &) {
-        msgCom(QStringLiteral("Non riesco a chiudere il programma"), QStringLiteral("&Ok"));
+        MsgBox(QStringLiteral("Non riesco a chiudere il programma"), MsgBoxStile::Ok);
     }
 }
 
@@ -153,10 +153,8 @@ bool ChiudiFrmAperte()
         RilasciaOggetti();
         p->Unload();
         return true;
-    } catch (const VbError &e) {
-        MsgErrore(e);
-    } catch (const std::exception &e) {
-        MsgErrore(VbError(440, QString::fromUtf8(e.what())));
+    } catch (const std::exception &) {
+        MsgErrore();
     }
     return false;
 }

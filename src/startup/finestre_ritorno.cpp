@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "platform/menu/menu_client.h"
-#include "platform/messaggi.h"
+#include "platform/msgbox.h"
 #include "platform/utillib.h"
 #include "startup/chiusura.h"
 #include "startup/finestre_lavoro.h"
@@ -44,7 +44,7 @@ void AttivaMenu()
     try {
         menuClient().MostraMenu(QStringLiteral("Tutti"));
     } catch (const VbError &) {
-        msgCom(QStringLiteral("Il menu non è più disponibile"), QStringLiteral("&Ok"));
+        MsgBox(QStringLiteral("Il menu non è più disponibile"), MsgBoxStile::Ok);
         return;
     }
     // The menu brings its own window forward when asked to show itself; its process

@@ -2,41 +2,19 @@
 // window to the menu, the selection of a field's text, the lookup library's decoding hook, and
 // what the utility library asks of the windows (showing a window in a mode, the busy test).
 #include <QApplication>
-#include <QStringList>
 
 #include "common/frm_lavoro.h"
 #include "platform/menu/menu_client.h"
-#include "platform/messaggi.h"
+#include "platform/msgbox.h"
 #include "platform/ui/controlli.h"
 #include "platform/ui/finestre.h"
 #include "platform/utillib.h"
 #include "startup/chiusura.h"
 #include "startup/finestre_lavoro.h"
 #include "startup/frm_principale.h"
-#include "startup/segnaposto_globali.h"
+#include "startup/frm_conn.h"
 
 namespace {
-
-// The buttons of a message box given as a number, as the message window shows them.
-QStringList bottoni(const Variant &numero)
-{
-    const int tipo = numero.isMissing() ? 0 : UtilLib.ValInt(numero) & 7;
-    switch (tipo) {
-    case 1: return {QStringLiteral("&Ok"), QStringLiteral("&Annulla")};
-    case 2: return {QStringLiteral("&Interrompi"), QStringLiteral("&Riprova"), QStringLiteral("&Ignora")};
-    case 3: return {QStringLiteral("&Sì"), QStringLiteral("&No"), QStringLiteral("&Annulla")};
-    case 4: return {QStringLiteral("&Sì"), QStringLiteral("&No")};
-    case 5: return {QStringLiteral("&Riprova"), QStringLiteral("&Annulla")};
-    default: return {QStringLiteral("&Ok")};
-    }
-}
-
-void finestraMessaggio(const QString &prompt, const Variant &numero)
-{
-    const QStringList b = bottoni(numero);
-    msgCom(prompt, b.at(0), b.size() > 1 ? Variant(b.at(1)) : Variant::missing(),
-           b.size() > 2 ? Variant(b.at(2)) : Variant::missing());
-}
 
 // A window's place in the busy test: it says so through its "obOccupata" property.
 bool occupata(const QObject *finestra)
@@ -49,14 +27,14 @@ bool occupata(const QObject *finestra)
 void MsgProgramma(const QString &prompt, const Variant &numeroBottoni, bool pbChiudi)
 {
     ErroriIgnorati conn;
-    conn([] { ScaricaFrmConn(); });
+    conn([] { FrmConn::scarica(); });
     try {
         const QList<QWidget *> finestre = Finestre::caricate();
         if (finestre.size() > 2)
             finestre.at(2)->show();
         else
             gfrmPrincipale()->show();
-        finestraMessaggio(prompt, numeroBottoni);
+        MsgBox(prompt, numeroBottoni.isMissing() ? MsgBoxStile::Ok : UtilLib.ValInt(numeroBottoni));
         gfrmPrincipale()->hide();
         if (pbChiudi)
             ChiudiProgramma(0);
@@ -81,7 +59,7 @@ void GestErrFrm(const VbError &corrente, const Variant &pvError, const Variant &
     // turn the report itself into a second failure.
     ErroriIgnorati err;
     err([&testo] { menuClient().MsgMenu(QStringLiteral("MsgBox"), QStringLiteral("Tutti"), DatoMenu(testo)); });
-    err([] { ScaricaFrmConn(); });
+    err([] { FrmConn::scarica(); });
 }
 
 void GestErrFrm(const Variant &pvError, const Variant &pverr, const QString &psMsgAggPri, const QString &psMsgAggDop)
