@@ -1,0 +1,189 @@
+// Lira/Euro/document-currency conversions; the rounding tables and `Monete` are in valute.cpp.
+#include "common/contesto.h"
+#include "common/utilita.h"
+#include "common/valute.h"
+
+namespace {
+
+using comune::parametriComuni;
+
+bool eLira(const Variant &moneta)
+{
+    return testoUguale(moneta.text(), parametriComuni().gsCodLira);
+}
+
+bool eEuro(const Variant &moneta)
+{
+    return testoUguale(moneta.text(), parametriComuni().gsCodEuro);
+}
+
+Variant monetaODitta(const Variant &pvMoneta)
+{
+    return pvMoneta.isMissing() ? Variant(parametriComuni().gsMonetaDitta) : pvMoneta;
+}
+
+double arrotondaConversione(double valore, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab,
+                            const QString &tabella, int decimaliMoneta)
+{
+    if (pbArrotTab)
+        return ArrotTab(Variant(valore), tabella).toDouble();
+    if (pbArrot) {
+        const int decimali = pvNumDec.isMissing() ? decimaliMoneta : pvNumDec.toInteger();
+        return comune::arrotonda(Variant(valore), QStringLiteral("A"), decimali).toDouble();
+    }
+    return valore;
+}
+
+}  // namespace
+
+double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
+                  const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
+{
+    const auto &par = parametriComuni();
+    const Variant moneta = monetaODitta(pvMoneta);
+    Variant cambio;
+    QString operatore;
+    if (eLira(moneta)) {
+        cambio = Variant(par.gsCambioLiraEuro);
+        operatore = par.gsOperCambio;
+    } else if (eEuro(moneta)) {
+        cambio = Variant(1);
+        operatore = QStringLiteral("*");
+    } else {
+        cambio = pvCambio;
+        operatore = pvOperatore.isMissing() ? par.gsOperCambio : pvOperatore.text();
+    }
+    if (cambio.isMissing() || cambio.text().isEmpty())
+        cambio = Variant(0);
+
+    const Variant importo(comune::valDbl(pvImporto, true));
+    Variant euro;
+    if (operatore == QLatin1String("/"))
+        euro = cambio == Variant(0) ? importo : importo / cambio;
+    else
+        euro = importo * cambio;
+    return arrotondaConversione(euro.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("E"),
+                                par.giNumDecEuro);
+}
+
+double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
+                  const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
+{
+    const auto &par = parametriComuni();
+    const Variant moneta = monetaODitta(pvMoneta);
+    Variant cambio;
+    QString operatore;
+    if (eLira(moneta)) {
+        cambio = Variant(par.gsCambioLiraEuro);
+        operatore = par.gsOperCambio;
+    } else if (eEuro(moneta)) {
+        cambio = Variant(1);
+        operatore = QStringLiteral("/");
+    } else {
+        cambio = pvCambio;
+        operatore = pvOperatore.isMissing() ? QString() : pvOperatore.text();
+    }
+    if (cambio.isMissing() || comune::valVuoto(cambio))
+        cambio = Variant(1);
+
+    const Variant importo(comune::valDbl(pvImporto, true));
+    Variant valore;
+    if (operatore == QLatin1String("*"))
+        valore = cambio == Variant(0) ? importo : importo / cambio;
+    else
+        valore = importo * cambio;
+    return arrotondaConversione(valore.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("L"),
+                                par.giNumDecLire);
+}
+
+Variant ConvValuta(const Variant &pvImporto, const Variant &pvCambio, const QString &psOperatore,
+                   const Variant &pvMoneta, Variant *pvValLire, Variant *pvValEuro,
+                   Variant *pvValValuta, bool pbArrotLire, bool pbArrotEuro, bool pbArrotValuta,
+                   const Variant &pvNumDecLire, const Variant &pvNumDecEuro,
+                   const Variant &pvNumDecValuta, bool pbTabLire, bool pbTabEuro,
+                   const QString &psModoConv, const QString &psDa, bool pbCatena)
+{
+    const auto &par = parametriComuni();
+    const Variant moneta = monetaODitta(pvMoneta);
+    const Variant decLire = pvNumDecLire.isMissing() ? Variant(par.giNumDecLire) : pvNumDecLire;
+    const Variant decEuro = pvNumDecEuro.isMissing() ? Variant(par.giNumDecEuro) : pvNumDecEuro;
+    const Variant decValuta = pvNumDecValuta.isMissing() ? Variant(par.giNumDecEuro) : pvNumDecValuta;
+    const Variant lira(par.gsCodLira);
+    const Variant operCambio(par.gsOperCambio);
+    const Variant uno(1);
+
+    // The four legs of every conversion, each with the rounding its target asks for.
+    const auto liraInEuro = [&](const Variant &v, bool arrotonda) {
+        return ConvInEuro(v, uno, operCambio, lira, arrotonda && pbArrotEuro, decEuro, arrotonda && pbTabEuro);
+    };
+    const auto euroInLira = [&](const Variant &v, bool arrotonda) {
+        return ConvDaEuro(v, uno, operCambio, lira, arrotonda && pbArrotLire, decLire, arrotonda && pbTabLire);
+    };
+    const auto docInEuro = [&](const Variant &v, bool arrotonda) {
+        return ConvInEuro(v, pvCambio, Variant(psOperatore), moneta, arrotonda && pbArrotEuro, decEuro,
+                          arrotonda && pbTabEuro);
+    };
+
+    Variant lire, euro, valuta, risultato;
+    const bool modoE = testoUguale(psModoConv, QStringLiteral("E"));
+    if (testoUguale(psModoConv, QStringLiteral("M"))) {
+        double e = 0.0;
+        if (testoUguale(psDa, QStringLiteral("L"))) {
+            e = liraInEuro(pvImporto, false);
+            lire = pvImporto;
+        } else {
+            e = pvImporto.toDouble();
+            lire = euroInLira(Variant(e), true);
+        }
+        euro = e;
+        valuta = ConvDaEuro(Variant(e), pvCambio, Variant(psOperatore), moneta, pbArrotValuta, decValuta, false);
+        risultato = valuta;
+    } else {
+        if (eEuro(moneta)) {
+            lire = euroInLira(pvImporto, true);
+            euro = pbCatena ? Variant(liraInEuro(lire, true)) : pvImporto;
+            valuta = euro;
+        } else if (eLira(moneta)) {
+            euro = liraInEuro(pvImporto, true);
+            lire = pbCatena ? Variant(euroInLira(euro, true)) : pvImporto;
+            valuta = lire;
+        } else if (modoE && pbCatena) {
+            euro = docInEuro(pvImporto, true);
+            lire = euroInLira(euro, true);
+            valuta = pvImporto;
+        } else {
+            const double e = docInEuro(pvImporto, false);
+            lire = euroInLira(Variant(e), true);
+            euro = pbCatena && !modoE ? liraInEuro(lire, true) : docInEuro(pvImporto, true);
+            valuta = pvImporto;
+        }
+        risultato = eLira(Variant(par.gsMonetaDitta)) ? lire : euro;
+    }
+    if (pvValLire)
+        *pvValLire = lire;
+    if (pvValEuro)
+        *pvValEuro = euro;
+    if (pvValValuta)
+        *pvValValuta = valuta;
+    return risultato;
+}
+
+double LireInEuro(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const Variant &pvNumDec)
+{
+    const auto &par = parametriComuni();
+    Variant euro;
+    ConvValuta(pvImporto, Variant(1), par.gsOperCambio, Variant(par.gsCodLira), nullptr, &euro, nullptr,
+               false, pbArrot, false, Variant::missing(), pvNumDec, Variant::missing(), false,
+               pbArrotTab, QStringLiteral("E"), QString(), false);
+    return euro.toDouble();
+}
+
+double EuroInLire(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const Variant &pvNumDec)
+{
+    const auto &par = parametriComuni();
+    Variant lire;
+    ConvValuta(pvImporto, Variant(1), par.gsOperCambio, Variant(par.gsCodEuro), &lire, nullptr, nullptr,
+               pbArrot, false, false, pvNumDec, Variant::missing(), Variant::missing(), pbArrotTab,
+               false, QStringLiteral("E"), QString(), false);
+    return lire.toDouble();
+}
