@@ -25,6 +25,9 @@ QString descrizioneErrore(long numero)
     case ErrNum::RowChanged: return QStringLiteral("The database engine stopped the process because you and another user are attempting to change the same data at the same time.");
     case ErrNum::RowLocked: return QStringLiteral("Couldn't update; currently locked.");
     case ErrNum::ItemNotFound: return QStringLiteral("Item not found in this collection.");
+    case ErrNum::RelatedRecordRequired: return QStringLiteral("You cannot add or change a record because a related record is required.");
+    case ErrNum::RequiredField: return QStringLiteral("Field cannot contain a Null value.");
+    case ErrNum::ValidationRule: return QStringLiteral("The value violates a validation rule of the table.");
     case ErrNum::UnrecognisedFormat: return QStringLiteral("Unrecognized database format.");
     default: return QStringLiteral("Application-defined or object-defined error");
     }

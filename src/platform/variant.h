@@ -177,6 +177,8 @@ std::optional<VbDate> leggiData(const QString &text);
 // Number as text: shortest text that reads back to the same Double (at most 15 significant
 // digits, as CStr), with the program's decimal separator.
 QString testoNumero(double v);
+// The same for a Single: at most 7 significant digits.
+QString testoNumeroSingolo(float v);
 
 // The decimal separator of the program (default ","; set once at start-up from the system).
 QChar separatoreDecimale();
