@@ -1,0 +1,218 @@
+#include "platform/db/connessione.h"
+
+namespace {
+
+[[noreturn]] void chiusa(const QString &nome)
+{
+    throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione %1 chiusa o interrotta").arg(nome),
+                  QStringLiteral("DbConn"));
+}
+
+bool cambiaSchema(const QString &sql)
+{
+    const QString t = sql.trimmed().left(8).toUpper();
+    return t.startsWith(QLatin1String("CREATE")) || t.startsWith(QLatin1String("ALTER"))
+           || t.startsWith(QLatin1String("DROP"));
+}
+
+}  // namespace
+
+Connessione::Connessione(QString nome, std::unique_ptr<Driver> driver)
+    : m_nome(std::move(nome)), m_motore(driver->motore()), m_driver(std::move(driver))
+{
+}
+
+Connessione::~Connessione() = default;
+
+void Connessione::chiudi()
+{
+    leggiCursoriAperti();
+    m_scritture_preparate.clear();
+    m_driver.reset();
+    m_livello = 0;
+}
+
+Driver &Connessione::d()
+{
+    if (!m_driver)
+        chiusa(m_nome);
+    return *m_driver;
+}
+
+const Driver &Connessione::driver() const
+{
+    if (!m_driver)
+        chiusa(m_nome);
+    return *m_driver;
+}
+
+bool Connessione::cursoriStabili() const { return driver().cursoriStabili(); }
+
+void Connessione::impostaAttesaBlocco(int ms) { d().impostaAttesaBlocco(ms); }
+
+void Connessione::impostaGuasto(int n, TipoGuasto tipo, long numero)
+{
+    m_guastoFra = n;
+    m_guastoTipo = tipo;
+    m_guastoNumero = numero;
+}
+
+void Connessione::contaPasso()
+{
+    d();
+    ++m_scritture;
+    if (m_guastoFra <= 0 || --m_guastoFra > 0)
+        return;
+    if (m_guastoTipo == TipoGuasto::Caduta) {
+        m_scritture_preparate.clear();
+        m_driver.reset();  // the engine drops whatever transaction was open
+        m_livello = 0;
+        chiusa(m_nome);
+    }
+    throw VbError(m_guastoNumero, QStringLiteral("Guasto simulato"), QStringLiteral("DbConn"));
+}
+
+void Connessione::primaDiScrivere()
+{
+    contaPasso();
+    if (!m_driver->cursoriStabili())
+        leggiCursoriAperti();
+}
+
+long long Connessione::esegui(const QString &sql)
+{
+    primaDiScrivere();
+    if (cambiaSchema(sql)) {
+        m_schema.clear();
+        m_scritture_preparate.clear();
+    }
+    m_righeModificate = 0;
+    m_righeModificate = d().eseguiDiretto(sql);
+    return m_righeModificate;
+}
+
+std::unique_ptr<Istruzione> Connessione::preparaLettura(const QString &sql) { return d().prepara(sql); }
+
+Istruzione &Connessione::preparaScrittura(const QString &sql)
+{
+    auto it = m_scritture_preparate.find(sql);
+    if (it == m_scritture_preparate.end()) {
+        if (m_scritture_preparate.size() > 200)
+            m_scritture_preparate.clear();
+        it = m_scritture_preparate.insert(sql, std::shared_ptr<Istruzione>(d().prepara(sql)));
+    }
+    return **it;
+}
+
+void Connessione::inizia()
+{
+    if (m_livello == 0)
+        d().inizia();
+    else
+        d().eseguiDiretto(QStringLiteral("SAVEPOINT orv_liv%1").arg(m_livello));
+    ++m_livello;
+}
+
+void Connessione::conferma()
+{
+    if (m_livello == 0)
+        return;  // nothing open: harmless
+    if (m_livello > 1) {
+        d().eseguiDiretto(QStringLiteral("RELEASE SAVEPOINT orv_liv%1").arg(m_livello - 1));
+        --m_livello;
+        return;
+    }
+    try {
+        contaPasso();
+    } catch (...) {
+        // A commit that fails loses the transaction, as a real failed commit does.
+        if (m_driver) {
+            leggiCursoriAperti();
+            try {
+                m_driver->annulla();
+            } catch (const VbError &) {
+            }
+        }
+        m_livello = 0;
+        throw;
+    }
+    m_livello = 0;
+    try {
+        d().conferma();
+    } catch (...) {
+        try {
+            d().annulla();
+        } catch (const VbError &) {
+        }
+        throw;
+    }
+}
+
+void Connessione::annulla()
+{
+    if (m_livello == 0)
+        return;
+    if (!m_driver)
+        chiusa(m_nome);
+    leggiCursoriAperti();
+    if (m_livello > 1) {
+        --m_livello;
+        d().eseguiDiretto(QStringLiteral("ROLLBACK TO SAVEPOINT orv_liv%1").arg(m_livello));
+        d().eseguiDiretto(QStringLiteral("RELEASE SAVEPOINT orv_liv%1").arg(m_livello));
+        return;
+    }
+    m_livello = 0;
+    d().annulla();
+}
+
+int Connessione::registraCursore(Lettore leggiTutto)
+{
+    int id = m_prossimoCursore++;
+    m_cursori.emplace_back(id, std::move(leggiTutto));
+    return id;
+}
+
+void Connessione::togliCursore(int id)
+{
+    for (auto it = m_cursori.begin(); it != m_cursori.end(); ++it)
+        if (it->first == id) {
+            m_cursori.erase(it);
+            return;
+        }
+}
+
+void Connessione::leggiCursoriAperti()
+{
+    if (m_inLettura)
+        return;
+    m_inLettura = true;
+    // Each reader removes itself when its cursor ends.
+    while (!m_cursori.empty()) {
+        auto lettore = m_cursori.back().second;
+        int id = m_cursori.back().first;
+        try {
+            lettore();
+        } catch (...) {
+            togliCursore(id);
+            m_inLettura = false;
+            throw;
+        }
+        togliCursore(id);
+    }
+    m_inLettura = false;
+}
+
+QStringList Connessione::tabelle() { return d().tabelle(); }
+
+std::shared_ptr<const InfoTabella> Connessione::infoTabella(const QString &nome)
+{
+    const QString k = nome.toLower();
+    auto it = m_schema.find(k);
+    if (it != m_schema.end())
+        return *it;
+    auto info = d().infoTabella(nome);
+    std::shared_ptr<const InfoTabella> p = info ? std::make_shared<const InfoTabella>(std::move(*info)) : nullptr;
+    if (p)
+        m_schema.insert(k, p);
+    return p;
+}

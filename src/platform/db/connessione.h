@@ -1,0 +1,85 @@
+// One open database connection under its name: the engine's driver, the transaction depth
+// (nested transactions become savepoints), the cached table definitions, the statements the
+// layer prepares for write-back, the read cursors that must be read through before a write on
+// engines whose cursors do not survive writes, and the fault hook of the tests.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/driver.h"
+
+// A test hook: the N-th write or commit from now on fails with an error, or drops the
+// connection (every later call then fails with 3146, and an open transaction is lost).
+enum class TipoGuasto { Errore, Caduta };
+
+class Connessione {
+public:
+    Connessione(QString nome, std::unique_ptr<Driver> driver);
+    ~Connessione();
+
+    const QString &nome() const { return m_nome; }
+    Motore motore() const { return m_motore; }
+    bool aperta() const { return m_driver != nullptr; }
+    void chiudi();
+
+    // An action statement: counted as a write, it runs after open cursors have been read.
+    long long esegui(const QString &sql);
+    long long righeModificate() const { return m_righeModificate; }
+
+    // A query of the layer's own (catalogue, counts); not a write.
+    std::unique_ptr<Istruzione> preparaLettura(const QString &sql);
+    // A statement of the layer's own write-back, prepared once per text and kept.
+    Istruzione &preparaScrittura(const QString &sql);
+    // Called before each write of the layer's own (counts it for the fault hook, reads through
+    // open cursors). After the write, impostaRighe() records the rows it touched.
+    void primaDiScrivere();
+    void impostaRighe(long long n) { m_righeModificate = n; }
+
+    void inizia();
+    void conferma();
+    void annulla();
+    int livelloTransazione() const { return m_livello; }
+
+    bool cursoriStabili() const;
+    void impostaAttesaBlocco(int millisecondi);
+
+    // Open cursors: a recordset registers a function that reads the rest of its cursor.
+    using Lettore = std::function<void()>;
+    int registraCursore(Lettore leggiTutto);
+    void togliCursore(int id);
+    void leggiCursoriAperti();
+
+    QStringList tabelle();
+    // Table definition by name without regard to case; null when there is no such table.
+    std::shared_ptr<const InfoTabella> infoTabella(const QString &nome);
+    void dimenticaSchema() { m_schema.clear(); }
+
+    const Driver &driver() const;
+
+    void impostaGuasto(int n, TipoGuasto tipo = TipoGuasto::Errore, long numero = ErrNum::ServerCallFailed);
+    void togliGuasto() { m_guastoFra = 0; }
+    long long scrittureContate() const { return m_scritture; }
+
+private:
+    Driver &d();
+    void contaPasso();
+
+    QString m_nome;
+    Motore m_motore;
+    std::unique_ptr<Driver> m_driver;
+    int m_livello = 0;
+    long long m_righeModificate = 0;
+    QHash<QString, std::shared_ptr<const InfoTabella>> m_schema;
+    QHash<QString, std::shared_ptr<Istruzione>> m_scritture_preparate;
+    std::vector<std::pair<int, Lettore>> m_cursori;
+    int m_prossimoCursore = 1;
+    bool m_inLettura = false;
+    int m_guastoFra = 0;
+    TipoGuasto m_guastoTipo = TipoGuasto::Errore;
+    long m_guastoNumero = ErrNum::ServerCallFailed;
+    long long m_scritture = 0;
+};

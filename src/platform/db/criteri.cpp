@@ -1,0 +1,453 @@
+#include "platform/db/criteri.h"
+
+#include "platform/db/tipi.h"
+
+namespace {
+
+enum class Tre { Falso, Vero, Ignoto };
+
+Tre non(Tre a) { return a == Tre::Ignoto ? a : (a == Tre::Vero ? Tre::Falso : Tre::Vero); }
+
+enum class TipoToken { Fine, Nome, Numero, Testo, Simbolo };
+
+struct Token {
+    TipoToken tipo = TipoToken::Fine;
+    QString testo;
+    int pos = 0;
+};
+
+[[noreturn]] void sintassi(const QString &testo, int pos)
+{
+    throw VbError(3075, QStringLiteral("Errore di sintassi nel criterio \"%1\" (posizione %2)").arg(testo).arg(pos + 1),
+                  QStringLiteral("DbRs"));
+}
+
+std::vector<Token> scomponi(const QString &s)
+{
+    std::vector<Token> out;
+    int i = 0;
+    const int n = int(s.size());
+    while (i < n) {
+        QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.pos = i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            QChar q = c;
+            ++i;
+            bool chiuso = false;
+            while (i < n) {
+                if (s[i] == q) {
+                    if (i + 1 < n && s[i + 1] == q) {
+                        t.testo += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    chiuso = true;
+                    break;
+                }
+                t.testo += s[i++];
+            }
+            if (!chiuso)
+                sintassi(s, t.pos);
+            t.tipo = TipoToken::Testo;
+        } else if (c == QLatin1Char('[')) {
+            int f = s.indexOf(QLatin1Char(']'), i);
+            if (f < 0)
+                sintassi(s, i);
+            t.testo = s.mid(i + 1, f - i - 1);
+            i = f + 1;
+            // [Tabella].[Campo]
+            while (i + 1 < n && s[i] == QLatin1Char('.') && s[i + 1] == QLatin1Char('[')) {
+                int g = s.indexOf(QLatin1Char(']'), i + 1);
+                if (g < 0)
+                    sintassi(s, i);
+                t.testo += QLatin1Char('.') + s.mid(i + 2, g - i - 2);
+                i = g + 1;
+            }
+            t.tipo = TipoToken::Nome;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+            int inizio = i;
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.')))
+                ++i;
+            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+                int j = i + 1;
+                if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
+                    ++j;
+                if (j < n && s[j].isDigit()) {
+                    i = j;
+                    while (i < n && s[i].isDigit())
+                        ++i;
+                }
+            }
+            t.testo = s.mid(inizio, i - inizio);
+            t.tipo = TipoToken::Numero;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int inizio = i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('.')))
+                ++i;
+            t.testo = s.mid(inizio, i - inizio);
+            t.tipo = TipoToken::Nome;
+        } else {
+            static const char *doppi[] = {"<>", "<=", ">=", "!="};
+            t.tipo = TipoToken::Simbolo;
+            for (const char *d : doppi)
+                if (s.mid(i, 2) == QLatin1String(d)) {
+                    t.testo = QLatin1String(d);
+                    break;
+                }
+            if (t.testo.isEmpty()) {
+                if (QStringLiteral("=<>()-+").contains(c))
+                    t.testo = c;
+                else
+                    sintassi(s, i);
+            }
+            i += int(t.testo.size());
+        }
+        out.push_back(std::move(t));
+    }
+    Token fine;
+    fine.pos = n;
+    out.push_back(fine);
+    return out;
+}
+
+bool parola(const Token &t, const char *p)
+{
+    return t.tipo == TipoToken::Nome && t.testo.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+struct Criterio::Nodo {
+    enum class Tipo { Costante, Colonna, Confronto, Like, ENull, E, O, Non };
+    Tipo tipo;
+    Variant valore;      // Costante
+    QString nome;        // Colonna
+    int indice = -1;     // Colonna, once bound
+    QString operatore;   // Confronto
+    bool negato = false; // Like, ENull
+    std::unique_ptr<Nodo> a, b;
+
+    explicit Nodo(Tipo t) : tipo(t) {}
+
+    Variant valoreDi(const std::vector<Variant> &riga) const
+    {
+        if (tipo == Tipo::Costante)
+            return valore;
+        if (indice < 0 || indice >= int(riga.size()))
+            return Variant::null();
+        return riga[size_t(indice)];
+    }
+
+    Tre valuta(const std::vector<Variant> &riga) const;
+};
+
+namespace {
+
+// Brings a literal to the kind of the value it is compared with: a date column against the
+// text of a date literal compares as dates.
+Variant allinea(const Variant &v, const Variant &altro)
+{
+    if (v.isString() && altro.isDate()) {
+        if (auto d = dataDaIso(v.rawString()))
+            return Variant(*d);
+        if (auto d = leggiData(v.rawString()))
+            return Variant(*d);
+    }
+    return v;
+}
+
+class Analizzatore {
+public:
+    Analizzatore(const QString &testo) : m_testo(testo), m_t(scomponi(testo)) {}
+
+    std::unique_ptr<Criterio::Nodo> tutto()
+    {
+        auto n = o();
+        if (cur().tipo != TipoToken::Fine)
+            sintassi(m_testo, cur().pos);
+        return n;
+    }
+
+private:
+    using N = Criterio::Nodo;
+    const Token &cur() const { return m_t[m_i]; }
+    void avanti() { ++m_i; }
+    bool simbolo(const char *s) const { return cur().tipo == TipoToken::Simbolo && cur().testo == QLatin1String(s); }
+
+    std::unique_ptr<N> o()
+    {
+        auto sx = e();
+        while (parola(cur(), "OR")) {
+            avanti();
+            auto n = std::make_unique<N>(N::Tipo::O);
+            n->a = std::move(sx);
+            n->b = e();
+            sx = std::move(n);
+        }
+        return sx;
+    }
+
+    std::unique_ptr<N> e()
+    {
+        auto sx = non();
+        while (parola(cur(), "AND")) {
+            avanti();
+            auto n = std::make_unique<N>(N::Tipo::E);
+            n->a = std::move(sx);
+            n->b = non();
+            sx = std::move(n);
+        }
+        return sx;
+    }
+
+    std::unique_ptr<N> non()
+    {
+        if (parola(cur(), "NOT")) {
+            avanti();
+            auto n = std::make_unique<N>(N::Tipo::Non);
+            n->a = non();
+            return n;
+        }
+        return confronto();
+    }
+
+    std::unique_ptr<N> confronto()
+    {
+        if (simbolo("(")) {
+            // A parenthesis opens a condition here; operands in parentheses are not needed.
+            avanti();
+            auto n = o();
+            if (!simbolo(")"))
+                sintassi(m_testo, cur().pos);
+            avanti();
+            return n;
+        }
+        auto sx = operando();
+        if (cur().tipo == TipoToken::Simbolo
+            && QStringList({"=", "<>", "!=", "<", "<=", ">", ">="}).contains(cur().testo)) {
+            auto n = std::make_unique<N>(N::Tipo::Confronto);
+            n->operatore = cur().testo == QLatin1String("!=") ? QStringLiteral("<>") : cur().testo;
+            avanti();
+            n->a = std::move(sx);
+            n->b = operando();
+            return n;
+        }
+        bool negato = false;
+        if (parola(cur(), "NOT") && parola(m_t[m_i + 1], "LIKE")) {
+            negato = true;
+            avanti();
+        }
+        if (parola(cur(), "LIKE")) {
+            avanti();
+            auto n = std::make_unique<N>(N::Tipo::Like);
+            n->negato = negato;
+            n->a = std::move(sx);
+            n->b = operando();
+            return n;
+        }
+        if (parola(cur(), "IS")) {
+            avanti();
+            auto n = std::make_unique<N>(N::Tipo::ENull);
+            if (parola(cur(), "NOT")) {
+                n->negato = true;
+                avanti();
+            }
+            if (!parola(cur(), "NULL"))
+                sintassi(m_testo, cur().pos);
+            avanti();
+            n->a = std::move(sx);
+            return n;
+        }
+        sintassi(m_testo, cur().pos);
+    }
+
+    std::unique_ptr<N> operando()
+    {
+        const Token &t = cur();
+        bool meno = false;
+        if (t.tipo == TipoToken::Simbolo && (t.testo == QLatin1String("-") || t.testo == QLatin1String("+"))) {
+            meno = t.testo == QLatin1String("-");
+            avanti();
+            if (cur().tipo != TipoToken::Numero)
+                sintassi(m_testo, cur().pos);
+        }
+        const Token &v = cur();
+        if (v.tipo == TipoToken::Numero) {
+            auto n = std::make_unique<N>(N::Tipo::Costante);
+            QByteArray b = v.testo.toLatin1();
+            bool intero = !b.contains('.') && !b.contains('e') && !b.contains('E');
+            if (intero && b.size() < 10)
+                n->valore = Variant(int32_t(meno ? -b.toLong() : b.toLong()));
+            else
+                n->valore = Variant(meno ? -b.toDouble() : b.toDouble());
+            avanti();
+            return n;
+        }
+        if (v.tipo == TipoToken::Testo) {
+            auto n = std::make_unique<N>(N::Tipo::Costante);
+            n->valore = Variant(v.testo);
+            avanti();
+            return n;
+        }
+        if (v.tipo == TipoToken::Nome) {
+            if (parola(v, "NULL")) {
+                auto n = std::make_unique<N>(N::Tipo::Costante);
+                n->valore = Variant::null();
+                avanti();
+                return n;
+            }
+            if (parola(v, "TRUE") || parola(v, "FALSE")) {
+                auto n = std::make_unique<N>(N::Tipo::Costante);
+                n->valore = Variant(parola(v, "TRUE"));
+                avanti();
+                return n;
+            }
+            static const char *riservate[] = {"AND", "OR", "NOT", "LIKE", "IS"};
+            for (const char *r : riservate)
+                if (parola(v, r))
+                    sintassi(m_testo, v.pos);
+            auto n = std::make_unique<N>(N::Tipo::Colonna);
+            n->nome = v.testo;
+            avanti();
+            return n;
+        }
+        sintassi(m_testo, v.pos);
+    }
+
+    QString m_testo;
+    std::vector<Token> m_t;
+    size_t m_i = 0;
+};
+
+void legaNodo(Criterio::Nodo *n, const std::function<int(const QString &)> &indiceDi)
+{
+    if (!n)
+        return;
+    if (n->tipo == Criterio::Nodo::Tipo::Colonna) {
+        n->indice = indiceDi(n->nome);
+        if (n->indice < 0)
+            throw VbError(3070, QStringLiteral("Campo \"%1\" non riconosciuto nel criterio").arg(n->nome),
+                          QStringLiteral("DbRs"));
+    }
+    legaNodo(n->a.get(), indiceDi);
+    legaNodo(n->b.get(), indiceDi);
+}
+
+bool somiglia(const QString &t, int i, const QString &m, int j)
+{
+    while (j < m.size()) {
+        QChar c = m[j];
+        if (c == QLatin1Char('%')) {
+            while (j < m.size() && m[j] == QLatin1Char('%'))
+                ++j;
+            if (j == m.size())
+                return true;
+            for (int k = i; k <= t.size(); ++k)
+                if (somiglia(t, k, m, j))
+                    return true;
+            return false;
+        }
+        if (i >= t.size())
+            return false;
+        if (c != QLatin1Char('_') && t[i] != c)
+            return false;
+        ++i;
+        ++j;
+    }
+    return i == t.size();
+}
+
+}  // namespace
+
+Tre Criterio::Nodo::valuta(const std::vector<Variant> &riga) const
+{
+    switch (tipo) {
+    case Tipo::E: {
+        Tre x = a->valuta(riga);
+        if (x == Tre::Falso)
+            return x;
+        Tre y = b->valuta(riga);
+        if (y == Tre::Falso)
+            return y;
+        return (x == Tre::Vero && y == Tre::Vero) ? Tre::Vero : Tre::Ignoto;
+    }
+    case Tipo::O: {
+        Tre x = a->valuta(riga);
+        if (x == Tre::Vero)
+            return x;
+        Tre y = b->valuta(riga);
+        if (y == Tre::Vero)
+            return y;
+        return (x == Tre::Falso && y == Tre::Falso) ? Tre::Falso : Tre::Ignoto;
+    }
+    case Tipo::Non:
+        return non(a->valuta(riga));
+    case Tipo::ENull: {
+        bool nullo = a->valoreDi(riga).isNull();
+        return (nullo != negato) ? Tre::Vero : Tre::Falso;
+    }
+    case Tipo::Like: {
+        Variant x = a->valoreDi(riga), m = b->valoreDi(riga);
+        if (x.isNull() || m.isNull())
+            return Tre::Ignoto;
+        bool s = somigliaA(x.toString(), m.toString());
+        return (s != negato) ? Tre::Vero : Tre::Falso;
+    }
+    case Tipo::Confronto: {
+        Variant x = a->valoreDi(riga), y = b->valoreDi(riga);
+        if (x.isNull() || y.isNull())
+            return Tre::Ignoto;
+        x = allinea(x, y);
+        y = allinea(y, x);
+        std::optional<int> c;
+        try {
+            c = compare(x, y, TextCompare::NoCase);
+        } catch (const VbError &) {
+            throw VbError(3464, QStringLiteral("Tipi di dati non corrispondenti nel criterio"), QStringLiteral("DbRs"));
+        }
+        if (!c)
+            return Tre::Ignoto;
+        const QString &op = operatore;
+        bool r = op == QLatin1String("=")    ? *c == 0
+                 : op == QLatin1String("<>") ? *c != 0
+                 : op == QLatin1String("<")  ? *c < 0
+                 : op == QLatin1String("<=") ? *c <= 0
+                 : op == QLatin1String(">")  ? *c > 0
+                                             : *c >= 0;
+        return r ? Tre::Vero : Tre::Falso;
+    }
+    default: {
+        // A bare value as a condition: true when not 0, as a test on a field.
+        Variant v = valoreDi(riga);
+        if (v.isNull())
+            return Tre::Ignoto;
+        return v.truthy() ? Tre::Vero : Tre::Falso;
+    }
+    }
+}
+
+Criterio::~Criterio() = default;
+
+std::shared_ptr<Criterio> Criterio::analizza(const QString &testo)
+{
+    auto c = std::make_shared<Criterio>();
+    c->m_testo = testo;
+    Analizzatore a(testo);
+    c->m_radice = a.tutto();
+    return c;
+}
+
+void Criterio::lega(const std::function<int(const QString &)> &indiceDi) { legaNodo(m_radice.get(), indiceDi); }
+
+bool Criterio::vale(const std::vector<Variant> &riga) const { return m_radice->valuta(riga) == Tre::Vero; }
+
+bool somigliaA(const QString &testo, const QString &modello)
+{
+    return somiglia(testo.toCaseFolded(), 0, modello.toCaseFolded(), 0);
+}

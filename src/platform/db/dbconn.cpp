@@ -1,0 +1,177 @@
+#include "platform/db/dbconn.h"
+
+#include "platform/db/dialetto.h"
+
+scDbConn &DbConn = *new scDbConn;
+
+namespace {
+
+bool iniziaCon(const QString &s, const char *p) { return s.startsWith(QLatin1String(p), Qt::CaseInsensitive); }
+
+QString valoreOdbc(const QString &v)
+{
+    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')))
+        return v;
+    QString r = v;
+    r.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + r + QLatin1Char('}');
+}
+
+QString login(const QString &utente, const QString &password)
+{
+    if (utente.isEmpty())
+        return {};
+    QString s = QStringLiteral(";UID=") + valoreOdbc(utente);
+    if (!password.isEmpty())
+        s += QStringLiteral(";PWD=") + valoreOdbc(password);
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> apriDriver(const QString &nomeDb, const QString &connect, const QString &utente,
+                                   const QString &password)
+{
+    const QString c = connect.trimmed();
+    const QString n = nomeDb.trimmed();
+    if (iniziaCon(c, "ODBC;"))
+        return apriOdbc(c.mid(5));
+    if (iniziaCon(n, "ODBC;"))
+        return apriOdbc(n.mid(5));
+    if (n.isEmpty())
+        throw VbError(3024, QStringLiteral("Database non indicato"), QStringLiteral("DbConn"));
+    if (n.endsWith(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return apriOdbc(QStringLiteral("FILEDSN=") + valoreOdbc(n) + login(utente, password));
+    if (!n.contains(QLatin1Char('.')))
+        return apriOdbc(QStringLiteral("DSN=") + valoreOdbc(n) + login(utente, password));
+    return apriSqlite(n, false);
+}
+
+scDbConn::scDbConn() = default;
+scDbConn::~scDbConn() = default;
+
+QString scDbConn::Apri(const QString &nomeDb, const Variant &, const Variant &, const Variant &, const Variant &connect)
+{
+    const QString c = (connect.isMissing() || connect.isNull() || connect.isEmpty()) ? QString() : connect.toString();
+    auto driver = apriDriver(nomeDb, c, LeggiProprieta(QStringLiteral("DbSqlPubUID")).text(),
+                             LeggiProprieta(QStringLiteral("DbSqlPubPWD")).text());
+    QString nome;
+    do
+        nome = QStringLiteral("Db%1").arg(++m_contatore);
+    while (m_conn.contains(nome));
+    auto conn = std::make_shared<Connessione>(nome, std::move(driver));
+    m_proprieta.insert((nome + QLatin1String(":DbTipoSql")).toLower(), Variant(conn->motore() != Motore::Sqlite));
+    m_conn.insert(nome, std::move(conn));
+    return nome;
+}
+
+void scDbConn::Chiudi(const QString &nomeConn)
+{
+    auto it = m_conn.find(nomeConn);
+    if (it == m_conn.end())
+        return;
+    (*it)->chiudi();
+    m_conn.erase(it);
+    m_proprieta.remove((nomeConn + QLatin1String(":DbTipoSql")).toLower());
+}
+
+void scDbConn::ChiudiTutte()
+{
+    const QStringList nomi = m_conn.keys();
+    for (const QString &n : nomi)
+        Chiudi(n);
+}
+
+bool scDbConn::Aperta(const QString &nomeConn) const
+{
+    auto it = m_conn.find(nomeConn);
+    return it != m_conn.end() && (*it)->aperta();
+}
+
+std::shared_ptr<Connessione> scDbConn::connessione(const QString &nomeConn) const
+{
+    auto it = m_conn.find(nomeConn);
+    if (it == m_conn.end())
+        throw VbError(ErrNum::ItemNotFound, QStringLiteral("Connessione \"%1\" inesistente").arg(nomeConn),
+                      QStringLiteral("DbConn"));
+    return *it;
+}
+
+void scDbConn::EseguiSql(const QString &nomeConn, const QString &sql, const Variant &)
+{
+    connessione(nomeConn)->esegui(sql);
+}
+
+long long scDbConn::RigheModificate(const QString &nomeConn) const { return connessione(nomeConn)->righeModificate(); }
+
+Variant scDbConn::LeggiProprieta(const QString &nome, const Variant &) const
+{
+    return m_proprieta.value(nome.toLower());
+}
+
+void scDbConn::ScriviProprieta(const QString &nome, const Variant &valore, const Variant &)
+{
+    m_proprieta.insert(nome.toLower(), valore);
+}
+
+DbDatabase scDbConn::DbDao(const QString &nomeConn) const { return DbDatabase(connessione(nomeConn)); }
+
+DbTableDef scDbConn::DefTabella(const QString &nomeConn, const QString &tabella) const
+{
+    return DbDao(nomeConn).TableDefs(tabella);
+}
+
+void scDbConn::IniziaTransazione(const QString &nomeConn) { connessione(nomeConn)->inizia(); }
+void scDbConn::ConfermaTransazione(const QString &nomeConn) { connessione(nomeConn)->conferma(); }
+void scDbConn::AnnullaTransazione(const QString &nomeConn) { connessione(nomeConn)->annulla(); }
+int scDbConn::LivelloTransazione(const QString &nomeConn) const { return connessione(nomeConn)->livelloTransazione(); }
+
+Motore scDbConn::MotoreDi(const QString &nomeConn) const { return connessione(nomeConn)->motore(); }
+
+QString scDbConn::SqlPrimaRiga(const QString &nomeConn, const QString &select) const
+{
+    return Dialetto::primaRiga(MotoreDi(nomeConn), select);
+}
+
+QString scDbConn::SqlConcatena(const QString &nomeConn, const QStringList &parti) const
+{
+    return Dialetto::concatena(MotoreDi(nomeConn), parti);
+}
+
+QString scDbConn::SqlLike(const QString &nomeConn, const QString &espressione, const QString &modello) const
+{
+    return Dialetto::like(MotoreDi(nomeConn), espressione, modello);
+}
+
+QString scDbConn::SqlLunghezza(const QString &nomeConn, const QString &espressione) const
+{
+    return Dialetto::lunghezza(MotoreDi(nomeConn), espressione);
+}
+
+QString scDbConn::SqlAggiornaConJoin(const QString &nomeConn, const QString &tabella, const QString &assegnazioni,
+                                     const QString &altreTabelle, const QString &condizione) const
+{
+    return Dialetto::aggiornaConJoin(MotoreDi(nomeConn), tabella, assegnazioni, altreTabelle, condizione);
+}
+
+QString scDbConn::SqlCancellaConJoin(const QString &nomeConn, const QString &tabella, const QString &altreTabelle,
+                                     const QString &condizione) const
+{
+    return Dialetto::cancellaConJoin(MotoreDi(nomeConn), tabella, altreTabelle, condizione);
+}
+
+QString scDbConn::SqlData(const QString &nomeConn, const VbDate &data) const
+{
+    return Dialetto::data(MotoreDi(nomeConn), data);
+}
+
+void scDbConn::ImpostaAttesaBlocco(const QString &nomeConn, int ms) { connessione(nomeConn)->impostaAttesaBlocco(ms); }
+
+void scDbConn::ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo, long numero)
+{
+    connessione(nomeConn)->impostaGuasto(n, tipo, numero);
+}
+
+void scDbConn::TogliGuasto(const QString &nomeConn) { connessione(nomeConn)->togliGuasto(); }
+
+long long scDbConn::ScrittureContate(const QString &nomeConn) const { return connessione(nomeConn)->scrittureContate(); }

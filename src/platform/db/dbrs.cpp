@@ -1,0 +1,126 @@
+#include "platform/db/dbrs.h"
+
+scDbRs &DbRs = *new scDbRs;
+
+scDbRs::scDbRs() = default;
+scDbRs::~scDbRs() = default;
+
+Recordset &scDbRs::rs(const QString &chiave) const
+{
+    auto it = m_rs.find(chiave);
+    if (it == m_rs.end())
+        throw VbError(3420, QStringLiteral("Recordset \"%1\" non aperto").arg(chiave), QStringLiteral("DbRs"));
+    return **it;
+}
+
+QString scDbRs::ApriRs(scDbConn &conn, const QString &nomeConn, const QString &chiave, const QString &sql,
+                       const Variant &, const Variant &tipo, const Variant &)
+{
+    const bool modificabile = tipo.isMissing() || tipo.isEmpty() || tipo.toLong() != TipoRs::SolaLettura;
+    auto nuovo = std::make_shared<Recordset>(conn.connessione(nomeConn), sql, modificabile);
+    QString k = chiave;
+    if (k.isEmpty()) {
+        do
+            k = QStringLiteral("Rs%1").arg(++m_contatore);
+        while (m_rs.contains(k));
+    }
+    m_rs.insert(k, std::move(nuovo));
+    return k;
+}
+
+void scDbRs::RiapriRs(const QString &chiave, const QString &sql, const Variant &tipo, const Variant &)
+{
+    const bool modificabile = tipo.isMissing() || tipo.isEmpty() || tipo.toLong() != TipoRs::SolaLettura;
+    rs(chiave).riapri(sql, modificabile);
+}
+
+void scDbRs::ChiudiRs(const QString &chiave) { m_rs.remove(chiave); }
+
+void scDbRs::ChiudiTutti() { m_rs.clear(); }
+
+bool scDbRs::Aperto(const QString &chiave) const { return m_rs.contains(chiave); }
+
+bool scDbRs::RsVuoto(const QString &k) { return rs(k).vuoto(); }
+bool scDbRs::FineRs(const QString &k) { return rs(k).fine(); }
+bool scDbRs::InizioRs(const QString &k) { return rs(k).inizio(); }
+void scDbRs::PrimoRec(const QString &k) { rs(k).primo(); }
+void scDbRs::ProssimoRec(const QString &k) { rs(k).prossimo(); }
+void scDbRs::PrecedenteRec(const QString &k) { rs(k).precedente(); }
+void scDbRs::UltimoRec(const QString &k) { rs(k).ultimo(); }
+int32_t scDbRs::ContaRec(const QString &k) { return int32_t(rs(k).conta()); }
+int32_t scDbRs::PosizioneRec(const QString &k) { return int32_t(rs(k).posizione()); }
+void scDbRs::VaiPosizione(const QString &k, int32_t p) { rs(k).vaiPosizione(p); }
+void scDbRs::CercaPrimo(const QString &k, const QString &criteri) { rs(k).cercaPrimo(criteri); }
+bool scDbRs::NonTrovato(const QString &k) { return rs(k).nonTrovato(); }
+
+Variant scDbRs::LeggiCampo(const QString &k, const QString &campo, const Variant &tipo, const Variant &, const Variant &)
+{
+    Variant v = rs(k).leggi(campo);
+    if (v.isNull() || v.isEmpty())
+        return Variant();
+    if (tipo.isMissing() || tipo.isEmpty() || tipo.isNull())
+        return v;
+    const long t = tipo.toLong();
+    if (t == long(v.type()) || t <= int(VarType::Null) || t == int(VarType::Missing) || t > int(VarType::Boolean))
+        return v;
+    return Variant::ofType(VarType(t), v);
+}
+
+Variant scDbRs::LeggiCampoNull(const QString &k, const QString &campo) { return rs(k).leggi(campo); }
+
+void scDbRs::ScriviCampo(const QString &k, const QString &campo, const Variant &valore) { rs(k).scrivi(campo, valore); }
+
+void scDbRs::NuovoRec(const QString &k) { rs(k).nuovo(); }
+void scDbRs::ModificaRec(const QString &k) { rs(k).modifica(); }
+void scDbRs::AggiornaRec(const QString &k) { rs(k).aggiorna(); }
+void scDbRs::VaiUltModif(const QString &k) { rs(k).vaiUltModif(); }
+void scDbRs::CancellaRec(const QString &k) { rs(k).cancella(); }
+
+void scDbRs::copiaRiga(Recordset &da, Recordset &a)
+{
+    const Recordset::Riga *r = da.rigaCorrente();
+    if (!r)
+        throw VbError(ErrNum::NoCurrentRecord, QStringLiteral("Nessun record corrente da copiare"), QStringLiteral("DbRs"));
+    const Recordset::Riga valori = *r;
+    a.nuovo();
+    try {
+        const auto &colDa = da.colonne();
+        const auto &colA = a.colonne();
+        for (size_t i = 0; i < colDa.size(); ++i) {
+            int j = a.indice(colDa[i].nome);
+            if (j < 0 || colA[size_t(j)].tabella.isEmpty())
+                continue;
+            // The first source column of a name wins, as a read by that name would.
+            if (da.indice(colDa[i].nome) != int(i))
+                continue;
+            a.scrivi(colA[size_t(j)].nome, valori[i]);
+        }
+        a.aggiorna();
+    } catch (...) {
+        a.annullaModifica();
+        throw;
+    }
+}
+
+int32_t scDbRs::TrasfRec(const QString &origine, const QString &destinazione, bool, bool, bool)
+{
+    try {
+        copiaRiga(rs(origine), rs(destinazione));
+        return 0;
+    } catch (const VbError &e) {
+        return int32_t(-(e.numero() + 100));
+    }
+}
+
+int32_t scDbRs::TrasfTuttiRec(const QString &origine, const QString &destinazione, bool, bool, bool)
+{
+    try {
+        Recordset &da = rs(origine);
+        Recordset &a = rs(destinazione);
+        for (da.primo(); !da.fine(); da.prossimo())
+            copiaRiga(da, a);
+        return 0;
+    } catch (const VbError &e) {
+        return int32_t(-(e.numero() + 100));
+    }
+}

@@ -1,0 +1,82 @@
+// The recordset manager: any number of open recordsets, each under a text key that ApriRs
+// answers and every other operation takes first. "" asks for a new key; opening a key that is
+// open replaces its recordset; closing a key that is not open does nothing. Reading a column
+// the recordset does not carry, or reading with no current row, gives Empty. DbRs is the
+// program-wide instance; parts of the program keep instances of their own.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "platform/db/dbconn.h"
+#include "platform/db/recordset.h"
+
+namespace TipoRs {
+constexpr int Modificabile = 2;
+constexpr int SolaLettura = 4;
+}  // namespace TipoRs
+
+class scDbRs {
+public:
+    scDbRs();
+    ~scDbRs();  // closes what it still holds
+    scDbRs(const scDbRs &) = delete;
+    scDbRs &operator=(const scDbRs &) = delete;
+
+    // Type 2 editable, 4 read-only. The recordset stands on its first row.
+    QString ApriRs(scDbConn &conn, const QString &nomeConn, const QString &chiave, const QString &sql,
+                   const Variant &opzioni = Variant(false), const Variant &tipo = Variant(int32_t(TipoRs::Modificabile)),
+                   const Variant &altro = Variant::missing());
+    void RiapriRs(const QString &chiave, const QString &sql, const Variant &tipo = Variant(int32_t(TipoRs::Modificabile)),
+                  const Variant &altro = Variant::missing());
+    void ChiudiRs(const QString &chiave);
+    void ChiudiTutti();
+    bool Aperto(const QString &chiave) const;
+
+    bool RsVuoto(const QString &chiave);
+    bool FineRs(const QString &chiave);
+    bool InizioRs(const QString &chiave);
+    void PrimoRec(const QString &chiave);
+    void ProssimoRec(const QString &chiave);
+    void PrecedenteRec(const QString &chiave);
+    void UltimoRec(const QString &chiave);
+    int32_t ContaRec(const QString &chiave);
+    int32_t PosizioneRec(const QString &chiave);
+    void VaiPosizione(const QString &chiave, int32_t posizione);
+    void CercaPrimo(const QString &chiave, const QString &criteri);
+    bool NonTrovato(const QString &chiave);
+
+    // The column's value with Null read as Empty (callers convert it at once), converted to the
+    // type code when one is given (5 Double, 6 Currency, 7 date, ...).
+    Variant LeggiCampo(const QString &chiave, const QString &campo, const Variant &tipo = Variant::missing(),
+                       const Variant &altro = Variant::missing(), const Variant &flag = Variant::missing());
+    // The raw value, Null included.
+    Variant LeggiCampoNull(const QString &chiave, const QString &campo);
+    // Sets a column of the row being added or edited; an empty text or Empty leaves it Null.
+    void ScriviCampo(const QString &chiave, const QString &campo, const Variant &valore);
+
+    void NuovoRec(const QString &chiave);
+    void ModificaRec(const QString &chiave);
+    void AggiornaRec(const QString &chiave);
+    void VaiUltModif(const QString &chiave);
+    void CancellaRec(const QString &chiave);
+
+    // Copies the source's current row / every row into the target as new rows, columns paired
+    // by name. 0 when done, else minus the sum of the error number and 100. The three options
+    // are accepted as the callers pass them; every copy stores each row with all its values.
+    int32_t TrasfRec(const QString &origine, const QString &destinazione, bool opz1 = true, bool opz2 = true,
+                     bool opz3 = false);
+    int32_t TrasfTuttiRec(const QString &origine, const QString &destinazione, bool opz1 = true, bool opz2 = true,
+                          bool opz3 = false);
+
+    Recordset &rs(const QString &chiave) const;
+
+private:
+    void copiaRiga(Recordset &da, Recordset &a);
+
+    QHash<QString, std::shared_ptr<Recordset>> m_rs;
+    long m_contatore = 0;
+};
+
+extern scDbRs &DbRs;

@@ -1,0 +1,31 @@
+// The few pieces of SQL that SQLite and PostgreSQL write differently, for the statements the
+// program builds as text. Everything else is written once in SQL both engines run.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/tipi.h"
+
+namespace Dialetto {
+
+// The query limited to its first row.
+QString primaRiga(Motore m, const QString &select);
+// Texts joined, a Null part reading as empty.
+QString concatena(Motore m, const QStringList &parti);
+// A pattern with the wildcards * and ? as the program writes them, for Like (% and _).
+QString modelloLike(const QString &modello);
+// "espressione Like modello", without regard to case on both engines; the pattern is an SQL
+// literal made by the program.
+QString like(Motore m, const QString &espressione, const QString &modello);
+// Length of a text.
+QString lunghezza(Motore m, const QString &espressione);
+// An UPDATE whose rows are chosen through a join with other tables.
+QString aggiornaConJoin(Motore m, const QString &tabella, const QString &assegnazioni, const QString &altreTabelle,
+                        const QString &condizione);
+// A DELETE whose rows are chosen through a join with other tables.
+QString cancellaConJoin(Motore m, const QString &tabella, const QString &altreTabelle, const QString &condizione);
+// A date literal ('yyyy-mm-dd', with the time when it has one).
+QString data(Motore m, const VbDate &d);
+
+}  // namespace Dialetto

@@ -1,0 +1,495 @@
+// A server database through ODBC (unixODBC). The server engine we support is PostgreSQL with
+// its ODBC driver: the catalogue queries and the few statements the layer writes itself are
+// PostgreSQL's. Values travel as UTF-16 text both ways and parameters are cast to the column's
+// own type in the statement, so no value depends on the driver's type guesses.
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <QDate>
+#include <QTime>
+
+#include "platform/db/driver.h"
+
+namespace {
+
+SQLHENV ambiente()
+{
+    // One environment for the whole program, never freed: connections may outlive any owner.
+    static SQLHENV env = [] {
+        SQLHENV e = SQL_NULL_HENV;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
+        SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return e;
+    }();
+    return env;
+}
+
+const SQLWCHAR *w(const QString &s) { return reinterpret_cast<const SQLWCHAR *>(s.utf16()); }
+
+QString daW(const SQLWCHAR *p, int n) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), n); }
+
+long numeroDaStato(const QString &stato)
+{
+    if (stato == QLatin1String("23505"))
+        return ErrNum::DuplicateKey;
+    if (stato == QLatin1String("55P03") || stato == QLatin1String("40001") || stato == QLatin1String("40P01"))
+        return ErrNum::RowLocked;
+    if (stato == QLatin1String("57014") || stato.startsWith(QLatin1String("28")))
+        return ErrNum::Cancelled;  // a cancelled call, or a login the server refused
+    return ErrNum::ServerCallFailed;
+}
+
+bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, const QString &contesto = {})
+{
+    SQLWCHAR stato[6] = {};
+    SQLINTEGER nativo = 0;
+    SQLWCHAR msg[2048];
+    SQLSMALLINT len = 0;
+    QString s, m;
+    if (ok(SQLGetDiagRecW(tipo, h, 1, stato, &nativo, msg, SQLSMALLINT(std::size(msg)), &len))) {
+        s = daW(stato, 5);
+        m = daW(msg, std::min<int>(len, int(std::size(msg)) - 1));
+    } else {
+        s = QStringLiteral("HY000");
+        m = QStringLiteral("Errore ODBC");
+    }
+    QString descr = QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s);
+    if (!contesto.isEmpty())
+        descr += QLatin1Char(' ') + contesto;
+    throw VbError(numeroDaStato(s), descr, QStringLiteral("ODBC"));
+}
+
+TipoCampo tipoDaOdbc(SQLSMALLINT t, SQLULEN dimensione, SQLSMALLINT decimali)
+{
+    switch (t) {
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+        return TipoCampo::Intero;
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        return TipoCampo::Lungo;
+    case SQL_BIT:
+        return TipoCampo::SiNo;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return TipoCampo::Doppio;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        if (decimali == 0 && dimensione > 0 && dimensione <= 18)
+            return TipoCampo::Lungo;
+        return decimali <= 4 ? TipoCampo::Valuta : TipoCampo::Doppio;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+        return TipoCampo::Data;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return TipoCampo::Binario;
+    default:
+        return TipoCampo::Testo;
+    }
+}
+
+QString testoParametro(const Variant &v)
+{
+    switch (v.type()) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Boolean:
+        return QString::number(v.rawInt());
+    case VarType::Single:
+    case VarType::Double:
+        return QString::fromLatin1(testoDaDoppio(v.rawDouble()));
+    case VarType::Currency:
+        return QString::fromLatin1(testoDaValuta(Currency::fromRaw(v.rawInt())));
+    case VarType::Date:
+        return v.toDate().toIso();
+    case VarType::String:
+        return v.rawString();
+    default:
+        return {};
+    }
+}
+
+class IstruzioneOdbc final : public Istruzione {
+public:
+    IstruzioneOdbc(SQLHDBC dbc, const QString &sql) : m_sql(sql)
+    {
+        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_st)))
+            solleva(SQL_HANDLE_DBC, dbc);
+        if (!ok(SQLPrepareW(m_st, const_cast<SQLWCHAR *>(w(m_sql)), SQL_NTS))) {
+            try {
+                solleva(SQL_HANDLE_STMT, m_st);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+                throw;
+            }
+        }
+    }
+    ~IstruzioneOdbc() override { SQLFreeHandle(SQL_HANDLE_STMT, m_st); }
+
+    void lega(int i, const Variant &v) override
+    {
+        if (int(m_param.size()) < i)
+            m_param.resize(i);
+        Parametro &p = m_param[i - 1];
+        p.nullo = v.isNull() || v.isEmpty() || v.isMissing();
+        p.testo = p.nullo ? QString() : testoParametro(v);
+    }
+
+    void esegui() override
+    {
+        SQLFreeStmt(m_st, SQL_CLOSE);
+        for (size_t i = 0; i < m_param.size(); ++i) {
+            Parametro &p = m_param[i];
+            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN(p.testo.size() * sizeof(SQLWCHAR));
+            SQLULEN dim = std::max<SQLULEN>(1, p.testo.size());
+            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                            dim, 0, const_cast<SQLWCHAR *>(w(p.testo)), p.ind, &p.ind);
+            if (!ok(rc))
+                solleva(SQL_HANDLE_STMT, m_st);
+        }
+        SQLRETURN rc = SQLExecute(m_st);
+        if (!ok(rc) && rc != SQL_NO_DATA)
+            solleva(SQL_HANDLE_STMT, m_st);
+        SQLLEN righe = 0;
+        SQLRowCount(m_st, &righe);
+        m_righe = righe;
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(m_st, &n);
+        m_aperta = n > 0;
+    }
+
+    bool prossima() override
+    {
+        if (!m_aperta)
+            return false;
+        SQLRETURN rc = SQLFetch(m_st);
+        if (rc == SQL_NO_DATA) {
+            m_aperta = false;
+            SQLFreeStmt(m_st, SQL_CLOSE);
+            return false;
+        }
+        if (!ok(rc))
+            solleva(SQL_HANDLE_STMT, m_st);
+        return true;
+    }
+
+    const std::vector<InfoColonna> &colonne() override
+    {
+        if (!m_colonneLette) {
+            SQLSMALLINT n = 0;
+            SQLNumResultCols(m_st, &n);
+            m_colonne.resize(n);
+            for (SQLSMALLINT i = 0; i < n; ++i) {
+                SQLWCHAR nome[512];
+                SQLSMALLINT lnome = 0, tipo = 0, dec = 0, nullo = 0;
+                SQLULEN dim = 0;
+                SQLDescribeColW(m_st, SQLUSMALLINT(i + 1), nome, SQLSMALLINT(std::size(nome)), &lnome, &tipo, &dim, &dec, &nullo);
+                InfoColonna &c = m_colonne[i];
+                c.nome = daW(nome, std::min<int>(lnome, int(std::size(nome)) - 1));
+                c.tabella = attributo(i + 1, SQL_DESC_BASE_TABLE_NAME);
+                c.colonnaBase = attributo(i + 1, SQL_DESC_BASE_COLUMN_NAME);
+                if (c.tabella.isEmpty())
+                    c.colonnaBase.clear();
+                c.tipo = tipoDaOdbc(tipo, dim, dec);
+            }
+            m_colonneLette = true;
+        }
+        return m_colonne;
+    }
+
+    Variant valore(int i) override
+    {
+        if (!m_colonneLette)
+            colonne();
+        const SQLUSMALLINT col = SQLUSMALLINT(i + 1);
+        const TipoCampo tipo = m_colonne[i].tipo;
+        SQLLEN ind = 0;
+        switch (tipo) {
+        case TipoCampo::Intero:
+        case TipoCampo::Lungo:
+        case TipoCampo::SiNo: {
+            SQLBIGINT v = 0;
+            controlla(SQLGetData(m_st, col, SQL_C_SBIGINT, &v, 0, &ind));
+            return ind == SQL_NULL_DATA ? Variant::null() : valoreDaIntero(tipo, v);
+        }
+        case TipoCampo::Doppio: {
+            double v = 0;
+            controlla(SQLGetData(m_st, col, SQL_C_DOUBLE, &v, 0, &ind));
+            return ind == SQL_NULL_DATA ? Variant::null() : Variant(v);
+        }
+        case TipoCampo::Data: {
+            SQL_TIMESTAMP_STRUCT t{};
+            controlla(SQLGetData(m_st, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind));
+            if (ind == SQL_NULL_DATA)
+                return Variant::null();
+            QByteArray iso = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                                 .arg(t.year, 4, 10, QLatin1Char('0'))
+                                 .arg(t.month, 2, 10, QLatin1Char('0'))
+                                 .arg(t.day, 2, 10, QLatin1Char('0'))
+                                 .arg(t.hour, 2, 10, QLatin1Char('0'))
+                                 .arg(t.minute, 2, 10, QLatin1Char('0'))
+                                 .arg(t.second, 2, 10, QLatin1Char('0'))
+                                 .toLatin1();
+            if (t.hour == 0 && t.minute == 0 && t.second == 0)
+                iso.truncate(10);
+            if (auto d = dataDaIso(iso.constData(), int(iso.size())))
+                return Variant(*d);
+            return Variant(QString::fromLatin1(iso));
+        }
+        default: {
+            QString testo;
+            if (!leggiTesto(col, testo))
+                return Variant::null();
+            return valoreDaTesto(tipo, testo);
+        }
+        }
+    }
+
+    void impostaTipo(int i, TipoCampo tipo) override
+    {
+        colonne();
+        m_colonne[size_t(i)].tipo = tipo;
+    }
+
+    long long righeToccate() override { return m_righe; }
+    long long righeRisultato() override { return m_aperta ? m_righe : -1; }
+
+    void chiudi() override
+    {
+        SQLFreeStmt(m_st, SQL_CLOSE);
+        m_aperta = false;
+    }
+
+private:
+    struct Parametro {
+        QString testo;
+        bool nullo = true;
+        SQLLEN ind = SQL_NULL_DATA;
+    };
+
+    void controlla(SQLRETURN rc)
+    {
+        if (!ok(rc))
+            solleva(SQL_HANDLE_STMT, m_st);
+    }
+
+    QString attributo(SQLUSMALLINT col, SQLUSMALLINT campo)
+    {
+        SQLWCHAR buf[512];
+        SQLSMALLINT len = 0;
+        if (!ok(SQLColAttributeW(m_st, col, campo, buf, sizeof buf, &len, nullptr)))
+            return {};
+        return daW(buf, std::min<int>(len / int(sizeof(SQLWCHAR)), int(std::size(buf)) - 1));
+    }
+
+    bool leggiTesto(SQLUSMALLINT col, QString &testo)
+    {
+        SQLWCHAR buf[1024];
+        for (;;) {
+            SQLLEN ind = 0;
+            SQLRETURN rc = SQLGetData(m_st, col, SQL_C_WCHAR, buf, sizeof buf, &ind);
+            if (rc == SQL_NO_DATA)
+                return true;
+            controlla(rc);
+            if (ind == SQL_NULL_DATA)
+                return false;
+            const int pieno = int(std::size(buf)) - 1;
+            int n = (ind == SQL_NO_TOTAL || ind / SQLLEN(sizeof(SQLWCHAR)) > pieno) ? pieno : int(ind / sizeof(SQLWCHAR));
+            testo += daW(buf, n);
+            if (rc == SQL_SUCCESS)
+                return true;
+        }
+    }
+
+    QString m_sql;
+    SQLHSTMT m_st = SQL_NULL_HSTMT;
+    std::vector<Parametro> m_param;
+    std::vector<InfoColonna> m_colonne;
+    bool m_colonneLette = false;
+    bool m_aperta = false;
+    long long m_righe = 0;
+};
+
+class DriverOdbc final : public Driver {
+public:
+    explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) {}
+    ~DriverOdbc() override
+    {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    }
+
+    Motore motore() const override { return Motore::Postgres; }
+
+    std::unique_ptr<Istruzione> prepara(const QString &sql) override
+    {
+        return std::make_unique<IstruzioneOdbc>(m_dbc, sql);
+    }
+
+    long long eseguiDiretto(const QString &sql) override
+    {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st)))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+        SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR *>(w(sql)), SQL_NTS);
+        if (!ok(rc) && rc != SQL_NO_DATA) {
+            try {
+                solleva(SQL_HANDLE_STMT, st);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, st);
+                throw;
+            }
+        }
+        SQLLEN righe = 0;
+        SQLRowCount(st, &righe);
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return righe;
+    }
+
+    void inizia() override
+    {
+        if (!ok(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+    }
+    void conferma() override { fine(SQL_COMMIT); }
+    void annulla() override { fine(SQL_ROLLBACK); }
+
+    bool cursoriStabili() const override { return true; }
+
+    void impostaAttesaBlocco(int ms) override
+    {
+        eseguiDiretto(QStringLiteral("SET lock_timeout = %1").arg(std::max(ms, 1)));
+    }
+
+    QStringList tabelle() override
+    {
+        QStringList r;
+        auto st = prepara(QStringLiteral(
+            "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY 1"));
+        st->esegui();
+        while (st->prossima())
+            r << st->valore(0).text();
+        return r;
+    }
+
+    std::optional<InfoTabella> infoTabella(const QString &nome) override
+    {
+        auto trova = prepara(QStringLiteral(
+            "SELECT c.oid::bigint, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = current_schema() AND lower(c.relname) = lower(?) AND c.relkind IN ('r','v','p','m')"));
+        trova->lega(1, Variant(nome));
+        trova->esegui();
+        if (!trova->prossima())
+            return std::nullopt;
+        const QString oid = trova->valore(0).toString();
+        InfoTabella t;
+        t.nome = trova->valore(1).text();
+        trova->chiudi();
+
+        auto campi = prepara(QStringLiteral(
+            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull::int, pg_get_expr(d.adbin, d.adrelid) "
+            "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum").arg(oid));
+        campi->esegui();
+        while (campi->prossima()) {
+            InfoCampo c;
+            c.nome = campi->valore(0).text();
+            c.tipoSql = campi->valore(1).text();
+            c.tipo = tipoDaNomeSql(c.tipoSql);
+            c.obbligatorio = campi->valore(2).toLong() != 0;
+            c.predefinito = predefinitoDaSql(campi->valore(3).text(), c.tipo);
+            t.campi.push_back(std::move(c));
+        }
+
+        auto indici = prepara(QStringLiteral(
+            "SELECT ic.relname, x.indisprimary::int, x.indisunique::int, a.attname "
+            "FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid "
+            "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+            "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
+            "WHERE x.indrelid = %1 ORDER BY x.indisprimary DESC, ic.relname, k.ord").arg(oid));
+        indici->esegui();
+        while (indici->prossima()) {
+            QString nomeIx = indici->valore(0).text();
+            if (t.indici.empty() || t.indici.back().nome != nomeIx) {
+                InfoIndice ix;
+                ix.nome = nomeIx;
+                ix.primario = indici->valore(1).toLong() != 0;
+                ix.unico = indici->valore(2).toLong() != 0;
+                t.indici.push_back(std::move(ix));
+            }
+            t.indici.back().campi << indici->valore(3).text();
+        }
+        return t;
+    }
+
+    QString segnaposto(const InfoCampo &campo) const override
+    {
+        if (campo.tipoSql.isEmpty())
+            return QStringLiteral("?");
+        return QStringLiteral("CAST(? AS %1)").arg(campo.tipoSql);
+    }
+
+    QString confrontoSicuro(const InfoCampo &campo, const QString &colonna) const override
+    {
+        return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(colonna, segnaposto(campo));
+    }
+
+private:
+    void fine(SQLSMALLINT come)
+    {
+        SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        if (!ok(rc))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+    }
+
+    SQLHDBC m_dbc;
+};
+
+// Adds a keyword to a connect string unless it is there already.
+QString conParola(QString s, const QString &chiave, const QString &valore)
+{
+    const QString cerca = chiave.toLower() + QLatin1Char('=');
+    for (const QString &parte : s.split(QLatin1Char(';')))
+        if (parte.trimmed().toLower().startsWith(cerca))
+            return s;
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char(';')))
+        s += QLatin1Char(';');
+    return s + chiave + QLatin1Char('=') + valore;
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, ambiente(), &dbc)))
+        solleva(SQL_HANDLE_ENV, ambiente());
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
+    // The driver's trace files would hold the connect string: they stay off.
+    QString s = conParola(conParola(stringaConnessione, QStringLiteral("CommLog"), QStringLiteral("0")),
+                          QStringLiteral("Debug"), QStringLiteral("0"));
+    SQLWCHAR esito[1024];
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(w(s)), SQL_NTS, esito,
+                                     SQLSMALLINT(std::size(esito)), &len, SQL_DRIVER_NOPROMPT);
+    if (!ok(rc)) {
+        try {
+            solleva(SQL_HANDLE_DBC, dbc);
+        } catch (...) {
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+            throw;
+        }
+    }
+    auto d = std::make_unique<DriverOdbc>(dbc);
+    d->impostaAttesaBlocco(5000);
+    return d;
+}

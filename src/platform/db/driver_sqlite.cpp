@@ -1,0 +1,378 @@
+// SQLite through its native C library: a company "file database". WAL journal, a busy timeout
+// for writes that meet another connection's lock, foreign keys on, extended result codes so
+// that a duplicate key is told apart from other constraint failures.
+#include <sqlite3.h>
+
+#include "platform/db/driver.h"
+#include "platform/db/tipi.h"
+
+namespace {
+
+constexpr int AttesaPredefinita = 5000;
+
+long numeroErrore(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE
+            || rc == SQLITE_CONSTRAINT_ROWID)
+            return ErrNum::DuplicateKey;
+        return ErrNum::ServerCallFailed;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrNum::RowLocked;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return ErrNum::UnrecognisedFormat;
+    case SQLITE_INTERRUPT:
+        return ErrNum::Cancelled;
+    case SQLITE_CANTOPEN:
+        return 3024;  // file not found
+    default:
+        return ErrNum::ServerCallFailed;
+    }
+}
+
+[[noreturn]] void solleva(sqlite3 *db, int rc)
+{
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw VbError(numeroErrore(rc), QStringLiteral("%1 (SQLite %2)").arg(msg).arg(rc), QStringLiteral("SQLite"));
+}
+
+TipoCampo tipoDaDichiarato(const char *decl)
+{
+    if (!decl)
+        return TipoCampo::Sconosciuto;
+    return tipoDaNomeSql(QString::fromUtf8(decl));
+}
+
+class IstruzioneSqlite final : public Istruzione {
+public:
+    IstruzioneSqlite(sqlite3 *db, sqlite3_stmt *st) : m_db(db), m_st(st) {}
+    ~IstruzioneSqlite() override { sqlite3_finalize(m_st); }
+
+    void lega(int i, const Variant &v) override
+    {
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case VarType::Empty:
+        case VarType::Null:
+        case VarType::Missing:
+            rc = sqlite3_bind_null(m_st, i);
+            break;
+        case VarType::Integer:
+        case VarType::Long:
+        case VarType::Boolean:
+            rc = sqlite3_bind_int64(m_st, i, v.rawInt());
+            break;
+        case VarType::Single:
+        case VarType::Double:
+            rc = sqlite3_bind_double(m_st, i, v.rawDouble());
+            break;
+        case VarType::Currency:
+            rc = sqlite3_bind_double(m_st, i, double(v.rawInt()) / 10000.0);
+            break;
+        case VarType::Date: {
+            QByteArray t = v.toDate().toIso().toUtf8();
+            rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case VarType::String: {
+            QByteArray t = v.rawString().toUtf8();
+            rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            solleva(m_db, rc);
+    }
+
+    void esegui() override
+    {
+        m_finita = false;
+        m_pendente = false;
+        int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW) {
+            m_pendente = true;
+        } else if (rc == SQLITE_DONE) {
+            m_righe = sqlite3_changes64(m_db);
+            fine();
+        } else {
+            sqlite3_reset(m_st);
+            m_finita = true;
+            solleva(m_db, rc);
+        }
+    }
+
+    bool prossima() override
+    {
+        if (m_pendente) {
+            m_pendente = false;
+            return true;
+        }
+        if (m_finita)
+            return false;
+        int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE) {
+            m_righe = sqlite3_changes64(m_db);
+            fine();
+            return false;
+        }
+        sqlite3_reset(m_st);
+        m_finita = true;
+        solleva(m_db, rc);
+    }
+
+    const std::vector<InfoColonna> &colonne() override
+    {
+        if (!m_colonneLette) {
+            int n = sqlite3_column_count(m_st);
+            m_colonne.resize(n);
+            for (int i = 0; i < n; ++i) {
+                InfoColonna &c = m_colonne[i];
+                c.nome = QString::fromUtf8(sqlite3_column_name(m_st, i));
+                if (const char *t = sqlite3_column_table_name(m_st, i))
+                    c.tabella = QString::fromUtf8(t);
+                if (const char *o = sqlite3_column_origin_name(m_st, i))
+                    c.colonnaBase = QString::fromUtf8(o);
+                c.tipo = tipoDaDichiarato(sqlite3_column_decltype(m_st, i));
+            }
+            m_colonneLette = true;
+        }
+        return m_colonne;
+    }
+
+    Variant valore(int i) override
+    {
+        if (!m_colonneLette)
+            colonne();
+        const TipoCampo tipo = m_colonne[i].tipo;
+        switch (sqlite3_column_type(m_st, i)) {
+        case SQLITE_NULL:
+            return Variant::null();
+        case SQLITE_INTEGER:
+            return valoreDaIntero(tipo, sqlite3_column_int64(m_st, i));
+        case SQLITE_FLOAT:
+            return valoreDaDoppio(tipo, sqlite3_column_double(m_st, i));
+        case SQLITE_TEXT: {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+            int n = sqlite3_column_bytes(m_st, i);
+            return valoreDaTesto(tipo, p, n);
+        }
+        default: {
+            const char *p = static_cast<const char *>(sqlite3_column_blob(m_st, i));
+            int n = sqlite3_column_bytes(m_st, i);
+            return Variant(QString::fromLatin1(p, n));
+        }
+        }
+    }
+
+    void impostaTipo(int i, TipoCampo tipo) override
+    {
+        colonne();
+        m_colonne[size_t(i)].tipo = tipo;
+    }
+
+    long long righeToccate() override { return m_righe; }
+
+    void chiudi() override
+    {
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+        m_pendente = false;
+        m_finita = true;
+    }
+
+private:
+    // The cursor is reset at once so that the connection's read snapshot is released.
+    void fine()
+    {
+        m_finita = true;
+        sqlite3_reset(m_st);
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st;
+    std::vector<InfoColonna> m_colonne;
+    bool m_colonneLette = false;
+    bool m_pendente = false;
+    bool m_finita = true;
+    long long m_righe = 0;
+};
+
+class DriverSqlite final : public Driver {
+public:
+    explicit DriverSqlite(sqlite3 *db) : m_db(db) {}
+    ~DriverSqlite() override { sqlite3_close_v2(m_db); }
+
+    Motore motore() const override { return Motore::Sqlite; }
+
+    std::unique_ptr<Istruzione> prepara(const QString &sql) override
+    {
+        QByteArray t = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, t.constData(), int(t.size()), &st, nullptr);
+        if (rc != SQLITE_OK)
+            solleva(m_db, rc);
+        if (!st)  // an empty text
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Istruzione SQL vuota"), QStringLiteral("SQLite"));
+        return std::make_unique<IstruzioneSqlite>(m_db, st);
+    }
+
+    long long eseguiDiretto(const QString &sql) override
+    {
+        // Several statements separated by ";" run one after the other, as the engine allows.
+        QByteArray t = sql.toUtf8();
+        const char *p = t.constData();
+        const char *fineTesto = p + t.size();
+        long long righe = 0;
+        while (p < fineTesto) {
+            sqlite3_stmt *st = nullptr;
+            const char *resto = nullptr;
+            int rc = sqlite3_prepare_v2(m_db, p, int(fineTesto - p), &st, &resto);
+            if (rc != SQLITE_OK)
+                solleva(m_db, rc);
+            if (!st)
+                break;
+            do
+                rc = sqlite3_step(st);
+            while (rc == SQLITE_ROW);
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(st);
+                solleva(m_db, rc);
+            }
+            righe = sqlite3_changes64(m_db);
+            sqlite3_finalize(st);
+            p = resto;
+        }
+        return righe;
+    }
+
+    void inizia() override { eseguiDiretto(QStringLiteral("BEGIN")); }
+    void conferma() override { eseguiDiretto(QStringLiteral("COMMIT")); }
+    void annulla() override
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            eseguiDiretto(QStringLiteral("ROLLBACK"));
+    }
+
+    bool cursoriStabili() const override { return false; }
+    void impostaAttesaBlocco(int ms) override { sqlite3_busy_timeout(m_db, ms); }
+
+    QStringList tabelle() override
+    {
+        QStringList r;
+        auto st = prepara(QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type IN ('table','view') "
+            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+        st->esegui();
+        while (st->prossima())
+            r << st->valore(0).rawString();
+        return r;
+    }
+
+    std::optional<InfoTabella> infoTabella(const QString &nome) override
+    {
+        auto trova = prepara(QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
+        trova->lega(1, Variant(nome));
+        trova->esegui();
+        if (!trova->prossima())
+            return std::nullopt;
+        InfoTabella t;
+        t.nome = trova->valore(0).rawString();
+        trova->chiudi();
+
+        std::vector<std::pair<int, QString>> chiave;
+        auto campi = prepara(QStringLiteral(
+            "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)"));
+        campi->lega(1, Variant(t.nome));
+        campi->esegui();
+        while (campi->prossima()) {
+            InfoCampo c;
+            c.nome = campi->valore(0).rawString();
+            c.tipoSql = campi->valore(1).text();
+            c.tipo = tipoDaNomeSql(c.tipoSql);
+            c.obbligatorio = campi->valore(2).rawInt() != 0;
+            c.predefinito = predefinitoDaSql(campi->valore(3).text(), c.tipo);
+            long long pk = campi->valore(4).rawInt();
+            if (pk > 0)
+                chiave.emplace_back(int(pk), c.nome);
+            t.campi.push_back(std::move(c));
+        }
+
+        bool primarioTrovato = false;
+        auto indici = prepara(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY seq"));
+        indici->lega(1, Variant(t.nome));
+        indici->esegui();
+        std::vector<InfoIndice> elenco;
+        while (indici->prossima()) {
+            InfoIndice ix;
+            ix.nome = indici->valore(0).rawString();
+            ix.unico = indici->valore(1).rawInt() != 0;
+            ix.primario = indici->valore(2).text() == QLatin1String("pk");
+            primarioTrovato = primarioTrovato || ix.primario;
+            elenco.push_back(std::move(ix));
+        }
+        for (InfoIndice &ix : elenco) {
+            auto campiIx = prepara(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+            campiIx->lega(1, Variant(ix.nome));
+            campiIx->esegui();
+            while (campiIx->prossima())
+                ix.campi << campiIx->valore(0).text();
+        }
+        // A single INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
+        if (!primarioTrovato && !chiave.empty()) {
+            std::sort(chiave.begin(), chiave.end());
+            InfoIndice ix;
+            ix.nome = QStringLiteral("PrimaryKey");
+            ix.primario = ix.unico = true;
+            for (auto &k : chiave)
+                ix.campi << k.second;
+            elenco.insert(elenco.begin(), std::move(ix));
+        }
+        t.indici = std::move(elenco);
+        return t;
+    }
+
+    QString segnaposto(const InfoCampo &) const override { return QStringLiteral("?"); }
+
+    QString confrontoSicuro(const InfoCampo &campo, const QString &colonna) const override
+    {
+        // Values come back from the engine converted; compare them the way they were converted.
+        switch (campo.tipo) {
+        case TipoCampo::Valuta:
+            return QStringLiteral("ROUND(%1,4) IS ROUND(?,4)").arg(colonna);
+        case TipoCampo::Data:
+            return QStringLiteral("julianday(%1) IS julianday(?)").arg(colonna);
+        default:
+            return QStringLiteral("%1 IS ?").arg(colonna);
+        }
+    }
+
+private:
+    sqlite3 *m_db;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> apriSqlite(const QString &percorso, bool crea)
+{
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (crea ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(percorso.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw VbError(numeroErrore(rc), QStringLiteral("%1 (SQLite %2)").arg(msg).arg(rc), QStringLiteral("SQLite"));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    auto d = std::make_unique<DriverSqlite>(db);
+    d->impostaAttesaBlocco(AttesaPredefinita);
+    // The first read of the file tells a database from anything else (3343).
+    d->eseguiDiretto(QStringLiteral("PRAGMA journal_mode=WAL"));
+    d->eseguiDiretto(QStringLiteral("PRAGMA foreign_keys=ON"));
+    return d;
+}

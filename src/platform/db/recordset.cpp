@@ -1,0 +1,376 @@
+#include "platform/db/recordset.h"
+
+namespace {
+
+// Rows read at the opening: most recordsets end within them, and their cursor is then released.
+constexpr int PrimaLettura = 512;
+// Rows kept behind the current one on a long forward read.
+constexpr long long Finestra = 10000;
+
+QString senzaPuntoEVirgola(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.left(sql.size() - 1).trimmed();
+    return sql;
+}
+
+bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString senzaParentesi(QString s)
+{
+    s = s.trimmed();
+    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+}  // namespace
+
+Recordset::Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool modificabile)
+    : m_conn(std::move(conn)), m_sql(senzaPuntoEVirgola(sql)), m_modificabile(modificabile)
+{
+    apri();
+}
+
+Recordset::~Recordset() { chiudiCursore(); }
+
+void Recordset::riapri(const QString &sql, bool modificabile)
+{
+    // The new query runs first: when it fails, the recordset keeps what it had.
+    Recordset nuovo(m_conn, sql, modificabile);
+    chiudiCursore();
+    m_sql = nuovo.m_sql;
+    m_modificabile = modificabile;
+    m_colonne = std::move(nuovo.m_colonne);
+    m_indici.clear();
+    m_righe = std::move(nuovo.m_righe);
+    m_base = 0;
+    m_scartabile = true;
+    m_contaCursore = nuovo.m_contaCursore;
+    m_pos = 0;
+    m_suCancellata = false;
+    m_ultModif = -1;
+    m_nonTrovato = false;
+    m_criterio.reset();
+    m_modo = Modo::Nessuno;
+    if (nuovo.m_cursore) {
+        nuovo.chiudiCursoreSenzaFinire(m_cursore);
+        if (!m_conn->cursoriStabili())
+            m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+    }
+}
+
+void Recordset::apri()
+{
+    m_cursore = m_conn->preparaLettura(m_sql);
+    m_cursore->esegui();
+    m_colonne = m_cursore->colonne();
+    m_contaCursore = m_cursore->righeRisultato();
+    if (m_colonne.empty()) {
+        m_cursore.reset();
+        return;
+    }
+    if (m_conn->motore() == Motore::Postgres) {
+        // The server reports only its base types: the table's definition tells yes/no columns
+        // and amounts apart.
+        for (size_t i = 0; i < m_colonne.size(); ++i) {
+            InfoColonna &c = m_colonne[i];
+            if (c.tabella.isEmpty())
+                continue;
+            if (auto inf = m_conn->infoTabella(c.tabella))
+                if (const InfoCampo *f = inf->campo(c.colonnaBase)) {
+                    c.tipo = f->tipo;
+                    m_cursore->impostaTipo(int(i), f->tipo);
+                }
+        }
+    }
+    if (!m_conn->cursoriStabili())
+        m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+    for (int i = 0; i < PrimaLettura && leggiUna(); ++i) {
+    }
+}
+
+void Recordset::chiudiCursoreSenzaFinire(std::unique_ptr<Istruzione> &dove)
+{
+    if (m_idCursore) {
+        m_conn->togliCursore(m_idCursore);
+        m_idCursore = 0;
+    }
+    dove = std::move(m_cursore);
+}
+
+void Recordset::chiudiCursore()
+{
+    if (m_idCursore) {
+        m_conn->togliCursore(m_idCursore);
+        m_idCursore = 0;
+    }
+    m_cursore.reset();
+}
+
+bool Recordset::leggiUna()
+{
+    if (!m_cursore)
+        return false;
+    if (!m_cursore->prossima()) {
+        chiudiCursore();
+        return false;
+    }
+    const size_t n = m_colonne.size();
+    Riga r;
+    r.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        r.push_back(m_cursore->valore(int(i)));
+    m_righe.push_back(std::move(r));
+    scarta(m_pos);
+    return true;
+}
+
+void Recordset::scarta(long long finoA)
+{
+    if (!m_scartabile || m_righe.size() < size_t(2 * Finestra))
+        return;
+    long long togli = finoA - Finestra - m_base;
+    if (togli <= 0)
+        return;
+    m_righe.erase(m_righe.begin(), m_righe.begin() + togli);
+    m_base += togli;
+}
+
+void Recordset::leggiTutto()
+{
+    while (leggiUna()) {
+    }
+}
+
+void Recordset::rileggiDaCapo()
+{
+    chiudiCursore();
+    m_righe.clear();
+    m_base = 0;
+    // Moving back over a long read: from here on the rows stay.
+    m_scartabile = false;
+    m_cursore = m_conn->preparaLettura(m_sql);
+    m_cursore->esegui();
+    m_cursore->colonne();
+    for (size_t i = 0; i < m_colonne.size(); ++i)
+        m_cursore->impostaTipo(int(i), m_colonne[i].tipo);
+    if (!m_conn->cursoriStabili())
+        m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+}
+
+bool Recordset::assicura(long long p)
+{
+    if (p < 0)
+        return false;
+    if (p < m_base)
+        rileggiDaCapo();
+    while (p >= m_base + (long long)m_righe.size())
+        if (!leggiUna())
+            return false;
+    return true;
+}
+
+bool Recordset::vuoto() { return !assicura(0); }
+
+bool Recordset::fine() { return m_pos < 0 ? vuoto() : !assicura(m_pos); }
+
+bool Recordset::inizio() { return m_pos < 0 || vuoto(); }
+
+void Recordset::primo()
+{
+    lasciaModifica();
+    m_suCancellata = false;
+    m_pos = 0;
+    assicura(0);
+}
+
+void Recordset::prossimo()
+{
+    lasciaModifica();
+    if (m_suCancellata) {
+        m_suCancellata = false;
+        return;
+    }
+    if (m_pos < 0) {
+        m_pos = 0;
+        return;
+    }
+    if (assicura(m_pos))
+        ++m_pos;
+}
+
+void Recordset::precedente()
+{
+    lasciaModifica();
+    m_suCancellata = false;
+    if (m_pos < 0)
+        return;
+    if (m_pos > 0 && !assicura(m_pos - 1)) {
+        // Past the end of a recordset whose rows were dropped: the count tells where it ends.
+        m_pos = conta();
+    }
+    --m_pos;
+    if (m_pos >= 0)
+        assicura(m_pos);
+}
+
+void Recordset::ultimo()
+{
+    lasciaModifica();
+    m_suCancellata = false;
+    while (leggiUna())
+        scarta(m_base + (long long)m_righe.size() - 1);
+    long long n = conta();
+    m_pos = n > 0 ? n - 1 : 0;
+    assicura(m_pos);
+}
+
+long long Recordset::conta()
+{
+    if (!m_cursore)
+        return m_base + (long long)m_righe.size();
+    if (m_contaCursore >= 0)
+        return m_contaCursore;
+    try {
+        auto ist = m_conn->preparaLettura(QStringLiteral("SELECT COUNT(*) FROM (%1) orv_conta").arg(m_sql));
+        ist->esegui();
+        if (ist->prossima()) {
+            m_contaCursore = ist->valore(0).toDouble() >= 0 ? (long long)ist->valore(0).toDouble() : -1;
+            ist->chiudi();
+        }
+    } catch (const VbError &) {
+        m_contaCursore = -1;
+    }
+    if (m_contaCursore < 0) {
+        leggiTutto();
+        return m_base + (long long)m_righe.size();
+    }
+    return m_contaCursore;
+}
+
+long long Recordset::posizione()
+{
+    if (m_pos < 0 || !assicura(m_pos))
+        return -1;
+    return m_pos;
+}
+
+void Recordset::vaiPosizione(long long p)
+{
+    lasciaModifica();
+    if (!assicura(p))
+        throw VbError(3001, QStringLiteral("Posizione %1 inesistente").arg(p), QStringLiteral("DbRs"));
+    m_pos = p;
+    m_suCancellata = false;
+}
+
+void Recordset::cercaPrimo(const QString &criteri)
+{
+    lasciaModifica();
+    if (!m_criterio || m_criterio->testo() != criteri) {
+        auto c = Criterio::analizza(criteri);
+        c->lega([this](const QString &n) { return indice(n); });
+        m_criterio = std::move(c);
+    }
+    for (long long p = 0; assicura(p); ++p) {
+        if (m_criterio->vale(riga(p))) {
+            m_pos = p;
+            m_suCancellata = false;
+            m_nonTrovato = false;
+            return;
+        }
+    }
+    m_nonTrovato = true;
+}
+
+int Recordset::indice(const QString &campo)
+{
+    auto it = m_indici.constFind(campo);
+    if (it != m_indici.constEnd())
+        return *it;
+    int i = cercaIndice(campo);
+    m_indici.insert(campo, i);
+    return i;
+}
+
+int Recordset::cercaIndice(const QString &campo) const
+{
+    QString nome = senzaParentesi(campo);
+    int punto = nome.lastIndexOf(QLatin1Char('.'));
+    if (punto > 0) {
+        const QString tab = senzaParentesi(nome.left(punto));
+        const QString col = senzaParentesi(nome.mid(punto + 1));
+        for (size_t i = 0; i < m_colonne.size(); ++i) {
+            const InfoColonna &c = m_colonne[i];
+            if (stessoNome(c.tabella, tab) && (stessoNome(c.colonnaBase, col) || stessoNome(c.nome, col)))
+                return int(i);
+        }
+        // Not a column of that table here: the column of that name, whatever its table.
+        nome = col;
+    }
+    for (size_t i = 0; i < m_colonne.size(); ++i)
+        if (stessoNome(m_colonne[i].nome, nome))
+            return int(i);
+    return -1;
+}
+
+const Recordset::Riga *Recordset::rigaCorrente()
+{
+    if (m_modo != Modo::Nessuno)
+        return &m_buffer;
+    if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
+        return nullptr;
+    return &riga(m_pos);
+}
+
+Variant Recordset::leggi(const QString &campo)
+{
+    int i = indice(campo);
+    if (i < 0)
+        return Variant();
+    const Riga *r = rigaCorrente();
+    return r ? (*r)[size_t(i)] : Variant();
+}
+
+void Recordset::nessunaRigaCorrente() const
+{
+    throw VbError(ErrNum::NoCurrentRecord, QStringLiteral("Nessun record corrente"), QStringLiteral("DbRs"));
+}
+
+void Recordset::soloSeModificabile() const
+{
+    if (!m_modificabile)
+        throw VbError(3027, QStringLiteral("Il recordset è di sola lettura"), QStringLiteral("DbRs"));
+}
+
+void Recordset::modifica()
+{
+    soloSeModificabile();
+    lasciaModifica();
+    if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
+        nessunaRigaCorrente();
+    m_buffer = riga(m_pos);
+    m_scritti.assign(m_colonne.size(), false);
+    m_modo = Modo::Modifica;
+}
+
+void Recordset::aggiorna()
+{
+    if (m_modo == Modo::Nuovo)
+        salvaNuovo();
+    else if (m_modo == Modo::Modifica)
+        salvaModifica();
+    else
+        throw VbError(3020, QStringLiteral("Salvataggio senza NuovoRec o ModificaRec"), QStringLiteral("DbRs"));
+}
+
+void Recordset::vaiUltModif()
+{
+    lasciaModifica();
+    if (m_ultModif >= 0 && assicura(m_ultModif)) {
+        m_pos = m_ultModif;
+        m_suCancellata = false;
+    }
+}

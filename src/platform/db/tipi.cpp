@@ -1,0 +1,372 @@
+#include "platform/db/driver.h"
+
+#include <QDate>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+bool cifra(char c) { return c >= '0' && c <= '9'; }
+
+// Reads n digits at s[i]; -1 when they are not all digits.
+int leggiCifre(const char *s, int len, int i, int n)
+{
+    if (i + n > len)
+        return -1;
+    int v = 0;
+    for (int k = 0; k < n; ++k) {
+        if (!cifra(s[i + k]))
+            return -1;
+        v = v * 10 + (s[i + k] - '0');
+    }
+    return v;
+}
+
+Variant intero(long long v)
+{
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        return Variant(int32_t(v));
+    return Variant(double(v));
+}
+
+std::optional<double> doppioDaTesto(const char *s, int len)
+{
+    while (len > 0 && *s == ' ') {
+        ++s;
+        --len;
+    }
+    while (len > 0 && s[len - 1] == ' ')
+        --len;
+    if (len == 0)
+        return std::nullopt;
+    if (*s == '+') {
+        ++s;
+        --len;
+    }
+    double d = 0;
+    auto [p, ec] = std::from_chars(s, s + len, d);
+    if (ec != std::errc() || p != s + len)
+        return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+std::optional<VbDate> dataDaIso(const char *s, int len)
+{
+    if (len < 10 || s[4] != '-' || s[7] != '-')
+        return std::nullopt;
+    int y = leggiCifre(s, len, 0, 4), m = leggiCifre(s, len, 5, 2), d = leggiCifre(s, len, 8, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return std::nullopt;
+    VbDate data = VbDate::fromYmd(y, m, d);
+    if (len == 10)
+        return data;
+    if ((s[10] != ' ' && s[10] != 'T') || len < 16 || s[13] != ':')
+        return std::nullopt;
+    int h = leggiCifre(s, len, 11, 2), mi = leggiCifre(s, len, 14, 2), se = 0;
+    int i = 16;
+    if (len > 16) {
+        if (s[16] != ':')
+            return std::nullopt;
+        se = leggiCifre(s, len, 17, 2);
+        i = 19;
+        if (i < len && s[i] == '.') {  // fractions of a second are dropped
+            ++i;
+            while (i < len && cifra(s[i]))
+                ++i;
+        }
+    }
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59 || i != len)
+        return std::nullopt;
+    double frazione = (h * 3600 + mi * 60 + se) / 86400.0;
+    // Before 30/12/1899 the serial is negative and the time still counts forward in the day.
+    return VbDate::fromSerial(data.serial < 0 ? data.serial - frazione : data.serial + frazione);
+}
+
+std::optional<VbDate> dataDaIso(const QString &s)
+{
+    QByteArray b = s.toLatin1();
+    return dataDaIso(b.constData(), int(b.size()));
+}
+
+std::optional<Currency> valutaDaTesto(const char *s, int len)
+{
+    int i = 0;
+    bool negativo = false;
+    if (i < len && (s[i] == '-' || s[i] == '+'))
+        negativo = s[i++] == '-';
+    if (i >= len)
+        return std::nullopt;
+    int64_t intera = 0;
+    bool qualcosa = false;
+    while (i < len && cifra(s[i])) {
+        if (intera > 922337203685477LL)
+            return std::nullopt;
+        intera = intera * 10 + (s[i++] - '0');
+        qualcosa = true;
+    }
+    int64_t decimi = 0;
+    int nDec = 0;
+    bool oltre = false, oltreDispari = false, restoNonZero = false;
+    int quinta = -1;
+    if (i < len && s[i] == '.') {
+        ++i;
+        while (i < len && cifra(s[i])) {
+            int c = s[i++] - '0';
+            qualcosa = true;
+            if (nDec < 4) {
+                decimi = decimi * 10 + c;
+                ++nDec;
+            } else if (quinta < 0) {
+                quinta = c;
+                oltre = true;
+            } else if (c != 0) {
+                restoNonZero = true;
+            }
+        }
+    }
+    if (!qualcosa || i != len) {
+        // Exponent forms and the like go through a double.
+        auto d = doppioDaTesto(s, len);
+        if (!d)
+            return std::nullopt;
+        return Currency::fromDouble(*d);
+    }
+    while (nDec < 4) {
+        decimi *= 10;
+        ++nDec;
+    }
+    int64_t raw = intera * 10000 + decimi;
+    if (oltre) {
+        oltreDispari = (raw % 2) != 0;
+        if (quinta > 5 || (quinta == 5 && (restoNonZero || oltreDispari)))
+            ++raw;
+    }
+    return Currency::fromRaw(negativo ? -raw : raw);
+}
+
+QByteArray testoDaValuta(Currency c)
+{
+    int64_t r = c.raw;
+    bool neg = r < 0;
+    uint64_t a = neg ? uint64_t(0) - uint64_t(r) : uint64_t(r);
+    QByteArray t = QByteArray::number(qulonglong(a / 10000));
+    QByteArray dec = QByteArray::number(qulonglong(a % 10000)).rightJustified(4, '0');
+    return (neg ? "-" : "") + t + "." + dec;
+}
+
+QByteArray testoDaDoppio(double d)
+{
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    return QByteArray(buf, int(p - buf));
+}
+
+TipoCampo tipoDaNomeSql(const QString &nome)
+{
+    const QString n = nome.toUpper();
+    if (n.isEmpty())
+        return TipoCampo::Sconosciuto;
+    if (n.contains(QLatin1String("CHAR")) || n.contains(QLatin1String("TEXT")) || n.contains(QLatin1String("CLOB"))
+        || n.contains(QLatin1String("MEMO")))
+        return TipoCampo::Testo;
+    if (n.contains(QLatin1String("SMALLINT")) || n.contains(QLatin1String("INT2")) || n.contains(QLatin1String("TINYINT")))
+        return TipoCampo::Intero;
+    if (n.contains(QLatin1String("BOOL")) || n == QLatin1String("BIT"))
+        return TipoCampo::SiNo;
+    if (n.contains(QLatin1String("INT")))
+        return TipoCampo::Lungo;
+    if (n.contains(QLatin1String("CURRENCY")) || n.contains(QLatin1String("MONEY")) || n.contains(QLatin1String("DEC"))
+        || n.contains(QLatin1String("NUMERIC")))
+        return TipoCampo::Valuta;
+    if (n.contains(QLatin1String("REAL")) || n.contains(QLatin1String("FLOA")) || n.contains(QLatin1String("DOUB")))
+        return TipoCampo::Doppio;
+    if (n.contains(QLatin1String("DATE")) || n.contains(QLatin1String("TIME")))
+        return TipoCampo::Data;
+    if (n.contains(QLatin1String("BLOB")) || n.contains(QLatin1String("BYTEA")) || n.contains(QLatin1String("BINARY")))
+        return TipoCampo::Binario;
+    return TipoCampo::Sconosciuto;
+}
+
+Variant predefinitoDaSql(const QString &sql, TipoCampo tipo)
+{
+    QString t = sql.trimmed();
+    // A cast suffix outside quotes ("'a'::citext", "0::smallint").
+    int fineQuote = t.lastIndexOf(QLatin1Char('\''));
+    int cast = t.lastIndexOf(QLatin1String("::"));
+    if (cast > fineQuote)
+        t = t.left(cast).trimmed();
+    while (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
+        t = t.mid(1, t.size() - 2).trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return Variant::null();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\''))) {
+        QString testo = t.mid(1, t.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        return valoreDaTesto(tipo, testo);
+    }
+    if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return tipo == TipoCampo::SiNo ? Variant(true) : valoreDaIntero(tipo, -1);
+    if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return tipo == TipoCampo::SiNo ? Variant(false) : valoreDaIntero(tipo, 0);
+    QByteArray b = t.toLatin1();
+    bool intero = true;
+    for (int i = 0; i < b.size(); ++i)
+        if (!cifra(b[i]) && !(i == 0 && (b[i] == '-' || b[i] == '+')))
+            intero = false;
+    if (intero) {
+        long long v = 0;
+        auto [p, ec] = std::from_chars(b.constData() + (b[0] == '+'), b.constData() + b.size(), v);
+        if (ec == std::errc() && p == b.constData() + b.size())
+            return valoreDaIntero(tipo, v);
+    }
+    if (tipo == TipoCampo::Valuta) {
+        if (auto c = valutaDaTesto(b.constData(), int(b.size())))
+            return Variant(*c);
+    }
+    if (auto d = doppioDaTesto(b.constData(), int(b.size())))
+        return valoreDaDoppio(tipo, *d);
+    return Variant::null();
+}
+
+Variant valoreDaIntero(TipoCampo tipo, long long v)
+{
+    switch (tipo) {
+    case TipoCampo::Intero:
+        if (v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max())
+            return Variant(int16_t(v));
+        return intero(v);
+    case TipoCampo::Valuta:
+        if (v > 922337203685477LL || v < -922337203685477LL)
+            return Variant(double(v));
+        return Variant(Currency::fromRaw(v * 10000));
+    case TipoCampo::Doppio:
+        return Variant(double(v));
+    case TipoCampo::SiNo:
+        return Variant(v != 0);
+    case TipoCampo::Data:
+        return Variant(VbDate::fromSerial(double(v)));
+    case TipoCampo::Testo:
+        return Variant(QString::number(v));
+    default:
+        return intero(v);
+    }
+}
+
+Variant valoreDaDoppio(TipoCampo tipo, double v)
+{
+    switch (tipo) {
+    case TipoCampo::Valuta:
+        if (std::fabs(v) < 9.2e14)
+            return Variant(Currency::fromDouble(v));
+        return Variant(v);
+    case TipoCampo::Intero:
+    case TipoCampo::Lungo:
+        if (v == std::floor(v) && std::fabs(v) < 2147483648.0)
+            return valoreDaIntero(tipo, (long long)v);
+        return Variant(v);
+    case TipoCampo::SiNo:
+        return Variant(v != 0);
+    case TipoCampo::Data:
+        return Variant(VbDate::fromSerial(v));
+    case TipoCampo::Testo:
+        return Variant(QString::fromLatin1(testoDaDoppio(v)));
+    default:
+        return Variant(v);
+    }
+}
+
+Variant valoreDaTesto(TipoCampo tipo, const char *p, int n)
+{
+    switch (tipo) {
+    case TipoCampo::Data:
+        if (auto d = dataDaIso(p, n))
+            return Variant(*d);
+        break;
+    case TipoCampo::Valuta:
+        if (auto c = valutaDaTesto(p, n))
+            return Variant(*c);
+        break;
+    case TipoCampo::Intero:
+    case TipoCampo::Lungo: {
+        long long v = 0;
+        auto [e, ec] = std::from_chars(p, p + n, v);
+        if (ec == std::errc() && e == p + n && n > 0)
+            return valoreDaIntero(tipo, v);
+        if (auto d = doppioDaTesto(p, n))
+            return valoreDaDoppio(tipo, *d);
+        break;
+    }
+    case TipoCampo::Doppio:
+        if (auto d = doppioDaTesto(p, n))
+            return Variant(*d);
+        break;
+    case TipoCampo::SiNo:
+        if (n == 1 && (p[0] == '1' || p[0] == 't' || p[0] == 'T'))
+            return Variant(true);
+        if (n == 1 && (p[0] == '0' || p[0] == 'f' || p[0] == 'F'))
+            return Variant(false);
+        if (n == 4 && qstrnicmp(p, "true", 4) == 0)
+            return Variant(true);
+        if (n == 5 && qstrnicmp(p, "false", 5) == 0)
+            return Variant(false);
+        if (n == 2 && p[0] == '-' && p[1] == '1')
+            return Variant(true);
+        break;
+    default:
+        break;
+    }
+    return Variant(QString::fromUtf8(p, n));
+}
+
+Variant valoreDaTesto(TipoCampo tipo, const QString &testo)
+{
+    if (tipo == TipoCampo::Testo || tipo == TipoCampo::Sconosciuto || tipo == TipoCampo::Binario)
+        return Variant(testo);
+    QByteArray b = testo.toUtf8();
+    return valoreDaTesto(tipo, b.constData(), int(b.size()));
+}
+
+Variant valorePerCampo(TipoCampo tipo, const Variant &v)
+{
+    if (v.isEmpty() || v.isNull() || v.isMissing())
+        return Variant::null();
+    if (v.isString() && v.rawString().isEmpty())
+        return Variant::null();
+    switch (tipo) {
+    case TipoCampo::Testo:
+        return v.isString() ? v : Variant(v.toString());
+    case TipoCampo::Intero:
+        return Variant(v.toInteger());
+    case TipoCampo::Lungo:
+        return Variant(v.toLong());
+    case TipoCampo::Doppio:
+        return Variant(v.toDouble());
+    case TipoCampo::Valuta:
+        return Variant(v.toCurrency());
+    case TipoCampo::Data:
+        return Variant(v.toDate());
+    case TipoCampo::SiNo:
+        return Variant(v.toBool());
+    default:
+        return v;
+    }
+}
+
+QStringList InfoTabella::chiavePrimaria() const
+{
+    for (const InfoIndice &ix : indici)
+        if (ix.primario)
+            return ix.campi;
+    return {};
+}
+
+const InfoCampo *InfoTabella::campo(const QString &n) const
+{
+    for (const InfoCampo &c : campi)
+        if (c.nome.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}

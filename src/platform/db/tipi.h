@@ -1,0 +1,49 @@
+// Field types of the database library: the few logical types every engine's columns map onto,
+// and the conversions between engine values and Variant that the drivers share.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/variant.h"
+
+enum class Motore { Sqlite, Postgres };
+
+enum class TipoCampo {
+    Sconosciuto,  // an expression without declared type: the value keeps the engine's own kind
+    Testo,
+    Intero,   // 16-bit
+    Lungo,    // 32-bit
+    Doppio,
+    Valuta,   // fixed point, 4 decimals
+    Data,     // date, with time when one is set
+    SiNo,     // stored as -1 / 0
+    Binario,
+};
+
+// Reads "yyyy-mm-dd" or "yyyy-mm-dd hh:mm[:ss]" (also with "T"); nothing for any other text.
+std::optional<VbDate> dataDaIso(const char *s, int len);
+std::optional<VbDate> dataDaIso(const QString &s);
+
+// Converts a value to the type of a column before it is written: "" and Empty give Null,
+// anything else follows the program's conversion rules (13 when it cannot be read as the type).
+Variant valorePerCampo(TipoCampo tipo, const Variant &v);
+
+// Reads a decimal text ("-123.4500") as Currency without going through a double.
+std::optional<Currency> valutaDaTesto(const char *s, int len);
+// Currency as a decimal text with '.' and four decimals, for the engines.
+QByteArray testoDaValuta(Currency c);
+// A Double as text that reads back to the same value (for engines bound by text).
+QByteArray testoDaDoppio(double d);
+
+// For the drivers: the logical type of an engine's type name ("VARCHAR(20)", "smallint",
+// "numeric(19,4)", "timestamp(0) without time zone", "citext", ...).
+TipoCampo tipoDaNomeSql(const QString &nome);
+// A column default written as SQL ("0", "'abc'", "'x'::citext", "(-1)") as a value of the
+// column's type; Null for anything that is not a plain literal (functions, sequences).
+Variant predefinitoDaSql(const QString &sql, TipoCampo tipo);
+// Engine values to Variant, by the column's logical type.
+Variant valoreDaIntero(TipoCampo tipo, long long v);
+Variant valoreDaDoppio(TipoCampo tipo, double v);
+Variant valoreDaTesto(TipoCampo tipo, const char *utf8, int len);
+Variant valoreDaTesto(TipoCampo tipo, const QString &testo);
