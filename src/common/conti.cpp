@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "common/contesto.h"
+#include "platform/db/dbrs.h"
+#include "platform/utillib.h"
 
 void DividiCodice(const QString &psCodice, QString &psGruppo, QString &psMastro, QString &psConto)
 {
@@ -13,6 +15,46 @@ void DividiCodice(const QString &psCodice, QString &psGruppo, QString &psMastro,
     } else {
         psMastro = psCodice.mid(2, 2);
         psConto = psCodice.mid(4);
+    }
+}
+
+QString UltimoConto(const QString &psGruppo, const QString &psMastro, int pbNumerico, const QString &psPrefisso)
+{
+    try {
+        // The accounts are compared here rather than by the engine's maximum: as text "9" would
+        // sort above "10" and the next number would collide with an account in use.
+        const QString sql = QStringLiteral("SELECT Conto FROM PianoConti") + QStringLiteral(" WHERE Gruppo = ")
+                            + UtilLib.SqlVal(Variant(psGruppo), 8) + QStringLiteral(" and Mastro = ")
+                            + UtilLib.SqlVal(Variant(psMastro), 8);
+        const bool conPrefisso = !UtilLib.ValVuoto(Variant(psPrefisso), 8, 1, false);
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, comune::parametriComuni().gsNomeConn, QString(), sql, Variant(false),
+                                    Variant(int32_t(TipoRs::SolaLettura)));
+        bool trovato = false;
+        double massimo = 0.0;
+        QString ultimo;
+        for (rs.PrimoRec(k); !rs.FineRs(k); rs.ProssimoRec(k)) {
+            const QString conto = rs.LeggiCampo(k, QStringLiteral("Conto")).text();
+            QString numero = conto;
+            if (!pbNumerico) {
+                if (conto.size() != 4 || (conPrefisso && !conto.startsWith(psPrefisso, Qt::CaseInsensitive)))
+                    continue;
+                numero = conto.mid(psPrefisso.size());
+            }
+            const Variant v(numero);
+            if (!v.isNumeric())
+                continue;
+            const double n = v.toDouble();
+            if (!trovato || n > massimo || (n == massimo && numero > ultimo)) {
+                trovato = true;
+                massimo = n;
+                ultimo = numero;
+            }
+        }
+        rs.ChiudiRs(k);
+        return trovato ? ultimo : QString();
+    } catch (const std::exception &) {
+        return QString();
     }
 }
 

@@ -1,6 +1,6 @@
 // Lira/Euro/document-currency conversions; the rounding tables and `Monete` are in valute.cpp.
 #include "common/contesto.h"
-#include "common/utilita.h"
+#include "platform/utillib.h"
 #include "common/valute.h"
 
 namespace {
@@ -29,7 +29,7 @@ double arrotondaConversione(double valore, bool pbArrot, const Variant &pvNumDec
         return ArrotTab(Variant(valore), tabella).toDouble();
     if (pbArrot) {
         const int decimali = pvNumDec.isMissing() ? decimaliMoneta : pvNumDec.toInteger();
-        return comune::arrotonda(Variant(valore), QStringLiteral("A"), decimali).toDouble();
+        return UtilLib.Arrotonda(Variant(valore), QStringLiteral("A"), 1, -decimali);
     }
     return valore;
 }
@@ -56,7 +56,7 @@ double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
     if (cambio.isMissing() || cambio.text().isEmpty())
         cambio = Variant(0);
 
-    const Variant importo(comune::valDbl(pvImporto, true));
+    const Variant importo(UtilLib.ValDbl(pvImporto, true));
     Variant euro;
     if (operatore == QLatin1String("/"))
         euro = cambio == Variant(0) ? importo : importo / cambio;
@@ -83,10 +83,10 @@ double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
         cambio = pvCambio;
         operatore = pvOperatore.isMissing() ? QString() : pvOperatore.text();
     }
-    if (cambio.isMissing() || comune::valVuoto(cambio))
+    if (cambio.isMissing() || UtilLib.ValVuoto(cambio, 8, 1, false))
         cambio = Variant(1);
 
-    const Variant importo(comune::valDbl(pvImporto, true));
+    const Variant importo(UtilLib.ValDbl(pvImporto, true));
     Variant valore;
     if (operatore == QLatin1String("*"))
         valore = cambio == Variant(0) ? importo : importo / cambio;

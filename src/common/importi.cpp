@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/contesto.h"
-#include "common/utilita.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool arrotondaAlPiuVicino(int piNumDec)
 
 Variant nettoDaIvato(const Variant &pvImporto, const Variant &pvAliquota, const QString &modo, int decimali)
 {
-    return comune::arrotonda(pvImporto * Variant(100) / (Variant(100) + pvAliquota), modo, decimali);
+    return UtilLib.Arrotonda(pvImporto * Variant(100) / (Variant(100) + pvAliquota), modo, 1, -decimali);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ Variant ArrotIva(const Variant &pvImporto, const Variant &pvAliquota, int piNumD
     QString modo = kA;
     if (!arrotondaAlPiuVicino(piNumDec))
         modo = pvImporto >= Variant(0) ? QStringLiteral("S") : QStringLiteral("I");
-    return comune::arrotonda(pvImporto * pvAliquota / Variant(100), modo, piNumDec);
+    return UtilLib.Arrotonda(pvImporto * pvAliquota / Variant(100), modo, 1, -piNumDec);
 }
 
 Variant CalcLordoIva(const Variant &pvImporto, const Variant &pvAliquota, int piNumDec,
@@ -36,7 +36,7 @@ Variant CalcLordoIva(const Variant &pvImporto, const Variant &pvAliquota, int pi
 {
     if (pvAliquota == Variant(0))
         return pvImporto;
-    const Variant netto = comune::arrotonda(pvImporto, psModoArrot, piNumDec);
+    const Variant netto = UtilLib.Arrotonda(pvImporto, psModoArrot, 1, -piNumDec);
     return netto + ArrotIva(netto, pvAliquota, piNumDec);
 }
 
@@ -59,10 +59,10 @@ Variant ScorporaIva(const Variant &pvImporto, const Variant &pvAliquota, int piN
 Variant CalcScontato(const Variant &pvImporto, const Variant &pvPerc, int piNumDec, bool pbArrot)
 {
     if (pbArrot)
-        return comune::arrotonda(pvImporto - pvImporto * pvPerc / Variant(100), kA,
-                                 DecValuta(pvImporto, piNumDec));
+        return UtilLib.Arrotonda(pvImporto - pvImporto * pvPerc / Variant(100), kA, 1,
+                                 -DecValuta(pvImporto, piNumDec));
     const Variant importo = pvImporto * Variant(1.0);
-    return comune::arrotonda(importo - importo * pvPerc / Variant(100), kA, 8);
+    return UtilLib.Arrotonda(importo - importo * pvPerc / Variant(100), kA, 1, -8);
 }
 
 Variant CalcScontatoArr(const Variant &pvImporto, const Variant &pvPerc, bool pbArrot, int piNumDec)
@@ -85,8 +85,8 @@ int ConfrontaArrot(const Variant &pvImporto1, const Variant &pvImporto2, const V
 {
     if (pvImporto2.isNull())
         return !pvImporto1.isNull() && pvImporto1.toString().isEmpty() ? 0 : 1;
-    const Variant a = comune::arrotondaPos(pvImporto1, kA, pvDecimali);
-    const Variant b = comune::arrotondaPos(pvImporto2, kA, pvDecimali);
+    const Variant a = UtilLib.Arrotonda(pvImporto1, kA, 1, pvDecimali.toInteger());
+    const Variant b = UtilLib.Arrotonda(pvImporto2, kA, 1, pvDecimali.toInteger());
     if (a < b)
         return -1;
     if (a == b)
@@ -97,11 +97,11 @@ int ConfrontaArrot(const Variant &pvImporto1, const Variant &pvImporto2, const V
 void CalcDecimali(double pdPerc, double &pdAliquota, double &pdQuota)
 {
     const double intero = std::floor(pdPerc);
-    pdAliquota = comune::arrotonda(Variant(intero / 100.0), kA, 2).toDouble();
+    pdAliquota = UtilLib.Arrotonda(Variant(intero / 100.0), kA, 1, -2);
     // The share sits in the four digits after the decimal separator of the fractional part.
     const QString testo = QString::number(pdPerc - intero, 'f', 4).trimmed();
-    const double quota = comune::valDbl(Variant(testo.mid(2)), true);
-    pdQuota = comune::arrotonda(Variant(quota / 100.0), kA, 2).toDouble();
+    const double quota = UtilLib.ValDbl(Variant(testo.mid(2)), true);
+    pdQuota = UtilLib.Arrotonda(Variant(quota / 100.0), kA, 1, -2);
     if (pdQuota == 0.0)
         pdQuota = 100.0;
 }
@@ -113,7 +113,7 @@ double CalcRitenuta(Currency &pcImporto, double pdPerc, int piNumDec)
     double aliquota = 0.0;
     double quota = 0.0;
     CalcDecimali(pdPerc, aliquota, quota);
-    pcImporto = comune::arrotonda(Variant(pcImporto) * Variant(quota) / Variant(100), kA, piNumDec)
-                    .toCurrency();
+    pcImporto = Currency::fromDouble(
+        UtilLib.Arrotonda(Variant(pcImporto) * Variant(quota) / Variant(100), kA, 1, -piNumDec));
     return pcImporto.toDouble() * aliquota / 100.0;
 }

@@ -1,7 +1,7 @@
 // Level conditions of the article tables and the stored form of a level.
 #include "common/articoli.h"
 #include "common/contesto.h"
-#include "common/utilita.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ QString PrepSqlLivelli(int piNumLivelli, const Variant &pvLivello1, const Varian
 {
     const Variant l1 = valoreLivello(1, piNumLivelli, pvLivello1, pbNoLivelli, pbForza);
     const Variant l2 = valoreLivello(2, piNumLivelli, pvLivello2, pbNoLivelli, pbForza);
-    return QStringLiteral(" And Livello1 = ") + comune::sqlVal(l1, 8) + QStringLiteral(" And Livello2 = ")
-           + comune::sqlVal(l2, 8);
+    return QStringLiteral(" And Livello1 = ") + UtilLib.SqlVal(l1, 8) + QStringLiteral(" And Livello2 = ")
+           + UtilLib.SqlVal(l2, 8);
 }
 
 QString ValLivello(QString &psLivello)

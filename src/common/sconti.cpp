@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/utilita.h"
+#include "platform/utillib.h"
 
 bool VerificaSconto(const QString &psSconto)
 {
@@ -24,7 +24,7 @@ namespace {
 
 double applicaTermine(double p, const QString &termine)
 {
-    const double d = comune::valDbl(Variant(termine), false);
+    const double d = UtilLib.ValDbl(Variant(termine), false);
     return 100.0 - (100.0 - p) * (100.0 - d) / 100.0;
 }
 
@@ -62,7 +62,7 @@ double CalcSconto(const QString &psSconto, bool *pbErrore, double pdSconto, int 
         if (!std::isfinite(p))
             sollevaErrore(ErrNum::Overflow);
         if (piNumDec != -999)
-            p = comune::arrotonda(Variant(p), QStringLiteral("A"), piNumDec).toDouble();
+            p = UtilLib.Arrotonda(Variant(p), QStringLiteral("A"), 1, -piNumDec);
         return p;
     } catch (const VbError &) {
         if (pbErrore)

@@ -66,7 +66,7 @@ TEST(CalcSconto, RoundsOnlyWhenAsked)
 TEST(CalcSconto, TermTooLargeIsAnError)
 {
     bool errore = false;
-    const QString enorme = QString(400, QLatin1Char('9'));
+    const QString enorme = QString(300, QLatin1Char('9'));  // 1e300: the product overflows
     EXPECT_DOUBLE_EQ(CalcSconto(enorme + QStringLiteral("+") + enorme, &errore, 3, 6), 3);
     EXPECT_TRUE(errore);
 }
