@@ -2,9 +2,10 @@
 #include "common/articoli.h"
 
 #include "common/contesto.h"
-#include "common/messaggio.h"
 #include "platform/db/dbrs.h"
+#include "platform/messaggi.h"
 #include "platform/utillib.h"
+#include "startup/globals.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const QString kA = QStringLiteral("A");
 
 double quantita(const Variant &valore)
 {
-    return UtilLib.Arrotonda(valore, kA, 1, -comune::parametriComuni().giNumDecQtaArr);
+    return UtilLib.Arrotonda(valore, kA, 1, -giNumDecQtaArr);
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ Variant LeggiProgArt(const QString &psArticolo, int16_t piAnno, const Variant &p
         sql += QStringLiteral(" and Livello2 = ") + UtilLib.SqlVal(pvLivello2, 8);
 
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, comune::parametriComuni().gsNomeConn, QString(), sql, Variant(false),
+    const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
                                 Variant(int32_t(TipoRs::SolaLettura)));
     // The sums of no rows read as Empty, that is 0: an article without progressives has nothing.
     const Variant iniziale = rs.LeggiCampo(k, QStringLiteral("SumQtaIniziale"));
@@ -73,7 +74,7 @@ void AggDataFineListino(const QString &psArticolo, const QString &psLivello1, co
                         + QStringLiteral(" and Livello2 = ") + UtilLib.SqlVal(Variant(ValLivello(livello2)), 8)
                         + QStringLiteral(" and Listino = ") + UtilLib.SqlVal(Variant(psListino), 8)
                         + QStringLiteral(" order by DataInizio");
-    const QString conn = comune::parametriComuni().gsNomeConn;
+    const QString conn = comune::nomeConn();
     const QString dataFine = QStringLiteral("DataFine");
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, conn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::Modificabile)));
@@ -124,8 +125,7 @@ void MsgPromo(scDbRs &poRs, const QString &psChiave)
 
 void MostraPromo(const QString &psDescrizione)
 {
-    comune::RichiestaMessaggio r;
-    r.psLabel = QStringLiteral("Articolo con prezzo in promozione: ") + QStringLiteral("\r\n") + psDescrizione;
-    r.psCom1 = QStringLiteral("&Ok");
-    comune::mostraMessaggio(r);
+    msgCom(QStringLiteral("Articolo con prezzo in promozione: ") + QStringLiteral("\r\n") + psDescrizione,
+           QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
+           Variant::missing(), 1, Variant::missing(), false);
 }

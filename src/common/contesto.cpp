@@ -1,17 +1,18 @@
 #include "common/contesto.h"
 
+#include "platform/menu/menu_client.h"
+
 namespace comune {
 
-ParametriComuni &parametriComuni()
+QString &nomeConn()
 {
-    static ParametriComuni p;
-    return p;
+    static QString nome;
+    return nome;
 }
 
 Variant leggiParam(const QString &chiave)
 {
-    const auto &f = parametriComuni().leggiParam;
-    return f ? f(chiave) : Variant(QString());
+    return menuClient().LeggiParam(chiave, Variant(QString()));
 }
 
 }  // namespace comune

@@ -1,25 +1,23 @@
 // Lira/Euro/document-currency conversions; the rounding tables and `Monete` are in valute.cpp.
-#include "common/contesto.h"
-#include "platform/utillib.h"
 #include "common/valute.h"
+#include "platform/utillib.h"
+#include "startup/globals.h"
 
 namespace {
 
-using comune::parametriComuni;
-
 bool eLira(const Variant &moneta)
 {
-    return testoUguale(moneta.text(), parametriComuni().gsCodLira);
+    return testoUguale(moneta.text(), gsCodLira);
 }
 
 bool eEuro(const Variant &moneta)
 {
-    return testoUguale(moneta.text(), parametriComuni().gsCodEuro);
+    return testoUguale(moneta.text(), gsCodEuro);
 }
 
 Variant monetaODitta(const Variant &pvMoneta)
 {
-    return pvMoneta.isMissing() ? Variant(parametriComuni().gsMonetaDitta) : pvMoneta;
+    return pvMoneta.isMissing() ? Variant(gsMonetaDitta) : pvMoneta;
 }
 
 double arrotondaConversione(double valore, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab,
@@ -39,19 +37,18 @@ double arrotondaConversione(double valore, bool pbArrot, const Variant &pvNumDec
 double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
                   const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
 {
-    const auto &par = parametriComuni();
     const Variant moneta = monetaODitta(pvMoneta);
     Variant cambio;
     QString operatore;
     if (eLira(moneta)) {
-        cambio = Variant(par.gsCambioLiraEuro);
-        operatore = par.gsOperCambio;
+        cambio = Variant(gsCambioLiraEuro);
+        operatore = gsOperCambio;
     } else if (eEuro(moneta)) {
         cambio = Variant(1);
         operatore = QStringLiteral("*");
     } else {
         cambio = pvCambio;
-        operatore = pvOperatore.isMissing() ? par.gsOperCambio : pvOperatore.text();
+        operatore = pvOperatore.isMissing() ? gsOperCambio : pvOperatore.text();
     }
     if (cambio.isMissing() || cambio.text().isEmpty())
         cambio = Variant(0);
@@ -63,19 +60,18 @@ double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
     else
         euro = importo * cambio;
     return arrotondaConversione(euro.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("E"),
-                                par.giNumDecEuro);
+                                giNumDecEuro);
 }
 
 double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
                   const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
 {
-    const auto &par = parametriComuni();
     const Variant moneta = monetaODitta(pvMoneta);
     Variant cambio;
     QString operatore;
     if (eLira(moneta)) {
-        cambio = Variant(par.gsCambioLiraEuro);
-        operatore = par.gsOperCambio;
+        cambio = Variant(gsCambioLiraEuro);
+        operatore = gsOperCambio;
     } else if (eEuro(moneta)) {
         cambio = Variant(1);
         operatore = QStringLiteral("/");
@@ -93,7 +89,7 @@ double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
     else
         valore = importo * cambio;
     return arrotondaConversione(valore.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("L"),
-                                par.giNumDecLire);
+                                giNumDecLire);
 }
 
 Variant ConvValuta(const Variant &pvImporto, const Variant &pvCambio, const QString &psOperatore,
@@ -103,13 +99,12 @@ Variant ConvValuta(const Variant &pvImporto, const Variant &pvCambio, const QStr
                    const Variant &pvNumDecValuta, bool pbTabLire, bool pbTabEuro,
                    const QString &psModoConv, const QString &psDa, bool pbCatena)
 {
-    const auto &par = parametriComuni();
     const Variant moneta = monetaODitta(pvMoneta);
-    const Variant decLire = pvNumDecLire.isMissing() ? Variant(par.giNumDecLire) : pvNumDecLire;
-    const Variant decEuro = pvNumDecEuro.isMissing() ? Variant(par.giNumDecEuro) : pvNumDecEuro;
-    const Variant decValuta = pvNumDecValuta.isMissing() ? Variant(par.giNumDecEuro) : pvNumDecValuta;
-    const Variant lira(par.gsCodLira);
-    const Variant operCambio(par.gsOperCambio);
+    const Variant decLire = pvNumDecLire.isMissing() ? Variant(giNumDecLire) : pvNumDecLire;
+    const Variant decEuro = pvNumDecEuro.isMissing() ? Variant(giNumDecEuro) : pvNumDecEuro;
+    const Variant decValuta = pvNumDecValuta.isMissing() ? Variant(giNumDecEuro) : pvNumDecValuta;
+    const Variant lira(gsCodLira);
+    const Variant operCambio(gsOperCambio);
     const Variant uno(1);
 
     // The four legs of every conversion, each with the rounding its target asks for.
@@ -157,7 +152,7 @@ Variant ConvValuta(const Variant &pvImporto, const Variant &pvCambio, const QStr
             euro = pbCatena && !modoE ? liraInEuro(lire, true) : docInEuro(pvImporto, true);
             valuta = pvImporto;
         }
-        risultato = eLira(Variant(par.gsMonetaDitta)) ? lire : euro;
+        risultato = eLira(Variant(gsMonetaDitta)) ? lire : euro;
     }
     if (pvValLire)
         *pvValLire = lire;
@@ -170,9 +165,8 @@ Variant ConvValuta(const Variant &pvImporto, const Variant &pvCambio, const QStr
 
 double LireInEuro(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const Variant &pvNumDec)
 {
-    const auto &par = parametriComuni();
     Variant euro;
-    ConvValuta(pvImporto, Variant(1), par.gsOperCambio, Variant(par.gsCodLira), nullptr, &euro, nullptr,
+    ConvValuta(pvImporto, Variant(1), gsOperCambio, Variant(gsCodLira), nullptr, &euro, nullptr,
                false, pbArrot, false, Variant::missing(), pvNumDec, Variant::missing(), false,
                pbArrotTab, QStringLiteral("E"), QString(), false);
     return euro.toDouble();
@@ -180,9 +174,8 @@ double LireInEuro(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const
 
 double EuroInLire(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const Variant &pvNumDec)
 {
-    const auto &par = parametriComuni();
     Variant lire;
-    ConvValuta(pvImporto, Variant(1), par.gsOperCambio, Variant(par.gsCodEuro), &lire, nullptr, nullptr,
+    ConvValuta(pvImporto, Variant(1), gsOperCambio, Variant(gsCodEuro), &lire, nullptr, nullptr,
                pbArrot, false, false, pvNumDec, Variant::missing(), Variant::missing(), pbArrotTab,
                false, QStringLiteral("E"), QString(), false);
     return lire.toDouble();

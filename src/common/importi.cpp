@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/contesto.h"
 #include "platform/utillib.h"
+#include "startup/globals.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const QString kA = QStringLiteral("A");
 // rounded the directed way for those too.
 bool arrotondaAlPiuVicino(int piNumDec)
 {
-    return !testoUguale(comune::parametriComuni().gsArrotIvaEuro, QStringLiteral("S")) && piNumDec >= 2;
+    return !testoUguale(gsArrotIvaEuro, QStringLiteral("S")) && piNumDec >= 2;
 }
 
 Variant nettoDaIvato(const Variant &pvImporto, const Variant &pvAliquota, const QString &modo, int decimali)

@@ -4,6 +4,7 @@
 #include "common/contesto.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
+#include "startup/globals.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void caricaTabella(const QString &psTipoTab, TabArrot &tab)
                                                                                     : QStringLiteral(" ArrotEuro"))
                         + QStringLiteral(" Order By FinoA");
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, comune::parametriComuni().gsNomeConn, QString(), sql, Variant(false),
+    const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
                                 Variant(int32_t(TipoRs::SolaLettura)));
     TabArrot letta;
     if (rs.RsVuoto(k)) {
@@ -74,8 +75,7 @@ Variant LeggiTabArrot(const Variant &pvImporto, const QString &psTipoTab, TabArr
         }
         return UtilLib.Arrotonda(pvImporto, modo, passo);
     }
-    const auto &par = comune::parametriComuni();
-    const int decimali = tabellaLire(psTipoTab) ? par.giNumDecLire : par.giNumDecEuro;
+    const int decimali = tabellaLire(psTipoTab) ? giNumDecLire : giNumDecEuro;
     return UtilLib.Arrotonda(pvImporto, QStringLiteral("A"), 1, -decimali);
 }
 
@@ -99,7 +99,7 @@ long LeggiMoneta(const QString &psMoneta, Variant *pvNumDecGest, Variant *pvNumD
     const QString sql = QStringLiteral("Select * from Monete") + QStringLiteral(" where moneta = ")
                         + UtilLib.SqlVal(Variant(psMoneta), 8);
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, comune::parametriComuni().gsNomeConn, QString(), sql, Variant(false),
+    const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
                                 Variant(int32_t(TipoRs::SolaLettura)));
     long numDec = 2;
     long numDecGest = 2;

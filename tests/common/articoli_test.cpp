@@ -64,7 +64,7 @@ TEST_F(Articoli, ValLivelloStoresTheTrimmedLevel)
 
 TEST_F(Articoli, LeggiProgArtSumsTheProgressives)
 {
-    comune::parametriComuni().giNumDecQtaArr = 2;
+    giNumDecQtaArr = 2;
     const char *righe[] = {
         // Anno, Magazzino, Articolo, Livello1, Livello2, QtaIniziale, QtaCarico, QtaScarico, QtaOrdFor, QtaImpCli
         "2024, 'M1', 'A100', 'XL', 'Red', 10, 5, 3, 4, 6",
@@ -250,11 +250,6 @@ TEST_F(Listini, AFailureInsideTheCallersTransactionKeepsItsOtherWork)
 
 TEST_F(Articoli, MsgPromoWarnsOnlyForPromotionalPrices)
 {
-    std::vector<comune::RichiestaMessaggio> mostrati;
-    comune::impostaMostraMessaggio([&](const comune::RichiestaMessaggio &r) {
-        mostrati.push_back(r);
-        return 1;
-    });
     esegui(QStringLiteral("INSERT INTO Articoli (Articolo, Descrizione, MessProm) VALUES "
                           "('A1', 'Tavolo', 's'), ('A2', 'Sedia', 'N'), ('A3', 'Lampada', Null)"));
     scDbRs rs;
@@ -262,15 +257,16 @@ TEST_F(Articoli, MsgPromoWarnsOnlyForPromotionalPrices)
                                 Variant(false), Variant(int32_t(4)));
     for (; !rs.FineRs(k); rs.ProssimoRec(k))
         MsgPromo(rs, k);
+    const auto &mostrati = messaggi.mostrati();
     ASSERT_EQ(mostrati.size(), 1u);
-    EXPECT_EQ(mostrati[0].psLabel, QStringLiteral("Articolo con prezzo in promozione: \r\nTavolo"));
-    EXPECT_EQ(mostrati[0].psCom1, QStringLiteral("&Ok"));
-    EXPECT_TRUE(mostrati[0].pvCom2.isMissing());
-    EXPECT_EQ(mostrati[0].piLargForm, 80);
-    EXPECT_EQ(mostrati[0].piLatiForm, 600);
-    EXPECT_EQ(mostrati[0].piComDefault, 1);
-    EXPECT_FALSE(mostrati[0].pbSuona);
-    EXPECT_FALSE(mostrati[0].pbSempreTxt);
+    EXPECT_EQ(mostrati[0].testo, QStringLiteral("Articolo con prezzo in promozione: \r\nTavolo"));
+    EXPECT_EQ(mostrati[0].com1, QStringLiteral("&Ok"));
+    EXPECT_EQ(mostrati[0].numeroBottoni(), 1);
+    EXPECT_EQ(mostrati[0].largForm, 80);
+    EXPECT_EQ(mostrati[0].latiForm, 600);
+    EXPECT_EQ(mostrati[0].comDefault, 1);
+    EXPECT_FALSE(mostrati[0].suona);
+    EXPECT_FALSE(mostrati[0].sempreTxt);
 }
 
 }  // namespace

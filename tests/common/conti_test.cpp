@@ -74,7 +74,7 @@ TEST_F(Conti, ControllaDataStampaWithAnUnreadableParameter)
     QString msg;
     EXPECT_EQ(ControllaDataStampa(VbDate::fromYmd(2024, 6, 15), anno, msg), 3);
     EXPECT_EQ(anno, 0);
-    parametri.clear();
+    imposta(QStringLiteral("Mag.DataInizio"), QString());
     EXPECT_EQ(ControllaDataStampa(VbDate::fromYmd(2024, 6, 15), anno, msg), 3);
 }
 

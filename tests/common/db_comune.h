@@ -23,7 +23,7 @@ protected:
         nome = DbConn.Apri(percorso);
         DbDatabase db = DbConn.DbDao(nome);
         Schema::azienda().crea(db);
-        comune::parametriComuni().gsNomeConn = nome;
+        comune::nomeConn() = nome;
         DimenticaTabArrot();
     }
     void TearDown() override

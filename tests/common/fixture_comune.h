@@ -1,29 +1,38 @@
-// Resets the program state the common rules read, so each test starts from the company defaults
-// (Euro company, Lira 0 decimals, Euro 2, rate "1936,27" with "/", VAT rounding "A").
+// Puts the program state the common rules read at the company defaults before each test (Euro
+// company, Lira with 0 decimals, Euro with 2, rate "1936,27" with "/", VAT rounding "A"), with a
+// scripted menu for the company parameters and scripted answers for the message window.
 #pragma once
 
-#include <QHash>
 #include <gtest/gtest.h>
 
 #include "common/contesto.h"
-#include "common/messaggio.h"
+#include "startup/globals.h"
+#include "support/menu_finto.h"
+#include "support/scripted_messages.h"
 
 class ParametriPredefiniti : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        comune::parametriComuni() = comune::ParametriComuni{};
-        comune::parametriComuni().leggiParam = [this](const QString &chiave) {
-            return Variant(parametri.value(chiave.toLower()));
-        };
-        comune::impostaMostraMessaggio({});
+        AzzeraGlobaliAvvio();
+        gsMonetaDitta = QStringLiteral("Euro");
+        gsCodLira = QStringLiteral("L.");
+        gsCodEuro = QStringLiteral("Euro");
+        gsOperCambio = QStringLiteral("/");
+        gsCambioLiraEuro = QStringLiteral("1936,27");
+        giNumDecLire = 0;
+        giNumDecEuro = 2;
+        gsArrotIvaEuro = QStringLiteral("A");
+        impostaMenuClient(&menu);
     }
     void TearDown() override
     {
-        comune::parametriComuni() = comune::ParametriComuni{};
-        comune::impostaMostraMessaggio({});
+        impostaMenuClient(nullptr);
+        AzzeraGlobaliAvvio();
+        comune::nomeConn().clear();
     }
-    void imposta(const QString &chiave, const QString &valore) { parametri.insert(chiave.toLower(), valore); }
+    void imposta(const QString &chiave, const QString &valore) { menu.impostaParam(chiave, Variant(valore)); }
 
-    QHash<QString, QString> parametri;
+    MenuFinto menu;
+    ScriptedMessages messaggi;
 };

@@ -31,7 +31,7 @@ TEST_F(Importi, ArrotIvaByDecimalsAndSetting)
         {10.01, 0, 2, "S", 0},
     };
     for (const auto &c : casi) {
-        comune::parametriComuni().gsArrotIvaEuro = QString::fromLatin1(c.arrotIvaEuro);
+        gsArrotIvaEuro = QString::fromLatin1(c.arrotIvaEuro);
         const Variant iva = ArrotIva(Variant(c.importo), Variant(c.aliquota), c.decimali);
         EXPECT_NEAR(iva.toDouble(), c.atteso, 1e-9)
             << c.importo << " at " << c.aliquota << " with " << c.arrotIvaEuro;
@@ -52,7 +52,7 @@ TEST_F(Importi, ScorporaIvaNeverRebuildsMoreThanTheAmount)
         {100.456, 0, 2, "A", 100.456}, // rate 0: untouched, even with more decimals
     };
     for (const auto &c : casi) {
-        comune::parametriComuni().gsArrotIvaEuro = QString::fromLatin1(c.arrotIvaEuro);
+        gsArrotIvaEuro = QString::fromLatin1(c.arrotIvaEuro);
         const Variant netto = ScorporaIva(Variant(c.importo), Variant(c.aliquota), c.decimali);
         EXPECT_NEAR(netto.toDouble(), c.atteso, 1e-9)
             << c.importo << " at " << c.aliquota << " with " << c.arrotIvaEuro;
@@ -64,7 +64,7 @@ TEST_F(Importi, CalcLordoIvaAddsVatToTheRoundedNet)
     EXPECT_NEAR(CalcLordoIva(Variant(100.456), Variant(0), 2, QStringLiteral("A")).toDouble(), 100.456, 1e-12);
     EXPECT_NEAR(CalcLordoIva(Variant(100.456), Variant(22), 2, QStringLiteral("A")).toDouble(), 122.56, 1e-9);
     EXPECT_NEAR(CalcLordoIva(Variant(10.01), Variant(22), 2, QStringLiteral("A")).toDouble(), 12.21, 1e-9);
-    comune::parametriComuni().gsArrotIvaEuro = QStringLiteral("S");
+    gsArrotIvaEuro = QStringLiteral("S");
     EXPECT_NEAR(CalcLordoIva(Variant(10.01), Variant(22), 2, QStringLiteral("A")).toDouble(), 12.22, 1e-9);
 }
 

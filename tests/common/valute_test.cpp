@@ -31,8 +31,8 @@ TEST_F(Valute, FixedRateConversionsRoundedToDecimals)
     EXPECT_NEAR(ArrotEuro(Variant(1936270), false, true), 1000.00, 1e-9);
     EXPECT_NEAR(ArrotLire(Variant(QStringLiteral("10")), false, true), 19363, 1e-9);
     // The rate is text with the decimal comma; "*" turns the operator round.
-    comune::parametriComuni().gsOperCambio = QStringLiteral("*");
-    comune::parametriComuni().gsCambioLiraEuro = QStringLiteral("0,0005");
+    gsOperCambio = QStringLiteral("*");
+    gsCambioLiraEuro = QStringLiteral("0,0005");
     EXPECT_NEAR(LireInEuro(Variant(10000), false, true), 5.00, 1e-9);
     EXPECT_NEAR(EuroInLire(Variant(5), false, true), 10000, 1e-9);
 }
@@ -215,7 +215,7 @@ TEST_F(Valute, ConvValutaFromTheCompanyCurrency)
 
 TEST_F(Valute, ConvValutaAnswersInTheCompanyCurrency)
 {
-    comune::parametriComuni().gsMonetaDitta = QStringLiteral("l.");
+    gsMonetaDitta = QStringLiteral("l.");
     Variant lire, euro;
     // The currency left out is the company's: a Lira amount.
     const Variant r = ConvValuta(Variant(19363), Variant(1), QStringLiteral("/"), Variant::missing(), &lire, &euro,
