@@ -1,10 +1,10 @@
 // Stock sums, price-list validity chain and the promotional-price warning.
 #include "common/articoli.h"
 
-#include "common/contesto.h"
 #include "platform/db/dbrs.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
+#include "startup/globali.h"
 #include "startup/globals.h"
 
 namespace {
@@ -42,7 +42,7 @@ Variant LeggiProgArt(const QString &psArticolo, int16_t piAnno, const Variant &p
         sql += QStringLiteral(" and Livello2 = ") + UtilLib.SqlVal(pvLivello2, 8);
 
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false),
                                 Variant(int32_t(TipoRs::SolaLettura)));
     // The sums of no rows read as Empty, that is 0: an article without progressives has nothing.
     const Variant iniziale = rs.LeggiCampo(k, QStringLiteral("SumQtaIniziale"));
@@ -74,7 +74,7 @@ void AggDataFineListino(const QString &psArticolo, const QString &psLivello1, co
                         + QStringLiteral(" and Livello2 = ") + UtilLib.SqlVal(Variant(ValLivello(livello2)), 8)
                         + QStringLiteral(" and Listino = ") + UtilLib.SqlVal(Variant(psListino), 8)
                         + QStringLiteral(" order by DataInizio");
-    const QString conn = comune::nomeConn();
+    const QString conn = gsNomeConn;
     const QString dataFine = QStringLiteral("DataFine");
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, conn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::Modificabile)));

@@ -4,12 +4,6 @@
 
 namespace comune {
 
-QString &nomeConn()
-{
-    static QString nome;
-    return nome;
-}
-
 Variant leggiParam(const QString &chiave)
 {
     return menuClient().LeggiParam(chiave, Variant(QString()));

@@ -5,6 +5,7 @@
 #include "common/contesto.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
+#include "startup/globali.h"
 
 void DividiCodice(const QString &psCodice, QString &psGruppo, QString &psMastro, QString &psConto)
 {
@@ -28,7 +29,7 @@ QString UltimoConto(const QString &psGruppo, const QString &psMastro, int pbNume
                             + UtilLib.SqlVal(Variant(psMastro), 8);
         const bool conPrefisso = !UtilLib.ValVuoto(Variant(psPrefisso), 8, 1, false);
         scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false),
                                     Variant(int32_t(TipoRs::SolaLettura)));
         bool trovato = false;
         double massimo = 0.0;

@@ -1,9 +1,9 @@
 // Rounding tables and currency settings; the conversions themselves are in conversioni.cpp.
 #include "common/valute.h"
 
-#include "common/contesto.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
+#include "startup/globali.h"
 #include "startup/globals.h"
 
 namespace {
@@ -34,7 +34,7 @@ void caricaTabella(const QString &psTipoTab, TabArrot &tab)
                                                                                     : QStringLiteral(" ArrotEuro"))
                         + QStringLiteral(" Order By FinoA");
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false),
                                 Variant(int32_t(TipoRs::SolaLettura)));
     TabArrot letta;
     if (rs.RsVuoto(k)) {
@@ -99,7 +99,7 @@ long LeggiMoneta(const QString &psMoneta, Variant *pvNumDecGest, Variant *pvNumD
     const QString sql = QStringLiteral("Select * from Monete") + QStringLiteral(" where moneta = ")
                         + UtilLib.SqlVal(Variant(psMoneta), 8);
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, comune::nomeConn(), QString(), sql, Variant(false),
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false),
                                 Variant(int32_t(TipoRs::SolaLettura)));
     long numDec = 2;
     long numDecGest = 2;

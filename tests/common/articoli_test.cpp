@@ -12,6 +12,7 @@
 namespace {
 
 class Articoli : public DbComune {};
+class Livelli : public ParametriPredefiniti {};
 
 QString condizione(const char *l1, const char *l2)
 {
@@ -19,7 +20,7 @@ QString condizione(const char *l1, const char *l2)
            + QStringLiteral(" And Livello2 = ") + UtilLib.SqlVal(Variant(QString::fromUtf8(l2)), 8);
 }
 
-TEST_F(Articoli, PrepSqlLivelliUsesALevelOnlyWhenItApplies)
+TEST_F(Livelli, PrepSqlLivelliUsesALevelOnlyWhenItApplies)
 {
     const Variant xl(QStringLiteral("XL"));
     const Variant rosso(QStringLiteral("Red"));
@@ -50,7 +51,7 @@ TEST_F(Articoli, PrepSqlLivelliUsesALevelOnlyWhenItApplies)
     }
 }
 
-TEST_F(Articoli, ValLivelloStoresTheTrimmedLevel)
+TEST_F(Livelli, ValLivelloStoresTheTrimmedLevel)
 {
     QString livello = QStringLiteral("  M");
     EXPECT_EQ(ValLivello(livello), QStringLiteral("M"));
@@ -62,7 +63,7 @@ TEST_F(Articoli, ValLivelloStoresTheTrimmedLevel)
     EXPECT_EQ(ValLivello(livello), QStringLiteral("L "));
 }
 
-TEST_F(Articoli, LeggiProgArtSumsTheProgressives)
+TEST_P(Articoli, LeggiProgArtSumsTheProgressives)
 {
     giNumDecQtaArr = 2;
     const char *righe[] = {
@@ -143,7 +144,7 @@ protected:
     }
 };
 
-TEST_F(Listini, NewRowBetweenTwoOthers)
+TEST_P(Listini, NewRowBetweenTwoOthers)
 {
     riga("01/01/2023", "31/12/9999");
     riga("01/06/2023", "31/12/9999");
@@ -153,7 +154,7 @@ TEST_F(Listini, NewRowBetweenTwoOthers)
                                               "01/06/2023-31/12/9999"}));
 }
 
-TEST_F(Listini, NewRowBetweenInALeapYear)
+TEST_P(Listini, NewRowBetweenInALeapYear)
 {
     riga("01/01/2024", "31/12/9999");
     riga("01/06/2024", "31/12/9999");
@@ -163,7 +164,7 @@ TEST_F(Listini, NewRowBetweenInALeapYear)
                                               "01/06/2024-31/12/9999"}));
 }
 
-TEST_F(Listini, NewRowAfterTheLast)
+TEST_P(Listini, NewRowAfterTheLast)
 {
     riga("01/01/2024", "31/12/9999");
     riga("01/03/2024", "31/12/9999");
@@ -173,7 +174,7 @@ TEST_F(Listini, NewRowAfterTheLast)
                                               "01/06/2024-31/12/9999"}));
 }
 
-TEST_F(Listini, NewRowBeforeTheFirst)
+TEST_P(Listini, NewRowBeforeTheFirst)
 {
     riga("01/03/2024", "31/12/9999");
     riga("01/01/2024");
@@ -181,14 +182,14 @@ TEST_F(Listini, NewRowBeforeTheFirst)
     EXPECT_EQ(catena(), (std::vector<QString>{"01/01/2024-29/02/2024", "01/03/2024-31/12/9999"}));
 }
 
-TEST_F(Listini, SingleRowEndsOnTheLastDay)
+TEST_P(Listini, SingleRowEndsOnTheLastDay)
 {
     riga("15/04/2024", "30/04/2024");
     aggiorna("01/01/2020");  // its start need not be the date given
     EXPECT_EQ(catena(), (std::vector<QString>{"15/04/2024-31/12/9999"}));
 }
 
-TEST_F(Listini, NothingToDo)
+TEST_P(Listini, NothingToDo)
 {
     aggiorna("01/01/2024");  // no rows at all
     EXPECT_TRUE(catena().empty());
@@ -198,7 +199,7 @@ TEST_F(Listini, NothingToDo)
     EXPECT_EQ(catena(), (std::vector<QString>{"01/01/2024-10/01/2024", "01/03/2024-10/03/2024"}));
 }
 
-TEST_F(Listini, OtherListsAndLevelsAreLeftAlone)
+TEST_P(Listini, OtherListsAndLevelsAreLeftAlone)
 {
     riga("01/01/2024", "31/12/9999");
     riga("01/03/2024");
@@ -211,7 +212,7 @@ TEST_F(Listini, OtherListsAndLevelsAreLeftAlone)
     EXPECT_EQ(catena(), (std::vector<QString>{"01/01/2024-29/02/2024", "01/03/2024-31/12/9999"}));
 }
 
-TEST_F(Listini, BothEndsAreSavedOrNeither)
+TEST_P(Listini, BothEndsAreSavedOrNeither)
 {
     riga("01/01/2024", "31/12/9999");
     riga("01/03/2024", "31/12/9999");
@@ -228,7 +229,7 @@ TEST_F(Listini, BothEndsAreSavedOrNeither)
                                               "01/06/2024-31/12/9999"}));
 }
 
-TEST_F(Listini, AFailureInsideTheCallersTransactionKeepsItsOtherWork)
+TEST_P(Listini, AFailureInsideTheCallersTransactionKeepsItsOtherWork)
 {
     riga("01/01/2024", "31/12/9999");
     riga("01/03/2024", "31/12/9999");
@@ -248,7 +249,7 @@ TEST_F(Listini, AFailureInsideTheCallersTransactionKeepsItsOtherWork)
     EXPECT_FALSE(rs.RsVuoto(k));
 }
 
-TEST_F(Articoli, MsgPromoWarnsOnlyForPromotionalPrices)
+TEST_P(Articoli, MsgPromoWarnsOnlyForPromotionalPrices)
 {
     esegui(QStringLiteral("INSERT INTO Articoli (Articolo, Descrizione, MessProm) VALUES "
                           "('A1', 'Tavolo', 's'), ('A2', 'Sedia', 'N'), ('A3', 'Lampada', Null)"));
@@ -268,5 +269,8 @@ TEST_F(Articoli, MsgPromoWarnsOnlyForPromotionalPrices)
     EXPECT_FALSE(mostrati[0].suona);
     EXPECT_FALSE(mostrati[0].sempreTxt);
 }
+
+ORV_SU_OGNI_MOTORE(Articoli);
+ORV_SU_OGNI_MOTORE(Listini);
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F(UltimoContoTest, PrefixedFourCharacterAccounts)
+TEST_P(UltimoContoTest, PrefixedFourCharacterAccounts)
 {
     conti("01", "02", {"A001", "A017", "A2", "B999", "A01X"});
     conti("01", "03", {"A500"});
@@ -25,13 +25,13 @@ TEST_F(UltimoContoTest, PrefixedFourCharacterAccounts)
     EXPECT_EQ(UltimoConto(QStringLiteral("01"), QStringLiteral("02"), 0, QStringLiteral("C")), QString());
 }
 
-TEST_F(UltimoContoTest, WithoutPrefixOnlyFourDigitAccountsCount)
+TEST_P(UltimoContoTest, WithoutPrefixOnlyFourDigitAccountsCount)
 {
     conti("01", "02", {"0009", "0010", "12345", "AB12", "9"});
     EXPECT_EQ(UltimoConto(QStringLiteral("01"), QStringLiteral("02"), 0, QString()), QStringLiteral("0010"));
 }
 
-TEST_F(UltimoContoTest, AccountsOfDifferentLengthsCompareAsNumbers)
+TEST_P(UltimoContoTest, AccountsOfDifferentLengthsCompareAsNumbers)
 {
     // As text "9" would be the largest and the caller's next account, 10, would collide.
     conti("05", "01", {"9", "10", "0008", "CASSA"});
@@ -40,7 +40,7 @@ TEST_F(UltimoContoTest, AccountsOfDifferentLengthsCompareAsNumbers)
     EXPECT_EQ(UltimoConto(QStringLiteral("05"), QStringLiteral("01"), 1, QString()), QStringLiteral("100"));
 }
 
-TEST_F(UltimoContoTest, NoAccountOrAnErrorGivesAnEmptyText)
+TEST_P(UltimoContoTest, NoAccountOrAnErrorGivesAnEmptyText)
 {
     EXPECT_EQ(UltimoConto(QStringLiteral("09"), QStringLiteral("09"), 0, QString()), QString());
     EXPECT_EQ(UltimoConto(QStringLiteral("09"), QStringLiteral("09"), -1, QString()), QString());
@@ -49,5 +49,7 @@ TEST_F(UltimoContoTest, NoAccountOrAnErrorGivesAnEmptyText)
     esegui(QStringLiteral("DROP TABLE PianoConti"));
     EXPECT_EQ(UltimoConto(QStringLiteral("09"), QStringLiteral("09"), -1, QString()), QString());
 }
+
+ORV_SU_OGNI_MOTORE(UltimoContoTest);
 
 }  // namespace

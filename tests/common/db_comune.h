@@ -1,39 +1,40 @@
-// A fresh company database (SQLite file built from the schema) for each test, opened as the
-// company connection the common rules read from.
+// A fresh company database built from the schema for each test, on SQLite and, when a server
+// is given to the tests, on PostgreSQL; opened as the company connection of the common rules.
 #pragma once
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <memory>
 
 #include "common/valute.h"
 #include "fixture_comune.h"
 #include "platform/db/dbconn.h"
-#include "platform/db/schema.h"
+#include "startup/globali.h"
+#include "support/db_prova.h"
 
-class DbComune : public ParametriPredefiniti {
+class DbComune : public ParametriPredefiniti, public ::testing::WithParamInterface<Motore> {
 protected:
     void SetUp() override
     {
         ParametriPredefiniti::SetUp();
-        ASSERT_TRUE(cartella.isValid());
-        const QString percorso = cartella.filePath(QStringLiteral("azienda.db"));
-        QFile vuoto(percorso);  // a file of no bytes is an empty database
-        ASSERT_TRUE(vuoto.open(QIODevice::WriteOnly));
-        vuoto.close();
-        nome = DbConn.Apri(percorso);
-        DbDatabase db = DbConn.DbDao(nome);
-        Schema::azienda().crea(db);
-        comune::nomeConn() = nome;
+        if (!DatabaseProva::disponibile(GetParam()))
+            GTEST_SKIP() << "no " << nomeMotore(GetParam()) << " server for the tests";
+        db = std::make_unique<DatabaseProva>(GetParam());
+        nome = db->apri();
+        gsNomeConn = nome;
         DimenticaTabArrot();
     }
     void TearDown() override
     {
         DimenticaTabArrot();
-        DbConn.Chiudi(nome);
+        db.reset();
+        gsNomeConn.clear();
         ParametriPredefiniti::TearDown();
     }
     void esegui(const QString &sql) { DbConn.EseguiSql(nome, sql); }
 
-    QTemporaryDir cartella;
+    std::unique_ptr<DatabaseProva> db;
     QString nome;
 };
+
+#define ORV_SU_OGNI_MOTORE(suite)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Motori, suite, ::testing::Values(Motore::Sqlite, Motore::Postgres), \
+                             [](const auto &info) { return nomeMotore(info.param); })

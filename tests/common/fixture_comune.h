@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/contesto.h"
 #include "startup/globals.h"
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"
@@ -29,7 +28,6 @@ protected:
     {
         impostaMenuClient(nullptr);
         AzzeraGlobaliAvvio();
-        comune::nomeConn().clear();
     }
     void imposta(const QString &chiave, const QString &valore) { menu.impostaParam(chiave, Variant(valore)); }
 

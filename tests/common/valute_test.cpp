@@ -7,6 +7,8 @@
 
 namespace {
 
+class Conversioni : public ParametriPredefiniti {};
+
 class Valute : public DbComune {
 protected:
     void bandeLire()
@@ -21,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(Valute, FixedRateConversionsRoundedToDecimals)
+TEST_F(Conversioni, FixedRateConversionsRoundedToDecimals)
 {
     EXPECT_NEAR(LireInEuro(Variant(1936270), false, true), 1000.00, 1e-9);
     EXPECT_NEAR(EuroInLire(Variant(10), false, true), 19363, 1e-9);
@@ -37,7 +39,7 @@ TEST_F(Valute, FixedRateConversionsRoundedToDecimals)
     EXPECT_NEAR(EuroInLire(Variant(5), false, true), 10000, 1e-9);
 }
 
-TEST_F(Valute, ConversionsRoundedByEachTableBand)
+TEST_P(Valute, ConversionsRoundedByEachTableBand)
 {
     bandeLire();
     bandeEuro();
@@ -70,7 +72,7 @@ TEST_F(Valute, ConversionsRoundedByEachTableBand)
         EXPECT_NEAR(LireInEuro(Variant(c.euro), true, false), c.lire, 1e-9) << c.euro;
 }
 
-TEST_F(Valute, ArrotTabBandBounds)
+TEST_P(Valute, ArrotTabBandBounds)
 {
     bandeLire();
     EXPECT_NEAR(ArrotTab(Variant(1000), QStringLiteral("L")).toDouble(), 1000, 1e-9);
@@ -81,7 +83,7 @@ TEST_F(Valute, ArrotTabBandBounds)
     EXPECT_NEAR(ArrotTab(Variant(250001), QStringLiteral("L")).toDouble(), 250100, 1e-9);
 }
 
-TEST_F(Valute, TablesAreReadOncePerRun)
+TEST_P(Valute, TablesAreReadOncePerRun)
 {
     // Empty tables round to the currencies' decimals, and rows added later are not seen...
     EXPECT_NEAR(ArrotTab(Variant(1234.5), QStringLiteral("L")).toDouble(), 1235, 1e-9);
@@ -98,7 +100,7 @@ TEST_F(Valute, TablesAreReadOncePerRun)
     EXPECT_NEAR(ArrotTab(Variant(1234.5), QStringLiteral("L")).toDouble(), 1300, 1e-9);
 }
 
-TEST_F(Valute, AFailedReadLeavesTheTableUnloaded)
+TEST_P(Valute, AFailedReadLeavesTheTableUnloaded)
 {
     esegui(QStringLiteral("DROP TABLE ArrotEuro"));
     EXPECT_THROW(ArrotTab(Variant(1.235), QStringLiteral("E")), VbError);
@@ -107,7 +109,7 @@ TEST_F(Valute, AFailedReadLeavesTheTableUnloaded)
     EXPECT_NEAR(ArrotTab(Variant(1.235), QStringLiteral("E")).toDouble(), 1.25, 1e-9);
 }
 
-TEST_F(Valute, ConvInEuroAndDaEuroWithEmptyRates)
+TEST_F(Conversioni, ConvInEuroAndDaEuroWithEmptyRates)
 {
     const Variant usd(QStringLiteral("USD"));
     EXPECT_NEAR(ConvInEuro(Variant(123.45), Variant(QString()), Variant(QStringLiteral("/")), usd, false,
@@ -139,7 +141,7 @@ TEST_F(Valute, ConvInEuroAndDaEuroWithEmptyRates)
                  VbError);
 }
 
-TEST_F(Valute, ConvValutaByDocumentCurrency)
+TEST_F(Conversioni, ConvValutaByDocumentCurrency)
 {
     struct Caso {
         const char *nome;
@@ -176,7 +178,7 @@ TEST_F(Valute, ConvValutaByDocumentCurrency)
     }
 }
 
-TEST_F(Valute, ConvValutaChainRebuildsTheEuroFromTheRoundedLira)
+TEST_F(Conversioni, ConvValutaChainRebuildsTheEuroFromTheRoundedLira)
 {
     // 0.26 Euro = 503.43 Lire -> 503, and 503 Lire are 0.2598 Euro -> 0.26 again; with 4
     // Euro decimals the chain shows the difference.
@@ -192,7 +194,7 @@ TEST_F(Valute, ConvValutaChainRebuildsTheEuroFromTheRoundedLira)
     EXPECT_NEAR(euro.toDouble(), 0.26, 1e-9);
 }
 
-TEST_F(Valute, ConvValutaFromTheCompanyCurrency)
+TEST_F(Conversioni, ConvValutaFromTheCompanyCurrency)
 {
     // Mode "M": the amount is Euro (or Lira with "L") and the document-currency value is wanted.
     Variant lire, euro, valuta;
@@ -213,7 +215,7 @@ TEST_F(Valute, ConvValutaFromTheCompanyCurrency)
     EXPECT_NEAR(r.toDouble(), 12.5, 1e-9);
 }
 
-TEST_F(Valute, ConvValutaAnswersInTheCompanyCurrency)
+TEST_F(Conversioni, ConvValutaAnswersInTheCompanyCurrency)
 {
     gsMonetaDitta = QStringLiteral("l.");
     Variant lire, euro;
@@ -225,7 +227,7 @@ TEST_F(Valute, ConvValutaAnswersInTheCompanyCurrency)
     EXPECT_NEAR(euro.toDouble(), 10.00, 1e-9);
 }
 
-TEST_F(Valute, ConvValutaByTables)
+TEST_P(Valute, ConvValutaByTables)
 {
     bandeLire();
     bandeEuro();
@@ -237,7 +239,7 @@ TEST_F(Valute, ConvValutaByTables)
     EXPECT_NEAR(euro.toDouble(), 1.05, 1e-9);   // 2000 Lire = 1.0329 Euro to 0.05
 }
 
-TEST_F(Valute, LeggiMoneta)
+TEST_P(Valute, LeggiMoneta)
 {
     esegui(QStringLiteral("INSERT INTO Monete (Moneta, NumDec, NumDecGest, Operatore, Cee) VALUES ('L.', 0, 3, '*', 'S')"));
     QString operatore, cee;
@@ -261,5 +263,7 @@ TEST_F(Valute, LeggiMoneta)
     // A code that would break out of its literal finds nothing and changes nothing.
     EXPECT_EQ(LeggiMoneta(QStringLiteral("x' OR '1'='1"), nullptr, nullptr, operatore, cee), 2);
 }
+
+ORV_SU_OGNI_MOTORE(Valute);
 
 }  // namespace
