@@ -1,4 +1,5 @@
 // Lira/Euro/document-currency conversions; the rounding tables and `Monete` are in valute.cpp.
+
 #include "common/valute.h"
 #include "platform/utillib.h"
 #include "startup/globals.h"

@@ -1,4 +1,5 @@
 // Level conditions of the article tables and the stored form of a level.
+
 #include "common/articoli.h"
 #include "common/contesto.h"
 #include "platform/utillib.h"

@@ -47,7 +47,7 @@ QString ServerMenuDiProva::eseguibile()
 #ifdef ORV_MENUSERVER
     return QStringLiteral(ORV_MENUSERVER);
 #else
-    return qEnvironmentVariable("ORV_BINARY_DIR") + QStringLiteral("/tools/menuserver/menuserver");
+    return QStringLiteral(ORV_BINARY_DIR "/tools/menuserver/menuserver");
 #endif
 }
 
