@@ -117,9 +117,6 @@ void CollegaFinestreLavoro()
     GanciFinestre::gestErrFrm = [](const VbError &e, const QString &prima, const QString &dopo) {
         GestErrFrm(e, Variant::missing(), Variant::missing(), prima, dopo);
     };
-    GanciFinestre::passaAFrm = [](const QString &titolo, const QString &nome, const QString &chiave) {
-        menuClient().PassaAFrm(titolo, nome, chiave);
-    };
     UtilLib.agganci.mostraForm = MostraFormFinestra;
     UtilLib.agganci.formOccupate = FormOccupateFinestre;
 }

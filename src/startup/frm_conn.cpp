@@ -1,6 +1,7 @@
 #include "startup/frm_conn.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -125,7 +126,7 @@ FrmConn *FrmConn::istanza()
 
 FrmConn *FrmConn::istanzaSeCaricata() { return unica(); }
 
-void FrmConn::scaricaSeCaricata()
+void FrmConn::scarica()
 {
     if (FrmConn *f = unica()) {
         unica() = nullptr;
@@ -151,14 +152,13 @@ void MostraAvvisoCaricamento(const QString &testo)
     f->mostraSubito(QStringLiteral("Caricamento maschera"));
 }
 
-void ChiudiAvvisoCaricamento() { FrmConn::scaricaSeCaricata(); }
+void ChiudiAvvisoCaricamento() { FrmConn::scarica(); }
 
-bool FrmConn::scarica()
+void FrmConn::closeEvent(QCloseEvent *e)
 {
+    QWidget::closeEvent(e);
     if (unica() == this)
         unica() = nullptr;
-    hide();
     Finestre::rimuovi(this);
     deleteLater();
-    return true;
 }

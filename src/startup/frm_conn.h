@@ -6,19 +6,17 @@
 
 #include <QWidget>
 
-#include "startup/chiusura.h"
-
 class QLabel;
 class QLineEdit;
 
-class FrmConn : public QWidget, public ScaricabileDaChiusura {
+class FrmConn : public QWidget {
     Q_OBJECT
 public:
     // The splash, created and loaded when it does not exist.
     static FrmConn *istanza();
     static FrmConn *istanzaSeCaricata();
     // Unloads the splash when it is loaded.
-    static void scaricaSeCaricata();
+    static void scarica();
 
     QLineEdit *txtNomeDb = nullptr;
     QLabel *imgLogo = nullptr;
@@ -31,8 +29,9 @@ public:
     // Caption and an immediate repaint, so the splash shows while the caller keeps working.
     void mostraSubito(const QString &caption);
 
-    // The closing pass unloads it like the program's other windows.
-    bool scarica() override;
+protected:
+    // Closed by the closing pass or the window system: unloaded, like scarica().
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     FrmConn();

@@ -1,6 +1,7 @@
 #include "startup/frm_in_elab.h"
 
 #include <QFrame>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -88,7 +89,7 @@ bool FrmInElab::caricata() { return !unica().isNull(); }
 
 FrmInElab *FrmInElab::istanzaSeCaricata() { return unica(); }
 
-void FrmInElab::scaricaSeCaricata()
+void FrmInElab::scarica()
 {
     if (FrmInElab *f = unica()) {
         unica() = nullptr;
@@ -97,12 +98,11 @@ void FrmInElab::scaricaSeCaricata()
     }
 }
 
-bool FrmInElab::scarica()
+void FrmInElab::closeEvent(QCloseEvent *e)
 {
+    QWidget::closeEvent(e);
     if (unica() == this)
         unica() = nullptr;
-    hide();
     Finestre::rimuovi(this);
     deleteLater();
-    return true;
 }

@@ -6,13 +6,11 @@
 
 #include <QWidget>
 
-#include "startup/chiusura.h"
-
 class QFrame;
 class QLabel;
 class QProgressBar;
 
-class FrmInElab : public QWidget, public ScaricabileDaChiusura {
+class FrmInElab : public QWidget {
     Q_OBJECT
 public:
     // The program's processing window, created and loaded on first use.
@@ -22,7 +20,7 @@ public:
     // The loaded instance, or nullptr (does not create one).
     static FrmInElab *istanzaSeCaricata();
     // Unloads the window when it is loaded (the next use creates it afresh).
-    static void scaricaSeCaricata();
+    static void scarica();
 
     QFrame *PicMsgElab = nullptr;
     QLabel *LabMsgElab = nullptr;
@@ -31,8 +29,9 @@ public:
     QLabel *labDaFare = nullptr;
     QProgressBar *proDaFare = nullptr;
 
-    // The closing pass unloads it like the program's other windows.
-    bool scarica() override;
+protected:
+    // Closed by the closing pass or the window system: unloaded, like scarica().
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     FrmInElab();

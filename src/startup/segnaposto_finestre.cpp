@@ -1,5 +1,7 @@
 #include "startup/segnaposto_finestre.h"
 
+#include "platform/menu/menu_client.h"
+
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -30,8 +32,7 @@ void FrmSegnaposto::PassaA()
         FrmLavoro::PassaA();
         return;
     }
-    if (GanciFinestre::passaAFrm)
-        GanciFinestre::passaAFrm(msTitoloPassaA, objectName(), osKeySec);
+    menuClient().PassaAFrm(msTitoloPassaA, objectName(), osKeySec);
 }
 
 void FrmSegnaposto::controlloGotFocus(QWidget *) { SelezionaTesto(); }
