@@ -6,6 +6,7 @@
 #include "common/frm_help.h"
 #include "common/frm_risvid.h"
 #include "common/frm_standard.h"
+#include "common/valute.h"
 #include "platform/db/dbconn.h"
 #include "platform/lookup/frm_aiuto.h"
 #include "platform/menu/menu_client.h"
@@ -266,6 +267,13 @@ void CollegaServiziAvvio()
         QString valore;
         LeggiIni(sezione, chiave, predefinito, valore);
         return valore;
+    };
+    srv.leggiMoneta = [](const QString &codice, int16_t &numDecGest, int16_t &numDec) {
+        Variant gest, dec;
+        QString operatore, cee;
+        LeggiMoneta(codice, &gest, &dec, operatore, cee);
+        numDecGest = gest.toInteger();
+        numDec = dec.toInteger();
     };
     srv.creaConnOdbc = [](const QString &nomeDb, const QString &login, const QString &password) {
         goDbDao = CreaConnOdbc(nomeDb, login, password);

@@ -231,9 +231,9 @@ QString ApriDb(scDbConn &conn, const QString &psNomeDb, const QString &psPwdDb, 
             return conn.Apri(nomeApertura, Variant(int16_t(0)), opzione, Variant(false), connect);
         } catch (const VbError &e) {
             n = UtilLib.NumErrore(e.numero());
-            // A refused SQL login of a data source: our ODBC layer has no login prompt to cancel,
-            // so a refused password (3031) counts as the prompt given up (3059).
-            if (sorgenteOdbc && (n == ErrNum::Cancelled || n == ErrNum::WrongPassword)) {
+            // A refused SQL login of a data source (the database layer reports it as 3059): the
+            // user may have the menu ask for the login again.
+            if (sorgenteOdbc && n == ErrNum::Cancelled) {
                 const int b = msgCom(QStringLiteral("Utente o password non validi per SQL"),
                                      QStringLiteral("&Riprovare"), QStringLiteral("&Annulla"), Variant::missing(),
                                      Variant::missing(), 80, false, 600, Variant::missing(), 1);
