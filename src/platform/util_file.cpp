@@ -3,6 +3,8 @@
 #include "platform/switches.h"
 #include "platform/utillib.h"
 
+#include "platform/percorsi.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -81,11 +83,4 @@ QString UtilLibrary::NomeCartella(const QString &cartella) const
     return !p.isEmpty() && QFileInfo(p).isDir() ? p : QString();
 }
 
-QString UtilLibrary::PercorsoLocale(const QString &percorso)
-{
-    QString p = percorso.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter())
-        p.remove(0, 2);
-    return p;
-}
+QString UtilLibrary::PercorsoLocale(const QString &percorso) { return ::PercorsoLocale(percorso.trimmed()); }

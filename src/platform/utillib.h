@@ -170,8 +170,8 @@ public:
     // The folder for a file dialog to start in: the local path of the folder when it exists,
     // else an empty text (the dialog's own default).
     QString NomeCartella(const QString &cartella) const;
-    // A path written Windows-style in an ini file as a local path: "\" becomes "/", a drive
-    // letter ("C:") is dropped, so "C:\Orvano\dati.db" is "/Orvano/dati.db".
+    // A path written Windows-style in an ini file as a local path, by the one rule of
+    // platform/percorsi.h: "C:\Orvano\dati.db" is "/Orvano/dati.db" unless drive C is mapped.
     static QString PercorsoLocale(const QString &percorso);
 
     // ---- Field checks ---------------------------------------------------------------------

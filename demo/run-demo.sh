@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the demo company: renders the demo's ini files into a writable folder, creates the
+# company and common databases there from schema/ (once), and has the stand-in menu server
+# launch the program with its command line. A private session bus is started when none is
+# there.
+#
+#   demo/run-demo.sh [BUILD_DIR]
+#
+# Environment: ORV_DEMO_DIR the folder for the rendered files and databases (default
+# BUILD_DIR/demo); ORV_DEMO_FINESTRA the first window (default frmricalcord).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+[[ $# -gt 0 ]] && shift
+
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
+  export ORV_DEMO_IN_BUS=1
+  exec dbus-run-session -- "$0" "$BUILD" "$@"
+fi
+
+DEMO="${ORV_DEMO_DIR:-$BUILD/demo}"
+FINESTRA="${ORV_DEMO_FINESTRA:-frmricalcord}"
+mkdir -p "$DEMO"
+for f in OrvanoInst.ini orvano.ini ditta01.ini menu.ini; do
+  sed -e "s|@DEMO@|$DEMO|g" -e "s|@BUILD@|$BUILD|g" -e "s|@FINESTRA@|$FINESTRA|g" \
+    "$ROOT/demo/$f.in" > "$DEMO/$f"
+done
+for db in ditta01.db comune.db; do
+  [[ -f "$DEMO/$db" ]] || "$BUILD/tools/creadb/creadb" "$DEMO/$db"
+done
+
+export ORVANO_INST_INI="$DEMO/OrvanoInst.ini"
+exec "$BUILD/tools/menuserver/menuserver" --ini "$DEMO/menu.ini" --launch --quit-when-done "$@"
