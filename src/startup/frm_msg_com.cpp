@@ -24,7 +24,7 @@
 #include "startup/errore_corrente.h"
 #include "common/frm_help.h"
 #include "common/frm_risvid.h"
-#include "startup/numeri_errore.h"
+#include "platform/utillib.h"
 
 namespace {
 // The layout is reckoned in twips, as the window was designed; pixels only at the edges.
@@ -337,7 +337,7 @@ QString TestoErrore(const Variant &pvError, const Variant &pverr, const QString 
     } else {
         descrizione = pvError.text();
     }
-    const QString numero = pverr.isMissing() ? QString::number(NumErrore(e.numero)) : pverr.text();
+    const QString numero = pverr.isMissing() ? QString::number(UtilLib.NumErrore(e.numero)) : pverr.text();
     return psMsgAggPri + QStringLiteral("Errore(") + numero + QStringLiteral("): ") + descrizione + psMsgAggDop;
 }
 

@@ -13,12 +13,15 @@ namespace {
 
 QString connectPg() { return qEnvironmentVariable("ORV_TEST_PG"); }
 
-// The value of a keyword of the connect text.
+// The value of a keyword of the connect text, without the braces that may enclose it.
 QString valore(const QString &connect, const QString &chiave)
 {
-    const QRegularExpression re(QStringLiteral("(?:^|;)") + chiave + QStringLiteral("=([^;]*)"),
+    const QRegularExpression re(QStringLiteral("(?:^|;)") + chiave + QStringLiteral("=(\\{[^}]*\\}|[^;]*)"),
                                 QRegularExpression::CaseInsensitiveOption);
-    return re.match(connect).captured(1);
+    QString v = re.match(connect).captured(1);
+    if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
+        v = v.mid(1, v.size() - 2);
+    return v;
 }
 
 class AvvioSql : public ::testing::Test {
@@ -68,8 +71,7 @@ TEST_F(AvvioSql, LoginSqlRifiutato_RiprovaPoiAnnulla)
     p.messaggi.rispondi({1, 2});  // "&Riprovare", then "&Annulla"
     ASSERT_TRUE(p.avvia());
     const QString msg = QStringLiteral("Utente o password non validi per SQL");
-    EXPECT_EQ(p.messaggi.testi(), (QStringList{msg, msg}));
-    ASSERT_FALSE(p.messaggi.mostrati().empty());
+    ASSERT_EQ(p.messaggi.testi(), (QStringList{msg, msg})) << p.messaggi.testi().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(p.messaggi.mostrati()[0].com1, QStringLiteral("&Riprovare"));
     EXPECT_EQ(p.messaggi.mostrati()[0].com2.text(), QStringLiteral("&Annulla"));
     // Given up: no connection, and the start stops without a message of its own.
