@@ -1,6 +1,6 @@
 // Decoding a code field, reading the columns of a coded record and the exchange rate, on each
 // engine.
-#include "archivio_aiuto.h"
+#include "support/archivio_aiuto.h"
 #include "platform/ui/controlli.h"
 
 using ::testing::Values;

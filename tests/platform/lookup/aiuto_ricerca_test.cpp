@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "archivio_aiuto.h"
+#include "support/archivio_aiuto.h"
 #include "platform/lookup/frm_aiuto.h"
 #include "platform/ui/controlli.h"
 
