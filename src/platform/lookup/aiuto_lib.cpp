@@ -147,6 +147,9 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     r.ritornaSeVuoto = UtilLib.ValInt(m_opzioni.ovLeggiPar(QStringLiteral("RetZeroRec"))) == 1;
 
     ::FrmAiuto *frm = FrmAiuto();
+    // The lookup window itself may still be the active one after an earlier lookup.
+    if (finestraAttiva && (finestraAttiva == frm || frm->isAncestorOf(finestraAttiva)))
+        finestraAttiva = frm->ofrmAttiva;
     frm->ofrmAttiva = finestraAttiva;
     if (finestraAttiva && frm->parentWidget() != finestraAttiva)
         frm->setParent(finestraAttiva, frm->windowFlags());
