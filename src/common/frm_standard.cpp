@@ -13,13 +13,9 @@
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
 #include "startup/globals.h"
+#include "startup/parametri_azienda.h"
 
 int16_t giPuntatoreSalvato = Puntatore::Predefinito;
-
-namespace AvvisoCaricamento {
-std::function<void(const QString &)> mostra;
-std::function<void()> chiudi;
-}  // namespace AvvisoCaricamento
 
 namespace {
 constexpr long kErrMembroMancante = 438;   // object doesn't support this property or method
@@ -49,6 +45,16 @@ QWidget *controlloAttivo(QWidget *finestra)
     return (w && !w->isWindow()) ? w : nullptr;
 }
 
+// The connection window of start-up, which shows the loading notice.
+QWidget *frmConn()
+{
+    const auto &crea = serviziParametri().frmConn;
+    QWidget *w = crea ? crea() : nullptr;
+    if (!w)
+        sollevaErrore(ErrNum::ObjectRequired, QStringLiteral("frmConn"));
+    return w;
+}
+
 // A message box with an OK button, no icon, under the application's title.
 void messaggioOk(const QString &testo)
 {
@@ -71,8 +77,19 @@ void CaricaFrm(QWidget *frm, bool leggiRO, bool senzaAvviso, bool adatta, const 
             });
         }
     }
-    if (!senzaAvviso && AvvisoCaricamento::mostra)
-        ignora([&] { AvvisoCaricamento::mostra(QStringLiteral("Caricamento maschera ") + frm->windowTitle()); });
+    if (!senzaAvviso) {
+        ignora([&] {
+            const QString titolo = QStringLiteral("Caricamento maschera");
+            MostraVersione(1, false);
+            QWidget *avviso = frmConn();
+            avviso->show();
+            avviso->setWindowTitle(titolo);
+            if (QWidget *nome = Controlli::trova(avviso, QStringLiteral("txtNomeDb")))
+                Controlli::impostaTesto(nome, titolo + QStringLiteral(" ") + frm->windowTitle());
+            avviso->repaint();
+        });
+        ignora.clear();
+    }
 
     // An "&" in a label shows as itself.
     for (QWidget *c : Controlli::elenco(frm)) {
@@ -101,8 +118,8 @@ void ScaricaFrm(QWidget *frm, bool senzaAvviso, bool adatta)
         }
     }
     ErroriIgnorati ignora;
-    if (!senzaAvviso && AvvisoCaricamento::chiudi)
-        ignora([] { AvvisoCaricamento::chiudi(); });
+    if (!senzaAvviso)
+        ignora([] { frmConn()->hide(); });
     if (adatta) {
         ignora([&] {
             double fattore = -2;

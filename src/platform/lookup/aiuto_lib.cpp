@@ -6,6 +6,7 @@
 #include "platform/lookup/aiuto_filtro.h"
 #include "platform/lookup/aiuto_tabelle.h"
 #include "platform/lookup/frm_aiuto.h"
+#include "platform/menu/menu_client.h"
 #include "platform/ui/controlli.h"
 #include "platform/utillib.h"
 
@@ -260,6 +261,15 @@ Variant AiutoLibreria::DecodificaVarie(const Variant &a, const Variant &b, Varia
         throw VbError(kErrNonInizializzata, QStringLiteral("Libreria di ricerca non inizializzata"));
     const QString moneta = a.text().trimmed();
     const VbDate data = UtilLib.ValData(b);
+    if (m_menu) {
+        QString ditta = m_menu->LeggiParam(QStringLiteral("Ditta.Moneta"), Variant(QString())).text();
+        if (UtilLib.ValVuoto(Variant(ditta)))
+            ditta = QStringLiteral("Euro");
+        if (testoUguale(ditta, moneta)) {
+            c = Variant(1.0);
+            return Variant(int16_t(0));
+        }
+    }
     DbDatabase db = m_conn->DbDao(m_nomeConn);
     bool haCambi = false;
     for (const QString &n : db.NomiTabelle())
