@@ -216,6 +216,20 @@ bool impostaColoreSfondo(QWidget *w, long long c)
     return true;
 }
 
+bool cercaCampoErrato(const QWidget *finestra, long long colore, QString &nomeTrovato, int &indiceTrovato)
+{
+    const int32_t cercato = normalizzaColore(colore);
+    for (QWidget *c : elenco(finestra)) {
+        auto col = coloreSfondo(c);
+        if (col && *col == cercato) {
+            nomeTrovato = nome(c);
+            indiceTrovato = indice(c);
+            return true;
+        }
+    }
+    return false;
+}
+
 int tabIndex(const QWidget *w)
 {
     if (!w)

@@ -67,6 +67,9 @@ QColor colore(long long numero);
 std::optional<int32_t> coloreSfondo(const QWidget *w);
 // Sets the back colour; false (nothing changed) for a kind without one.
 bool impostaColoreSfondo(QWidget *w, long long colore);
+// The first control of the window, in control order, whose back colour is the colour (a field
+// shown in error): true with its name and index (-1 outside an array).
+bool cercaCampoErrato(const QWidget *finestra, long long colore, QString &nome, int &indice);
 
 // ---- Tab order ----------------------------------------------------------------------------
 // Tab index of a control: its position among the window's controls in the window's focus
