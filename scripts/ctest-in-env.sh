@@ -4,7 +4,9 @@ set -euo pipefail
 BUILD="$1"; shift
 if [[ -n "${PGPORT:-}" ]]; then
   # An ODBC connect string for the throw-away cluster; the password travels only in the environment.
-  export ORV_TEST_PG="ODBC;Driver=PostgreSQL Unicode;Server=127.0.0.1;Port=${PGPORT};Database=${PGDATABASE:-postgres};UID=${PGUSER};PWD=${PGPASSWORD:-}"
+  # PGHOST is what the cluster was started with: "localhost", or a socket folder, which the
+  # driver hands to libpq as it is.
+  export ORV_TEST_PG="ODBC;Driver={PostgreSQL Unicode};Server=${PGHOST:-127.0.0.1};Port=${PGPORT};Database=${PGDATABASE:-postgres};UID=${PGUSER};PWD={${PGPASSWORD:-}}"
 fi
 cd "$BUILD"
 ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

@@ -2,11 +2,12 @@
 
 #include <QApplication>
 
-#include "common/frm_provvisorio.h"
 #include "platform/errors.h"
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/ui/controlli.h"
 #include "platform/utillib.h"
+#include "startup/globals.h"
+#include "startup/parametri_azienda.h"
 
 namespace {
 constexpr int kF2 = 113;

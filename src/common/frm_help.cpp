@@ -5,8 +5,8 @@
 #include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
 #include "platform/ui/visore_help.h"
+#include "startup/globals.h"
 
-QString gsFileHelp;
 
 namespace {
 const char *const kProprieta = "HelpContextID";

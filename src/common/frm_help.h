@@ -7,8 +7,6 @@
 #include <QWidget>
 
 // The program's help file, from the "H" switch of the launch data (set at start-up).
-extern QString gsFileHelp;
-
 // Handles F1 (key code 112): true when the key was handled, and the key code is then 0.
 bool MostraHelp(int &keyCode, int shift, QWidget *finestra);
 // The help file to use, or empty when there is no usable one.

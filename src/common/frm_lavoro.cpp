@@ -6,18 +6,18 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-#include "common/frm_provvisorio.h"
 #include "common/frm_standard.h"
 #include "common/tasti.h"
 #include "platform/messaggi.h"
 #include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
+#include "platform/menu/menu_client.h"
 #include "platform/ui/finestre.h"
+#include "startup/globals.h"
 
 namespace GanciFinestre {
 std::function<void(FrmLavoro &, bool)> tornaAlChiamante;
 std::function<void(const VbError &, const QString &, const QString &)> gestErrFrm;
-std::function<void(const QString &, const QString &, const QString &)> passaAFrm;
 }  // namespace GanciFinestre
 
 namespace {
@@ -89,11 +89,7 @@ void FrmLavoro::Form_Unload(bool &cancel)
         GanciFinestre::tornaAlChiamante(*this, true);
 }
 
-void FrmLavoro::PassaA()
-{
-    if (GanciFinestre::passaAFrm)
-        GanciFinestre::passaAFrm(windowTitle(), objectName(), osKeySec);
-}
+void FrmLavoro::PassaA() { menuClient().PassaAFrm(windowTitle(), objectName(), osKeySec); }
 
 void FrmLavoro::txt_KeyUp(int index, int keyCode, int shift)
 {

@@ -17,15 +17,13 @@
 
 class FrmLavoro;
 
-// What the start-up library plugs in: the hand-back of a closing window to its launcher, the
-// report of a window's error to the menu, the hand-over of a window to the menu.
+// What the work-window layer of start-up plugs in: the hand-back of a closing window to its
+// launcher and the report of a window's error to the menu.
 namespace GanciFinestre {
 // TornaAlChiamante(window, return): called by a loaded window's unload.
 extern std::function<void(FrmLavoro &, bool)> tornaAlChiamante;
 // GestErrFrm(error, text before, text after): error of a window's load or event handler.
 extern std::function<void(const VbError &, const QString &, const QString &)> gestErrFrm;
-// MenuClient.PassaAFrm(title, window name, key): PassaA of a window.
-extern std::function<void(const QString &, const QString &, const QString &)> passaAFrm;
 }  // namespace GanciFinestre
 
 class FrmLavoro : public QWidget {
@@ -60,7 +58,7 @@ public:
     bool Unload();
     bool caricata() const { return m_caricata; }
 
-    // Hands the menu the window's title, name and key.
+    // Hands the menu the window's title, name and key (MenuClient.PassaAFrm).
     virtual void PassaA();
     // Key-up handler of the field array "txt"; FocusTxt calls it as well.
     virtual void txt_KeyUp(int index, int keyCode, int shift);

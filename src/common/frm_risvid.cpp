@@ -6,11 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "common/frm_provvisorio.h"
 #include "platform/ui/controlli.h"
 #include "platform/ui/schermo.h"
 #include "platform/utillib.h"
 #include "platform/variant.h"
+#include "startup/globals.h"
+#include "startup/parametri_azienda.h"
 
 namespace {
 constexpr int kBordoBasso = 3;
@@ -48,6 +49,15 @@ QRect scala(const QRect &r, double f)
     // Top, then left, then width, then height, each multiplied; pixels are whole numbers.
     return QRect(int(std::lround(r.left() * f)), int(std::lround(r.top() * f)),
                  int(std::lround(r.width() * f)), int(std::lround(r.height() * f)));
+}
+
+// LeggiIni over the suite ini and the database ini, as start-up provides it.
+QString leggiIni(const QString &sezione, const QString &chiave, const QString &predefinito)
+{
+    const auto &f = serviziParametri().leggiIni;
+    if (!f)
+        throw VbError(91, QStringLiteral("LeggiIni"));
+    return f(sezione, chiave, predefinito);
 }
 
 QString chiaveFinestra(const QWidget *finestra)
@@ -125,8 +135,12 @@ double ApplicaRisVid(QWidget *finestra, int soloCalcolo, double &fattore)
             if (UtilLib.ValVuoto(Variant(chiave))) {
                 f = gdRisVidPersBase;
             } else {
-                const double n =
-                    UtilLib.ValDbl(Variant(LeggiIni(QStringLiteral("Risoluzione Video"), chiave, QStringLiteral("-2"))));
+                // A setting that cannot be read counts as no setting for the window.
+                double n = -2;
+                ErroriIgnorati ignora;
+                ignora([&] {
+                    n = UtilLib.ValDbl(Variant(leggiIni(QStringLiteral("Risoluzione Video"), chiave, QStringLiteral("-2"))));
+                });
                 f = n == -2.0 ? gdRisVidPersBase : n;
             }
         } else {

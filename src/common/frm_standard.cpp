@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/frm_lavoro.h"
-#include "common/frm_provvisorio.h"
 #include "common/frm_risvid.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/finestre.h"
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
+#include "startup/globals.h"
 
 int16_t giPuntatoreSalvato = Puntatore::Predefinito;
 

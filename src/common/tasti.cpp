@@ -3,13 +3,14 @@
 #include <QApplication>
 
 #include "common/frm_help.h"
-#include "common/frm_provvisorio.h"
 #include "common/frm_standard.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
 #include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
+#include "platform/menu/menu_client.h"
 #include "platform/utillib.h"
+#include "startup/globals.h"
 
 int16_t giUltimoKeyCode = 0;
 int16_t giUltimoShift = 0;
@@ -38,7 +39,7 @@ int gestito(int &keyCode)
 int tastoCtrl(int &keyCode, int shift, QWidget *frm)
 {
     const int16_t codice = int16_t(shift == Tasti::Ctrl ? keyCode : -keyCode);
-    const QString risposta = MsgMenu(QStringLiteral("TastiCtrl"), QStringLiteral("Tutti"), Variant(codice));
+    const QString risposta = menuClient().MsgMenu(QStringLiteral("TastiCtrl"), QStringLiteral("Tutti"), DatoMenu(Variant(codice)));
     if (UtilLib.ValInt(Variant(risposta)) == 1)
         return gestito(keyCode);
     if (risposta.startsWith(QLatin1Char('N'), Qt::CaseInsensitive) ||

@@ -1,14 +1,11 @@
 #include "startup/avvio_globali.h"
 
-// gsParPrg, gdRisVidGenerale, gdRisVidPersBase and gsDataMinima are defined by the window
-// framework (common/frm_provvisorio.cpp), which reads them.
-
 QString gsModoAiuto;
 bool gbSuonaMsg = false;
 QString gsIdMenu;
 QString gsParPrgAgg;
 QString gsProcCorr;
-QString gsFileHelpPrg;
+QString gsRigaComando;
 
 QString gsTabTes;
 QString gsTabDett;

@@ -125,7 +125,7 @@ FrmConn *FrmConn::istanza()
 
 FrmConn *FrmConn::istanzaSeCaricata() { return unica(); }
 
-void FrmConn::scarica()
+void FrmConn::scaricaSeCaricata()
 {
     if (FrmConn *f = unica()) {
         unica() = nullptr;
@@ -151,4 +151,14 @@ void MostraAvvisoCaricamento(const QString &testo)
     f->mostraSubito(QStringLiteral("Caricamento maschera"));
 }
 
-void ChiudiAvvisoCaricamento() { FrmConn::scarica(); }
+void ChiudiAvvisoCaricamento() { FrmConn::scaricaSeCaricata(); }
+
+bool FrmConn::scarica()
+{
+    if (unica() == this)
+        unica() = nullptr;
+    hide();
+    Finestre::rimuovi(this);
+    deleteLater();
+    return true;
+}

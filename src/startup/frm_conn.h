@@ -6,17 +6,19 @@
 
 #include <QWidget>
 
+#include "startup/chiusura.h"
+
 class QLabel;
 class QLineEdit;
 
-class FrmConn : public QWidget {
+class FrmConn : public QWidget, public ScaricabileDaChiusura {
     Q_OBJECT
 public:
     // The splash, created and loaded when it does not exist.
     static FrmConn *istanza();
     static FrmConn *istanzaSeCaricata();
     // Unloads the splash when it is loaded.
-    static void scarica();
+    static void scaricaSeCaricata();
 
     QLineEdit *txtNomeDb = nullptr;
     QLabel *imgLogo = nullptr;
@@ -28,6 +30,9 @@ public:
 
     // Caption and an immediate repaint, so the splash shows while the caller keeps working.
     void mostraSubito(const QString &caption);
+
+    // The closing pass unloads it like the program's other windows.
+    bool scarica() override;
 
 private:
     FrmConn();

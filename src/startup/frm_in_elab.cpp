@@ -88,11 +88,21 @@ bool FrmInElab::caricata() { return !unica().isNull(); }
 
 FrmInElab *FrmInElab::istanzaSeCaricata() { return unica(); }
 
-void FrmInElab::scarica()
+void FrmInElab::scaricaSeCaricata()
 {
     if (FrmInElab *f = unica()) {
         unica() = nullptr;
         f->hide();
         delete f;
     }
+}
+
+bool FrmInElab::scarica()
+{
+    if (unica() == this)
+        unica() = nullptr;
+    hide();
+    Finestre::rimuovi(this);
+    deleteLater();
+    return true;
 }

@@ -6,11 +6,13 @@
 
 #include <QWidget>
 
+#include "startup/chiusura.h"
+
 class QFrame;
 class QLabel;
 class QProgressBar;
 
-class FrmInElab : public QWidget {
+class FrmInElab : public QWidget, public ScaricabileDaChiusura {
     Q_OBJECT
 public:
     // The program's processing window, created and loaded on first use.
@@ -20,7 +22,7 @@ public:
     // The loaded instance, or nullptr (does not create one).
     static FrmInElab *istanzaSeCaricata();
     // Unloads the window when it is loaded (the next use creates it afresh).
-    static void scarica();
+    static void scaricaSeCaricata();
 
     QFrame *PicMsgElab = nullptr;
     QLabel *LabMsgElab = nullptr;
@@ -28,6 +30,9 @@ public:
     QLabel *LabDi = nullptr;
     QLabel *labDaFare = nullptr;
     QProgressBar *proDaFare = nullptr;
+
+    // The closing pass unloads it like the program's other windows.
+    bool scarica() override;
 
 private:
     FrmInElab();

@@ -1,10 +1,7 @@
 #include "startup/globals.h"
 
-// The description, the colours, the window state, the keypad, lookup and closing flags are
-// defined once by the window framework (common/frm_provvisorio.cpp), which this library builds
-// on; the rest are defined here.
-
 VbDate gtDataMenu;
+QString gsDescAzie;
 int16_t giNumDecQta = 0;
 QString gsMonetaDitta;
 QString gsCodLira;
@@ -16,10 +13,26 @@ int16_t giNumDecGestLire = 0;
 int16_t giNumDecEuro = 0;
 int16_t giNumDecGestEuro = 0;
 int16_t giNumDecQtaArr = 0;
+int32_t glColErrore = 0;
+int32_t glColNormale = 0;
+int32_t glColBackGotFocus = 0;
+int32_t glColBackLostFocus = 0;
+int32_t glColBackForm = 0;
+QString gsStatoFinestra;
 QString gsArrotIvaEuro;
+QString gsTastierinoVirgola;
+QString gsDecodHelpAbil;
+bool gbDecodHelpPersKey = false;
 QString gsFormatoData;
 QString gsNomeDb;
 
+QString gsParPrg;
+QString gsDataMinima = QStringLiteral("01/01/1900");
+double gdRisVidGenerale = 0;
+double gdRisVidPersBase = 0;
+QString gsFileHelp;
+
+bool gbInChiusura = false;
 QString gsMotivoNoChiusura;
 QString gsLanciaKeyPrim;
 QString gsLanciaKeySec;
@@ -44,6 +57,11 @@ void AzzeraGlobaliAvvio()
     gbDecodHelpPersKey = false;
     gsFormatoData.clear();
     gsNomeDb.clear();
+    gsParPrg.clear();
+    gsDataMinima = QStringLiteral("01/01/1900");
+    gdRisVidGenerale = 0;
+    gdRisVidPersBase = 0;
+    gsFileHelp.clear();
     gbInChiusura = false;
     gsMotivoNoChiusura.clear();
     gsLanciaKeyPrim.clear();

@@ -38,6 +38,13 @@ extern QString gsFormatoData;       // date format handed to the lookup library,
 // start-up; LeggiParAzie opens the database engine object of this database).
 extern QString gsNomeDb;
 
+// Values of the program's start that the window framework reads.
+extern QString gsParPrg;             // program parameter, first word of switch "P" (screen-factor keys)
+extern QString gsDataMinima;         // earliest date of a date field, default "01/01/1900"
+extern double gdRisVidGenerale;      // screen factor "Risoluzione Video"/"Generale" (-1, -2, 0 or a factor)
+extern double gdRisVidPersBase;      // factor of windows without a setting of their own
+extern QString gsFileHelp;           // the help file, switch "H" of the launch data
+
 // Flags of the menu link and the close.
 extern bool gbInChiusura;            // while True a closing work window does not hand control back
 extern QString gsMotivoNoChiusura;   // why the last close was refused ("Maschera Modal")

@@ -5,15 +5,19 @@
 
 #include "common/frm_help.h"
 #include "common/frm_lavoro.h"
-#include "common/frm_provvisorio.h"
 #include "common/frm_standard.h"
 #include "common/tasti.h"
 #include "platform/ui/puntatore.h"
 #include "platform/ui/schermo.h"
 #include "platform/ui/visore_help.h"
+#include "startup/globals.h"
+#include "startup/parametri_azienda.h"
+#include "support/menu_finto.h"
 
 class AmbienteFinestre : public ::testing::Test {
 protected:
+    MenuFinto menu;
+
     void SetUp() override
     {
         gsDescAzie = QStringLiteral("Ditta Prova Srl");
@@ -32,12 +36,10 @@ protected:
         gsParPrg.clear();
         gbInChiusura = false;
         gsFileHelp.clear();
-        gProvLeggiPersonal = {};
-        gProvLeggiIni = {};
-        gProvMsgMenu = {};
+        serviziParametri().leggiIni = {};
+        impostaMenuClient(&menu);
         GanciFinestre::tornaAlChiamante = {};
         GanciFinestre::gestErrFrm = {};
-        GanciFinestre::passaAFrm = {};
         grCercaSost = CercaSost{};
         giUltimoKeyCode = 0;
         giUltimoShift = 0;
@@ -49,6 +51,8 @@ protected:
     }
     void TearDown() override
     {
+        impostaMenuClient(nullptr);
+        serviziParametri().leggiIni = {};
         Schermo::impostaSorgente({});
         VisoreHelp::imposta({});
         Puntatore::imposta(Puntatore::Predefinito);

@@ -157,3 +157,13 @@ TEST_F(CaricaFrmTest, AvvisoDiCaricamento)
     AvvisoCaricamento::chiudi = {};
     EXPECT_EQ(avvisi, (QStringList{QStringLiteral("Caricamento maschera Prova"), QStringLiteral("chiuso")}));
 }
+
+TEST_F(CaricaFrmTest, PassaAConsegnaLaFinestraAlMenu)
+{
+    FrmProva f;
+    f.osKeySec = QStringLiteral("K01");
+    f.Load();
+    f.PassaA();
+    EXPECT_TRUE(menu.chiamate.contains(QStringLiteral("PassaAFrm(Prova - Ditta Prova Srl|frmProva|K01)")))
+        << menu.chiamate.join(QLatin1Char('\n')).toStdString();
+}

@@ -81,7 +81,7 @@ TEST_F(RisVidTest, SceltaDelFattore)
 {
     QMap<QString, QString> ini{{QStringLiteral("PRG-CHIAVE"), QStringLiteral("1,25")},
                                {QStringLiteral("PRG-NONADATTARE"), QStringLiteral("-1")}};
-    gProvLeggiIni = [&](const QString &sezione, const QString &chiave, const QString &predefinito) {
+    serviziParametri().leggiIni = [&](const QString &sezione, const QString &chiave, const QString &predefinito) {
         EXPECT_EQ(sezione, QStringLiteral("Risoluzione Video"));
         return ini.value(chiave, predefinito);
     };

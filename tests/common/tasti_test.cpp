@@ -8,21 +8,9 @@
 
 class TastiTest : public AmbienteFinestre {
 protected:
-    struct Richiesta {
-        QString messaggio, area;
-        Variant dati;
-    };
-    std::vector<Richiesta> richieste;
-    QString rispostaMenu;
-
-    void SetUp() override
-    {
-        AmbienteFinestre::SetUp();
-        gProvMsgMenu = [this](const QString &m, const QString &a, const Variant &d) {
-            richieste.push_back({m, a, d});
-            return rispostaMenu;
-        };
-    }
+    void rispondi(const QString &risposta) { menu.risposteMsg.insert(QStringLiteral("tastictrl"), risposta); }
+    // The messages sent to the menu, as the in-process menu records them.
+    QStringList messaggi() const { return menu.chiamate.filter(QStringLiteral("MsgMenu(")); }
 };
 
 TEST_F(TastiTest, InvioSpostaIlFuoco)
@@ -97,19 +85,16 @@ TEST_F(TastiTest, TastoCtrlArrivaAlMenu)
     f.mostraConFocus(f.codice);
     f.codice->setText(QStringLiteral("vecchio"));
 
-    rispostaMenu = QStringLiteral("1");
+    rispondi(QStringLiteral("1"));
     QTest::keyClick(f.codice, Qt::Key_K, Qt::ControlModifier);
     // The Ctrl key itself goes first (code 17), then Ctrl+K.
-    ASSERT_FALSE(richieste.empty());
-    EXPECT_EQ(richieste.back().messaggio, QStringLiteral("TastiCtrl"));
-    EXPECT_EQ(richieste.back().area, QStringLiteral("Tutti"));
-    EXPECT_EQ(richieste.back().dati.type(), VarType::Integer);
-    EXPECT_EQ(richieste.back().dati.toLong(), 75);
+    EXPECT_EQ(messaggi(), (QStringList{QStringLiteral("MsgMenu(TastiCtrl|Tutti|17)"),
+                                       QStringLiteral("MsgMenu(TastiCtrl|Tutti|75)")}));
     EXPECT_EQ(f.codice->text(), QStringLiteral("vecchio"));
 
-    rispostaMenu = QStringLiteral("N  ART001 ");
+    rispondi(QStringLiteral("N  ART001 "));
     QTest::keyClick(f.codice, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(richieste.back().dati.toLong(), -75) << "Ctrl+Shift sends the negative code";
+    EXPECT_EQ(messaggi().back(), QStringLiteral("MsgMenu(TastiCtrl|Tutti|-75)")) << "Ctrl+Shift sends the negative code";
     EXPECT_EQ(f.codice->text(), QStringLiteral("ART001")) << "a text for the field replaces it";
 
     f.note->setPlainText(QStringLiteral("uno due"));
@@ -118,13 +103,13 @@ TEST_F(TastiTest, TastoCtrlArrivaAlMenu)
     c.setPosition(4);
     c.setPosition(7, QTextCursor::KeepAnchor);
     f.note->setTextCursor(c);
-    rispostaMenu = QStringLiteral("dtre");
+    rispondi(QStringLiteral("dtre"));
     int codice = Tasti::LetteraA + 10, shift = Tasti::Ctrl;
     EXPECT_EQ(GestTasti(codice, shift, &f), 1);
     EXPECT_EQ(codice, 0);
     EXPECT_EQ(f.note->toPlainText(), QStringLiteral("uno tre")) << "a multi-line field takes it at the selection";
 
-    rispostaMenu = QStringLiteral("0");
+    rispondi(QStringLiteral("0"));
     codice = Tasti::LetteraA + 10;
     EXPECT_EQ(GestTasti(codice, shift, &f), 0) << "an answer the program does not know leaves the key";
     EXPECT_EQ(codice, Tasti::LetteraA + 10);

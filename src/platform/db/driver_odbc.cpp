@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include "platform/db/driver.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -29,20 +30,10 @@ const SQLWCHAR *w(const QString &s) { return reinterpret_cast<const SQLWCHAR *>(
 
 QString daW(const SQLWCHAR *p, int n) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), n); }
 
-long numeroDaStato(const QString &stato)
-{
-    if (stato == QLatin1String("23505"))
-        return ErrNum::DuplicateKey;
-    if (stato == QLatin1String("55P03") || stato == QLatin1String("40001") || stato == QLatin1String("40P01"))
-        return ErrNum::RowLocked;
-    if (stato == QLatin1String("57014") || stato.startsWith(QLatin1String("28")))
-        return ErrNum::Cancelled;  // a cancelled call, or a login the server refused
-    return ErrNum::ServerCallFailed;
-}
-
 bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, const QString &contesto = {})
+// At the login, a refused user or password asks the program to obtain the login again (3059).
+[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false)
 {
     SQLWCHAR stato[6] = {};
     SQLINTEGER nativo = 0;
@@ -56,10 +47,11 @@ bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
         s = QStringLiteral("HY000");
         m = QStringLiteral("Errore ODBC");
     }
-    QString descr = QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s);
-    if (!contesto.isEmpty())
-        descr += QLatin1Char(' ') + contesto;
-    throw VbError(numeroDaStato(s), descr, QStringLiteral("ODBC"));
+    const bool loginRifiutato =
+        login && (s.startsWith(QLatin1String("28")) || m.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
+                  || m.contains(QLatin1String("password"), Qt::CaseInsensitive));
+    long numero = loginRifiutato ? ErrNum::Cancelled : UtilLibrary::NumErroreSqlState(s);
+    throw VbError(numero, QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s), QStringLiteral("ODBC"));
 }
 
 TipoCampo tipoDaOdbc(SQLSMALLINT t, SQLULEN dimensione, SQLSMALLINT decimali)
@@ -148,10 +140,11 @@ public:
         SQLFreeStmt(m_st, SQL_CLOSE);
         for (size_t i = 0; i < m_param.size(); ++i) {
             Parametro &p = m_param[i];
-            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN(p.testo.size() * sizeof(SQLWCHAR));
+            const SQLLEN byte = SQLLEN(p.testo.size() * sizeof(SQLWCHAR));
+            p.ind = p.nullo ? SQL_NULL_DATA : byte;
             SQLULEN dim = std::max<SQLULEN>(1, p.testo.size());
             SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                            dim, 0, const_cast<SQLWCHAR *>(w(p.testo)), p.ind, &p.ind);
+                                            dim, 0, const_cast<SQLWCHAR *>(w(p.testo)), byte, &p.ind);
             if (!ok(rc))
                 solleva(SQL_HANDLE_STMT, m_st);
         }
@@ -163,7 +156,8 @@ public:
         m_righe = righe;
         SQLSMALLINT n = 0;
         SQLNumResultCols(m_st, &n);
-        m_aperta = n > 0;
+        // A statement that returns rows but found none may come back as "no data".
+        m_aperta = n > 0 && rc != SQL_NO_DATA;
     }
 
     bool prossima() override
@@ -483,7 +477,7 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
                                      SQLSMALLINT(std::size(esito)), &len, SQL_DRIVER_NOPROMPT);
     if (!ok(rc)) {
         try {
-            solleva(SQL_HANDLE_DBC, dbc);
+            solleva(SQL_HANDLE_DBC, dbc, true);
         } catch (...) {
             SQLFreeHandle(SQL_HANDLE_DBC, dbc);
             throw;

@@ -5,6 +5,7 @@
 
 #include "platform/db/driver.h"
 #include "platform/db/tipi.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -12,25 +13,10 @@ constexpr int AttesaPredefinita = 5000;
 
 long numeroErrore(int rc)
 {
-    switch (rc & 0xff) {
-    case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE
-            || rc == SQLITE_CONSTRAINT_ROWID)
-            return ErrNum::DuplicateKey;
-        return ErrNum::ServerCallFailed;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return ErrNum::RowLocked;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return ErrNum::UnrecognisedFormat;
-    case SQLITE_INTERRUPT:
-        return ErrNum::Cancelled;
-    case SQLITE_CANTOPEN:
-        return 3024;  // file not found
-    default:
-        return ErrNum::ServerCallFailed;
-    }
+    // A file that cannot be opened is a missing file to the program.
+    if ((rc & 0xff) == SQLITE_CANTOPEN)
+        return 3024;
+    return UtilLibrary::NumErroreSqlite(rc);
 }
 
 [[noreturn]] void solleva(sqlite3 *db, int rc)

@@ -17,12 +17,12 @@ QString senzaPuntoEVirgola(QString sql)
 
 bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// "[Tabella].[Campo]" as "Tabella.Campo": names never hold brackets of their own.
 QString senzaParentesi(QString s)
 {
-    s = s.trimmed();
-    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')))
-        s = s.mid(1, s.size() - 2);
-    return s;
+    s.remove(QLatin1Char('['));
+    s.remove(QLatin1Char(']'));
+    return s.trimmed();
 }
 
 }  // namespace
@@ -300,8 +300,8 @@ int Recordset::cercaIndice(const QString &campo) const
     QString nome = senzaParentesi(campo);
     int punto = nome.lastIndexOf(QLatin1Char('.'));
     if (punto > 0) {
-        const QString tab = senzaParentesi(nome.left(punto));
-        const QString col = senzaParentesi(nome.mid(punto + 1));
+        const QString tab = nome.left(punto).trimmed();
+        const QString col = nome.mid(punto + 1).trimmed();
         for (size_t i = 0; i < m_colonne.size(); ++i) {
             const InfoColonna &c = m_colonne[i];
             if (stessoNome(c.tabella, tab) && (stessoNome(c.colonnaBase, col) || stessoNome(c.nome, col)))

@@ -220,3 +220,26 @@ void Schema::crea(DbDatabase &db) const
         throw;
     }
 }
+
+void Schema::creaDatabase(const QString &destinazione) const
+{
+    if (destinazione.startsWith(QLatin1String("ODBC;"), Qt::CaseInsensitive)) {
+        DbDatabase db = ApriDatabase(QString(), destinazione);
+        crea(db);
+        db.Close();
+        return;
+    }
+    if (QFile::exists(destinazione))
+        throw VbError(3204, QStringLiteral("Il database %1 esiste già").arg(destinazione), QStringLiteral("Schema"));
+    DbDatabase db(std::make_shared<Connessione>(QString(), apriSqlite(destinazione, true)));
+    try {
+        crea(db);
+    } catch (...) {
+        db.Close();
+        QFile::remove(destinazione);
+        QFile::remove(destinazione + QLatin1String("-wal"));
+        QFile::remove(destinazione + QLatin1String("-shm"));
+        throw;
+    }
+    db.Close();
+}

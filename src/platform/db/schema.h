@@ -59,6 +59,9 @@ public:
     QStringList ddl(Motore m) const;
     // Creates every table on the database, all in one transaction.
     void crea(DbDatabase &db) const;
+    // Creates a new database with every table: a SQLite file that must not exist yet, or the
+    // ODBC source of a connect text beginning with "ODBC;" (an empty server database).
+    void creaDatabase(const QString &destinazione) const;
 
 private:
     std::vector<DefTabellaSchema> m_tabelle;

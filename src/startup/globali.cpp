@@ -1,0 +1,3 @@
+#include "startup/globali.h"
+
+QString gsNomeConn;

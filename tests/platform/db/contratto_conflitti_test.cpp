@@ -1,0 +1,175 @@
+// Two users on one database, and transactions: a row changed since it was read (3197), a
+// duplicate key (3022), a row held by another connection (3260), rollback of recordset edits
+// and action statements together, and the fault hook that interrupts any write or commit.
+#include "contratto.h"
+
+TEST_P(Contratto, DueUtentiStessaRigaIlSecondoRiceve3197)
+{
+    datiBase();
+    const QString altra = m_db->apri();
+    const QString q = QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'");
+    QString a = rs.ApriRs(DbConn, m_c, QString(), q, false, 2);
+    QString b = rs.ApriRs(DbConn, altra, QString(), q, false, 2);
+
+    rs.ModificaRec(a);
+    rs.ScriviCampo(a, QStringLiteral("Giacenza"), 11);
+    rs.AggiornaRec(a);
+
+    rs.ModificaRec(b);
+    rs.ScriviCampo(b, QStringLiteral("Descrizione"), QStringLiteral("Vite lunga"));
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(b); }), ErrNum::RowChanged);
+    // Nothing of the second save reached the row; the first user's change stays.
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART1' AND Giacenza = 11 AND Descrizione = 'Vite'")), 1);
+
+    // Read again, the second user's edit goes through.
+    rs.RiapriRs(b, q, 2);
+    rs.ModificaRec(b);
+    rs.ScriviCampo(b, QStringLiteral("Descrizione"), QStringLiteral("Vite lunga"));
+    rs.AggiornaRec(b);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Giacenza = 11 AND Descrizione = 'Vite lunga'")), 1);
+
+    // A row deleted by the other user cannot be saved either.
+    rs.ModificaRec(a);
+    sql(altra, QStringLiteral("DELETE FROM ProvaArticoli WHERE Codice = 'ART1'"));
+    rs.ScriviCampo(a, QStringLiteral("Giacenza"), 1);
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(a); }), ErrNum::RowChanged);
+}
+
+TEST_P(Contratto, ChiaveDuplicata3022)
+{
+    datiBase();
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('ART2')")); }),
+              ErrNum::DuplicateKey);
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM LockGest"), false, 2);
+    for (int volta = 0; volta < 2; ++volta) {
+        rs.NuovoRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Tipo"), QStringLiteral("O"));
+        rs.ScriviCampo(k, QStringLiteral("Anno"), int16_t(2024));
+        rs.ScriviCampo(k, QStringLiteral("NumReg"), 15);
+        rs.ScriviCampo(k, QStringLiteral("Utente"), QStringLiteral("mario"));
+        rs.ScriviCampo(k, QStringLiteral("Ora"), Variant(VbDate::now()));
+        long errore = numeroErrore([&] { rs.AggiornaRec(k); });
+        EXPECT_EQ(errore, volta == 0 ? 0 : ErrNum::DuplicateKey) << volta;
+    }
+    rs.VaiUltModif(k);
+    EXPECT_EQ(rs.ContaRec(k), 1);
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 1);
+}
+
+TEST_P(Contratto, RigaBloccataDaUnAltro3260)
+{
+    datiBase();
+    const QString altra = m_db->apri();
+    DbConn.ImpostaAttesaBlocco(m_c, 200);
+    DbConn.IniziaTransazione(altra);
+    sql(altra, QStringLiteral("UPDATE ProvaArticoli SET Giacenza = 1 WHERE Codice = 'ART1'"));
+
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'"), false, 2);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("x"));
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(k); }), ErrNum::RowLocked);
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 2 WHERE Codice = 'ART1'")); }),
+              ErrNum::RowLocked);
+
+    // Once the other ends its transaction the row is free (and was changed meanwhile).
+    DbConn.AnnullaTransazione(altra);
+    rs.RiapriRs(k, QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'"), 2);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("x"));
+    rs.AggiornaRec(k);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Descrizione = 'x' AND Giacenza = 10.5")), 1);
+}
+
+TEST_P(Contratto, AnnullaDisfaModificheEIstruzioni)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 2);
+    // A commit or rollback with no transaction open is harmless.
+    DbConn.ConfermaTransazione(m_c);
+    DbConn.AnnullaTransazione(m_c);
+
+    DbConn.IniziaTransazione(m_c);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Giacenza"), 99);
+    rs.AggiornaRec(k);
+    rs.NuovoRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("NUOVO"));
+    rs.AggiornaRec(k);
+    sql(QStringLiteral("DELETE FROM ProvaRighe WHERE Riga = 1"));
+    sql(QStringLiteral("UPDATE ProvaTestate SET Totale = Totale + 1"));
+    // Inside the transaction its own connection sees the changes.
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Giacenza = 99")), 1);
+    DbConn.AnnullaTransazione(m_c);
+
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Giacenza = 99 OR Codice = 'NUOVO'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 3);
+    EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 100.5")), 1);
+
+    // Committed work stays; a failed statement inside a transaction does not lose the rest.
+    DbConn.IniziaTransazione(m_c);
+    sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 5"));
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('ART1')")); }),
+              ErrNum::DuplicateKey);
+    sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 0"));
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 5")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 0")), 3);
+
+    // Nested: rolling back the inner level keeps the outer one's work.
+    DbConn.IniziaTransazione(m_c);
+    sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 6"));
+    DbConn.IniziaTransazione(m_c);
+    sql(QStringLiteral("UPDATE ProvaTestate SET Cliente = 'ALTRO'"));
+    EXPECT_EQ(DbConn.LivelloTransazione(m_c), 2);
+    DbConn.AnnullaTransazione(m_c);
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 6 AND Cliente = 'CLI1'")), 1);
+}
+
+TEST_P(Contratto, GuastoAlPassoN)
+{
+    datiBase();
+    // Counting: every write and every commit is a step.
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 2);
+    auto lavoro = [&] {
+        DbConn.IniziaTransazione(m_c);
+        try {
+            sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 0"));              // step 1
+            rs.PrimoRec(k);
+            rs.ModificaRec(k);
+            rs.ScriviCampo(k, QStringLiteral("QtaEvasa"), 5);
+            rs.AggiornaRec(k);                                                      // step 2
+            rs.CancellaRec(k);                                                      // step 3
+            DbConn.ConfermaTransazione(m_c);                                        // step 4
+        } catch (...) {
+            DbConn.AnnullaTransazione(m_c);
+            throw;
+        }
+    };
+    for (int passo = 1; passo <= 4; ++passo) {
+        rs.RiapriRs(k, QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), 2);
+        DbConn.ImpostaGuasto(m_c, passo);
+        EXPECT_EQ(numeroErrore(lavoro), ErrNum::ServerCallFailed) << passo;
+        // Whatever step failed, nothing of the unit is left.
+        EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 100.5")), 1) << passo;
+        EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 3) << passo;
+        EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0) << passo;
+    }
+    DbConn.ImpostaGuasto(m_c, 5);
+    rs.RiapriRs(k, QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), 2);
+    EXPECT_EQ(numeroErrore(lavoro), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 2);
+    DbConn.TogliGuasto(m_c);
+
+    // A dropped connection: the open transaction is lost and every later call fails.
+    DbConn.IniziaTransazione(m_c);
+    sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 1"));
+    DbConn.ImpostaGuasto(m_c, 1, TipoGuasto::Caduta);
+    EXPECT_EQ(numeroErrore([&] { DbConn.ConfermaTransazione(m_c); }), ErrNum::ServerCallFailed);
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 2")); }), ErrNum::ServerCallFailed);
+    EXPECT_EQ(numeroErrore([&] { rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaTestate"), false, 2); }),
+              ErrNum::ServerCallFailed);
+    const QString nuova = m_db->apri();
+    EXPECT_EQ(valore(QStringLiteral("SELECT Totale FROM ProvaTestate"), nuova).toCurrency().raw, 0);
+}

@@ -1,0 +1,249 @@
+// Reading through recordsets: keys, moves, counts, positions, values of every type, column
+// names plain and qualified, and what a read with nothing to read gives.
+#include "contratto.h"
+
+INSTANTIATE_TEST_SUITE_P(Motori, Contratto, ::testing::Values(Motore::Sqlite, Motore::Postgres),
+                         [](const auto &info) { return nomeMotore(info.param); });
+
+TEST_P(Contratto, ChiaviDeiRecordset)
+{
+    datiBase();
+    const QString tutte = QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice");
+    QString k1 = rs.ApriRs(DbConn, m_c, QString(), tutte, false, 2);
+    QString k2 = rs.ApriRs(DbConn, m_c, QString(), tutte, false, 4);
+    EXPECT_FALSE(k1.isEmpty());
+    EXPECT_NE(k1, k2);
+
+    // A key in use, opened again, holds the new query; a key of the caller's own is kept.
+    EXPECT_EQ(rs.ApriRs(DbConn, m_c, k1, QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2'"), false, 2), k1);
+    EXPECT_EQ(rs.ContaRec(k1), 1);
+    EXPECT_EQ(rs.ApriRs(DbConn, m_c, QStringLiteral("Standard"), tutte, false, 4), QStringLiteral("Standard"));
+    EXPECT_EQ(rs.ContaRec(QStringLiteral("Standard")), 3);
+
+    // A statement that fails leaves the key's recordset as it was.
+    EXPECT_NE(numeroErrore([&] { rs.ApriRs(DbConn, m_c, k1, QStringLiteral("SELECT * FROM TabellaCheNonCe"), false, 2); }), 0);
+    EXPECT_EQ(rs.ContaRec(k1), 1);
+
+    // Closing an unknown, empty or already closed key is harmless.
+    rs.ChiudiRs(k2);
+    rs.ChiudiRs(k2);
+    rs.ChiudiRs(QString());
+    rs.ChiudiRs(QStringLiteral("MaiAperto"));
+    EXPECT_FALSE(rs.Aperto(k2));
+    EXPECT_EQ(numeroErrore([&] { rs.FineRs(k2); }), 3420);
+
+    // Re-running a query under the same key.
+    rs.RiapriRs(k1, tutte, 2);
+    EXPECT_EQ(rs.ContaRec(k1), 3);
+    EXPECT_EQ(rs.LeggiCampo(k1, QStringLiteral("Codice")).toString(), QStringLiteral("ART1"));
+}
+
+TEST_P(Contratto, SpostamentiConteggioEPosizione)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 2);
+    // Exact right after the opening.
+    EXPECT_EQ(rs.ContaRec(k), 3);
+    EXPECT_FALSE(rs.RsVuoto(k));
+    EXPECT_FALSE(rs.InizioRs(k));
+    EXPECT_EQ(rs.PosizioneRec(k), 0);
+
+    QList<int> visti;
+    for (rs.PrimoRec(k); !rs.FineRs(k); rs.ProssimoRec(k))
+        visti << rs.LeggiCampo(k, QStringLiteral("Riga")).toLong();
+    EXPECT_EQ(visti, QList<int>({1, 2, 3}));
+    EXPECT_EQ(rs.PosizioneRec(k), -1);
+    // Past the end: reading gives Empty, a further move is harmless, the last row is reachable.
+    EXPECT_TRUE(rs.LeggiCampo(k, QStringLiteral("Riga")).isEmpty());
+    rs.ProssimoRec(k);
+    EXPECT_TRUE(rs.FineRs(k));
+    rs.UltimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 3);
+    EXPECT_EQ(rs.PosizioneRec(k), 2);
+
+    visti.clear();
+    for (; !rs.InizioRs(k); rs.PrecedenteRec(k))
+        visti << rs.LeggiCampo(k, QStringLiteral("Riga")).toLong();
+    EXPECT_EQ(visti, QList<int>({3, 2, 1}));
+    EXPECT_FALSE(rs.FineRs(k));
+
+    rs.VaiPosizione(k, 1);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 2);
+    EXPECT_EQ(numeroErrore([&] { rs.VaiPosizione(k, 3); }), 3001);
+
+    // An empty recordset: every test answers, moving to the first row is no error.
+    QString v = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe WHERE Riga > 99"), false, 2);
+    EXPECT_TRUE(rs.RsVuoto(v));
+    EXPECT_TRUE(rs.FineRs(v));
+    EXPECT_TRUE(rs.InizioRs(v));
+    EXPECT_EQ(rs.ContaRec(v), 0);
+    rs.PrimoRec(v);
+    rs.UltimoRec(v);
+    EXPECT_TRUE(rs.FineRs(v));
+    EXPECT_TRUE(rs.LeggiCampo(v, QStringLiteral("Riga")).isEmpty());
+}
+
+TEST_P(Contratto, ValoriDiOgniTipo)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 4);
+    Variant prezzo = rs.LeggiCampo(k, QStringLiteral("Prezzo"));
+    EXPECT_EQ(prezzo.type(), VarType::Currency);
+    EXPECT_EQ(prezzo.toCurrency().raw, 12345);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Giacenza")).type(), VarType::Double);
+    EXPECT_DOUBLE_EQ(rs.LeggiCampo(k, QStringLiteral("Giacenza")).toDouble(), 10.5);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Scorta")).type(), VarType::Integer);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Pezzi")).type(), VarType::Long);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Pezzi")).toLong(), 100000);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Attivo")).type(), VarType::Boolean);
+    EXPECT_TRUE(rs.LeggiCampo(k, QStringLiteral("Attivo")).toBool());
+    Variant data = rs.LeggiCampo(k, QStringLiteral("DataIns"));
+    EXPECT_EQ(data.type(), VarType::Date);
+    EXPECT_EQ(data.toDate(), VbDate::fromYmd(2024, 3, 1));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Descrizione")).toString(), QStringLiteral("Vite"));
+    // Type codes: 5 Double, 6 Currency, 7 date.
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Prezzo"), 5).type(), VarType::Double);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Giacenza"), 6).toCurrency().raw, 105000);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("DataIns"), 7).type(), VarType::Date);
+
+    rs.ProssimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("DataIns")).toDate().toString(), QStringLiteral("02/03/2024 10:20:30"));
+    EXPECT_FALSE(rs.LeggiCampo(k, QStringLiteral("Attivo")).toBool());
+
+    // A column with no value: Empty to LeggiCampo, Null to LeggiCampoNull.
+    rs.ProssimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Codice")).toString(), QStringLiteral("art3"));
+    EXPECT_TRUE(rs.LeggiCampo(k, QStringLiteral("Descrizione")).isEmpty());
+    EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("Descrizione")).isNull());
+    EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("DataIns")).isNull());
+    // The table's defaults where the insert named nothing.
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Scorta")).toLong(), 5);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Prezzo")).toCurrency().raw, 0);
+    // A column the recordset does not carry reads Empty, also through the raw read.
+    EXPECT_TRUE(rs.LeggiCampo(k, QStringLiteral("NonCe")).isEmpty());
+    EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("ProvaArticoli.NonCe")).isEmpty());
+}
+
+TEST_P(Contratto, NomiQualificatiSuUnJoin)
+{
+    datiBase();
+    // Both tables have Prezzo (and Descrizione only on one); the qualified name picks its table.
+    QString k = rs.ApriRs(DbConn, m_c, QString(),
+                          QStringLiteral("SELECT r.*, a.* FROM ProvaRighe r INNER JOIN ProvaArticoli a ON a.Codice = r.Articolo "
+                                         "ORDER BY r.Riga"),
+                          false, 2);
+    struct Caso {
+        const char *campo;
+        Variant atteso;
+    };
+    const Caso casi[] = {
+        {"ProvaRighe.Prezzo", Variant(Currency::fromRaw(11000))},
+        {"ProvaArticoli.Prezzo", Variant(Currency::fromRaw(12345))},
+        {"provaarticoli.PREZZO", Variant(Currency::fromRaw(12345))},
+        {"[ProvaArticoli].[Prezzo]", Variant(Currency::fromRaw(12345))},
+        {"Prezzo", Variant(Currency::fromRaw(11000))},              // the first of the name
+        {"ProvaTestate.Articolo", Variant(QStringLiteral("ART1"))}, // no such table here: the column of that name
+        {"ProvaArticoli.Descrizione", Variant(QStringLiteral("Vite"))},
+        {"r.Qta", Variant(5.0)},                                    // an alias is not a table: the column of that name
+    };
+    for (const Caso &c : casi)
+        EXPECT_TRUE(rs.LeggiCampo(k, QString::fromLatin1(c.campo)) == c.atteso) << c.campo << " "
+                                                                                  << rs.LeggiCampo(k, QString::fromLatin1(c.campo)).debugText().toStdString();
+
+    // A qualified name also finds its column on a recordset of one table.
+    QString u = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga, Qta FROM ProvaRighe WHERE Riga = 2"), false, 2);
+    EXPECT_EQ(rs.LeggiCampo(u, QStringLiteral("ProvaRighe.Qta")).toDouble(), 8.0);
+    EXPECT_TRUE(rs.LeggiCampo(u, QStringLiteral("ProvaRighe.Prezzo")).isEmpty());
+}
+
+TEST_P(Contratto, TestiSenzaRiguardoAlleMaiuscole)
+{
+    datiBase();
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'art1'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice IN ('ART3')")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Descrizione LIKE 'v%'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice > 'art1'")), 2);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe r INNER JOIN ProvaArticoli a ON a.Codice = r.Articolo")), 3);
+    // The key refuses a code that differs only by case.
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('Art1')")); }),
+              ErrNum::DuplicateKey);
+}
+
+TEST_P(Contratto, CercaPrimoConCriteri)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 2);
+    struct Caso {
+        const char *criterio;
+        const char *trovato;  // nullptr: none
+    };
+    const Caso casi[] = {
+        {"Codice = 'art2'", "ART2"},
+        {"Codice = 'ART3'", "art3"},
+        {"Prezzo > 1", "ART1"},
+        {"Prezzo = 0.5 AND Attivo = 0", "ART2"},
+        {"Prezzo = 0.5 AND NOT (Attivo = 0)", nullptr},
+        {"Codice = 'X' OR Giacenza = 0", "ART2"},
+        {"Descrizione Is Null", "art3"},
+        {"Descrizione IS NOT NULL AND Descrizione Like 'd%'", "ART2"},
+        {"Descrizione Like '_it_'", "ART1"},
+        {"Descrizione <> 'Vite'", "ART2"},
+        {"DataIns >= '2024-03-02'", "ART2"},
+        {"DataIns = '2024-03-02 10:20:30'", "ART2"},
+        {"DataIns = '2024-03-01'", "ART1"},
+        {"ProvaArticoli.Pezzi = 100000", "ART1"},
+        {"[Scorta] = 5 and (Codice = 'ART1' or Codice = 'art3')", "art3"},
+        {"Codice = 'O''Brien'", nullptr},
+    };
+    for (const Caso &c : casi) {
+        rs.VaiPosizione(k, 1);
+        rs.CercaPrimo(k, QString::fromLatin1(c.criterio));
+        if (c.trovato) {
+            EXPECT_FALSE(rs.NonTrovato(k)) << c.criterio;
+            EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Codice")).toString(), QString::fromLatin1(c.trovato)) << c.criterio;
+        } else {
+            EXPECT_TRUE(rs.NonTrovato(k)) << c.criterio;
+            // Not found: the current row stays.
+            EXPECT_EQ(rs.PosizioneRec(k), 1) << c.criterio;
+        }
+    }
+    EXPECT_EQ(numeroErrore([&] { rs.CercaPrimo(k, QStringLiteral("Codice = ")); }), 3075);
+    EXPECT_EQ(numeroErrore([&] { rs.CercaPrimo(k, QStringLiteral("Sconosciuto = 1")); }), 3070);
+}
+
+TEST_P(Contratto, LetturaLungaInAvantiEIndietro)
+{
+    // More rows than a recordset keeps behind the current one on a forward read.
+    const int n = 25000;
+    DbConn.IniziaTransazione(m_c);
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaContatori WHERE 1 = 0"), false, 2);
+    for (int i = 1; i <= n; ++i) {
+        rs.NuovoRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Valore"), i);
+        rs.AggiornaRec(k);
+    }
+    DbConn.ConfermaTransazione(m_c);
+
+    QString l = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Id, Valore FROM ProvaContatori ORDER BY Valore"), false, 4);
+    EXPECT_EQ(rs.ContaRec(l), n);
+    long long somma = 0;
+    int righe = 0;
+    for (; !rs.FineRs(l); rs.ProssimoRec(l)) {
+        somma += rs.LeggiCampo(l, QStringLiteral("Valore")).toLong();
+        ++righe;
+    }
+    EXPECT_EQ(righe, n);
+    EXPECT_EQ(somma, (long long)n * (n + 1) / 2);
+    // Back to rows left far behind.
+    rs.PrimoRec(l);
+    EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), 1);
+    rs.VaiPosizione(l, 12345);
+    EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), 12346);
+    rs.UltimoRec(l);
+    EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), n);
+    rs.PrecedenteRec(l);
+    EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), n - 1);
+    EXPECT_EQ(rs.ContaRec(l), n);
+    rs.CercaPrimo(l, QStringLiteral("Valore = 3"));
+    EXPECT_EQ(rs.PosizioneRec(l), 2);
+}

@@ -1,0 +1,172 @@
+// Writing through recordsets: edits, new rows with the table's defaults, deletes, writes
+// through a join, the recordset's view of its own changes, and copies between recordsets.
+#include "contratto.h"
+
+TEST_P(Contratto, ModificaESalvataggio)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 2);
+    rs.ProssimoRec(k);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("Dado M8"));
+    rs.ScriviCampo(k, QStringLiteral("Prezzo"), 2.5);
+    rs.ScriviCampo(k, QStringLiteral("DataIns"), Variant(VbDate::fromYmd(2025, 1, 31)));
+    rs.ScriviCampo(k, QStringLiteral("Attivo"), true);
+    // While editing, a read gives the value just written.
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Descrizione")).toString(), QStringLiteral("Dado M8"));
+    rs.AggiornaRec(k);
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 1);
+
+    // The recordset and the database both hold the new values.
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Prezzo")).toCurrency().raw, 25000);
+    EXPECT_EQ(rs.PosizioneRec(k), 1);
+    EXPECT_EQ(valore(QStringLiteral("SELECT Descrizione FROM ProvaArticoli WHERE Codice = 'ART2'")).toString(),
+              QStringLiteral("Dado M8"));
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("DataIns = '2025-01-31' AND Attivo = -1")), 1);
+
+    // A second edit of the same row starts from what was saved.
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Giacenza"), 7);
+    // An empty text leaves a column of any type without a value.
+    rs.ScriviCampo(k, QStringLiteral("Descrizione"), QString());
+    rs.ScriviCampo(k, QStringLiteral("DataIns"), Variant());
+    rs.AggiornaRec(k);
+    EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("Descrizione")).isNull());
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART2' AND Descrizione IS NULL AND DataIns IS NULL "
+                                                                     "AND Giacenza = 7")),
+              1);
+
+    // Mistakes the library refuses.
+    EXPECT_EQ(numeroErrore([&] { rs.ScriviCampo(k, QStringLiteral("Prezzo"), 1); }), 3020);
+    rs.ModificaRec(k);
+    EXPECT_EQ(numeroErrore([&] { rs.ScriviCampo(k, QStringLiteral("NonCe"), 1); }), ErrNum::ItemNotFound);
+    EXPECT_EQ(numeroErrore([&] { rs.ScriviCampo(k, QStringLiteral("Scorta"), QStringLiteral("tanti")); }), ErrNum::TypeMismatch);
+    QString sl = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli"), false, 4);
+    EXPECT_EQ(numeroErrore([&] { rs.ModificaRec(sl); }), 3027);
+    EXPECT_EQ(numeroErrore([&] { rs.NuovoRec(sl); }), 3027);
+    QString espr = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Codice, Prezzo * 2 AS Doppio FROM ProvaArticoli"), false, 2);
+    rs.ModificaRec(espr);
+    EXPECT_EQ(numeroErrore([&] { rs.ScriviCampo(espr, QStringLiteral("Doppio"), 1); }), 3164);
+}
+
+TEST_P(Contratto, NuovoRecConPredefinitiEUltimaModifica)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 2);
+    rs.NuovoRec(k);
+    // Before the save, numeric columns read as the table's defaults.
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Scorta")).toLong(), 5);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Prezzo")).toCurrency().raw, 0);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Attivo")).toLong(), -1);
+    EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("Descrizione")).isNull());
+    rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("ART9"));
+    rs.ScriviCampo(k, QStringLiteral("Prezzo"), QStringLiteral("3,75"));
+    rs.AggiornaRec(k);
+    // The current row is the one before the new row; the new row is at the end.
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Codice")).toString(), QStringLiteral("ART1"));
+    EXPECT_EQ(rs.ContaRec(k), 4);
+    rs.VaiUltModif(k);
+    EXPECT_EQ(rs.PosizioneRec(k), 3);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Codice")).toString(), QStringLiteral("ART9"));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Prezzo")).toCurrency().raw, 37500);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Scorta")).toLong(), 5);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART9' AND Prezzo = 3.75 AND Scorta = 5")), 1);
+
+    // An empty recordset gets its first row; a number given by the engine comes back.
+    QString c = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaContatori WHERE Id < 0"), false, 2);
+    for (int i = 1; i <= 2; ++i) {
+        rs.NuovoRec(c);
+        rs.ScriviCampo(c, QStringLiteral("Descrizione"), QStringLiteral("riga %1").arg(i));
+        rs.AggiornaRec(c);
+    }
+    EXPECT_FALSE(rs.RsVuoto(c));
+    EXPECT_TRUE(rs.FineRs(c));
+    rs.VaiUltModif(c);
+    EXPECT_EQ(rs.LeggiCampo(c, QStringLiteral("Descrizione")).toString(), QStringLiteral("riga 2"));
+    const long id = rs.LeggiCampo(c, QStringLiteral("Id")).toLong();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT Descrizione FROM ProvaContatori WHERE Id = %1").arg(id)).toString(),
+              QStringLiteral("riga 2"));
+    EXPECT_EQ(rs.ContaRec(c), 2);
+}
+
+TEST_P(Contratto, CancellaRecESpostamentiDopo)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 2);
+    rs.ProssimoRec(k);
+    EXPECT_EQ(rs.ContaRec(k), 3);
+    rs.CancellaRec(k);
+    // Deleted at once: the recordset and any later query no longer see it.
+    EXPECT_EQ(rs.ContaRec(k), 2);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 2);
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 1);
+    rs.ProssimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 3);
+    rs.CancellaRec(k);
+    rs.ProssimoRec(k);
+    EXPECT_TRUE(rs.FineRs(k));
+    rs.PrimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 1);
+    rs.CancellaRec(k);
+    EXPECT_TRUE(rs.RsVuoto(k));
+    EXPECT_TRUE(rs.FineRs(k));
+    EXPECT_EQ(numeroErrore([&] { rs.CancellaRec(k); }), ErrNum::NoCurrentRecord);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 0);
+}
+
+TEST_P(Contratto, ScritturaAttraversoUnJoin)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(),
+                          QStringLiteral("SELECT * FROM ProvaRighe INNER JOIN ProvaArticoli ON ProvaArticoli.Codice = ProvaRighe.Articolo "
+                                         "WHERE ProvaRighe.Riga = 2"),
+                          false, 2);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("ProvaArticoli.Prezzo"), 9.99);
+    rs.ScriviCampo(k, QStringLiteral("ProvaRighe.QtaEvasa"), 8);
+    rs.AggiornaRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("ProvaArticoli.Prezzo")).toCurrency().raw, 99900);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("ProvaRighe.Prezzo")).toCurrency().raw, 4500);
+    // Each table's row was written by its key, and only that row.
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Prezzo = 9.99")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART2' AND Prezzo = 9.99")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("QtaEvasa = 8")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 2 AND Prezzo = 0.45")), 1);
+
+    // A join whose key columns are not selected cannot be written.
+    QString s = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga, Qta FROM ProvaRighe"), false, 2);
+    rs.ModificaRec(s);
+    rs.ScriviCampo(s, QStringLiteral("Qta"), 1);
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(s); }), 3027);
+}
+
+TEST_P(Contratto, TrasfRecETrasfTuttiRec)
+{
+    datiBase();
+    sql(QStringLiteral("INSERT INTO ProvaTestate (Anno, NumReg) VALUES (2024, 8)"));
+    QString da = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 4);
+    QString a = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe WHERE 1 = 0"), false, 2);
+    // The same row again is a duplicate: minus the error number and 100.
+    EXPECT_EQ(rs.TrasfRec(da, a, true, true, false), -(ErrNum::DuplicateKey + 100));
+    EXPECT_TRUE(rs.RsVuoto(a));
+
+    sql(QStringLiteral("UPDATE ProvaRighe SET NumReg = 8 WHERE Riga = 3"));
+    rs.RiapriRs(da, QStringLiteral("SELECT * FROM ProvaRighe WHERE NumReg = 8"), 4);
+    sql(QStringLiteral("DELETE FROM ProvaRighe WHERE NumReg = 8"));
+    EXPECT_EQ(rs.TrasfRec(da, a, true, true, false), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("NumReg = 8 AND Riga = 3 AND Qta = 2 AND Prezzo = 1.2")), 1);
+
+    // Every row of a staging-like copy, with all its values.
+    sql(QStringLiteral("DELETE FROM ProvaRighe"));
+    EXPECT_EQ(rs.TrasfTuttiRec(QStringLiteral("nessuno"), a, true, true, true), -(3420 + 100));
+    QString sorg = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Anno, NumReg, Riga, Articolo, Qta FROM ProvaRighe"), false, 4);
+    EXPECT_EQ(rs.TrasfTuttiRec(sorg, a, true, true, true), 0);
+    sql(QStringLiteral("INSERT INTO ProvaRighe (Anno, NumReg, Riga, Articolo, Qta) VALUES (1, 1, 1, 'X', 1)"));
+    sql(QStringLiteral("INSERT INTO ProvaRighe (Anno, NumReg, Riga, Articolo, Qta) VALUES (1, 1, 2, NULL, 2.5)"));
+    rs.RiapriRs(sorg, QStringLiteral("SELECT Anno, NumReg, Riga, Articolo, Qta FROM ProvaRighe ORDER BY Riga"), 4);
+    sql(QStringLiteral("DELETE FROM ProvaRighe"));
+    EXPECT_EQ(rs.TrasfTuttiRec(sorg, a, true, true, true), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 2);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 2 AND Articolo IS NULL AND Qta = 2.5")), 1);
+}

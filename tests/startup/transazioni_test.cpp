@@ -1,0 +1,137 @@
+// Transactions of the program's work units and the schema checks around them, on every engine.
+#include <gtest/gtest.h>
+
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "startup/globali.h"
+#include "startup/transazioni.h"
+#include "support/db_prova.h"
+#include "support/errore_vb.h"
+
+namespace {
+
+class Transazioni : public ::testing::TestWithParam<Motore> {
+protected:
+    void SetUp() override
+    {
+        if (!DatabaseProva::disponibile(GetParam()))
+            GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+        m_db = std::make_unique<DatabaseProva>(GetParam());
+        gsNomeConn = m_db->apri();
+    }
+    void TearDown() override
+    {
+        m_db.reset();
+        gsNomeConn.clear();
+    }
+    long conta(const QString &dove)
+    {
+        scDbRs r;
+        QString k = r.ApriRs(DbConn, gsNomeConn, QString(),
+                             QStringLiteral("SELECT COUNT(*) AS n FROM ProvaArticoli WHERE ") + dove, false, 4);
+        return r.LeggiCampo(k, QStringLiteral("n")).toLong();
+    }
+    std::unique_ptr<DatabaseProva> m_db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Motori, Transazioni, ::testing::Values(Motore::Sqlite, Motore::Postgres),
+                         [](const auto &info) { return nomeMotore(info.param); });
+
+}  // namespace
+
+TEST_P(Transazioni, IniziaConfermaAnnullaSullaConnessioneDelProgramma)
+{
+    IniziaTrans(int16_t(0), true, nullptr, true, QString());
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('A')"));
+    AnnullaTrans(int16_t(0), true, nullptr, true, QString());
+    EXPECT_EQ(conta(QStringLiteral("1=1")), 0);
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0);
+
+    IniziaTrans();
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('A')"));
+    ConfermaTrans();
+    EXPECT_EQ(conta(QStringLiteral("Codice = 'A'")), 1);
+
+    // A commit or rollback with nothing open is harmless; a named connection is used as given.
+    ConfermaTrans();
+    AnnullaTrans();
+    const QString altra = m_db->apri();
+    IniziaTrans(Variant::missing(), true, nullptr, true, altra);
+    EXPECT_EQ(DbConn.LivelloTransazione(altra), 1);
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0);
+    AnnullaTrans(Variant::missing(), true, nullptr, true, altra);
+    EXPECT_EQ(DbConn.LivelloTransazione(altra), 0);
+    // The connection object of the caller when the program's is not asked for.
+    IniziaTrans(Variant::missing(), true, &DbConn, false, QString());
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 1);
+    ConfermaTrans(Variant::missing(), true, &DbConn, false, QString());
+}
+
+TEST_P(Transazioni, IstruzioniDiIsolamentoSoloSuUnServer)
+{
+    // The isolation statements count as writes of the connection: a server runs one at the
+    // begin and one at the end, a file database none.
+    const bool server = GetParam() == Motore::Postgres;
+    long long prima = DbConn.ScrittureContate(gsNomeConn);
+    IniziaTrans();
+    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, server ? 1 : 0);
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('B')"));
+    ConfermaTrans();
+    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, server ? 4 : 2);  // the insert and the commit too
+    EXPECT_EQ(conta(QStringLiteral("Codice = 'B'")), 1);
+
+    // A flag that cannot be read: the statements are tried, and their failure is ignored.
+    const QString flag = gsNomeConn + QStringLiteral(":DbTipoSql");
+    const Variant prima_flag = DbConn.LeggiProprieta(flag);
+    DbConn.ScriviProprieta(flag, QStringLiteral("non booleano"));
+    prima = DbConn.ScrittureContate(gsNomeConn);
+    IniziaTrans();
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('C')"));
+    AnnullaTrans();
+    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, 3);
+    EXPECT_EQ(conta(QStringLiteral("Codice = 'C'")), 0);
+    DbConn.ScriviProprieta(flag, prima_flag);
+
+    // A failing transaction operation reaches the caller.
+    DbConn.IniziaTransazione(gsNomeConn);
+    DbConn.ImpostaGuasto(gsNomeConn, 1);
+    EXPECT_EQ(numeroErrore([] { ConfermaTrans(); }), ErrNum::ServerCallFailed);
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0);
+}
+
+TEST_P(Transazioni, ImpostaCampoDataEControlliDelloSchema)
+{
+    scDbRs rs;
+    QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT * FROM ProvaArticoli"), false, 2);
+    rs.NuovoRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("D1"));
+    ImpostaCampoData(rs, k, QStringLiteral("DataIns"), Variant(VbDate::noDate()));
+    EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("DataIns")).isNull());
+    rs.AggiornaRec(k);
+    rs.NuovoRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("D2"));
+    ImpostaCampoData(rs, k, QStringLiteral("DataIns"), QStringLiteral("01/01/100"));
+    rs.AggiornaRec(k);
+    rs.NuovoRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("D3"));
+    ImpostaCampoData(rs, k, QStringLiteral("DataIns"), Variant(VbDate::fromYmd(2024, 12, 31)));
+    rs.AggiornaRec(k);
+    EXPECT_EQ(conta(QStringLiteral("DataIns IS NULL")), 2);
+    EXPECT_EQ(conta(QStringLiteral("Codice = 'D3' AND DataIns = '2024-12-31'")), 1);
+
+    struct Caso {
+        const char *tabella;
+        const char *campo;
+        bool esiste;
+    };
+    for (const Caso &c : {Caso{"ProvaArticoli", "Prezzo", true}, Caso{"provaarticoli", "PREZZO", true},
+                          Caso{"ProvaArticoli", "Prezo", false}, Caso{"NonCe", "Prezzo", false}}) {
+        EXPECT_EQ(EsisteCampo(QString::fromLatin1(c.tabella), QString::fromLatin1(c.campo)).toBool(), c.esiste)
+            << c.tabella << "." << c.campo;
+        EXPECT_EQ(EsisteTabella(QString::fromLatin1(c.tabella)).toBool(), QLatin1String(c.tabella) != QLatin1String("NonCe"))
+            << c.tabella;
+    }
+    EXPECT_TRUE(EsisteTabella(QStringLiteral("LockGest"), gsNomeConn).toBool());
+    EXPECT_FALSE(EsisteTabella(QStringLiteral("LockGest"), QStringLiteral("ConnessioneChiusa")).toBool());
+    EXPECT_FALSE(EsisteCampo(QStringLiteral("LockGest"), QStringLiteral("Tipo"), QStringLiteral("ConnessioneChiusa")).toBool());
+}

@@ -1,0 +1,42 @@
+// Test databases: a fresh company database per test, built from schema/, on SQLite (a file in
+// a temporary folder) or on the PostgreSQL server named by ORV_TEST_PG (a schema of its own,
+// dropped at the end). Connections opened through it are closed when it goes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "platform/db/schema.h"
+#include "platform/db/tipi.h"
+
+class DatabaseProva {
+public:
+    // Whether the engine can be tested here (PostgreSQL: ORV_TEST_PG is set).
+    static bool disponibile(Motore m);
+    // The company schema with the library's test tables.
+    static Schema schemaProva();
+
+    DatabaseProva(Motore m, const Schema &schema = schemaProva());
+    ~DatabaseProva();
+
+    Motore motore() const { return m_motore; }
+    // A new connection on DbConn to this database; its name.
+    QString apri();
+    // What DbConn.Apri takes as database name for this database (a path, or "ODBC;...").
+    const QString &nomeDb() const { return m_nomeDb; }
+
+private:
+    Motore m_motore;
+    QTemporaryDir m_dir;
+    QString m_nomeDb;
+    QString m_schemaPg;
+    QStringList m_aperte;
+};
+
+// "Sqlite" / "Postgres", for the names of parameterised tests.
+std::string nomeMotore(Motore m);
+inline void PrintTo(Motore m, std::ostream *os) { *os << nomeMotore(m); }
