@@ -120,6 +120,24 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     if (col.risolvi(t.descrizione))
         elenco << t.descrizione;
     r.colonne = colonneElenco(elenco.join(QLatin1Char(',')) + QLatin1Char(',') + colonneAgg, col);
+    // Headings as the program and the user write the names (an engine may hand them back
+    // folded); only names that are columns of the table are shown.
+    QStringList scritti = elenco;
+    for (QString n : colonneAgg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        n = n.trimmed();
+        scritti << n.mid(n.lastIndexOf(QLatin1Char('.')) + 1);
+    }
+    for (const QString &c : r.colonne) {
+        QString intestazione = c;
+        for (const QString &n : scritti)
+            if (testoUguale(n, c)) {
+                intestazione = n;
+                break;
+            }
+        r.intestazioni << intestazione;
+        if (testoUguale(c, t.descrizione))
+            r.posDescrizione = int(r.intestazioni.size() - 1);
+    }
     r.filtroSql = filtroSql(filtro, col, motore);
     int tasto = keyCode;
     if (keyCode < 0)
@@ -141,9 +159,8 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
         for (qsizetype i = 0; i < t.chiavi.size(); ++i)
             valoreCodice += esito.valori.value(i);
         Controlli::impostaTesto(codice, valoreCodice);
-        const qsizetype posDesc = r.colonne.indexOf(t.descrizione);
-        if (descrizione && posDesc >= 0)
-            Controlli::impostaTesto(descrizione, esito.valori.value(posDesc));
+        if (descrizione && r.posDescrizione >= 0)
+            Controlli::impostaTesto(descrizione, esito.valori.value(r.posDescrizione));
         Controlli::impostaColoreSfondo(codice, m_impostazioni.olColBackOk);
         scelto = 1;
     }

@@ -106,7 +106,7 @@ public:
 
     // The lookup window for a code field. The key says how the typed code searches: F2 (113)
     // codes beginning with it, F3 (114) descriptions holding it, any other key every code;
-    // a negative key -(n + 1) is an automatic lookup searching as F(n + 1). Returns when the
+    // a negative key -(n + 1) is an automatic lookup searching as Fn (key 111 + n). Returns when the
     // user has finished: 0, or 1 when "RetZeroRec" is 1 and the search found nothing. scelto
     // is 1 when a code was chosen (then in the code field, its description in the other), 0
     // otherwise. colonne: further columns to list, separated by commas; filtro: a filter.
