@@ -283,11 +283,6 @@ void CollegaServiziAvvio()
         goDbDaoComune = DbDatabase();
     };
     GanciChiusura::rilasciaDbConn = [] { DbConn.ChiudiTutte(); };
-    GanciAvvio::scaricaFrmConn = [] { FrmConn::scaricaSeCaricata(); };
-    GanciAvvio::msgErrore = [](const VbError &e) {
-        MsgErrore(e.descrizione() + (e.origine().isEmpty() ? QString() : QStringLiteral(" - ") + e.origine()),
-                  Variant(int32_t(UtilLib.NumErrore(e.numero()))));
-    };
 
     // The window framework's loading notice is the connection splash.
     AvvisoCaricamento::mostra = [](const QString &testo) {

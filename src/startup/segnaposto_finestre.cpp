@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "platform/menu/menu_client.h"
 #include "platform/variant.h"
 #include "startup/finestre_lavoro.h"
 
@@ -30,8 +31,7 @@ void FrmSegnaposto::PassaA()
         FrmLavoro::PassaA();
         return;
     }
-    if (GanciFinestre::passaAFrm)
-        GanciFinestre::passaAFrm(msTitoloPassaA, objectName(), osKeySec);
+    menuClient().PassaAFrm(msTitoloPassaA, objectName(), osKeySec);
 }
 
 void FrmSegnaposto::controlloGotFocus(QWidget *) { SelezionaTesto(); }
