@@ -4,6 +4,7 @@ ScriptedMessages::ScriptedMessages()
 {
     impostaGestoreMsg([this](const RichiestaMsg &r) {
         m_mostrati.push_back(r);
+        m_tutti << r.testo;
         if (m_bottoni.empty())
             return 1;
         int b = m_bottoni.front();
@@ -17,6 +18,15 @@ ScriptedMessages::ScriptedMessages()
         QString t = m_input.front();
         m_input.pop_front();
         return t;
+    });
+    impostaGestoreMsgBox([this](const RichiestaMsgBox &r) {
+        m_msgBoxMostrati.push_back(r);
+        m_tutti << r.testo;
+        if (m_msgBox.empty())
+            return primoBottone(r.stile);
+        int b = m_msgBox.front();
+        m_msgBox.pop_front();
+        return b;
     });
     impostaGestoreFile([this](const RichiestaFile &) {
         if (m_file.empty())
@@ -32,6 +42,7 @@ ScriptedMessages::~ScriptedMessages()
     impostaGestoreMsg({});
     impostaGestoreInput({});
     impostaGestoreFile({});
+    impostaGestoreMsgBox({});
 }
 
 QStringList ScriptedMessages::testi() const
@@ -44,8 +55,8 @@ QStringList ScriptedMessages::testi() const
 
 bool ScriptedMessages::haMostrato(const QString &frammento) const
 {
-    for (const auto &m : m_mostrati)
-        if (m.testo.contains(frammento))
+    for (const auto &m : m_tutti)
+        if (m.contains(frammento))
             return true;
     return false;
 }

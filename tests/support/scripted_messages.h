@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/messaggi.h"
+#include "platform/msgbox.h"
 
 class ScriptedMessages {
 public:
@@ -17,12 +18,24 @@ public:
     void rispondi(std::initializer_list<int> bottoni) { m_bottoni.insert(m_bottoni.end(), bottoni); }
     void rispondiInput(const QString &testo) { m_input.push_back(testo); }
     void rispondiFile(const QStringList &files) { m_file.push_back(files); }
+    // Answers of the system message box (MsgBoxRisposta values); when the queue is empty, the
+    // first button of the set is pressed.
+    void rispondiMsgBox(std::initializer_list<int> risposte) { m_msgBox.insert(m_msgBox.end(), risposte); }
 
     const std::vector<RichiestaMsg> &mostrati() const { return m_mostrati; }
     QStringList testi() const;
-    bool haMostrato(const QString &frammento) const;  // any message containing the text
+    bool haMostrato(const QString &frammento) const;  // any message or message box containing the text
+    const std::vector<RichiestaMsgBox> &msgBoxMostrati() const { return m_msgBoxMostrati; }
+    // Every text shown, message window and message box alike, in the order shown.
+    QStringList tuttiITesti() const { return m_tutti; }
     const std::vector<RichiestaInput> &inputChiesti() const { return m_inputChiesti; }
-    void azzera() { m_mostrati.clear(); m_inputChiesti.clear(); }
+    void azzera()
+    {
+        m_mostrati.clear();
+        m_inputChiesti.clear();
+        m_msgBoxMostrati.clear();
+        m_tutti.clear();
+    }
 
 private:
     std::deque<int> m_bottoni;
@@ -30,4 +43,7 @@ private:
     std::deque<QStringList> m_file;
     std::vector<RichiestaMsg> m_mostrati;
     std::vector<RichiestaInput> m_inputChiesti;
+    std::deque<int> m_msgBox;
+    std::vector<RichiestaMsgBox> m_msgBoxMostrati;
+    QStringList m_tutti;
 };
