@@ -17,6 +17,11 @@
 
 int16_t giPuntatoreSalvato = Puntatore::Predefinito;
 
+namespace AvvisoCaricamento {
+std::function<void(const QString &)> mostra;
+std::function<void()> chiudi;
+}  // namespace AvvisoCaricamento
+
 namespace {
 constexpr long kErrMembroMancante = 438;   // object doesn't support this property or method
 constexpr long kErrElementoMancante = 340; // control array element doesn't exist
@@ -80,6 +85,10 @@ void CaricaFrm(QWidget *frm, bool leggiRO, bool senzaAvviso, bool adatta, const 
     if (!senzaAvviso) {
         ignora([&] {
             const QString titolo = QStringLiteral("Caricamento maschera");
+            if (AvvisoCaricamento::mostra) {
+                AvvisoCaricamento::mostra(titolo + QStringLiteral(" ") + frm->windowTitle());
+                return;
+            }
             MostraVersione(1, false);
             QWidget *avviso = frmConn();
             avviso->show();
@@ -119,7 +128,12 @@ void ScaricaFrm(QWidget *frm, bool senzaAvviso, bool adatta)
     }
     ErroriIgnorati ignora;
     if (!senzaAvviso)
-        ignora([] { frmConn()->hide(); });
+        ignora([] {
+            if (AvvisoCaricamento::chiudi)
+                AvvisoCaricamento::chiudi();
+            else
+                frmConn()->hide();
+        });
     if (adatta) {
         ignora([&] {
             double fattore = -2;

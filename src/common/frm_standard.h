@@ -15,6 +15,13 @@
 // Mouse pointer in force when the hourglass was switched on.
 extern int16_t giPuntatoreSalvato;
 
+// The loading notice: start-up may plug in its own showing and closing of the connection
+// window; left empty, the notice is shown on serviziParametri().frmConn().
+namespace AvvisoCaricamento {
+extern std::function<void(const QString &testo)> mostra;  // testo: "Caricamento maschera " & caption
+extern std::function<void()> chiudi;
+}  // namespace AvvisoCaricamento
+
 // First step of a work window's load: window colour (except the controls named in
 // esclusioni, each name followed by ","), loading notice on the connection window frmConn
 // ("Caricamento maschera" and the window's caption; unless senzaAvviso), labels without
