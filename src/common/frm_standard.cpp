@@ -190,23 +190,14 @@ Variant SpostaFocus(int passi, const Variant &direzione, QWidget *finestra)
         return Variant(false);
 
     // Tab indices are positions in the window's focus chain.
-    struct Voce {
-        QWidget *w;
-        int tab;
-    };
-    std::vector<Voce> voci;
+    const QList<QWidget *> ordine = Controlli::ordineTab(finestra);
     int massimo = -1;
-    for (QWidget *c : Controlli::elenco(finestra)) {
-        const int t = Controlli::tabIndex(c);
-        if (t < 0)
-            continue;
-        voci.push_back({c, t});
-        if (Controlli::tabStop(c).value_or(false))
-            massimo = std::max(massimo, t);
-    }
+    for (int t = 0; t < ordine.size(); ++t)
+        if (Controlli::tabStop(ordine.at(t)).value_or(false))
+            massimo = t;
     if (massimo < 0)
         return Variant(false);
-    const int corrente = Controlli::tabIndex(attivo);
+    const int corrente = int(ordine.indexOf(attivo));
 
     int t = corrente + s;
     if (t > massimo)
@@ -217,12 +208,7 @@ Variant SpostaFocus(int passi, const Variant &direzione, QWidget *finestra)
     // One round over every tab index at most: an active control beyond the last tab stop
     // would otherwise never be met again and the search would not end.
     for (int giri = 0; giri <= massimo + 1; ++giri) {
-        QWidget *bersaglio = nullptr;
-        for (const Voce &v : voci)
-            if (v.tab == t) {
-                bersaglio = v.w;
-                break;
-            }
+        QWidget *bersaglio = ordine.value(t);
         if (!bersaglio)
             return Variant(false);
         if (Controlli::tabStop(bersaglio).value_or(false) && Controlli::tipo(bersaglio) != Controlli::Tipo::Riquadro &&

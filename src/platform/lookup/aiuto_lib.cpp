@@ -151,9 +151,11 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     // The lookup window itself may still be the active one after an earlier lookup.
     if (finestraAttiva && (finestraAttiva == frm || frm->isAncestorOf(finestraAttiva)))
         finestraAttiva = frm->ofrmAttiva;
+    // The window stays the library's (a work window that goes does not take it along); it
+    // only opens over the window it serves.
     frm->ofrmAttiva = finestraAttiva;
-    if (finestraAttiva && frm->parentWidget() != finestraAttiva)
-        frm->setParent(finestraAttiva, frm->windowFlags());
+    if (finestraAttiva)
+        frm->move(finestraAttiva->geometry().center() - frm->rect().center());
     const ::FrmAiuto::Esito esito = frm->apri(r);
     scelto = 0;
     if (esito.vuoto)

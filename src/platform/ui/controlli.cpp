@@ -230,24 +230,25 @@ bool cercaCampoErrato(const QWidget *finestra, long long colore, QString &nomeTr
     return false;
 }
 
-int tabIndex(const QWidget *w)
+QList<QWidget *> ordineTab(const QWidget *finestra)
 {
-    if (!w)
-        return -1;
-    QWidget *finestra = w->window();
+    QList<QWidget *> out;
+    if (!finestra)
+        return out;
     const auto controlli = elenco(finestra);
     const QSet<const QWidget *> insieme(controlli.cbegin(), controlli.cend());
-    int i = 0;
-    const QWidget *c = finestra->nextInFocusChain();
+    QWidget *c = finestra->nextInFocusChain();
     while (c && c != finestra) {
-        if (insieme.contains(c)) {
-            if (c == w)
-                return i;
-            ++i;
-        }
+        if (insieme.contains(c))
+            out << c;
         c = c->nextInFocusChain();
     }
-    return -1;
+    return out;
+}
+
+int tabIndex(const QWidget *w)
+{
+    return w ? int(ordineTab(w->window()).indexOf(const_cast<QWidget *>(w))) : -1;
 }
 
 std::optional<bool> tabStop(const QWidget *w)

@@ -75,6 +75,8 @@ bool cercaCampoErrato(const QWidget *finestra, long long colore, QString &nome, 
 // Tab index of a control: its position among the window's controls in the window's focus
 // chain (the order setTabOrder gives), counted from 0. -1 when the control is not in it.
 int tabIndex(const QWidget *w);
+// The window's controls in tab order: the control at position i has tab index i.
+QList<QWidget *> ordineTab(const QWidget *finestra);
 // Whether a control takes part in moving by Tab (its focus policy accepts the Tab key);
 // nullopt for kinds without a tab stop (labels, lines, images, frames).
 std::optional<bool> tabStop(const QWidget *w);
