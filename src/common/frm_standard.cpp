@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <vector>
 
 #include "common/frm_lavoro.h"
 #include "common/frm_risvid.h"
