@@ -7,6 +7,7 @@ BUILD="${ORV_BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-# The cluster lives only as long as the command; its settings reach the tests as PG* variables.
-exec pg_virtualenv \
+# The cluster lives only as long as the command, in a temporary folder of its own (so that two
+# runs on one machine never meet); its settings reach the tests as PG* variables.
+exec pg_virtualenv -t \
   dbus-run-session -- "$ROOT/scripts/ctest-in-env.sh" "$BUILD" "$@"

@@ -75,6 +75,6 @@ bool PrepDecodPrg(const QString &psKeyBase, const QString &psCampo, Variant &pvV
 long MostraFormFinestra(QObject *&finestra, int modo);
 bool FormOccupateFinestre(const QList<QObject *> &finestre);
 
-// Plugs the services above into the window framework (hand-back, error report, PassaA) and
+// Plugs the services above into the window framework (hand-back, error report) and
 // the utility library (showing a window, the busy test). Start-up calls it once.
 void CollegaFinestreLavoro();

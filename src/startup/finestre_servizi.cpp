@@ -27,7 +27,7 @@ bool occupata(const QObject *finestra)
 void MsgProgramma(const QString &prompt, const Variant &numeroBottoni, bool pbChiudi)
 {
     ErroriIgnorati conn;
-    conn([] { FrmConn::scarica(); });
+    conn([] { FrmConn::scaricaSeCaricata(); });
     try {
         const QList<QWidget *> finestre = Finestre::caricate();
         if (finestre.size() > 2)
@@ -59,7 +59,7 @@ void GestErrFrm(const VbError &corrente, const Variant &pvError, const Variant &
     // turn the report itself into a second failure.
     ErroriIgnorati err;
     err([&testo] { menuClient().MsgMenu(QStringLiteral("MsgBox"), QStringLiteral("Tutti"), DatoMenu(testo)); });
-    err([] { FrmConn::scarica(); });
+    err([] { FrmConn::scaricaSeCaricata(); });
 }
 
 void GestErrFrm(const Variant &pvError, const Variant &pverr, const QString &psMsgAggPri, const QString &psMsgAggDop)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "platform/menu/menu_client.h"
 #include "platform/variant.h"
 #include "startup/finestre_lavoro.h"
 

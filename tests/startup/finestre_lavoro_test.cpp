@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ambiente_finestre_lavoro.h"
+#include "platform/lookup/aiuto_lib.h"
+#include "platform/lookup/frm_aiuto.h"
 #include "support/scripted_messages.h"
 
 namespace {
@@ -326,6 +328,61 @@ TEST(FinestreLavoro, SelezionaTestoEPrepDecodPrg)
     sqlNoFiltro = Variant(int32_t(7));
     PrepDecodPrg(QStringLiteral("Clienti"), QStringLiteral("Codice"), valore, soloDecod, sqlNoFiltro, a, b);
     EXPECT_EQ(sqlNoFiltro, Variant(int32_t(7)));
+}
+
+TEST(FinestreLavoro, LaFinestraDiRicercaVisibileVieneNascostaEIlFuocoArrivaDopo)
+{
+    ScriptedMessages messaggi;
+    ProgrammaDiProva prg;
+    AiutoLibreria libreria;
+    FrmAiuto aiuto(libreria);
+    gfrmAiuto = &aiuto;
+    aiuto.show();
+    frmPrincipale *p = gfrmPrincipale();
+
+    ApriFrmDaNome(QStringLiteral("frmUnLockPrev"), true, QStringLiteral("K1"), {}, {}, {});
+    EXPECT_FALSE(aiuto.isVisible());
+    EXPECT_EQ(p->oiFlagVarie, 1);
+    EXPECT_EQ(p->osNomeForm, QStringLiteral("frmUnLockPrev"));
+    EXPECT_TRUE(p->TimVarie->isActive());
+    EXPECT_TRUE(attendi([&] { return !p->TimVarie->isActive(); }, 500));
+
+    // A loaded window that cannot take the focus while the lookup serves another window: the
+    // lookup goes, and the window is shown again with the new keys, without a second load.
+    FinestreDiProva ricalc(QStringLiteral("frmRicalcOrd"), QStringLiteral("Ricalcolo"));
+    ApriFrmDaNome(QStringLiteral("frmricalcord"), true, QStringLiteral("K2"), {}, {}, {});
+    ASSERT_EQ(ricalc.fatte.size(), 1);
+    gfrmRicalcOrd->setEnabled(false);
+    aiuto.ofrmAttiva = gfrmUnLockPrev.data();
+    aiuto.show();
+    p->oiFlagVarie = 0;
+    ApriFrmDaNome(QStringLiteral("frmricalcord"), true, QStringLiteral("K3"), QStringLiteral("ORVCONT"), {}, {});
+    EXPECT_FALSE(aiuto.isVisible());
+    EXPECT_EQ(ricalc.fatte[0]->caricamenti, 1);
+    EXPECT_EQ(gfrmRicalcOrd->osKeySec, QStringLiteral("K3"));
+    EXPECT_EQ(p->oiFlagVarie, 1);
+    EXPECT_EQ(p->osNomeForm, QStringLiteral("frmricalcord"));
+    gfrmAiuto = nullptr;
+}
+
+TEST(FinestreLavoro, FinestraAttivaConLaRicercaVisibileDaSoloIlFuocoAllaRicerca)
+{
+    ScriptedMessages messaggi;
+    ProgrammaDiProva prg;
+    AiutoLibreria libreria;
+    FrmAiuto aiuto(libreria);
+    ApriFrmDaNome(QStringLiteral("frmricalcord"), true, QStringLiteral("K1"), {}, {}, {});
+    aiuto.ofrmAttiva = gfrmRicalcOrd.data();
+    aiuto.show();
+    gfrmAiuto = &aiuto;
+    gfrmRicalcOrd->activateWindow();
+    if (!attendi([] { return QApplication::activeWindow() == gfrmRicalcOrd.data(); }, 1000))
+        GTEST_SKIP() << "la piattaforma non attiva le finestre";
+    ApriFrmDaNome(QStringLiteral("frmricalcord"), true, QStringLiteral("K9"), QStringLiteral("ORVCONT"), {}, {});
+    EXPECT_TRUE(attendi([&] { return QApplication::activeWindow() == &aiuto; }, 1000));
+    EXPECT_EQ(gfrmRicalcOrd->osKeySec, QStringLiteral("K1"));  // the keys are left alone
+    EXPECT_EQ(gfrmPrincipale()->oiFlagVarie, 0);
+    gfrmAiuto = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/lookup/aiuto_filtro.h"
 #include "platform/lookup/aiuto_tabelle.h"
 #include "platform/lookup/frm_aiuto.h"
+#include "platform/menu/menu_client.h"
 #include "platform/ui/controlli.h"
 #include "platform/utillib.h"
 
@@ -120,6 +121,24 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     if (col.risolvi(t.descrizione))
         elenco << t.descrizione;
     r.colonne = colonneElenco(elenco.join(QLatin1Char(',')) + QLatin1Char(',') + colonneAgg, col);
+    // Headings as the program and the user write the names (an engine may hand them back
+    // folded); only names that are columns of the table are shown.
+    QStringList scritti = elenco;
+    for (QString n : colonneAgg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        n = n.trimmed();
+        scritti << n.mid(n.lastIndexOf(QLatin1Char('.')) + 1);
+    }
+    for (const QString &c : r.colonne) {
+        QString intestazione = c;
+        for (const QString &n : scritti)
+            if (testoUguale(n, c)) {
+                intestazione = n;
+                break;
+            }
+        r.intestazioni << intestazione;
+        if (testoUguale(c, t.descrizione))
+            r.posDescrizione = int(r.intestazioni.size() - 1);
+    }
     r.filtroSql = filtroSql(filtro, col, motore);
     int tasto = keyCode;
     if (keyCode < 0)
@@ -129,9 +148,14 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     r.ritornaSeVuoto = UtilLib.ValInt(m_opzioni.ovLeggiPar(QStringLiteral("RetZeroRec"))) == 1;
 
     ::FrmAiuto *frm = FrmAiuto();
+    // The lookup window itself may still be the active one after an earlier lookup.
+    if (finestraAttiva && (finestraAttiva == frm || frm->isAncestorOf(finestraAttiva)))
+        finestraAttiva = frm->ofrmAttiva;
+    // The window stays the library's (a work window that goes does not take it along); it
+    // only opens over the window it serves.
     frm->ofrmAttiva = finestraAttiva;
-    if (finestraAttiva && frm->parentWidget() != finestraAttiva)
-        frm->setParent(finestraAttiva, frm->windowFlags());
+    if (finestraAttiva)
+        frm->move(finestraAttiva->geometry().center() - frm->rect().center());
     const ::FrmAiuto::Esito esito = frm->apri(r);
     scelto = 0;
     if (esito.vuoto)
@@ -141,9 +165,8 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
         for (qsizetype i = 0; i < t.chiavi.size(); ++i)
             valoreCodice += esito.valori.value(i);
         Controlli::impostaTesto(codice, valoreCodice);
-        const qsizetype posDesc = r.colonne.indexOf(t.descrizione);
-        if (descrizione && posDesc >= 0)
-            Controlli::impostaTesto(descrizione, esito.valori.value(posDesc));
+        if (descrizione && r.posDescrizione >= 0)
+            Controlli::impostaTesto(descrizione, esito.valori.value(r.posDescrizione));
         Controlli::impostaColoreSfondo(codice, m_impostazioni.olColBackOk);
         scelto = 1;
     }
@@ -240,6 +263,15 @@ Variant AiutoLibreria::DecodificaVarie(const Variant &a, const Variant &b, Varia
         throw VbError(kErrNonInizializzata, QStringLiteral("Libreria di ricerca non inizializzata"));
     const QString moneta = a.text().trimmed();
     const VbDate data = UtilLib.ValData(b);
+    if (m_menu) {
+        QString ditta = m_menu->LeggiParam(QStringLiteral("Ditta.Moneta"), Variant(QString())).text();
+        if (UtilLib.ValVuoto(Variant(ditta)))
+            ditta = QStringLiteral("Euro");
+        if (testoUguale(ditta, moneta)) {
+            c = Variant(1.0);
+            return Variant(int16_t(0));
+        }
+    }
     DbDatabase db = m_conn->DbDao(m_nomeConn);
     bool haCambi = false;
     for (const QString &n : db.NomiTabelle())

@@ -106,7 +106,7 @@ public:
 
     // The lookup window for a code field. The key says how the typed code searches: F2 (113)
     // codes beginning with it, F3 (114) descriptions holding it, any other key every code;
-    // a negative key -(n + 1) is an automatic lookup searching as F(n + 1). Returns when the
+    // a negative key -(n + 1) is an automatic lookup searching as Fn (key 111 + n). Returns when the
     // user has finished: 0, or 1 when "RetZeroRec" is 1 and the search found nothing. scelto
     // is 1 when a code was chosen (then in the code field, its description in the other), 0
     // otherwise. colonne: further columns to list, separated by commas; filtro: a filter.
@@ -128,8 +128,8 @@ public:
 
     // The exchange rate of a currency (a) on a date (b) into c: the latest rate of the table
     // "Cambi" (Moneta, Data, Cambio) on or before the date, when the company database has
-    // one; 1 for the company currency. 0 when a rate was given, -1 when none is known (c is
-    // then left as it was). d is not used.
+    // one; 1 for the company currency (the menu's "Ditta.Moneta", "Euro" when not set). 0 when
+    // a rate was given, -1 when none is known (c is then left as it was). d is not used.
     Variant DecodificaVarie(const Variant &a, const Variant &b, Variant &c, const Variant &d);
 
     // The program's context as Inizializza gave it.

@@ -103,8 +103,8 @@ QString FrmAiuto::sql() const
         if (m_campo->currentIndex() == 0) {
             const QString codice = t.chiavi.size() == 1 ? t.chiavi.first() : Dialetto::concatena(motore, t.chiavi);
             condizioni << Dialetto::like(motore, codice, UtilLib.SqlVal(Variant(testo + QStringLiteral("%")), 8));
-        } else if (m_campo->currentIndex() == 1 && m_richiesta.colonne.contains(t.descrizione)) {
-            condizioni << Dialetto::like(motore, t.descrizione,
+        } else if (m_campo->currentIndex() == 1 && m_richiesta.posDescrizione >= 0) {
+            condizioni << Dialetto::like(motore, m_richiesta.colonne.at(m_richiesta.posDescrizione),
                                          UtilLib.SqlVal(Variant(QStringLiteral("%") + testo + QStringLiteral("%")), 8));
         }
     }
@@ -122,7 +122,7 @@ void FrmAiuto::aggiorna()
     m_griglia->clearContents();
     m_griglia->setRowCount(0);
     m_griglia->setColumnCount(int(m_richiesta.colonne.size()));
-    m_griglia->setHorizontalHeaderLabels(m_richiesta.colonne);
+    m_griglia->setHorizontalHeaderLabels(m_richiesta.intestazioni);
     scDbRs rs;
     const QString chiave = rs.ApriRs(*m_lib.conn(), m_lib.nomeConn(), QString(), sql(), Variant(false),
                                      Variant(int32_t(TipoRs::SolaLettura)));

@@ -43,6 +43,8 @@ public:
     struct Richiesta {
         const TabellaAiuto *tabella = nullptr;
         QStringList colonne;   // key columns, description, further columns
+        QStringList intestazioni;  // their headings
+        int posDescrizione = -1;   // the description's place among them, -1 when none
         QString filtroSql;     // already checked and written as SQL
         int modo = 0;          // 0 codes beginning with, 1 descriptions holding, 2 everything
         QString testo;         // the search to start with
