@@ -130,7 +130,12 @@ std::optional<VbDate> dataDaIso(const char *s, int len)
 {
     if (len < 10 || s[4] != '-' || s[7] != '-')
         return std::nullopt;
-    int y = leggiCifre(s, len, 0, 4), m = leggiCifre(s, len, 5, 2), d = leggiCifre(s, len, 8, 2);
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+    const unsigned c[8] = {u[0] - 48u, u[1] - 48u, u[2] - 48u, u[3] - 48u, u[5] - 48u, u[6] - 48u, u[8] - 48u, u[9] - 48u};
+    for (unsigned x : c)
+        if (x > 9)
+            return std::nullopt;
+    const int y = int(c[0] * 1000 + c[1] * 100 + c[2] * 10 + c[3]), m = int(c[4] * 10 + c[5]), d = int(c[6] * 10 + c[7]);
     // Years before 100 are outside the dates of the value type.
     if (y < 100 || m < 1 || m > 12 || d < 1 || d > giorniDelMese(y, m))
         return std::nullopt;
