@@ -1,12 +1,15 @@
-// Entry point of the order-cycle utility program.
+// Entry point of the order-cycle utility program: the menu starts it with its command line;
+// start-up links it with the menu and opens the first window, then the program lives on the
+// menu's commands and its windows until the orderly close ends the event loop.
 #include <QApplication>
-#include <QTextStream>
+
+#include "startup/avvio.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvordini"));
     QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-    QTextStream(stdout) << "orvordini " << ORV_VERSION << "\n";
-    return 0;
+    Main();
+    return app.exec();
 }

@@ -1,0 +1,183 @@
+// Lira/Euro/document-currency conversions; the rounding tables and `Monete` are in valute.cpp.
+
+#include "common/valute.h"
+#include "platform/utillib.h"
+#include "startup/globals.h"
+
+namespace {
+
+bool eLira(const Variant &moneta)
+{
+    return testoUguale(moneta.text(), gsCodLira);
+}
+
+bool eEuro(const Variant &moneta)
+{
+    return testoUguale(moneta.text(), gsCodEuro);
+}
+
+Variant monetaODitta(const Variant &pvMoneta)
+{
+    return pvMoneta.isMissing() ? Variant(gsMonetaDitta) : pvMoneta;
+}
+
+double arrotondaConversione(double valore, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab,
+                            const QString &tabella, int decimaliMoneta)
+{
+    if (pbArrotTab)
+        return ArrotTab(Variant(valore), tabella).toDouble();
+    if (pbArrot) {
+        const int decimali = pvNumDec.isMissing() ? decimaliMoneta : pvNumDec.toInteger();
+        return UtilLib.Arrotonda(Variant(valore), QStringLiteral("A"), 1, -decimali);
+    }
+    return valore;
+}
+
+}  // namespace
+
+double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
+                  const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
+{
+    const Variant moneta = monetaODitta(pvMoneta);
+    Variant cambio;
+    QString operatore;
+    if (eLira(moneta)) {
+        cambio = Variant(gsCambioLiraEuro);
+        operatore = gsOperCambio;
+    } else if (eEuro(moneta)) {
+        cambio = Variant(1);
+        operatore = QStringLiteral("*");
+    } else {
+        cambio = pvCambio;
+        operatore = pvOperatore.isMissing() ? gsOperCambio : pvOperatore.text();
+    }
+    if (cambio.isMissing() || cambio.text().isEmpty())
+        cambio = Variant(0);
+
+    const Variant importo(UtilLib.ValDbl(pvImporto, true));
+    Variant euro;
+    if (operatore == QLatin1String("/"))
+        euro = cambio == Variant(0) ? importo : importo / cambio;
+    else
+        euro = importo * cambio;
+    return arrotondaConversione(euro.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("E"),
+                                giNumDecEuro);
+}
+
+double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
+                  const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
+{
+    const Variant moneta = monetaODitta(pvMoneta);
+    Variant cambio;
+    QString operatore;
+    if (eLira(moneta)) {
+        cambio = Variant(gsCambioLiraEuro);
+        operatore = gsOperCambio;
+    } else if (eEuro(moneta)) {
+        cambio = Variant(1);
+        operatore = QStringLiteral("/");
+    } else {
+        cambio = pvCambio;
+        operatore = pvOperatore.isMissing() ? QString() : pvOperatore.text();
+    }
+    if (cambio.isMissing() || UtilLib.ValVuoto(cambio, 8, 1, false))
+        cambio = Variant(1);
+
+    const Variant importo(UtilLib.ValDbl(pvImporto, true));
+    Variant valore;
+    if (operatore == QLatin1String("*"))
+        valore = cambio == Variant(0) ? importo : importo / cambio;
+    else
+        valore = importo * cambio;
+    return arrotondaConversione(valore.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("L"),
+                                giNumDecLire);
+}
+
+Variant ConvValuta(const Variant &pvImporto, const Variant &pvCambio, const QString &psOperatore,
+                   const Variant &pvMoneta, Variant *pvValLire, Variant *pvValEuro,
+                   Variant *pvValValuta, bool pbArrotLire, bool pbArrotEuro, bool pbArrotValuta,
+                   const Variant &pvNumDecLire, const Variant &pvNumDecEuro,
+                   const Variant &pvNumDecValuta, bool pbTabLire, bool pbTabEuro,
+                   const QString &psModoConv, const QString &psDa, bool pbCatena)
+{
+    const Variant moneta = monetaODitta(pvMoneta);
+    const Variant decLire = pvNumDecLire.isMissing() ? Variant(giNumDecLire) : pvNumDecLire;
+    const Variant decEuro = pvNumDecEuro.isMissing() ? Variant(giNumDecEuro) : pvNumDecEuro;
+    const Variant decValuta = pvNumDecValuta.isMissing() ? Variant(giNumDecEuro) : pvNumDecValuta;
+    const Variant lira(gsCodLira);
+    const Variant operCambio(gsOperCambio);
+    const Variant uno(1);
+
+    // The four legs of every conversion, each with the rounding its target asks for.
+    const auto liraInEuro = [&](const Variant &v, bool arrotonda) {
+        return ConvInEuro(v, uno, operCambio, lira, arrotonda && pbArrotEuro, decEuro, arrotonda && pbTabEuro);
+    };
+    const auto euroInLira = [&](const Variant &v, bool arrotonda) {
+        return ConvDaEuro(v, uno, operCambio, lira, arrotonda && pbArrotLire, decLire, arrotonda && pbTabLire);
+    };
+    const auto docInEuro = [&](const Variant &v, bool arrotonda) {
+        return ConvInEuro(v, pvCambio, Variant(psOperatore), moneta, arrotonda && pbArrotEuro, decEuro,
+                          arrotonda && pbTabEuro);
+    };
+
+    Variant lire, euro, valuta, risultato;
+    const bool modoE = testoUguale(psModoConv, QStringLiteral("E"));
+    if (testoUguale(psModoConv, QStringLiteral("M"))) {
+        double e = 0.0;
+        if (testoUguale(psDa, QStringLiteral("L"))) {
+            e = liraInEuro(pvImporto, false);
+            lire = pvImporto;
+        } else {
+            e = pvImporto.toDouble();
+            lire = euroInLira(Variant(e), true);
+        }
+        euro = e;
+        valuta = ConvDaEuro(Variant(e), pvCambio, Variant(psOperatore), moneta, pbArrotValuta, decValuta, false);
+        risultato = valuta;
+    } else {
+        if (eEuro(moneta)) {
+            lire = euroInLira(pvImporto, true);
+            euro = pbCatena ? Variant(liraInEuro(lire, true)) : pvImporto;
+            valuta = euro;
+        } else if (eLira(moneta)) {
+            euro = liraInEuro(pvImporto, true);
+            lire = pbCatena ? Variant(euroInLira(euro, true)) : pvImporto;
+            valuta = lire;
+        } else if (modoE && pbCatena) {
+            euro = docInEuro(pvImporto, true);
+            lire = euroInLira(euro, true);
+            valuta = pvImporto;
+        } else {
+            const double e = docInEuro(pvImporto, false);
+            lire = euroInLira(Variant(e), true);
+            euro = pbCatena && !modoE ? liraInEuro(lire, true) : docInEuro(pvImporto, true);
+            valuta = pvImporto;
+        }
+        risultato = eLira(Variant(gsMonetaDitta)) ? lire : euro;
+    }
+    if (pvValLire)
+        *pvValLire = lire;
+    if (pvValEuro)
+        *pvValEuro = euro;
+    if (pvValValuta)
+        *pvValValuta = valuta;
+    return risultato;
+}
+
+double LireInEuro(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const Variant &pvNumDec)
+{
+    Variant euro;
+    ConvValuta(pvImporto, Variant(1), gsOperCambio, Variant(gsCodLira), nullptr, &euro, nullptr,
+               false, pbArrot, false, Variant::missing(), pvNumDec, Variant::missing(), false,
+               pbArrotTab, QStringLiteral("E"), QString(), false);
+    return euro.toDouble();
+}
+
+double EuroInLire(const Variant &pvImporto, bool pbArrotTab, bool pbArrot, const Variant &pvNumDec)
+{
+    Variant lire;
+    ConvValuta(pvImporto, Variant(1), gsOperCambio, Variant(gsCodEuro), &lire, nullptr, nullptr,
+               pbArrot, false, false, pvNumDec, Variant::missing(), Variant::missing(), pbArrotTab,
+               false, QStringLiteral("E"), QString(), false);
+    return lire.toDouble();
+}

@@ -1,0 +1,72 @@
+#include "common/sconti.h"
+
+#include <cmath>
+
+#include "platform/utillib.h"
+
+bool VerificaSconto(const QString &psSconto)
+{
+    QString copia = psSconto;
+    copia.remove(QLatin1Char(' '));
+    for (const char *doppio : {"+-", "-+", "--", "++"}) {
+        if (copia.contains(QLatin1String(doppio)))
+            return false;
+    }
+    static const QString ammessi = QStringLiteral("1234567890+- ,");
+    for (QChar c : copia) {
+        if (!ammessi.contains(c))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+double applicaTermine(double p, const QString &termine)
+{
+    const double d = UtilLib.ValDbl(Variant(termine), false);
+    return 100.0 - (100.0 - p) * (100.0 - d) / 100.0;
+}
+
+}  // namespace
+
+double CalcSconto(const QString &psSconto, bool *pbErrore, double pdSconto, int piNumDec)
+{
+    if (pbErrore)
+        *pbErrore = false;
+    if (psSconto.trimmed().isEmpty())
+        return pdSconto;
+    if (!VerificaSconto(psSconto)) {
+        if (pbErrore)
+            *pbErrore = true;
+        return pdSconto;
+    }
+    try {
+        double p = pdSconto;
+        QString termine;
+        const qsizetype ultimo = psSconto.size() - 1;
+        for (qsizetype i = 0; i <= ultimo; ++i) {
+            const QChar c = psSconto.at(i);
+            const bool segno = c == QLatin1Char('+') || c == QLatin1Char('-');
+            if (segno || i == ultimo) {
+                // The last character closes the last term; a trailing sign, comma or blank is
+                // not part of any number and is dropped.
+                if (i == ultimo && c.isDigit() && c.unicode() < 128)
+                    termine += c;
+                p = applicaTermine(p, termine);
+                termine.clear();
+            }
+            termine += c;
+        }
+        // A term too large for a Double overflows: the same answer as an unreadable text.
+        if (!std::isfinite(p))
+            sollevaErrore(ErrNum::Overflow);
+        if (piNumDec != -999)
+            p = UtilLib.Arrotonda(Variant(p), QStringLiteral("A"), 1, -piNumDec);
+        return p;
+    } catch (const VbError &) {
+        if (pbErrore)
+            *pbErrore = true;
+        return pdSconto;
+    }
+}

@@ -1,0 +1,36 @@
+#include "platform/msgbox.h"
+
+#include <QTextStream>
+
+namespace {
+GestoreMsgBox &gestore()
+{
+    static GestoreMsgBox g;
+    return g;
+}
+}  // namespace
+
+void impostaGestoreMsgBox(GestoreMsgBox g) { gestore() = std::move(g); }
+
+int primoBottone(int stile)
+{
+    switch (MsgBoxStile::bottoni(stile)) {
+    case MsgBoxStile::InterrompiRiprovaIgnora:
+        return MsgBoxRisposta::Interrompi;
+    case MsgBoxStile::SiNoAnnulla:
+    case MsgBoxStile::SiNo:
+        return MsgBoxRisposta::Si;
+    case MsgBoxStile::RiprovaAnnulla:
+        return MsgBoxRisposta::Riprova;
+    default:
+        return MsgBoxRisposta::Ok;
+    }
+}
+
+int MsgBox(const QString &testo, int stile, const QString &titolo)
+{
+    if (gestore())
+        return gestore()(RichiestaMsgBox{testo, stile, titolo});
+    QTextStream(stderr) << testo << "\n";
+    return primoBottone(stile);
+}

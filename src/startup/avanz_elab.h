@@ -1,0 +1,61 @@
+// The progress controller that long runs drive: it shows a text, the position against a total
+// and a progress bar on the processing window it is given, and lets pending events run while
+// the run goes on, so windows repaint and buttons can be pressed. Without a window it only
+// keeps count (and still lets events run when asked).
+//
+// The options the runs pass, in order, mean:
+//   posizione     starting position (0)
+//   conteggio     show the count "n di m"
+//   barra         show the progress bar
+//   dimFont       point size of the message (left out: as designed)
+//   titolo        caption of the window
+//   posFinestra   2 centres the window on the screen; any other value leaves it where it is
+//   primoPiano    keep the window above the program's other windows
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "platform/variant.h"
+#include "startup/frm_in_elab.h"
+
+class AvanzElab {
+public:
+    // Gives the controller its window; answers the window it holds.
+    FrmInElab *ImpostaFrm(FrmInElab *frm);
+    FrmInElab *Frm() const { return m_frm; }
+
+    void AvviaConFrm(FrmInElab *frm, long totale, const QString &testo, const Variant &posizione = 0,
+                     const Variant &conteggio = true, const Variant &barra = true,
+                     const Variant &dimFont = Variant::missing(), const Variant &titolo = Variant::missing(),
+                     const Variant &posFinestra = 2, const Variant &primoPiano = true);
+    void Avvia(long totale, const QString &testo, const Variant &posizione = 0, const Variant &conteggio = true,
+               const Variant &barra = true, const Variant &dimFont = Variant::missing(),
+               const Variant &titolo = Variant::missing(), const Variant &posFinestra = 2,
+               const Variant &primoPiano = true);
+    void ImpostaOpzioni(const Variant &conteggio, const Variant &barra, const Variant &dimFont = Variant::missing());
+    void ImpostaTesto(const QString &testo);
+    // A new total; the second value is the bottom of the range (0).
+    void ImpostaMax(long totale, const Variant &minimo = 0);
+    // Shows the position and, when given, a new text; with eventi, lets pending events run.
+    void Avanza(long posizione, const Variant &testo = Variant::missing(), bool eventi = true);
+    // Ends the display; with chiudi the window is unloaded. Always True.
+    bool Termina(bool chiudi = true);
+
+    bool attivo() const { return m_attivo; }
+    long posizione() const { return m_posizione; }
+    long totale() const { return m_totale; }
+    const QString &testo() const { return m_testo; }
+
+private:
+    void aggiorna();
+
+    QPointer<FrmInElab> m_frm;
+    bool m_attivo = false;
+    bool m_conteggio = true;
+    bool m_barra = true;
+    long m_totale = 0;
+    long m_minimo = 0;
+    long m_posizione = 0;
+    QString m_testo;
+};

@@ -1,0 +1,164 @@
+#include "startup/frm_conn.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <cmath>
+
+#include "platform/ui/finestre.h"
+#include "platform/ui/schermo.h"
+
+namespace {
+QPointer<FrmConn> &unica()
+{
+    static QPointer<FrmConn> f;
+    return f;
+}
+
+int px(double twips) { return int(std::lround(twips / Schermo::twipsPerPixel())); }
+QRect rett(int sinistra, int alto, int larghezza, int altezza)
+{
+    return QRect(px(sinistra), px(alto), px(larghezza), px(altezza));
+}
+
+QLabel *etichetta(QWidget *padre, const char *nome, const QString &testo, int alto, double punti, bool grassetto)
+{
+    auto *l = new QLabel(testo, padre);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setGeometry(rett(3660, alto, 2955, 435));
+    l->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    l->setFont(f);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->hide();
+    return l;
+}
+
+// A small drawing of a database (a cylinder) for the database-kind pictures.
+QPixmap cilindro(int lato, const QColor &colore)
+{
+    QPixmap p(lato, lato);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::black, 1));
+    g.setBrush(colore);
+    const int m = lato / 8, e = lato / 5;
+    g.drawRect(m, m + e / 2, lato - 2 * m, lato - 2 * m - e);
+    g.drawEllipse(m, lato - m - e, lato - 2 * m, e);
+    g.setPen(Qt::NoPen);
+    g.drawRect(m + 1, m + e / 2, lato - 2 * m - 1, lato - 2 * m - e);
+    g.setPen(QPen(Qt::black, 1));
+    g.drawLine(m, m + e / 2, m, lato - m - e / 2);
+    g.drawLine(lato - m, m + e / 2, lato - m, lato - m - e / 2);
+    g.drawEllipse(m, m, lato - 2 * m, e);
+    return p;
+}
+}  // namespace
+
+FrmConn::FrmConn() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmConn"));
+    setWindowTitle(QStringLiteral("Connessione al database"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(pal);
+    setFixedSize(px(6930), px(3300));
+
+    txtNomeDb = new QLineEdit(this);
+    txtNomeDb->setObjectName(QStringLiteral("txtNomeDb"));
+    txtNomeDb->setGeometry(0, height() - px(420), px(6915), px(420));
+    txtNomeDb->setReadOnly(true);
+    txtNomeDb->setAlignment(Qt::AlignCenter);
+    txtNomeDb->setFocusPolicy(Qt::NoFocus);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(12);
+    f.setBold(true);
+    txtNomeDb->setFont(f);
+    QPalette pt = txtNomeDb->palette();
+    pt.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+    txtNomeDb->setPalette(pt);
+
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setGeometry(rett(480, 240, 3000, 2430));
+    imgLogo->hide();
+
+    labTitolo = etichetta(this, "labTitolo", QStringLiteral("Velmar"), 480, 20.25, true);
+    labVersione = etichetta(this, "labVersione", QStringLiteral("Versione 9.99"), 1200, 14.25, true);
+    LabDataVer = etichetta(this, "LabDataVer", QStringLiteral("del 06/11/1998"), 1620, 14.25, false);
+
+    imgAccess = new QLabel(this);
+    imgAccess->setObjectName(QStringLiteral("imgAccess"));
+    imgAccess->setGeometry(rett(0, 0, 480, 480));
+    imgAccess->setPixmap(cilindro(px(480), QColor(0x80, 0x00, 0x00)));
+    imgOracle = new QLabel(this);
+    imgOracle->setObjectName(QStringLiteral("imgOracle"));
+    imgOracle->setGeometry(rett(0, 480, 480, 480));
+    imgOracle->setPixmap(cilindro(px(480), QColor(0x00, 0x00, 0x80)));
+    imgOracle->hide();
+}
+
+FrmConn::~FrmConn() { Finestre::rimuovi(this); }
+
+void FrmConn::Form_Load()
+{
+    Finestre::registra(this);
+    const QRect s = Schermo::dati().geometria;
+    move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+}
+
+FrmConn *FrmConn::istanza()
+{
+    if (!unica()) {
+        unica() = new FrmConn();
+        unica()->Form_Load();
+    }
+    return unica();
+}
+
+FrmConn *FrmConn::istanzaSeCaricata() { return unica(); }
+
+void FrmConn::scaricaSeCaricata()
+{
+    if (FrmConn *f = unica()) {
+        unica() = nullptr;
+        f->hide();
+        delete f;
+    }
+}
+
+void FrmConn::mostraSubito(const QString &caption)
+{
+    show();
+    setWindowTitle(caption);
+    raise();
+    repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MostraAvvisoCaricamento(const QString &testo)
+{
+    FrmConn *f = FrmConn::istanza();
+    f->imgAccess->hide();
+    f->txtNomeDb->setText(testo);
+    f->mostraSubito(QStringLiteral("Caricamento maschera"));
+}
+
+void ChiudiAvvisoCaricamento() { FrmConn::scaricaSeCaricata(); }
+
+bool FrmConn::scarica()
+{
+    if (unica() == this)
+        unica() = nullptr;
+    hide();
+    Finestre::rimuovi(this);
+    deleteLater();
+    return true;
+}

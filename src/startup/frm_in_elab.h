@@ -1,0 +1,41 @@
+// The processing window frmInElab ("In Elaborazione"): a large message, the count done, the
+// word "di" and the total, and a progress bar, all inside the container PicMsgElab. One
+// program-wide instance, created on first use; its own code only adapts it to the screen at
+// load. The progress controller AvanzElab writes its controls.
+#pragma once
+
+#include <QWidget>
+
+#include "startup/chiusura.h"
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+
+class FrmInElab : public QWidget, public ScaricabileDaChiusura {
+    Q_OBJECT
+public:
+    // The program's processing window, created and loaded on first use.
+    static FrmInElab *istanza();
+    // True while the window is loaded.
+    static bool caricata();
+    // The loaded instance, or nullptr (does not create one).
+    static FrmInElab *istanzaSeCaricata();
+    // Unloads the window when it is loaded (the next use creates it afresh).
+    static void scaricaSeCaricata();
+
+    QFrame *PicMsgElab = nullptr;
+    QLabel *LabMsgElab = nullptr;
+    QLabel *LabFatti = nullptr;
+    QLabel *LabDi = nullptr;
+    QLabel *labDaFare = nullptr;
+    QProgressBar *proDaFare = nullptr;
+
+    // The closing pass unloads it like the program's other windows.
+    bool scarica() override;
+
+private:
+    FrmInElab();
+    ~FrmInElab() override;
+    void Form_Load();
+};

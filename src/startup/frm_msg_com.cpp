@@ -1,0 +1,433 @@
+#include "startup/frm_msg_com.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <cmath>
+
+#include "platform/msgbox.h"
+#include "platform/ui/codici_tasti.h"
+#include "platform/ui/finestre.h"
+#include "platform/ui/puntatore.h"
+#include "platform/ui/schermo.h"
+#include "startup/avvio_globali.h"
+#include "startup/errore_corrente.h"
+#include "common/frm_help.h"
+#include "common/frm_risvid.h"
+#include "startup/numeri_errore.h"
+
+namespace {
+// The layout is reckoned in twips, as the window was designed; pixels only at the edges.
+double tpp() { return Schermo::twipsPerPixel(); }
+int px(double twips) { return int(std::lround(twips / tpp())); }
+long tw(int pixel) { return std::lround(pixel * tpp()); }
+
+// Design of the window and its controls, twips.
+constexpr int kLarghezza = 5445;
+constexpr int kAltezza = 1350;
+constexpr int kTopLabel = 180;
+constexpr int kTopTesto = 120;
+constexpr int kLarghezzaBottone = 1515;
+constexpr int kAltezzaBottone = 435;
+constexpr int kDistanza = 290;   // between the message and the buttons, and below the text box
+constexpr int kFondo = 150;      // below the buttons
+constexpr int kSpazioBottoni = 400;
+
+QPointer<FrmMsgCom> &aperta()
+{
+    static QPointer<FrmMsgCom> f;
+    return f;
+}
+
+QString titoloApplicazione()
+{
+    const QString t = QApplication::applicationDisplayName();
+    return t.isEmpty() ? QApplication::applicationName() : t;
+}
+
+// Integer value of the hidden field's text, as the conversions read it: 0 when it is no number.
+int valInt(const QString &testo)
+{
+    const auto n = leggiNumero(testo);
+    return n ? int(std::lround(*n)) : 0;
+}
+}  // namespace
+
+FrmMsgCom::FrmMsgCom() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmMsgCom"));
+    setWindowTitle(QStringLiteral("Richiesta Comando"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(px(kLarghezza), px(kAltezza));
+
+    LabMessaggio = new QLabel(this);
+    LabMessaggio->setObjectName(QStringLiteral("LabMessaggio"));
+    LabMessaggio->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LabMessaggio->setWordWrap(true);
+    LabMessaggio->setGeometry(px(120), px(kTopLabel), px(kLarghezza - 240), px(255));
+
+    txtMessaggio = new QTextEdit(this);
+    txtMessaggio->setObjectName(QStringLiteral("txtMessaggio"));
+    txtMessaggio->setReadOnly(true);
+    txtMessaggio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessaggio->setGeometry(0, px(kTopTesto), px(kLarghezza), px(600));
+    txtMessaggio->hide();
+
+    m_com << creaBottone(0);
+    m_com[0]->setText(QStringLiteral("OK"));
+    m_com[0]->setGeometry(px((kLarghezza - kLarghezzaBottone) / 2), px(720), px(kLarghezzaBottone), px(kAltezzaBottone));
+
+    txtComRit = new QLineEdit(this);
+    txtComRit->setObjectName(QStringLiteral("txtComRit"));
+    txtComRit->setText(QStringLiteral("Text1"));
+    txtComRit->hide();
+
+    // Key preview: every key reaches the window before the control that has the focus.
+    installEventFilter(this);
+    txtMessaggio->installEventFilter(this);
+}
+
+FrmMsgCom::~FrmMsgCom()
+{
+    Finestre::rimuovi(this);
+    if (aperta() == this)
+        aperta() = nullptr;
+}
+
+QPushButton *FrmMsgCom::creaBottone(int indice)
+{
+    auto *b = new QPushButton(this);
+    b->setObjectName(QStringLiteral("ComEsegui(%1)").arg(indice));
+    b->setAutoDefault(true);
+    if (!m_com.isEmpty())
+        b->resize(m_com[0]->size());
+    b->installEventFilter(this);
+    connect(b, &QPushButton::clicked, this, [this, indice] { ComEsegui_Click(indice); });
+    return b;
+}
+
+QPushButton *FrmMsgCom::comEsegui(int indice) const
+{
+    return indice >= 0 && indice < m_com.size() ? m_com[indice] : nullptr;
+}
+
+FrmMsgCom *FrmMsgCom::corrente() { return aperta(); }
+
+void FrmMsgCom::Form_Load()
+{
+    Finestre::registra(this);
+    ApplicaRisVid(this, 0, gdRisVidMsgCom);
+}
+
+void FrmMsgCom::ComEsegui_Click(int indice)
+{
+    txtComRit->setText(QString::number(indice + 1));
+    hide();
+    done(0);
+}
+
+void FrmMsgCom::reject()
+{
+    // Esc presses the cancel button, which only a two-button message has.
+    if (m_com.size() == 2)
+        m_com[1]->click();
+}
+
+void FrmMsgCom::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool FrmMsgCom::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(evento);
+        int keyCode = Tasti::codice(k);
+        if (keyCode != 0 && MostraHelp(keyCode, Tasti::statoShift(k->modifiers()), this))
+            return true;
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+int FrmMsgCom::msgCom(const RichiestaMsg &r)
+{
+    if (aperta())
+        return 0;
+    auto *f = new FrmMsgCom();
+    aperta() = f;
+    int risultato = 0;
+    try {
+        f->Form_Load();
+        risultato = f->mostra(r);
+    } catch (...) {
+        delete f;
+        throw;
+    }
+    delete f;
+    return risultato;
+}
+
+int FrmMsgCom::mostra(const RichiestaMsg &r)
+{
+    // 2. Caption.
+    setWindowTitle(r.titolo.isMissing() ? titoloApplicazione() : r.titolo.text());
+    // 3. Button width.
+    if (!r.widthCom.isMissing() && r.widthCom.isNumeric())
+        m_com[0]->resize(px(r.widthCom.toDouble()), m_com[0]->height());
+    const double W = tw(m_com[0]->width());
+    const double H = tw(m_com[0]->height());
+
+    // 4. Width from the screen; the border is what the frame adds around the client area.
+    const long bordoL = tw(frameGeometry().width() - width());
+    const long bordoA = tw(frameGeometry().height() - height());
+    const double larghezzaSchermo = Schermo::larghezzaPixel() * tpp();
+    double larghezza = larghezzaSchermo * r.largForm / 100.0;
+    resize(px(larghezza - bordoL), height());
+
+    // 5. Buttons.
+    m_com[0]->setText(r.com1);
+    double T = W + kSpazioBottoni;
+    const int n = r.numeroBottoni();
+    if (n >= 2) {
+        m_com << creaBottone(1);
+        m_com[1]->setText(r.com2.text());
+        T += W + kSpazioBottoni;
+    }
+    if (n >= 3) {
+        m_com << creaBottone(2);
+        m_com[2]->setText(r.com3.text());
+        T += W + kSpazioBottoni;
+    }
+
+    // 6. Enter and Esc: button 1 is the default with one or two buttons; with two, Esc is
+    // button 2 (reject). With three, Enter presses the focused button.
+    m_com[0]->setDefault(n <= 2);
+
+    // 7. Font size.
+    if (!r.fontSize.isMissing() && r.fontSize.isNumeric()) {
+        QFont f = LabMessaggio->font();
+        f.setPointSizeF(r.fontSize.toDouble());
+        LabMessaggio->setFont(f);
+        txtMessaggio->setFont(f);
+    }
+
+    // 8. The label grows to its longest line.
+    LabMessaggio->setWordWrap(false);
+    LabMessaggio->setText(r.testo);
+    LabMessaggio->adjustSize();
+    const double L = tw(LabMessaggio->width()) + r.latiForm;
+    const double clienteL = tw(width());
+    bool perBottoni = false;
+    if (T > L) {
+        resize(px(T), height());
+        perBottoni = true;
+    } else if (L <= clienteL) {
+        resize(px(L), height());
+    } else {
+        LabMessaggio->clear();
+        LabMessaggio->setWordWrap(true);
+        LabMessaggio->setText(r.testo);
+        LabMessaggio->resize(width(), LabMessaggio->heightForWidth(width()));
+    }
+
+    // 9. Height for the label layout; a window taller than the screen is what the system
+    // would cut: then the text box takes the message.
+    const double altezzaVoluta =
+        bordoA + kTopLabel + tw(LabMessaggio->height()) + kDistanza + H + kFondo;
+    const double altezzaSchermo = Schermo::altezzaPixel() * tpp();
+    const bool limitata = altezzaVoluta > altezzaSchermo;
+    for (int i = 0; i < n; ++i)
+        m_com[i]->resize(m_com[0]->size());
+    if (limitata || r.sempreTxt) {
+        // 10. Text-box layout over the usable screen height.
+        resize(width(), px(AltezzaUtile() - bordoA));
+        LabMessaggio->hide();
+        txtMessaggio->show();
+        for (int i = 0; i < n; ++i) {
+            m_com[i]->move(m_com[i]->x(), height() - m_com[i]->height() - px(kDistanza));
+            m_com[i]->show();
+        }
+        txtMessaggio->setFont(LabMessaggio->font());
+        txtMessaggio->setGeometry(0, px(kTopTesto), width(), m_com[0]->y() - px(kTopTesto) - px(kDistanza));
+        txtMessaggio->setGeometry(int((width() - txtMessaggio->width()) / 2), txtMessaggio->y(), txtMessaggio->width(),
+                                  txtMessaggio->height());
+        txtMessaggio->setPlainText(r.testo);
+        for (QTextBlock b = txtMessaggio->document()->begin(); b.isValid(); b = b.next()) {
+            QTextCursor c(b);
+            QTextBlockFormat fmt = b.blockFormat();
+            fmt.setAlignment(Qt::AlignHCenter);
+            c.setBlockFormat(fmt);
+        }
+    } else {
+        // 11. Label layout.
+        LabMessaggio->move(LabMessaggio->x(), px(kTopLabel));
+        const int topBottoni = px(kTopLabel + tw(LabMessaggio->height()) + kDistanza);
+        for (int i = 0; i < n; ++i) {
+            m_com[i]->move(m_com[i]->x(), topBottoni);
+            m_com[i]->show();
+        }
+        resize(width(), topBottoni + m_com[0]->height() + px(kFondo));
+        LabMessaggio->move(int((width() - LabMessaggio->width()) / 2), LabMessaggio->y());
+    }
+
+    // 12. Buttons spread evenly, half a gap at each side.
+    const double clienteW = tw(width());
+    const double G = perBottoni ? double(kSpazioBottoni) : std::floor((clienteW - n * W) / n);
+    double sinistra = std::floor(G / 2);
+    for (int i = 0; i < n; ++i) {
+        m_com[i]->move(px(sinistra), m_com[i]->y());
+        sinistra += tw(m_com[i]->width()) + G;
+    }
+    setFixedSize(size());
+
+    // 13. A busy pointer gives way to the normal one while the message is open.
+    const int puntatore = Puntatore::corrente();
+    if (puntatore != Puntatore::Predefinito)
+        Puntatore::imposta(Puntatore::Predefinito);
+
+    // 14. The button that has the focus first.
+    const int k = (r.comDefault >= 1 && r.comDefault <= n) ? r.comDefault - 1 : 0;
+    QWidget *prec = m_com[k];
+    for (int i = 0; i < n; ++i) {
+        if (i == k)
+            continue;
+        setTabOrder(prec, m_com[i]);
+        prec = m_com[i];
+    }
+    m_com[k]->setFocus(Qt::OtherFocusReason);
+
+    // 15. Modal show, centred on the screen.
+    const QRect schermo = Schermo::dati().geometria;
+    move(schermo.x() + (schermo.width() - frameGeometry().width()) / 2,
+         schermo.y() + (schermo.height() - frameGeometry().height()) / 2);
+    exec();
+
+    // 16, 17.
+    if (puntatore != Puntatore::Predefinito)
+        Puntatore::imposta(puntatore);
+    return valInt(txtComRit->text());
+}
+
+// ---- Error displays -----------------------------------------------------------------------
+
+QString TestoErrore(const Variant &pvError, const Variant &pverr, const QString &psMsgAggPri,
+                    const QString &psMsgAggDop)
+{
+    const ErroreCorrente e = ErroreCorrente::leggi();
+    QString descrizione;
+    if (pvError.isMissing()) {
+        descrizione = e.descrizione;
+        if (!e.origine.isEmpty())
+            descrizione += QStringLiteral(" - ") + e.origine;
+    } else {
+        descrizione = pvError.text();
+    }
+    const QString numero = pverr.isMissing() ? QString::number(NumErrore(e.numero)) : pverr.text();
+    return psMsgAggPri + QStringLiteral("Errore(") + numero + QStringLiteral("): ") + descrizione + psMsgAggDop;
+}
+
+int MsgErrfrm(const Variant &pvError, const Variant &pverr, const QString &psMsgAggPri, const QString &psMsgAggDop,
+              const Variant &pvTitolo)
+{
+    return msgCom(TestoErrore(pvError, pverr, psMsgAggPri, psMsgAggDop), QStringLiteral("&Ok"), Variant::missing(),
+                  Variant::missing(), pvTitolo, 80, false, 600, Variant::missing(), 1, Variant::missing(), false);
+}
+
+int MsgErrore(const Variant &pvError, const Variant &pverr, const QString &psMsgAggPri, const QString &psMsgAggDop)
+{
+    return MsgBox(TestoErrore(pvError, pverr, psMsgAggPri, psMsgAggDop), MsgBoxStile::Esclamativo + MsgBoxStile::Ok);
+}
+
+// ---- The real windows behind the seams ----------------------------------------------------
+
+namespace {
+int mostraMsgBox(const RichiestaMsgBox &r)
+{
+    using namespace MsgBoxStile;
+    QMessageBox box;
+    box.setWindowTitle(r.titolo.isEmpty() ? titoloApplicazione() : r.titolo);
+    box.setText(QString(r.testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    switch (icona(r.stile)) {
+    case Critico: box.setIcon(QMessageBox::Critical); break;
+    case Domanda: box.setIcon(QMessageBox::Question); break;
+    case Esclamativo: box.setIcon(QMessageBox::Warning); break;
+    case Informazione: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Voce {
+        QMessageBox::StandardButton qt;
+        int risposta;
+    };
+    QList<Voce> voci;
+    switch (bottoni(r.stile)) {
+    case OkAnnulla: voci = {{QMessageBox::Ok, MsgBoxRisposta::Ok}, {QMessageBox::Cancel, MsgBoxRisposta::Annulla}}; break;
+    case InterrompiRiprovaIgnora:
+        voci = {{QMessageBox::Abort, MsgBoxRisposta::Interrompi}, {QMessageBox::Retry, MsgBoxRisposta::Riprova},
+                {QMessageBox::Ignore, MsgBoxRisposta::Ignora}};
+        break;
+    case SiNoAnnulla:
+        voci = {{QMessageBox::Yes, MsgBoxRisposta::Si}, {QMessageBox::No, MsgBoxRisposta::No},
+                {QMessageBox::Cancel, MsgBoxRisposta::Annulla}};
+        break;
+    case SiNo: voci = {{QMessageBox::Yes, MsgBoxRisposta::Si}, {QMessageBox::No, MsgBoxRisposta::No}}; break;
+    case RiprovaAnnulla:
+        voci = {{QMessageBox::Retry, MsgBoxRisposta::Riprova}, {QMessageBox::Cancel, MsgBoxRisposta::Annulla}};
+        break;
+    default: voci = {{QMessageBox::Ok, MsgBoxRisposta::Ok}}; break;
+    }
+    QMessageBox::StandardButtons insieme;
+    for (const Voce &v : voci)
+        insieme |= v.qt;
+    box.setStandardButtons(insieme);
+    box.setDefaultButton(voci.first().qt);
+    const int premuto = box.exec();
+    for (const Voce &v : voci)
+        if (v.qt == premuto)
+            return v.risposta;
+    // Closed by Esc or the window's close box: the cancel answer when the set has one.
+    for (const Voce &v : voci)
+        if (v.risposta == MsgBoxRisposta::Annulla || v.risposta == MsgBoxRisposta::No)
+            return v.risposta;
+    return voci.first().risposta;
+}
+
+QString mostraInput(const RichiestaInput &r)
+{
+    QInputDialog d;
+    d.setWindowTitle(r.titolo.isEmpty() ? titoloApplicazione() : r.titolo);
+    d.setLabelText(QString(r.prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    d.setTextValue(r.predefinito);
+    return d.exec() == QDialog::Accepted ? d.textValue() : QString();
+}
+
+QStringList mostraFile(const RichiestaFile &r)
+{
+    if (r.multipla)
+        return QFileDialog::getOpenFileNames(nullptr, r.titolo, r.cartella, r.filtro);
+    const QString f = QFileDialog::getOpenFileName(nullptr, r.titolo, r.cartella, r.filtro);
+    return f.isEmpty() ? QStringList() : QStringList{f};
+}
+}  // namespace
+
+void InstallaFinestreMessaggi()
+{
+    impostaGestoreMsg([](const RichiestaMsg &r) { return FrmMsgCom::msgCom(r); });
+    impostaGestoreMsgBox(mostraMsgBox);
+    impostaGestoreInput(mostraInput);
+    impostaGestoreFile(mostraFile);
+}

@@ -1,0 +1,3 @@
+#include "startup/segnaposto_globali.h"
+
+QPointer<QWidget> gfrmAiuto;

@@ -1,0 +1,76 @@
+// The progress controller on the processing window: text, count, total and bar; the options
+// the runs pass; the end unloads the shared window; a run without a window only counts.
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+#include "startup/avanz_elab.h"
+#include "startup/frm_in_elab.h"
+#include "startup/schermo_prova.h"
+
+namespace {
+TEST(AvanzElab, AvviaConFrmAvanzaTermina)
+{
+    SchermoProva schermo;
+    AvanzElab a;
+    a.AvviaConFrm(FrmInElab::istanza(), 40, QStringLiteral("Aggiornamento movimenti in corso: Righe di dettaglio"), 0,
+                  true, true, 16, QStringLiteral(" Aggiornamento Movimenti"), 2, true);
+    FrmInElab *f = FrmInElab::istanzaSeCaricata();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->PicMsgElab->isVisible());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral(" Aggiornamento Movimenti"));
+    EXPECT_EQ(f->LabMsgElab->font().pointSizeF(), 16);
+    // Centred on the 1024 x 768 screen.
+    EXPECT_NEAR(f->frameGeometry().center().x(), 512, 2);
+
+    a.ImpostaTesto(QStringLiteral("Riga\r\nDati bloccati tentativo n. 3"));
+    a.Avanza(7, Variant::missing(), true);
+    EXPECT_EQ(f->LabMsgElab->text(), QStringLiteral("Riga\nDati bloccati tentativo n. 3"));
+    EXPECT_EQ(f->LabFatti->text(), QStringLiteral("7"));
+    EXPECT_EQ(f->labDaFare->text(), QStringLiteral("40"));
+    EXPECT_EQ(f->proDaFare->maximum(), 40);
+    EXPECT_EQ(f->proDaFare->value(), 7);
+
+    a.Avanza(8, QStringLiteral("Chiusura fatture o bolle"), true);
+    EXPECT_EQ(f->LabMsgElab->text(), QStringLiteral("Chiusura fatture o bolle"));
+
+    EXPECT_TRUE(a.Termina(true));
+    EXPECT_FALSE(FrmInElab::caricata());
+}
+
+TEST(AvanzElab, OpzioniNascondonoConteggioEBarra_ImpostaMax)
+{
+    SchermoProva schermo;
+    AvanzElab a;
+    FrmInElab *f = a.ImpostaFrm(FrmInElab::istanza());
+    a.Avvia(0, QStringLiteral("Cancellazione Ordini"), 0, 0, 0, 24, QStringLiteral("Cancellazione"), 2, true);
+    a.ImpostaOpzioni(false, false, 16);
+    a.Avanza(0, QStringLiteral("Cancellazione Ordini in corso"), true);
+    EXPECT_FALSE(f->LabFatti->isVisible());
+    EXPECT_FALSE(f->LabDi->isVisible());
+    EXPECT_FALSE(f->proDaFare->isVisible());
+    EXPECT_EQ(f->LabMsgElab->font().pointSizeF(), 16);
+
+    a.ImpostaOpzioni(false, true, 16);
+    a.ImpostaMax(2 * 5 + 3, 0);
+    a.Avanza(4, Variant::missing(), true);
+    EXPECT_TRUE(f->proDaFare->isVisible());
+    EXPECT_EQ(f->proDaFare->maximum(), 13);
+    EXPECT_EQ(f->proDaFare->value(), 4);
+    a.Termina(true);
+    EXPECT_FALSE(FrmInElab::caricata());
+}
+
+TEST(AvanzElab, SenzaFinestraContaSoltanto)
+{
+    AvanzElab a;
+    a.Avvia(10, QStringLiteral("Aggiornamento valori scarico"), 0, true, true, Variant::missing(),
+            QStringLiteral("Aggiornamento valori scarico"), 2, true);
+    a.Avanza(3, Variant::missing(), false);
+    EXPECT_EQ(a.posizione(), 3);
+    EXPECT_FALSE(FrmInElab::caricata());
+    a.Termina(true);
+    EXPECT_FALSE(a.attivo());
+}
+}  // namespace

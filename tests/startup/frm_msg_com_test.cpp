@@ -1,0 +1,266 @@
+// The message window: layout by buttons, by message and by text box, default and cancel
+// buttons, focus, busy pointer, the already-open answer, and the error texts.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "platform/msgbox.h"
+#include "platform/ui/puntatore.h"
+#include "startup/avvio_globali.h"
+#include "startup/frm_msg_com.h"
+#include "startup/schermo_prova.h"
+
+namespace {
+// What a test sees of the window while it is open.
+struct Vista {
+    QRect finestra;
+    QList<QRect> bottoni;
+    QRect etichetta;
+    bool etichettaVisibile = false;
+    bool testoVisibile = false;
+    QRect testo;
+    QWidget *focus = nullptr;
+    int focusIndice = -1;
+    bool predefinito1 = false;
+    int puntatore = -1;
+};
+
+// Shows the message; while it is open reads it and then runs the action (which must close it).
+int mostra(const RichiestaMsg &r, Vista &v, const std::function<void(FrmMsgCom *)> &azione)
+{
+    QTimer::singleShot(0, [&] {
+        FrmMsgCom *f = FrmMsgCom::corrente();
+        ASSERT_NE(f, nullptr);
+        v.finestra = f->geometry();
+        for (int i = 0; i < f->numeroBottoni(); ++i)
+            v.bottoni << f->comEsegui(i)->geometry();
+        v.etichetta = f->LabMessaggio->geometry();
+        v.etichettaVisibile = f->LabMessaggio->isVisible();
+        v.testoVisibile = f->txtMessaggio->isVisible();
+        v.testo = f->txtMessaggio->geometry();
+        v.focus = f->focusWidget();
+        for (int i = 0; i < f->numeroBottoni(); ++i)
+            if (f->comEsegui(i) == v.focus)
+                v.focusIndice = i;
+        v.predefinito1 = f->comEsegui(0)->isDefault();
+        v.puntatore = Puntatore::corrente();
+        azione(f);
+    });
+    return FrmMsgCom::msgCom(r);
+}
+
+RichiestaMsg richiesta(const QString &testo, const QString &c1, const Variant &c2 = Variant::missing(),
+                       const Variant &c3 = Variant::missing())
+{
+    RichiestaMsg r;
+    r.testo = testo;
+    r.com1 = c1;
+    r.com2 = c2;
+    r.com3 = c3;
+    return r;
+}
+
+void premi(FrmMsgCom *f, Qt::Key tasto)
+{
+    QWidget *dest = f->focusWidget() ? f->focusWidget() : f;
+    QTest::keyClick(dest, tasto);
+}
+
+void clicca(FrmMsgCom *f, int indice) { QTest::mouseClick(f->comEsegui(indice), Qt::LeftButton); }
+
+constexpr int tw = 15;  // twips per pixel on the test screen
+
+class FrmMsgComTest : public ::testing::Test {
+protected:
+    void SetUp() override { gdRisVidMsgCom = 1; }
+    SchermoProva schermo;
+};
+
+TEST_F(FrmMsgComTest, DueBottoniDistanziatiDaiBottoni_InvioEsc)
+{
+    Vista v;
+    int r = mostra(richiesta(QStringLiteral("Confermi?"), QStringLiteral("&Si"), QStringLiteral("&No")), v,
+                   [](FrmMsgCom *f) { premi(f, Qt::Key_Return); });
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(v.bottoni.size(), 2);
+    // T = 2 x (1515 + 400) = 3830 twips: the window is as wide as the buttons need.
+    EXPECT_NEAR(v.finestra.width() * tw, 3830, tw);
+    EXPECT_NEAR(v.bottoni[0].width() * tw, 1515, tw);
+    EXPECT_NEAR(v.bottoni[0].x() * tw, 200, tw);
+    EXPECT_NEAR((v.bottoni[1].x() - v.bottoni[0].right() - 1) * tw, 400, tw);
+    EXPECT_NEAR((v.finestra.width() - v.bottoni[1].right() - 1) * tw, 200, 2 * tw);
+    EXPECT_EQ(v.focusIndice, 0);
+    EXPECT_TRUE(v.predefinito1);
+
+    Vista v2;
+    r = mostra(richiesta(QStringLiteral("Confermi?"), QStringLiteral("&Si"), QStringLiteral("&No")), v2,
+               [](FrmMsgCom *f) { premi(f, Qt::Key_Escape); });
+    EXPECT_EQ(r, 2);
+}
+
+TEST_F(FrmMsgComTest, BottoneConIlFocus)
+{
+    struct Caso {
+        int comDefault;
+        int focusAtteso;
+        int rispostaInvio;
+    };
+    const Caso casi[] = {{2, 1, 2}, {0, 0, 1}, {4, 0, 1}, {1, 0, 1}};
+    for (const Caso &c : casi) {
+        Vista v;
+        RichiestaMsg rq = richiesta(QStringLiteral("Salvare?"), QStringLiteral("&Si"), QStringLiteral("&No"));
+        rq.comDefault = c.comDefault;
+        const int r = mostra(rq, v, [](FrmMsgCom *f) { premi(f, Qt::Key_Return); });
+        EXPECT_EQ(v.focusIndice, c.focusAtteso) << "piComDefault " << c.comDefault;
+        EXPECT_EQ(r, c.rispostaInvio) << "piComDefault " << c.comDefault;
+    }
+}
+
+TEST_F(FrmMsgComTest, TreBottoni_EscNonFaNiente_InvioPremeQuelloColFocus)
+{
+    Vista v;
+    RichiestaMsg rq = richiesta(QStringLiteral("Scegli"), QStringLiteral("&Uno"), QStringLiteral("&Due"),
+                                QStringLiteral("&Tre"));
+    rq.comDefault = 3;
+    int r = mostra(rq, v, [](FrmMsgCom *f) {
+        premi(f, Qt::Key_Escape);
+        // Still open after Esc; Enter presses the focused third button.
+        ASSERT_TRUE(f->isVisible());
+        premi(f, Qt::Key_Return);
+    });
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(v.focusIndice, 2);
+    ASSERT_EQ(v.bottoni.size(), 3);
+}
+
+TEST_F(FrmMsgComTest, MessaggioPiuLargoDelloSchermo_VaACapo)
+{
+    Vista v;
+    const QString lungo = QString(QStringLiteral("parola ")).repeated(200);
+    int r = mostra(richiesta(lungo, QStringLiteral("&Ok")), v, [](FrmMsgCom *f) { clicca(f, 0); });
+    EXPECT_EQ(r, 1);
+    // 80% of 1024 pixels; the label takes the whole client width and grows in height.
+    EXPECT_NEAR(v.finestra.width(), 1024 * 80 / 100, 1);
+    EXPECT_EQ(v.etichetta.width(), v.finestra.width());
+    EXPECT_GT(v.etichetta.height(), 40);
+    EXPECT_TRUE(v.etichettaVisibile);
+    EXPECT_FALSE(v.testoVisibile);
+}
+
+TEST_F(FrmMsgComTest, MessaggioBreve_FinestraStrettaAlTesto)
+{
+    Vista v;
+    const QString testo = QStringLiteral("Elaborazione terminata correttamente, tutte le righe sono state scritte");
+    mostra(richiesta(testo, QStringLiteral("&Ok")), v, [](FrmMsgCom *f) { clicca(f, 0); });
+    // L = label + 600 twips, wider than one button's 1915.
+    EXPECT_NEAR(v.finestra.width(), v.etichetta.width() + 40, 1);
+    EXPECT_NEAR(v.etichetta.x(), (v.finestra.width() - v.etichetta.width()) / 2, 1);
+    // Buttons 290 twips under the label, 150 above the bottom.
+    EXPECT_NEAR((v.bottoni[0].y() - v.etichetta.bottom() - 1) * tw, 290, tw);
+    EXPECT_NEAR((v.finestra.height() - v.bottoni[0].bottom() - 1) * tw, 150, tw);
+    // One button centred: half the gap on each side.
+    EXPECT_NEAR(v.bottoni[0].x(), (v.finestra.width() - v.bottoni[0].width()) / 2, 1);
+}
+
+TEST_F(FrmMsgComTest, CentoRigheOTestoForzato_CasellaDiTestoATuttaAltezza)
+{
+    QStringList righe;
+    for (int i = 1; i <= 100; ++i)
+        righe << QStringLiteral("Riga %1").arg(i);
+    struct Caso {
+        const char *nome;
+        QString testo;
+        bool sempreTxt;
+    };
+    const Caso casi[] = {{"cento righe", righe.join(QStringLiteral("\r\n")), false},
+                         {"una riga con pbSempreTxt", QStringLiteral("Una riga sola"), true}};
+    for (const Caso &c : casi) {
+        Vista v;
+        RichiestaMsg rq = richiesta(c.testo, QStringLiteral("&Ok"));
+        rq.sempreTxt = c.sempreTxt;
+        mostra(rq, v, [](FrmMsgCom *f) { clicca(f, 0); });
+        // The usable height: the screen less the 40-pixel panel.
+        EXPECT_EQ(v.finestra.height(), 728) << c.nome;
+        EXPECT_TRUE(v.testoVisibile) << c.nome;
+        EXPECT_FALSE(v.etichettaVisibile) << c.nome;
+        EXPECT_NEAR((v.finestra.height() - v.bottoni[0].bottom() - 1) * tw, 290, tw) << c.nome;
+        EXPECT_EQ(v.testo.width(), v.finestra.width()) << c.nome;
+        EXPECT_NEAR((v.bottoni[0].y() - v.testo.bottom() - 1) * tw, 290, tw) << c.nome;
+    }
+}
+
+TEST_F(FrmMsgComTest, ClessidraSospesaDuranteIlMessaggio)
+{
+    Puntatore::imposta(Puntatore::Clessidra);
+    Vista v;
+    mostra(richiesta(QStringLiteral("Attenzione"), QStringLiteral("&Ok")), v, [](FrmMsgCom *f) { clicca(f, 0); });
+    EXPECT_EQ(v.puntatore, Puntatore::Predefinito);
+    EXPECT_EQ(Puntatore::corrente(), Puntatore::Clessidra);
+    Puntatore::imposta(Puntatore::Predefinito);
+}
+
+TEST_F(FrmMsgComTest, SecondoMessaggioMentreUnoEAperto_Zero)
+{
+    Vista v;
+    int interno = -1;
+    int r = mostra(richiesta(QStringLiteral("Primo"), QStringLiteral("&Ok")), v, [&](FrmMsgCom *f) {
+        interno = FrmMsgCom::msgCom(richiesta(QStringLiteral("Secondo"), QStringLiteral("&Ok")));
+        clicca(f, 0);
+    });
+    EXPECT_EQ(interno, 0);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(FrmMsgCom::corrente(), nullptr);
+}
+
+TEST_F(FrmMsgComTest, ChiusaSenzaBottone_Zero)
+{
+    Vista v;
+    int r = mostra(richiesta(QStringLiteral("Chiudimi"), QStringLiteral("&Ok")), v, [](FrmMsgCom *f) { f->done(0); });
+    EXPECT_EQ(r, 0);
+}
+
+TEST(TestoErrore, DalErroreInCorso)
+{
+    struct Caso {
+        VbError errore;
+        QString prima, dopo, atteso;
+    };
+    const Caso casi[] = {
+        {VbError(3260, QStringLiteral("Riga bloccata"), QStringLiteral("DbRs")), QStringLiteral("P"), QString(),
+         QStringLiteral("PErrore(3260): Riga bloccata - DbRs")},
+        {VbError(13, QStringLiteral("Tipo non corrispondente")), QString(), QStringLiteral("!"),
+         QStringLiteral("Errore(13): Tipo non corrispondente!")},
+    };
+    for (const Caso &c : casi) {
+        try {
+            throw c.errore;
+        } catch (const VbError &) {
+            EXPECT_EQ(TestoErrore(Variant::missing(), Variant::missing(), c.prima, c.dopo), c.atteso);
+        }
+    }
+    EXPECT_EQ(TestoErrore(QStringLiteral("testo"), 5, QString(), QString()), QStringLiteral("Errore(5): testo"));
+}
+
+TEST(MsgErrore, MessageBoxDiSistemaConEsclamativo)
+{
+    std::vector<RichiestaMsgBox> visti;
+    impostaGestoreMsgBox([&](const RichiestaMsgBox &r) {
+        visti.push_back(r);
+        return MsgBoxRisposta::Ok;
+    });
+    try {
+        throw VbError(3022, QStringLiteral("Chiave doppia"));
+    } catch (const VbError &) {
+        MsgErrore();
+    }
+    impostaGestoreMsgBox({});
+    ASSERT_EQ(visti.size(), 1u);
+    EXPECT_EQ(visti[0].testo, QStringLiteral("Errore(3022): Chiave doppia"));
+    EXPECT_EQ(visti[0].stile, MsgBoxStile::Esclamativo);
+}
+}  // namespace
