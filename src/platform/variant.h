@@ -94,6 +94,7 @@ public:
     Variant(const QDate &v) : Variant(VbDate::fromQDate(v)) {}
     Variant(const QDateTime &v) : Variant(VbDate::fromQDateTime(v)) {}
     Variant(const QString &v) : m_type(VarType::String), m_v(v) {}
+    Variant(QString &&v) : m_type(VarType::String), m_v(std::move(v)) {}
     Variant(const char *v) : m_type(VarType::String), m_v(QString::fromUtf8(v)) {}
 
     static Variant null() { Variant r; r.m_type = VarType::Null; return r; }

@@ -93,7 +93,7 @@ long long Connessione::esegui(const QString &sql)
 
 std::unique_ptr<Istruzione> Connessione::preparaLettura(const QString &sql) { return d().prepara(sql); }
 
-Istruzione &Connessione::preparaScrittura(const QString &sql)
+std::shared_ptr<Istruzione> Connessione::preparaScrittura(const QString &sql)
 {
     auto it = m_scritture_preparate.find(sql);
     if (it == m_scritture_preparate.end()) {
@@ -101,7 +101,7 @@ Istruzione &Connessione::preparaScrittura(const QString &sql)
             m_scritture_preparate.clear();
         it = m_scritture_preparate.insert(sql, std::shared_ptr<Istruzione>(d().prepara(sql)));
     }
-    return **it;
+    return *it;
 }
 
 void Connessione::inizia()

@@ -33,7 +33,7 @@ public:
     // A query of the layer's own (catalogue, counts); not a write.
     std::unique_ptr<Istruzione> preparaLettura(const QString &sql);
     // A statement of the layer's own write-back, prepared once per text and kept.
-    Istruzione &preparaScrittura(const QString &sql);
+    std::shared_ptr<Istruzione> preparaScrittura(const QString &sql);
     // Called before each write of the layer's own (counts it for the fault hook, reads through
     // open cursors). After the write, impostaRighe() records the rows it touched.
     void primaDiScrivere();

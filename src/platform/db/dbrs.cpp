@@ -5,11 +5,13 @@ scDbRs &DbRs = *new scDbRs;
 scDbRs::scDbRs() = default;
 scDbRs::~scDbRs() = default;
 
-Recordset &scDbRs::rs(const QString &chiave) const
+Recordset &scDbRs::rsLento(const QString &chiave) const
 {
     auto it = m_rs.find(chiave);
     if (it == m_rs.end())
         throw VbError(3420, QStringLiteral("Recordset \"%1\" non aperto").arg(chiave), QStringLiteral("DbRs"));
+    m_ultimaChiave = chiave;
+    m_ultimo = it->get();
     return **it;
 }
 
@@ -24,6 +26,7 @@ QString scDbRs::ApriRs(scDbConn &conn, const QString &nomeConn, const QString &c
             k = QStringLiteral("Rs%1").arg(++m_contatore);
         while (m_rs.contains(k));
     }
+    m_ultimo = nullptr;
     m_rs.insert(k, std::move(nuovo));
     return k;
 }
@@ -34,17 +37,23 @@ void scDbRs::RiapriRs(const QString &chiave, const QString &sql, const Variant &
     rs(chiave).riapri(sql, modificabile);
 }
 
-void scDbRs::ChiudiRs(const QString &chiave) { m_rs.remove(chiave); }
+void scDbRs::ChiudiRs(const QString &chiave)
+{
+    m_ultimo = nullptr;
+    m_rs.remove(chiave);
+}
 
-void scDbRs::ChiudiTutti() { m_rs.clear(); }
+void scDbRs::ChiudiTutti()
+{
+    m_ultimo = nullptr;
+    m_rs.clear();
+}
 
 bool scDbRs::Aperto(const QString &chiave) const { return m_rs.contains(chiave); }
 
 bool scDbRs::RsVuoto(const QString &k) { return rs(k).vuoto(); }
-bool scDbRs::FineRs(const QString &k) { return rs(k).fine(); }
 bool scDbRs::InizioRs(const QString &k) { return rs(k).inizio(); }
 void scDbRs::PrimoRec(const QString &k) { rs(k).primo(); }
-void scDbRs::ProssimoRec(const QString &k) { rs(k).prossimo(); }
 void scDbRs::PrecedenteRec(const QString &k) { rs(k).precedente(); }
 void scDbRs::UltimoRec(const QString &k) { rs(k).ultimo(); }
 int32_t scDbRs::ContaRec(const QString &k) { return int32_t(rs(k).conta()); }
@@ -55,7 +64,7 @@ bool scDbRs::NonTrovato(const QString &k) { return rs(k).nonTrovato(); }
 
 Variant scDbRs::LeggiCampo(const QString &k, const QString &campo, const Variant &tipo, const Variant &, const Variant &)
 {
-    Variant v = rs(k).leggi(campo);
+    const Variant &v = rs(k).leggi(campo);
     if (v.isNull() || v.isEmpty())
         return Variant();
     if (tipo.isMissing() || tipo.isEmpty() || tipo.isNull())

@@ -35,10 +35,10 @@ public:
     bool Aperto(const QString &chiave) const;
 
     bool RsVuoto(const QString &chiave);
-    bool FineRs(const QString &chiave);
+    bool FineRs(const QString &chiave) { return rs(chiave).fine(); }
     bool InizioRs(const QString &chiave);
     void PrimoRec(const QString &chiave);
-    void ProssimoRec(const QString &chiave);
+    void ProssimoRec(const QString &chiave) { rs(chiave).prossimo(); }
     void PrecedenteRec(const QString &chiave);
     void UltimoRec(const QString &chiave);
     int32_t ContaRec(const QString &chiave);
@@ -49,7 +49,12 @@ public:
 
     // The column's value with Null read as Empty (callers convert it at once), converted to the
     // type code when one is given (5 Double, 6 Currency, 7 date, ...).
-    Variant LeggiCampo(const QString &chiave, const QString &campo, const Variant &tipo = Variant::missing(),
+    Variant LeggiCampo(const QString &chiave, const QString &campo)
+    {
+        const Variant &v = rs(chiave).leggi(campo);
+        return v.isNull() ? Variant() : v;
+    }
+    Variant LeggiCampo(const QString &chiave, const QString &campo, const Variant &tipo,
                        const Variant &altro = Variant::missing(), const Variant &flag = Variant::missing());
     // The raw value, Null included.
     Variant LeggiCampoNull(const QString &chiave, const QString &campo);
@@ -70,13 +75,22 @@ public:
     int32_t TrasfTuttiRec(const QString &origine, const QString &destinazione, bool opz1 = true, bool opz2 = true,
                           bool opz3 = false);
 
-    Recordset &rs(const QString &chiave) const;
+    Recordset &rs(const QString &chiave) const
+    {
+        if (m_ultimo && m_ultimaChiave.constData() == chiave.constData() && m_ultimaChiave.size() == chiave.size())
+            return *m_ultimo;
+        return rsLento(chiave);
+    }
 
 private:
     void copiaRiga(Recordset &da, Recordset &a);
+    Recordset &rsLento(const QString &chiave) const;
 
     QHash<QString, std::shared_ptr<Recordset>> m_rs;
     long m_contatore = 0;
+    // The key asked last (same text object, kept alive by this copy) and its recordset.
+    mutable QString m_ultimaChiave;
+    mutable Recordset *m_ultimo = nullptr;
 };
 
 extern scDbRs &DbRs;

@@ -56,6 +56,14 @@ public:
     virtual bool prossima() = 0;
     virtual const std::vector<InfoColonna> &colonne() = 0;
     virtual Variant valore(int colonna) = 0;
+    // Every column of the current row, into r (which may hold an earlier row).
+    virtual void leggiRiga(std::vector<Variant> &r)
+    {
+        const int n = int(colonne().size());
+        r.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            r[size_t(i)] = valore(i);
+    }
     // Reads a column as the given type from now on (a RETURNING column, which carries none).
     virtual void impostaTipo(int colonna, TipoCampo tipo) = 0;
     virtual long long righeToccate() = 0;

@@ -59,8 +59,9 @@ public:
             rc = sqlite3_bind_double(m_st, i, double(v.rawInt()) / 10000.0);
             break;
         case VarType::Date: {
-            QByteArray t = v.toDate().toIso().toUtf8();
-            rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            char buf[24];
+            int n = isoDaData(VbDate::fromSerial(v.rawDouble()), buf);
+            rc = sqlite3_bind_text(m_st, i, buf, n, SQLITE_TRANSIENT);
             break;
         }
         case VarType::String: {
@@ -134,22 +135,39 @@ public:
     {
         if (!m_colonneLette)
             colonne();
-        const TipoCampo tipo = m_colonne[i].tipo;
-        switch (sqlite3_column_type(m_st, i)) {
+        return valoreLetto(i);
+    }
+
+    void leggiRiga(std::vector<Variant> &r) override
+    {
+        if (!m_colonneLette)
+            colonne();
+        const size_t n = m_colonne.size();
+        r.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            r[i] = valoreLetto(int(i));
+    }
+
+    Variant valoreLetto(int i)
+    {
+        const TipoCampo tipo = m_colonne[size_t(i)].tipo;
+        // One look-up of the column, then the value's own accessors.
+        sqlite3_value *v = sqlite3_column_value(m_st, i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             return Variant::null();
         case SQLITE_INTEGER:
-            return valoreDaIntero(tipo, sqlite3_column_int64(m_st, i));
+            return valoreDaIntero(tipo, sqlite3_value_int64(v));
         case SQLITE_FLOAT:
-            return valoreDaDoppio(tipo, sqlite3_column_double(m_st, i));
+            return valoreDaDoppio(tipo, sqlite3_value_double(v));
         case SQLITE_TEXT: {
-            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-            int n = sqlite3_column_bytes(m_st, i);
+            const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            int n = sqlite3_value_bytes(v);
             return valoreDaTesto(tipo, p, n);
         }
         default: {
-            const char *p = static_cast<const char *>(sqlite3_column_blob(m_st, i));
-            int n = sqlite3_column_bytes(m_st, i);
+            const char *p = static_cast<const char *>(sqlite3_value_blob(v));
+            int n = sqlite3_value_bytes(v);
             return Variant(QString::fromLatin1(p, n));
         }
         }

@@ -1,4 +1,4 @@
-#include "platform/db/recordset.h"
+#include "platform/db/recordset_scrittura.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ Recordset::Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool
     apri();
 }
 
-Recordset::~Recordset() { chiudiCursore(); }
-
 void Recordset::riapri(const QString &sql, bool modificabile)
 {
     // The new query runs first: when it fails, the recordset keeps what it had.
@@ -44,6 +42,7 @@ void Recordset::riapri(const QString &sql, bool modificabile)
     m_modificabile = modificabile;
     m_colonne = std::move(nuovo.m_colonne);
     m_indici.clear();
+    m_recenti = {};
     m_righe = std::move(nuovo.m_righe);
     m_base = 0;
     m_scartabile = true;
@@ -54,6 +53,7 @@ void Recordset::riapri(const QString &sql, bool modificabile)
     m_nonTrovato = false;
     m_criterio.reset();
     m_modo = Modo::Nessuno;
+    dimenticaScrittura();
     if (nuovo.m_cursore) {
         nuovo.chiudiCursoreSenzaFinire(m_cursore);
         if (!m_conn->cursoriStabili())
@@ -117,11 +117,12 @@ bool Recordset::leggiUna()
         chiudiCursore();
         return false;
     }
-    const size_t n = m_colonne.size();
     Riga r;
-    r.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        r.push_back(m_cursore->valore(int(i)));
+    if (!m_riciclo.empty()) {
+        r = std::move(m_riciclo.back());
+        m_riciclo.pop_back();
+    }
+    m_cursore->leggiRiga(r);
     m_righe.push_back(std::move(r));
     scarta(m_pos);
     return true;
@@ -129,11 +130,14 @@ bool Recordset::leggiUna()
 
 void Recordset::scarta(long long finoA)
 {
+    // Rows go a window at a time, when twice the window is held.
     if (!m_scartabile || m_righe.size() < size_t(2 * Finestra))
         return;
     long long togli = finoA - Finestra - m_base;
     if (togli <= 0)
         return;
+    for (long long i = 0; i < togli && m_riciclo.size() < size_t(Finestra); ++i)
+        m_riciclo.push_back(std::move(m_righe[size_t(i)]));
     m_righe.erase(m_righe.begin(), m_righe.begin() + togli);
     m_base += togli;
 }
@@ -160,7 +164,7 @@ void Recordset::rileggiDaCapo()
         m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
 }
 
-bool Recordset::assicura(long long p)
+bool Recordset::assicuraLento(long long p)
 {
     if (p < 0)
         return false;
@@ -174,8 +178,6 @@ bool Recordset::assicura(long long p)
 
 bool Recordset::vuoto() { return !assicura(0); }
 
-bool Recordset::fine() { return m_pos < 0 ? vuoto() : !assicura(m_pos); }
-
 bool Recordset::inizio() { return m_pos < 0 || vuoto(); }
 
 void Recordset::primo()
@@ -184,21 +186,6 @@ void Recordset::primo()
     m_suCancellata = false;
     m_pos = 0;
     assicura(0);
-}
-
-void Recordset::prossimo()
-{
-    lasciaModifica();
-    if (m_suCancellata) {
-        m_suCancellata = false;
-        return;
-    }
-    if (m_pos < 0) {
-        m_pos = 0;
-        return;
-    }
-    if (assicura(m_pos))
-        ++m_pos;
 }
 
 void Recordset::precedente()
@@ -285,13 +272,18 @@ void Recordset::cercaPrimo(const QString &criteri)
     m_nonTrovato = true;
 }
 
-int Recordset::indice(const QString &campo)
+int Recordset::indiceLento(const QString &campo)
 {
+    int i;
     auto it = m_indici.constFind(campo);
-    if (it != m_indici.constEnd())
-        return *it;
-    int i = cercaIndice(campo);
-    m_indici.insert(campo, i);
+    if (it != m_indici.constEnd()) {
+        i = *it;
+    } else {
+        i = cercaIndice(campo);
+        m_indici.insert(campo, i);
+    }
+    m_recenti[m_prossimoRecente] = NomeRecente{campo, i};
+    m_prossimoRecente = (m_prossimoRecente + 1) % m_recenti.size();
     return i;
 }
 
@@ -316,24 +308,6 @@ int Recordset::cercaIndice(const QString &campo) const
     return -1;
 }
 
-const Recordset::Riga *Recordset::rigaCorrente()
-{
-    if (m_modo != Modo::Nessuno)
-        return &m_buffer;
-    if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
-        return nullptr;
-    return &riga(m_pos);
-}
-
-Variant Recordset::leggi(const QString &campo)
-{
-    int i = indice(campo);
-    if (i < 0)
-        return Variant();
-    const Riga *r = rigaCorrente();
-    return r ? (*r)[size_t(i)] : Variant();
-}
-
 void Recordset::nessunaRigaCorrente() const
 {
     throw VbError(ErrNum::NoCurrentRecord, QStringLiteral("Nessun record corrente"), QStringLiteral("DbRs"));
@@ -343,17 +317,6 @@ void Recordset::soloSeModificabile() const
 {
     if (!m_modificabile)
         throw VbError(3027, QStringLiteral("Il recordset è di sola lettura"), QStringLiteral("DbRs"));
-}
-
-void Recordset::modifica()
-{
-    soloSeModificabile();
-    lasciaModifica();
-    if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
-        nessunaRigaCorrente();
-    m_buffer = riga(m_pos);
-    m_scritti.assign(m_colonne.size(), false);
-    m_modo = Modo::Modifica;
 }
 
 void Recordset::aggiorna()

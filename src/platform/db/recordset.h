@@ -11,7 +11,7 @@
 
 #include <QHash>
 #include <QString>
-#include <deque>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -32,10 +32,19 @@ public:
     bool modificabile() const { return m_modificabile; }
 
     bool vuoto();
-    bool fine();
+    bool fine() { return m_pos < 0 ? vuoto() : !assicura(m_pos); }
     bool inizio();
     void primo();
-    void prossimo();
+    void prossimo()
+    {
+        m_modo = Modo::Nessuno;
+        if (m_suCancellata)
+            m_suCancellata = false;
+        else if (m_pos < 0)
+            m_pos = 0;
+        else if (assicura(m_pos))
+            ++m_pos;
+    }
     void precedente();
     void ultimo();
     long long conta();
@@ -45,8 +54,17 @@ public:
     bool nonTrovato() const { return m_nonTrovato; }
 
     // The value of a column in the current row (or in the row being added or edited); Empty
-    // when the recordset has no such column or there is no current row.
-    Variant leggi(const QString &campo);
+    // when the recordset has no such column or there is no current row. The reference holds
+    // until the next call on the recordset.
+    const Variant &leggi(const QString &campo)
+    {
+        static const Variant vuoto;
+        const int i = indice(campo);
+        if (i < 0)
+            return vuoto;
+        const Riga *r = rigaCorrente();
+        return r ? (*r)[size_t(i)] : vuoto;
+    }
     void scrivi(const QString &campo, const Variant &valore);
 
     void nuovo();
@@ -58,9 +76,22 @@ public:
 
     const std::vector<InfoColonna> &colonne() const { return m_colonne; }
     // Index of a column by name, plain or qualified by its table; -1 when there is none.
-    int indice(const QString &campo);
+    int indice(const QString &campo)
+    {
+        for (const NomeRecente &r : m_recenti)
+            if (r.nome.constData() == campo.constData() && r.nome.size() == campo.size() && !r.nome.isNull())
+                return r.indice;
+        return indiceLento(campo);
+    }
     // The current row, or the row being added or edited; null when there is none.
-    const Riga *rigaCorrente();
+    const Riga *rigaCorrente()
+    {
+        if (m_modo != Modo::Nessuno)
+            return &m_buffer;
+        if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
+            return nullptr;
+        return &riga(m_pos);
+    }
 
 private:
     enum class Modo { Nessuno, Nuovo, Modifica };
@@ -69,7 +100,12 @@ private:
     void chiudiCursore();
     bool leggiUna();
     void leggiTutto();
-    bool assicura(long long p);
+    // Whether row p exists, reading or reading again as far as needed.
+    bool assicura(long long p)
+    {
+        return (p >= m_base && p < m_base + (long long)m_righe.size()) || assicuraLento(p);
+    }
+    bool assicuraLento(long long p);
     void rileggiDaCapo();
     void scarta(long long finoA);
     void chiudiCursoreSenzaFinire(std::unique_ptr<Istruzione> &dove);
@@ -78,25 +114,34 @@ private:
     [[noreturn]] void nessunaRigaCorrente() const;
     void soloSeModificabile() const;
     int cercaIndice(const QString &campo) const;
+    int indiceLento(const QString &campo);
 
-    // Write-back (recordset_scrittura.cpp).
-    struct Tabella;
-    std::vector<Tabella> tabelleScritte(bool nuovo);
-    std::shared_ptr<const InfoTabella> info(const QString &tabella);
+    // Write-back (recordset_scrittura.cpp): the tables behind the columns, resolved at the
+    // first write, and the statements built for each set of written columns.
+    struct Scrittura;
+    Scrittura &scrittura();
+    void dimenticaScrittura();
     void salvaModifica();
     void salvaNuovo();
-    void leggiRitorno(Istruzione &ist, const std::vector<int> &colonne, Riga &riga);
 
     std::shared_ptr<Connessione> m_conn;
     QString m_sql;
     bool m_modificabile = true;
     std::vector<InfoColonna> m_colonne;
     QHash<QString, int> m_indici;
+    // The names asked last. A name is the same when its text is the very text kept here: the
+    // copy keeps that text alive, so no other text can stand at its address.
+    struct NomeRecente {
+        QString nome;
+        int indice = -1;
+    };
+    std::array<NomeRecente, 16> m_recenti;
+    size_t m_prossimoRecente = 0;
 
     std::unique_ptr<Istruzione> m_cursore;
     int m_idCursore = 0;
     long long m_contaCursore = -1;   // rows of the query when known before the cursor ends
-    std::deque<Riga> m_righe;
+    std::vector<Riga> m_righe;      // the window of rows read, from m_base on
     long long m_base = 0;            // position of m_righe.front()
     bool m_scartabile = true;
 
@@ -108,5 +153,7 @@ private:
 
     Modo m_modo = Modo::Nessuno;
     Riga m_buffer;
-    std::vector<bool> m_scritti;
+    std::vector<char> m_scritti;
+    std::unique_ptr<Scrittura> m_scrittura;
+    std::vector<Riga> m_riciclo;  // rows dropped from the window, reused for the next ones
 };

@@ -1,8 +1,9 @@
 // Write-back of a recordset: new rows, edits and deletes go to each table the written columns
 // come from, by that table's primary key. An edit carries the row as it was read, so that a row
-// changed by someone else in the meantime is not overwritten (3197). The statements return
-// the row as the engine stored it, which becomes the recordset's row.
-#include "platform/db/recordset.h"
+// changed by someone else in the meantime is not overwritten (3197). A new row comes back from
+// the engine with the values it gave the columns that were not written (defaults, numbers).
+// The statements are built once for each set of written columns and kept prepared.
+#include "platform/db/recordset_scrittura.h"
 
 namespace {
 
@@ -20,56 +21,77 @@ bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::Ca
     throw VbError(3027, QStringLiteral("Impossibile aggiornare: %1").arg(perche), QStringLiteral("DbRs"));
 }
 
-}  // namespace
-
-struct Recordset::Tabella {
-    std::shared_ptr<const InfoTabella> info;
-    std::vector<int> colonne;               // one recordset column per table column
-    std::vector<const InfoCampo *> campi;   // the table column of each
-    std::vector<size_t> scritte;            // positions in colonne written by the caller
+// Runs a write of the layer's own and leaves its statement ready for the next run.
+struct Esecuzione {
+    Istruzione &ist;
+    ~Esecuzione() { ist.chiudi(); }
 };
 
-std::shared_ptr<const InfoTabella> Recordset::info(const QString &tabella) { return m_conn->infoTabella(tabella); }
+}  // namespace
 
-std::vector<Recordset::Tabella> Recordset::tabelleScritte(bool nuovo)
+Recordset::~Recordset() { chiudiCursore(); }
+
+void Recordset::dimenticaScrittura() { m_scrittura.reset(); }
+
+Recordset::Scrittura &Recordset::scrittura()
 {
-    std::vector<Tabella> tutte;
-    for (size_t i = 0; i < m_colonne.size(); ++i) {
+    if (m_scrittura)
+        return *m_scrittura;
+    auto s = std::make_unique<Scrittura>();
+    const size_t n = m_colonne.size();
+    s->tabellaDi.assign(n, -1);
+    s->posizioneDi.assign(n, -1);
+    s->predefiniti.assign(n, Variant::null());
+    s->tipoDi.resize(n);
+    for (size_t i = 0; i < n; ++i) {
         const InfoColonna &c = m_colonne[i];
+        s->tipoDi[i] = c.tipo;
         if (c.tabella.isEmpty())
             continue;
-        Tabella *t = nullptr;
-        for (Tabella &x : tutte)
-            if (stessoNome(x.info->nome, c.tabella))
-                t = &x;
-        if (!t) {
-            auto inf = info(c.tabella);
+        int t = -1;
+        for (size_t k = 0; k < s->tabelle.size(); ++k)
+            if (stessoNome(s->tabelle[k].info->nome, c.tabella))
+                t = int(k);
+        if (t < 0) {
+            auto inf = m_conn->infoTabella(c.tabella);
             if (!inf)
                 continue;
-            tutte.push_back(Tabella{inf, {}, {}, {}});
-            t = &tutte.back();
+            s->tabelle.push_back(Scrittura::Tabella{inf, {}, {}, {}, false});
+            t = int(s->tabelle.size() - 1);
         }
-        const InfoCampo *campo = t->info->campo(c.colonnaBase);
+        Scrittura::Tabella &tab = s->tabelle[size_t(t)];
+        const InfoCampo *campo = tab.info->campo(c.colonnaBase);
         if (!campo)
             continue;
-        bool doppia = false;
-        for (const InfoCampo *g : t->campi)
-            doppia = doppia || g == campo;
-        if (doppia)
-            continue;
-        if (!m_scritti.empty() && m_scritti[i])
-            t->scritte.push_back(t->colonne.size());
-        t->colonne.push_back(int(i));
-        t->campi.push_back(campo);
+        int pos = -1;
+        for (size_t k = 0; k < tab.campi.size(); ++k)
+            if (tab.campi[k] == campo)
+                pos = int(k);
+        if (pos < 0) {
+            tab.campi.push_back(campo);
+            tab.colonne.emplace_back();
+            pos = int(tab.campi.size() - 1);
+        }
+        tab.colonne[size_t(pos)].push_back(int(i));
+        s->tabellaDi[i] = t;
+        s->posizioneDi[i] = pos;
+        s->tipoDi[i] = campo->tipo;
+        s->predefiniti[i] = campo->predefinito;
     }
-    std::vector<Tabella> r;
-    for (Tabella &t : tutte)
-        if (!t.scritte.empty())
-            r.push_back(std::move(t));
-    // A new row with nothing written goes to the one table of the recordset.
-    if (r.empty() && nuovo && tutte.size() == 1)
-        r.push_back(std::move(tutte.front()));
-    return r;
+    for (Scrittura::Tabella &tab : s->tabelle) {
+        const QStringList chiave = tab.info->chiavePrimaria();
+        tab.chiaveCompleta = !chiave.isEmpty();
+        for (const QString &k : chiave) {
+            int pos = -1;
+            for (size_t j = 0; j < tab.campi.size(); ++j)
+                if (stessoNome(tab.campi[j]->nome, k))
+                    pos = int(j);
+            tab.chiaveCompleta = tab.chiaveCompleta && pos >= 0;
+            tab.chiave.push_back(pos);
+        }
+    }
+    m_scrittura = std::move(s);
+    return *m_scrittura;
 }
 
 void Recordset::scrivi(const QString &campo, const Variant &valore)
@@ -80,129 +102,129 @@ void Recordset::scrivi(const QString &campo, const Variant &valore)
     if (i < 0)
         throw VbError(ErrNum::ItemNotFound, QStringLiteral("Campo \"%1\" inesistente nel recordset").arg(campo),
                       QStringLiteral("DbRs"));
-    const InfoColonna &c = m_colonne[size_t(i)];
-    if (c.tabella.isEmpty())
+    Scrittura &s = scrittura();
+    const int t = s.tabellaDi[size_t(i)];
+    if (t < 0)
         throw VbError(3164, QStringLiteral("Il campo \"%1\" non è aggiornabile").arg(campo), QStringLiteral("DbRs"));
-    TipoCampo tipo = c.tipo;
-    if (auto inf = info(c.tabella))
-        if (const InfoCampo *f = inf->campo(c.colonnaBase))
-            tipo = f->tipo;
-    Variant v = valorePerCampo(tipo, valore);
+    Variant v = valorePerCampo(s.tipoDi[size_t(i)], valore);
     // The same table column may stand more than once in a join: every copy shows the value.
-    for (size_t k = 0; k < m_colonne.size(); ++k)
-        if (stessoNome(m_colonne[k].tabella, c.tabella) && stessoNome(m_colonne[k].colonnaBase, c.colonnaBase)) {
-            m_buffer[k] = v;
-            m_scritti[k] = true;
-        }
+    for (int k : s.tabelle[size_t(t)].colonne[size_t(s.posizioneDi[size_t(i)])]) {
+        m_buffer[size_t(k)] = v;
+        m_scritti[size_t(k)] = 1;
+    }
 }
 
 void Recordset::nuovo()
 {
     soloSeModificabile();
     lasciaModifica();
-    m_buffer.assign(m_colonne.size(), Variant::null());
-    m_scritti.assign(m_colonne.size(), false);
-    for (size_t i = 0; i < m_colonne.size(); ++i) {
-        const InfoColonna &c = m_colonne[i];
-        if (c.tabella.isEmpty())
-            continue;
-        if (auto inf = info(c.tabella))
-            if (const InfoCampo *f = inf->campo(c.colonnaBase))
-                m_buffer[i] = f->predefinito;
-    }
+    m_buffer = scrittura().predefiniti;
+    m_scritti.assign(m_colonne.size(), 0);
     m_modo = Modo::Nuovo;
 }
 
-void Recordset::leggiRitorno(Istruzione &ist, const std::vector<int> &colonne, Riga &r)
+void Recordset::modifica()
 {
-    for (size_t k = 0; k < colonne.size(); ++k) {
-        Variant v = ist.valore(int(k));
-        const InfoColonna &c = m_colonne[size_t(colonne[k])];
-        for (size_t j = 0; j < m_colonne.size(); ++j)
-            if (stessoNome(m_colonne[j].tabella, c.tabella) && stessoNome(m_colonne[j].colonnaBase, c.colonnaBase))
-                r[j] = v;
-    }
+    soloSeModificabile();
+    lasciaModifica();
+    if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
+        nessunaRigaCorrente();
+    scrittura();
+    m_buffer = riga(m_pos);
+    m_scritti.assign(m_colonne.size(), 0);
+    m_modo = Modo::Modifica;
 }
 
 namespace {
 
-// Runs a write of the layer's own on one statement and leaves it ready for the next run.
-struct Esecuzione {
-    Istruzione &ist;
-    ~Esecuzione() { ist.chiudi(); }
-};
-
-void preparaRitorno(Istruzione &ist, const std::vector<const InfoCampo *> &campi)
+// The set of written positions of a table, as the key of its statement.
+QByteArray chiavePiano(char tipo, int tabella, const std::vector<char> &scritte)
 {
-    ist.colonne();
-    for (size_t k = 0; k < campi.size(); ++k)
-        ist.impostaTipo(int(k), campi[k]->tipo);
-}
-
-QString elencoRitorno(const std::vector<const InfoCampo *> &campi)
-{
-    QStringList r;
-    for (const InfoCampo *c : campi)
-        r << q(c->nome);
-    return r.join(QLatin1Char(','));
+    QByteArray k;
+    k.reserve(int(scritte.size()) + 2);
+    k += tipo;
+    k += char(tabella);
+    for (char c : scritte)
+        k += c ? '1' : '0';
+    return k;
 }
 
 }  // namespace
 
 void Recordset::salvaModifica()
 {
-    std::vector<Tabella> tabelle = tabelleScritte(false);
+    Scrittura &s = scrittura();
     const Driver &drv = m_conn->driver();
-    const Riga &letta = riga(m_pos);
-    const bool insieme = tabelle.size() > 1;
+    // A copy: reading other cursors through before the write may move the rows.
+    const Riga letta = riga(m_pos);
+
+    struct Lavoro {
+        int tabella;
+        std::vector<char> scritte;
+    };
+    std::vector<Lavoro> lavori;
+    for (size_t t = 0; t < s.tabelle.size(); ++t) {
+        const Scrittura::Tabella &tab = s.tabelle[t];
+        Lavoro l{int(t), std::vector<char>(tab.campi.size(), 0)};
+        bool qualcosa = false;
+        for (size_t p = 0; p < tab.campi.size(); ++p)
+            for (int c : tab.colonne[p])
+                if (m_scritti[size_t(c)]) {
+                    l.scritte[p] = 1;
+                    qualcosa = true;
+                }
+        if (qualcosa)
+            lavori.push_back(std::move(l));
+    }
+
+    const bool insieme = lavori.size() > 1;
     if (insieme)
         m_conn->inizia();
-    Riga nuova = m_buffer;
     try {
-        for (Tabella &t : tabelle) {
-            const QStringList chiave = t.info->chiavePrimaria();
-            if (chiave.isEmpty())
-                nonAggiornabile(QStringLiteral("la tabella %1 non ha chiave primaria").arg(t.info->nome));
-            QStringList set, dove;
-            std::vector<Variant> valori;
-            for (size_t k : t.scritte) {
-                set << q(t.campi[k]->nome) + QLatin1String(" = ") + drv.segnaposto(*t.campi[k]);
-                valori.push_back(m_buffer[size_t(t.colonne[k])]);
+        for (const Lavoro &l : lavori) {
+            const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
+            if (!tab.chiaveCompleta)
+                nonAggiornabile(QStringLiteral("la chiave primaria della tabella %1 non è tra i campi letti").arg(tab.info->nome));
+            const QByteArray k = chiavePiano('U', l.tabella, l.scritte);
+            auto it = s.piani.find(k);
+            if (it == s.piani.end()) {
+                Scrittura::Piano piano;
+                QStringList set, dove;
+                for (size_t p = 0; p < tab.campi.size(); ++p)
+                    if (l.scritte[p]) {
+                        set << q(tab.campi[p]->nome) + QLatin1String(" = ") + drv.segnaposto(*tab.campi[p]);
+                        piano.parametri.push_back(int(p));
+                    }
+                for (int p : tab.chiave) {
+                    dove << q(tab.campi[size_t(p)]->nome) + QLatin1String(" = ") + drv.segnaposto(*tab.campi[size_t(p)]);
+                    piano.letti.push_back(p);
+                }
+                for (size_t p = 0; p < tab.campi.size(); ++p) {
+                    if (std::find(tab.chiave.begin(), tab.chiave.end(), int(p)) != tab.chiave.end())
+                        continue;
+                    dove << drv.confrontoSicuro(*tab.campi[p], q(tab.campi[p]->nome));
+                    piano.letti.push_back(int(p));
+                }
+                piano.ist = m_conn->preparaScrittura(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                                         .arg(q(tab.info->nome), set.join(QLatin1Char(',')),
+                                                              dove.join(QLatin1String(" AND "))));
+                it = s.piani.insert(k, std::move(piano));
             }
-            for (const QString &k : chiave) {
-                size_t pos = t.campi.size();
-                for (size_t j = 0; j < t.campi.size(); ++j)
-                    if (stessoNome(t.campi[j]->nome, k))
-                        pos = j;
-                if (pos == t.campi.size())
-                    nonAggiornabile(QStringLiteral("la chiave %1.%2 non è tra i campi letti").arg(t.info->nome, k));
-                dove << q(t.campi[pos]->nome) + QLatin1String(" = ") + drv.segnaposto(*t.campi[pos]);
-                valori.push_back(letta[size_t(t.colonne[pos])]);
-            }
-            for (size_t j = 0; j < t.campi.size(); ++j) {
-                if (chiave.contains(t.campi[j]->nome, Qt::CaseInsensitive))
-                    continue;
-                dove << drv.confrontoSicuro(*t.campi[j], q(t.campi[j]->nome));
-                valori.push_back(letta[size_t(t.colonne[j])]);
-            }
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                                    .arg(q(t.info->nome), set.join(QLatin1Char(',')),
-                                         dove.join(QLatin1String(" AND ")), elencoRitorno(t.campi));
+            const Scrittura::Piano &piano = *it;
             m_conn->primaDiScrivere();
-            Istruzione &ist = m_conn->preparaScrittura(sql);
+            Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
-            for (size_t k = 0; k < valori.size(); ++k)
-                ist.lega(int(k + 1), valori[k]);
+            int n = 1;
+            for (int p : piano.parametri)
+                ist.lega(n++, m_buffer[size_t(tab.colonne[size_t(p)].front())]);
+            for (int p : piano.letti)
+                ist.lega(n++, letta[size_t(tab.colonne[size_t(p)].front())]);
             ist.esegui();
-            preparaRitorno(ist, t.campi);
-            if (!ist.prossima())
+            if (ist.righeToccate() == 0)
                 throw VbError(ErrNum::RowChanged,
                               QStringLiteral("Il record della tabella %1 è stato modificato o cancellato da un altro utente")
-                                  .arg(t.info->nome),
+                                  .arg(tab.info->nome),
                               QStringLiteral("DbRs"));
-            leggiRitorno(ist, t.colonne, nuova);
-            while (ist.prossima()) {
-            }
         }
         if (insieme)
             m_conn->conferma();
@@ -217,49 +239,94 @@ void Recordset::salvaModifica()
     }
     m_conn->impostaRighe(1);
     m_scartabile = false;
-    riga(m_pos) = std::move(nuova);
+    riga(m_pos) = m_buffer;
     m_ultModif = m_pos;
     lasciaModifica();
 }
 
 void Recordset::salvaNuovo()
 {
+    Scrittura &s = scrittura();
     // A new row goes after every row of the query.
     leggiTutto();
     m_scartabile = false;
-    std::vector<Tabella> tabelle = tabelleScritte(true);
-    if (tabelle.empty())
-        nonAggiornabile(QStringLiteral("nessun campo scritto appartiene a una tabella"));
     const Driver &drv = m_conn->driver();
-    const bool insieme = tabelle.size() > 1;
+
+    struct Lavoro {
+        int tabella;
+        std::vector<char> scritte;
+    };
+    std::vector<Lavoro> lavori;
+    for (size_t t = 0; t < s.tabelle.size(); ++t) {
+        const Scrittura::Tabella &tab = s.tabelle[t];
+        Lavoro l{int(t), std::vector<char>(tab.campi.size(), 0)};
+        bool qualcosa = false;
+        for (size_t p = 0; p < tab.campi.size(); ++p)
+            for (int c : tab.colonne[p])
+                if (m_scritti[size_t(c)]) {
+                    l.scritte[p] = 1;
+                    qualcosa = true;
+                }
+        if (qualcosa)
+            lavori.push_back(std::move(l));
+    }
+    // A new row with nothing written goes to the one table of the recordset.
+    if (lavori.empty() && s.tabelle.size() == 1)
+        lavori.push_back(Lavoro{0, std::vector<char>(s.tabelle[0].campi.size(), 0)});
+    if (lavori.empty())
+        nonAggiornabile(QStringLiteral("nessun campo scritto appartiene a una tabella"));
+
+    const bool insieme = lavori.size() > 1;
     if (insieme)
         m_conn->inizia();
     Riga nuova = m_buffer;
     try {
-        for (Tabella &t : tabelle) {
-            QStringList nomi, segni;
-            std::vector<Variant> valori;
-            for (size_t k : t.scritte) {
-                nomi << q(t.campi[k]->nome);
-                segni << drv.segnaposto(*t.campi[k]);
-                valori.push_back(m_buffer[size_t(t.colonne[k])]);
+        for (const Lavoro &l : lavori) {
+            const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
+            const QByteArray k = chiavePiano('I', l.tabella, l.scritte);
+            auto it = s.piani.find(k);
+            if (it == s.piani.end()) {
+                Scrittura::Piano piano;
+                QStringList nomi, segni, ritorno;
+                for (size_t p = 0; p < tab.campi.size(); ++p) {
+                    if (l.scritte[p]) {
+                        nomi << q(tab.campi[p]->nome);
+                        segni << drv.segnaposto(*tab.campi[p]);
+                        piano.parametri.push_back(int(p));
+                    } else {
+                        ritorno << q(tab.campi[p]->nome);
+                        piano.ritorno.push_back(int(p));
+                    }
+                }
+                QString sql = nomi.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(tab.info->nome))
+                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(q(tab.info->nome), nomi.join(QLatin1Char(',')),
+                                                        segni.join(QLatin1Char(',')));
+                if (!ritorno.isEmpty())
+                    sql += QLatin1String(" RETURNING ") + ritorno.join(QLatin1Char(','));
+                piano.ist = m_conn->preparaScrittura(sql);
+                it = s.piani.insert(k, std::move(piano));
             }
-            const QString sql =
-                nomi.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(q(t.info->nome), elencoRitorno(t.campi))
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                          .arg(q(t.info->nome), nomi.join(QLatin1Char(',')), segni.join(QLatin1Char(',')),
-                               elencoRitorno(t.campi));
+            const Scrittura::Piano &piano = *it;
             m_conn->primaDiScrivere();
-            Istruzione &ist = m_conn->preparaScrittura(sql);
+            Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
-            for (size_t k = 0; k < valori.size(); ++k)
-                ist.lega(int(k + 1), valori[k]);
+            int n = 1;
+            for (int p : piano.parametri)
+                ist.lega(n++, m_buffer[size_t(tab.colonne[size_t(p)].front())]);
             ist.esegui();
-            preparaRitorno(ist, t.campi);
-            if (ist.prossima())
-                leggiRitorno(ist, t.colonne, nuova);
-            while (ist.prossima()) {
+            if (!piano.ritorno.empty()) {
+                ist.colonne();
+                for (size_t j = 0; j < piano.ritorno.size(); ++j)
+                    ist.impostaTipo(int(j), tab.campi[size_t(piano.ritorno[j])]->tipo);
+                if (ist.prossima())
+                    for (size_t j = 0; j < piano.ritorno.size(); ++j) {
+                        Variant v = ist.valore(int(j));
+                        for (int c : tab.colonne[size_t(piano.ritorno[j])])
+                            nuova[size_t(c)] = v;
+                    }
+                while (ist.prossima()) {
+                }
             }
         }
         if (insieme)
@@ -290,37 +357,34 @@ void Recordset::cancella()
         nessunaRigaCorrente();
     leggiTutto();
     m_scartabile = false;
-    m_scritti.clear();
-    std::vector<Tabella> tutte;
-    {
-        // The row goes from the first table of the recordset whose key is among its columns.
-        m_scritti.assign(m_colonne.size(), true);
-        tutte = tabelleScritte(false);
-        m_scritti.clear();
-    }
+    Scrittura &s = scrittura();
     const Driver &drv = m_conn->driver();
-    const Riga &letta = riga(m_pos);
-    for (Tabella &t : tutte) {
-        const QStringList chiave = t.info->chiavePrimaria();
-        if (chiave.isEmpty())
+    const Riga letta = riga(m_pos);
+    // The row goes from the first table of the recordset whose key is among its columns.
+    for (size_t t = 0; t < s.tabelle.size(); ++t) {
+        const Scrittura::Tabella &tab = s.tabelle[t];
+        if (!tab.chiaveCompleta)
             continue;
-        QStringList dove;
-        std::vector<Variant> valori;
-        for (const QString &k : chiave) {
-            for (size_t j = 0; j < t.campi.size(); ++j)
-                if (stessoNome(t.campi[j]->nome, k)) {
-                    dove << q(t.campi[j]->nome) + QLatin1String(" = ") + drv.segnaposto(*t.campi[j]);
-                    valori.push_back(letta[size_t(t.colonne[j])]);
-                }
+        const QByteArray k = chiavePiano('D', int(t), {});
+        auto it = s.piani.find(k);
+        if (it == s.piani.end()) {
+            Scrittura::Piano piano;
+            QStringList dove;
+            for (int p : tab.chiave) {
+                dove << q(tab.campi[size_t(p)]->nome) + QLatin1String(" = ") + drv.segnaposto(*tab.campi[size_t(p)]);
+                piano.letti.push_back(p);
+            }
+            piano.ist = m_conn->preparaScrittura(
+                QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(tab.info->nome), dove.join(QLatin1String(" AND "))));
+            it = s.piani.insert(k, std::move(piano));
         }
-        if (dove.size() != chiave.size())
-            continue;
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(t.info->nome), dove.join(QLatin1String(" AND ")));
+        const Scrittura::Piano &piano = *it;
         m_conn->primaDiScrivere();
-        Istruzione &ist = m_conn->preparaScrittura(sql);
+        Istruzione &ist = *piano.ist;
         Esecuzione e{ist};
-        for (size_t k = 0; k < valori.size(); ++k)
-            ist.lega(int(k + 1), valori[k]);
+        int n = 1;
+        for (int p : piano.letti)
+            ist.lega(n++, letta[size_t(tab.colonne[size_t(p)].front())]);
         ist.esegui();
         m_conn->impostaRighe(ist.righeToccate());
         m_righe.erase(m_righe.begin() + (m_pos - m_base));

@@ -52,16 +52,94 @@ std::optional<double> doppioDaTesto(const char *s, int len)
     return d;
 }
 
+// Days from 01/01/1970 of a civil date, and back (proleptic Gregorian calendar).
+long long giorniDaCivile(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+
+void civileDaGiorni(long long z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int((long long)yoe + era * 400 + (m <= 2));
+}
+
+// 30/12/1899, day 0 of the serials, counted from 01/01/1970.
+constexpr long long Giorno0 = -25569;
+
+bool bisestile(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int giorniDelMese(int y, int m)
+{
+    static const int g[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && bisestile(y) ? 29 : g[m - 1];
+}
+
 }  // namespace
+
+int isoDaData(const VbDate &data, char *buf)
+{
+    // The serial split as the value type splits it: whole days, the time as a positive fraction.
+    double g = std::trunc(data.serial);
+    double f = std::fabs(data.serial - g);
+    long long giorno = (long long)g;
+    long long sec = std::llround(f * 86400.0);
+    if (sec >= 86400) {
+        sec -= 86400;
+        giorno += 1;
+    }
+    int y, m, d;
+    civileDaGiorni(giorno + Giorno0, y, m, d);
+    if (y < 0 || y > 9999)
+        return 0;
+    auto due = [](char *p, int v) {
+        p[0] = char('0' + v / 10);
+        p[1] = char('0' + v % 10);
+    };
+    buf[0] = char('0' + y / 1000);
+    buf[1] = char('0' + y / 100 % 10);
+    due(buf + 2, y % 100);
+    buf[4] = '-';
+    due(buf + 5, m);
+    buf[7] = '-';
+    due(buf + 8, d);
+    if (sec == 0)
+        return 10;
+    buf[10] = ' ';
+    due(buf + 11, int(sec / 3600));
+    buf[13] = ':';
+    due(buf + 14, int(sec / 60 % 60));
+    buf[16] = ':';
+    due(buf + 17, int(sec % 60));
+    return 19;
+}
 
 std::optional<VbDate> dataDaIso(const char *s, int len)
 {
     if (len < 10 || s[4] != '-' || s[7] != '-')
         return std::nullopt;
-    int y = leggiCifre(s, len, 0, 4), m = leggiCifre(s, len, 5, 2), d = leggiCifre(s, len, 8, 2);
-    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+    const unsigned c[8] = {u[0] - 48u, u[1] - 48u, u[2] - 48u, u[3] - 48u, u[5] - 48u, u[6] - 48u, u[8] - 48u, u[9] - 48u};
+    for (unsigned x : c)
+        if (x > 9)
+            return std::nullopt;
+    const int y = int(c[0] * 1000 + c[1] * 100 + c[2] * 10 + c[3]), m = int(c[4] * 10 + c[5]), d = int(c[6] * 10 + c[7]);
+    // Years before 100 are outside the dates of the value type.
+    if (y < 100 || m < 1 || m > 12 || d < 1 || d > giorniDelMese(y, m))
         return std::nullopt;
-    VbDate data = VbDate::fromYmd(y, m, d);
+    VbDate data = VbDate::fromSerial(double(giorniDaCivile(y, unsigned(m), unsigned(d)) - Giorno0));
     if (len == 10)
         return data;
     if ((s[10] != ' ' && s[10] != 'T') || len < 16 || s[13] != ':')
@@ -258,10 +336,19 @@ Variant valoreDaIntero(TipoCampo tipo, long long v)
 Variant valoreDaDoppio(TipoCampo tipo, double v)
 {
     switch (tipo) {
-    case TipoCampo::Valuta:
+    case TipoCampo::Valuta: {
+        // An amount stored with four decimals lies next to a whole number of ten-thousandths:
+        // no tie to settle, so the exact rounding is only needed otherwise.
+        const double r = v * 10000.0;
+        if (std::fabs(r) < 9.0e15) {
+            const double n = std::nearbyint(r);
+            if (std::fabs(r - n) < 1e-6 * std::max(1.0, std::fabs(r) * 1e-9))
+                return Variant(Currency::fromRaw((long long)n));
+        }
         if (std::fabs(v) < 9.2e14)
             return Variant(Currency::fromDouble(v));
         return Variant(v);
+    }
     case TipoCampo::Intero:
     case TipoCampo::Lungo:
         if (v == std::floor(v) && std::fabs(v) < 2147483648.0)

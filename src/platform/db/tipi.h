@@ -24,6 +24,9 @@ enum class TipoCampo {
 // Reads "yyyy-mm-dd" or "yyyy-mm-dd hh:mm[:ss]" (also with "T"); nothing for any other text.
 std::optional<VbDate> dataDaIso(const char *s, int len);
 std::optional<VbDate> dataDaIso(const QString &s);
+// Writes the date as "yyyy-mm-dd", with " hh:mm:ss" when it has a time (as VbDate::toIso);
+// answers the length written (at most 19), 0 for a date outside the years 0-9999.
+int isoDaData(const VbDate &data, char *buf);
 
 // Converts a value to the type of a column before it is written: "" and Empty give Null,
 // anything else follows the program's conversion rules (13 when it cannot be read as the type).

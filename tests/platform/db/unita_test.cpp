@@ -69,6 +69,19 @@ TEST(TipiDb, TestiDelleMacchine)
     for (const char *no : {"2023-02-29", "2024-1-01", "2024-01-01 25:00:00", "24-01-01", "2024-01-01x"})
         EXPECT_FALSE(dataDaIso(QString::fromLatin1(no)).has_value()) << no;
 
+    // The engines' date texts agree with the value type's own, across the whole range.
+    for (double serial = VbDate::noDate().serial; serial <= VbDate::maxDate().serial; serial += 997.0) {
+        for (double ora : {0.0, 0.25, 0.5 + 1.0 / 86400, 86399.0 / 86400}) {
+            const VbDate d = VbDate::fromSerial(serial < 0 ? serial - ora : serial + ora);
+            char buf[24];
+            const int n = isoDaData(d, buf);
+            ASSERT_EQ(QString::fromLatin1(buf, n), d.toIso()) << serial;
+            auto indietro = dataDaIso(buf, n);
+            ASSERT_TRUE(indietro.has_value()) << buf;
+            ASSERT_EQ(indietro->toIso(), d.toIso()) << buf;
+        }
+    }
+
     EXPECT_EQ(predefinitoDaSql(QStringLiteral("'0'::smallint"), TipoCampo::Intero).type(), VarType::Integer);
     EXPECT_EQ(predefinitoDaSql(QStringLiteral("(-1)"), TipoCampo::SiNo).toBool(), true);
     EXPECT_EQ(predefinitoDaSql(QStringLiteral("'l''a'::citext"), TipoCampo::Testo).toString(), QStringLiteral("l'a"));
