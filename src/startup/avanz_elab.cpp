@@ -106,7 +106,7 @@ bool AvanzElab::Termina(bool chiudi)
         if (chiudi) {
             // The program's shared window is unloaded; a window of the caller's is hidden.
             if (m_frm == FrmInElab::istanzaSeCaricata())
-                FrmInElab::scarica();
+                FrmInElab::scaricaSeCaricata();
             else
                 m_frm->hide();
             m_frm = nullptr;

@@ -126,7 +126,7 @@ FrmConn *FrmConn::istanza()
 
 FrmConn *FrmConn::istanzaSeCaricata() { return unica(); }
 
-void FrmConn::scarica()
+void FrmConn::scaricaSeCaricata()
 {
     if (FrmConn *f = unica()) {
         unica() = nullptr;
@@ -152,7 +152,7 @@ void MostraAvvisoCaricamento(const QString &testo)
     f->mostraSubito(QStringLiteral("Caricamento maschera"));
 }
 
-void ChiudiAvvisoCaricamento() { FrmConn::scarica(); }
+void ChiudiAvvisoCaricamento() { FrmConn::scaricaSeCaricata(); }
 
 void FrmConn::closeEvent(QCloseEvent *e)
 {

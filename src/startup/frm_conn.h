@@ -16,7 +16,7 @@ public:
     static FrmConn *istanza();
     static FrmConn *istanzaSeCaricata();
     // Unloads the splash when it is loaded.
-    static void scarica();
+    static void scaricaSeCaricata();
 
     QLineEdit *txtNomeDb = nullptr;
     QLabel *imgLogo = nullptr;
@@ -30,7 +30,7 @@ public:
     void mostraSubito(const QString &caption);
 
 protected:
-    // Closed by the closing pass or the window system: unloaded, like scarica().
+    // Closed by the closing pass or the window system: unloaded, like scaricaSeCaricata().
     void closeEvent(QCloseEvent *e) override;
 
 private:

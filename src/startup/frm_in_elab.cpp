@@ -89,7 +89,7 @@ bool FrmInElab::caricata() { return !unica().isNull(); }
 
 FrmInElab *FrmInElab::istanzaSeCaricata() { return unica(); }
 
-void FrmInElab::scarica()
+void FrmInElab::scaricaSeCaricata()
 {
     if (FrmInElab *f = unica()) {
         unica() = nullptr;

@@ -20,7 +20,7 @@ public:
     // The loaded instance, or nullptr (does not create one).
     static FrmInElab *istanzaSeCaricata();
     // Unloads the window when it is loaded (the next use creates it afresh).
-    static void scarica();
+    static void scaricaSeCaricata();
 
     QFrame *PicMsgElab = nullptr;
     QLabel *LabMsgElab = nullptr;
@@ -30,7 +30,7 @@ public:
     QProgressBar *proDaFare = nullptr;
 
 protected:
-    // Closed by the closing pass or the window system: unloaded, like scarica().
+    // Closed by the closing pass or the window system: unloaded, like scaricaSeCaricata().
     void closeEvent(QCloseEvent *e) override;
 
 private:

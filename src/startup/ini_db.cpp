@@ -371,7 +371,7 @@ int16_t ApriDbPrincipale(const QString &psFileIni, scDbConn &conn, QString &psNo
             });
             ok = ok && passoApertura(gsNomeDb, [&] { psNomeConn = ApriDb(conn, gsNomeDb, gsPwdDb, gsConnectDb, pvOpzione); });
             if (ok && pbScaricaSplash)
-                ok = passoApertura(gsNomeDb, [] { FrmConn::scarica(); });
+                ok = passoApertura(gsNomeDb, [] { FrmConn::scaricaSeCaricata(); });
             if (!ok) {
                 FinePrg(true);
                 return -1;
@@ -415,7 +415,7 @@ int16_t ApriDbComune()
                           goDbDaoComune = CreaConnOdbc(gsNomeDbComune, parametroMenu(QStringLiteral("SqlLogin")),
                                                        parametroMenu(QStringLiteral("SqlPwd")));
                       }) &&
-        passoApertura(gsNomeDbComune, [] { FrmConn::scarica(); });
+        passoApertura(gsNomeDbComune, [] { FrmConn::scaricaSeCaricata(); });
     if (!ok) {
         FinePrg(true);
         return -1;

@@ -103,8 +103,8 @@ void AvvioProva::azzera()
 {
     GanciChiusura::fineProgramma = {};
     DistruggiFinestreLavoro();
-    FrmConn::scarica();
-    FrmInElab::scarica();
+    FrmConn::scaricaSeCaricata();
+    FrmInElab::scaricaSeCaricata();
     gfrmAiuto = nullptr;
     AiutoLib.reset();
     goUtilPrg.reset();
