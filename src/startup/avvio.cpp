@@ -88,7 +88,7 @@ void messaggioRegioneC(long numero, const QString &descrizione)
         MsgBox(QStringLiteral("Memoria esaurita") + CrLf + QStringLiteral("Chiudere qualche programma e riprovare"),
                MsgBoxStile::Critico);
     } else {
-        MsgBox(QStringLiteral("Errore (") + QString::number(n) + QStringLiteral("): ") + descrizione + CrLf +
+        MsgBox(QStringLiteral("Errore (") + QString::number(n) + QStringLiteral("): ") + TestoSenzaPassword(descrizione) + CrLf +
                    QStringLiteral("Probabilmente il menù non è stato avviato correttamente"),
                MsgBoxStile::Ok);
     }
