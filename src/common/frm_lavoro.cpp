@@ -13,6 +13,7 @@
 #include "platform/ui/controlli.h"
 #include "platform/menu/menu_client.h"
 #include "platform/ui/finestre.h"
+#include "platform/utillib.h"
 #include "startup/globals.h"
 
 namespace GanciFinestre {
@@ -43,7 +44,15 @@ int carattere(const QKeyEvent *e)
 }
 }  // namespace
 
-FrmLavoro::FrmLavoro(QWidget *parent) : QWidget(parent, Qt::Window) {}
+FrmLavoro::FrmLavoro(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    // The utility library finds a field in error by its colour through the window layer.
+    if (!UtilLib.agganci.cercaCampoErrato) {
+        UtilLib.agganci.cercaCampoErrato = [](QObject *finestra, long colore, QString &nome, int &indice) {
+            return Controlli::cercaCampoErrato(qobject_cast<QWidget *>(finestra), colore, nome, indice);
+        };
+    }
+}
 
 FrmLavoro::~FrmLavoro() { Finestre::rimuovi(this); }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <vector>
 
 #include "common/frm_lavoro.h"
 #include "common/frm_risvid.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
 #include "startup/globals.h"
+#include "startup/parametri_azienda.h"
 
 int16_t giPuntatoreSalvato = Puntatore::Predefinito;
 
@@ -49,6 +49,16 @@ QWidget *controlloAttivo(QWidget *finestra)
     return (w && !w->isWindow()) ? w : nullptr;
 }
 
+// The connection window of start-up, which shows the loading notice.
+QWidget *frmConn()
+{
+    const auto &crea = serviziParametri().frmConn;
+    QWidget *w = crea ? crea() : nullptr;
+    if (!w)
+        sollevaErrore(ErrNum::ObjectRequired, QStringLiteral("frmConn"));
+    return w;
+}
+
 // A message box with an OK button, no icon, under the application's title.
 void messaggioOk(const QString &testo)
 {
@@ -71,8 +81,23 @@ void CaricaFrm(QWidget *frm, bool leggiRO, bool senzaAvviso, bool adatta, const 
             });
         }
     }
-    if (!senzaAvviso && AvvisoCaricamento::mostra)
-        ignora([&] { AvvisoCaricamento::mostra(QStringLiteral("Caricamento maschera ") + frm->windowTitle()); });
+    if (!senzaAvviso) {
+        ignora([&] {
+            const QString titolo = QStringLiteral("Caricamento maschera");
+            if (AvvisoCaricamento::mostra) {
+                AvvisoCaricamento::mostra(titolo + QStringLiteral(" ") + frm->windowTitle());
+                return;
+            }
+            MostraVersione(1, false);
+            QWidget *avviso = frmConn();
+            avviso->show();
+            avviso->setWindowTitle(titolo);
+            if (QWidget *nome = Controlli::trova(avviso, QStringLiteral("txtNomeDb")))
+                Controlli::impostaTesto(nome, titolo + QStringLiteral(" ") + frm->windowTitle());
+            avviso->repaint();
+        });
+        ignora.clear();
+    }
 
     // An "&" in a label shows as itself.
     for (QWidget *c : Controlli::elenco(frm)) {
@@ -101,8 +126,13 @@ void ScaricaFrm(QWidget *frm, bool senzaAvviso, bool adatta)
         }
     }
     ErroriIgnorati ignora;
-    if (!senzaAvviso && AvvisoCaricamento::chiudi)
-        ignora([] { AvvisoCaricamento::chiudi(); });
+    if (!senzaAvviso)
+        ignora([] {
+            if (AvvisoCaricamento::chiudi)
+                AvvisoCaricamento::chiudi();
+            else
+                frmConn()->hide();
+        });
     if (adatta) {
         ignora([&] {
             double fattore = -2;
@@ -159,23 +189,14 @@ Variant SpostaFocus(int passi, const Variant &direzione, QWidget *finestra)
         return Variant(false);
 
     // Tab indices are positions in the window's focus chain.
-    struct Voce {
-        QWidget *w;
-        int tab;
-    };
-    std::vector<Voce> voci;
+    const QList<QWidget *> ordine = Controlli::ordineTab(finestra);
     int massimo = -1;
-    for (QWidget *c : Controlli::elenco(finestra)) {
-        const int t = Controlli::tabIndex(c);
-        if (t < 0)
-            continue;
-        voci.push_back({c, t});
-        if (Controlli::tabStop(c).value_or(false))
-            massimo = std::max(massimo, t);
-    }
+    for (int t = 0; t < ordine.size(); ++t)
+        if (Controlli::tabStop(ordine.at(t)).value_or(false))
+            massimo = t;
     if (massimo < 0)
         return Variant(false);
-    const int corrente = Controlli::tabIndex(attivo);
+    const int corrente = int(ordine.indexOf(attivo));
 
     int t = corrente + s;
     if (t > massimo)
@@ -186,12 +207,7 @@ Variant SpostaFocus(int passi, const Variant &direzione, QWidget *finestra)
     // One round over every tab index at most: an active control beyond the last tab stop
     // would otherwise never be met again and the search would not end.
     for (int giri = 0; giri <= massimo + 1; ++giri) {
-        QWidget *bersaglio = nullptr;
-        for (const Voce &v : voci)
-            if (v.tab == t) {
-                bersaglio = v.w;
-                break;
-            }
+        QWidget *bersaglio = ordine.value(t);
         if (!bersaglio)
             return Variant(false);
         if (Controlli::tabStop(bersaglio).value_or(false) && Controlli::tipo(bersaglio) != Controlli::Tipo::Riquadro &&

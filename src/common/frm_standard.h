@@ -15,15 +15,16 @@
 // Mouse pointer in force when the hourglass was switched on.
 extern int16_t giPuntatoreSalvato;
 
-// The loading notice ("Caricamento maschera" with the window's caption) belongs to the
-// connection window of start-up, which plugs itself in here.
+// The loading notice: start-up may plug in its own showing and closing of the connection
+// window; left empty, the notice is shown on serviziParametri().frmConn().
 namespace AvvisoCaricamento {
 extern std::function<void(const QString &testo)> mostra;  // testo: "Caricamento maschera " & caption
 extern std::function<void()> chiudi;
 }  // namespace AvvisoCaricamento
 
 // First step of a work window's load: window colour (except the controls named in
-// esclusioni, each name followed by ","), loading notice (unless senzaAvviso), labels without
+// esclusioni, each name followed by ","), loading notice on the connection window frmConn
+// ("Caricamento maschera" and the window's caption; unless senzaAvviso), labels without
 // access keys, caption joined with the company, key preview, and with leggiRO the read-only
 // switch "RO" of osParam into oiAbilRW. With adatta the window's screen factor starts at 1.
 void CaricaFrm(QWidget *frm, bool leggiRO, bool senzaAvviso, bool adatta, const QString &esclusioni);

@@ -36,7 +36,7 @@ protected:
         gsParPrg.clear();
         gbInChiusura = false;
         gsFileHelp.clear();
-        serviziParametri().leggiIni = {};
+        serviziParametri() = ServiziParametri();
         impostaMenuClient(&menu);
         GanciFinestre::tornaAlChiamante = {};
         GanciFinestre::gestErrFrm = {};
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         impostaMenuClient(nullptr);
-        serviziParametri().leggiIni = {};
+        serviziParametri() = ServiziParametri();
         Schermo::impostaSorgente({});
         VisoreHelp::imposta({});
         Puntatore::imposta(Puntatore::Predefinito);

@@ -6,6 +6,7 @@
 #include "finestra_prova.h"
 #include "platform/ui/controlli.h"
 #include "platform/ui/finestre.h"
+#include "platform/utillib.h"
 #include "support/scripted_messages.h"
 
 using Controlli::coloreSfondo;
@@ -198,4 +199,18 @@ TEST_F(CampiTest, ClessidraUnSoloPuntatoreSalvato)
     Clessidra(true);
     Clessidra(false);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CampiTest, IlCampoInErroreSiTrovaDalColore)
+{
+    FrmProva f;
+    f.Load();
+    QString nome;
+    int indice = 9;
+    EXPECT_FALSE(UtilLib.CercaCampoErrato(&f, glColErrore, nome, indice));
+    f.data->setText(QStringLiteral("99/99/2024"));
+    ControllaData(f.data, -2, 1);
+    EXPECT_TRUE(UtilLib.CercaCampoErrato(&f, glColErrore, nome, indice));
+    EXPECT_EQ(nome, QStringLiteral("txt"));
+    EXPECT_EQ(indice, 1);
 }

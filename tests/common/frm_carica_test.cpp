@@ -148,14 +148,41 @@ TEST_F(CaricaFrmTest, StatoFinestraMassimizzata)
 
 TEST_F(CaricaFrmTest, AvvisoDiCaricamento)
 {
-    QStringList avvisi;
-    AvvisoCaricamento::mostra = [&](const QString &t) { avvisi << t; };
-    AvvisoCaricamento::chiudi = [&] { avvisi << QStringLiteral("chiuso"); };
-    FrmProva f;
+    // The connection window of start-up, with the controls the notice fills.
+    QWidget conn;
+    conn.setObjectName(QStringLiteral("frmConn"));
+    for (const char *n : {"labTitolo", "labVersione", "LabDataVer", "imgLogo", "imgAccess"})
+        (new QLabel(&conn))->setObjectName(QString::fromLatin1(n));
+    auto *nomeDb = new QLineEdit(&conn);
+    nomeDb->setObjectName(QStringLiteral("txtNomeDb"));
+    menu.impostaParam(QStringLiteral("Versione"), Variant("5.2"));
+    QStringList visto;
+    serviziParametri().frmConn = [&]() -> QWidget * { return &conn; };
+
+    struct Durante : FrmProva {
+        QWidget *conn = nullptr;
+        QStringList *visto = nullptr;
+        void Prepara() override
+        {
+            *visto << conn->windowTitle() << Controlli::trova(conn, QStringLiteral("txtNomeDb"))->property("text").toString()
+                   << (conn->isVisible() ? QStringLiteral("visibile") : QStringLiteral("nascosto"));
+        }
+    } f;
+    f.conn = &conn;
+    f.visto = &visto;
     f.Load();
-    AvvisoCaricamento::mostra = {};
-    AvvisoCaricamento::chiudi = {};
-    EXPECT_EQ(avvisi, (QStringList{QStringLiteral("Caricamento maschera Prova"), QStringLiteral("chiuso")}));
+    serviziParametri().frmConn = {};
+    EXPECT_EQ(visto, (QStringList{QStringLiteral("Caricamento maschera"), QStringLiteral("Caricamento maschera Prova"),
+                                  QStringLiteral("visibile")}));
+    EXPECT_FALSE(conn.isVisible()) << "the end of the load closes the notice";
+    EXPECT_EQ(Controlli::trova(&conn, QStringLiteral("labVersione"))->property("text").toString(),
+              QStringLiteral("Versione 5.2"));
+    EXPECT_EQ(f.oiLoadOk, 1);
+
+    // Without a connection window the load goes on.
+    FrmProva g;
+    g.Load();
+    EXPECT_EQ(g.oiLoadOk, 1);
 }
 
 TEST_F(CaricaFrmTest, PassaAConsegnaLaFinestraAlMenu)

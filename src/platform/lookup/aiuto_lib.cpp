@@ -6,6 +6,7 @@
 #include "platform/lookup/aiuto_filtro.h"
 #include "platform/lookup/aiuto_tabelle.h"
 #include "platform/lookup/frm_aiuto.h"
+#include "platform/menu/menu_client.h"
 #include "platform/ui/controlli.h"
 #include "platform/utillib.h"
 
@@ -147,9 +148,14 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     r.ritornaSeVuoto = UtilLib.ValInt(m_opzioni.ovLeggiPar(QStringLiteral("RetZeroRec"))) == 1;
 
     ::FrmAiuto *frm = FrmAiuto();
+    // The lookup window itself may still be the active one after an earlier lookup.
+    if (finestraAttiva && (finestraAttiva == frm || frm->isAncestorOf(finestraAttiva)))
+        finestraAttiva = frm->ofrmAttiva;
+    // The window stays the library's (a work window that goes does not take it along); it
+    // only opens over the window it serves.
     frm->ofrmAttiva = finestraAttiva;
-    if (finestraAttiva && frm->parentWidget() != finestraAttiva)
-        frm->setParent(finestraAttiva, frm->windowFlags());
+    if (finestraAttiva)
+        frm->move(finestraAttiva->geometry().center() - frm->rect().center());
     const ::FrmAiuto::Esito esito = frm->apri(r);
     scelto = 0;
     if (esito.vuoto)
@@ -257,6 +263,15 @@ Variant AiutoLibreria::DecodificaVarie(const Variant &a, const Variant &b, Varia
         throw VbError(kErrNonInizializzata, QStringLiteral("Libreria di ricerca non inizializzata"));
     const QString moneta = a.text().trimmed();
     const VbDate data = UtilLib.ValData(b);
+    if (m_menu) {
+        QString ditta = m_menu->LeggiParam(QStringLiteral("Ditta.Moneta"), Variant(QString())).text();
+        if (UtilLib.ValVuoto(Variant(ditta)))
+            ditta = QStringLiteral("Euro");
+        if (testoUguale(ditta, moneta)) {
+            c = Variant(1.0);
+            return Variant(int16_t(0));
+        }
+    }
     DbDatabase db = m_conn->DbDao(m_nomeConn);
     bool haCambi = false;
     for (const QString &n : db.NomiTabelle())

@@ -128,8 +128,8 @@ public:
 
     // The exchange rate of a currency (a) on a date (b) into c: the latest rate of the table
     // "Cambi" (Moneta, Data, Cambio) on or before the date, when the company database has
-    // one; 1 for the company currency. 0 when a rate was given, -1 when none is known (c is
-    // then left as it was). d is not used.
+    // one; 1 for the company currency (the menu's "Ditta.Moneta", "Euro" when not set). 0 when
+    // a rate was given, -1 when none is known (c is then left as it was). d is not used.
     Variant DecodificaVarie(const Variant &a, const Variant &b, Variant &c, const Variant &d);
 
     // The program's context as Inizializza gave it.

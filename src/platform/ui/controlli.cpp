@@ -216,24 +216,39 @@ bool impostaColoreSfondo(QWidget *w, long long c)
     return true;
 }
 
-int tabIndex(const QWidget *w)
+bool cercaCampoErrato(const QWidget *finestra, long long colore, QString &nomeTrovato, int &indiceTrovato)
 {
-    if (!w)
-        return -1;
-    QWidget *finestra = w->window();
+    const int32_t cercato = normalizzaColore(colore);
+    for (QWidget *c : elenco(finestra)) {
+        auto col = coloreSfondo(c);
+        if (col && *col == cercato) {
+            nomeTrovato = nome(c);
+            indiceTrovato = indice(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<QWidget *> ordineTab(const QWidget *finestra)
+{
+    QList<QWidget *> out;
+    if (!finestra)
+        return out;
     const auto controlli = elenco(finestra);
     const QSet<const QWidget *> insieme(controlli.cbegin(), controlli.cend());
-    int i = 0;
-    const QWidget *c = finestra->nextInFocusChain();
+    QWidget *c = finestra->nextInFocusChain();
     while (c && c != finestra) {
-        if (insieme.contains(c)) {
-            if (c == w)
-                return i;
-            ++i;
-        }
+        if (insieme.contains(c))
+            out << c;
         c = c->nextInFocusChain();
     }
-    return -1;
+    return out;
+}
+
+int tabIndex(const QWidget *w)
+{
+    return w ? int(ordineTab(w->window()).indexOf(const_cast<QWidget *>(w))) : -1;
 }
 
 std::optional<bool> tabStop(const QWidget *w)

@@ -67,11 +67,16 @@ QColor colore(long long numero);
 std::optional<int32_t> coloreSfondo(const QWidget *w);
 // Sets the back colour; false (nothing changed) for a kind without one.
 bool impostaColoreSfondo(QWidget *w, long long colore);
+// The first control of the window, in control order, whose back colour is the colour (a field
+// shown in error): true with its name and index (-1 outside an array).
+bool cercaCampoErrato(const QWidget *finestra, long long colore, QString &nome, int &indice);
 
 // ---- Tab order ----------------------------------------------------------------------------
 // Tab index of a control: its position among the window's controls in the window's focus
 // chain (the order setTabOrder gives), counted from 0. -1 when the control is not in it.
 int tabIndex(const QWidget *w);
+// The window's controls in tab order: the control at position i has tab index i.
+QList<QWidget *> ordineTab(const QWidget *finestra);
 // Whether a control takes part in moving by Tab (its focus policy accepts the Tab key);
 // nullopt for kinds without a tab stop (labels, lines, images, frames).
 std::optional<bool> tabStop(const QWidget *w);

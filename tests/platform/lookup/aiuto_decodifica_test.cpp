@@ -2,6 +2,7 @@
 // engine.
 #include "support/archivio_aiuto.h"
 #include "platform/ui/controlli.h"
+#include "support/menu_finto.h"
 
 using ::testing::Values;
 
@@ -105,6 +106,16 @@ TEST_P(Decodifica, CambioDiUnaMonetaAUnaData)
             << c.moneta;
         EXPECT_DOUBLE_EQ(cambio.toDouble(), c.cambio) << c.moneta;
     }
+    // The company currency is worth 1 whatever the table holds.
+    MenuFinto menu;
+    lib->Inizializza(nullptr, &menu, nullptr, DbConn, m_c, DbConn.DbDao(m_c), kNormale, kErrore, QStringLiteral("p"),
+                     QStringLiteral("dd/mm/yyyy"));
+    Variant cambio(7.0);
+    EXPECT_EQ(lib->DecodificaVarie(Variant("euro"), Variant(VbDate::fromYmd(2024, 3, 1)), cambio, Variant(0.0)).toLong(), 0);
+    EXPECT_DOUBLE_EQ(cambio.toDouble(), 1.0) << "no company currency set: Euro";
+    menu.impostaParam(QStringLiteral("Ditta.Moneta"), Variant("USD"));
+    EXPECT_EQ(lib->DecodificaVarie(Variant("USD"), Variant(VbDate::fromYmd(2024, 3, 1)), cambio, Variant(0.0)).toLong(), 0);
+    EXPECT_DOUBLE_EQ(cambio.toDouble(), 1.0);
 }
 
 TEST_P(Decodifica, AvvisaPrimaDiDecodificare)
