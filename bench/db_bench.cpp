@@ -1,6 +1,6 @@
 // The recordset layer against the engine's own C API, on SQLite: reading 1,000,000 rows
-// forward and writing 100,000 new rows in transactions of 1,000. Prints the times, their
-// ratios and the memory of the process along the forward read.
+// forward and writing 100,000 new rows in transactions of 1,000. Prints the best of three
+// times of each, their ratios and the memory of the process along the first forward read.
 //
 //   bench_db [rows-to-read] [rows-to-write]
 #include <sqlite3.h>
@@ -225,12 +225,16 @@ int main(int argc, char **argv)
         }
     }
 
-    const QString scritturaRaw = dir.filePath(QStringLiteral("scrittura_raw.db"));
-    const QString scritturaRs = dir.filePath(QStringLiteral("scrittura_rs.db"));
-    schema.creaDatabase(scritturaRaw);
-    schema.creaDatabase(scritturaRs);
-    const double tScritturaRaw = scriviRaw(scritturaRaw, nScrittura, lotto);
-    const double tScritturaRs = scriviDbRs(scritturaRs, nScrittura, lotto);
+    // Writes likewise, each run into a new database.
+    double tScritturaRaw = 1e9, tScritturaRs = 1e9;
+    for (int volta = 0; volta < 3; ++volta) {
+        const QString scritturaRaw = dir.filePath(QStringLiteral("scrittura_raw%1.db").arg(volta));
+        const QString scritturaRs = dir.filePath(QStringLiteral("scrittura_rs%1.db").arg(volta));
+        schema.creaDatabase(scritturaRaw);
+        schema.creaDatabase(scritturaRs);
+        tScritturaRaw = std::min(tScritturaRaw, scriviRaw(scritturaRaw, nScrittura, lotto));
+        tScritturaRs = std::min(tScritturaRs, scriviDbRs(scritturaRs, nScrittura, lotto));
+    }
 
     std::printf("Lettura di %ld righe:   C API %.3f s, DbRs %.3f s, rapporto %.2f (obiettivo <= 2)%s\n", nLettura,
                 tLetturaRaw, tLetturaRs, tLetturaRs / tLetturaRaw,

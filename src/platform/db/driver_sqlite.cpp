@@ -144,8 +144,36 @@ public:
             colonne();
         const size_t n = m_colonne.size();
         r.resize(n);
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
+            // A plain text into the text the slot held before (a row read earlier and dropped):
+            // its storage is used again when the new text is ASCII and fits.
+            if (r[i].isString() && m_colonne[i].tipo == TipoCampo::Testo) {
+                sqlite3_value *v = sqlite3_column_value(m_st, int(i));
+                if (sqlite3_value_type(v) == SQLITE_TEXT) {
+                    const unsigned char *p = sqlite3_value_text(v);
+                    const int len = sqlite3_value_bytes(v);
+                    QString s = r[i].rawString();
+                    r[i] = Variant();
+                    if (s.isDetached() && s.capacity() >= len && asciiInPosto(s, p, len)) {
+                        r[i] = Variant(std::move(s));
+                        continue;
+                    }
+                }
+            }
             r[i] = valoreLetto(int(i));
+        }
+    }
+
+    static bool asciiInPosto(QString &s, const unsigned char *p, int len)
+    {
+        for (int k = 0; k < len; ++k)
+            if (p[k] >= 0x80)
+                return false;
+        s.resize(len);
+        char16_t *d = reinterpret_cast<char16_t *>(s.data());
+        for (int k = 0; k < len; ++k)
+            d[k] = char16_t(p[k]);
+        return true;
     }
 
     Variant valoreLetto(int i)

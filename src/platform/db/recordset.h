@@ -7,6 +7,10 @@
 // needs them. A recordset that writes keeps every row from then on, and sees its own new rows
 // at its end and its deletes at once. An edit is saved only when the table's row still holds
 // the values it had when it was read (else 3197).
+//
+// On SQLite a cursor does not survive writes of its own connection: before any write the rest
+// of every open cursor of the connection is read, and a cursor still open keeps the snapshot
+// the connection reads from. A query of up to PrimaLettura rows is read whole at the opening.
 #pragma once
 
 #include <QHash>
