@@ -4,7 +4,6 @@
 #include "platform/db/dbrs.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
-#include "startup/globali.h"
 #include "startup/globals.h"
 
 namespace {

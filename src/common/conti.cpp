@@ -5,7 +5,7 @@
 #include "common/contesto.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
-#include "startup/globali.h"
+#include "startup/globals.h"
 
 void DividiCodice(const QString &psCodice, QString &psGruppo, QString &psMastro, QString &psConto)
 {

@@ -3,7 +3,6 @@
 
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
-#include "startup/globali.h"
 #include "startup/globals.h"
 
 namespace {

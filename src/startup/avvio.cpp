@@ -26,7 +26,6 @@
 #include "startup/menu_comandi.h"
 #include "startup/orv_util_prg.h"
 #include "startup/parametri_azienda.h"
-#include "startup/segnaposto_globali.h"
 
 AiutoSupp goAiutoSupp;
 

@@ -12,7 +12,6 @@
 #include "startup/frm_principale.h"
 #include "startup/globals.h"
 #include "startup/segnaposto_finestre.h"
-#include "startup/segnaposto_globali.h"
 
 QPointer<FrmLavoro> gfrmRicalcOrd;
 QPointer<FrmLavoro> gfrmCancOrdAcq;

@@ -1,5 +1,8 @@
 #include "startup/globals.h"
 
+QString gsNomeConn;
+QPointer<QWidget> gfrmAiuto;
+
 VbDate gtDataMenu;
 QString gsDescAzie;
 int16_t giNumDecQta = 0;

@@ -3,7 +3,9 @@
 // orderly close share.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 
 #include "platform/variant.h"
@@ -33,6 +35,12 @@ extern QString gsTastierinoVirgola; // keypad decimal key setting
 extern QString gsDecodHelpAbil;     // lookup decoding enabled, default "N"
 extern bool gbDecodHelpPersKey;     // lookup by personal key
 extern QString gsFormatoData;       // date format handed to the lookup library, default "dd/mm/yyyy"
+
+// Connection name of the company database on DbConn, set when the company database is opened.
+extern QString gsNomeConn;
+
+// The lookup library's lookup window (AiutoLib.FrmAiuto), set by start-up.
+extern QPointer<QWidget> gfrmAiuto;
 
 // Database name of the company, from the menu's "NomeDBAzie" or the chosen ini (set by
 // start-up; LeggiParAzie opens the database engine object of this database).

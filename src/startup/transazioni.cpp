@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/utillib.h"
-#include "startup/globali.h"
+#include "startup/globals.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "startup/globals.h"
 #include "startup/menu_comandi.h"
 #include "startup/segnaposto_finestre.h"
-#include "startup/segnaposto_globali.h"
 #include "support/menu_finto.h"
 
 // Runs the event loop until the condition holds or the time runs out.

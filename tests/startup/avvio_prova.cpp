@@ -22,7 +22,6 @@
 #include "startup/ini_db.h"
 #include "startup/menu_comandi.h"
 #include "startup/orv_util_prg.h"
-#include "startup/segnaposto_globali.h"
 
 AvvioProva::AvvioProva()
 {

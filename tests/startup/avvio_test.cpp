@@ -18,7 +18,6 @@
 #include "startup/globals.h"
 #include "startup/ini_db.h"
 #include "startup/orv_util_prg.h"
-#include "startup/segnaposto_globali.h"
 
 namespace {
 

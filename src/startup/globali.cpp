@@ -1,3 +1,0 @@
-#include "startup/globali.h"
-
-QString gsNomeConn;

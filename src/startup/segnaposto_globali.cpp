@@ -1,3 +1,0 @@
-#include "startup/segnaposto_globali.h"
-
-QPointer<QWidget> gfrmAiuto;
