@@ -1,7 +1,6 @@
 #include "startup/segnaposto_finestre.h"
 
-#include "platform/menu/menu_client.h"
-
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -15,6 +14,15 @@ FrmSegnaposto::FrmSegnaposto(const QString &classe, const QString &caption, cons
     setObjectName(classe);
     setWindowTitle(caption);
     auto *layout = new QVBoxLayout(this);
+    // The window says what it stands for, so a user who opens it knows its work is not here yet.
+    auto *titolo = new QLabel(caption, this);
+    titolo->setObjectName(QStringLiteral("labTitolo"));
+    titolo->setAlignment(Qt::AlignCenter);
+    QFont f = titolo->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    titolo->setFont(f);
+    layout->addWidget(titolo);
     auto *campo = new QLineEdit(this);
     campo->setObjectName(QStringLiteral("txt(0)"));
     layout->addWidget(campo);
