@@ -137,6 +137,33 @@ void Recordset::modifica()
 
 namespace {
 
+// One table of the recordset to write, with the positions of its fields that were written.
+struct Lavoro {
+    int tabella;
+    std::vector<char> scritte;
+};
+
+// The tables that have at least one written field, in the recordset's order.
+template <class Tabelle>
+std::vector<Lavoro> lavoriDiScrittura(const Tabelle &tabelle, const std::vector<char> &scritti)
+{
+    std::vector<Lavoro> lavori;
+    for (size_t t = 0; t < tabelle.size(); ++t) {
+        const auto &tab = tabelle[t];
+        Lavoro l{int(t), std::vector<char>(tab.campi.size(), 0)};
+        bool qualcosa = false;
+        for (size_t p = 0; p < tab.campi.size(); ++p)
+            for (int c : tab.colonne[p])
+                if (scritti[size_t(c)]) {
+                    l.scritte[p] = 1;
+                    qualcosa = true;
+                }
+        if (qualcosa)
+            lavori.push_back(std::move(l));
+    }
+    return lavori;
+}
+
 // The set of written positions of a table, as the key of its statement.
 QByteArray chiavePiano(char tipo, int tabella, const std::vector<char> &scritte)
 {
@@ -158,24 +185,7 @@ void Recordset::salvaModifica()
     // A copy: reading other cursors through before the write may move the rows.
     const Riga letta = riga(m_pos);
 
-    struct Lavoro {
-        int tabella;
-        std::vector<char> scritte;
-    };
-    std::vector<Lavoro> lavori;
-    for (size_t t = 0; t < s.tabelle.size(); ++t) {
-        const Scrittura::Tabella &tab = s.tabelle[t];
-        Lavoro l{int(t), std::vector<char>(tab.campi.size(), 0)};
-        bool qualcosa = false;
-        for (size_t p = 0; p < tab.campi.size(); ++p)
-            for (int c : tab.colonne[p])
-                if (m_scritti[size_t(c)]) {
-                    l.scritte[p] = 1;
-                    qualcosa = true;
-                }
-        if (qualcosa)
-            lavori.push_back(std::move(l));
-    }
+    std::vector<Lavoro> lavori = lavoriDiScrittura(s.tabelle, m_scritti);
 
     const bool insieme = lavori.size() > 1;
     if (insieme)
@@ -252,24 +262,7 @@ void Recordset::salvaNuovo()
     m_scartabile = false;
     const Driver &drv = m_conn->driver();
 
-    struct Lavoro {
-        int tabella;
-        std::vector<char> scritte;
-    };
-    std::vector<Lavoro> lavori;
-    for (size_t t = 0; t < s.tabelle.size(); ++t) {
-        const Scrittura::Tabella &tab = s.tabelle[t];
-        Lavoro l{int(t), std::vector<char>(tab.campi.size(), 0)};
-        bool qualcosa = false;
-        for (size_t p = 0; p < tab.campi.size(); ++p)
-            for (int c : tab.colonne[p])
-                if (m_scritti[size_t(c)]) {
-                    l.scritte[p] = 1;
-                    qualcosa = true;
-                }
-        if (qualcosa)
-            lavori.push_back(std::move(l));
-    }
+    std::vector<Lavoro> lavori = lavoriDiScrittura(s.tabelle, m_scritti);
     // A new row with nothing written goes to the one table of the recordset.
     if (lavori.empty() && s.tabelle.size() == 1)
         lavori.push_back(Lavoro{0, std::vector<char>(s.tabelle[0].campi.size(), 0)});
