@@ -192,8 +192,10 @@ Variant DecodCampi(const QString &id, const Variant &codice, QString &descrizion
             inattiviLetti() = true;
         }
         if (testoUguale(noDecInattivi(), QStringLiteral("S"))) {
+            // The caller's filter is bracketed so that its own Or cannot take the inactive
+            // articles back in.
             if (!condizione.trimmed().isEmpty())
-                condizione += QStringLiteral(" And ");
+                condizione = QStringLiteral("(") + condizione + QStringLiteral(") And ");
             condizione += QStringLiteral(" (ucase(Inattivo)<>'S') ");
         }
     }

@@ -22,9 +22,24 @@ bool VerificaSconto(const QString &psSconto)
 
 namespace {
 
-double applicaTermine(double p, const QString &termine)
+double applicaTermine(double p, QString termine)
 {
+    // The sign starts the term even when blanks follow it: "10 - 5" is a 5 % surcharge, not a
+    // term of 0.
+    if (termine.startsWith(QLatin1Char('+')) || termine.startsWith(QLatin1Char('-'))) {
+        qsizetype fine = 1;
+        while (fine < termine.size() && termine.at(fine) == QLatin1Char(' '))
+            ++fine;
+        termine.remove(1, fine - 1);
+    }
     const double d = UtilLib.ValDbl(Variant(termine), false);
+    // The conversion answers 0 for a number no Double can hold: a term with a significant
+    // digit that reads as 0 overflowed.
+    if (d == 0.0) {
+        for (QChar c : termine)
+            if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+                sollevaErrore(ErrNum::Overflow);
+    }
     return 100.0 - (100.0 - p) * (100.0 - d) / 100.0;
 }
 

@@ -262,3 +262,22 @@ TEST_F(AiutoClientTest, CampiDiUnRecordEArticoliInattivi)
     uno = Variant("Descrizione");
     EXPECT_EQ(DecodCampi(QStringLiteral("Magazzino"), Variant("01"), uno).toLong(), 0) << "other ids take no filter";
 }
+
+TEST_F(AiutoClientTest, ArticoliInattiviEsclusiAncheConUnFiltroInOr)
+{
+    // The inactive-article condition must bind to the whole caller's filter, not to its last
+    // term: "A Or B" And active is not "A Or (B And active)".
+    menu.impostaPersonale(QStringLiteral("Articoli"), QStringLiteral("NoDecInattivi"), QStringLiteral("S"));
+    azzeraDecodCampi();
+    Variant campo("Descrizione");
+    EXPECT_EQ(DecodCampi(QStringLiteral("Articolo"), Variant("ART2"), campo,
+                         QStringLiteral("Descrizione = 'Dado' Or Descrizione = 'X'"))
+                  .toLong(),
+              -1);
+    campo = Variant("Descrizione");
+    EXPECT_EQ(DecodCampi(QStringLiteral("Articolo"), Variant("ART1"), campo,
+                         QStringLiteral("Descrizione = 'Vite' Or Descrizione = 'X'"))
+                  .toLong(),
+              0);
+    EXPECT_EQ(campo.text(), QStringLiteral("Vite"));
+}

@@ -71,6 +71,31 @@ TEST(CalcSconto, TermTooLargeIsAnError)
     EXPECT_TRUE(errore);
 }
 
+TEST(CalcSconto, BlanksAfterASignKeepTheTerm)
+{
+    // A blank between a sign and its digits must not turn the term into 0.
+    const CasoSconto casi[] = {
+        {"10 + 5", 14.5, false},
+        {"10 - 5", 5.5, false},
+        {"10 + 5,5 - 2", 13.249, false},
+        {"- 5", -5, false},
+    };
+    for (const auto &c : casi) {
+        bool errore = !c.errore;
+        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
+        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
+        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
+    }
+}
+
+TEST(CalcSconto, TermBeyondADoubleIsAnError)
+{
+    // A term no Double can hold is an overflow, not a term of 0.
+    bool errore = false;
+    EXPECT_DOUBLE_EQ(CalcSconto(QStringLiteral("10+") + QString(400, QLatin1Char('9')), &errore, 3, 6), 3);
+    EXPECT_TRUE(errore);
+}
+
 TEST(VerificaSconto, AcceptsOnlyDiscountCharacters)
 {
     EXPECT_TRUE(VerificaSconto(QString()));
