@@ -33,12 +33,15 @@ double applicaTermine(double p, QString termine)
         termine.remove(1, fine - 1);
     }
     const double d = UtilLib.ValDbl(Variant(termine), false);
-    // The conversion answers 0 for a number no Double can hold: a term with a significant
-    // digit that reads as 0 overflowed.
+    // The conversion answers 0 for a number no Double can hold: a term whose whole part has a
+    // significant digit and still reads as 0 overflowed.
     if (d == 0.0) {
-        for (QChar c : termine)
+        for (QChar c : termine) {
+            if (c == QLatin1Char(','))
+                break;
             if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
                 sollevaErrore(ErrNum::Overflow);
+        }
     }
     return 100.0 - (100.0 - p) * (100.0 - d) / 100.0;
 }

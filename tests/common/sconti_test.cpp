@@ -94,6 +94,10 @@ TEST(CalcSconto, TermBeyondADoubleIsAnError)
     bool errore = false;
     EXPECT_DOUBLE_EQ(CalcSconto(QStringLiteral("10+") + QString(400, QLatin1Char('9')), &errore, 3, 6), 3);
     EXPECT_TRUE(errore);
+    // A fraction too small for a Double is only 0.
+    EXPECT_NEAR(CalcSconto(QStringLiteral("10+0,") + QString(400, QLatin1Char('0')) + QStringLiteral("1"), &errore, 0, 6),
+                10, 1e-9);
+    EXPECT_FALSE(errore);
 }
 
 TEST(VerificaSconto, AcceptsOnlyDiscountCharacters)
