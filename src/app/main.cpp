@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "startup/avvio.h"
+#include "startup/chiusura.h"
 
 int main(int argc, char **argv)
 {
@@ -11,5 +12,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvordini"));
     QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
     Main();
+    // A close that ended the program during start-up has no running loop to end.
+    if (ProgrammaTerminato())
+        return 0;
     return app.exec();
 }

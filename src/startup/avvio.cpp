@@ -78,6 +78,10 @@ void messaggioMenu(const QString &prima, const QString &seconda)
 // The message of region C, chosen by the error's number.
 void messaggioRegioneC(long numero, const QString &descrizione)
 {
+    // The menu closed the program while start-up let events run: what fails after that fails
+    // because the menu link is gone, and there is nothing to tell the user.
+    if (ProgrammaTerminato())
+        return;
     const long n = UtilLib.NumErrore(numero);
     if (n == UtilLib.NumErrore(5)) {
         MsgBox(QStringLiteral("Il menu principale non è in esecuzione") + CrLf +
@@ -190,8 +194,9 @@ void AvviaPrg(int32_t plNumPrg, QString &psNomePrg)
     bool fermati = false;
     const bool ok = regione(
         [&] {
-            MenuClient &menu = menuClient();
-            gsFileIni = menu.FileIni();
+            // The menu client is asked for at each use: a close made by the menu while start-up
+            // lets events run releases it.
+            gsFileIni = menuClient().FileIni();
             MostraVersione(1, true);
             gsNomeDb = parametroMenu(QStringLiteral("NomeDBAzie")).text();
             gsConnectDb = parametroMenu(QStringLiteral("ConnectDBAzie")).text();
@@ -225,7 +230,7 @@ void AvviaPrg(int32_t plNumPrg, QString &psNomePrg)
                 ErroriIgnorati err;
                 err([&] { AiutoLib->FrmAiuto()->setProperty("odRisVid", fattoreHelp); });
             }
-            AiutoLib->Inizializza(gfrmPrincipale(), &menu, &goAiutoSupp, DbConn, gsNomeConn, goDbDao, glColNormale,
+            AiutoLib->Inizializza(gfrmPrincipale(), &menuClient(), &goAiutoSupp, DbConn, gsNomeConn, goDbDao, glColNormale,
                                   glColErrore, gsModoAiuto, gsFormatoData);
             gfrmAiuto = AiutoLib->FrmAiuto();
 
@@ -242,19 +247,27 @@ void AvviaPrg(int32_t plNumPrg, QString &psNomePrg)
                 {plNumPrg == -1 ? Variant(psNomePrg) : Variant(plNumPrg), Variant(gsProcCorr)});
             const double versione = numeroVersione(parametroMenu(QStringLiteral("VersMenu")));
             if (versione >= 1.07)
-                gsProcCorr = menu.MsgMenu(QStringLiteral("AddSeg"), QStringLiteral("Tutti"), datiVettore);
+                gsProcCorr = menuClient().MsgMenu(QStringLiteral("AddSeg"), QStringLiteral("Tutti"), datiVettore);
             else
-                menu.MsgMenu(QStringLiteral("AddSeg"), QStringLiteral("Tutti"), DatoMenu(Variant(plNumPrg)));
+                menuClient().MsgMenu(QStringLiteral("AddSeg"), QStringLiteral("Tutti"), DatoMenu(Variant(plNumPrg)));
 
             // 21 - 23.
             gsDataMinima =
                 LeggiPersonal(QStringLiteral("Tutti"), QStringLiteral("DataMinima"), Variant(QStringLiteral("01/01/1900")))
                     .text();
-            const DatiLancioMenu lancio = menu.DatiLancio();
+            const DatiLancioMenu lancio = menuClient().DatiLancio();
             ApriFrmDaNome(primaFinestra, true, gsParPrgAgg, lancio.osChiLancia, lancio.osKeySecLancia,
                           lancio.osParamLancia);
         },
         messaggioRegioneC);
+    if (ProgrammaTerminato()) {
+        // Closed by the menu meanwhile: what start-up opened after the close goes too, and no
+        // second close is asked of a program that has none of its windows left.
+        ErroriIgnorati err;
+        err([] { FrmConn::scaricaSeCaricata(); });
+        FinePrg(true);
+        return;
+    }
     if (!ok || fermati)
         ChiudiPrg();
 }

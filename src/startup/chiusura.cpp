@@ -62,8 +62,17 @@ bool scarica(QWidget *w)
 
 bool passoChiusuraInCorso() { return g_passiInCorso > 0; }
 
+namespace {
+bool g_terminato = false;
+}
+
+bool ProgrammaTerminato() { return g_terminato; }
+
+void AzzeraProgrammaTerminato() { g_terminato = false; }
+
 void TerminaProgramma()
 {
+    g_terminato = true;
     if (GanciChiusura::fineProgramma) {
         GanciChiusura::fineProgramma();
         return;

@@ -37,6 +37,13 @@ void RilasciaSeRichiesto(bool rilascia);
 bool passoChiusuraInCorso();
 // The program's end, once its last window is unloaded.
 void TerminaProgramma();
+// Whether the program has ended (its last window is unloaded) since the main window was last
+// loaded. A close that completes before the event loop has started (a menu command taken while
+// start-up lets events run) cannot end a loop that is not running yet: the entry point asks
+// this before entering it.
+bool ProgrammaTerminato();
+// A new run of the program begins (the main window loads).
+void AzzeraProgrammaTerminato();
 
 // A window other than a work window or the main window that has its own way of unloading (the
 // message window, the lookup library's windows). False when it cancelled its unload; an error

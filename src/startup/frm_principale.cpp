@@ -44,6 +44,7 @@ void frmPrincipale::Load()
     if (m_caricata)
         return;
     m_caricata = true;
+    AzzeraProgrammaTerminato();
     oiChiudi = 0;
     oiFlagVarie = 0;
     oiTmpAttesa = 100;

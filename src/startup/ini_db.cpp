@@ -16,6 +16,7 @@
 #include "platform/utillib.h"
 #include "startup/avvio.h"
 #include "startup/avvio_globali.h"
+#include "startup/chiusura.h"
 #include "startup/frm_conn.h"
 #include "startup/frm_msg_com.h"
 #include "startup/globals.h"
@@ -77,6 +78,10 @@ bool passoApertura(const QString &nomeDb, const std::function<void()> &passo)
             numero = 440;
             descrizione = QString::fromUtf8(e.what());
         }
+        // The menu closed the program while the opening let events run: the step failed
+        // because the program-wide objects are gone, which is no database error to show.
+        if (ProgrammaTerminato())
+            return false;
         if (numero == ErrNum::UnrecognisedFormat && riparazioni < MaxRiparazioniDb) {
             const int r = MsgBox(QStringLiteral("Errore nell'apertura del database ") + nomeDb + CrLf +
                                      QStringLiteral("Vuoi tentare di recuperarlo"),

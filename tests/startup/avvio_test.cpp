@@ -11,7 +11,10 @@
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/lookup/frm_aiuto.h"
 #include "platform/utillib.h"
+#include "platform/messaggi.h"
+#include "platform/ui/finestre.h"
 #include "startup/avvio_globali.h"
+#include "startup/chiusura.h"
 #include "startup/finestre_lavoro.h"
 #include "startup/frm_conn.h"
 #include "startup/frm_principale.h"
@@ -305,6 +308,50 @@ TEST(AvvioIni, ConfermaSi_ProsegueFinoAllaPrimaFinestra)
     AVVIA_O_SALTA(p);
     EXPECT_EQ(p.messaggi.msgBoxMostrati().size(), 1u);
     EXPECT_TRUE(gfrmCaricOrd);
+}
+
+TEST(Avvio, FineDalMenuMentreLAvvioAttende_ChiudeSenzaAltriMessaggiENonLasciaNulla)
+{
+    // The menu may send "fine" at any moment after the registration, also while start-up lets
+    // events run (here while the database ini is being chosen). The close takes everything
+    // and answers ""; start-up must then stop quietly: no error of its own about a menu that is
+    // gone, nothing left open that it made after the close, and the program marked ended so
+    // that its event loop is not entered with nothing left to end it.
+    struct Caso {
+        const char *nome;
+        QString nomeDb;
+    };
+    const Caso casi[] = {
+        {"file di database", QStringLiteral("@DIR@/ditta.db")},
+        {"sorgente di dati", QStringLiteral("dittaodbc")},
+    };
+    for (const Caso &c : casi) {
+        AvvioProva p;
+        p.iniSuite.replace(QStringLiteral("NumIni=0\n"), QStringLiteral("NumIni=1\n"));
+        p.iniSuite += QStringLiteral("\n[Lista File Ini]\nOrdIniDBase1=@DIR@/ditta.ini\n");
+        p.iniMenu.replace(QStringLiteral("NomeDBAzie=@DIR@/ditta.db"), QStringLiteral("NomeDBAzie=") + c.nomeDb);
+        ServerMenuDiProva::Esito fine;
+        bool inviato = false;
+        impostaGestoreInput([&](const RichiestaInput &) {
+            fine = p.server()->invia({QStringLiteral("--send"), QStringLiteral("fine")});
+            inviato = true;
+            return QStringLiteral("1");
+        });
+        AVVIA_O_SALTA(p);
+        ASSERT_TRUE(inviato) << c.nome;
+        EXPECT_EQ(fine.codice, 0) << c.nome << ": " << fine.err.toStdString();
+        EXPECT_EQ(fine.out, QString()) << c.nome;
+        EXPECT_TRUE(p.programmaFinito()) << c.nome;
+        EXPECT_TRUE(ProgrammaTerminato()) << c.nome;
+        EXPECT_TRUE(p.messaggi.tuttiITesti().isEmpty())
+            << c.nome << ": " << p.messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Finestre::conta(), 0) << c.nome;
+        EXPECT_EQ(FrmConn::istanzaSeCaricata(), nullptr) << c.nome;
+        EXPECT_FALSE(DbConn.Aperta(gsNomeConn)) << c.nome;
+        EXPECT_FALSE(gfrmCaricOrd) << c.nome;
+        EXPECT_FALSE(gfrmPrincipale()->timChiudi->isActive()) << c.nome;
+        EXPECT_TRUE(p.server()->attendiRiga(QStringLiteral("Deregistra"))) << c.nome;
+    }
 }
 
 // ---- Databases -----------------------------------------------------------------------------
