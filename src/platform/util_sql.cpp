@@ -23,10 +23,24 @@ QString numeroSql(T v)
     return QString::fromLatin1(buf, res.ptr - buf);
 }
 
+// A surrogate without its pair is no character: a driver that converts the text may pair it
+// with the quote that follows and so end the literal early. It becomes the replacement character.
+void sostituisciSurrogatiSoli(QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            s[i] = QChar::ReplacementCharacter;
+    }
+}
+
 QString testoSql(const QString &t)
 {
     QString s = t;
     s.remove(QChar(0));
+    sostituisciSurrogatiSoli(s);
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }

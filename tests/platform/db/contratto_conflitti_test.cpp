@@ -173,3 +173,41 @@ TEST_P(Contratto, GuastoAlPassoN)
     const QString nuova = m_db->apri();
     EXPECT_EQ(valore(QStringLiteral("SELECT Totale FROM ProvaTestate"), nuova).toCurrency().raw, 0);
 }
+
+// A connection closed while recordsets on it are still open: closing them later touches
+// nothing of the connections opened since.
+TEST_P(Contratto, RecordsetChiusoDopoLaSuaConnessione)
+{
+    datiBase();
+    const QString q = QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga");
+    for (int giro = 0; giro < 3; ++giro) {
+        const QString vecchia = m_db->apri();
+        QString a = rs.ApriRs(DbConn, vecchia, QString(), q, false, 2);
+        rs.ModificaRec(a);
+        rs.ScriviCampo(a, QStringLiteral("Qta"), 6);
+        rs.AggiornaRec(a);
+        QString b = rs.ApriRs(DbConn, vecchia, QString(), q, false, 4);
+        DbConn.Chiudi(vecchia);
+
+        const QString nuova = m_db->apri();
+        QString c = rs.ApriRs(DbConn, nuova, QString(), q, false, 2);
+        QString d = rs.ApriRs(DbConn, nuova, QString(), q, false, 4);
+        rs.ModificaRec(c);
+        rs.ScriviCampo(c, QStringLiteral("Qta"), 1);
+        rs.AggiornaRec(c);
+        // Reading on what the closed connection left gives its rows or an error, never another's.
+        (void)numeroErrore([&] { rs.UltimoRec(b); });
+        rs.ChiudiRs(a);
+        rs.ChiudiRs(b);
+        rs.ModificaRec(c);
+        rs.ScriviCampo(c, QStringLiteral("Qta"), 7 + giro);
+        EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(c); }), 0) << giro;
+        EXPECT_EQ(rs.ContaRec(d), 3) << giro;
+        rs.ProssimoRec(d);
+        EXPECT_EQ(rs.LeggiCampo(d, QStringLiteral("Riga")).toLong(), 2) << giro;
+        rs.ChiudiRs(c);
+        rs.ChiudiRs(d);
+        DbConn.Chiudi(nuova);
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 1 AND Qta = 9")), 1);
+}
