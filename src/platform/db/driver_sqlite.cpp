@@ -290,6 +290,8 @@ public:
             eseguiDiretto(QStringLiteral("ROLLBACK"));
     }
 
+    bool transazioneAperta() const override { return !sqlite3_get_autocommit(m_db); }
+
     bool cursoriStabili() const override { return false; }
     void impostaAttesaBlocco(int ms) override { sqlite3_busy_timeout(m_db, ms); }
 

@@ -3,6 +3,8 @@
 // and action statements together, and the fault hook that interrupts any write or commit.
 #include "contratto.h"
 
+#include "platform/utillib.h"
+
 TEST_P(Contratto, DueUtentiStessaRigaIlSecondoRiceve3197)
 {
     datiBase();
@@ -210,4 +212,46 @@ TEST_P(Contratto, RecordsetChiusoDopoLaSuaConnessione)
         DbConn.Chiudi(nuova);
     }
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 1 AND Qta = 9")), 1);
+}
+
+// An engine that undoes the whole transaction on its own (a full disk on SQLite): what the
+// program writes afterwards must not be saved outside the transaction it believes open.
+TEST_P(Contratto, TransazioneAnnullataDalMotore)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "un disco pieno si simula solo sul file";
+    datiBase();
+    const long pagine = valore(QStringLiteral("PRAGMA page_count")).toLong();
+    sql(QStringLiteral("PRAGMA max_page_count = %1").arg(pagine));
+    const QString lungo = UtilLib.SqlVal(Variant(QString(200000, QLatin1Char('x'))), 8);
+    for (bool conferma : {false, true}) {
+        DbConn.IniziaTransazione(m_c);
+        sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 1"));
+        EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaTestate SET Note = %1").arg(lungo)); }),
+                  ErrNum::ServerCallFailed) << conferma;
+        EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 0")); }), ErrNum::ServerCallFailed)
+            << conferma;
+        QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe"), false, 2);
+        rs.ModificaRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Qta"), 0);
+        EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(k); }), ErrNum::ServerCallFailed) << conferma;
+        rs.ChiudiRs(k);
+        if (conferma)
+            EXPECT_EQ(numeroErrore([&] { DbConn.ConfermaTransazione(m_c); }), ErrNum::ServerCallFailed);
+        else
+            DbConn.AnnullaTransazione(m_c);
+        EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0) << conferma;
+        EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 100.5")), 1) << conferma;
+        EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 0")), 0) << conferma;
+    }
+    // Nested levels end one by one; afterwards the connection works as before.
+    DbConn.IniziaTransazione(m_c);
+    DbConn.IniziaTransazione(m_c);
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaTestate SET Note = %1").arg(lungo)); }),
+              ErrNum::ServerCallFailed);
+    DbConn.AnnullaTransazione(m_c);
+    EXPECT_EQ(numeroErrore([&] { DbConn.ConfermaTransazione(m_c); }), ErrNum::ServerCallFailed);
+    EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0);
+    sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 1 WHERE Riga = 1"));
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 1")), 1);
 }
