@@ -450,6 +450,9 @@ public:
 
     QString confrontoSicuro(const InfoCampo &campo, const QString &colonna) const override
     {
+        // Texts as stored: a change of letter case by another user is a change too.
+        if (campo.tipoSql.contains(QLatin1String("citext"), Qt::CaseInsensitive))
+            return QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM CAST(? AS text)").arg(colonna);
         return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(colonna, segnaposto(campo));
     }
 

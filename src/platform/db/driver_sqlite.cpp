@@ -382,7 +382,8 @@ public:
         case TipoCampo::Data:
             return QStringLiteral("julianday(%1) IS julianday(?)").arg(colonna);
         default:
-            return QStringLiteral("%1 IS ?").arg(colonna);
+            // Texts as stored: a change of letter case by another user is a change too.
+            return QStringLiteral("%1 IS ? COLLATE BINARY").arg(colonna);
         }
     }
 

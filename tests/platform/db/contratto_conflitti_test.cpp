@@ -255,3 +255,18 @@ TEST_P(Contratto, TransazioneAnnullataDalMotore)
     sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 1 WHERE Riga = 1"));
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 1")), 1);
 }
+
+// Texts compare without regard to case in queries, but a text another user rewrote in other
+// letters is still a change: saving over it must not lose it.
+TEST_P(Contratto, CambioDiMaiuscoleDiUnAltroE3197)
+{
+    datiBase();
+    const QString altra = m_db->apri();
+    const QString q = QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'");
+    QString a = rs.ApriRs(DbConn, m_c, QString(), q, false, 2);
+    sql(altra, QStringLiteral("UPDATE ProvaArticoli SET Descrizione = 'VITE' WHERE Codice = 'ART1'"));
+    rs.ModificaRec(a);
+    rs.ScriviCampo(a, QStringLiteral("Giacenza"), 12);
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(a); }), ErrNum::RowChanged);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Giacenza = 10.5")), 1);
+}
