@@ -23,9 +23,19 @@ QString numeroSql(T v)
     return QString::fromLatin1(buf, res.ptr - buf);
 }
 
-// A surrogate without its pair is no character: a driver that converts the text may pair it
-// with the quote that follows and so end the literal early. It becomes the replacement character.
-void sostituisciSurrogatiSoli(QString &s)
+QString testoSql(const QString &t)
+{
+    // A lone surrogate could be paired by a driver with the quote that follows it, ending the
+    // literal early.
+    QString s = UtilLibrary::TestoBenFormato(t);
+    s.remove(QChar(0));
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QString UtilLibrary::TestoBenFormato(QString s)
 {
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
@@ -34,18 +44,8 @@ void sostituisciSurrogatiSoli(QString &s)
         else if (c.isSurrogate())
             s[i] = QChar::ReplacementCharacter;
     }
+    return s;
 }
-
-QString testoSql(const QString &t)
-{
-    QString s = t;
-    s.remove(QChar(0));
-    sostituisciSurrogatiSoli(s);
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
-}  // namespace
 
 QString UtilLibrary::SqlVal(const Variant &valore, int tipo) const
 {

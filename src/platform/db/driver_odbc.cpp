@@ -103,7 +103,7 @@ QString testoParametro(const Variant &v)
     case VarType::Date:
         return v.toDate().toIso();
     case VarType::String:
-        return v.rawString();
+        return UtilLibrary::TestoBenFormato(v.rawString());
     default:
         return {};
     }

@@ -65,7 +65,7 @@ public:
             break;
         }
         case VarType::String: {
-            QByteArray t = v.rawString().toUtf8();
+            QByteArray t = UtilLibrary::TestoBenFormato(v.rawString()).toUtf8();
             rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;
         }

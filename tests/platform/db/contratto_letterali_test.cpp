@@ -90,3 +90,26 @@ TEST_P(Contratto, BarraRovesciaSuServerConVecchiLetterali)
     });
     DbConn.Chiudi(conn);
 }
+
+// The same texts written into a field go in as they are, and read back the same on each engine.
+TEST_P(Contratto, TestiOstiliScrittiNelCampo)
+{
+    const auto casi = testiOstili();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli"), false, 2);
+    for (size_t i = 0; i < casi.size(); ++i) {
+        if (casi[i].dato.contains(QChar(0)))
+            continue;  // a NUL is not a character PostgreSQL stores
+        rs.NuovoRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("T%1").arg(i));
+        rs.ScriviCampo(k, QStringLiteral("Descrizione"), casi[i].dato);
+        rs.AggiornaRec(k);
+    }
+    rs.RiapriRs(k, QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), 2);
+    for (size_t i = 0; i < casi.size(); ++i) {
+        if (casi[i].dato.contains(QChar(0)))
+            continue;
+        rs.CercaPrimo(k, QStringLiteral("Codice = 'T%1'").arg(i));
+        ASSERT_FALSE(rs.NonTrovato(k)) << i;
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Descrizione")).toString(), casi[i].letto) << i;
+    }
+}
