@@ -113,3 +113,23 @@ TEST_P(Contratto, TestiOstiliScrittiNelCampo)
         EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Descrizione")).toString(), casi[i].letto) << i;
     }
 }
+
+// A text searched with Like: a backslash in it is a character like any other on every engine.
+TEST_P(Contratto, LikeConBarraRovescia)
+{
+    sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('A1', 'dir\\file'), ('A2', 'fine\\'), "
+                       "('A3', 'cento%'), ('A4', 'dir_file')"));
+    struct Caso { QString modello; long righe; };
+    const Caso casi[] = {
+        {QStringLiteral("%\\%"), 2},
+        {QStringLiteral("fine\\"), 1},
+        {QStringLiteral("dir\\_file"), 0},
+        {QStringLiteral("dir_file"), 2},
+        {QStringLiteral("%\\%%"), 2},
+    };
+    for (const Caso &c : casi) {
+        const QString dove = DbConn.SqlLike(m_c, QStringLiteral("Descrizione"), UtilLib.SqlVal(Variant(c.modello), 8));
+        EXPECT_EQ(numeroErrore([&] { EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), dove), c.righe) << dove.toStdString(); }), 0)
+            << dove.toStdString();
+    }
+}
