@@ -25,13 +25,27 @@ QString numeroSql(T v)
 
 QString testoSql(const QString &t)
 {
-    QString s = t;
+    // A lone surrogate could be paired by a driver with the quote that follows it, ending the
+    // literal early.
+    QString s = UtilLibrary::TestoBenFormato(t);
     s.remove(QChar(0));
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
 }  // namespace
+
+QString UtilLibrary::TestoBenFormato(QString s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
 
 QString UtilLibrary::SqlVal(const Variant &valore, int tipo) const
 {

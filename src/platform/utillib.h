@@ -36,6 +36,9 @@ public:
     // A value that does not convert to the code raises 13 (94 never: Null is the literal),
     // a number out of range 6, an unknown code 5.
     QString SqlVal(const Variant &valore, int tipo = 8) const;
+    // A text as the engines can take it: a surrogate without its pair (no character at all)
+    // becomes the replacement character, so that no driver pairs it with what follows.
+    static QString TestoBenFormato(QString testo);
 
     // The number the program compares and shows for an error. The database layer raises its
     // errors already with the program's numbers (3022 duplicate key, 3146 server call

@@ -2,6 +2,12 @@
 
 namespace {
 
+[[noreturn]] void transazioneAnnullata()
+{
+    throw VbError(ErrNum::ServerCallFailed, QStringLiteral("La transazione è stata annullata dal database dopo un errore"),
+                  QStringLiteral("DbConn"));
+}
+
 [[noreturn]] void chiusa(const QString &nome)
 {
     throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione %1 chiusa o interrotta").arg(nome),
@@ -30,6 +36,7 @@ void Connessione::chiudi()
     m_scritture_preparate.clear();
     m_driver.reset();
     m_livello = 0;
+    m_persa = false;
 }
 
 Driver &Connessione::d()
@@ -67,14 +74,30 @@ void Connessione::contaPasso()
         m_scritture_preparate.clear();
         m_driver.reset();  // the engine drops whatever transaction was open
         m_livello = 0;
+        m_persa = false;
         chiusa(m_nome);
     }
     throw VbError(m_guastoNumero, QStringLiteral("Guasto simulato"), QStringLiteral("DbConn"));
 }
 
+bool Connessione::transazionePersa()
+{
+    if (m_livello > 0 && !m_persa && !d().transazioneAperta())
+        m_persa = true;
+    return m_persa;
+}
+
+void Connessione::chiudiLivelloPerso()
+{
+    if (--m_livello == 0)
+        m_persa = false;
+}
+
 void Connessione::primaDiScrivere()
 {
     contaPasso();
+    if (transazionePersa())
+        transazioneAnnullata();
     if (!m_driver->cursoriStabili())
         leggiCursoriAperti();
 }
@@ -106,6 +129,8 @@ std::shared_ptr<Istruzione> Connessione::preparaScrittura(const QString &sql)
 
 void Connessione::inizia()
 {
+    if (transazionePersa())
+        transazioneAnnullata();
     if (m_livello == 0)
         d().inizia();
     else
@@ -117,6 +142,10 @@ void Connessione::conferma()
 {
     if (m_livello == 0)
         return;  // nothing open: harmless
+    if (transazionePersa()) {
+        chiudiLivelloPerso();
+        transazioneAnnullata();
+    }
     if (m_livello > 1) {
         d().eseguiDiretto(QStringLiteral("RELEASE SAVEPOINT orv_liv%1").arg(m_livello - 1));
         --m_livello;
@@ -154,6 +183,10 @@ void Connessione::annulla()
         return;
     if (!m_driver)
         chiusa(m_nome);
+    if (transazionePersa()) {
+        chiudiLivelloPerso();
+        return;
+    }
     leggiCursoriAperti();
     if (m_livello > 1) {
         --m_livello;

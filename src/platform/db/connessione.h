@@ -67,11 +67,18 @@ public:
 private:
     Driver &d();
     void contaPasso();
+    // Notes a transaction the engine has undone on its own; true when it is lost.
+    bool transazionePersa();
+    // Ends one level of a lost transaction: nothing is left to undo or to keep.
+    void chiudiLivelloPerso();
 
     QString m_nome;
     Motore m_motore;
     std::unique_ptr<Driver> m_driver;
     int m_livello = 0;
+    // The engine undid the open transaction: until every level ends, writes fail rather than
+    // be saved outside the unit the program believes open.
+    bool m_persa = false;
     long long m_righeModificate = 0;
     QHash<QString, std::shared_ptr<const InfoTabella>> m_schema;
     QHash<QString, std::shared_ptr<Istruzione>> m_scritture_preparate;

@@ -339,28 +339,28 @@ void legaNodo(Criterio::Nodo *n, const std::function<int(const QString &)> &indi
     legaNodo(n->b.get(), indiceDi);
 }
 
-bool somiglia(const QString &t, int i, const QString &m, int j)
+// One pass with a single point to go back to (the last %): a text tried against a pattern with
+// many % costs at most the product of their lengths, never every way of splitting the text.
+bool somiglia(const QString &t, const QString &m)
 {
-    while (j < m.size()) {
-        QChar c = m[j];
-        if (c == QLatin1Char('%')) {
-            while (j < m.size() && m[j] == QLatin1Char('%'))
-                ++j;
-            if (j == m.size())
-                return true;
-            for (int k = i; k <= t.size(); ++k)
-                if (somiglia(t, k, m, j))
-                    return true;
+    qsizetype i = 0, j = 0, jStella = -1, iStella = 0;
+    while (i < t.size()) {
+        if (j < m.size() && m[j] == QLatin1Char('%')) {
+            jStella = ++j;
+            iStella = i;
+        } else if (j < m.size() && (m[j] == QLatin1Char('_') || m[j] == t[i])) {
+            ++i;
+            ++j;
+        } else if (jStella >= 0) {
+            j = jStella;
+            i = ++iStella;
+        } else {
             return false;
         }
-        if (i >= t.size())
-            return false;
-        if (c != QLatin1Char('_') && t[i] != c)
-            return false;
-        ++i;
-        ++j;
     }
-    return i == t.size();
+    while (j < m.size() && m[j] == QLatin1Char('%'))
+        ++j;
+    return j == m.size();
 }
 
 }  // namespace
@@ -449,5 +449,5 @@ bool Criterio::vale(const std::vector<Variant> &riga) const { return m_radice->v
 
 bool somigliaA(const QString &testo, const QString &modello)
 {
-    return somiglia(testo.toCaseFolded(), 0, modello.toCaseFolded(), 0);
+    return somiglia(testo.toCaseFolded(), modello.toCaseFolded());
 }

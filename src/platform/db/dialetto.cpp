@@ -23,8 +23,13 @@ QString modelloLike(const QString &modello)
 QString like(Motore m, const QString &espressione, const QString &modello)
 {
     // SQLite's LIKE ignores case already; PostgreSQL's does only on citext columns.
-    return m == Motore::Postgres ? QStringLiteral("%1 ILIKE %2").arg(espressione, modello)
-                                 : QStringLiteral("%1 LIKE %2").arg(espressione, modello);
+    if (m != Motore::Postgres)
+        return QStringLiteral("%1 LIKE %2").arg(espressione, modello);
+    // PostgreSQL's LIKE reads a backslash as an escape, SQLite's does not: doubled, it is one
+    // character of the text there too (a backslash is nothing special inside a literal).
+    QString p = modello;
+    p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QStringLiteral("%1 ILIKE %2").arg(espressione, p);
 }
 
 QString lunghezza(Motore m, const QString &espressione)

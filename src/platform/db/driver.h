@@ -85,6 +85,9 @@ public:
     virtual void inizia() = 0;
     virtual void conferma() = 0;
     virtual void annulla() = 0;
+    // Whether a transaction begun with inizia() is still open: an engine may undo it on its own
+    // after an error (SQLite does on a full disk, for one).
+    virtual bool transazioneAperta() const { return true; }
 
     // Whether a query's open cursor is unaffected by writes of the same connection. When it is
     // not, the layer reads the rest of every open cursor before a write.

@@ -103,7 +103,7 @@ QString testoParametro(const Variant &v)
     case VarType::Date:
         return v.toDate().toIso();
     case VarType::String:
-        return v.rawString();
+        return UtilLibrary::TestoBenFormato(v.rawString());
     default:
         return {};
     }
@@ -111,7 +111,8 @@ QString testoParametro(const Variant &v)
 
 class IstruzioneOdbc final : public Istruzione {
 public:
-    IstruzioneOdbc(SQLHDBC dbc, const QString &sql) : m_sql(sql)
+    // vivo: false once the connection is gone, and with it every handle of its statements.
+    IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<const bool> vivo) : m_sql(sql), m_vivo(std::move(vivo))
     {
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_st)))
             solleva(SQL_HANDLE_DBC, dbc);
@@ -124,7 +125,12 @@ public:
             }
         }
     }
-    ~IstruzioneOdbc() override { SQLFreeHandle(SQL_HANDLE_STMT, m_st); }
+    ~IstruzioneOdbc() override
+    {
+        // A handle freed with its connection may already stand for another statement.
+        if (*m_vivo)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+    }
 
     void lega(int i, const Variant &v) override
     {
@@ -137,6 +143,7 @@ public:
 
     void esegui() override
     {
+        connessioneViva();
         SQLFreeStmt(m_st, SQL_CLOSE);
         for (size_t i = 0; i < m_param.size(); ++i) {
             Parametro &p = m_param[i];
@@ -164,6 +171,7 @@ public:
     {
         if (!m_aperta)
             return false;
+        connessioneViva();
         SQLRETURN rc = SQLFetch(m_st);
         if (rc == SQL_NO_DATA) {
             m_aperta = false;
@@ -258,7 +266,8 @@ public:
 
     void chiudi() override
     {
-        SQLFreeStmt(m_st, SQL_CLOSE);
+        if (*m_vivo)
+            SQLFreeStmt(m_st, SQL_CLOSE);
         m_aperta = false;
     }
 
@@ -268,6 +277,12 @@ private:
         bool nullo = true;
         SQLLEN ind = SQL_NULL_DATA;
     };
+
+    void connessioneViva() const
+    {
+        if (!*m_vivo)
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
+    }
 
     void controlla(SQLRETURN rc)
     {
@@ -304,6 +319,7 @@ private:
     }
 
     QString m_sql;
+    std::shared_ptr<const bool> m_vivo;
     SQLHSTMT m_st = SQL_NULL_HSTMT;
     std::vector<Parametro> m_param;
     std::vector<InfoColonna> m_colonne;
@@ -317,6 +333,7 @@ public:
     explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) {}
     ~DriverOdbc() override
     {
+        *m_vivo = false;
         SQLDisconnect(m_dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     }
@@ -325,7 +342,7 @@ public:
 
     std::unique_ptr<Istruzione> prepara(const QString &sql) override
     {
-        return std::make_unique<IstruzioneOdbc>(m_dbc, sql);
+        return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_vivo);
     }
 
     long long eseguiDiretto(const QString &sql) override
@@ -433,6 +450,9 @@ public:
 
     QString confrontoSicuro(const InfoCampo &campo, const QString &colonna) const override
     {
+        // Texts as stored: a change of letter case by another user is a change too.
+        if (campo.tipoSql.contains(QLatin1String("citext"), Qt::CaseInsensitive))
+            return QStringLiteral("CAST(%1 AS text) IS NOT DISTINCT FROM CAST(? AS text)").arg(colonna);
         return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(colonna, segnaposto(campo));
     }
 
@@ -446,6 +466,7 @@ private:
     }
 
     SQLHDBC m_dbc;
+    std::shared_ptr<bool> m_vivo = std::make_shared<bool>(true);
 };
 
 // Adds a keyword to a connect string unless it is there already.
@@ -484,6 +505,9 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
         }
     }
     auto d = std::make_unique<DriverOdbc>(dbc);
+    // Literals are written with '' for a quote and nothing else escaped: a server that still
+    // read a backslash as an escape would let a text end its literal and go on as SQL.
+    d->eseguiDiretto(QStringLiteral("SET standard_conforming_strings = on"));
     d->impostaAttesaBlocco(5000);
     return d;
 }

@@ -65,7 +65,7 @@ public:
             break;
         }
         case VarType::String: {
-            QByteArray t = v.rawString().toUtf8();
+            QByteArray t = UtilLibrary::TestoBenFormato(v.rawString()).toUtf8();
             rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -290,6 +290,8 @@ public:
             eseguiDiretto(QStringLiteral("ROLLBACK"));
     }
 
+    bool transazioneAperta() const override { return !sqlite3_get_autocommit(m_db); }
+
     bool cursoriStabili() const override { return false; }
     void impostaAttesaBlocco(int ms) override { sqlite3_busy_timeout(m_db, ms); }
 
@@ -380,7 +382,8 @@ public:
         case TipoCampo::Data:
             return QStringLiteral("julianday(%1) IS julianday(?)").arg(colonna);
         default:
-            return QStringLiteral("%1 IS ?").arg(colonna);
+            // Texts as stored: a change of letter case by another user is a change too.
+            return QStringLiteral("%1 IS ? COLLATE BINARY").arg(colonna);
         }
     }
 

@@ -164,6 +164,27 @@ std::vector<Lavoro> lavoriDiScrittura(const Tabelle &tabelle, const std::vector<
     return lavori;
 }
 
+// Runs the writes of one save; when they go to several tables they go in as one unit.
+template <class F>
+void comeUnita(Connessione &c, bool insieme, F &&scrivi)
+{
+    if (!insieme) {
+        scrivi();
+        return;
+    }
+    c.inizia();
+    try {
+        scrivi();
+        c.conferma();
+    } catch (...) {
+        try {
+            c.annulla();
+        } catch (const VbError &) {
+        }
+        throw;
+    }
+}
+
 // The set of written positions of a table, as the key of its statement.
 QByteArray chiavePiano(char tipo, int tabella, const std::vector<char> &scritte)
 {
@@ -187,10 +208,7 @@ void Recordset::salvaModifica()
 
     std::vector<Lavoro> lavori = lavoriDiScrittura(s.tabelle, m_scritti);
 
-    const bool insieme = lavori.size() > 1;
-    if (insieme)
-        m_conn->inizia();
-    try {
+    comeUnita(*m_conn, lavori.size() > 1, [&] {
         for (const Lavoro &l : lavori) {
             const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
             if (!tab.chiaveCompleta)
@@ -236,17 +254,7 @@ void Recordset::salvaModifica()
                                   .arg(tab.info->nome),
                               QStringLiteral("DbRs"));
         }
-        if (insieme)
-            m_conn->conferma();
-    } catch (...) {
-        if (insieme) {
-            try {
-                m_conn->annulla();
-            } catch (const VbError &) {
-            }
-        }
-        throw;
-    }
+    });
     m_conn->impostaRighe(1);
     m_scartabile = false;
     riga(m_pos) = m_buffer;
@@ -269,11 +277,8 @@ void Recordset::salvaNuovo()
     if (lavori.empty())
         nonAggiornabile(QStringLiteral("nessun campo scritto appartiene a una tabella"));
 
-    const bool insieme = lavori.size() > 1;
-    if (insieme)
-        m_conn->inizia();
     Riga nuova = m_buffer;
-    try {
+    comeUnita(*m_conn, lavori.size() > 1, [&] {
         for (const Lavoro &l : lavori) {
             const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
             const QByteArray k = chiavePiano('I', l.tabella, l.scritte);
@@ -322,17 +327,7 @@ void Recordset::salvaNuovo()
                 }
             }
         }
-        if (insieme)
-            m_conn->conferma();
-    } catch (...) {
-        if (insieme) {
-            try {
-                m_conn->annulla();
-            } catch (const VbError &) {
-            }
-        }
-        throw;
-    }
+    });
     m_conn->impostaRighe(1);
     const long long n = m_base + (long long)m_righe.size();
     m_righe.push_back(std::move(nuova));

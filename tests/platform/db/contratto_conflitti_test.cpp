@@ -3,6 +3,8 @@
 // and action statements together, and the fault hook that interrupts any write or commit.
 #include "contratto.h"
 
+#include "platform/utillib.h"
+
 TEST_P(Contratto, DueUtentiStessaRigaIlSecondoRiceve3197)
 {
     datiBase();
@@ -172,4 +174,99 @@ TEST_P(Contratto, GuastoAlPassoN)
               ErrNum::ServerCallFailed);
     const QString nuova = m_db->apri();
     EXPECT_EQ(valore(QStringLiteral("SELECT Totale FROM ProvaTestate"), nuova).toCurrency().raw, 0);
+}
+
+// A connection closed while recordsets on it are still open: closing them later touches
+// nothing of the connections opened since.
+TEST_P(Contratto, RecordsetChiusoDopoLaSuaConnessione)
+{
+    datiBase();
+    const QString q = QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga");
+    for (int giro = 0; giro < 3; ++giro) {
+        const QString vecchia = m_db->apri();
+        QString a = rs.ApriRs(DbConn, vecchia, QString(), q, false, 2);
+        rs.ModificaRec(a);
+        rs.ScriviCampo(a, QStringLiteral("Qta"), 6);
+        rs.AggiornaRec(a);
+        QString b = rs.ApriRs(DbConn, vecchia, QString(), q, false, 4);
+        DbConn.Chiudi(vecchia);
+
+        const QString nuova = m_db->apri();
+        QString c = rs.ApriRs(DbConn, nuova, QString(), q, false, 2);
+        QString d = rs.ApriRs(DbConn, nuova, QString(), q, false, 4);
+        rs.ModificaRec(c);
+        rs.ScriviCampo(c, QStringLiteral("Qta"), 1);
+        rs.AggiornaRec(c);
+        // Reading on what the closed connection left gives its rows or an error, never another's.
+        (void)numeroErrore([&] { rs.UltimoRec(b); });
+        rs.ChiudiRs(a);
+        rs.ChiudiRs(b);
+        rs.ModificaRec(c);
+        rs.ScriviCampo(c, QStringLiteral("Qta"), 7 + giro);
+        EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(c); }), 0) << giro;
+        EXPECT_EQ(rs.ContaRec(d), 3) << giro;
+        rs.ProssimoRec(d);
+        EXPECT_EQ(rs.LeggiCampo(d, QStringLiteral("Riga")).toLong(), 2) << giro;
+        rs.ChiudiRs(c);
+        rs.ChiudiRs(d);
+        DbConn.Chiudi(nuova);
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 1 AND Qta = 9")), 1);
+}
+
+// An engine that undoes the whole transaction on its own (a full disk on SQLite): what the
+// program writes afterwards must not be saved outside the transaction it believes open.
+TEST_P(Contratto, TransazioneAnnullataDalMotore)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "un disco pieno si simula solo sul file";
+    datiBase();
+    const long pagine = valore(QStringLiteral("PRAGMA page_count")).toLong();
+    sql(QStringLiteral("PRAGMA max_page_count = %1").arg(pagine));
+    const QString lungo = UtilLib.SqlVal(Variant(QString(200000, QLatin1Char('x'))), 8);
+    for (bool conferma : {false, true}) {
+        DbConn.IniziaTransazione(m_c);
+        sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 1"));
+        EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaTestate SET Note = %1").arg(lungo)); }),
+                  ErrNum::ServerCallFailed) << conferma;
+        EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 0")); }), ErrNum::ServerCallFailed)
+            << conferma;
+        QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe"), false, 2);
+        rs.ModificaRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Qta"), 0);
+        EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(k); }), ErrNum::ServerCallFailed) << conferma;
+        rs.ChiudiRs(k);
+        if (conferma)
+            EXPECT_EQ(numeroErrore([&] { DbConn.ConfermaTransazione(m_c); }), ErrNum::ServerCallFailed);
+        else
+            DbConn.AnnullaTransazione(m_c);
+        EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0) << conferma;
+        EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 100.5")), 1) << conferma;
+        EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 0")), 0) << conferma;
+    }
+    // Nested levels end one by one; afterwards the connection works as before.
+    DbConn.IniziaTransazione(m_c);
+    DbConn.IniziaTransazione(m_c);
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaTestate SET Note = %1").arg(lungo)); }),
+              ErrNum::ServerCallFailed);
+    DbConn.AnnullaTransazione(m_c);
+    EXPECT_EQ(numeroErrore([&] { DbConn.ConfermaTransazione(m_c); }), ErrNum::ServerCallFailed);
+    EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0);
+    sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 1 WHERE Riga = 1"));
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 1")), 1);
+}
+
+// Texts compare without regard to case in queries, but a text another user rewrote in other
+// letters is still a change: saving over it must not lose it.
+TEST_P(Contratto, CambioDiMaiuscoleDiUnAltroE3197)
+{
+    datiBase();
+    const QString altra = m_db->apri();
+    const QString q = QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'");
+    QString a = rs.ApriRs(DbConn, m_c, QString(), q, false, 2);
+    sql(altra, QStringLiteral("UPDATE ProvaArticoli SET Descrizione = 'VITE' WHERE Codice = 'ART1'"));
+    rs.ModificaRec(a);
+    rs.ScriviCampo(a, QStringLiteral("Giacenza"), 12);
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(a); }), ErrNum::RowChanged);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Giacenza = 10.5")), 1);
 }

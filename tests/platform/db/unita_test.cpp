@@ -133,3 +133,28 @@ TEST(SchemaDb, TestoERese)
     // The company schema built into the program reads.
     EXPECT_NE(Schema::azienda().tabella(QStringLiteral("LockGest")), nullptr);
 }
+
+TEST(Criteri, LikeConMoltiJolly)
+{
+    struct Caso { QString testo, modello; bool vale; };
+    const QString tanteA(60, QLatin1Char('a'));
+    const Caso casi[] = {
+        {QStringLiteral("abc"), QStringLiteral("%"), true},
+        {QString(), QStringLiteral("%"), true},
+        {QString(), QStringLiteral("_"), false},
+        {QStringLiteral("abc"), QStringLiteral("a%c"), true},
+        {QStringLiteral("abcbc"), QStringLiteral("%b_"), true},
+        {QStringLiteral("abcbd"), QStringLiteral("%b_c"), false},
+        {QStringLiteral("ABC"), QStringLiteral("a%%c"), true},
+        {QStringLiteral("xaby"), QStringLiteral("%ab%"), true},
+        {QStringLiteral("aab"), QStringLiteral("%ab"), true},
+        {QStringLiteral("mississippi"), QStringLiteral("%iss%ppi"), true},
+        {QStringLiteral("mississippi"), QStringLiteral("m%iss%iss%ppi_"), false},
+        // Many wildcards against a long text that almost matches: an answer, not a search
+        // through every way of splitting the text.
+        {tanteA, QStringLiteral("%a%a%a%a%a%a%a%a%a%a%a%a%b"), false},
+        {tanteA + QLatin1Char('b'), QStringLiteral("%a%a%a%a%a%a%a%a%a%a%a%a%b"), true},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(somigliaA(c.testo, c.modello), c.vale) << c.testo.toStdString() << " Like " << c.modello.toStdString();
+}
