@@ -126,6 +126,19 @@ int32_t scDbRs::TrasfTuttiRec(const QString &origine, const QString &destinazion
     try {
         Recordset &da = rs(origine);
         Recordset &a = rs(destinazione);
+        if (&da == &a) {
+            // Copying a recordset into itself copies the rows it had: the new ones are not
+            // copied again, or the copy would never end.
+            const long long n = da.conta();
+            da.primo();
+            for (long long i = 0; i < n && !da.fine(); ++i) {
+                const long long pos = da.posizione();
+                copiaRiga(da, a);
+                da.vaiPosizione(pos);
+                da.prossimo();
+            }
+            return 0;
+        }
         for (da.primo(); !da.fine(); da.prossimo())
             copiaRiga(da, a);
         return 0;

@@ -170,3 +170,16 @@ TEST_P(Contratto, TrasfRecETrasfTuttiRec)
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 2);
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 2 AND Articolo IS NULL AND Qta = 2.5")), 1);
 }
+
+TEST_P(Contratto, TrasfTuttiRecInSeStessoCopiaSoloLeRigheCheAveva)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "una tabella senza chiave primaria si scrive solo sul motore a file";
+    sql(QStringLiteral("CREATE TABLE ProvaSenzaChiave (Nome TEXT)"));
+    sql(QStringLiteral("INSERT INTO ProvaSenzaChiave (Nome) VALUES ('a')"));
+    sql(QStringLiteral("INSERT INTO ProvaSenzaChiave (Nome) VALUES ('b')"));
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaSenzaChiave"), false, 2);
+    EXPECT_EQ(rs.TrasfTuttiRec(k, k, true, true, true), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaSenzaChiave")), 4);
+    EXPECT_EQ(conta(QStringLiteral("ProvaSenzaChiave"), QStringLiteral("Nome = 'b'")), 2);
+}
