@@ -40,6 +40,11 @@ QString Currency::toString() const
     return s.replace(QLatin1Char('.'), separatoreDecimale());
 }
 
+Currency Currency::operator-() const
+{
+    return daMantissa(-static_cast<__int128>(raw));
+}
+
 Currency operator+(Currency a, Currency b)
 {
     return daMantissa(static_cast<__int128>(a.raw) + b.raw);

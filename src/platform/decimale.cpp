@@ -143,6 +143,13 @@ Decimale arrotondaMultiplo(const Decimale &v, const Decimale &unitIn, Arrotondam
         default: n = 0; break;
         }
     } else {
+        // A mantissa of more digits than a Double's (Currency, exact products) may not take
+        // the whole scale: a value that many units from zero is left as it is.
+        if (k > 0) {
+            const __int128 lim = (static_cast<__int128>(1) << 125) / pow10(k);
+            if (x.mant > lim || x.mant < -lim)
+                return v;
+        }
         __int128 num = k >= 0 ? x.mant * pow10(k) : x.mant;
         __int128 den = k >= 0 ? unit.mant : unit.mant * pow10(-k);
         __int128 q = num / den;

@@ -144,7 +144,8 @@ int32_t UtilLibrary::ValLng(const Variant &valore, bool, bool) const
 
 float UtilLibrary::ValSng(const Variant &valore, bool, bool) const
 {
-    return senzaErrori([&] { return comeNumero(valore).toSingle(); }, 0.0f);
+    float r = senzaErrori([&] { return comeNumero(valore).toSingle(); }, 0.0f);
+    return std::isfinite(r) ? r : 0.0f;
 }
 
 Currency UtilLibrary::ValCur(const Variant &valore, bool, bool) const
@@ -170,16 +171,30 @@ Variant UtilLibrary::ConvTipo(const Variant &valore, int tipo) const
 
 namespace {
 
+// What a value is compared as: a text by the number it reads as, else by the date; two
+// texts compared as texts would put "10" before "9".
+Variant daConfrontare(const Variant &v)
+{
+    if (!v.isString())
+        return v;
+    if (auto n = leggiNumero(v.rawString()))
+        return Variant(*n);
+    if (auto d = leggiData(v.rawString()))
+        return Variant(*d);
+    sollevaErrore(ErrNum::TypeMismatch);
+}
+
 Variant estremo(const UtilLibrary &u, std::initializer_list<Variant> valori, int verso)
 {
-    Variant scelto;
+    Variant scelto, confrontoScelto;
     for (const Variant &v : valori) {
         if (u.ValVuoto(v))
             continue;
-        if (v.isString() && !v.isNumeric() && !leggiData(v.rawString()))
-            sollevaErrore(ErrNum::TypeMismatch);
-        if (scelto.isEmpty() || *compare(v, scelto) * verso > 0)
+        const Variant c = daConfrontare(v);
+        if (scelto.isEmpty() || *compare(c, confrontoScelto) * verso > 0) {
             scelto = v;
+            confrontoScelto = c;
+        }
     }
     return scelto;
 }

@@ -216,7 +216,13 @@ bool Variant::toBool() const
 VbDate Variant::toDate() const
 {
     switch (m_type) {
-    case VarType::Date: return VbDate::fromSerial(rawDouble());
+    case VarType::Date: {
+        // A date read from outside may hold any serial: one beyond the program's days is none.
+        const double g = std::trunc(rawDouble());
+        if (!(g >= SerialeMin && g < SerialeMax))
+            sollevaErrore(ErrNum::Overflow);
+        return VbDate::fromSerial(rawDouble());
+    }
     case VarType::Empty: return VbDate::fromSerial(0.0);
     case VarType::Null: sollevaErrore(ErrNum::InvalidUseOfNull);
     case VarType::String: {

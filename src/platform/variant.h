@@ -39,7 +39,7 @@ struct Currency {
 
     friend bool operator==(Currency a, Currency b) { return a.raw == b.raw; }
     friend auto operator<=>(Currency a, Currency b) { return a.raw <=> b.raw; }
-    Currency operator-() const { return Currency{-raw}; }
+    Currency operator-() const;  // raises 6 for the lowest amount, which has no opposite
     friend Currency operator+(Currency a, Currency b);  // raise 6 on overflow
     friend Currency operator-(Currency a, Currency b);
     friend Currency operator*(Currency a, Currency b);  // result rounded half to even

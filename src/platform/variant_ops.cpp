@@ -109,7 +109,9 @@ Variant aritmetica(const Variant &a, const Variant &b, Op op)
     double r = op == Op::Piu ? x.comeDouble() + y.comeDouble()
              : op == Op::Meno ? x.comeDouble() - y.comeDouble()
                               : x.comeDouble() * y.comeDouble();
-    return rango == Tipo::Sng ? singola(r) : Variant(r);
+    // Single with Long gives Double: a Single cannot hold every Long.
+    const bool conLong = x.t == Tipo::Lng || y.t == Tipo::Lng;
+    return rango == Tipo::Sng && !conLong ? singola(r) : Variant(r);
 }
 
 // Operands of "\" and "Mod": rounded to whole numbers first.

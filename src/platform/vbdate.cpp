@@ -15,9 +15,13 @@ struct Parti {
 };
 
 // Negative serials keep the time as a positive fraction: -1.25 is 29/12/1899 06:00.
+// A serial whose day lies outside 01/01/100 .. 31/12/9999 (or that is no number at all) is
+// not a date of the program: it raises 6 rather than be read as some other day.
 Parti scomponi(double s)
 {
     double g = std::trunc(s);
+    if (!(g >= SerialeMin && g <= std::trunc(SerialeMax)))
+        sollevaErrore(ErrNum::Overflow);
     double f = std::fabs(s - g);
     auto giorno = static_cast<qint64>(g);
     auto sec = static_cast<int>(std::llround(f * 86400.0));
@@ -44,15 +48,18 @@ void controllaIntervallo(qint64 giorno)
 
 VbDate VbDate::fromYmd(int y, int m, int d)
 {
-    // Months and days beyond their range run on into the following ones.
-    int m0 = m - 1;
-    int dy = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
-    y += dy;
+    // Months and days beyond their range run on into the following ones. Worked out in 64
+    // bits, so that any int arguments end in a date or in error 6.
+    qint64 m0 = qint64(m) - 1;
+    qint64 dy = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+    qint64 anno = qint64(y) + dy;
     m0 -= dy * 12;
-    QDate primo(y, m0 + 1, 1);
+    if (anno < -1000000 || anno > 1000000)  // far outside the dates; the day check below decides
+        sollevaErrore(ErrNum::Overflow);
+    QDate primo(int(anno), int(m0) + 1, 1);
     if (!primo.isValid())
         sollevaErrore(ErrNum::Overflow);
-    qint64 giorno = primo.toJulianDay() - Giorno0 + (d - 1);
+    qint64 giorno = primo.toJulianDay() - Giorno0 + (qint64(d) - 1);
     controllaIntervallo(giorno);
     return VbDate{double(giorno)};
 }

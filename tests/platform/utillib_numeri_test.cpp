@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(Arrotonda, EveryModeInDecimal)
@@ -81,6 +83,8 @@ TEST(ValConversions, BadInputGivesZeroOrTheNoDateValue)
         {Variant(1e10), 1e10, 0, 0, 100000000000000},
         {Variant(1e20), 1e20, 0, 0, 0},
         {Variant(true), -1, -1, -1, -10000},
+        {Variant(std::nan("")), 0, 0, 0, 0},
+        {Variant(-HUGE_VAL), 0, 0, 0, 0},
     };
     for (const auto &c : cases) {
         const std::string what = c.v.debugText().toStdString();
@@ -92,12 +96,15 @@ TEST(ValConversions, BadInputGivesZeroOrTheNoDateValue)
     }
     EXPECT_EQ(UtilLib.ValSng(Variant("1e39")), 0.0f);
     EXPECT_EQ(UtilLib.ValSng(Variant("0,5")), 0.5f);
+    EXPECT_EQ(UtilLib.ValSng(Variant(std::nan(""))), 0.0f);
+    EXPECT_EQ(UtilLib.ValSng(Variant(HUGE_VAL)), 0.0f);
 
     const VbDate nessuna = VbDate::noDate();
     EXPECT_EQ(UtilLib.ValData(Variant("31/12/2024")), VbDate::fromYmd(2024, 12, 31));
     EXPECT_EQ(UtilLib.ValData(Variant(VbDate::fromYmd(2024, 1, 2))), VbDate::fromYmd(2024, 1, 2));
     EXPECT_EQ(UtilLib.ValData(Variant(int32_t(45000))).serial, 45000.0);
-    for (const Variant &v : {Variant(""), Variant("31/02/2024"), Variant("abc"), Variant::null(), Variant(), Variant(1e9)})
+    for (const Variant &v : {Variant(""), Variant("31/02/2024"), Variant("abc"), Variant::null(), Variant(), Variant(1e9),
+                            Variant(VbDate::fromSerial(1e300)), Variant(VbDate::fromSerial(std::nan("")))})
         EXPECT_EQ(UtilLib.ValData(v), nessuna) << v.debugText().toStdString();
 }
 
@@ -132,6 +139,11 @@ TEST(MinimoMassimo, EmptyValuesAreLeftOut)
     Variant c = UtilLib.Minimo({Variant(Currency::fromDouble(2.5)), Variant(3.0)});
     EXPECT_EQ(c.type(), VarType::Currency) << "the chosen value keeps its type";
     EXPECT_TRUE(UtilLib.Minimo({Variant(), Variant("")}).isEmpty());
+    // Texts that read as numbers (or dates) are compared by what they read as, not as texts.
+    EXPECT_EQ(UtilLib.Minimo({Variant("10"), Variant("9")}).toString(), QStringLiteral("9"));
+    EXPECT_EQ(UtilLib.Massimo({Variant("9"), Variant("10")}).toString(), QStringLiteral("10"));
+    EXPECT_EQ(UtilLib.Massimo({Variant("1.000"), Variant("999,5")}).toString(), QStringLiteral("1.000"));
+    EXPECT_EQ(UtilLib.Massimo({Variant("05/01/2024"), Variant("31/12/2023")}).toString(), QStringLiteral("05/01/2024"));
     EXPECT_EQ(numeroErrore([] { (void)UtilLib.Massimo({Variant("abc"), Variant(1.0)}); }), ErrNum::TypeMismatch);
 }
 

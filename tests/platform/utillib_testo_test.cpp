@@ -89,6 +89,11 @@ TEST(CreaMaschera, FixedDecimalsThatReadBack)
     EXPECT_EQ(UtilLib.CreaMaschera(Variant(12.3456), 3, QStringLiteral("#,###")), QStringLiteral("12,346"));
     EXPECT_EQ(UtilLib.CreaMaschera(Variant(0.5), 0), QStringLiteral("1"));
     EXPECT_EQ(UtilLib.CreaMaschera(Variant(0.25), 2, QStringLiteral("#,###")), QStringLiteral("0,25"));
+    // The largest amounts with many decimals: written in full, digits exact.
+    EXPECT_EQ(UtilLib.CreaMaschera(Variant(Currency::fromRaw(INT64_MAX)), 24),
+              QStringLiteral("922.337.203.685.477,") + QStringLiteral("5807") + QString(20, QLatin1Char('0')));
+    EXPECT_EQ(UtilLib.CreaMaschera(Variant(Currency::fromRaw(-INT64_MAX)), 30, QStringLiteral("0")),
+              QStringLiteral("-922337203685477,") + QStringLiteral("5807") + QString(26, QLatin1Char('0')));
     for (double v : {1234567.891, 0.005, -42.125}) {
         const QString t = UtilLib.CreaMaschera(Variant(v), 2);
         EXPECT_EQ(UtilLib.ValDbl(Variant(t)), UtilLib.Arrotonda(Variant(v), QStringLiteral("A"), 1, -2)) << t.toStdString();

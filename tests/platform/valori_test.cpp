@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <cmath>
+
 namespace {
 
 TEST(Currency, DoubleRoundsHalfToEvenAtFourDecimals)
@@ -33,6 +37,10 @@ TEST(Currency, ArithmeticAndText)
     // 0.0005 * 0.5 = 0.00025: a half at the fourth decimal goes to the even 0.0002
     EXPECT_EQ((Currency::fromRaw(5) * Currency::fromRaw(5000)).raw, 2);
     EXPECT_EQ(numeroErrore([] { (void)(Currency::fromRaw(INT64_MAX) + Currency::fromRaw(1)); }), ErrNum::Overflow);
+    // The lowest amount has no opposite within the range.
+    EXPECT_EQ(numeroErrore([] { (void)-Currency::fromRaw(INT64_MIN); }), ErrNum::Overflow);
+    EXPECT_EQ(numeroErrore([] { (void)-Variant(Currency::fromRaw(INT64_MIN)); }), ErrNum::Overflow);
+    EXPECT_EQ((-Currency::fromRaw(INT64_MAX)).raw, -INT64_MAX);
     EXPECT_EQ(Currency::fromDouble(1234.5).toString(), QStringLiteral("1234,5"));
     EXPECT_EQ(Currency::fromDouble(-0.0001).toString(), QStringLiteral("-0,0001"));
     EXPECT_EQ(Currency::fromLongLong(3).toString(), QStringLiteral("3"));
@@ -50,6 +58,23 @@ TEST(VbDate, LimitsOfTheProgramsDates)
     EXPECT_EQ(numeroErrore([] { (void)VbDate::maxDate().addDays(1); }), ErrNum::Overflow);
     EXPECT_EQ(numeroErrore([] { (void)VbDate::noDate().addDays(-1); }), ErrNum::Overflow);
     EXPECT_EQ(numeroErrore([] { (void)Variant(3e6).toDate(); }), ErrNum::Overflow);
+    // A serial that came from outside (a stored number, a peer) and lies beyond the program's
+    // dates is no date: every reading of it raises 6 instead of making up a calendar day.
+    for (double s : {3e6, -7e5, 1e300, -1e300, std::nan(""), HUGE_VAL}) {
+        const VbDate d = VbDate::fromSerial(s);
+        EXPECT_EQ(numeroErrore([&] { (void)d.toString(); }), ErrNum::Overflow) << s;
+        EXPECT_EQ(numeroErrore([&] { (void)d.toIso(); }), ErrNum::Overflow) << s;
+        EXPECT_EQ(numeroErrore([&] { (void)d.toQDate(); }), ErrNum::Overflow) << s;
+        EXPECT_EQ(numeroErrore([&] { (void)Variant(d).toDate(); }), ErrNum::Overflow) << s;
+    }
+    // The first and last days keep their times.
+    EXPECT_EQ(VbDate::fromSerial(2958465.5).toString(), QStringLiteral("31/12/9999 12:00:00"));
+    EXPECT_EQ(VbDate::fromSerial(-657434.5).toString(), QStringLiteral("01/01/100 12:00:00"));
+    // Months and days far beyond their range are out of range, not a wrapped-around date.
+    for (auto ymd : {std::array{2024, 1, INT_MIN}, std::array{2024, 1, INT_MAX}, std::array{2024, INT_MIN, 1},
+                     std::array{2024, INT_MAX, 1}, std::array{INT_MAX, 12, 1}, std::array{INT_MIN, 1, 1}})
+        EXPECT_EQ(numeroErrore([&] { (void)VbDate::fromYmd(ymd[0], ymd[1], ymd[2]); }), ErrNum::Overflow)
+            << ymd[0] << "/" << ymd[1] << "/" << ymd[2];
 }
 
 TEST(VbDate, CalendarArithmetic)

@@ -99,6 +99,13 @@ TEST(Variant, ResultTypesAndTexts)
     EXPECT_EQ(c.type(), VarType::Currency);
     EXPECT_EQ(c.toCurrency().raw, 32500);
     EXPECT_EQ((Variant(Currency::fromDouble(1.25)) * Variant(0.5)).type(), VarType::Double);
+    // Single with Integer stays Single; Single with Long is Double, as a Single cannot hold
+    // every Long.
+    EXPECT_EQ((Variant(0.5f) * Variant(int16_t(3))).type(), VarType::Single);
+    Variant sl = Variant(0.5f) + Variant(int32_t(16777217));
+    EXPECT_EQ(sl.type(), VarType::Double);
+    EXPECT_EQ(sl.toDouble(), 16777217.5);
+    EXPECT_EQ((Variant(int32_t(3)) - Variant(0.5f)).type(), VarType::Double);
 
     EXPECT_EQ((Variant(int16_t(7)) / Variant(int16_t(2))).toDouble(), 3.5);
     EXPECT_EQ(numeroErrore([] { (void)(Variant(int16_t(7)) / Variant(int16_t(0))); }), ErrNum::DivisionByZero);
