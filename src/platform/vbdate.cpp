@@ -26,8 +26,14 @@ Parti scomponi(double s)
     auto giorno = static_cast<qint64>(g);
     auto sec = static_cast<int>(std::llround(f * 86400.0));
     if (sec >= 86400) {
-        sec -= 86400;
-        giorno += 1;
+        // A time that rounds up to midnight belongs to the next day, except on the last day,
+        // which keeps its last second rather than step into the year 10000.
+        if (giorno >= static_cast<qint64>(std::trunc(SerialeMax))) {
+            sec = 86399;
+        } else {
+            sec -= 86400;
+            giorno += 1;
+        }
     }
     return {giorno, sec};
 }

@@ -70,6 +70,9 @@ TEST(VbDate, LimitsOfTheProgramsDates)
     // The first and last days keep their times.
     EXPECT_EQ(VbDate::fromSerial(2958465.5).toString(), QStringLiteral("31/12/9999 12:00:00"));
     EXPECT_EQ(VbDate::fromSerial(-657434.5).toString(), QStringLiteral("01/01/100 12:00:00"));
+    // Less than half a second before the end of the last day is still that day.
+    EXPECT_EQ(VbDate::fromSerial(2958465.999999).toString(), QStringLiteral("31/12/9999 23:59:59"));
+    EXPECT_EQ(VbDate::fromSerial(2958465.999999).toIso(), QStringLiteral("9999-12-31 23:59:59"));
     // Months and days far beyond their range are out of range, not a wrapped-around date.
     for (auto ymd : {std::array{2024, 1, INT_MIN}, std::array{2024, 1, INT_MAX}, std::array{2024, INT_MIN, 1},
                      std::array{2024, INT_MAX, 1}, std::array{INT_MAX, 12, 1}, std::array{INT_MIN, 1, 1}})
