@@ -8,28 +8,29 @@ VbError::VbError(long numero, QString descrizione, QString origine)
 
 QString descrizioneErrore(long numero)
 {
+    // The user reads these in the message window, so they are in the users' language.
     switch (numero) {
-    case ErrNum::InvalidProcedureCall: return QStringLiteral("Invalid procedure call or argument");
-    case ErrNum::Overflow: return QStringLiteral("Overflow");
-    case ErrNum::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
-    case ErrNum::DivisionByZero: return QStringLiteral("Division by zero");
-    case ErrNum::TypeMismatch: return QStringLiteral("Type mismatch");
-    case ErrNum::FileNotFound: return QStringLiteral("File not found");
-    case ErrNum::InvalidUseOfNull: return QStringLiteral("Invalid use of Null");
-    case ErrNum::ObjectRequired: return QStringLiteral("Object required");
-    case ErrNum::NoCurrentRecord: return QStringLiteral("No current record.");
-    case ErrNum::DuplicateKey: return QStringLiteral("The changes you requested to the table were not successful because they would create duplicate values in the index, primary key, or relationship.");
-    case ErrNum::WrongPassword: return QStringLiteral("Not a valid password.");
-    case ErrNum::Cancelled: return QStringLiteral("Operation canceled by user.");
-    case ErrNum::ServerCallFailed: return QStringLiteral("ODBC--call failed.");
-    case ErrNum::RowChanged: return QStringLiteral("The database engine stopped the process because you and another user are attempting to change the same data at the same time.");
-    case ErrNum::RowLocked: return QStringLiteral("Couldn't update; currently locked.");
-    case ErrNum::ItemNotFound: return QStringLiteral("Item not found in this collection.");
-    case ErrNum::RelatedRecordRequired: return QStringLiteral("You cannot add or change a record because a related record is required.");
-    case ErrNum::RequiredField: return QStringLiteral("Field cannot contain a Null value.");
-    case ErrNum::ValidationRule: return QStringLiteral("The value violates a validation rule of the table.");
-    case ErrNum::UnrecognisedFormat: return QStringLiteral("Unrecognized database format.");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case ErrNum::InvalidProcedureCall: return QStringLiteral("Chiamata o argomento non validi");
+    case ErrNum::Overflow: return QStringLiteral("Valore fuori dai limiti (overflow)");
+    case ErrNum::SubscriptOutOfRange: return QStringLiteral("Indice fuori dall'intervallo");
+    case ErrNum::DivisionByZero: return QStringLiteral("Divisione per zero");
+    case ErrNum::TypeMismatch: return QStringLiteral("Tipo di dato non corrispondente");
+    case ErrNum::FileNotFound: return QStringLiteral("File non trovato");
+    case ErrNum::InvalidUseOfNull: return QStringLiteral("Uso non valido di un valore nullo");
+    case ErrNum::ObjectRequired: return QStringLiteral("Oggetto richiesto");
+    case ErrNum::NoCurrentRecord: return QStringLiteral("Nessun record corrente");
+    case ErrNum::DuplicateKey: return QStringLiteral("Il record non è stato salvato: la sua chiave esiste già");
+    case ErrNum::WrongPassword: return QStringLiteral("Password non valida");
+    case ErrNum::Cancelled: return QStringLiteral("Operazione annullata dall'utente");
+    case ErrNum::ServerCallFailed: return QStringLiteral("Chiamata al server del database non riuscita");
+    case ErrNum::RowChanged: return QStringLiteral("Il record è stato modificato da un altro utente");
+    case ErrNum::RowLocked: return QStringLiteral("Il record è bloccato da un altro utente");
+    case ErrNum::ItemNotFound: return QStringLiteral("Elemento non trovato");
+    case ErrNum::RelatedRecordRequired: return QStringLiteral("Il record non è stato salvato: manca il record collegato");
+    case ErrNum::RequiredField: return QStringLiteral("Il record non è stato salvato: un campo obbligatorio è vuoto");
+    case ErrNum::ValidationRule: return QStringLiteral("Il record non è stato salvato: un valore non rispetta una regola");
+    case ErrNum::UnrecognisedFormat: return QStringLiteral("Formato del database non riconosciuto");
+    default: return QStringLiteral("Errore definito dall'applicazione");
     }
 }
 

@@ -46,7 +46,7 @@ private:
     std::string m_what;
 };
 
-// Standard description of a run-time error number ("Overflow", "Type mismatch", ...).
+// Standard description of a run-time error number, in Italian for the message window.
 QString descrizioneErrore(long numero);
 
 // Raises the error with its standard description.
