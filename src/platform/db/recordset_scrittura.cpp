@@ -185,6 +185,16 @@ void comeUnita(Connessione &c, bool insieme, F &&scrivi)
     }
 }
 
+// Binds, from parameter n on, the values a row holds for the given fields of a table; answers
+// the next parameter number.
+template <class Tabella, class RigaValori>
+int legaCampi(Istruzione &ist, int n, const std::vector<int> &campi, const Tabella &tab, const RigaValori &riga)
+{
+    for (int p : campi)
+        ist.lega(n++, riga[size_t(tab.colonne[size_t(p)].front())]);
+    return n;
+}
+
 // The set of written positions of a table, as the key of its statement.
 QByteArray chiavePiano(char tipo, int tabella, const std::vector<char> &scritte)
 {
@@ -242,11 +252,8 @@ void Recordset::salvaModifica()
             m_conn->primaDiScrivere();
             Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
-            int n = 1;
-            for (int p : piano.parametri)
-                ist.lega(n++, m_buffer[size_t(tab.colonne[size_t(p)].front())]);
-            for (int p : piano.letti)
-                ist.lega(n++, letta[size_t(tab.colonne[size_t(p)].front())]);
+            int n = legaCampi(ist, 1, piano.parametri, tab, m_buffer);
+            legaCampi(ist, n, piano.letti, tab, letta);
             ist.esegui();
             if (ist.righeToccate() == 0)
                 throw VbError(ErrNum::RowChanged,
@@ -309,9 +316,7 @@ void Recordset::salvaNuovo()
             m_conn->primaDiScrivere();
             Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
-            int n = 1;
-            for (int p : piano.parametri)
-                ist.lega(n++, m_buffer[size_t(tab.colonne[size_t(p)].front())]);
+            legaCampi(ist, 1, piano.parametri, tab, m_buffer);
             ist.esegui();
             if (!piano.ritorno.empty()) {
                 ist.colonne();
@@ -370,9 +375,7 @@ void Recordset::cancella()
         m_conn->primaDiScrivere();
         Istruzione &ist = *piano.ist;
         Esecuzione e{ist};
-        int n = 1;
-        for (int p : piano.letti)
-            ist.lega(n++, letta[size_t(tab.colonne[size_t(p)].front())]);
+        legaCampi(ist, 1, piano.letti, tab, letta);
         ist.esegui();
         m_conn->impostaRighe(ist.righeToccate());
         m_righe.erase(m_righe.begin() + (m_pos - m_base));
