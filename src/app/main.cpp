@@ -3,6 +3,7 @@
 // menu's commands and its windows until the orderly close ends the event loop.
 #include <QApplication>
 
+#include "app/finestre_programma.h"
 #include "startup/avvio.h"
 #include "startup/chiusura.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvordini"));
     QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
+    RegistraFinestreProgramma();
     Main();
     // A close that ended the program during start-up has no running loop to end.
     if (ProgrammaTerminato())

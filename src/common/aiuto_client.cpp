@@ -6,8 +6,8 @@
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/ui/controlli.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
-#include "startup/parametri_azienda.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
 
 namespace {
 constexpr int kF2 = 113;

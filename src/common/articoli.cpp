@@ -4,7 +4,7 @@
 #include "platform/db/dbrs.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/contesto.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 void DividiCodice(const QString &psCodice, QString &psGruppo, QString &psMastro, QString &psConto)
 {

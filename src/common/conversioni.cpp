@@ -2,7 +2,7 @@
 
 #include "common/valute.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
 #include "platform/ui/visore_help.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 
 namespace {

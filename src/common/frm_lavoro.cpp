@@ -14,7 +14,7 @@
 #include "platform/menu/menu_client.h"
 #include "platform/ui/finestre.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 namespace GanciFinestre {
 std::function<void(FrmLavoro &, bool)> tornaAlChiamante;

@@ -10,8 +10,8 @@
 #include "platform/ui/schermo.h"
 #include "platform/utillib.h"
 #include "platform/variant.h"
-#include "startup/globals.h"
-#include "startup/parametri_azienda.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
 
 namespace {
 constexpr int kBordoBasso = 3;

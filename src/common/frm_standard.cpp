@@ -11,8 +11,8 @@
 #include "platform/ui/finestre.h"
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
-#include "startup/parametri_azienda.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
 
 int16_t giPuntatoreSalvato = Puntatore::Predefinito;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/controlli.h"
 #include "platform/menu/menu_client.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 int16_t giUltimoKeyCode = 0;
 int16_t giUltimoShift = 0;

@@ -21,11 +21,11 @@
 #include "startup/frm_conn.h"
 #include "startup/frm_msg_com.h"
 #include "startup/frm_principale.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/ini_db.h"
 #include "startup/menu_comandi.h"
 #include "startup/orv_util_prg.h"
-#include "startup/parametri_azienda.h"
+#include "programma/parametri_azienda.h"
 
 AiutoSupp goAiutoSupp;
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "startup/globals.h"  // gsParPrg, gdRisVidGenerale, gdRisVidPersBase, gsDataMinima
+#include "programma/globals.h"  // gsParPrg, gdRisVidGenerale, gdRisVidPersBase, gsDataMinima
 
 extern QString gsModoAiuto;      // "p": handed to the lookup library
 extern bool gbSuonaMsg;          // sound switch of the message window (always False)

@@ -10,7 +10,7 @@
 #include "platform/ui/finestre.h"
 #include "platform/utillib.h"
 #include "startup/frm_principale.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/menu_comandi.h"
 #include "startup/frm_msg_com.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/finestre.h"
 #include "startup/chiusura.h"
 #include "startup/finestre_lavoro.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 bool ServiziFinestre::ChiudiTutteFrm() { return ::ChiudiTutteFrm(); }
 

@@ -10,7 +10,7 @@
 #include "platform/utillib.h"
 #include "startup/chiusura.h"
 #include "startup/frm_principale.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/segnaposto_finestre.h"
 
 QPointer<FrmLavoro> gfrmRicalcOrd;

@@ -7,7 +7,7 @@
 #include "platform/utillib.h"
 #include "startup/chiusura.h"
 #include "startup/finestre_lavoro.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 void TornaAlChiamante(FrmLavoro &finestra, bool pbRitorna)
 {

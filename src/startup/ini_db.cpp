@@ -19,7 +19,7 @@
 #include "startup/chiusura.h"
 #include "startup/frm_conn.h"
 #include "startup/frm_msg_com.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 QString gsFileIni;
 QString gsFileIniDb;

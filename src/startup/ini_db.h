@@ -13,7 +13,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/variant.h"
-#include "startup/globals.h"  // gsNomeConn: the company connection, or "Err: n", or empty
+#include "programma/globals.h"  // gsNomeConn: the company connection, or "Err: n", or empty
 
 class scDbConn;
 

@@ -6,7 +6,7 @@
 #include "platform/menu/menu_client_dbus.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 std::unique_ptr<scMenuComandiClie> goMenuComandi;
 

@@ -1,7 +1,7 @@
 #include "startup/orv_util_prg.h"
 
 #include "startup/finestre_lavoro.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 std::unique_ptr<scOrvUtilPrg> goUtilPrg;
 

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/utillib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/ui/puntatore.h"
 #include "platform/ui/schermo.h"
 #include "platform/ui/visore_help.h"
-#include "startup/globals.h"
-#include "startup/parametri_azienda.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
 #include "support/menu_finto.h"
 
 class AmbienteFinestre : public ::testing::Test {

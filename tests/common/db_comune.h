@@ -7,7 +7,7 @@
 #include "common/valute.h"
 #include "fixture_comune.h"
 #include "platform/db/dbconn.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "support/db_prova.h"
 
 class DbComune : public ParametriPredefiniti, public ::testing::WithParamInterface<Motore> {

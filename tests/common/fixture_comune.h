@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"
 

@@ -19,7 +19,7 @@
 #include "startup/finestre_comandi.h"
 #include "startup/finestre_lavoro.h"
 #include "startup/frm_principale.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/menu_comandi.h"
 #include "startup/segnaposto_finestre.h"
 #include "support/menu_finto.h"

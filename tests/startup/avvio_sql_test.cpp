@@ -6,7 +6,7 @@
 
 #include "avvio_prova.h"
 #include "startup/finestre_lavoro.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/ini_db.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "startup/finestre_lavoro.h"
 #include "startup/frm_conn.h"
 #include "startup/frm_principale.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/ini_db.h"
 #include "startup/orv_util_prg.h"
 

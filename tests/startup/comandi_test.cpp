@@ -5,7 +5,7 @@
 
 #include "finestre_finte.h"
 #include "support/stampa_qt.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/menu_comandi.h"
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/menu_comandi.h"
 
 class FinestreFinte : public ServiziComandiMenu {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/lookup/aiuto_lib.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/ini_db.h"
 #include "startup/orv_util_prg.h"
 

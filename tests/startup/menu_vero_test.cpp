@@ -4,9 +4,9 @@
 
 #include "finestre_finte.h"
 #include "platform/menu/menu_client_dbus.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/menu_comandi.h"
-#include "startup/parametri_azienda.h"
+#include "programma/parametri_azienda.h"
 #include "support/scripted_messages.h"
 #include "support/server_menu_prova.h"
 #include "support/stampa_qt.h"

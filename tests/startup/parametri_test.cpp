@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "startup/globals.h"
-#include "startup/parametri_azienda.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
 #include "support/menu_finto.h"
 #include "support/stampa_qt.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "startup/transazioni.h"
 #include "support/db_prova.h"
 #include "support/errore_vb.h"

@@ -1,4 +1,4 @@
-#include "startup/globals.h"
+#include "programma/globals.h"
 
 QString gsNomeConn;
 QPointer<QWidget> gfrmAiuto;

@@ -1,10 +1,10 @@
-#include "startup/parametri_azienda.h"
+#include "programma/parametri_azienda.h"
 
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
-#include "startup/globals.h"
+#include "programma/globals.h"
 #include "platform/utillib.h"
 
 namespace {

@@ -1,0 +1,8 @@
+#include "app/finestre_programma.h"
+
+#include "startup/finestre_lavoro.h"
+
+// One line per subsystem window; the rest of the eight names stay stand-ins until built.
+void RegistraFinestreProgramma()
+{
+}
