@@ -1,0 +1,783 @@
+#include "orderload/carica_ordini.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "commitments/com_lock.h"
+#include "orderload/campi_agg.h"
+#include "orderload/campi_riga.h"
+#include "orderload/carica_tabelle.h"
+#include "orderload/salva_ordine.h"
+#include "platform/db/dbconn.h"
+#include "platform/errors.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "platform/percorsi.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
+#include "startup/frm_msg_com.h"
+#include "startup/transazioni.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+int messaggio(const QString &testo)
+{
+    return msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80,
+                  gbSuonaMsg, 600, Variant::missing(), 1, Variant::missing(), false);
+}
+
+bool iniziaCon(const QString &riga, const char *prefisso)
+{
+    return riga.startsWith(QLatin1String(prefisso), Qt::CaseInsensitive);
+}
+
+bool senzaData(const Variant &v)
+{
+    return !v.isDate() || v.toDate() == VbDate::noDate();
+}
+
+// A date field: empty when the record has none.
+Variant dataOVuoto(const Variant &v) { return senzaData(v) ? Variant(QString()) : v; }
+
+QString impronta(const QString &percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return QString::fromLatin1(h.result().toHex());
+}
+
+bool esiste(const QString &percorso) { return QFileInfo::exists(PercorsoLocale(percorso)); }
+
+}  // namespace
+
+CaricaOrdini::CaricaOrdini(QString nomeConn)
+    : Lettore(nomeConn), Tabelle(std::make_unique<CaricaTabelle>(nomeConn)), m_nomeConn(std::move(nomeConn))
+{
+}
+
+CaricaOrdini::~CaricaOrdini() = default;
+
+QString CaricaOrdini::conn() const { return m_nomeConn.isEmpty() ? gsNomeConn : m_nomeConn; }
+
+void CaricaOrdini::eventi()
+{
+    if (Eventi)
+        Eventi();
+}
+
+void CaricaOrdini::fase(const QString &testo)
+{
+    if (MostraFase)
+        MostraFase(testo);
+}
+
+void CaricaOrdini::pannello(bool visibile)
+{
+    if (MostraPannello)
+        MostraPannello(visibile);
+}
+
+void CaricaOrdini::LeggiImpostazioni()
+{
+    Lettore.ImpostaTabTrascod(LeggiPersonal(QStringLiteral("tutti"), QStringLiteral("TabTrascod"), Variant(QString())).text());
+    Tabelle->LeggiImpostazioni();
+}
+
+QString CaricaOrdini::RiepilogoTabelle() const { return Tabelle->msRiepTabelle; }
+
+QString CaricaOrdini::NomeFileTabelle(const QString &psFile)
+{
+    if (psFile.endsWith(QLatin1String(".ord"), Qt::CaseInsensitive))
+        return psFile.left(psFile.size() - 4) + QStringLiteral("Tab.ord");
+    return psFile + QStringLiteral("Tab.ord");
+}
+
+bool CaricaOrdini::EseguiLista(const QString &psLista)
+{
+    bool ultimo = true;
+    QString resto = psLista;
+    while (ultimo && miStatoElab == 1) {
+        if (UtilLib.ValVuoto(Variant(resto)))
+            break;
+        const qsizetype fine = resto.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        QString file = fine < 0 ? resto : resto.left(fine);
+        resto = fine < 0 ? QString() : resto.mid(fine + 1);
+        file = file.trimmed();
+        // An empty line names no file: nothing is loaded in its place.
+        if (file.isEmpty())
+            continue;
+        ultimo = Elabora(file);
+    }
+    return ultimo;
+}
+
+bool CaricaOrdini::controlloAzienda(const QString &riga, FileRighe &file)
+{
+    QString id;
+    if (auto *menu = menuClientAttuale())
+        id = menu->LeggiParam(QStringLiteral("idazienda"), Variant(QString())).text();
+    const QString nelFile = riga.mid(8).trimmed();
+    if (nelFile.compare(id, Qt::CaseInsensitive) != 0) {
+        messaggio(QStringLiteral("Il file non è per questa azienda ma per: ") + nelFile);
+        file.chiudi();
+        return false;
+    }
+    return true;
+}
+
+bool CaricaOrdini::Elabora(const QString &psFile)
+{
+    m_fileCorrente = psFile;
+    miFaseFile = FaseFileOrd::Lettura;
+    const QString locale = PercorsoLocale(psFile);
+    if (!QFileInfo(locale).isFile()) {
+        messaggio(QStringLiteral("File ") + psFile + QStringLiteral(" non trovato"));
+        return false;
+    }
+    if (Clessidra)
+        Clessidra(true);
+    struct FineClessidra {
+        CaricaOrdini *c;
+        ~FineClessidra()
+        {
+            if (c->Clessidra)
+                c->Clessidra(false);
+        }
+    } fineClessidra{this};
+
+    Tabelle->IniziaFile();
+    FileRighe file;
+    try {
+        // The table file: its rows go straight into the company's tables.
+        const QString tabelle = NomeFileTabelle(psFile);
+        if (esiste(tabelle)) {
+            if (!file.apri(PercorsoLocale(tabelle), FineRiga::CrLfOCr)) {
+                messaggio(QStringLiteral("Impossibile leggere il file ") + tabelle);
+                return false;
+            }
+            fase(QStringLiteral("Caricamento tabelle:"));
+            bool primo = true;
+            bool riuscito = true;
+            while (!file.fine() && miStatoElab == 1) {
+                eventi();
+                QString riga = file.leggiRiga();
+                if (primo && iniziaCon(riga, "Azienda:")) {
+                    if (!controlloAzienda(riga, file))
+                        return false;
+                } else if (!Tabelle->CaricaRigaTab(riga)) {
+                    riuscito = false;
+                    break;
+                }
+                primo = false;
+            }
+            const bool letto = file.fine();
+            file.chiudi();
+            Tabelle->ChiudiRiepilogo();
+            if (!riuscito || !letto)
+                return false;
+        }
+
+        miPrimoAnno = 0;
+        mlPrimoNumRif = 0;
+        Lettore.IniziaFile();
+
+        // Check pass: every record read and checked, nothing written.
+        if (!file.apri(locale, FineRiga::CrLf)) {
+            messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
+            return false;
+        }
+        fase(QStringLiteral("Controllo del File:"));
+        {
+            bool primo = true;
+            bool tuttiValidi = true;
+            bool chiedi = true;
+            while (!file.fine() && miStatoElab == 1) {
+                QString riga = file.leggiRiga();
+                if (primo && iniziaCon(riga, "Azienda:")) {
+                    if (!controlloAzienda(riga, file))
+                        return false;
+                } else if (iniziaCon(riga, "CampiAgg:")) {
+                    Lettore.NomiCamiAggOrd(riga);
+                } else {
+                    ProxDato(riga, msIdentRiga);
+                    if (!ContrValidFile(riga, msIdentRiga)) {
+                        if (chiedi) {
+                            const int r = msgCom(QStringLiteral("Prosegui con l'elaborazione"), QStringLiteral("&Sì"),
+                                                 QStringLiteral("&No"), QStringLiteral("Sì non chiederlo più"),
+                                                 Variant::missing(), 80, false, 600, Variant::missing(), 1,
+                                                 Variant::missing(), false);
+                            if (r == 2) {
+                                file.chiudi();
+                                return false;
+                            }
+                            if (r == 3)
+                                chiedi = false;
+                        }
+                        tuttiValidi = false;
+                    }
+                }
+                primo = false;
+            }
+            const bool letto = file.fine();
+            file.chiudi();
+            if (!letto || !tuttiValidi)
+                return false;
+        }
+
+        // Load pass.
+        m_impronta = impronta(locale);
+        if (m_impronta.isEmpty()) {
+            messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
+            return false;
+        }
+        fase(QStringLiteral("In Elaborazione:"));
+        if (!file.apri(locale, FineRiga::CrLf)) {
+            messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
+            return false;
+        }
+        miFaseFile = FaseFileOrd::Caricamento;
+        m_ordineFile = 0;
+        bool salta = false;  // the records of an order the file already loaded
+        while (!file.fine() && miStatoElab == 1) {
+            QString riga = file.leggiRiga();
+            if (iniziaCon(riga, "Azienda:") || iniziaCon(riga, "CampiAgg:"))
+                continue;
+            ProxDato(riga, msIdentRiga);
+            if (TipoRecordDa(msIdentRiga) == TipoRecordOrd::Testata) {
+                if (miAnnoOrd > 0 && mlNumRifOrd > 0) {
+                    if (!AggiornaOrd()) {
+                        Ripristina(true);
+                        file.chiudi();
+                        return false;
+                    }
+                    miAnnoOrd = 0;
+                    mlNumRifOrd = 0;
+                }
+                ++m_ordineFile;
+                int16_t anno = 0;
+                int32_t numRif = 0;
+                switch (statoOrdineFile(m_ordineFile, anno, numRif)) {
+                case StatoOrdFile::Caricato:
+                    salta = true;
+                    continue;
+                case StatoOrdFile::Interrotto: {
+                    const int r = msgCom(QStringLiteral("L'ordine Anno %1 Numero %2 di questo file è rimasto a metà da "
+                                                        "un caricamento interrotto.")
+                                                 .arg(anno)
+                                                 .arg(numRif) +
+                                             kCrLf + QStringLiteral("Cancellarlo e caricarlo di nuovo?"),
+                                         QStringLiteral("&Sì"), QStringLiteral("&No"));
+                    if (r != 1) {
+                        file.chiudi();
+                        return false;
+                    }
+                    QString chiave;
+                    if (!CancOrdInElab(anno, numRif, chiave)) {
+                        file.chiudi();
+                        return false;
+                    }
+                    break;
+                }
+                case StatoOrdFile::Nuovo:
+                    break;
+                }
+                salta = false;
+            } else if (salta) {
+                continue;
+            } else if (riga.size() > 2 && TipoRecordDa(msIdentRiga) != TipoRecordOrd::Altro &&
+                       (miAnnoOrd == 0 || mlNumRifOrd == 0)) {
+                // A line, charge or level before any header belongs to no order.
+                messaggio(QStringLiteral("Riga (tipo ") + msIdentRiga +
+                          QStringLiteral(") che precede la testata di ogni ordine"));
+                Ripristina(false);
+                file.chiudi();
+                return false;
+            }
+            if (!ScriviInTabelle(riga, msIdentRiga)) {
+                Ripristina(true);
+                file.chiudi();
+                return false;
+            }
+        }
+        const bool letto = file.fine();
+        file.chiudi();
+        if (!letto) {
+            // Stopped by the user: an order whose records were not all read is not saved.
+            Ripristina(true);
+            return false;
+        }
+        if (miAnnoOrd > 0 && mlNumRifOrd > 0) {
+            if (!AggiornaOrd()) {
+                Ripristina(true);
+                return false;
+            }
+            miAnnoOrd = 0;
+            mlNumRifOrd = 0;
+        }
+        miFaseFile = FaseFileOrd::Chiuso;
+        if (!rinomina(psFile))
+            return false;
+        miFaseFile = FaseFileOrd::Rinominato;
+        // The file is under its new name: what it loaded needs no remembering.
+        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM CaricoOrdFile WHERE Impronta = ") +
+                                     UtilLib.SqlVal(Variant(m_impronta), 8));
+        if (esiste(tabelle) && !rinomina(tabelle))
+            return false;
+        return true;
+    } catch (const VbError &e) {
+        file.chiudi();
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        if (miFaseFile == FaseFileOrd::Caricamento)
+            Ripristina(true);
+        return false;
+    }
+}
+
+bool CaricaOrdini::rinomina(const QString &da)
+{
+    // The loaded file takes the name ".old"; an earlier file of that name is kept, and the new
+    // one takes the first free name after it.
+    const QString sorgente = PercorsoLocale(da);
+    QString nuovo = sorgente + QStringLiteral(".old");
+    for (int n = 1; QFileInfo::exists(nuovo); ++n)
+        nuovo = sorgente + QStringLiteral(".old") + QString::number(n);
+    if (!QFile::rename(sorgente, nuovo)) {
+        messaggio(QStringLiteral("Impossibile rinominare il file ") + da + QStringLiteral(" in ") + nuovo +
+                  kCrLf + QStringLiteral("Gli ordini del file sono stati caricati: caricandolo di nuovo non vengono "
+                                         "duplicati."));
+        return false;
+    }
+    return true;
+}
+
+bool CaricaOrdini::ContrValidFile(QString &psRiga, const QString &psIdentRiga)
+{
+    if (psRiga.size() <= 2)
+        return true;
+    const bool esito = Lettore.LeggiDatiRiga(psRiga, psIdentRiga, true);
+    eventi();
+    return esito;
+}
+
+bool CaricaOrdini::ScriviInTabelle(QString &psRiga, const QString &psIdentRiga)
+{
+    if (psRiga.size() <= 2)
+        return true;
+    try {
+        pannello(true);
+        Lettore.mlNumRifOrd = mlNumRifOrd;
+        if (!Lettore.LeggiDatiRiga(psRiga, psIdentRiga, false))
+            return false;
+        eventi();
+        bool esito = true;
+        switch (TipoRecordDa(psIdentRiga)) {
+        case TipoRecordOrd::Testata:
+            esito = CreaTestata(miPrimoAnno, mlPrimoNumRif, psRiga) == 0;
+            break;
+        case TipoRecordOrd::Spesa:
+            esito = InsRigaSpesa(psRiga);
+            break;
+        case TipoRecordOrd::Dettaglio:
+            esito = ElaboraDet(psRiga);
+            break;
+        case TipoRecordOrd::Livello:
+            esito = ElaboraLiv(psRiga);
+            break;
+        case TipoRecordOrd::Altro:
+            break;
+        }
+        if (!esito)
+            return false;
+        pannello(false);
+        return true;
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return false;
+    }
+}
+
+int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, QString &psRiga)
+{
+    const DatiRecordOrd &T = Lettore.DatiTestata;
+    try {
+        const Variant data = T[CampoT::DataRif];
+        miAnnoOrd = int16_t(senzaData(data) ? gtDataMenu.year() : data.toDate().year());
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return 2;
+    }
+
+    int tentativi = 0;
+    for (;;) {
+        ++tentativi;
+        QString chiave;
+        try {
+            IniziaTrans(0, true, Variant::missing(), true, conn());
+            mlNumRifOrd = ProssimoNumReg(miAnnoOrd, QStringLiteral("OrdVenTest"), QStringLiteral("numrif"), false);
+            mlRigDett = 0;
+            mlRigaSpesa = 0;
+            const QString dove = QStringLiteral("select * from OrdVenTest where Anno = ") +
+                                 UtilLib.SqlVal(Variant(miAnnoOrd), 2) + QStringLiteral(" and NumRif = ");
+            chiave = m_rsOrd.ApriRs(DbConn, conn(), QString(), dove + UtilLib.SqlVal(Variant(mlNumRifOrd), 3),
+                                    Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+            msKeyTestata = chiave;
+            while (!m_rsOrd.RsVuoto(chiave)) {
+                if (mlNumRifOrd == INT32_MAX)
+                    sollevaErrore(ErrNum::Overflow);
+                ++mlNumRifOrd;
+                m_rsOrd.RiapriRs(chiave, dove + UtilLib.SqlVal(Variant(mlNumRifOrd), 3),
+                                 Variant(int32_t(TipoRs::Modificabile)));
+            }
+
+            m_rsOrd.NuovoRec(chiave);
+            m_rsOrd.ScriviCampo(chiave, QStringLiteral("Anno"), Variant(miAnnoOrd));
+            m_rsOrd.ScriviCampo(chiave, QStringLiteral("NumRif"), Variant(mlNumRifOrd));
+            m_rsOrd.ScriviCampo(chiave, QStringLiteral("PreDoc"), Variant(QString()));
+            m_rsOrd.ScriviCampo(chiave, QStringLiteral("Stato"), Variant(QString()));
+            QString gruppo, mastro, conto, tipo;
+            const bool daTrascodifica = UtilLib.ValVuoto(T[CampoT::GruppoCli]);
+            if (daTrascodifica)
+                Lettore.LeggiContoTras(gruppo, mastro, conto, tipo);
+            const TracciatoRecord &tr = Tracciato(TipoRecordOrd::Testata);
+            for (int i = 1; i <= tr.numCampi; ++i) {
+                const QString colonna = QLatin1String(tr.campi[i - 1].colonna);
+                if (colonna.isEmpty())
+                    continue;
+                Variant v = T[i];
+                switch (i) {
+                case CampoT::DataRif:
+                case CampoT::DataDoc:
+                case CampoT::DataCons:
+                    v = dataOVuoto(v);
+                    break;
+                case CampoT::NumDoc:
+                    if (v.isNull() || v.isEmpty() || v.toLong() == 0)
+                        v = Variant::null();
+                    break;
+                case CampoT::GruppoCli:
+                    if (daTrascodifica)
+                        v = Variant(gruppo);
+                    break;
+                case CampoT::MastroCli:
+                    if (daTrascodifica)
+                        v = Variant(mastro);
+                    break;
+                case CampoT::ContoCli:
+                    if (daTrascodifica)
+                        v = Variant(conto);
+                    break;
+                case CampoT::Tipo:
+                    if (daTrascodifica)
+                        v = Variant(tipo);
+                    break;
+                case CampoT::ConsTotale:
+                case CampoT::OrdAperto:
+                    if (UtilLib.ValVuoto(v))
+                        v = Variant(QStringLiteral("N"));
+                    break;
+                case CampoT::PrezzoOrd:
+                    if (UtilLib.ValVuoto(v))
+                        v = Lettore.LeggiPrezzoOrd();
+                    break;
+                case CampoT::MagazzDest:
+                    if (UtilLib.ValVuoto(v))
+                        v = Variant(T.testo(CampoT::GruppoCli) + T.testo(CampoT::MastroCli) + T.testo(CampoT::ContoCli));
+                    break;
+                case CampoT::Nota:
+                    v = Variant(UtilLib.SostTesto(v.text(), QStringLiteral("~§"), Variant(kCrLf)));
+                    break;
+                default:
+                    break;
+                }
+                m_rsOrd.ScriviCampo(chiave, colonna, v);
+            }
+            // Each attempt takes the extra values from the same rest of the line.
+            QString resto = psRiga;
+            ImpostaColonneAgg(m_rsOrd, chiave, Lettore.CampiAgg.testata, resto);
+            m_rsOrd.AggiornaRec(chiave);
+            m_rsOrd.VaiUltModif(chiave);
+
+            // The header goes in only with its lock: another run or user must see the order
+            // as being loaded from the moment it exists.
+            bool nuovo = true;
+            QString utente, gestione = QStringLiteral("O"), varie;
+            const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("O"), miAnnoOrd, mlNumRifOrd, nuovo,
+                                           false, msRecLock, QStringLiteral("Caricamento Ordine"), utente, gestione,
+                                           varie);
+            if (esito == EsitoLock::Duplicato)
+                throw VbError(ErrNum::DuplicateKey, QStringLiteral("Blocco dell'ordine già presente"));
+            if (esito != EsitoLock::Preso)
+                throw VbError(ErrNum::RowLocked,
+                              QStringLiteral("Impossibile bloccare l'ordine Anno %1 Numero %2%3")
+                                  .arg(miAnnoOrd)
+                                  .arg(mlNumRifOrd)
+                                  .arg(utente.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + utente + ")"));
+            scriviOrdineFile(m_ordineFile);
+            ConfermaTrans(0, true, Variant::missing(), true, conn());
+            // Named only once the header is committed, so never a number that was rolled back.
+            if (plPrimoNumRif == 0) {
+                plPrimoNumRif = mlNumRifOrd;
+                piPrimoAnno = miAnnoOrd;
+            }
+            eventi();
+            return 0;
+        } catch (const VbError &e) {
+            try {
+                AnnullaTrans(0, true, Variant::missing(), true, conn());
+            } catch (const VbError &) {
+            }
+            if (!chiave.isEmpty())
+                m_rsOrd.ChiudiRs(chiave);
+            msKeyTestata.clear();
+            if (!msRecLock.isEmpty() && goRsLock) {
+                goRsLock->ChiudiRs(msRecLock);
+                msRecLock.clear();
+            }
+            const long numero = e.numero();
+            if (numero == ErrNum::DuplicateKey && tentativi < MaxTentativiTestata)
+                continue;
+            if (numero == ErrNum::ServerCallFailed && tentativi <= 10)
+                continue;
+            mlNumRifOrd = 0;
+            MsgErrfrm(e.descrizione(), int32_t(numero));
+            return 2;
+        }
+    }
+}
+
+bool CaricaOrdini::InsRigaSpesa(QString &psRiga)
+{
+    const DatiRecordOrd &S = Lettore.DatiSpesa;
+    ++mlRigaSpesa;
+    QString sql = QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Percentuale, Importo, "
+                                 "ImportoMax, ImportoMin, SoggRitAcc");
+    QString valori = UtilLib.SqlVal(Variant(miAnnoOrd), 2) + ", " + UtilLib.SqlVal(Variant(mlNumRifOrd), 3) + ", " +
+                     UtilLib.SqlVal(Variant(mlRigaSpesa), 3) + ", " + UtilLib.SqlVal(S[1], 8) + ", " +
+                     UtilLib.SqlVal(S[2], 8);
+    for (int i = 3; i <= 6; ++i)
+        valori += ", " + UtilLib.SqlVal(S[i], 5);
+    valori += UtilLib.ValVuoto(S[CampoS::SoggRitAcc]) ? QStringLiteral(", 'N'")
+                                                       : ", " + UtilLib.SqlVal(S[CampoS::SoggRitAcc], 8);
+    const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.spesa, psRiga);
+    sql += agg.colonne + QStringLiteral(") Values ( ") + valori + agg.valori + QStringLiteral(")");
+    DbConn.EseguiSql(conn(), sql);
+    return true;
+}
+
+bool CaricaOrdini::ElaboraDet(QString &psRiga)
+{
+    try {
+        const DatiRecordOrd &D = Lettore.DatiDettaglio;
+        const auto lit = [](const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); };
+        const auto vuotoSeNull = [&](const Variant &v, int tipo) {
+            return (v.isNull() || v.isEmpty()) ? lit(Variant(QString()), 8) : lit(v, tipo);
+        };
+        const auto vuotoSeZero = [&](const Variant &v, int tipo) {
+            return (v.isNull() || v.isEmpty() || v.toDouble() == 0) ? lit(Variant(QString()), 8) : lit(v, tipo);
+        };
+        const auto data = [&](const Variant &v) { return senzaData(v) ? lit(Variant(QString()), 8) : lit(v, 7); };
+        const auto nota = [&](const Variant &v) {
+            return lit(Variant(UtilLib.SostTesto(v.text(), QStringLiteral("~§"), Variant(kCrLf))), 8);
+        };
+        const auto siNo = [&](const Variant &v) { return UtilLib.ValVuoto(v) ? QStringLiteral("'N'") : lit(v, 8); };
+
+        QStringList c, v;
+        c << "Anno" << "NumRif";
+        v << lit(Variant(miAnnoOrd), 2) << lit(Variant(mlNumRifOrd), 3);
+        ++mlRigDett;
+        c << "RigDet" << "RigLiv";
+        v << lit(Variant(mlRigDett), 3) << lit(Variant(mlRigDett), 3);
+        const auto testi = [&](std::initializer_list<std::pair<const char *, int>> campi) {
+            for (const auto &[col, n] : campi) {
+                c << QLatin1String(col);
+                v << lit(D[n], 8);
+            }
+        };
+        testi({{"TipoRiga", 2}, {"FormatoRiga", 3}, {"Articolo", 4}, {"Descrizione", 5}, {"Comando", 6},
+               {"DoveStampoDesLung", 7}, {"UM", 8}});
+        c << "Qta" << "QtaEvasa" << "DataCons" << "FatCon" << "Colli" << "ValUnitario";
+        v << lit(D[9], 5) << "0" << data(D[11]) << lit(D[12], 5) << vuotoSeNull(D[13], 2) << lit(D[14], 5);
+        testi({{"ScontoTab", 15}, {"ScontoCli", 16}, {"ScontoArt", 17}, {"ScontoQuant", 18}, {"ScontoTot", 19},
+               {"FlScontoPag", 20}, {"Promozione", 21}});
+        c << "ValTotale";
+        v << lit(D[22], 5);
+        testi({{"Iva", 23}, {"GruppoVen", 24}, {"MastroVen", 25}, {"ContoVen", 26}});
+        c << "StatoRiga";
+        v << "Null";
+        testi({{"ASaldo", 28}});
+        c << "Omaggio" << "PercProvv1" << "PercProvv2";
+        v << siNo(D[29]) << vuotoSeNull(D[30], 5) << vuotoSeNull(D[31], 5);
+        testi({{"TipoProv", 32}, {"FattDocumentoProv", 33}});
+        c << "AnnoRifProv" << "NumRifProv" << "RigaRifProv" << "Lunghezza" << "Larghezza" << "Altezza";
+        v << vuotoSeZero(D[34], 2) << vuotoSeZero(D[35], 3) << vuotoSeZero(D[36], 3) << vuotoSeNull(D[37], 5)
+          << vuotoSeNull(D[38], 5) << vuotoSeNull(D[39], 5);
+        c << "NotaSopra";
+        v << nota(D[40]);
+        testi({{"NotaSopraStamp", 41}});
+        c << "NotaSotto";
+        v << nota(D[42]);
+        testi({{"NotaSottoStamp", 43}});
+        c << "ValLire" << "ValEuro";
+        v << lit(D[44], 5) << lit(D[45], 5);
+        testi({{"FlagStato", 46}, {"DescPers1", 47}, {"DescPers2", 48}, {"DescPers3", 49}, {"DescPers4", 50},
+               {"DescPers5", 51}, {"DescPers6", 52}, {"DescPers7", 53}, {"DescPers8", 54}, {"DescPers9", 55},
+               {"DescPers10", 56}, {"CentroDiCosto", 57}, {"CompGiornMens", 58}});
+        c << "DataCompDa" << "DataCompA";
+        v << data(D[59]) << data(D[60]);
+        testi({{"BeneUsato", 61}});
+        c << "SoggRitAcc" << "RigLivRAEE";
+        v << siNo(D[62]) << vuotoSeZero(D[63], 5);
+
+        const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.dettaglio, psRiga);
+        DbConn.EseguiSql(conn(), QStringLiteral("Insert INTO OrdVenDettApp (") + c.join(QStringLiteral(", ")) +
+                                     agg.colonne + QStringLiteral(") Values ( ") + v.join(QStringLiteral(", ")) +
+                                     agg.valori + QStringLiteral(")"));
+        return true;
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return false;
+    }
+}
+
+bool CaricaOrdini::ElaboraLiv(QString &psRiga)
+{
+    try {
+        const DatiRecordOrd &L = Lettore.DatiLivello;
+        const auto lit = [](const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); };
+        QStringList c{"Anno", "NumRif", "RigLiv", "Livello1", "Livello2", "RigLivOrig", "UM", "FatCon", "Qta",
+                      "QtaEvasa", "StatoRiga", "ASaldo", "ValUnitario", "ValTotale", "ScontoTot", "FlagStato",
+                      "ValLire", "ValEuro"};
+        QStringList v{lit(Variant(miAnnoOrd), 2), lit(Variant(mlNumRifOrd), 3), lit(Variant(mlRigDett), 3),
+                      lit(L[1], 8), lit(L[2], 8), lit(L[3], 3), lit(L[4], 8), lit(L[5], 5), lit(L[6], 5),
+                      lit(L[7], 5),
+                      // The line state is the record's last field, not its eighth.
+                      lit(L[16], 8), lit(L[9], 8), lit(L[10], 5), lit(L[11], 5), lit(L[12], 8), lit(L[13], 8),
+                      lit(L[14], 5), lit(L[15], 5)};
+        const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.livello, psRiga);
+        DbConn.EseguiSql(conn(), QStringLiteral("Insert INTO OrdVenLivApp (") + c.join(QStringLiteral(" , ")) +
+                                     agg.colonne + QStringLiteral(") Values (") + v.join(QStringLiteral(", ")) +
+                                     agg.valori + QStringLiteral(")"));
+        return true;
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return false;
+    }
+}
+
+bool CaricaOrdini::AggiornaOrd()
+{
+    try {
+        if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock))
+            return false;
+        SbloccaDati(msRecLock, true);
+        m_rsOrd.ChiudiRs(msKeyTestata);
+        msKeyTestata.clear();
+        return true;
+    } catch (const VbError &) {
+        return false;
+    }
+}
+
+void CaricaOrdini::Ripristina(bool pbCancTest)
+{
+    QString testo = QStringLiteral("Caricamento interrotto");
+    if (pbCancTest && mlNumRifOrd > 0) {
+        if (!CancOrdInElab(miAnnoOrd, mlNumRifOrd, msRecLock))
+            return;
+        testo += kCrLf + QStringLiteral("Ultimo movimento in elaborazione cancellato");
+    }
+    if (mlPrimoNumRif != 0 && (mlPrimoNumRif != mlNumRifOrd || miPrimoAnno != miAnnoOrd))
+        testo += kCrLf + QStringLiteral("Primo movimento inserito: Anno ") + QString::number(miPrimoAnno) +
+                 QStringLiteral(" Numero ") + QString::number(mlPrimoNumRif);
+    messaggio(testo);
+}
+
+bool CaricaOrdini::CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &psRecLock)
+{
+    try {
+        // Whatever the save had already moved into the real tables goes too, with its
+        // commitments taken off: the order is loaded again whole, never half.
+        RimuoviOrdineCaricato(piAnno, plNumRif);
+        const QString dove = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(Variant(piAnno), 2) +
+                             QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(plNumRif), 3);
+        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM OrdVenSpese") + dove);
+        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM OrdVenTest") + dove);
+        if (piAnno == miAnnoOrd && plNumRif == mlNumRifOrd && !msKeyTestata.isEmpty()) {
+            m_rsOrd.ChiudiRs(msKeyTestata);
+            msKeyTestata.clear();
+        }
+        if (!psRecLock.isEmpty()) {
+            SbloccaDati(psRecLock, true);
+        } else {
+            // A lock left by a run that ended without releasing it: no recordset holds it.
+            DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'O' AND Anno = ") +
+                                         UtilLib.SqlVal(Variant(piAnno), 2) + QStringLiteral(" AND NumReg = ") +
+                                         UtilLib.SqlVal(Variant(plNumRif), 3));
+        }
+        cancellaOrdineFile(piAnno, plNumRif);
+        return true;
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return false;
+    }
+}
+
+CaricaOrdini::StatoOrdFile CaricaOrdini::statoOrdineFile(int32_t ordine, int16_t &anno, int32_t &numRif)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, conn(), QString(),
+                                QStringLiteral("SELECT Anno, NumRif FROM CaricoOrdFile WHERE Impronta = ") +
+                                    UtilLib.SqlVal(Variant(m_impronta), 8) + QStringLiteral(" AND Ordine = ") +
+                                    UtilLib.SqlVal(Variant(ordine), 3),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    if (rs.RsVuoto(k))
+        return StatoOrdFile::Nuovo;
+    anno = rs.LeggiCampo(k, QStringLiteral("Anno")).toInteger();
+    numRif = rs.LeggiCampo(k, QStringLiteral("NumRif")).toLong();
+    rs.ChiudiRs(k);
+    const QString chiaveOrd = QStringLiteral(" Anno = ") + UtilLib.SqlVal(Variant(anno), 2);
+    const bool bloccato = EsisteLockTipo(0, QStringLiteral("O")) && [&] {
+        const QString kl = rs.ApriRs(DbConn, conn(), QString(),
+                                     QStringLiteral("SELECT Tipo FROM LockGest WHERE Tipo = 'O' AND") + chiaveOrd +
+                                         QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(Variant(numRif), 3),
+                                     Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        return !rs.RsVuoto(kl);
+    }();
+    if (bloccato)
+        return StatoOrdFile::Interrotto;
+    const QString kt = rs.ApriRs(DbConn, conn(), QString(),
+                                 QStringLiteral("SELECT NumRif FROM OrdVenTest WHERE") + chiaveOrd +
+                                     QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(numRif), 3),
+                                 Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    if (!rs.RsVuoto(kt))
+        return StatoOrdFile::Caricato;
+    // A removal that ended before forgetting the order: it is not in, load it.
+    cancellaOrdineFile(anno, numRif);
+    return StatoOrdFile::Nuovo;
+}
+
+void CaricaOrdini::scriviOrdineFile(int32_t ordine)
+{
+    DbConn.EseguiSql(conn(), QStringLiteral("INSERT INTO CaricoOrdFile (Impronta, Ordine, Anno, NumRif, NomeFile) "
+                                            "VALUES (") +
+                                 UtilLib.SqlVal(Variant(m_impronta), 8) + ", " + UtilLib.SqlVal(Variant(ordine), 3) +
+                                 ", " + UtilLib.SqlVal(Variant(miAnnoOrd), 2) + ", " +
+                                 UtilLib.SqlVal(Variant(mlNumRifOrd), 3) + ", " +
+                                 UtilLib.SqlVal(Variant(QFileInfo(m_fileCorrente).fileName().left(255)), 8) + ")");
+}
+
+void CaricaOrdini::cancellaOrdineFile(int16_t anno, int32_t numRif)
+{
+    DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM CaricoOrdFile WHERE Anno = ") +
+                                 UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumRif = ") +
+                                 UtilLib.SqlVal(Variant(numRif), 3));
+}
