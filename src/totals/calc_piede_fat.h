@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,28 +14,6 @@
 #include "totals/riepilogo_iva.h"
 
 class scDbRs;
-
-// What the stamp step asks of the payment schedule for the stamps of a bill-paid document.
-struct RichiestaScadenzeBolli {
-    VbDate data;
-    double imponibile = 0, imposta = 0;
-    QString pagamento, gruppo, mastro, conto;
-    int numDec = 2;
-    Currency percBollo;
-    Currency arrotond;
-    QString modoArrot;
-    double minimo = 0, massimo = 0;
-};
-struct EsitoScadenzeBolli {
-    int numScad = 0;
-    int numErrori = 0;
-    QString errori;
-    std::vector<double> bolli;  // index 0 unused, stamps of instalments 1..n
-};
-using CalcoloScadenzeBolli = std::function<void(const RichiestaScadenzeBolli &, EsitoScadenzeBolli &)>;
-// The payment schedule used by the stamp step; while none is set the step reports an error for
-// a bill-paid document whose stamps come from its stamp charge row.
-void impostaCalcoloScadenzeBolli(CalcoloScadenzeBolli calcolo);
 
 class scCalcPiedeFat {
 public:

@@ -1,6 +1,7 @@
 // Stamp duty of a footer run: the stamp of a document with exempt amounts above the threshold,
 // the stamps per instalment of bills and bank receipts, and their place in the VAT summary.
 #include "common/importi.h"
+#include "documents/scad_util.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/menu/menu_client.h"
@@ -8,30 +9,6 @@
 #include "totals/piede_corsa.h"
 
 using namespace piede;
-
-namespace {
-
-CalcoloScadenzeBolli &calcoloScadenze()
-{
-    static CalcoloScadenzeBolli calcolo;
-    return calcolo;
-}
-
-// The payment schedule's stamps of each instalment of a bill-paid document.
-void scadenzeBolli(const RichiestaScadenzeBolli &richiesta, EsitoScadenzeBolli &esito)
-{
-    if (!calcoloScadenze())
-        throw VbError(ErrNum::ObjectRequired, QStringLiteral("Calcolo delle scadenze non disponibile"),
-                      QStringLiteral("scCalcPiedeFat"));
-    calcoloScadenze()(richiesta, esito);
-}
-
-}  // namespace
-
-void impostaCalcoloScadenzeBolli(CalcoloScadenzeBolli calcolo)
-{
-    calcoloScadenze() = std::move(calcolo);
-}
 
 void scCalcPiedeFat::CalcoloBolli(Corsa &c)
 {
@@ -83,32 +60,29 @@ void scCalcPiedeFat::CalcoloBolli(Corsa &c)
             aggiungi(Currency::fromDouble(double(numScad) * bollo.toDouble()));
         };
         if (e(c.sTipoEffetto, "3") && c.bBolliDaSpesa) {
-            RichiestaScadenzeBolli r;
-            r.data = UtilLib.ValData(testata(osTabTesta + QStringLiteral(".DataRif")));
-            r.imponibile = (daPagare - odTotIva).toDouble();
-            r.imposta = odTotIva.toDouble();
-            r.pagamento = testata(osTabTesta + QStringLiteral(".Pagamento")).text();
-            r.gruppo = testata(osTabTesta + QStringLiteral(".GruppoCli")).text();
-            r.mastro = testata(osTabTesta + QStringLiteral(".MastroCli")).text();
-            r.conto = testata(osTabTesta + QStringLiteral(".ContoCli")).text();
-            r.numDec = c.iNumDec;
-            r.percBollo = c.cPercBolloTratte;
-            r.arrotond = c.cArrotondBollo;
-            r.modoArrot = c.sModoArrotBollo;
-            r.minimo = c.dMinBollo;
-            r.massimo = c.dMaxBollo;
-            EsitoScadenzeBolli esito;
-            scadenzeBolli(r, esito);
+            std::vector<VbDate> date;
+            std::vector<double> rate, bolli;
+            int16_t numScadCalc = 0, numErrori = 0;
+            QString errori;
+            VbDate decorrenza;
+            CalcScadenze(UtilLib.ValData(testata(osTabTesta + QStringLiteral(".DataRif"))),
+                         (daPagare - odTotIva).toDouble(), odTotIva.toDouble(),
+                         testata(osTabTesta + QStringLiteral(".Pagamento")).text(),
+                         testata(osTabTesta + QStringLiteral(".GruppoCli")).text(),
+                         testata(osTabTesta + QStringLiteral(".MastroCli")).text(),
+                         testata(osTabTesta + QStringLiteral(".ContoCli")).text(), int16_t(c.iNumDec), date, rate,
+                         numScadCalc, numErrori, errori, ModoSpeseScad::Calcolate, c.cPercBolloTratte, bolli,
+                         c.cArrotondBollo, c.sModoArrotBollo, c.dMinBollo, c.dMaxBollo, decorrenza);
             // Stamps left out because the schedule failed would make a wrong total: report it.
-            if (esito.numErrori > 0)
-                throw VbError(0, QStringLiteral("Scadenze del pagamento non calcolate: ") + esito.errori.trimmed(),
+            if (numErrori > 0)
+                throw VbError(0, QStringLiteral("Scadenze del pagamento non calcolate: ") + errori.trimmed(),
                               QStringLiteral("scCalcPiedeFat"));
-            if (esito.numScad > 0 && !esito.bolli.empty()) {
+            if (numScadCalc > 0 && !bolli.empty()) {
                 odTotBolliScad = 0;
-                madSpeseScad.assign(esito.bolli.size(), 0.0);
-                for (size_t i = 1; i < esito.bolli.size(); ++i) {
-                    odTotBolliScad += esito.bolli[i];
-                    madSpeseScad[i] = esito.bolli[i];
+                madSpeseScad.assign(bolli.size(), 0.0);
+                for (size_t i = 1; i < bolli.size(); ++i) {
+                    odTotBolliScad += bolli[i];
+                    madSpeseScad[i] = bolli[i];
                 }
                 aggiungi(Currency::fromDouble(odTotBolliScad));
             }

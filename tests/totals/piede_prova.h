@@ -33,26 +33,6 @@ TABLE FattDocumenti
   Segno           TESTO(1)
   RegimeMargine   TESTO(1)
   PRIMARY KEY (FattDocumento)
-TABLE Pagamenti
-  Pagamento       TESTO(10)   NOT NULL
-  PagTipo         TESTO(10)
-  NumScad         INTERO      DEFAULT 0
-  PRIMARY KEY (Pagamento)
-TABLE Spese
-  Spesa           TESTO(10)   NOT NULL
-  Gruppo          TESTO(10)
-  Mastro          TESTO(10)
-  Conto           TESTO(20)
-  AddebitoIva     TESTO(1)
-  RifStampa       TESTO(10)
-  TipoAddebito    TESTO(1)
-  SoggScontoPagam TESTO(1)
-  Percentuale     DOPPIO      DEFAULT 0
-  Importo         DOPPIO      DEFAULT 0
-  ImportoLire     DOPPIO      DEFAULT 0
-  ImportoMin      DOPPIO      DEFAULT 0
-  ImportoMax      DOPPIO      DEFAULT 0
-  PRIMARY KEY (Spesa)
 TABLE OrdAcqTes
   Anno            INTERO      NOT NULL
   NumRif          LUNGO       NOT NULL
@@ -118,7 +98,6 @@ protected:
     }
     void TearDown() override
     {
-        impostaCalcoloScadenzeBolli({});
         DimenticaTabArrot();
         db.reset();
         gsNomeConn.clear();
