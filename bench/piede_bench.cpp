@@ -15,41 +15,13 @@
 #include "support/menu_finto.h"
 #include "totals/calc_piede_fat.h"
 
-namespace {
-
-// Masters that other parts of the program define, added while the company schema lacks them.
-const char *kTabelleAltrui = R"(
-TABLE FattDocumenti
-  FattDocumento   TESTO(10)   NOT NULL
-  Segno           TESTO(1)
-  RegimeMargine   TESTO(1)
-  PRIMARY KEY (FattDocumento)
-)";
-
-Schema schemaBanco()
-{
-    Schema s = Schema::azienda();
-    const QString testo = QString::fromLatin1(kTabelleAltrui);
-    const Schema altre = Schema::leggi(testo);
-    for (const DefTabellaSchema &t : altre.tabelle()) {
-        if (s.tabella(t.nome))
-            continue;
-        const qsizetype i = testo.indexOf(QStringLiteral("TABLE ") + t.nome + QLatin1Char('\n'));
-        const qsizetype j = testo.indexOf(QStringLiteral("TABLE "), i + 1);
-        s.aggiungi(Schema::leggi(testo.mid(i, j < 0 ? -1 : j - i)));
-    }
-    return s;
-}
-
-}  // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int documenti = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("banco.db"));
-    schemaBanco().creaDatabase(file);
+    Schema::azienda().creaDatabase(file);
     gsNomeConn = DbConn.Apri(file);
     gsCodEuro = QStringLiteral("Euro");
     MenuFinto menu;

@@ -90,10 +90,6 @@ TEST_P(Piede, HeaderReadings)
 
 TEST_P(Piede, PurchaseOrderJoinsTheSupplier)
 {
-    // Until the order tables are part of the company schema, lines shaped like an invoice's.
-    ErroriIgnorati ignora;
-    ignora([&] { esegui(QStringLiteral("CREATE TABLE OrdAcqDett AS SELECT * FROM FatDett WHERE 1 = 0")); });
-    ignora([&] { esegui(QStringLiteral("CREATE TABLE OrdAcqLiv AS SELECT * FROM FatLiv WHERE 1 = 0")); });
     inserisci("OrdAcqTes", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(3)}, {"Moneta", "Euro"}, {"GruppoFor", "02"},
                             {"MastroFor", "01"}, {"ContoFor", "0009"}, {"FattDocumento", "FV"}, {"Pagamento", "RD"}});
     inserisciCampi(QStringLiteral("OrdAcqDett"), {{"Anno", int16_t(2024)}, {"NumRif", int32_t(3)}, {"RigLiv", int32_t(1)},

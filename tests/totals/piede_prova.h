@@ -1,7 +1,6 @@
 // A company database for footer-totals tests: the masters a footer reads (currency, VAT codes,
 // document types, payment terms and types, stamp table) and helpers that write one document's
-// header, lines, levels and charges. Tables other parts of the program define are added here
-// only while the company schema lacks them.
+// header, lines, levels and charges.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,44 +22,6 @@
 
 using Campi = std::initializer_list<std::pair<const char *, Variant>>;
 
-inline Schema schemaPiede()
-{
-    Schema s = DatabaseProva::schemaProva();
-    const QString blocchi = QStringLiteral(R"(
-TABLE FattDocumenti
-  FattDocumento   TESTO(10)   NOT NULL
-  Tipo            TESTO(1)
-  Segno           TESTO(1)
-  RegimeMargine   TESTO(1)
-  PRIMARY KEY (FattDocumento)
-TABLE OrdAcqTes
-  Anno            INTERO      NOT NULL
-  NumRif          LUNGO       NOT NULL
-  DataRif         DATA
-  FattDocumento   TESTO(10)
-  GruppoFor       TESTO(10)
-  MastroFor       TESTO(10)
-  ContoFor        TESTO(20)
-  Iva             TESTO(10)
-  Pagamento       TESTO(10)
-  ScontoPag       TESTO(50)
-  PrezziIvati     TESTO(1)
-  Moneta          TESTO(10)
-  Acconto         DOPPIO      DEFAULT 0
-  PRIMARY KEY (Anno, NumRif)
-)");
-    const Schema extra = Schema::leggi(blocchi, QStringLiteral("piede"));
-    for (const DefTabellaSchema &t : extra.tabelle()) {
-        if (s.tabella(t.nome))
-            continue;
-        // Only this table's block of the text.
-        const qsizetype i = blocchi.indexOf(QStringLiteral("TABLE ") + t.nome + QLatin1Char('\n'));
-        const qsizetype j = blocchi.indexOf(QStringLiteral("TABLE "), i + 1);
-        s.aggiungi(Schema::leggi(blocchi.mid(i, j < 0 ? -1 : j - i), QStringLiteral("piede")));
-    }
-    return s;
-}
-
 class PiedeDb : public ParametriPredefiniti, public ::testing::WithParamInterface<Motore> {
 protected:
     void SetUp() override
@@ -68,7 +29,7 @@ protected:
         ParametriPredefiniti::SetUp();
         if (!DatabaseProva::disponibile(GetParam()))
             GTEST_SKIP() << "no " << nomeMotore(GetParam()) << " server for the tests";
-        db = std::make_unique<DatabaseProva>(GetParam(), schemaPiede());
+        db = std::make_unique<DatabaseProva>(GetParam());
         nome = db->apri();
         gsNomeConn = nome;
         gbArrUnitIntermedio = false;
