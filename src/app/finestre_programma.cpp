@@ -1,8 +1,10 @@
 #include "app/finestre_programma.h"
 
+#include "movements/frm_err_agg_mov.h"
 #include "startup/finestre_lavoro.h"
 
 // One line per subsystem window; the rest of the eight names stay stand-ins until built.
 void RegistraFinestreProgramma()
 {
+    InstallaFrmErrAggMov();
 }
