@@ -1,6 +1,7 @@
 #include "orderload/carica_ordini.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include "commitments/com_lock.h"
 #include "orderload/campi_agg.h"
 #include "orderload/campi_riga.h"
-#include "orderload/carica_tabelle.h"
 #include "orderload/salva_ordine.h"
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
@@ -18,6 +18,7 @@
 #include "platform/percorsi.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avvio_globali.h"
 #include "programma/parametri_azienda.h"
 #include "startup/frm_msg_com.h"
 #include "startup/transazioni.h"
@@ -60,7 +61,7 @@ bool esiste(const QString &percorso) { return QFileInfo::exists(PercorsoLocale(p
 }  // namespace
 
 CaricaOrdini::CaricaOrdini(QString nomeConn)
-    : Lettore(nomeConn), Tabelle(std::make_unique<CaricaTabelle>(nomeConn)), m_nomeConn(std::move(nomeConn))
+    : Lettore(nomeConn), m_nomeConn(std::move(nomeConn))
 {
 }
 
@@ -89,10 +90,11 @@ void CaricaOrdini::pannello(bool visibile)
 void CaricaOrdini::LeggiImpostazioni()
 {
     Lettore.ImpostaTabTrascod(LeggiPersonal(QStringLiteral("tutti"), QStringLiteral("TabTrascod"), Variant(QString())).text());
-    Tabelle->LeggiImpostazioni();
+    if (Tabelle.leggiImpostazioni)
+        Tabelle.leggiImpostazioni();
 }
 
-QString CaricaOrdini::RiepilogoTabelle() const { return Tabelle->msRiepTabelle; }
+QString CaricaOrdini::RiepilogoTabelle() const { return Tabelle.riepilogo ? Tabelle.riepilogo() : QString(); }
 
 QString CaricaOrdini::NomeFileTabelle(const QString &psFile)
 {
@@ -154,7 +156,8 @@ bool CaricaOrdini::Elabora(const QString &psFile)
         }
     } fineClessidra{this};
 
-    Tabelle->IniziaFile();
+    if (Tabelle.iniziaFile)
+        Tabelle.iniziaFile();
     FileRighe file;
     try {
         // The table file: its rows go straight into the company's tables.
@@ -173,7 +176,11 @@ bool CaricaOrdini::Elabora(const QString &psFile)
                 if (primo && iniziaCon(riga, "Azienda:")) {
                     if (!controlloAzienda(riga, file))
                         return false;
-                } else if (!Tabelle->CaricaRigaTab(riga)) {
+                } else if (!Tabelle.caricaRiga) {
+                    messaggio(QStringLiteral("Caricamento del file ") + tabelle + QStringLiteral(" non disponibile"));
+                    riuscito = false;
+                    break;
+                } else if (!Tabelle.caricaRiga(riga)) {
                     riuscito = false;
                     break;
                 }
@@ -181,7 +188,8 @@ bool CaricaOrdini::Elabora(const QString &psFile)
             }
             const bool letto = file.fine();
             file.chiudi();
-            Tabelle->ChiudiRiepilogo();
+            if (Tabelle.fineFile)
+                Tabelle.fineFile();
             if (!riuscito || !letto)
                 return false;
         }
@@ -417,12 +425,14 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
     }
 
     int tentativi = 0;
+    int32_t dopo = 0;  // a number whose lock another run holds is passed over
     for (;;) {
         ++tentativi;
         QString chiave;
         try {
-            IniziaTrans(0, true, Variant::missing(), true, conn());
-            mlNumRifOrd = ProssimoNumReg(miAnnoOrd, QStringLiteral("OrdVenTest"), QStringLiteral("numrif"), false);
+            IniziaTrans(int16_t(0), true, nullptr, true, conn());
+            mlNumRifOrd = std::max(
+                ProssimoNumReg(miAnnoOrd, QStringLiteral("OrdVenTest"), QStringLiteral("numrif"), false), dopo);
             mlRigDett = 0;
             mlRigaSpesa = 0;
             const QString dove = QStringLiteral("select * from OrdVenTest where Anno = ") +
@@ -513,8 +523,10 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
             const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("O"), miAnnoOrd, mlNumRifOrd, nuovo,
                                            false, msRecLock, QStringLiteral("Caricamento Ordine"), utente, gestione,
                                            varie);
-            if (esito == EsitoLock::Duplicato)
+            if (esito == EsitoLock::Duplicato || esito == EsitoLock::InUso) {
+                dopo = mlNumRifOrd + 1;
                 throw VbError(ErrNum::DuplicateKey, QStringLiteral("Blocco dell'ordine già presente"));
+            }
             if (esito != EsitoLock::Preso)
                 throw VbError(ErrNum::RowLocked,
                               QStringLiteral("Impossibile bloccare l'ordine Anno %1 Numero %2%3")
@@ -522,7 +534,7 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
                                   .arg(mlNumRifOrd)
                                   .arg(utente.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + utente + ")"));
             scriviOrdineFile(m_ordineFile);
-            ConfermaTrans(0, true, Variant::missing(), true, conn());
+            ConfermaTrans(int16_t(0), true, nullptr, true, conn());
             // Named only once the header is committed, so never a number that was rolled back.
             if (plPrimoNumRif == 0) {
                 plPrimoNumRif = mlNumRifOrd;
@@ -532,7 +544,7 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
             return 0;
         } catch (const VbError &e) {
             try {
-                AnnullaTrans(0, true, Variant::missing(), true, conn());
+                AnnullaTrans(int16_t(0), true, nullptr, true, conn());
             } catch (const VbError &) {
             }
             if (!chiave.isEmpty())
@@ -653,11 +665,16 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
     try {
         const DatiRecordOrd &L = Lettore.DatiLivello;
         const auto lit = [](const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); };
+        // The levels are part of the row's key: an article with one level group has an empty
+        // second level, never a missing one.
+        const auto chiave = [&](const Variant &v) {
+            return v.text().isEmpty() ? QStringLiteral("''") : lit(v, 8);
+        };
         QStringList c{"Anno", "NumRif", "RigLiv", "Livello1", "Livello2", "RigLivOrig", "UM", "FatCon", "Qta",
                       "QtaEvasa", "StatoRiga", "ASaldo", "ValUnitario", "ValTotale", "ScontoTot", "FlagStato",
                       "ValLire", "ValEuro"};
         QStringList v{lit(Variant(miAnnoOrd), 2), lit(Variant(mlNumRifOrd), 3), lit(Variant(mlRigDett), 3),
-                      lit(L[1], 8), lit(L[2], 8), lit(L[3], 3), lit(L[4], 8), lit(L[5], 5), lit(L[6], 5),
+                      chiave(L[1]), chiave(L[2]), lit(L[3], 3), lit(L[4], 8), lit(L[5], 5), lit(L[6], 5),
                       lit(L[7], 5),
                       // The line state is the record's last field, not its eighth.
                       lit(L[16], 8), lit(L[9], 8), lit(L[10], 5), lit(L[11], 5), lit(L[12], 8), lit(L[13], 8),

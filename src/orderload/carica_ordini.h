@@ -23,8 +23,6 @@
 #include "orderload/testo_1252.h"
 #include "platform/db/dbrs.h"
 
-class CaricaTabelle;
-
 // Where the run is in a file; the ".old" rename comes only after the whole load pass.
 namespace FaseFileOrd {
 constexpr int Lettura = 0;     // table file and check pass
@@ -78,8 +76,15 @@ public:
     int16_t miStatoElab = 0;
 
     LettoreOrdini Lettore;
-    // The table-file loader (master-data rows that travel with the order file).
-    std::unique_ptr<CaricaTabelle> Tabelle;
+    // The table-file loader (master-data rows that travel with the order file): a new file, one
+    // line (False after its own messages), the end of the file, and its summary.
+    struct CaricatoreTabelle {
+        std::function<void()> leggiImpostazioni;
+        std::function<void()> iniziaFile;
+        std::function<bool(QString &)> caricaRiga;
+        std::function<void()> fineFile;
+        std::function<QString()> riepilogo;
+    } Tabelle;
 
     // Order in progress.
     int16_t miAnnoOrd = 0;

@@ -17,6 +17,8 @@
 #include "platform/ui/schermo.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avvio_globali.h"
+#include "startup/frm_msg_com.h"
 #include "startup/ini_db.h"
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 // Design sizes are in twips; the standard load adapts them to the screen afterwards.
 QRect twips(int x, int y, int w, int h)
 {
-    const double t = twipsPerPixel();
+    const double t = Schermo::twipsPerPixel();
     return QRect(int(x / t), int(y / t), int(w / t), int(h / t));
 }
 

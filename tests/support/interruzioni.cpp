@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -33,7 +34,12 @@ public:
             chiudi(c);
             m_nomeDb = m_pg->nomeDb();
         }
+        m_cartella = m_dir.filePath(QStringLiteral("lavoro"));
+        QDir().mkpath(m_cartella);
+        if (m_op.preparaCartella)
+            m_op.preparaCartella(m_cartella);
     }
+    const QString &cartella() const { return m_cartella; }
     const QString &nomeDb() const { return m_nomeDb; }
     void chiudi(const QString &conn) const
     {
@@ -47,14 +53,15 @@ private:
     const OperazioneInterrompibile &m_op;
     QTemporaryDir m_dir;
     QString m_nomeDb;
+    QString m_cartella;
     std::unique_ptr<DatabaseProva> m_pg;
 };
 
-void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn)
+void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn, const QString &cartella)
 {
     gsNomeConn = conn;
     try {
-        op.esegui(conn);
+        op.esegui(conn, cartella);
     } catch (const VbError &) {
         // The operation's own failure: what it left is what the recovery meets.
     }
@@ -68,8 +75,8 @@ void recuperaEVerifica(const OperazioneInterrompibile &op, const Copia &copia, i
     QStringList rotti;
     try {
         if (op.recupera)
-            op.recupera(conn);
-        rotti = op.invarianti(conn);
+            op.recupera(conn, copia.cartella());
+        rotti = op.invarianti(conn, copia.cartella());
     } catch (const VbError &e) {
         rotti << QStringLiteral("errore %1 nel ripristino o nella verifica: %2").arg(e.numero()).arg(e.descrizione());
     }
@@ -115,7 +122,7 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
         Copia copia(op, motore, fileModello);
         const QString c = DbConn.Apri(copia.nomeDb());
         const long long prima = DbConn.ScrittureContate(c);
-        eseguiOperazione(op, c);
+        eseguiOperazione(op, c, copia.cartella());
         esito.scritture = DbConn.ScrittureContate(c) - prima;
         copia.chiudi(c);
         recuperaEVerifica(op, copia, 0, "intera", esito);
@@ -139,7 +146,7 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
             if (modo == ModoInterruzione::Errore) {
                 const QString c = DbConn.Apri(copia.nomeDb());
                 DbConn.ImpostaGuasto(c, n, TipoGuasto::Errore, ErrNum::ServerCallFailed);
-                eseguiOperazione(op, c);
+                eseguiOperazione(op, c, copia.cartella());
                 DbConn.TogliGuasto(c);
                 copia.chiudi(c);
                 recuperaEVerifica(op, copia, n, "errore", esito);
@@ -150,7 +157,7 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                     try {
                         const QString c = DbConn.Apri(copia.nomeDb());
                         DbConn.ImpostaGuasto(c, n, TipoGuasto::Uscita);
-                        eseguiOperazione(op, c);
+                        eseguiOperazione(op, c, copia.cartella());
                     } catch (...) {
                         stato = 1;
                     }

@@ -28,13 +28,17 @@ struct OperazioneInterrompibile {
     std::function<void(const QString &conn)> fixture;
     // Runs the operation on the company connection (gsNomeConn is set to it). Errors it lets
     // through are taken as its failure, not as a fault of the harness.
-    std::function<void(const QString &conn)> esegui;
+    // `cartella` is a folder of the run's own, laid out by preparaCartella before the run (the
+    // files an operation reads and renames, such as order files).
+    std::function<void(const QString &conn, const QString &cartella)> esegui;
     // The recovery the program offers for what an interruption left (runs after every
     // interrupted run, on a connection opened afresh; on an untouched or finished state it must
     // change nothing).
-    std::function<void(const QString &conn)> recupera;
+    std::function<void(const QString &conn, const QString &cartella)> recupera;
     // The broken invariants, each in a line; empty when all hold. Called after the recovery.
-    std::function<QStringList(const QString &conn)> invarianti;
+    std::function<QStringList(const QString &conn, const QString &cartella)> invarianti;
+    // Lays out the run's folder (optional).
+    std::function<void(const QString &cartella)> preparaCartella;
     // Releases what the program keeps between calls (open lock rows, recordset managers of its
     // own) before the harness closes a connection; optional.
     std::function<void()> pulisci;
