@@ -140,8 +140,9 @@ QString FrmCaricOrd::CompletaCartella(const QString &drive, const QString &carte
     QString c = cartella;
     if (!c.startsWith(QLatin1String("\\\\")) && c.mid(1, 1) != QLatin1String(":"))
         c = drive + c;
+    // A folder written the POSIX way gets the POSIX separator.
     if (!c.endsWith(QLatin1Char('\\')) && !c.endsWith(QLatin1Char('/')))
-        c += QLatin1Char('\\');
+        c += c.startsWith(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
     return c;
 }
 
@@ -181,7 +182,7 @@ void FrmCaricOrd::riempiLista()
     QStringList righe;
     for (const QString &nome : FileOrdini(nomi))
         righe << msDirCarica + nome;
-    txtFile->setPlainText(righe.join(QStringLiteral("\r\n")));
+    txtFile->setPlainText(righe.join(QLatin1Char('\n')));
 }
 
 void FrmCaricOrd::AbilDisab(bool pbAbil)
@@ -232,7 +233,7 @@ void FrmCaricOrd::comSfoglia_Click()
             return;
         m_ultimaScelta = scelti;
         // Each chosen file on a line of its own, whatever blanks its name holds.
-        txtFile->setPlainText(scelti.join(QStringLiteral("\r\n")));
+        txtFile->setPlainText(scelti.join(QLatin1Char('\n')));
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
     }
