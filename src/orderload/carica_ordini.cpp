@@ -335,9 +335,6 @@ bool CaricaOrdini::Elabora(const QString &psFile)
         if (!rinomina(psFile))
             return false;
         miFaseFile = FaseFileOrd::Rinominato;
-        // The file is under its new name: what it loaded needs no remembering.
-        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM CaricoOrdFile WHERE Impronta = ") +
-                                     UtilLib.SqlVal(Variant(m_impronta), 8));
         if (esiste(tabelle) && !rinomina(tabelle))
             return false;
         return true;
@@ -696,6 +693,11 @@ bool CaricaOrdini::AggiornaOrd()
         if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock))
             return false;
         SbloccaDati(msRecLock, true);
+        // The release ignores its own failure; an order left locked would look interrupted to
+        // every user, so the lock row must be gone before the order counts as loaded.
+        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'O' AND Anno = ") +
+                                     UtilLib.SqlVal(Variant(miAnnoOrd), 2) + QStringLiteral(" AND NumReg = ") +
+                                     UtilLib.SqlVal(Variant(mlNumRifOrd), 3));
         m_rsOrd.ChiudiRs(msKeyTestata);
         msKeyTestata.clear();
         return true;

@@ -8,7 +8,8 @@
 // file are in is kept in CaricoOrdFile (the file's content fingerprint and the order's place
 // in it, written in the header's own transaction), so that loading the same file again after a
 // failure, a stop or a crash loads only what is missing, and an order that a crashed run left
-// half-written is removed before it is loaded again.
+// half-written is removed before it is loaded again. An entry whose order no longer exists
+// (deleted since) is forgotten when the file is loaded again, and the order loaded anew.
 //
 // No window here: the order-loading window owns one CaricaOrdini and plugs its hooks in.
 #pragma once

@@ -63,7 +63,7 @@ TEST_P(CaricaOrdiniTest, LoadsEveryOrderOfTheFileAndRenamesIt)
     EXPECT_EQ(valore(QStringLiteral("SELECT Importo FROM OrdVenSpese WHERE NumRif = 1"), "Importo").toDouble(), 7.5);
     EXPECT_EQ(valore(QStringLiteral("SELECT ConsTotale FROM OrdVenTest WHERE NumRif = 1"), "ConsTotale").text(), "N");
     nienteInSospeso();
-    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile")), 0);
+    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile")), 2) << "what the file loaded is remembered";
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("a.ord"))));
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("a.ord.old"))));
 }

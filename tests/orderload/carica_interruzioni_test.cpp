@@ -1,0 +1,77 @@
+// The order load under the crash harness: interrupted at every write, by a failed write and by
+// the process ending there, then loaded again as the user would (the program's restore of an
+// interrupted load). No order may be half there or there twice, nothing may stay locked or
+// staged, and the file must end up loaded and renamed.
+#include <QFileInfo>
+
+#include "fixture_ordini.h"
+#include "support/interruzioni.h"
+
+namespace {
+
+QString FileProva(const QString &cartella) { return cartella + QStringLiteral("/ordini.ord"); }
+
+void Carica(const QString &cartella)
+{
+    if (!QFileInfo::exists(FileProva(cartella)))
+        return;
+    CaricaOrdini c;
+    c.miStatoElab = 1;
+    c.EseguiLista(FileProva(cartella));
+}
+
+OperazioneInterrompibile CaricamentoOrdini()
+{
+    OperazioneInterrompibile op;
+    op.nome = "caricamento ordini";
+    op.fixture = [](const QString &conn) { CodiciAziendaOrdini(conn); };
+    op.preparaCartella = [](const QString &cartella) {
+        ScriviFileOrdini(FileProva(cartella), OrdineProva(QStringLiteral("uno")) + OrdineProva(QStringLiteral("due")));
+    };
+    op.esegui = [](const QString &, const QString &cartella) { Carica(cartella); };
+    op.recupera = [](const QString &, const QString &cartella) {
+        goRsLock.reset();
+        Carica(cartella);
+    };
+    op.pulisci = [] { goRsLock.reset(); };
+    op.invarianti = [](const QString &conn, const QString &cartella) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(conn);
+        const QStringList ordini = RigheQuery(conn, QStringLiteral("SELECT Descrizione FROM OrdVenTest ORDER BY NumRif"));
+        if (ordini != QStringList({"uno", "due"}))
+            rotti << QStringLiteral("ordini: ") + ordini.join(QLatin1Char(','));
+        const struct {
+            const char *sql;
+            long long attese;
+        } conteggi[] = {
+            {"SELECT COUNT(*) FROM OrdVenDett", 4},
+            {"SELECT COUNT(*) FROM OrdVenLiv", 4},
+            {"SELECT COUNT(*) FROM OrdVenSpese", 2},
+            {"SELECT COUNT(*) FROM CaricoOrdFile", 2},
+            {"SELECT COUNT(*) FROM OrdVenDett d WHERE NOT EXISTS (SELECT 1 FROM OrdVenTest t WHERE t.Anno = d.Anno AND "
+             "t.NumRif = d.NumRif)",
+             0},
+        };
+        for (const auto &c : conteggi) {
+            const long long n = Conta(conn, QLatin1String(c.sql));
+            if (n != c.attese)
+                rotti << QStringLiteral("%1: %2 invece di %3").arg(QLatin1String(c.sql)).arg(n).arg(c.attese);
+        }
+        if (QFileInfo::exists(FileProva(cartella)) || !QFileInfo::exists(FileProva(cartella) + QStringLiteral(".old")))
+            rotti << QStringLiteral("il file non è stato caricato per intero e rinominato");
+        return rotti;
+    };
+    return op;
+}
+
+class CaricaInterruzioniTest : public DbOrdini {};
+
+TEST_P(CaricaInterruzioniTest, EveryWriteInterruptedThenLoadedAgain)
+{
+    const EsitoInterruzioni e = ProvaInterruzioni(CaricamentoOrdini(), GetParam());
+    EXPECT_GT(e.scritture, 10);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+}
+
+ORV_CARICAMENTO_SU_OGNI_MOTORE(CaricaInterruzioniTest);
+
+}  // namespace
