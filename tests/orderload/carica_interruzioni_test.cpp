@@ -56,6 +56,15 @@ OperazioneInterrompibile CaricamentoOrdini()
             if (n != c.attese)
                 rotti << QStringLiteral("%1: %2 invece di %3").arg(QLatin1String(c.sql)).arg(n).arg(c.attese);
         }
+        // Commitments equal a recompute from the open order rows: lines of articles without size
+        // levels, and the level rows of the others.
+        const auto somma = [&](const QString &sql) { return RigheQuery(conn, sql).value(0).toDouble(); };
+        const double impegnato = somma( QStringLiteral("SELECT COALESCE(SUM(QtaImpCli), 0) FROM ArticoliProg"));
+        const double righe = somma(QStringLiteral("SELECT COALESCE(SUM(d.Qta), 0) FROM OrdVenDett d JOIN Articoli a ON "
+                                                        "a.Articolo = d.Articolo WHERE COALESCE(a.LivGruppo1, '') = ''")) +
+                             somma(QStringLiteral("SELECT COALESCE(SUM(Qta), 0) FROM OrdVenLiv"));
+        if (impegnato != righe)
+            rotti << QStringLiteral("impegnato %1 invece di %2").arg(impegnato).arg(righe);
         if (QFileInfo::exists(FileProva(cartella)) || !QFileInfo::exists(FileProva(cartella) + QStringLiteral(".old")))
             rotti << QStringLiteral("il file non è stato caricato per intero e rinominato");
         return rotti;
