@@ -1,10 +1,12 @@
 #include "app/finestre_programma.h"
 
+#include "commitments/frm_err_agg_ord.h"
 #include "movements/frm_err_agg_mov.h"
 #include "startup/finestre_lavoro.h"
 
 // One line per subsystem window; the rest of the eight names stay stand-ins until built.
 void RegistraFinestreProgramma()
 {
+    InstallaFrmErrAggOrd();
     InstallaFrmErrAggMov();
 }
