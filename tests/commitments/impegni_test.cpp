@@ -4,6 +4,7 @@
 #include "fixture_ordini.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
+#include "support/errore_vb.h"
 
 namespace {
 
@@ -250,14 +251,29 @@ TEST_P(Impegni, DueUtentiSulloStessoArticoloSommanoEntrambi)
     testata(2);
     riga(QStringLiteral("OrdVenDett"), 2, 1, QStringLiteral("VITE"), 3, 0, 0, 30);
 
-    // Anna has read the progressive row and is about to save it when Bruno posts his order.
+    // Anna has read the progressive row and is about to save it when Bruno posts his order. A
+    // server lets Bruno's posting in, and Anna's save then finds the row changed and runs the
+    // row again; a file database keeps Bruno out until Anna's transaction ends (his write waits,
+    // then fails as locked), and he posts after her.
+    const bool server = GetParam() == Motore::Postgres;
+    DbConn.ImpostaAttesaBlocco(m_connB, 200);
     bool bruno = false;
+    long rifiutato = 0;
     impostaPrimaDiSalvareProgressivo([&] {
         utenteB();
-        bruno = aggiorna(2, false, -2) == 0;
+        if (server)
+            bruno = aggiorna(2, false, -2) == 0;
+        else
+            rifiutato = numeroErrore([&] { esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 0")); });
         utenteA();
     });
     EXPECT_EQ(aggiorna(1, false, -2), 0);
+    if (!server) {
+        EXPECT_EQ(rifiutato, ErrNum::RowLocked);
+        utenteB();
+        bruno = aggiorna(2, false, -2) == 0;
+        utenteA();
+    }
     EXPECT_TRUE(bruno);
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 18);
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"),
