@@ -15,7 +15,8 @@ int main(int argc, char **argv)
     RegistraFinestreProgramma();
     Main();
     // A close that ended the program during start-up has no running loop to end.
-    if (ProgrammaTerminato())
-        return 0;
-    return app.exec();
+    const int stato = ProgrammaTerminato() ? 0 : app.exec();
+    // Every window and program-wide object goes while the application still exists.
+    RilasciaProgramma();
+    return stato != 0 ? stato : CodiceUscitaProgramma();
 }

@@ -174,6 +174,7 @@ void AvviaPrg(int32_t plNumPrg, QString &psNomePrg)
                           QStringLiteral("Questo programma non può essere eseguito autonomamente"));
         });
     if (!menuOk) {
+        SegnaAvvioFallito();
         ChiudiPrg();
         return;
     }
@@ -186,6 +187,7 @@ void AvviaPrg(int32_t plNumPrg, QString &psNomePrg)
                                                                    "correttamente"));
                                   });
     if (!lancioOk) {
+        SegnaAvvioFallito();
         ChiudiPrg();
         return;
     }
@@ -268,8 +270,10 @@ void AvviaPrg(int32_t plNumPrg, QString &psNomePrg)
         FinePrg(true);
         return;
     }
-    if (!ok || fermati)
+    if (!ok || fermati) {
+        SegnaAvvioFallito();
         ChiudiPrg();
+    }
 }
 
 void CollegaServiziAvvio()

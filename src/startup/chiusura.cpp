@@ -64,11 +64,22 @@ bool passoChiusuraInCorso() { return g_passiInCorso > 0; }
 
 namespace {
 bool g_terminato = false;
-}
+bool g_avvioFallito = false;
+}  // namespace
 
 bool ProgrammaTerminato() { return g_terminato; }
 
-void AzzeraProgrammaTerminato() { g_terminato = false; }
+void AzzeraProgrammaTerminato()
+{
+    g_terminato = false;
+    g_avvioFallito = false;
+}
+
+void SegnaAvvioFallito() { g_avvioFallito = true; }
+
+bool AvvioFallito() { return g_avvioFallito; }
+
+int CodiceUscitaProgramma() { return g_avvioFallito ? 1 : 0; }
 
 void TerminaProgramma()
 {
@@ -133,6 +144,13 @@ bool ProvaChiusura(short &piChiudi)
 
 bool ChiudiTutteFrm()
 {
+    // Only a window the user closes hands control back, before the pass begins: the windows a
+    // closing pass unloads (whether "fine" or the timer started it) never do.
+    struct InChiusura {
+        bool prima = gbInChiusura;
+        InChiusura() { gbInChiusura = true; }
+        ~InChiusura() { gbInChiusura = prima; }
+    } inChiusura;
     PassoInCorso passo;
     return ChiudiFrmAperte();
 }

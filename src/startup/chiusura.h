@@ -45,6 +45,17 @@ bool ProgrammaTerminato();
 // A new run of the program begins (the main window loads).
 void AzzeraProgrammaTerminato();
 
+// Start-up failed and closes the program: the process then ends with a status other than 0,
+// so that the menu and scripts can tell a failed start from an ordinary end.
+void SegnaAvvioFallito();
+bool AvvioFallito();
+// The process's exit status once the program has ended: 0, or 1 after a failed start-up.
+int CodiceUscitaProgramma();
+// Destroys every window and program-wide object that is left (work windows, lookup library,
+// menu link, databases, main window). The entry point calls it after the event loop has ended
+// and before the application object goes; nothing may outlive the application.
+void RilasciaProgramma();
+
 // A window other than a work window or the main window that has its own way of unloading (the
 // message window, the lookup library's windows). False when it cancelled its unload; an error
 // it raises ends the closing pass, which then fails.

@@ -111,6 +111,11 @@ Esito riattiva(int posizione, const QString &nomeFinestra, bool &differito, cons
                const QString &osKeyLancia, const QString &osKeySecLancia, const QString &osParamLancia)
 {
     QWidget *trovata = Finestre::caricate().value(posizione);
+    // Two loaded windows may bear one name (the two deletion windows): the active window is
+    // the one asked for only when it is that very instance.
+    const auto eQuella = [&](QWidget *attiva) {
+        return attiva && testoUguale(attiva->objectName(), nomeFinestra) && (!trovata || attiva == trovata);
+    };
     ErroriIgnorati err;
     err([&] {
         if (!trovata)
@@ -121,7 +126,7 @@ Esito riattiva(int posizione, const QString &nomeFinestra, bool &differito, cons
     err.clear();
 
     QWidget *attiva = QApplication::activeWindow();
-    if (attiva && testoUguale(attiva->objectName(), nomeFinestra)) {
+    if (eQuella(attiva)) {
         if (aiutoVisibile()) {
             err([] { daiFocus(gfrmAiuto); });
             if (!err.pending())
@@ -170,6 +175,37 @@ void DistruggiFinestreLavoro()
     }
 }
 
+namespace {
+
+bool attivaFrm(QPointer<FrmLavoro> &finestra, const QString &nomeFinestra, int posizione, bool pbModoLancio,
+               const QString &osKeySec, const QString &osKeyLancia, const QString &osKeySecLancia,
+               const QString &osParamLancia);
+
+// The loaded instance of a window named by its own name, as its PassaA hands it to the menu
+// ("frmCancOrdini" for either deletion window). Of two loaded instances of one window, the one
+// the menu knows by the key wins, else the active one, else the newer one.
+QPointer<FrmLavoro> *istanzaCaricataDiNome(const QString &nome, const QString &chiave)
+{
+    const QList<QWidget *> caricate = Finestre::caricate();
+    QPointer<FrmLavoro> *scelta = nullptr;
+    int punti = -1;
+    for (const VoceFinestra &v : VociFinestre) {
+        FrmLavoro *f = v.istanza->data();
+        if (!f || !testoUguale(f->objectName(), nome) || !caricate.contains(f))
+            continue;
+        const int p = !chiave.isEmpty() && testoUguale(f->osKeySec, chiave) ? 3
+                      : f == QApplication::activeWindow()                    ? 2
+                                                                               : (caricate.indexOf(f) > 0 ? 1 : 0);
+        if (p > punti || (p == punti && scelta && caricate.indexOf(f) > caricate.indexOf(scelta->data()))) {
+            scelta = v.istanza;
+            punti = p;
+        }
+    }
+    return scelta;
+}
+
+}  // namespace
+
 void ApriFrmDaNome(const QString &richiesta, bool pbModoLancio, const QString &osKeySec, const QString &osKeyLancia,
                    const QString &osKeySecLancia, const QString &osParamLancia)
 {
@@ -185,15 +221,41 @@ void ApriFrmDaNome(const QString &richiesta, bool pbModoLancio, const QString &o
         AttivaFrm(istanza, nome, pbModoLancio, osKeySec, osKeyLancia, osKeySecLancia, osParamLancia);
         return;
     }
+    // Not a request text, but the name of a loaded window that the program itself handed to
+    // the menu: that very window comes forward again, with its own kind and keys. The key
+    // given only tells apart two loaded instances of one window.
+    if (!nome.isEmpty()) {
+        if (QPointer<FrmLavoro> *istanza = istanzaCaricataDiNome(nome, osKeySec)) {
+            FrmLavoro *f = istanza->data();
+            const int posizione = int(Finestre::caricate().indexOf(f));
+            if (!UtilLib.ValVuoto(Variant(osKeyLancia)))
+                attivaFrm(*istanza, nome, posizione, pbModoLancio, osKeySec, osKeyLancia, osKeySecLancia,
+                          osParamLancia);
+            else
+                attivaFrm(*istanza, nome, posizione, pbModoLancio, f->osKeySec, f->osKeyLancia, f->osKeySecLancia,
+                          f->osParamLancia);
+            return;
+        }
+    }
     MsgProgramma(QStringLiteral("La form richiesta e' inesistente"), Variant::missing(), true);
 }
 
 bool AttivaFrm(QPointer<FrmLavoro> &finestra, const QString &nomeFinestra, bool pbModoLancio, const QString &osKeySec,
                const QString &osKeyLancia, const QString &osKeySecLancia, const QString &osParamLancia)
 {
+    return attivaFrm(finestra, nomeFinestra, CercaFrm(nomeFinestra).toInteger(), pbModoLancio, osKeySec, osKeyLancia,
+                     osKeySecLancia, osParamLancia);
+}
+
+namespace {
+
+// AttivaFrm for the window at a known position of the loaded windows (0 or less: not loaded).
+bool attivaFrm(QPointer<FrmLavoro> &finestra, const QString &nomeFinestra, int posizione, bool pbModoLancio,
+               const QString &osKeySec, const QString &osKeyLancia, const QString &osKeySecLancia,
+               const QString &osParamLancia)
+{
     try {
         bool differito = false;
-        const int posizione = CercaFrm(nomeFinestra).toInteger();
         // Position 0 is the main window: never a work window to bring forward.
         if (posizione > 0 && riattiva(posizione, nomeFinestra, differito, osKeySec, osKeyLancia, osKeySecLancia,
                                       osParamLancia) == Esito::Vero)
@@ -252,3 +314,5 @@ bool AttivaFrm(QPointer<FrmLavoro> &finestra, const QString &nomeFinestra, bool 
     }
     return false;
 }
+
+}  // namespace

@@ -132,7 +132,9 @@ void scMenuComandiClie::EseguiComando(const QString &psIdMenu, const QString &ps
             err([&] { servizi->FocusFinestraAttiva(); });
             err.clear();
         } else {
-            servizi->ApriFrmDaNome(nome, false, QString(), QString(), QString(), QString());
+            // The menu's key only tells apart two loaded windows of one name (the deletion
+            // windows for purchase orders and for sales orders and quotes); no key is written.
+            servizi->ApriFrmDaNome(nome, false, psKeySec, QString(), QString(), QString());
         }
     } else if (e("attiva")) {
         menu.AttivaKey(psKeySec);

@@ -101,22 +101,10 @@ bool AvvioProva::attendiFine(int ms)
 void AvvioProva::azzera()
 {
     GanciChiusura::fineProgramma = {};
-    DistruggiFinestreLavoro();
-    FrmConn::scaricaSeCaricata();
-    FrmInElab::scaricaSeCaricata();
-    gfrmAiuto = nullptr;
-    AiutoLib.reset();
-    goUtilPrg.reset();
-    impostaMenuClient(nullptr);
-    goMenuComandi.reset();
-    goDbDao.Close();
-    goDbDao = DbDatabase();
-    goDbDaoComune.Close();
-    goDbDaoComune = DbDatabase();
-    DbConn.ChiudiTutte();
+    // What the program itself releases at its end, then what a test must reset besides.
+    RilasciaProgramma();
     for (const char *p : {"DbSqlPubUID", "DbSqlPubPWD", "DbAccPWD"})
         DbConn.ScriviProprieta(QString::fromLatin1(p), Variant());
-    DistruggiFrmPrincipale();
     AzzeraGlobaliAvvio();
     for (QString *s : {&gsFileIni, &gsFileIniDb, &gsConnectDb, &gsPwdDb, &gsNomeConn, &gsPwdDbComune, &gsNomeDbComune,
                        &gsConnectComune, &gsNomeConnComune, &gsIdMenu, &gsParPrg, &gsParPrgAgg, &gsProcCorr,

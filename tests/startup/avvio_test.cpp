@@ -81,6 +81,7 @@ TEST(Avvio, PercorsoBuonoFinoAllaPrimaFinestra)
     EXPECT_TRUE(p.server()->attendiRiga(QStringLiteral("AddSeg [Tutti]: (27, Proc1) -> Proc1")));
     EXPECT_EQ(gsProcCorr, QStringLiteral("Proc1"));
     EXPECT_FALSE(p.programmaFinito());
+    EXPECT_EQ(CodiceUscitaProgramma(), 0);
 }
 
 TEST(Avvio, SenzaMenuInEsecuzione_AvvisaEChiude)
@@ -93,6 +94,8 @@ TEST(Avvio, SenzaMenuInEsecuzione_AvvisaEChiude)
     EXPECT_EQ(p.messaggi.mostrati()[0].com1, QStringLiteral("&Ok"));
     EXPECT_TRUE(p.attendiFine());
     EXPECT_FALSE(gfrmCaricOrd);
+    // A failed start ends the process with a status the menu and scripts can tell.
+    EXPECT_EQ(CodiceUscitaProgramma(), 1);
 }
 
 TEST(Avvio, ParametroPDivisoAlPrimoSpazio)
@@ -246,6 +249,7 @@ TEST(AvvioIni, IniMancantiOIncompleti_FermanoLAvvio)
         EXPECT_FALSE(gfrmCaricOrd) << c.nome;
         EXPECT_FALSE(goUtilPrg) << c.nome;
         EXPECT_TRUE(p.server()->attendiRiga(QStringLiteral("Deregistra"))) << c.nome;
+        EXPECT_EQ(CodiceUscitaProgramma(), 1) << c.nome;
     }
 }
 
@@ -351,6 +355,7 @@ TEST(Avvio, FineDalMenuMentreLAvvioAttende_ChiudeSenzaAltriMessaggiENonLasciaNul
         EXPECT_FALSE(gfrmCaricOrd) << c.nome;
         EXPECT_FALSE(gfrmPrincipale()->timChiudi->isActive()) << c.nome;
         EXPECT_TRUE(p.server()->attendiRiga(QStringLiteral("Deregistra"))) << c.nome;
+        EXPECT_EQ(CodiceUscitaProgramma(), 0) << c.nome;  // the menu ended it: not a failed start
     }
 }
 
@@ -380,6 +385,7 @@ TEST(AvvioDb, DatabaseCheNonSiApre_FermaLAvvio)
         EXPECT_TRUE(gsNomeConn.startsWith(QStringLiteral("Err: "))) << c.nome;
         EXPECT_TRUE(p.attendiFine()) << c.nome;
         EXPECT_FALSE(gfrmCaricOrd) << c.nome;
+        EXPECT_EQ(CodiceUscitaProgramma(), 1) << c.nome;
     }
 }
 

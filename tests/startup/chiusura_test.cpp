@@ -100,6 +100,22 @@ TEST(Chiusura, FineConDueFinestreNonRestituisceIlControlloPerNessuna)
     EXPECT_EQ(prg.fine, 1);  // the close the windows asked for does not come back
 }
 
+TEST(Chiusura, UnaFinestraChiusaDallUtenteRestituisceIlControlloSoloPerSe)
+{
+    ScriptedMessages messaggi;
+    ProgrammaDiProva prg;
+    ApriFrmDaNome(QStringLiteral("frmRicalcAcq"), true, QStringLiteral("K1"), QStringLiteral("ORVCONT"), {}, {});
+    ApriFrmDaNome(QStringLiteral("frmUnLockOrdAcq"), true, QStringLiteral("K2"), QStringLiteral("ORVMAG"), {}, {});
+    prg.menu.chiamate.clear();
+    // The user closes the newest window: it hands control back to its launcher; the timed pass
+    // that follows takes the other one without a hand-back of its own.
+    ASSERT_TRUE(gfrmUnLockOrdAcq->Unload());
+    EXPECT_TRUE(attendi([&] { return prg.finito(); }, 1000));
+    EXPECT_EQ(prg.chiamateMenu(), QStringList({QStringLiteral("LanciaPrg(ORVMAG||)"), QStringLiteral("ChiudiKey(K2)"),
+                                               QStringLiteral("ChiudiKey(K1)"), QStringLiteral("Deregistra()")}));
+    EXPECT_FALSE(gbInChiusura);
+}
+
 TEST(Chiusura, FineConModaleRispondeMascheraModalPoiUnaFinestraCheRifiutaNoChiudi)
 {
     ScriptedMessages messaggi;

@@ -122,6 +122,41 @@ TEST(FinestreLavoro, LaChiaveScrittaPrimaDelCaricamentoEUnSecondoLancioNonRicari
     EXPECT_TRUE(messaggi.tuttiITesti().isEmpty());
 }
 
+TEST(FinestreLavoro, RitornoaColNomeDatoAlMenuRiportaLaFinestraDelTipoGiusto)
+{
+    ScriptedMessages messaggi;
+    ProgrammaDiProva prg;
+    ApriFrmDaNome(QStringLiteral("frmcancordacq"), true, QStringLiteral("K1"), QStringLiteral("ORVCONT"),
+                  QStringLiteral("S1"), QStringLiteral("P1"));
+    ApriFrmDaNome(QStringLiteral("frmcancordprev"), true, QStringLiteral("K2"), {}, {}, {});
+    ApriFrmDaNome(QStringLiteral("frmricalcord"), true, QStringLiteral("K3"), {}, {}, {});
+    // The name both deletion windows hand the menu is their own, "frmCancOrdini".
+    prg.menu.chiamate.clear();
+    prg.menu.invia(QStringLiteral("preppassaa"));
+    EXPECT_EQ(prg.menu.chiamate.filter(QStringLiteral("|frmCancOrdini|")).size(), 2) << prg.menu.chiamate.join('\n').toStdString();
+
+    for (const auto &[chiave, finestra] : {std::pair{QStringLiteral("K1"), &gfrmCancOrdAcq},
+                                           std::pair{QStringLiteral("K2"), &gfrmCancOrdPrev},
+                                           std::pair{QStringLiteral("K1"), &gfrmCancOrdAcq}}) {
+        const Variant r = prg.menu.invia(QStringLiteral("ritornoa"), DatoMenu(QStringLiteral("frmCancOrdini")), chiave);
+        EXPECT_EQ(r, Variant(QString()));
+        lascia(20);
+        EXPECT_TRUE(messaggi.tuttiITesti().isEmpty()) << messaggi.tuttiITesti().join('\n').toStdString();
+        EXPECT_FALSE(prg.finito()) << chiave.toStdString();
+        EXPECT_EQ(prg.caricate().size(), 4);
+        if (QApplication::activeWindow()) {
+            EXPECT_EQ(QApplication::activeWindow(), finestra->data()) << chiave.toStdString();
+        }
+    }
+    // Each window keeps its kind and its keys.
+    EXPECT_EQ(gfrmCancOrdAcq->property("osTipoLancio").toString(), QStringLiteral("A"));
+    EXPECT_EQ(gfrmCancOrdPrev->property("osTipoLancio").toString(), QStringLiteral("P"));
+    EXPECT_EQ(QStringList({gfrmCancOrdAcq->osKeySec, gfrmCancOrdAcq->osKeyLancia, gfrmCancOrdAcq->osKeySecLancia,
+                           gfrmCancOrdAcq->osParamLancia}),
+              QStringList({QStringLiteral("K1"), QStringLiteral("ORVCONT"), QStringLiteral("S1"), QStringLiteral("P1")}));
+    EXPECT_EQ(gfrmCancOrdPrev->osKeySec, QStringLiteral("K2"));
+}
+
 TEST(FinestreLavoro, ModoDellaFinestraDalleImpostazioniODalLancio)
 {
     struct Caso {

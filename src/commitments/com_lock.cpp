@@ -1,0 +1,172 @@
+#include "commitments/com_lock.h"
+
+#include "platform/errors.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "platform/msgbox.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "startup/frm_msg_com.h"
+
+std::unique_ptr<scDbRs> goRsLock;
+
+scDbRs &CreaRsLock()
+{
+    if (!goRsLock)
+        goRsLock = std::make_unique<scDbRs>();
+    return *goRsLock;
+}
+
+QString UtilityGestione(const QString &psGestione)
+{
+    const QString g = psGestione.trimmed().toUpper();
+    if (g == QLatin1String("M"))
+        return QStringLiteral("Movimenti Interrotti");
+    if (g == QLatin1String("D"))
+        return QStringLiteral("DDT Interrotti");
+    if (g == QLatin1String("F"))
+        return QStringLiteral("Fatture Interrotte");
+    if (g == QLatin1String("O"))
+        return QStringLiteral("Ordini Vendita Interrotti");
+    if (g == QLatin1String("A"))
+        return QStringLiteral("Ordini Acquisto Interrotti");
+    if (g == QLatin1String("P"))
+        return QStringLiteral("Preventivi Interrotti");
+    if (g == QLatin1String("E") || g == QLatin1String("0"))
+        return QStringLiteral("Evasione Ddt in fattura: Interrotta");
+    if (g == QLatin1String("1"))
+        return QStringLiteral("Ripristino Ddt da stampa: Interrotto");
+    if (g == QLatin1String("C"))
+        return QStringLiteral("Prima Nota Interrotti");
+    return {};  // this system's own fulfilment runs and unknown codes name no utility
+}
+
+namespace {
+
+void mostraLockInUso(const QString &descr, int16_t anno, int32_t numReg, const QString &utente,
+                     const QString &gestione)
+{
+    const QString a = QStringLiteral("\r\n");
+    const QString testo = descr + QStringLiteral(" (anno: ") + QString::number(anno) + QStringLiteral(" - Num.: ") +
+                          QString::number(numReg) + QStringLiteral(") è in uso da:") + a + utente + a +
+                          QStringLiteral("Impossibile effettuare variazioni") + a +
+                          QStringLiteral("Se nessuno lo sta usando sbloccare con l'utility: ") + a +
+                          QStringLiteral("Gestione ") + UtilityGestione(gestione);
+    msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600);
+}
+
+}  // namespace
+
+int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
+                 bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
+                 QString &psGestione, QString &psVarie, bool pbSoloTest, const QString &psPadreTipo,
+                 int16_t piPadreAnno, int32_t plPadreNumReg, int16_t /*piAccettaPropri*/, QString *psStatoLetto)
+{
+    if (pbSoloTest)
+        pbNuovo = true;
+    psUtente.clear();
+    psVarie.clear();
+    if (psStatoLetto)
+        psStatoLetto->clear();
+    scDbRs &rs = CreaRsLock();
+    int16_t esito = EsitoLock::InUso;
+    try {
+        if (!pbNuovo) {
+            rs.ModificaRec(psRecLock);
+            rs.ScriviCampo(psRecLock, QStringLiteral("Stato"), psStato);
+            rs.AggiornaRec(psRecLock);
+            esito = EsitoLock::Preso;
+        } else {
+            const QString sql = QStringLiteral("Select * from LockGest") + QStringLiteral(" Where Tipo = ") +
+                                UtilLib.SqlVal(psTipo, 8) + QStringLiteral(" AND Anno = ") +
+                                UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" AND NumReg = ") +
+                                UtilLib.SqlVal(plNumReg, 3);
+            psRecLock = rs.ApriRs(DbConn, gsNomeConn, psRecLock, sql, false, int32_t(TipoRs::Modificabile));
+            if (rs.RsVuoto(psRecLock)) {
+                if (pbSoloTest) {
+                    esito = EsitoLock::Assente;
+                } else {
+                    rs.NuovoRec(psRecLock);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Tipo"), psTipo);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Anno"), piAnno);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("NumReg"), plNumReg);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Utente"), menuClient().Utente());
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Stato"), psStato);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Ora"), VbDate::now());
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Gestione"), psGestione);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Varie"), psVarie);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("PadreTipo"), psPadreTipo);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("PadreAnno"), piPadreAnno);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("PadreNumReg"), plPadreNumReg);
+                    rs.AggiornaRec(psRecLock);
+                    rs.VaiUltModif(psRecLock);
+                    esito = EsitoLock::Preso;
+                }
+            } else {
+                psUtente = rs.LeggiCampo(psRecLock, QStringLiteral("Utente")).text();
+                psVarie = rs.LeggiCampo(psRecLock, QStringLiteral("Varie")).text();
+                if (psStatoLetto)
+                    *psStatoLetto = rs.LeggiCampo(psRecLock, QStringLiteral("Stato")).text();
+                psGestione = rs.LeggiCampo(psRecLock, QStringLiteral("Gestione")).text();
+                if (pbSoloTest)
+                    esito = EsitoLock::Preso;
+                else if (pbMessaggi)
+                    mostraLockInUso(psDescr, piAnno, plNumReg, psUtente, psGestione);
+            }
+        }
+    } catch (const VbError &e) {
+        esito = EsitoLock::Errore;
+        const long numero = UtilLib.NumErrore(e.numero());
+        if (numero == ErrNum::DuplicateKey || numero == ErrNum::ServerCallFailed) {
+            esito = EsitoLock::Duplicato;
+            if (pbMessaggi)
+                MsgBox(psDescr + QStringLiteral(" è in uso") + QStringLiteral("\r\n") +
+                           QStringLiteral("Impossibile effettuare variazioni"),
+                       MsgBoxStile::Critico | MsgBoxStile::Ok);
+        } else if (pbMessaggi) {
+            MsgErrore(e.descrizione(), int32_t(numero), QString(), QString());
+        }
+    }
+    return esito;
+}
+
+void SbloccaDati(QString &psRecLock, bool pbChiudi)
+{
+    if (!goRsLock) {
+        if (pbChiudi)
+            psRecLock.clear();
+        return;
+    }
+    ErroriIgnorati ignora;
+    ignora([&] { goRsLock->CancellaRec(psRecLock); });
+    if (pbChiudi) {
+        ignora([&] { goRsLock->ChiudiRs(psRecLock); });
+        psRecLock.clear();
+    }
+}
+
+bool EsisteLockTipo(int16_t piAnno, const QString &psTipo)
+{
+    QString sql = QStringLiteral("Select * from LockGest") + QStringLiteral(" Where Tipo = ") + UtilLib.SqlVal(psTipo, 8);
+    if (piAnno > 0)
+        sql += QStringLiteral(" and Anno = ") + UtilLib.SqlVal(piAnno, 2);
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
+    return !rs.RsVuoto(k);
+}
+
+int32_t ProssimoNumReg(int16_t piAnno, const QString &psTabella, const QString &psCampo, bool /*pbContinua*/)
+{
+    // Every caller numbers by calendar year; the series switch is accepted and unused.
+    const QString sql = DbConn.SqlPrimaRiga(gsNomeConn, QStringLiteral("Select ") + psCampo + QStringLiteral(" from ") +
+                                                            psTabella + QStringLiteral(" where anno = ") +
+                                                            UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" order by ") +
+                                                            psCampo + QStringLiteral(" DESC"));
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
+    int32_t numero = 1;
+    if (!rs.RsVuoto(k))
+        numero = rs.LeggiCampo(k, psCampo).toLong() + 1;
+    rs.ChiudiRs(k);
+    return numero;
+}

@@ -1,0 +1,50 @@
+// Record locks: a lock is a LockGest row, taken by inserting it (the table's unique key refuses a
+// second taker), advanced by rewriting its stage and released by deleting it. While an operation
+// runs, its lock row stays open in the program-wide recordset manager goRsLock under a key the
+// operation keeps. Also the next free registration number of a document or movement table.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "platform/db/dbrs.h"
+
+// The recordset manager that holds the open lock rows for the life of the program; created by
+// the first lock call (CreaRsLock), released by the close.
+extern std::unique_ptr<scDbRs> goRsLock;
+scDbRs &CreaRsLock();
+
+namespace EsitoLock {
+constexpr int16_t Preso = 0;        // taken, advanced, or (testing) the row exists
+constexpr int16_t InUso = 1;        // held by another user, or by the same user elsewhere
+constexpr int16_t Duplicato = 2;    // the insert was refused as a duplicate: taken at the same moment
+constexpr int16_t Errore = 3;
+constexpr int16_t Assente = 4;      // testing: no such lock
+}  // namespace EsitoLock
+
+// Takes (pbNuovo True), tests (pbSoloTest True; pbNuovo is then set True) or advances (pbNuovo
+// False: rewrites Stato of the row open under psRecLock) a lock. psRecLock is the key of the lock's
+// recordset in goRsLock: empty asks for a new one, and the key used is written back. When the row
+// exists, psUtente, psGestione, psVarie and psStatoLetto receive its values. A new row takes
+// psGestione and the parent's kind, year and number; its Varie is always empty. A lock the same
+// user already holds counts as held (piAccettaPropri is accepted as callers pass it).
+int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
+                 bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
+                 QString &psGestione, QString &psVarie, bool pbSoloTest = false,
+                 const QString &psPadreTipo = {}, int16_t piPadreAnno = 0, int32_t plPadreNumReg = 0,
+                 int16_t piAccettaPropri = 0, QString *psStatoLetto = nullptr);
+
+// Releases the lock whose row is current under the key (deletes the row); with pbChiudi also
+// closes the recordset and empties the key. Never fails.
+void SbloccaDati(QString &psRecLock, bool pbChiudi = false);
+
+// Whether LockGest holds any lock of the kind, of the year when piAnno > 0.
+bool EsisteLockTipo(int16_t piAnno, const QString &psTipo);
+
+// The next number of the column psCampo of psTabella in the year: the highest plus 1, or 1.
+// Not reserved: two callers may get the same number and must handle the duplicate on insert.
+int32_t ProssimoNumReg(int16_t piAnno, const QString &psTabella, const QString &psCampo, bool pbContinua = false);
+
+// The utility that releases a lock of the management code, as the lock message names it.
+QString UtilityGestione(const QString &psGestione);

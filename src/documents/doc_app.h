@@ -1,0 +1,24 @@
+// Saving a document from its staging tables. While a document is edited or loaded, its lines and
+// size-level rows live in staging copies of the real tables (the real name followed by "App",
+// the same columns). These routines delete a document's rows, copy them from staging into the
+// real tables, and carry out the whole save with the lock stages that let an interrupted save be
+// finished later: "I" (old rows' commitments being taken out), "B" (old rows being deleted) and
+// "8" (staged rows being moved in). The table family is the one the order-table globals name.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Deletes the document's rows from the levels table, then from the lines table. With pbVerifica
+// both names must end in "app" (any case): otherwise "Nome File non valido" is shown and nothing
+// is deleted. A database error reaches the caller.
+void CancRigheAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabDett, const QString &psTabLiv,
+                     bool pbVerifica);
+
+// Replaces the document's rows of psTab with those of psTabApp: 0 done (also when the staging table
+// has no rows for it, which leaves psTab alone), 1 failed. The replacement is one unit: a failed
+// copy is reported to the user and leaves psTab as it was. pbChiaveNumRif False selects the rows
+// by NumReg (movement tables) instead of NumRif. pbTogliSeErrore is accepted as callers pass it:
+// a failed copy never leaves rows behind either way.
+int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp, const QString &psTab,
+                      bool pbTogliSeErrore = true, bool pbChiaveNumRif = true);

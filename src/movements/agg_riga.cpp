@@ -1,0 +1,142 @@
+// The row posting dispatcher: whether a movement row touches stock, the row posting values,
+// and the calls to the stock progressives and the costs in their order.
+
+#include "common/contesto.h"
+#include "common/valute.h"
+#include "movements/campi_mov.h"
+#include "movements/posta_riga.h"
+#include "programma/globals.h"
+
+using namespace mov;
+
+double gdQtaMov = 0;
+double gdValLireMov = 0;
+double gdValEuroMov = 0;
+double gdValUnitLireMov = 0;
+double gdValUnitEuroMov = 0;
+double gdQtaInizPrec = 0;
+double gdValInizPrec = 0;
+double gdValInizLirePrec = 0;
+
+namespace {
+const QString kNessunLivello = QStringLiteral("~ç~");
+}
+
+void mov::scriviRiga(scDbRs &rs, const QString &chiave, std::initializer_list<std::pair<QString, Variant>> campi)
+{
+    rs.ModificaRec(chiave);
+    for (const auto &c : campi)
+        rs.ScriviCampo(chiave, c.first, c.second);
+    rs.AggiornaRec(chiave);
+}
+
+QString LivelliRiga::condizione() const
+{
+    return QStringLiteral(" And Livello1 = ") + UtilLib.SqlVal(Variant(livello1), 8) + QStringLiteral(" And Livello2 = ")
+           + UtilLib.SqlVal(Variant(livello2), 8);
+}
+
+LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Variant &livello2, bool noLivelli,
+                             bool forza)
+{
+    // The same rule as the level condition of the article tables, kept as values so that a
+    // row created after a lookup carries the levels it was looked up under.
+    const bool gesTaglie = testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), QStringLiteral("S"));
+    const auto livello = [&](int k, const Variant &v) {
+        if (gesTaglie && !v.isMissing() && !noLivelli && (numLivelli >= k || forza))
+            return v.text();
+        return kNessunLivello;
+    };
+    return {livello(1, livello1), livello(2, livello2)};
+}
+
+void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
+                      const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart)
+{
+    if (!uguale(testo(rs, chiaveRighe, QStringLiteral("Articoli.ArtMag")), "S"))
+        return;
+    const QString tipoMov = testo(rs, chiaveTes, QStringLiteral("MagCausali.TipoMov"));
+    if (uguale(tipoMov, "O") || uguale(tipoMov, "D"))
+        return;
+    const bool dett = uguale(tipoRiga, "D");
+    if (dett && !UtilLib.ValVuoto(rs.LeggiCampo(chiaveRighe, QStringLiteral("Articoli.LivGruppo1"))))
+        return;
+    const QString tab = daApp ? (dett ? QStringLiteral("MovMagDettApp") : QStringLiteral("MovMagLivApp"))
+                              : (dett ? QStringLiteral("MovMagDett") : QStringLiteral("MovMagLiv"));
+    const auto campo = [&](const char *nome) { return tab + QLatin1Char('.') + QString::fromLatin1(nome); };
+
+    gdQtaMov = arrot(UtilLib.ValDbl(rs.LeggiCampo(chiaveRighe, campo("QtaAggMag"))), giNumDecQtaArr);
+    gdValLireMov = numero(rs, chiaveRighe, campo("ValLire"));
+    gdValEuroMov = numero(rs, chiaveRighe, campo("ValEuro"));
+    const double qta = UtilLib.ValDbl(rs.LeggiCampo(chiaveRighe, campo("Qta")));
+    const double qtaMag = UtilLib.ValDbl(rs.LeggiCampo(chiaveRighe, campo("QtaAggMag")));
+    if (gdQtaMov != 0 && qta != qtaMag) {
+        gdValUnitLireMov = arrot(gdValLireMov / gdQtaMov, giNumDecGestLire);
+        gdValUnitEuroMov = arrot(gdValEuroMov / gdQtaMov, giNumDecGestEuro);
+    } else {
+        const QString moneta = testo(rs, chiaveTes, QStringLiteral("Moneta"));
+        QString operatore, cee;
+        LeggiMoneta(moneta, nullptr, nullptr, operatore, cee);
+        Variant lire, euro;
+        ConvValuta(rs.LeggiCampo(chiaveRighe, campo("ValUnitario")), rs.LeggiCampo(chiaveTes, QStringLiteral("Cambio")),
+                   operatore, Variant(moneta), &lire, &euro, nullptr, true, true, true, Variant(giNumDecGestLire),
+                   Variant(giNumDecGestEuro), Variant::missing(), false, false, QStringLiteral("E"),
+                   QStringLiteral("E"), false);
+        gdValUnitLireMov = UtilLib.ValDbl(lire);
+        gdValUnitEuroMov = UtilLib.ValDbl(euro);
+    }
+
+    const int numLiv = UtilLib.ValInt(rs.LeggiCampo(chiaveRighe, QStringLiteral("Articoli.FlagLivLis")));
+    const LivelliRiga livelli =
+        dett ? LivelliDaCercare(numLiv, Variant::missing(), Variant::missing(), true, false)
+             : LivelliDaCercare(numLiv, rs.LeggiCampo(chiaveRighe, campo("Livello1")),
+                                rs.LeggiCampo(chiaveRighe, campo("Livello2")), false, false);
+    const QString sqlCosti = QStringLiteral("Select * from ArticoliCosti") + QStringLiteral(" Where Anno = ")
+                             + UtilLib.SqlVal(Variant(UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.Anno")))), 2)
+                             + QStringLiteral(" And Articolo = ") + UtilLib.SqlVal(rs.LeggiCampo(chiaveRighe, campo("Articolo")), 8)
+                             + livelli.condizione();
+
+    QString chiaveCosti, chiaveProv, chiaveDest;
+    const auto chiudi = [&] {
+        ErroriIgnorati err;
+        for (const QString *k : {&chiaveProv, &chiaveDest, &chiaveCosti})
+            if (!k->isEmpty())
+                err([&] { rs.ChiudiRs(*k); });
+    };
+    try {
+        chiaveCosti = rs.ApriRs(DbConn, gsNomeConn, QString(), sqlCosti, Variant(false),
+                                Variant(int32_t(TipoRs::Modificabile)));
+        double variazione = 0;
+        int direzione = 0;
+        const bool prov = uguale(testo(rs, chiaveTes, QStringLiteral("MagCausali.Prov")), "M");
+        const bool dest = uguale(testo(rs, chiaveTes, QStringLiteral("MagCausali.Dest")), "M");
+        if (prov)
+            AggArticoliProg(testo(rs, chiaveTes, QStringLiteral("MovMagTes.MagazzinoProv")), false, operazione, rs,
+                            chiaveTes, chiaveRighe, tipoRiga, tab, chiaveProv, chiaveCosti, variazione, direzione);
+        if (dest)
+            AggArticoliProg(testo(rs, chiaveTes, QStringLiteral("MovMagTes.MagazzinoDest")), prov, operazione, rs,
+                            chiaveTes, chiaveRighe, tipoRiga, tab, chiaveDest, chiaveCosti, variazione, direzione);
+
+        const QString carScar = testo(rs, chiaveTes, QStringLiteral("MagCausali.CarScar"));
+        const bool carScarNullo = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.CarScar")).isNull();
+        const bool tipoMovNullo = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.TipoMov")).isNull();
+        const int quale = UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MagCausali.QualeProgrQta")));
+        if (!carScarNullo && !tipoMovNullo && !uguale(carScar, "N") && !uguale(tipoMov, "I")
+            && (!uguale(tipoMov, "V") || quale == 0)) {
+            if (baseRipart == -1) {
+                baseRipart = 0;
+                modoRipart.clear();
+            }
+            AggArticoliCosti(operazione, rs, chiaveTes, chiaveRighe, tipoRiga, tab, chiaveCosti, variazione, direzione,
+                             baseRipart, modoRipart);
+        }
+    } catch (const VbError &e) {
+        chiudi();
+        // Two users creating the same progressive or cost row at once: the second insert is a
+        // conflict like a row changed by another user, and is retried as one.
+        if (UtilLib.NumErrore(e.numero()) == ErrNum::DuplicateKey)
+            throw VbError(ErrNum::RowChanged, e.descrizione(), e.origine());
+        throw;
+    }
+    chiudi();
+}

@@ -1,0 +1,82 @@
+// Posting of one stock-movement row to the article data, and its undo: the row queries of a
+// movement, the dispatcher that decides whether a row touches stock, the stock progressives
+// (ArticoliProg), the article costs (ArticoliCosti), the price lists repriced from a new last
+// cost and the share of the header's expenses that falls on one unit of a row.
+//
+// Everything here runs inside the one transaction the caller holds for the row; failures are
+// raised to the caller, whose loop rolls the row back and retries or reports it.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/db/dbrs.h"
+#include "platform/variant.h"
+
+// Row posting values: set by AggRigaMovimento for the row being posted, read by the stock
+// progressives and the costs. One row at a time.
+extern double gdQtaMov;          // the row's stock-unit quantity, rounded to quantity decimals
+extern double gdValLireMov;      // the row's value in Lire
+extern double gdValEuroMov;      // the row's value in Euro
+extern double gdValUnitLireMov;  // Lira value of one stock unit
+extern double gdValUnitEuroMov;  // Euro value of one stock unit
+// The initial stock an initial-stock row replaced (its undo: minus the stock it puts back), for
+// the load-average accumulators of the costs.
+extern double gdQtaInizPrec;
+extern double gdValInizPrec;
+extern double gdValInizLirePrec;
+
+// The movement's rows of one kind ("D" detail, any other text level rows) joined with the
+// article data the posting needs; tabDett/tabLiv name the real or the staging pair.
+Variant PrepSqlRigheMov(int16_t anno, int32_t numReg, const QString &tipo, const QString &tabDett,
+                        const QString &tabLiv);
+// An empty recordset of the detail (kind "D") or level table, to receive copied rows.
+QString PrepSqlVuotoMov(const QString &tipo, const QString &tabDett, const QString &tabLiv);
+// Opens the movement header joined with its causal under a new key when `chiaveTes` is blank;
+// 0, or the error number after showing the error.
+Variant ApriTestMov(int16_t anno, int32_t numReg, scDbRs &rs, QString &chiaveTes);
+
+// Posts ("A") or takes back ("D") the current row of `chiaveRighe`. `daApp`: the rows are read
+// from the staging tables. `baseRipart`/`modoRipart`: the movement total and expense mode of
+// the expense share (-1 and "" on an undo).
+void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
+                      const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart);
+
+// Posts the row to the progressives of one warehouse (`inverso`: the destination of a
+// transfer, in the opposite sense). Hands back the key of the progressives recordset it
+// opened, the stock change and the load-average direction. Always 0.
+int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo, scDbRs &rs,
+                    const QString &chiaveTes, const QString &chiaveRiga, const QString &tipoRiga,
+                    const QString &tabRiga, QString &chiaveProg, const QString &chiaveCosti, double &variazione,
+                    int &direzioneMedia);
+
+// Posts the row to the article's cost row of the year (the recordset under `chiaveCosti`).
+void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chiaveTes, const QString &chiaveRiga,
+                      const QString &tipoRiga, const QString &tabRiga, const QString &chiaveCosti,
+                      double variazione, int direzioneMedia, double totaleRipart, const QString &modoRipart);
+
+// Reprices an article in a price list from its unit cost (markups in `ordineMaggior`, "A" the
+// article's, any other character the account's). Never raises: a failure is reported to the
+// user once the caller's transaction has ended (see MostraAvvisiListino).
+void AggListino(const QString &articolo, const QString &livello1, const QString &livello2, const QString &listino,
+                const VbDate &dataReg, double costoEuro, double costoLire, const QString &sconto,
+                const QString &scoSomSost, const QString &ordineMaggior, const QString &gruppo,
+                const QString &mastro, const QString &conto);
+// Shows the price-list failures noted while a transaction was open; the posting loops call it
+// after each row's commit or rollback.
+void MostraAvvisiListino();
+
+// The expense share of one unit of a row.
+double QuotaSpese(const QString &base, double importo, double totale, const QString &modo, double qta,
+                  double valore, double costoUnit);
+
+// The levels a progressive or cost row is looked up and created under: "~ç~" unless the company
+// manages levels and the level applies (see PrepSqlLivelli).
+struct LivelliRiga {
+    QString livello1;
+    QString livello2;
+    // " And Livello1 = '…' And Livello2 = '…'"
+    QString condizione() const;
+};
+LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Variant &livello2, bool noLivelli,
+                             bool forza);
