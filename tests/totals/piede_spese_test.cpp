@@ -322,6 +322,18 @@ TEST_P(PiedeSpese, Contribution)
         EXPECT_EQ(p->odTotFattura, imponibile + ArrotIva(Variant(imponibile), Variant(22.0), 2).toCurrency()) << c.nome;
         EXPECT_EQ(p->odTotPagare, p->odTotFattura - (c.fuoriImponibile ? eur(c.cassa) : Currency{})) << c.nome;
     }
+    // Two rows: the amounts add up, the percentage and the account are the last row's.
+    menu.impostaPersonale(QStringLiteral("Tutti"), QStringLiteral("CassaPrevNoImpon"), QStringLiteral("N"));
+    testata("Fat", ++n);
+    riga("Fat", n, 1, "22", 1, 1000, 1000);
+    spesa("Fat", n, 1, "CAS", "22", {{"CassaPrev", "S"}, {"Percentuale", 4.0}, {"Conto", "0044"}});
+    spesa("Fat", n, 2, "CAS", "22", {{"CassaPrev", "S"}, {"Percentuale", 2.0}, {"Conto", "0045"}});
+    auto p = calcola("Fat", n);
+    ASSERT_TRUE(p->obRiuscito()) << p->osErrori.toStdString();
+    EXPECT_EQ(p->ouTotCassaPrev, eur(60));
+    EXPECT_EQ(p->ouPercCassaPrev, eur(2));
+    EXPECT_EQ(p->osCassaPrevConto, QStringLiteral("0045"));
+    EXPECT_EQ(p->ogSpese.ValoreImporto(QStringLiteral("CAS")), eur(60));
 }
 
 class PiedeBolli : public PiedeDb {
