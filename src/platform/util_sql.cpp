@@ -28,7 +28,6 @@ QString testoSql(const QString &t)
     // A lone surrogate could be paired by a driver with the quote that follows it, ending the
     // literal early.
     QString s = UtilLibrary::TestoBenFormato(t);
-    s.remove(QChar(0));
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
@@ -37,14 +36,30 @@ QString testoSql(const QString &t)
 
 QString UtilLibrary::TestoBenFormato(QString s)
 {
-    for (qsizetype i = 0; i < s.size(); ++i) {
+    // Most texts need nothing: they are returned as they are, without a copy.
+    qsizetype i = 0;
+    for (; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            s[i] = QChar::ReplacementCharacter;
+        if (c.isNull() || c.isSurrogate())
+            break;
     }
-    return s;
+    if (i == s.size())
+        return s;
+    QString r;
+    r.reserve(s.size());
+    r.append(s.constData(), i);
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isNull())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            r.append(c);
+            r.append(s.at(++i));
+        } else {
+            r.append(c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c);
+        }
+    }
+    return r;
 }
 
 QString UtilLibrary::SqlVal(const Variant &valore, int tipo) const

@@ -36,8 +36,10 @@ public:
     // A value that does not convert to the code raises 13 (94 never: Null is the literal),
     // a number out of range 6, an unknown code 5.
     QString SqlVal(const Variant &valore, int tipo = 8) const;
-    // A text as the engines can take it: a surrogate without its pair (no character at all)
-    // becomes the replacement character, so that no driver pairs it with what follows.
+    // A text as every engine can store it alike: a surrogate without its pair (no character at
+    // all) becomes the replacement character, so that no driver pairs it with what follows, and
+    // a NUL is left out (a server cannot hold it; SQLite would keep it). Texts are bound, quoted,
+    // kept in a recordset after a write and compared in a find in this form.
     static QString TestoBenFormato(QString testo);
 
     // The number the program compares and shows for an error. The database layer raises its

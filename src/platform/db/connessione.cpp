@@ -1,5 +1,7 @@
 #include "platform/db/connessione.h"
 
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void transazioneAnnullata()
@@ -70,6 +72,8 @@ void Connessione::contaPasso()
     ++m_scritture;
     if (m_guastoFra <= 0 || --m_guastoFra > 0)
         return;
+    if (m_guastoTipo == TipoGuasto::Uscita)
+        _exit(StatoUscitaGuasto);
     if (m_guastoTipo == TipoGuasto::Caduta) {
         m_scritture_preparate.clear();
         m_driver.reset();  // the engine drops whatever transaction was open
@@ -131,9 +135,13 @@ void Connessione::inizia()
 {
     if (transazionePersa())
         transazioneAnnullata();
-    if (m_livello == 0)
+    if (m_livello == 0) {
+        // On SQLite an open cursor holds a read snapshot: a transaction begun under it could
+        // not take the write lock without failing at once, so the cursor is read through first.
+        if (!d().cursoriStabili())
+            leggiCursoriAperti();
         d().inizia();
-    else
+    } else
         d().eseguiDiretto(QStringLiteral("SAVEPOINT orv_liv%1").arg(m_livello));
     ++m_livello;
 }

@@ -13,8 +13,12 @@
 #include "platform/db/driver.h"
 
 // A test hook: the N-th write or commit from now on fails with an error, or drops the
-// connection (every later call then fails with 3146, and an open transaction is lost).
-enum class TipoGuasto { Errore, Caduta };
+// connection (every later call then fails with 3146, and an open transaction is lost), or ends
+// the whole process at once, before that write or commit, as a power cut would: no rollback, no
+// destructor, no flush (status StatoUscitaGuasto), so that a crash harness can check what the
+// database holds after a crash at each step.
+enum class TipoGuasto { Errore, Caduta, Uscita };
+constexpr int StatoUscitaGuasto = 86;
 
 class Connessione {
 public:
@@ -62,6 +66,8 @@ public:
 
     void impostaGuasto(int n, TipoGuasto tipo = TipoGuasto::Errore, long numero = ErrNum::ServerCallFailed);
     void togliGuasto() { m_guastoFra = 0; }
+    // Writes and commits of the connection since it was opened (what the fault hook counts):
+    // a harness runs an operation once to learn how many steps it takes.
     long long scrittureContate() const { return m_scritture; }
 
 private:

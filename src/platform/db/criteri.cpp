@@ -1,6 +1,7 @@
 #include "platform/db/criteri.h"
 
 #include "platform/db/tipi.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ std::vector<Token> scomponi(const QString &s)
             }
             if (!chiuso)
                 sintassi(s, t.pos);
+            // As the engines store texts, so that a text just written is found by its own value.
+            t.testo = UtilLibrary::TestoBenFormato(t.testo);
             t.tipo = TipoToken::Testo;
         } else if (c == QLatin1Char('[')) {
             int f = s.indexOf(QLatin1Char(']'), i);
@@ -132,6 +135,7 @@ struct Criterio::Nodo {
     QString operatore;   // Confronto
     bool negato = false; // Like, ENull
     std::unique_ptr<Nodo> a, b;
+    std::vector<std::unique_ptr<Nodo>> termini;  // E, O: a chain of any length as one node
 
     explicit Nodo(Tipo t) : tipo(t) {}
 
@@ -180,35 +184,44 @@ private:
     void avanti() { ++m_i; }
     bool simbolo(const char *s) const { return cur().tipo == TipoToken::Simbolo && cur().testo == QLatin1String(s); }
 
-    std::unique_ptr<N> o()
-    {
-        auto sx = e();
-        while (parola(cur(), "OR")) {
-            avanti();
-            auto n = std::make_unique<N>(N::Tipo::O);
-            n->a = std::move(sx);
-            n->b = e();
-            sx = std::move(n);
+    // One more level of brackets or Not: refused past the limit, before the recursion.
+    struct Livello {
+        Analizzatore &a;
+        explicit Livello(Analizzatore &x) : a(x)
+        {
+            if (++a.m_livello > AnnidamentoMassimoCriteri)
+                throw VbError(3075,
+                              QStringLiteral("Criterio troppo annidato (più di %1 livelli di parentesi o Not) alla posizione %2")
+                                  .arg(AnnidamentoMassimoCriteri)
+                                  .arg(a.cur().pos + 1),
+                              QStringLiteral("DbRs"));
         }
-        return sx;
+        ~Livello() { --a.m_livello; }
+    };
+
+    // A chain "x AND y AND z" (or OR) is one node with its terms side by side.
+    template <class Termine>
+    std::unique_ptr<N> catena(N::Tipo tipo, const char *parolaChiave, Termine termine)
+    {
+        auto primo = (this->*termine)();
+        if (!parola(cur(), parolaChiave))
+            return primo;
+        auto n = std::make_unique<N>(tipo);
+        n->termini.push_back(std::move(primo));
+        while (parola(cur(), parolaChiave)) {
+            avanti();
+            n->termini.push_back((this->*termine)());
+        }
+        return n;
     }
 
-    std::unique_ptr<N> e()
-    {
-        auto sx = non();
-        while (parola(cur(), "AND")) {
-            avanti();
-            auto n = std::make_unique<N>(N::Tipo::E);
-            n->a = std::move(sx);
-            n->b = non();
-            sx = std::move(n);
-        }
-        return sx;
-    }
+    std::unique_ptr<N> o() { return catena(N::Tipo::O, "OR", &Analizzatore::e); }
+    std::unique_ptr<N> e() { return catena(N::Tipo::E, "AND", &Analizzatore::non); }
 
     std::unique_ptr<N> non()
     {
         if (parola(cur(), "NOT")) {
+            Livello l(*this);
             avanti();
             auto n = std::make_unique<N>(N::Tipo::Non);
             n->a = non();
@@ -221,6 +234,7 @@ private:
     {
         if (simbolo("(")) {
             // A parenthesis opens a condition here; operands in parentheses are not needed.
+            Livello l(*this);
             avanti();
             auto n = o();
             if (!simbolo(")"))
@@ -323,6 +337,7 @@ private:
     QString m_testo;
     std::vector<Token> m_t;
     size_t m_i = 0;
+    int m_livello = 0;
 };
 
 void legaNodo(Criterio::Nodo *n, const std::function<int(const QString &)> &indiceDi)
@@ -337,6 +352,8 @@ void legaNodo(Criterio::Nodo *n, const std::function<int(const QString &)> &indi
     }
     legaNodo(n->a.get(), indiceDi);
     legaNodo(n->b.get(), indiceDi);
+    for (auto &t : n->termini)
+        legaNodo(t.get(), indiceDi);
 }
 
 // One pass with a single point to go back to (the last %): a text tried against a pattern with
@@ -368,23 +385,20 @@ bool somiglia(const QString &t, const QString &m)
 Tre Criterio::Nodo::valuta(const std::vector<Variant> &riga) const
 {
     switch (tipo) {
-    case Tipo::E: {
-        Tre x = a->valuta(riga);
-        if (x == Tre::Falso)
-            return x;
-        Tre y = b->valuta(riga);
-        if (y == Tre::Falso)
-            return y;
-        return (x == Tre::Vero && y == Tre::Vero) ? Tre::Vero : Tre::Ignoto;
-    }
+    case Tipo::E:
     case Tipo::O: {
-        Tre x = a->valuta(riga);
-        if (x == Tre::Vero)
-            return x;
-        Tre y = b->valuta(riga);
-        if (y == Tre::Vero)
-            return y;
-        return (x == Tre::Falso && y == Tre::Falso) ? Tre::Falso : Tre::Ignoto;
+        // The first term that settles the chain (False for And, True for Or) ends it; else
+        // any unknown term leaves it unknown.
+        const Tre decide = tipo == Tipo::E ? Tre::Falso : Tre::Vero;
+        Tre esito = tipo == Tipo::E ? Tre::Vero : Tre::Falso;
+        for (const auto &t : termini) {
+            const Tre x = t->valuta(riga);
+            if (x == decide)
+                return x;
+            if (x == Tre::Ignoto)
+                esito = Tre::Ignoto;
+        }
+        return esito;
     }
     case Tipo::Non:
         return non(a->valuta(riga));

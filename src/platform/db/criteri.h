@@ -12,11 +12,16 @@
 
 #include "platform/variant.h"
 
+// How deep brackets, Not and functions may nest in a criteria or a lookup filter; deeper texts
+// are refused (3075) rather than read by recursion without end. Chains of And / Or do not nest:
+// any number of terms in a row is one level.
+constexpr int AnnidamentoMassimoCriteri = 20;
+
 class Criterio {
 public:
     struct Nodo;
 
-    // Raises 3075 when the text is not a valid criteria.
+    // Raises 3075 when the text is not a valid criteria or nests deeper than allowed.
     static std::shared_ptr<Criterio> analizza(const QString &testo);
 
     // Resolves every column name to its index in the row; raises 3070 for an unknown name.

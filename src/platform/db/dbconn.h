@@ -62,7 +62,8 @@ public:
 
     // How long a write waits for a row another connection holds before it fails with 3260.
     void ImpostaAttesaBlocco(const QString &nomeConn, int millisecondi);
-    // Tests: the n-th write or commit of the connection from now on fails (or drops it).
+    // Tests: the n-th write or commit of the connection from now on fails (or drops it, or ends
+    // the process with status StatoUscitaGuasto); ScrittureContate counts writes and commits.
     void ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo = TipoGuasto::Errore,
                        long numero = ErrNum::ServerCallFailed);
     void TogliGuasto(const QString &nomeConn);

@@ -282,7 +282,10 @@ public:
         return righe;
     }
 
-    void inizia() override { eseguiDiretto(QStringLiteral("BEGIN")); }
+    // The write lock is taken at the start, waiting the busy timeout for another writer: a
+    // transaction that read first and wrote later could not wait for it (SQLite refuses at
+    // once to turn a read into a write while another connection writes).
+    void inizia() override { eseguiDiretto(QStringLiteral("BEGIN IMMEDIATE")); }
     void conferma() override { eseguiDiretto(QStringLiteral("COMMIT")); }
     void annulla() override
     {

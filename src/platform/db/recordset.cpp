@@ -87,7 +87,14 @@ void Recordset::apri()
     }
     if (!m_conn->cursoriStabili())
         m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
-    for (int i = 0; i < PrimaLettura && leggiUna(); ++i) {
+    try {
+        for (int i = 0; i < PrimaLettura && leggiUna(); ++i) {
+        }
+    } catch (...) {
+        // A value that cannot be read (an amount out of range): the recordset is not made, and
+        // its connection must not keep a reader of it.
+        chiudiCursore();
+        throw;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "platform/db/connessione.h"
 #include "platform/db/dao.h"
@@ -12,6 +13,59 @@ namespace {
 {
     throw VbError(3000, QStringLiteral("Schema %1, riga %2: %3").arg(origine).arg(riga).arg(testo),
                   QStringLiteral("Schema"));
+}
+
+// Words that either engine refuses (or reads otherwise) as a plain table, column or index
+// name, and the names of the columns each engine keeps on every row of its own.
+bool parolaRiservata(const QString &nome)
+{
+    static const QSet<QString> parole = [] {
+        QSet<QString> p;
+        for (const char *w :
+             {"ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
+              "AUTHORIZATION", "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE",
+              "COLLATION", "COLUMN", "COMMIT", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
+              "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER",
+              "DEFAULT", "DEFERRABLE", "DELETE", "DESC", "DISTINCT", "DO", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT",
+              "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING",
+              "IF", "ILIKE", "IN", "INDEX", "INITIALLY", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "ISNULL",
+              "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT",
+              "NOTHING", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OUTER", "OVERLAPS", "PLACING",
+              "PRIMARY", "RAISE", "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET", "SIMILAR",
+              "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRANSACTION", "TRUE", "UNION",
+              "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH",
+              // Columns of every row: SQLite's row number, PostgreSQL's system columns.
+              "ROWID", "_ROWID_", "OID", "TABLEOID", "XMIN", "XMAX", "CMIN", "CMAX", "CTID"})
+            p.insert(QString::fromLatin1(w));
+        return p;
+    }();
+    return parole.contains(nome.toUpper());
+}
+
+// Why a name cannot be a table, column or index name on every engine; empty when it can.
+QString nomeNonValido(const QString &nome)
+{
+    if (nome.isEmpty() || nome.front().isDigit())
+        return QStringLiteral("il nome %1 comincia con una cifra").arg(nome);
+    if (nome.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return QStringLiteral("il nome %1 è riservato al motore del database").arg(nome);
+    if (parolaRiservata(nome))
+        return QStringLiteral("%1 è una parola riservata").arg(nome);
+    return {};
+}
+
+// The table whose own name or one of whose indexes is named so: tables and indexes share one
+// namespace on both engines, across the whole database.
+const DefTabellaSchema *occupante(const std::vector<DefTabellaSchema> &tabelle, const QString &nome)
+{
+    for (const DefTabellaSchema &t : tabelle) {
+        if (t.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return &t;
+        for (const DefIndice &x : t.indici)
+            if (x.nome.compare(nome, Qt::CaseInsensitive) == 0)
+                return &t;
+    }
+    return nullptr;
 }
 
 QStringList elenco(const QString &tra)
@@ -67,6 +121,18 @@ Schema Schema::leggi(const QString &testo, const QString &origine)
         QRegularExpression::CaseInsensitiveOption);
 
     Schema s;
+    // Where each table's lines stand, for the checks made once its block is complete.
+    struct Righe {
+        int tabella = 0;
+        int chiave = 0;
+        std::vector<int> indici;
+    };
+    std::vector<Righe> righeDi;
+    auto nomeValido = [&](int riga, const QString &nome) {
+        const QString perche = nomeNonValido(nome);
+        if (!perche.isEmpty())
+            errore(origine, riga, perche);
+    };
     const QStringList righe = testo.split(QLatin1Char('\n'));
     for (int i = 0; i < righe.size(); ++i) {
         QString r = righe[i];
@@ -79,14 +145,23 @@ Schema Schema::leggi(const QString &testo, const QString &origine)
         if (auto m = reTabella.match(r); m.hasMatch()) {
             if (s.tabella(m.captured(1)))
                 errore(origine, i + 1, QStringLiteral("tabella %1 ripetuta").arg(m.captured(1)));
+            nomeValido(i + 1, m.captured(1));
+            if (const DefTabellaSchema *altra = occupante(s.m_tabelle, m.captured(1)))
+                errore(origine, i + 1, QStringLiteral("il nome %1 è già usato dalla tabella %2").arg(m.captured(1), altra->nome));
             s.m_tabelle.push_back(DefTabellaSchema{m.captured(1), {}, {}, {}});
+            righeDi.push_back(Righe{i + 1, 0, {}});
             continue;
         }
         if (s.m_tabelle.empty())
             errore(origine, i + 1, QStringLiteral("manca TABLE prima di \"%1\"").arg(r));
         DefTabellaSchema &t = s.m_tabelle.back();
         if (auto m = reChiave.match(r); m.hasMatch()) {
+            if (!t.chiave.isEmpty())
+                errore(origine, i + 1, QStringLiteral("la tabella %1 ha già una PRIMARY KEY").arg(t.nome));
             t.chiave = elenco(m.captured(1));
+            righeDi.back().chiave = i + 1;
+            if (t.chiave.isEmpty())
+                errore(origine, i + 1, QStringLiteral("elenco di campi vuoto nella tabella %1").arg(t.nome));
             continue;
         }
         if (auto m = reIndice.match(r); m.hasMatch()) {
@@ -96,12 +171,20 @@ Schema Schema::leggi(const QString &testo, const QString &origine)
             ix.campi = elenco(m.captured(3));
             if (ix.nome.isEmpty())
                 ix.nome = QStringLiteral("%1_ix%2").arg(t.nome).arg(t.indici.size() + 1);
+            nomeValido(i + 1, ix.nome);
+            if (const DefTabellaSchema *altra = occupante(s.m_tabelle, ix.nome))
+                errore(origine, i + 1, QStringLiteral("il nome %1 è già usato dalla tabella %2").arg(ix.nome, altra->nome));
             t.indici.push_back(ix);
+            righeDi.back().indici.push_back(i + 1);
             continue;
         }
         if (auto m = reColonna.match(r); m.hasMatch()) {
             DefColonna c;
             c.nome = m.captured(1);
+            nomeValido(i + 1, c.nome);
+            for (const DefColonna &altra : t.colonne)
+                if (altra.nome.compare(c.nome, Qt::CaseInsensitive) == 0)
+                    errore(origine, i + 1, QStringLiteral("colonna %1 ripetuta nella tabella %2").arg(c.nome, t.nome));
             const QString tipo = m.captured(2).toUpper();
             if (tipo.startsWith(QLatin1String("TESTO"))) {
                 c.tipo = TipoSchema::Testo;
@@ -122,7 +205,9 @@ Schema Schema::leggi(const QString &testo, const QString &origine)
         }
         errore(origine, i + 1, QStringLiteral("riga non riconosciuta \"%1\"").arg(r));
     }
-    for (const DefTabellaSchema &t : s.m_tabelle) {
+    for (size_t k = 0; k < s.m_tabelle.size(); ++k) {
+        const DefTabellaSchema &t = s.m_tabelle[k];
+        const Righe &dove = righeDi[k];
         auto esiste = [&t](const QString &n) {
             for (const DefColonna &c : t.colonne)
                 if (c.nome.compare(n, Qt::CaseInsensitive) == 0)
@@ -130,13 +215,21 @@ Schema Schema::leggi(const QString &testo, const QString &origine)
             return false;
         };
         if (t.chiave.isEmpty())
-            errore(origine, 0, QStringLiteral("la tabella %1 non ha PRIMARY KEY").arg(t.nome));
-        QStringList campi = t.chiave;
-        for (const DefIndice &ix : t.indici)
-            campi += ix.campi;
-        for (const QString &n : campi)
-            if (!esiste(n))
-                errore(origine, 0, QStringLiteral("la tabella %1 non ha il campo %2").arg(t.nome, n));
+            errore(origine, dove.tabella, QStringLiteral("la tabella %1 non ha PRIMARY KEY").arg(t.nome));
+        auto campiPresenti = [&](const QStringList &campi, int riga) {
+            if (campi.isEmpty())
+                errore(origine, riga, QStringLiteral("elenco di campi vuoto nella tabella %1").arg(t.nome));
+            for (int a = 0; a < campi.size(); ++a) {
+                if (!esiste(campi[a]))
+                    errore(origine, riga, QStringLiteral("la tabella %1 non ha il campo %2").arg(t.nome, campi[a]));
+                for (int b = 0; b < a; ++b)
+                    if (campi[a].compare(campi[b], Qt::CaseInsensitive) == 0)
+                        errore(origine, riga, QStringLiteral("campo %1 ripetuto nell'elenco").arg(campi[a]));
+            }
+        };
+        campiPresenti(t.chiave, dove.chiave);
+        for (size_t x = 0; x < t.indici.size(); ++x)
+            campiPresenti(t.indici[x].campi, dove.indici[x]);
     }
     return s;
 }
@@ -154,6 +247,13 @@ Schema &Schema::aggiungi(const Schema &altro)
     for (const DefTabellaSchema &t : altro.m_tabelle) {
         if (tabella(t.nome))
             throw VbError(3000, QStringLiteral("Tabella %1 definita due volte").arg(t.nome), QStringLiteral("Schema"));
+        QStringList nomi{t.nome};
+        for (const DefIndice &ix : t.indici)
+            nomi << ix.nome;
+        for (const QString &n : nomi)
+            if (const DefTabellaSchema *mia = occupante(m_tabelle, n))
+                throw VbError(3000, QStringLiteral("Il nome %1 della tabella %2 è già usato dalla tabella %3").arg(n, t.nome, mia->nome),
+                              QStringLiteral("Schema"));
         m_tabelle.push_back(t);
     }
     return *this;

@@ -1,4 +1,5 @@
 #include "platform/db/driver.h"
+#include "platform/utillib.h"
 
 #include <QDate>
 #include <charconv>
@@ -178,12 +179,14 @@ std::optional<Currency> valutaDaTesto(const char *s, int len)
         negativo = s[i++] == '-';
     if (i >= len)
         return std::nullopt;
-    int64_t intera = 0;
+    // Wide enough for any integer part that could still fit, and capped past it: a number
+    // outside Currency's range is an overflow, never a number wrapped round.
+    __int128 intera = 0;
     bool qualcosa = false;
     while (i < len && cifra(s[i])) {
-        if (intera > 922337203685477LL)
-            return std::nullopt;
-        intera = intera * 10 + (s[i++] - '0');
+        if (intera < __int128(1) << 100)
+            intera = intera * 10 + (s[i] - '0');
+        ++i;
         qualcosa = true;
     }
     int64_t decimi = 0;
@@ -217,13 +220,17 @@ std::optional<Currency> valutaDaTesto(const char *s, int len)
         decimi *= 10;
         ++nDec;
     }
-    int64_t raw = intera * 10000 + decimi;
+    __int128 raw = intera * 10000 + decimi;
     if (oltre) {
         oltreDispari = (raw % 2) != 0;
         if (quinta > 5 || (quinta == 5 && (restoNonZero || oltreDispari)))
             ++raw;
     }
-    return Currency::fromRaw(negativo ? -raw : raw);
+    if (negativo)
+        raw = -raw;
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+        sollevaErrore(ErrNum::Overflow);
+    return Currency::fromRaw(int64_t(raw));
 }
 
 QByteArray testoDaValuta(Currency c)
@@ -317,9 +324,7 @@ Variant valoreDaIntero(TipoCampo tipo, long long v)
             return Variant(int16_t(v));
         return intero(v);
     case TipoCampo::Valuta:
-        if (v > 922337203685477LL || v < -922337203685477LL)
-            return Variant(double(v));
-        return Variant(Currency::fromRaw(v * 10000));
+        return Variant(Currency::fromLongLong(v));  // 6 outside Currency's range
     case TipoCampo::Doppio:
         return Variant(double(v));
     case TipoCampo::SiNo:
@@ -345,9 +350,7 @@ Variant valoreDaDoppio(TipoCampo tipo, double v)
             if (std::fabs(r - n) < 1e-6 * std::max(1.0, std::fabs(r) * 1e-9))
                 return Variant(Currency::fromRaw((long long)n));
         }
-        if (std::fabs(v) < 9.2e14)
-            return Variant(Currency::fromDouble(v));
-        return Variant(v);
+        return Variant(Currency::fromDouble(v));  // 6 outside Currency's range
     }
     case TipoCampo::Intero:
     case TipoCampo::Lungo:
@@ -424,7 +427,8 @@ Variant valorePerCampo(TipoCampo tipo, const Variant &v)
         return Variant::null();
     switch (tipo) {
     case TipoCampo::Testo:
-        return v.isString() ? v : Variant(v.toString());
+        // As the engine will store it, so that the row kept after the write is the row stored.
+        return Variant(UtilLibrary::TestoBenFormato(v.isString() ? v.rawString() : v.toString()));
     case TipoCampo::Intero:
         return Variant(v.toInteger());
     case TipoCampo::Lungo:

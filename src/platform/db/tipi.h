@@ -32,7 +32,9 @@ int isoDaData(const VbDate &data, char *buf);
 // anything else follows the program's conversion rules (13 when it cannot be read as the type).
 Variant valorePerCampo(TipoCampo tipo, const Variant &v);
 
-// Reads a decimal text ("-123.4500") as Currency without going through a double.
+// Reads a decimal text ("-123.4500") as Currency without going through a double; nothing for a
+// text that is not a number, 6 for a number outside Currency's range. The engine values read
+// for an amount column raise 6 alike when out of range.
 std::optional<Currency> valutaDaTesto(const char *s, int len);
 // Currency as a decimal text with '.' and four decimals, for the engines.
 QByteArray testoDaValuta(Currency c);

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <vector>
 
+#include "platform/db/criteri.h"
 #include "platform/db/dialetto.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
@@ -11,6 +12,7 @@
 namespace {
 constexpr long kErrSintassi = 3075;
 constexpr long kErrColonna = 3070;
+constexpr int TerminiMassimiFiltro = 500;
 
 enum class Tipo { Nome, Testo, Numero, Data, Operatore, Aperta, Chiusa, Virgola, Fine };
 
@@ -147,26 +149,45 @@ private:
         ++m_pos;
     }
 
-    QString espressione()
+    // One more level of brackets, Not or function: refused past the limit (the engines' own
+    // parsers refuse far less deep SQL than a recursion could build).
+    struct Livello {
+        Analisi &a;
+        explicit Livello(Analisi &x) : a(x)
+        {
+            if (++a.m_livello > AnnidamentoMassimoCriteri)
+                throw VbError(kErrSintassi, QStringLiteral("Filtro troppo annidato (più di %1 livelli di parentesi, "
+                                                           "Not o funzioni): ")
+                                                .arg(AnnidamentoMassimoCriteri)
+                                                + a.m_filtro.left(200));
+        }
+        ~Livello() { --a.m_livello; }
+    };
+
+    // A chain of And (or Or) stays one flat list in one pair of brackets: nested pairs make
+    // SQLite's parser overflow on a few tens of terms, and rewriting them costs quadratic time.
+    template <class Termine>
+    QString catena(const char *parolaChiave, const QString &giunto, Termine termine)
     {
-        QString r = termine();
-        while (accetta("or"))
-            r = QStringLiteral("(%1 OR %2)").arg(r, termine());
-        return r;
+        QString primo = (this->*termine)();
+        if (!parola(parolaChiave))
+            return primo;
+        QString r = QLatin1Char('(') + primo;
+        while (accetta(parolaChiave))
+            r += giunto + (this->*termine)();
+        return r + QLatin1Char(')');
     }
-    QString termine()
-    {
-        QString r = fattore();
-        while (accetta("and"))
-            r = QStringLiteral("(%1 AND %2)").arg(r, fattore());
-        return r;
-    }
+    QString espressione() { return catena("or", QStringLiteral(" OR "), &Analisi::termine); }
+    QString termine() { return catena("and", QStringLiteral(" AND "), &Analisi::fattore); }
     QString fattore()
     {
-        if (accetta("not"))
+        if (accetta("not")) {
+            Livello l(*this);
             return QStringLiteral("(NOT %1)").arg(fattore());
+        }
         // A parenthesis opens a sub-filter unless it is a value list, which only follows In.
         if (attuale().tipo == Tipo::Aperta) {
+            Livello l(*this);
             ++m_pos;
             QString r = espressione();
             attendi(Tipo::Chiusa);
@@ -176,6 +197,10 @@ private:
     }
     QString confronto()
     {
+        // SQLite reads a chain as deep as it is long and refuses one past a thousand terms.
+        if (++m_termini > TerminiMassimiFiltro)
+            throw VbError(kErrSintassi, QStringLiteral("Filtro troppo lungo (più di %1 condizioni): ").arg(TerminiMassimiFiltro)
+                                            + m_filtro.left(200));
         const QString sinistra = operando();
         if (accetta("is")) {
             const bool non = accetta("not");
@@ -235,6 +260,7 @@ private:
                     sql = QStringLiteral("TRIM");
                 else
                     errore(m_filtro);
+                Livello l(*this);
                 m_pos += 2;
                 const QString arg = operando();
                 attendi(Tipo::Chiusa);
@@ -302,6 +328,8 @@ private:
     QString m_filtro;
     std::vector<Gettone> m_g;
     size_t m_pos = 0;
+    int m_livello = 0;
+    int m_termini = 0;
     const ColonneTabella &m_col;
     Motore m_motore;
 };

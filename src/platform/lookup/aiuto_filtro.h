@@ -34,7 +34,8 @@ private:
 };
 
 // The filter as SQL for the table's columns; empty for an empty filter. Raises 3075 for a text
-// that is not a filter, 3070 for a column the table does not have.
+// that is not a filter, nests deeper than AnnidamentoMassimoCriteri or holds more than 500
+// conditions, 3070 for a column the table does not have.
 QString filtroSql(const QString &filtro, const ColonneTabella &colonne, Motore motore);
 
 // The columns named in a list separated by commas (blanks around names ignored), as the table

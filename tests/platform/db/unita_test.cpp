@@ -2,10 +2,13 @@
 // engines, the schema text and its rendering.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/db/criteri.h"
 #include "platform/db/schema.h"
 #include "platform/db/tipi.h"
 #include "support/errore_vb.h"
+#include "support/testi_casuali.h"
 
 TEST(Criteri, ValoriNullELogicaATreValori)
 {
@@ -157,4 +160,140 @@ TEST(Criteri, LikeConMoltiJolly)
     };
     for (const Caso &c : casi)
         EXPECT_EQ(somigliaA(c.testo, c.modello), c.vale) << c.testo.toStdString() << " Like " << c.modello.toStdString();
+}
+
+// Every line the engines would refuse (or read as something else) is refused when the schema is
+// read, with error 3000 and the line where it stands.
+TEST(SchemaDb, NomiCheIMotoriRifiutano)
+{
+    const char *testa = "TABLE T\n Id LUNGO NOT NULL\n";
+    struct Caso {
+        std::string testo;
+        const char *riga;
+        const char *parola;
+    };
+    const Caso casi[] = {
+        {std::string(testa) + " id TESTO(3)\n PRIMARY KEY (Id)", "riga 3", "ripetuta"},
+        {std::string(testa) + " Select LUNGO\n PRIMARY KEY (Id)", "riga 3", "riservata"},
+        {std::string(testa) + " Order LUNGO\n PRIMARY KEY (Id)", "riga 3", "riservata"},
+        {std::string(testa) + " rowid LUNGO\n PRIMARY KEY (Id)", "riga 3", "riservata"},
+        {std::string(testa) + " xmin LUNGO\n PRIMARY KEY (Id)", "riga 3", "riservata"},
+        {std::string(testa) + " 1Campo LUNGO\n PRIMARY KEY (Id)", "riga 3", "cifra"},
+        {"TABLE sqlite_stat9\n Id LUNGO\n PRIMARY KEY (Id)", "riga 1", "riservato"},
+        {"TABLE Group\n Id LUNGO\n PRIMARY KEY (Id)", "riga 1", "riservata"},
+        {"TABLE 9T\n Id LUNGO\n PRIMARY KEY (Id)", "riga 1", "cifra"},
+        {std::string(testa) + " PRIMARY KEY (Id)\n INDEX Doppio (Id)\nTABLE U\n A LUNGO\n PRIMARY KEY (A)\n INDEX doppio (A)",
+         "riga 8", "doppio"},
+        {std::string(testa) + " PRIMARY KEY (Id)\n INDEX U (Id)\nTABLE U\n A LUNGO\n PRIMARY KEY (A)", "riga 5", "U"},
+        {std::string(testa) + " PRIMARY KEY (Id)\nTABLE U\n A LUNGO\n PRIMARY KEY (A)\n INDEX t (A)", "riga 7", "T"},
+        {std::string(testa) + " PRIMARY KEY (Id)\n INDEX Limit (Id)", "riga 4", "riservata"},
+        {std::string(testa) + " PRIMARY KEY (Id)\n PRIMARY KEY (Id)", "riga 4", "PRIMARY KEY"},
+        {std::string(testa) + " PRIMARY KEY (Id, id)", "riga 3", "ripetuto"},
+        {std::string(testa) + " PRIMARY KEY (Id)\n INDEX (Idd)", "riga 4", "Idd"},
+        {std::string(testa) + " PRIMARY KEY ( )", "riga 3", "vuoto"},
+        {"\n\nTABLE T\n Id LUNGO\n", "riga 3", "PRIMARY KEY"},
+    };
+    for (const Caso &c : casi) {
+        try {
+            Schema::leggi(QString::fromStdString(c.testo), QStringLiteral("prova"));
+            ADD_FAILURE() << c.testo;
+        } catch (const VbError &err) {
+            EXPECT_EQ(err.numero(), 3000) << c.testo;
+            EXPECT_TRUE(err.descrizione().contains(QLatin1String(c.riga)) && err.descrizione().contains(QLatin1String(c.parola)))
+                << c.testo << " -> " << err.descrizione().toStdString();
+        }
+    }
+    // Two schemas put together: an index name of one already used in the other.
+    Schema a = Schema::leggi(QStringLiteral("TABLE A\n X LUNGO\n PRIMARY KEY (X)\n INDEX Ix (X)"));
+    const Schema b = Schema::leggi(QStringLiteral("TABLE B\n X LUNGO\n PRIMARY KEY (X)\n INDEX ix (X)"));
+    EXPECT_EQ(numeroErrore([&] { a.aggiungi(b); }), 3000);
+    // Names that only look like words stay accepted.
+    EXPECT_NO_THROW(Schema::leggi(QStringLiteral("TABLE Ordini\n Data DATA\n Selezione LUNGO\n Id_1 LUNGO\n PRIMARY KEY (Id_1)")));
+}
+
+// Brackets and Not nest only so deep; a chain of And / Or of any length is one level.
+TEST(Criteri, AnnidamentoLimitatoECateneLunghe)
+{
+    const std::vector<Variant> riga = {Variant(2.5), Variant::null()};
+    auto indice = [](const QString &n) { return n.compare(QLatin1String("qta"), Qt::CaseInsensitive) == 0 ? 0 : n.compare(QLatin1String("nota"), Qt::CaseInsensitive) == 0 ? 1 : -1; };
+    auto vale = [&](const QString &t) {
+        auto c = Criterio::analizza(t);
+        c->lega(indice);
+        return c->vale(riga);
+    };
+    const int max = AnnidamentoMassimoCriteri;
+    EXPECT_TRUE(vale(QStringLiteral("(").repeated(max) + QStringLiteral("Qta = 2.5") + QStringLiteral(")").repeated(max)));
+    EXPECT_TRUE(vale(QStringLiteral("NOT ").repeated(max) + QStringLiteral("Qta = 2.5")));  // an even number of Not
+    for (const QString &troppo : {QStringLiteral("(").repeated(max + 1) + QStringLiteral("Qta = 2.5") + QStringLiteral(")").repeated(max + 1),
+                                  QStringLiteral("NOT ").repeated(max + 1) + QStringLiteral("Qta = 2.5"),
+                                  QStringLiteral("(").repeated(50000) + QStringLiteral("Qta = 2.5") + QStringLiteral(")").repeated(50000),
+                                  QStringLiteral("NOT ").repeated(50000) + QStringLiteral("Qta = 2.5"),
+                                  QStringLiteral("(NOT ").repeated(30000) + QStringLiteral("Qta = 1")}) {
+        try {
+            Criterio::analizza(troppo);
+            ADD_FAILURE() << troppo.size();
+        } catch (const VbError &e) {
+            EXPECT_EQ(e.numero(), 3075);
+            EXPECT_TRUE(e.descrizione().contains(QLatin1String("annidato"))) << e.descrizione().left(200).toStdString();
+        }
+    }
+    // Long chains, evaluated with the three-valued logic of SQL.
+    QStringList e(100000, QStringLiteral("Qta = 2.5"));
+    EXPECT_TRUE(vale(e.join(QLatin1String(" AND "))));
+    e.back() = QStringLiteral("Nota = 'x'");
+    EXPECT_FALSE(vale(e.join(QLatin1String(" AND "))));          // unknown
+    EXPECT_FALSE(vale(QStringLiteral("NOT (") + e.join(QLatin1String(" AND ")) + QLatin1Char(')')));  // still unknown
+    QStringList o(100000, QStringLiteral("Qta = 1"));
+    o.back() = QStringLiteral("Qta = 2.5");
+    EXPECT_TRUE(vale(o.join(QLatin1String(" OR "))));
+    o.back() = QStringLiteral("Nota = 'x'");
+    EXPECT_FALSE(vale(QStringLiteral("NOT (") + o.join(QLatin1String(" OR ")) + QLatin1Char(')')));
+    o.back() = QStringLiteral("Qta = 3");
+    EXPECT_TRUE(vale(QStringLiteral("NOT (") + o.join(QLatin1String(" OR ")) + QLatin1Char(')')));
+}
+
+// Out-of-range amounts from an engine are an overflow, never a number wrapped round.
+TEST(TipiDb, ValutaFuoriIntervallo)
+{
+    for (const char *t : {"999999999999999.9999", "-999999999999999.9999", "922337203685477.5808", "1000000000000000",
+                          "99999999999999999999999999999"})
+        EXPECT_EQ(numeroErrore([&] { valutaDaTesto(t, int(strlen(t))); }), ErrNum::Overflow) << t;
+    EXPECT_EQ(valutaDaTesto("-922337203685477.5808", 21)->raw, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(numeroErrore([&] { valoreDaTesto(TipoCampo::Valuta, QStringLiteral("999999999999999.9999")); }), ErrNum::Overflow);
+    EXPECT_EQ(numeroErrore([&] { valoreDaDoppio(TipoCampo::Valuta, 1e15); }), ErrNum::Overflow);
+    EXPECT_EQ(numeroErrore([&] { valoreDaIntero(TipoCampo::Valuta, 1000000000000000LL); }), ErrNum::Overflow);
+    EXPECT_EQ(valoreDaDoppio(TipoCampo::Valuta, 9.2e14).toCurrency().raw, 9200000000000000000LL);
+}
+
+// Fuzz: random texts of the criteria vocabulary are either read or refused with 3075 (3070 for
+// an unknown column), and a criteria read is evaluated without any other failure.
+TEST(Criteri, FuzzSoloErroriDelCriterio)
+{
+    TestiCasuali casuali;
+    const std::vector<Variant> riga = {Variant(QStringLiteral("abc")), Variant::null(), Variant(Currency::fromRaw(15000)),
+                                       Variant(int32_t(7)), Variant(VbDate::fromYmd(2024, 1, 2))};
+    auto indice = [](const QString &n) {
+        const QStringList nomi = {"codice", "descrizione", "prezzo", "pezzi", "datains"};
+        QString c = n.toLower();
+        c.remove(QLatin1Char('['));
+        c.remove(QLatin1Char(']'));
+        c = c.mid(c.lastIndexOf(QLatin1Char('.')) + 1);
+        return int(nomi.indexOf(c));
+    };
+    const int quanti = TestiCasuali::quanti(20000);
+    int letti = 0;
+    for (int i = 0; i < quanti; ++i) {
+        const QString t = casuali.prossimo();
+        try {
+            auto c = Criterio::analizza(t);
+            c->lega(indice);
+            c->vale(riga);
+            ++letti;
+        } catch (const VbError &e) {
+            if (e.numero() != 3075 && e.numero() != 3070 && e.numero() != 3464)
+                ADD_FAILURE() << "seme " << casuali.seme() << " n. " << i << ": " << e.numero() << " per " << t.left(300).toStdString();
+        }
+    }
+    // The vocabulary makes valid criteria too, not only refusals.
+    EXPECT_GT(letti, quanti / 100);
 }

@@ -74,3 +74,27 @@ TEST(FiltroAiuto, ElencoDiColonne)
               (QStringList{QStringLiteral("Descrizione"), QStringLiteral("Prezzo"), QStringLiteral("DataIns")}));
     EXPECT_TRUE(colonneElenco(QStringLiteral("1;DELETE FROM Articoli"), col).isEmpty());
 }
+
+// Chains are written flat, in one pair of brackets, whatever their length; nesting is refused
+// past the limit rather than followed down the stack.
+TEST(FiltroAiuto, CatenePiatteEAnnidamentoLimitato)
+{
+    const ColonneTabella col = articoli();
+    EXPECT_EQ(filtroSql(QStringLiteral("Articolo = 'A' And Prezzo = 1 And Inattivo = 'S' Or Articolo = 'B'"), col, Motore::Sqlite),
+              QStringLiteral("(((Articolo = 'A') AND (Prezzo = 1) AND (Inattivo = 'S')) OR (Articolo = 'B'))"));
+    QStringList termini(400, QStringLiteral("Articolo = 'A'"));
+    const QString lungo = filtroSql(termini.join(QLatin1String(" Or ")), col, Motore::Sqlite);
+    EXPECT_EQ(lungo.count(QLatin1Char('(')), 401);
+    for (const QString &troppo : {QStringLiteral("(").repeated(40000) + QStringLiteral("Articolo = 'A'") + QStringLiteral(")").repeated(40000),
+                                  QStringLiteral("Not ").repeated(40000) + QStringLiteral("Articolo = 'A'"),
+                                  QStringLiteral("UCase(").repeated(40000) + QStringLiteral("Articolo") + QStringLiteral(")").repeated(40000)
+                                      + QStringLiteral(" = 'A'")}) {
+        try {
+            filtroSql(troppo, col, Motore::Sqlite);
+            ADD_FAILURE() << "accettato";
+        } catch (const VbError &e) {
+            EXPECT_EQ(e.numero(), 3075);
+            EXPECT_TRUE(e.descrizione().contains(QLatin1String("annidato"))) << e.descrizione().left(100).toStdString();
+        }
+    }
+}
