@@ -1,7 +1,9 @@
 // Saving a movement from staging under its lock: header creation, posting and moving the
 // rows, serials and lots, unload values, the undo, a save run again after an interruption at
 // any write, and two users posting the same article at once.
+#include <QProcess>
 #include <QStringList>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "commitments/com_lock.h"
@@ -252,9 +254,12 @@ public:
 };
 
 // Two users post the same article: the second one's row is read before the first one's posting
-// is committed and written after it. Neither update is lost.
-TEST_P(SalvaMovimento, TwoUsersPostingTheSameArticleEndWithTheSumOfBoth)
+// is committed and written after it. Neither update is lost. (A SQLite write transaction holds
+// the database from its start, so there the second user waits instead: see the next test.)
+TEST_P(SalvaMovimento, ARowReadBeforeAnotherUsersPostingIsPostedAgainAfterIt)
 {
+    if (GetParam() == Motore::Sqlite)
+        GTEST_SKIP() << "write transactions do not interleave on SQLite";
     MenuConGancio menuA;
     menuA.impostaParam(QStringLiteral("Mag.AggForArt"), Variant(QStringLiteral("S")));
     menuA.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
@@ -273,16 +278,17 @@ TEST_P(SalvaMovimento, TwoUsersPostingTheSameArticleEndWithTheSumOfBoth)
                        QStringLiteral("Il movimento"), utente, gestione, varie), 0);
     const QString connA = gsNomeConn;
     const QString connB = db->apri();
-    DbConn.ImpostaAttesaBlocco(connA, 200);
-    DbConn.ImpostaAttesaBlocco(connB, 200);
+    DbConn.ImpostaAttesaBlocco(connA, 5000);
+    DbConn.ImpostaAttesaBlocco(connB, 5000);
+    gsNomeConn = connB;
+    bool n2 = true;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 2, n2, false, chiaveB, QStringLiteral("Il movimento"),
+                       utente, gestione, varie), 0);
+    gsNomeConn = connA;
     bool fattoB = false;
     menuA.gancio = [&] {
         gsNomeConn = connB;
-        bool n2 = true;
-        LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 2, n2, false, chiaveB, QStringLiteral("Il movimento"),
-                 utente, gestione, varie);
         fattoB = AggiornaMovimento(2024, 2, true, false, chiaveB, false);
-        SbloccaDati(chiaveB, true);
         gsNomeConn = connA;
     };
     EXPECT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
@@ -293,7 +299,69 @@ TEST_P(SalvaMovimento, TwoUsersPostingTheSameArticleEndWithTheSumOfBoth)
     EXPECT_TRUE(fattoB);
     EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 18);
     EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaAcquisti")), 17);
+    SbloccaDati(chiaveB, true);
     impostaMenuClient(&menu);
+}
+
+// Two programs save movements of the same article at the same time, row against row: the
+// progressives and costs end with the sum of both.
+TEST_P(SalvaMovimento, TwoProgramsPostingTheSameArticleEndWithTheSumOfBoth)
+{
+    for (int num = 1; num <= 2; ++num) {
+        testata(num, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, num));
+        for (int i = 1; i <= 15; ++i) {
+            RigaMov r;
+            r.rigLiv = i;
+            r.qta = num;
+            r.valEuro = 5 * num;
+            rigaApp(num, r);
+        }
+    }
+    std::vector<std::unique_ptr<QProcess>> figli;
+    for (int num = 1; num <= 2; ++num) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_MOV_FIGLIO_DB"), db->nomeDb());
+        env.insert(QStringLiteral("ORV_MOV_FIGLIO_NUM"), QString::number(num));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=SalvaMovimentoFiglio.*")});
+        figli.push_back(std::move(p));
+    }
+    for (auto &p : figli) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 45);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaAcquisti")), 45);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaMedioC")), 45);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 30);
+}
+
+// The program of the test above: saves one movement of the database it is given.
+TEST(SalvaMovimentoFiglio, SalvaIlMovimentoIndicato)
+{
+    const QString nomeDb = qEnvironmentVariable("ORV_MOV_FIGLIO_DB");
+    if (nomeDb.isEmpty())
+        GTEST_SKIP() << "run by TwoProgramsPostingTheSameArticleEndWithTheSumOfBoth";
+    const int num = qEnvironmentVariableIntValue("ORV_MOV_FIGLIO_NUM");
+    MenuFinto menu;
+    impostaMenuClient(&menu);
+    giNumDecQtaArr = 3;
+    giNumDecEuro = 2;
+    giNumDecGestEuro = 4;
+    gsNomeConn = DbConn.Apri(nomeDb);
+    DbConn.ImpostaAttesaBlocco(gsNomeConn, 100);
+    QString chiave, utente, gestione, varie;
+    bool nuovo = true;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, num, nuovo, false, chiave,
+                       QStringLiteral("Il movimento"), utente, gestione, varie), 0);
+    EXPECT_TRUE(AggiornaMovimento(2024, num, true, false, chiave, false));
+    SbloccaDati(chiave, true);
+    goRsLock.reset();
+    DbConn.ChiudiTutte();
+    impostaMenuClient(nullptr);
 }
 
 TEST_P(SalvaMovimento, HeaderGetsTheNextFreeNumberOfItsYearAndALock)
