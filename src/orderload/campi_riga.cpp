@@ -1,0 +1,99 @@
+#include "orderload/campi_riga.h"
+
+#include "platform/errors.h"
+#include "platform/utillib.h"
+
+namespace {
+constexpr qsizetype kMaxPosizione = 32767;
+}
+
+QString TogliSpazi(const QString &testo)
+{
+    qsizetype a = 0, b = testo.size();
+    while (a < b && testo[a] == QLatin1Char(' '))
+        ++a;
+    while (b > a && testo[b - 1] == QLatin1Char(' '))
+        --b;
+    return testo.mid(a, b - a);
+}
+
+void ProxDato(QString &psRiga, QString &pvDato)
+{
+    if (UtilLib.ValVuoto(Variant(psRiga))) {
+        pvDato.clear();
+        return;
+    }
+    const qsizetype tab = psRiga.indexOf(QLatin1Char('\t'));
+    if (tab < 0) {
+        pvDato = TogliSpazi(psRiga);
+        psRiga.clear();
+        return;
+    }
+    if (tab + 1 > kMaxPosizione)
+        sollevaErrore(ErrNum::Overflow, QStringLiteral("ProxDato"));
+    pvDato = TogliSpazi(psRiga.left(tab));
+    psRiga.remove(0, tab + 1);
+}
+
+QString ProxDato(QString &psRiga)
+{
+    QString d;
+    ProxDato(psRiga, d);
+    return d;
+}
+
+int16_t ContaTab(const QString &psRiga)
+{
+    int16_t n = 0;
+    qsizetype pos = -1;
+    do {
+        pos = psRiga.indexOf(QLatin1Char('\t'), pos + 1);
+        if (pos + 1 > kMaxPosizione)
+            sollevaErrore(ErrNum::Overflow, QStringLiteral("ContaTab"));
+        ++n;
+    } while (pos >= 0);
+    return n;
+}
+
+QString SistSepDec(const QString &pvCampo)
+{
+    static const QString ammessi = QStringLiteral("1234567890- +");
+    const QChar sep = separatoreDecimale();
+    QString r = pvCampo;
+    for (QChar &c : r)
+        if (!ammessi.contains(c))
+            c = sep;
+    return r;
+}
+
+double LeggiNumeroOrd(const QString &campo)
+{
+    const QString testo = SistSepDec(campo);
+    const QChar sep = separatoreDecimale();
+    // Groups of digits and what lies between them: one decimal mark may join two groups; a
+    // second group boundary, or blanks between digits, is a thousands separator.
+    int gruppi = 0;
+    bool inCifre = false, spazio = false, marca = false;
+    for (QChar c : TogliSpazi(testo)) {
+        if (c.isDigit()) {
+            if (!inCifre) {
+                if (gruppi > 0 && (spazio || !marca))
+                    gruppi = 99;
+                ++gruppi;
+            }
+            inCifre = true;
+            spazio = marca = false;
+        } else {
+            inCifre = false;
+            if (c == QLatin1Char(' '))
+                spazio = true;
+            else if (c == sep)
+                marca = true;
+        }
+    }
+    if (gruppi > 2)
+        throw VbError(ErrNum::TypeMismatch,
+                      QStringLiteral("Numero con separatore delle migliaia non ammesso: %1").arg(campo),
+                      QStringLiteral("LeggiNumeroOrd"));
+    return UtilLib.ValDbl(Variant(testo), false);
+}

@@ -1,0 +1,64 @@
+#include "fuzz_lettore.h"
+
+#include <QByteArray>
+#include <memory>
+
+#include "orderload/campi_riga.h"
+#include "orderload/lettore_ordini.h"
+#include "orderload/testo_1252.h"
+#include "platform/db/dbconn.h"
+#include "programma/globals.h"
+#include "support/db_prova.h"
+#include "support/menu_finto.h"
+#include "support/scripted_messages.h"
+
+namespace {
+
+struct Ambiente {
+    Ambiente() : db(Motore::Sqlite)
+    {
+        impostaMenuClient(&menu);
+        gsNomeConn = db.apri();
+        for (const char *sql : {"INSERT INTO Tabiva (Iva) VALUES ('20')",
+                                "INSERT INTO Articoli (Articolo, LivGruppo1) VALUES ('A1', 'TG')",
+                                "INSERT INTO LivComp (LivGruppo, Livello) VALUES ('TG', 'XL')",
+                                "INSERT INTO TabTrascod (Tabella, CodExt, CodInt1) VALUES ('Tabiva', '22', '20')"})
+            DbConn.EseguiSql(gsNomeConn, QString::fromLatin1(sql));
+    }
+    MenuFinto menu;
+    ScriptedMessages messaggi;
+    DatabaseProva db;
+};
+
+}  // namespace
+
+void FuzzFileOrdini(const uint8_t *dati, size_t n)
+{
+    static Ambiente *ambiente = new Ambiente;
+    ambiente->messaggi.azzera();
+    LettoreOrdini lettore;
+    lettore.IniziaFile();
+    const QString testo = Decodifica1252(QByteArray(reinterpret_cast<const char *>(dati), qsizetype(n)));
+    for (bool controllo : {true, false}) {
+        for (QString riga : DividiRighe(testo, FineRiga::CrLf)) {
+            if (riga.startsWith(QStringLiteral("CampiAgg:"), Qt::CaseInsensitive)) {
+                try {
+                    lettore.NomiCamiAggOrd(riga);
+                } catch (const VbError &) {
+                }
+                continue;
+            }
+            QString tipo;
+            try {
+                ProxDato(riga, tipo);
+            } catch (const VbError &) {
+                continue;
+            }
+            if (riga.size() < 3)
+                continue;
+            lettore.LeggiDatiRiga(riga, tipo, controllo);
+            // What the writers would do with the rest of the line.
+            ColonneAggInsert(lettore.CampiAgg.lista(TipoRecordDa(tipo)), riga);
+        }
+    }
+}

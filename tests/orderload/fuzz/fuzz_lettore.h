@@ -1,0 +1,9 @@
+// One fuzz input through the order-file reader: the bytes are decoded as an order file and
+// every line goes through the check pass and the load pass of the reader, as the loader
+// hands them over. A company database on SQLite with a few codes is made on first use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+void FuzzFileOrdini(const uint8_t *dati, size_t n);

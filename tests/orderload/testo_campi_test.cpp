@@ -1,0 +1,127 @@
+// Decoding of order files, their lines, and the cutting and reading of record fields.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "orderload/campi_riga.h"
+#include "orderload/testo_1252.h"
+#include "platform/errors.h"
+
+namespace {
+
+TEST(Testo1252, DecodesTheCodePageExplicitly)
+{
+    const QByteArray byte("\x80 \x8A\x9F \xE0\xE8 \x81");
+    const QString atteso = QString(QChar(0x20AC)) + QStringLiteral(" ") + QChar(0x0160) + QChar(0x0178) +
+                           QStringLiteral(" ") + QChar(0xE0) + QChar(0xE8) + QStringLiteral(" ") + QChar(0x81);
+    EXPECT_EQ(Decodifica1252(byte), atteso);
+    const QString testo = QString::fromUtf8("Città € “quoted” ‰ ŸÿÀ");
+    EXPECT_EQ(Decodifica1252(Codifica1252(testo)), testo);
+    EXPECT_EQ(Codifica1252(QString::fromUtf8("€")), QByteArray("\x80"));
+    EXPECT_EQ(Codifica1252(QString::fromUtf8("中")), QByteArray("?"));
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray uno(1, char(b));
+        EXPECT_EQ(Codifica1252(Decodifica1252(uno)), uno) << b;
+    }
+}
+
+TEST(Testo1252, LinesEndWhereTheirKindOfFileSays)
+{
+    struct Caso {
+        const char *testo;
+        FineRiga fine;
+        QStringList righe;
+    } casi[] = {
+        {"a\r\nb\r\n", FineRiga::CrLf, {"a", "b"}},
+        {"a\r\nb", FineRiga::CrLf, {"a", "b"}},
+        {"a\rx\ny\r\nb", FineRiga::CrLf, {"a\rx\ny", "b"}},
+        {"\r\n\r\nc", FineRiga::CrLf, {"", "", "c"}},
+        {"", FineRiga::CrLf, {}},
+        {"a\rb\r\nc\nd", FineRiga::CrLfOCr, {"a", "b", "c\nd"}},
+        {"a\r", FineRiga::CrLfOCr, {"a"}},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(DividiRighe(QString::fromLatin1(c.testo), c.fine), c.righe) << c.testo;
+}
+
+TEST(Testo1252, FileRigheReadsAFileLineByLine)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("a.ord"));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Azienda: 001\r\nT\t\x80uro\r\n");
+    f.close();
+    FileRighe r;
+    ASSERT_TRUE(r.apri(p, FineRiga::CrLf));
+    EXPECT_EQ(r.leggiRiga(), QStringLiteral("Azienda: 001"));
+    EXPECT_FALSE(r.fine());
+    EXPECT_EQ(r.leggiRiga(), QString::fromUtf8("T\t€uro"));
+    EXPECT_TRUE(r.fine());
+    EXPECT_EQ(r.leggiRiga(), QString());
+    EXPECT_FALSE(r.apri(dir.filePath(QStringLiteral("manca.ord")), FineRiga::CrLf));
+    EXPECT_TRUE(r.fine());
+}
+
+TEST(CampiRiga, ProxDatoCutsTrimmedFieldsOffTheFront)
+{
+    QString riga = QStringLiteral("  a b \t\tc\t d ");
+    EXPECT_EQ(ProxDato(riga), QStringLiteral("a b"));
+    EXPECT_EQ(ProxDato(riga), QString());
+    EXPECT_EQ(ProxDato(riga), QStringLiteral("c"));
+    EXPECT_EQ(riga, QStringLiteral(" d "));
+    EXPECT_EQ(ProxDato(riga), QStringLiteral("d"));
+    EXPECT_EQ(riga, QString());
+    EXPECT_EQ(ProxDato(riga), QString());
+    QString blank = QStringLiteral("   ");
+    EXPECT_EQ(ProxDato(blank), QString());
+    EXPECT_EQ(blank, QStringLiteral("   ")) << "an empty line is left as it is";
+
+    QString lunga = QString(32766, QLatin1Char('x')) + QStringLiteral("\ty");
+    EXPECT_EQ(ProxDato(lunga).size(), 32766);
+    QString troppo = QString(32767, QLatin1Char('x')) + QStringLiteral("\ty");
+    try {
+        ProxDato(troppo);
+        FAIL() << "a TAB past the 32767th character overflows";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.numero(), ErrNum::Overflow);
+    }
+}
+
+TEST(CampiRiga, ContaTabCountsFields)
+{
+    EXPECT_EQ(ContaTab(QString()), 1);
+    EXPECT_EQ(ContaTab(QStringLiteral("a")), 1);
+    EXPECT_EQ(ContaTab(QStringLiteral("a\tb\t")), 3);
+    EXPECT_EQ(ContaTab(QStringLiteral("\t\t\t")), 4);
+    EXPECT_THROW(ContaTab(QString(40000, QLatin1Char('x')) + QLatin1Char('\t')), VbError);
+}
+
+TEST(CampiRiga, NumbersTakeAnyDecimalMarkButNoThousandsSeparator)
+{
+    struct Caso {
+        const char *testo;
+        QChar sep;
+        double atteso;
+        bool rifiutato;
+    } casi[] = {
+        {"12.5", ',', 12.5, false},   {"12,5", ',', 12.5, false},   {" 12,5 ", ',', 12.5, false},
+        {"12.5", '.', 12.5, false},   {"12,5", '.', 12.5, false},   {"-3", ',', -3, false},
+        {"", ',', 0, false},          {"abc", ',', 0, false},       {"7", ',', 7, false},
+        {"0'5", ',', 0.5, false},
+        {"1.234,50", ',', 0, true},   {"1,234.50", '.', 0, true},   {"1 234", ',', 0, true},
+        {"1.234.567", ',', 0, true},  {"12-5", ',', 0, true},
+    };
+    for (const Caso &c : casi) {
+        impostaSeparatoreDecimale(c.sep);
+        if (c.rifiutato) {
+            EXPECT_THROW(LeggiNumeroOrd(QString::fromLatin1(c.testo)), VbError) << c.testo;
+        } else {
+            EXPECT_DOUBLE_EQ(LeggiNumeroOrd(QString::fromLatin1(c.testo)), c.atteso) << c.testo;
+        }
+    }
+    impostaSeparatoreDecimale(QLatin1Char(','));
+    EXPECT_EQ(SistSepDec(QStringLiteral(" 1.5x-+ ")), QStringLiteral(" 1,5,-+ "));
+}
+
+}  // namespace
