@@ -102,6 +102,11 @@ int main(int argc, char **argv)
     gsNomeConn = DbConn.Apri(file);
     MenuFinto menu;
     impostaMenuClient(&menu);
+    gsMonetaDitta = QStringLiteral("Euro");
+    gsCodEuro = QStringLiteral("Euro");
+    gsCodLira = QStringLiteral("L.");
+    gsOperCambio = QStringLiteral("/");
+    gsCambioLiraEuro = QStringLiteral("1936,27");
     giNumDecQtaArr = 3;
     giNumDecEuro = 2;
     giNumDecGestEuro = 4;

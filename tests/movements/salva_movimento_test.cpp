@@ -348,6 +348,11 @@ TEST(SalvaMovimentoFiglio, SalvaIlMovimentoIndicato)
     const int num = qEnvironmentVariableIntValue("ORV_MOV_FIGLIO_NUM");
     MenuFinto menu;
     impostaMenuClient(&menu);
+    gsMonetaDitta = QStringLiteral("Euro");
+    gsCodEuro = QStringLiteral("Euro");
+    gsCodLira = QStringLiteral("L.");
+    gsOperCambio = QStringLiteral("/");
+    gsCambioLiraEuro = QStringLiteral("1936,27");
     giNumDecQtaArr = 3;
     giNumDecEuro = 2;
     giNumDecGestEuro = 4;
