@@ -241,6 +241,6 @@ TEST_P(SalvaDaAppoggio, CopiaInterrottaERipresa)
     EXPECT_EQ(fermate, (QSet<QString>{"0", "B", "8"}));
 }
 
-ORV_DOC_SU_OGNI_MOTORE(SalvaDaAppoggio);
+ORV_SU_OGNI_MOTORE(SalvaDaAppoggio);
 
 }  // namespace
