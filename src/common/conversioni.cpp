@@ -33,6 +33,20 @@ double arrotondaConversione(double valore, bool pbArrot, const Variant &pvNumDec
     return valore;
 }
 
+// A rate must be given for every currency but the Euro: without one (missing, empty, 0) the
+// amount would come out unchanged or 0, a wrong amount nobody would notice.
+void richiediCambio(const Variant &cambio, const Variant &moneta)
+{
+    const bool manca = cambio.isMissing() || cambio.isNull() || cambio.isEmpty() ||
+                       (cambio.isString() && cambio.rawString().trimmed().isEmpty()) ||
+                       (cambio.isNumeric() && cambio.toDouble() == 0.0);
+    if (manca)
+        throw VbError(ErrNum::InvalidProcedureCall,
+                      QStringLiteral("Cambio mancante per la moneta \"%1\": l'importo non si può convertire")
+                          .arg(moneta.text()),
+                      QStringLiteral("ConvValuta"));
+}
+
 }  // namespace
 
 double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
@@ -51,13 +65,12 @@ double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
         cambio = pvCambio;
         operatore = pvOperatore.isMissing() ? gsOperCambio : pvOperatore.text();
     }
-    if (cambio.isMissing() || cambio.text().isEmpty())
-        cambio = Variant(0);
+    richiediCambio(cambio, moneta);
 
     const Variant importo(UtilLib.ValDbl(pvImporto, true));
     Variant euro;
     if (operatore == QLatin1String("/"))
-        euro = cambio == Variant(0) ? importo : importo / cambio;
+        euro = importo / cambio;
     else
         euro = importo * cambio;
     return arrotondaConversione(euro.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("E"),
@@ -80,13 +93,12 @@ double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
         cambio = pvCambio;
         operatore = pvOperatore.isMissing() ? QString() : pvOperatore.text();
     }
-    if (cambio.isMissing() || UtilLib.ValVuoto(cambio, 8, 1, false))
-        cambio = Variant(1);
+    richiediCambio(cambio, moneta);
 
     const Variant importo(UtilLib.ValDbl(pvImporto, true));
     Variant valore;
     if (operatore == QLatin1String("*"))
-        valore = cambio == Variant(0) ? importo : importo / cambio;
+        valore = importo / cambio;
     else
         valore = importo * cambio;
     return arrotondaConversione(valore.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("L"),

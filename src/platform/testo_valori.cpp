@@ -3,6 +3,7 @@
 #include "platform/decimale.h"
 #include "platform/variant.h"
 
+#include <QList>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,6 @@
 namespace {
 
 QChar gSepDecimale = QLatin1Char(',');
-
-QChar separatoreMigliaia()
-{
-    return gSepDecimale == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-}
 
 bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -147,37 +143,75 @@ void impostaSeparatoreDecimale(QChar c)
         gSepDecimale = c;
 }
 
+// The rule of number texts, one for the whole program:
+// 1. a text written the system's way is read that way: the system's decimal separator at most
+//    once and last, the other mark only as a thousands mark between groups of three digits,
+//    the first group not beginning with 0 ("1.234.567,5" and "1.000" with a decimal comma);
+// 2. otherwise a text holding one mark alone has its decimal mark there ("1.5" and "1936.27"
+//    with a decimal comma, "3,5" with a decimal point);
+// 3. anything else is not a number ("1.234,5" with a decimal point, "1,2,3", "0.125.5").
 std::optional<double> leggiNumero(const QString &text)
 {
     const QString s = text.trimmed();
-    const QChar dec = gSepDecimale;
-    const QChar mig = separatoreMigliaia();
-    std::string out;
-    qsizetype i = 0;
     const qsizetype n = s.size();
+    qsizetype i = 0;
+    std::string out;
     if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
         if (s[i] == QLatin1Char('-'))
             out += '-';
         ++i;
     }
-    bool cifreMantissa = false;
-    bool decimale = false;
+    const qsizetype inizio = i;
+    QList<qsizetype> segni;
+    bool cifre = false;
     for (; i < n; ++i) {
-        QChar c = s[i];
-        if (cifra(c)) {
-            out += char(c.unicode());
-            cifreMantissa = true;
-        } else if (c == dec && !decimale) {
-            out += '.';
-            decimale = true;
-        } else if (c == mig && !decimale && i > 0 && cifra(s[i - 1]) && i + 1 < n && cifra(s[i + 1])) {
-            // thousands mark between digits: ignored
-        } else {
+        const QChar c = s[i];
+        if (cifra(c))
+            cifre = true;
+        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
+            segni << i;
+        else
             break;
-        }
     }
-    if (!cifreMantissa)
+    const qsizetype fine = i;
+    if (!cifre)
         return std::nullopt;
+
+    // Rule 1: where the decimal mark is when the text is written the system's way.
+    const auto allaManieraDelSistema = [&]() -> std::optional<qsizetype> {
+        qsizetype decimale = -1;
+        for (qsizetype k = 0; k < segni.size(); ++k) {
+            const qsizetype p = segni[k];
+            if (s[p] == gSepDecimale) {
+                if (k != segni.size() - 1)
+                    return std::nullopt;
+                decimale = p;
+                continue;
+            }
+            // A thousands mark: one to three digits before it (the first group, not beginning
+            // with 0) or exactly three (the others), and three digits after it.
+            const qsizetype prima = k == 0 ? inizio : segni[k - 1] + 1;
+            const qsizetype dopo = k + 1 < segni.size() ? segni[k + 1] : fine;
+            const qsizetype lunghezzaPrima = p - prima;
+            if (lunghezzaPrima < 1 || lunghezzaPrima > 3 || (k > 0 && lunghezzaPrima != 3) ||
+                (k == 0 && s[prima] == QLatin1Char('0')) || dopo - p - 1 != 3)
+                return std::nullopt;
+        }
+        return decimale;
+    };
+    qsizetype decimale = -1;
+    if (const auto d = allaManieraDelSistema())
+        decimale = *d;
+    else if (segni.size() == 1)
+        decimale = segni.first();  // rule 2
+    else
+        return std::nullopt;  // rule 3
+    for (qsizetype k = inizio; k < fine; ++k) {
+        if (cifra(s[k]))
+            out += char(s[k].unicode());
+        else if (k == decimale)
+            out += '.';
+    }
     if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
         out += 'e';
         ++i;

@@ -8,31 +8,21 @@ namespace {
 
 bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// The number a text is, or else the number it begins with: sign, digits with the decimal
-// separator (once) and thousands marks between digits, then an exponent only when whole.
+// The number a text is, or else the number it begins with: the leading run of a sign, digits
+// and decimal or thousands marks (then an exponent only when whole) read by the one rule of
+// number texts. A run that is no number by that rule is no number at all: it is never cut
+// short into another one ("1.234,5" with a decimal point is not 1.234).
 std::optional<double> numeroIniziale(const QString &testo)
 {
     const QString s = testo.trimmed();
     if (auto n = leggiNumero(s))
         return n;
-    const QChar dec = separatoreDecimale();
     qsizetype i = 0;
     const qsizetype n = s.size();
     if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
         ++i;
-    bool decimale = false;
-    for (; i < n; ++i) {
-        if (cifra(s[i]))
-            continue;
-        if (s[i] == dec && !decimale) {
-            decimale = true;
-            continue;
-        }
-        if ((s[i] == QLatin1Char('.') || s[i] == QLatin1Char(',')) && s[i] != dec && !decimale && i > 0
-            && cifra(s[i - 1]) && i + 1 < n && cifra(s[i + 1]))
-            continue;
-        break;
-    }
+    while (i < n && (cifra(s[i]) || s[i] == QLatin1Char('.') || s[i] == QLatin1Char(',')))
+        ++i;
     if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
         qsizetype j = i + 1;
         if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))

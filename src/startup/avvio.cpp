@@ -1,6 +1,7 @@
 #include "startup/avvio.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <exception>
 
 #include "common/frm_help.h"
@@ -319,6 +320,11 @@ void CollegaServiziAvvio()
 
 void Main()
 {
+    // The system's decimal separator is the desktop's: numbers are shown with it, and texts
+    // holding both marks are read its way (the rule of number texts, testo_valori.cpp).
+    const QString puntoDecimale = QLocale::system().decimalPoint();
+    if (!puntoDecimale.isEmpty())
+        impostaSeparatoreDecimale(puntoDecimale.at(0));
     gsRigaComando = rigaComando(QCoreApplication::arguments().mid(1));
     InstallaFinestreMessaggi();
     CollegaServiziAvvio();

@@ -4,6 +4,7 @@
 
 #include "common/valute.h"
 #include "db_comune.h"
+#include "support/errore_vb.h"
 
 namespace {
 
@@ -109,24 +110,44 @@ TEST_P(Valute, AFailedReadLeavesTheTableUnloaded)
     EXPECT_NEAR(ArrotTab(Variant(1.235), QStringLiteral("E")).toDouble(), 1.25, 1e-9);
 }
 
-TEST_F(Conversioni, ConvInEuroAndDaEuroWithEmptyRates)
+TEST_F(Conversioni, AMissingRateIsAnErrorNeverAWrongAmount)
+{
+    // Without a rate a foreign amount would come out unchanged (worth one Euro each) or 0.
+    const Variant usd(QStringLiteral("USD"));
+    const Variant cambi[] = {Variant(QString()), Variant(QStringLiteral("  ")), Variant(0), Variant(0.0),
+                             Variant(QStringLiteral("0")), Variant::null(), Variant(), Variant::missing()};
+    for (const Variant &cambio : cambi) {
+        for (const char *oper : {"/", "*"}) {
+            const Variant o(QString::fromLatin1(oper));
+            const std::string caso = cambio.debugText().toStdString() + " " + oper;
+            EXPECT_EQ(numeroErrore([&] { (void)ConvInEuro(Variant(123.45), cambio, o, usd, false, Variant::missing(), false); }),
+                      ErrNum::InvalidProcedureCall)
+                << caso;
+            EXPECT_EQ(numeroErrore([&] { (void)ConvDaEuro(Variant(123.45), cambio, o, usd, false, Variant::missing(), false); }),
+                      ErrNum::InvalidProcedureCall)
+                << caso;
+        }
+        EXPECT_EQ(numeroErrore([&] {
+                      (void)ConvInLire(Variant(123.45), cambio, Variant(QStringLiteral("/")), usd, false,
+                                       Variant::missing(), false);
+                  }),
+                  ErrNum::InvalidProcedureCall);
+    }
+    // The error names the currency; the Euro needs no rate at all.
+    try {
+        (void)ConvInEuro(Variant(1), Variant(QString()), Variant(QStringLiteral("/")), usd, false, Variant::missing(), false);
+        ADD_FAILURE();
+    } catch (const VbError &e) {
+        EXPECT_TRUE(e.descrizione().contains(QStringLiteral("USD"))) << e.descrizione().toStdString();
+    }
+    EXPECT_NEAR(ConvInEuro(Variant(7), Variant(QString()), Variant(QStringLiteral("/")), Variant(QStringLiteral("Euro")),
+                           false, Variant::missing(), false),
+                7, 1e-12);
+}
+
+TEST_F(Conversioni, ConvInEuroAndDaEuroByTheOperator)
 {
     const Variant usd(QStringLiteral("USD"));
-    EXPECT_NEAR(ConvInEuro(Variant(123.45), Variant(QString()), Variant(QStringLiteral("/")), usd, false,
-                           Variant::missing(), false),
-                123.45, 1e-12);
-    EXPECT_NEAR(ConvInEuro(Variant(123.45), Variant(QString()), Variant(QStringLiteral("*")), usd, false,
-                           Variant::missing(), false),
-                0, 1e-12);
-    EXPECT_NEAR(ConvInEuro(Variant(123.45), Variant(0), Variant(QStringLiteral("/")), usd, false,
-                           Variant::missing(), false),
-                123.45, 1e-12);
-    EXPECT_NEAR(ConvDaEuro(Variant(123.45), Variant(QString()), Variant(QStringLiteral("*")), usd, false,
-                           Variant::missing(), false),
-                123.45, 1e-12);
-    EXPECT_NEAR(ConvInLire(Variant(123.45), Variant::null(), Variant(QStringLiteral("/")), usd, false,
-                           Variant::missing(), false),
-                123.45, 1e-12);
     // A missing operator takes the company's for the way in only.
     EXPECT_NEAR(ConvInEuro(Variant(100), Variant(1.25), Variant::missing(), usd, true, Variant::missing(), false),
                 80, 1e-12);

@@ -61,6 +61,34 @@ TEST(Arrotonda, EveryModeInDecimal)
     EXPECT_EQ(numeroErrore([] { (void)UtilLib.Arrotonda(Variant("abc")); }), ErrNum::TypeMismatch);
 }
 
+TEST(ValConversions, DecimalTextsReadTheSameWhicheverSeparatorTheSystemUses)
+{
+    for (QChar sep : {QLatin1Char(','), QLatin1Char('.')}) {
+        impostaSeparatoreDecimale(sep);
+        const std::string s(1, char(sep.unicode()));
+        // Settings and parameters written either way ("Generale" = 1.5, a Lira rate).
+        EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1.5"))), 1.5) << s;
+        EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1,5"))), 1.5) << s;
+        EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1936.27"))), 1936.27) << s;
+        EXPECT_EQ(UtilLib.ValCur(Variant(QStringLiteral("1936,27"))).raw, 19362700) << s;
+        // An order-file number 3,5 has its mark turned into the system's separator first.
+        QString campo = QStringLiteral("3,5");
+        campo.replace(QLatin1Char(','), UtilLib.SepDecimale());
+        EXPECT_EQ(UtilLib.ValDbl(Variant(campo), false), 3.5) << s;
+        // A unit after the number does not change it.
+        EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("12,5 kg"))), 12.5) << s;
+    }
+    // Texts that are not numbers the system's way are 0, never another number cut short.
+    impostaSeparatoreDecimale(QLatin1Char('.'));
+    EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1.234,5"))), 0.0);
+    EXPECT_EQ(UtilLib.ValLng(Variant(QStringLiteral("1.234,5"))), 0);
+    EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1,234.5"))), 1234.5);
+    impostaSeparatoreDecimale(QLatin1Char(','));
+    EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1,234.5"))), 0.0);
+    EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1.5.3"))), 0.0);
+    EXPECT_EQ(UtilLib.ValDbl(Variant(QStringLiteral("1.234,5"))), 1234.5);
+}
+
 TEST(ValConversions, BadInputGivesZeroOrTheNoDateValue)
 {
     struct Case { Variant v; double dbl; int16_t i; int32_t l; int64_t curRaw; };

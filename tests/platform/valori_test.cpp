@@ -158,13 +158,13 @@ TEST(TestoValori, NumbersWithDecimalComma)
         {"+7", true, 7},
         {"1.234,5", true, 1234.5},
         {"1.234.567", true, 1234567},
-        {"12.5", true, 125},        // "." is a thousands mark between digits
+        {"12.5", true, 12.5},       // not a thousands mark (three digits must follow): the decimal one
         {",5", true, 0.5},
         {"1,5E3", true, 1500},
         {"1,2,3", false, 0},
         {"12a", false, 0},
         {"1E", false, 0},
-        {".5", false, 0},
+        {".5", true, 0.5},
         {"-", false, 0},
         {"", false, 0},
         {"1E999", false, 0},
@@ -183,6 +183,47 @@ TEST(TestoValori, NumbersWithDecimalComma)
     EXPECT_EQ(testoNumero(1.5e-7), QStringLiteral("1,5E-07"));
     EXPECT_EQ(testoNumero(100), QStringLiteral("100"));
     EXPECT_EQ(testoNumeroSingolo(2.255f), QStringLiteral("2,255"));
+}
+
+TEST(TestoValori, OneRuleForDecimalMarksWhicheverTheSystemUses)
+{
+    // A text is read the system's way when it is written so; else one mark alone is its decimal
+    // mark; anything else is no number at all, never another number.
+    struct Case { const char *text; std::optional<double> virgola, punto; };
+    const Case cases[] = {
+        {"1.5", 1.5, 1.5},
+        {"1,5", 1.5, 1.5},
+        {"1936.27", 1936.27, 1936.27},
+        {"1936,27", 1936.27, 1936.27},
+        {"-3,5", -3.5, -3.5},
+        {"1.234", 1234, 1.234},          // a thousands mark the system's way, else a decimal one
+        {"1,234", 1.234, 1234},
+        {"0.125", 0.125, 0.125},         // a group of thousands never begins with 0
+        {"1.000.000", 1000000, std::nullopt},
+        {"1.234,5", 1234.5, std::nullopt},
+        {"1,234.5", std::nullopt, 1234.5},
+        {"1.234.567", 1234567, std::nullopt},
+        {"1,234,567", std::nullopt, 1234567},
+        {"12.345.678,25", 12345678.25, std::nullopt},
+        {"1.23.456", std::nullopt, std::nullopt},     // groups of three only
+        {"1234.567,5", std::nullopt, std::nullopt},   // a first group of more than three digits
+        {"1.2345,5", std::nullopt, std::nullopt},
+        {"1,2,3", std::nullopt, std::nullopt},
+        {"1.5.3", std::nullopt, std::nullopt},
+        {"1,5E3", 1500, 1500},
+    };
+    for (QChar sep : {QLatin1Char(','), QLatin1Char('.')}) {
+        impostaSeparatoreDecimale(sep);
+        for (const auto &c : cases) {
+            const std::optional<double> atteso = sep == QLatin1Char(',') ? c.virgola : c.punto;
+            const auto n = leggiNumero(QString::fromUtf8(c.text));
+            EXPECT_EQ(n.has_value(), atteso.has_value()) << c.text << " sep " << char(sep.unicode());
+            if (n && atteso) {
+                EXPECT_DOUBLE_EQ(*n, *atteso) << c.text << " sep " << char(sep.unicode());
+            }
+        }
+    }
+    impostaSeparatoreDecimale(QLatin1Char(','));
 }
 
 TEST(TestoValori, DecimalPointWhenTheSystemUsesIt)

@@ -154,6 +154,7 @@ TEST(Avvio, FattoriDiSchermo)
         {QStringLiteral("Generale=-2\n"), -2, 0, calcolato, calcolato},
         {QStringLiteral("Generale=-2\nPersBase=1,25\n"), -2, 1.25, 1.25, 1.25},
         {QStringLiteral("Generale=1,5\n"), 1.5, 1.5, 1.5, 1.5},
+        {QStringLiteral("Generale=1.5\n"), 1.5, 1.5, 1.5, 1.5},  // either decimal mark
         {QStringLiteral("Generale=1,5\nMsgCom=-1\nHelp=0\n"), 1.5, 1.5, -1, calcolato},
         {QString(), 0, 0, calcolato, calcolato},
     };
