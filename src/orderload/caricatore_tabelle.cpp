@@ -181,12 +181,13 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
         msRiepTabelle = QStringLiteral("Caricamento tabelle") + kCrLf;
     else
         msRiepTabelle += UtilLib.FormattaVal(Variant(mlRecInseriti), QStringLiteral("#,##0")) + kCrLf;
-    msRiepTabelle += reale + QStringLiteral(" Record inseriti: ");
+    msRiepTabelle += tabella + QStringLiteral(" Record inseriti: ");
     mlRecInseriti = 0;
 
     m_definita = true;
     m_saltaSenzaDefinizione = false;
     m_tabella = reale;
+    m_tabellaFile = tabella;
     m_colonne = colonne;
     m_colonnaCodTrasc = colonnaCodTrasc;
     m_aggiorna = false;
@@ -229,20 +230,20 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
             mancaAggiornata = true;
     }
     if (m_aggiornate.empty()) {
-        Avviso(QStringLiteral("Tabella ") + m_tabella + QStringLiteral(": non è disponibile nessuno dei campi da aggiornare"));
+        Avviso(QStringLiteral("Tabella ") + m_tabellaFile + QStringLiteral(": non è disponibile nessuno dei campi da aggiornare"));
         m_aggiorna = false;
         return true;
     }
     if (m_colonnaCodTrasc == 0) {
         if (senzaChiave) {
-            Avviso(QStringLiteral("Tabella ") + m_tabella +
+            Avviso(QStringLiteral("Tabella ") + m_tabellaFile +
                    QStringLiteral(": non ha una chiave primaria, le sue righe non possono essere aggiornate"));
             m_aggiorna = false;
             return true;
         }
         for (const Abbinata &k : m_chiavi) {
             if (k.colonna == 0) {
-                Avviso(QStringLiteral("Tabella ") + m_tabella +
+                Avviso(QStringLiteral("Tabella ") + m_tabellaFile +
                        QStringLiteral(": non sono disponibili tutti i campi chiave necessari per aggiornare"));
                 m_aggiorna = false;
                 return true;
@@ -250,7 +251,7 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
         }
     }
     if (mancaAggiornata)
-        Avviso(QStringLiteral("Tabella ") + m_tabella + QStringLiteral(": attenzione mancano dei campi indicati per l'aggiornamento"));
+        Avviso(QStringLiteral("Tabella ") + m_tabellaFile + QStringLiteral(": attenzione mancano dei campi indicati per l'aggiornamento"));
     return true;
 }
 
@@ -454,7 +455,7 @@ bool CaricatoreTabelle::DatiRiga(const QString &psRiga, QStringList campi)
     if (!fatto)
         return Domanda(kProsegui);
 
-    Pannello.LabTSDL = m_tabella;
+    Pannello.LabTSDL = m_tabellaFile;
     if (m_colonnaCodTrasc > 0) {
         Pannello.LabTit1 = QStringLiteral("Codice:");
         Pannello.labDet1 = campi[m_colonnaCodTrasc];

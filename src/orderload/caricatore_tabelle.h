@@ -94,7 +94,8 @@ private:
 
     // The definition in force.
     bool m_definita = false;
-    QString m_tabella;
+    QString m_tabella;       // as the database names it, for the statements
+    QString m_tabellaFile;   // as the file writes it, for the summary and the messages
     std::vector<Colonna> m_colonne;  // index 0 unused
     int m_colonnaCodTrasc = 0;       // the "CodTrasc" column of a PianoConti definition
     bool m_aggiorna = false;
