@@ -89,19 +89,17 @@ void CaricaOrdini::pannello(bool visibile)
 
 void CaricaOrdini::LeggiImpostazioni()
 {
-    Lettore.ImpostaTabTrascod(LeggiPersonal(QStringLiteral("tutti"), QStringLiteral("TabTrascod"), Variant(QString())).text());
-    if (Tabelle.leggiImpostazioni)
-        Tabelle.leggiImpostazioni();
+    const ImpostazioniCarOrd imp = ImpostazioniCarOrd::Leggi();
+    Lettore.ImpostaTabTrascod(imp.TabTrascod);
+    Tabelle = std::make_unique<CaricatoreTabelle>(imp, m_nomeConn);
+    Tabelle->PannelloAggiornato = [this] {
+        Lettore.Pannello = Tabelle->Pannello;
+        if (Lettore.PannelloAggiornato)
+            Lettore.PannelloAggiornato();
+    };
 }
 
-QString CaricaOrdini::RiepilogoTabelle() const { return Tabelle.riepilogo ? Tabelle.riepilogo() : QString(); }
-
-QString CaricaOrdini::NomeFileTabelle(const QString &psFile)
-{
-    if (psFile.endsWith(QLatin1String(".ord"), Qt::CaseInsensitive))
-        return psFile.left(psFile.size() - 4) + QStringLiteral("Tab.ord");
-    return psFile + QStringLiteral("Tab.ord");
-}
+QString CaricaOrdini::RiepilogoTabelle() const { return Tabelle ? Tabelle->msRiepTabelle : QString(); }
 
 bool CaricaOrdini::EseguiLista(const QString &psLista)
 {
@@ -156,41 +154,24 @@ bool CaricaOrdini::Elabora(const QString &psFile)
         }
     } fineClessidra{this};
 
-    if (Tabelle.iniziaFile)
-        Tabelle.iniziaFile();
+    if (!Tabelle)
+        LeggiImpostazioni();
+    Tabelle->AzzeraRiepilogo();
     FileRighe file;
     try {
-        // The table file: its rows go straight into the company's tables.
+        // The table file: its rows go straight into the company's tables (both files' company
+        // lines are checked before the first row is written).
         const QString tabelle = NomeFileTabelle(psFile);
         if (esiste(tabelle)) {
-            if (!file.apri(PercorsoLocale(tabelle), FineRiga::CrLfOCr)) {
-                messaggio(QStringLiteral("Impossibile leggere il file ") + tabelle);
-                return false;
-            }
             fase(QStringLiteral("Caricamento tabelle:"));
-            bool primo = true;
-            bool riuscito = true;
-            while (!file.fine() && miStatoElab == 1) {
+            QString id;
+            if (auto *menu = menuClientAttuale())
+                id = menu->LeggiParam(QStringLiteral("idazienda"), Variant(QString())).text();
+            const bool riuscito = Tabelle->CaricaFileTabelle(locale, id, [this] {
                 eventi();
-                QString riga = file.leggiRiga();
-                if (primo && iniziaCon(riga, "Azienda:")) {
-                    if (!controlloAzienda(riga, file))
-                        return false;
-                } else if (!Tabelle.caricaRiga) {
-                    messaggio(QStringLiteral("Caricamento del file ") + tabelle + QStringLiteral(" non disponibile"));
-                    riuscito = false;
-                    break;
-                } else if (!Tabelle.caricaRiga(riga)) {
-                    riuscito = false;
-                    break;
-                }
-                primo = false;
-            }
-            const bool letto = file.fine();
-            file.chiudi();
-            if (Tabelle.fineFile)
-                Tabelle.fineFile();
-            if (!riuscito || !letto)
+                return miStatoElab == 1;
+            });
+            if (!riuscito || miStatoElab != 1)
                 return false;
         }
 
@@ -335,7 +316,7 @@ bool CaricaOrdini::Elabora(const QString &psFile)
         if (!rinomina(psFile))
             return false;
         miFaseFile = FaseFileOrd::Rinominato;
-        if (esiste(tabelle) && !rinomina(tabelle))
+        if (esiste(NomeFileTabelle(psFile)) && !rinomina(NomeFileTabelle(psFile)))
             return false;
         return true;
     } catch (const VbError &e) {

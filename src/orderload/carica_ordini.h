@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "orderload/caricatore_tabelle.h"
 #include "orderload/lettore_ordini.h"
 #include "orderload/testo_1252.h"
 #include "platform/db/dbrs.h"
@@ -70,22 +71,13 @@ public:
     // entry among the file's loaded orders. False after showing the error.
     bool CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &psRecLock);
 
-    // Table file of an order file: the name less ".ord" (any case) followed by "Tab.ord".
-    static QString NomeFileTabelle(const QString &psFile);
-
     // Run flag: 0 idle, 1 running, 2 stop asked (the window's "&Interrompi").
     int16_t miStatoElab = 0;
 
     LettoreOrdini Lettore;
-    // The table-file loader (master-data rows that travel with the order file): a new file, one
-    // line (False after its own messages), the end of the file, and its summary.
-    struct CaricatoreTabelle {
-        std::function<void()> leggiImpostazioni;
-        std::function<void()> iniziaFile;
-        std::function<bool(QString &)> caricaRiga;
-        std::function<void()> fineFile;
-        std::function<QString()> riepilogo;
-    } Tabelle;
+    // The table-file loader (master-data rows that travel with the order file), made with the
+    // user's settings by LeggiImpostazioni (or at the first file).
+    std::unique_ptr<CaricatoreTabelle> Tabelle;
 
     // Order in progress.
     int16_t miAnnoOrd = 0;

@@ -52,7 +52,7 @@ QString NomeFileTabelle(const QString &fileOrdini)
 
 bool TabellaRiservata(const QString &tabella)
 {
-    for (const char *t : {"LockGest", "AppoggioTemp", "DocDaElab"})
+    for (const char *t : {"LockGest", "AppoggioTemp", "DocDaElab", "CaricoOrdFile"})
         if (testoUguale(tabella, QLatin1String(t)))
             return true;
     return tabella.endsWith(QStringLiteral("App"), Qt::CaseInsensitive) ||

@@ -190,11 +190,4 @@ TEST_P(CaricaOrdiniTest, HeaderIsNeverCommittedWithoutItsLock)
 
 ORV_CARICAMENTO_SU_OGNI_MOTORE(CaricaOrdiniTest);
 
-TEST(NomeFileTabelle, FromTheOrderFileName)
-{
-    EXPECT_EQ(CaricaOrdini::NomeFileTabelle(QStringLiteral("/d/ordini.ord")), QStringLiteral("/d/ordiniTab.ord"));
-    EXPECT_EQ(CaricaOrdini::NomeFileTabelle(QStringLiteral("/d/ORDINI.ORD")), QStringLiteral("/d/ORDINITab.ord"));
-    EXPECT_EQ(CaricaOrdini::NomeFileTabelle(QStringLiteral("/d/ordini.txt")), QStringLiteral("/d/ordini.txtTab.ord"));
-}
-
 }  // namespace

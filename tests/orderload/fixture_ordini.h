@@ -29,8 +29,8 @@ inline void CodiciAziendaOrdini(const QString &conn)
     righe("ArtUnitaMisura", "ArtUM", {"'PZ'"});
     righe("Spese", "Spesa", {"'TR'"});
     righe("Articoli", "Articolo, ArtMag, LivGruppo1, LivGruppo2, GruppoMerVen, MastroMerVen, ContoMerVen",
-          {"'A1', 'S', 'TG', '', '04', '01', '0002'", "'A3', 'S', '', '', '04', '01', '0002'"});
-    righe("LivComp", "LivGruppo, Livello", {"'TG', 'S'", "'TG', 'M'"});
+          {"'A1', 'S', 'TG', 'CO', '04', '01', '0002'", "'A3', 'S', '', '', '04', '01', '0002'"});
+    righe("LivComp", "LivGruppo, Livello", {"'TG', 'S'", "'TG', 'M'", "'CO', 'ROSSO'"});
 }
 
 // One order of the test files: header, a charge, a plain line and a line with two size levels.
@@ -47,8 +47,8 @@ inline QStringList OrdineProva(const QString &descrizione, const QString &qta = 
                    {CampoD::UM, "PZ"}, {CampoD::Qta, qta}, {12, "1"}, {14, "2,5"}, {CampoD::Iva, "20"}}),
             RigaD({{CampoD::TipoRiga, "A"}, {CampoD::Articolo, "A1"}, {CampoD::Descrizione, "a taglie"},
                    {CampoD::UM, "PZ"}, {CampoD::Qta, "3"}, {12, "1"}, {CampoD::Iva, "20"}}),
-            RigaL({{1, "S"}, {4, "PZ"}, {5, "1"}, {6, "1"}}),
-            RigaL({{1, "M"}, {4, "PZ"}, {5, "1"}, {6, "2"}})};
+            RigaL({{1, "S"}, {2, "ROSSO"}, {4, "PZ"}, {5, "1"}, {6, "1"}}),
+            RigaL({{1, "M"}, {2, "ROSSO"}, {4, "PZ"}, {5, "1"}, {6, "2"}})};
 }
 
 // Writes an order file: Windows-1252, CR LF after every line.

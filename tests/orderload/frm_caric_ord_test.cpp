@@ -72,7 +72,7 @@ TEST_P(FrmCaricOrdTest, ListsTheFolderLoadsTheListAndCloses)
     bool chiusuraRifiutata = false;
     w.Caricamento().Eventi = [&] {
         if (!chiusuraRifiutata)
-            chiusuraRifiutata = !w.Unload() && w.caricata() && w.comStop->isVisible() && !w.comOk->isEnabled();
+            chiusuraRifiutata = !w.Unload() && w.caricata() && !w.comStop->isHidden() && !w.comOk->isEnabled();
     };
     w.comOk->click();
     EXPECT_TRUE(chiusuraRifiutata);
@@ -101,7 +101,7 @@ TEST_P(FrmCaricOrdTest, StopAsksFirstAndKeepsTheWindowOpen)
     EXPECT_TRUE(w.caricata());
     EXPECT_EQ(w.StatoElab(), 0);
     EXPECT_TRUE(w.comOk->isEnabled());
-    EXPECT_FALSE(w.comStop->isVisible());
+    EXPECT_TRUE(w.comStop->isHidden());
 }
 
 TEST_P(FrmCaricOrdTest, EmptyListEndsAtOnce)
