@@ -120,6 +120,8 @@ long long Connessione::esegui(const QString &sql)
 
 std::unique_ptr<Istruzione> Connessione::preparaLettura(const QString &sql) { return d().prepara(sql); }
 
+std::unique_ptr<Istruzione> Connessione::preparaFlusso(const QString &sql) { return d().preparaFlusso(sql); }
+
 std::shared_ptr<Istruzione> Connessione::preparaScrittura(const QString &sql)
 {
     auto it = m_scritture_preparate.find(sql);

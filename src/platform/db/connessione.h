@@ -36,6 +36,8 @@ public:
 
     // A query of the layer's own (catalogue, counts); not a write.
     std::unique_ptr<Istruzione> preparaLettura(const QString &sql);
+    // A query read forward only, streamed where the engine can (see Driver::preparaFlusso).
+    std::unique_ptr<Istruzione> preparaFlusso(const QString &sql);
     // A statement of the layer's own write-back, prepared once per text and kept.
     std::shared_ptr<Istruzione> preparaScrittura(const QString &sql);
     // Called before each write of the layer's own (counts it for the fault hook, reads through

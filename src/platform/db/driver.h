@@ -79,6 +79,11 @@ public:
     virtual Motore motore() const = 0;
 
     virtual std::unique_ptr<Istruzione> prepara(const QString &sql) = 0;
+    // A query read once forward and never written through: an engine that would otherwise hold
+    // the whole result in memory streams it instead. It keeps its rows across commits and
+    // rollbacks that come after it was begun; one begun inside a transaction is lost with that
+    // transaction's rollback, so the layer reads it through before any rollback.
+    virtual std::unique_ptr<Istruzione> preparaFlusso(const QString &sql) { return prepara(sql); }
     // Runs a statement without result and answers the rows it touched.
     virtual long long eseguiDiretto(const QString &sql) = 0;
 

@@ -109,6 +109,27 @@ QString testoParametro(const Variant &v)
     }
 }
 
+// Runs a statement without parameters on its own handle; answers the rows it touched.
+long long eseguiSu(SQLHDBC dbc, const QString &sql)
+{
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)))
+        solleva(SQL_HANDLE_DBC, dbc);
+    SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR *>(w(sql)), SQL_NTS);
+    if (!ok(rc) && rc != SQL_NO_DATA) {
+        try {
+            solleva(SQL_HANDLE_STMT, st);
+        } catch (...) {
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+            throw;
+        }
+    }
+    SQLLEN righe = 0;
+    SQLRowCount(st, &righe);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return righe;
+}
+
 class IstruzioneOdbc final : public Istruzione {
 public:
     // vivo: false once the connection is gone, and with it every handle of its statements.
@@ -232,6 +253,10 @@ public:
             controlla(SQLGetData(m_st, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind));
             if (ind == SQL_NULL_DATA)
                 return Variant::null();
+            // Built from the driver's own parts; only a date outside the value type's years is
+            // kept as its text.
+            if (auto d = dataDaCampi(t.year, t.month, t.day, t.hour, t.minute, t.second))
+                return Variant(*d);
             QByteArray iso = QStringLiteral("%1-%2-%3 %4:%5:%6")
                                  .arg(t.year, 4, 10, QLatin1Char('0'))
                                  .arg(t.month, 2, 10, QLatin1Char('0'))
@@ -245,6 +270,16 @@ public:
             if (auto d = dataDaIso(iso.constData(), int(iso.size())))
                 return Variant(*d);
             return Variant(QString::fromLatin1(iso));
+        }
+        case TipoCampo::Valuta: {
+            // The server's decimal text read as it comes, without a detour through UTF-16.
+            char buf[64];
+            controlla(SQLGetData(m_st, col, SQL_C_CHAR, buf, sizeof buf, &ind));
+            if (ind == SQL_NULL_DATA)
+                return Variant::null();
+            if (ind >= 0 && ind < SQLLEN(sizeof buf))
+                return valoreDaTesto(tipo, buf, int(ind));
+            throw VbError(ErrNum::Overflow, QStringLiteral("Importo fuori dall'intervallo della valuta"), QStringLiteral("ODBC"));
         }
         default: {
             QString testo;
@@ -328,6 +363,106 @@ private:
     long long m_righe = 0;
 };
 
+// A forward read in blocks of a server cursor: the driver holds one block, never the whole
+// result. The cursor is declared WITH HOLD, so that commits and rollbacks of transactions begun
+// after it leave it open; one declared inside a transaction ends with that transaction's
+// rollback (the layer reads it through first).
+class FlussoOdbc final : public Istruzione {
+public:
+    static constexpr int Blocco = 2000;
+
+    FlussoOdbc(SQLHDBC dbc, const QString &sql, QString nome, std::shared_ptr<const bool> vivo)
+        : m_dbc(dbc), m_sql(sql), m_nome(std::move(nome)), m_vivo(vivo),
+          m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), vivo)
+    {
+    }
+    ~FlussoOdbc() override
+    {
+        try {
+            chiudi();
+        } catch (const VbError &) {
+        }
+    }
+
+    void lega(int, const Variant &) override
+    {
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Parametri non ammessi in una lettura a blocchi"),
+                      QStringLiteral("ODBC"));
+    }
+
+    void esegui() override
+    {
+        chiudi();
+        if (!*m_vivo)
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
+        try {
+            eseguiSu(m_dbc, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql));
+        } catch (const VbError &) {
+            // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
+            // it is, and its own error, if any, is the one the caller sees.
+            m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_vivo);
+            m_semplice->esegui();
+            return;
+        }
+        m_dichiarato = true;
+        prossimoBlocco();
+    }
+
+    bool prossima() override
+    {
+        if (m_semplice)
+            return m_semplice->prossima();
+        while (m_dichiarato) {
+            if (m_blocco.prossima()) {
+                ++m_righeBlocco;
+                return true;
+            }
+            // A block shorter than asked was the last one.
+            if (m_righeBlocco < Blocco) {
+                chiudi();
+                return false;
+            }
+            prossimoBlocco();
+        }
+        return false;
+    }
+
+    const std::vector<InfoColonna> &colonne() override { return attiva().colonne(); }
+    Variant valore(int colonna) override { return attiva().valore(colonna); }
+    void leggiRiga(std::vector<Variant> &r) override { attiva().leggiRiga(r); }
+    void impostaTipo(int colonna, TipoCampo tipo) override { attiva().impostaTipo(colonna, tipo); }
+    long long righeToccate() override { return m_semplice ? m_semplice->righeToccate() : 0; }
+    long long righeRisultato() override { return m_semplice ? m_semplice->righeRisultato() : -1; }
+
+    void chiudi() override
+    {
+        m_semplice.reset();
+        m_blocco.chiudi();
+        if (m_dichiarato && *m_vivo) {
+            m_dichiarato = false;
+            eseguiSu(m_dbc, QStringLiteral("CLOSE %1").arg(m_nome));
+        }
+        m_dichiarato = false;
+    }
+
+private:
+    void prossimoBlocco()
+    {
+        m_righeBlocco = 0;
+        m_blocco.esegui();
+    }
+    IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : m_blocco; }
+
+    SQLHDBC m_dbc;
+    QString m_sql;
+    QString m_nome;
+    std::shared_ptr<const bool> m_vivo;
+    IstruzioneOdbc m_blocco;
+    std::unique_ptr<IstruzioneOdbc> m_semplice;
+    bool m_dichiarato = false;
+    int m_righeBlocco = 0;
+};
+
 class DriverOdbc final : public Driver {
 public:
     explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) {}
@@ -345,25 +480,12 @@ public:
         return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_vivo);
     }
 
-    long long eseguiDiretto(const QString &sql) override
+    std::unique_ptr<Istruzione> preparaFlusso(const QString &sql) override
     {
-        SQLHSTMT st = SQL_NULL_HSTMT;
-        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st)))
-            solleva(SQL_HANDLE_DBC, m_dbc);
-        SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR *>(w(sql)), SQL_NTS);
-        if (!ok(rc) && rc != SQL_NO_DATA) {
-            try {
-                solleva(SQL_HANDLE_STMT, st);
-            } catch (...) {
-                SQLFreeHandle(SQL_HANDLE_STMT, st);
-                throw;
-            }
-        }
-        SQLLEN righe = 0;
-        SQLRowCount(st, &righe);
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        return righe;
+        return std::make_unique<FlussoOdbc>(m_dbc, sql, QStringLiteral("orv_flusso%1").arg(++m_flussi), m_vivo);
     }
+
+    long long eseguiDiretto(const QString &sql) override { return eseguiSu(m_dbc, sql); }
 
     void inizia() override
     {
@@ -467,6 +589,7 @@ private:
 
     SQLHDBC m_dbc;
     std::shared_ptr<bool> m_vivo = std::make_shared<bool>(true);
+    long long m_flussi = 0;
 };
 
 // Adds a keyword to a connect string unless it is there already.

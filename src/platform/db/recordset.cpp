@@ -56,14 +56,27 @@ void Recordset::riapri(const QString &sql, bool modificabile)
     dimenticaScrittura();
     if (nuovo.m_cursore) {
         nuovo.chiudiCursoreSenzaFinire(m_cursore);
-        if (!m_conn->cursoriStabili())
-            m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+        registra();
     }
+}
+
+std::unique_ptr<Istruzione> Recordset::nuovoCursore() const
+{
+    // A read-only recordset is read forward and never written through: it streams.
+    return m_modificabile ? m_conn->preparaLettura(m_sql) : m_conn->preparaFlusso(m_sql);
+}
+
+void Recordset::registra()
+{
+    // On an engine whose cursors do not survive writes, every cursor is read through before a
+    // write; a streamed read begun inside a transaction is read through before a rollback.
+    if (!m_conn->cursoriStabili() || (!m_modificabile && m_conn->livelloTransazione() > 0))
+        m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
 }
 
 void Recordset::apri()
 {
-    m_cursore = m_conn->preparaLettura(m_sql);
+    m_cursore = nuovoCursore();
     m_cursore->esegui();
     m_colonne = m_cursore->colonne();
     m_contaCursore = m_cursore->righeRisultato();
@@ -85,8 +98,7 @@ void Recordset::apri()
                 }
         }
     }
-    if (!m_conn->cursoriStabili())
-        m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+    registra();
     try {
         for (int i = 0; i < PrimaLettura && leggiUna(); ++i) {
         }
@@ -162,13 +174,12 @@ void Recordset::rileggiDaCapo()
     m_base = 0;
     // Moving back over a long read: from here on the rows stay.
     m_scartabile = false;
-    m_cursore = m_conn->preparaLettura(m_sql);
+    m_cursore = nuovoCursore();
     m_cursore->esegui();
     m_cursore->colonne();
     for (size_t i = 0; i < m_colonne.size(); ++i)
         m_cursore->impostaTipo(int(i), m_colonne[i].tipo);
-    if (!m_conn->cursoriStabili())
-        m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+    registra();
 }
 
 bool Recordset::assicuraLento(long long p)

@@ -101,6 +101,8 @@ private:
     enum class Modo { Nessuno, Nuovo, Modifica };
 
     void apri();
+    std::unique_ptr<Istruzione> nuovoCursore() const;
+    void registra();
     void chiudiCursore();
     bool leggiUna();
     void leggiTutto();

@@ -137,12 +137,8 @@ std::optional<VbDate> dataDaIso(const char *s, int len)
         if (x > 9)
             return std::nullopt;
     const int y = int(c[0] * 1000 + c[1] * 100 + c[2] * 10 + c[3]), m = int(c[4] * 10 + c[5]), d = int(c[6] * 10 + c[7]);
-    // Years before 100 are outside the dates of the value type.
-    if (y < 100 || m < 1 || m > 12 || d < 1 || d > giorniDelMese(y, m))
-        return std::nullopt;
-    VbDate data = VbDate::fromSerial(double(giorniDaCivile(y, unsigned(m), unsigned(d)) - Giorno0));
     if (len == 10)
-        return data;
+        return dataDaCampi(y, m, d, 0, 0, 0);
     if ((s[10] != ' ' && s[10] != 'T') || len < 16 || s[13] != ':')
         return std::nullopt;
     int h = leggiCifre(s, len, 11, 2), mi = leggiCifre(s, len, 14, 2), se = 0;
@@ -158,8 +154,21 @@ std::optional<VbDate> dataDaIso(const char *s, int len)
                 ++i;
         }
     }
-    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59 || i != len)
+    if (i != len)
         return std::nullopt;
+    return dataDaCampi(y, m, d, h, mi, se);
+}
+
+std::optional<VbDate> dataDaCampi(int y, int m, int d, int h, int mi, int se)
+{
+    // Years before 100 are outside the dates of the value type.
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1 || d > giorniDelMese(y, m))
+        return std::nullopt;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+        return std::nullopt;
+    const VbDate data = VbDate::fromSerial(double(giorniDaCivile(y, unsigned(m), unsigned(d)) - Giorno0));
+    if (h == 0 && mi == 0 && se == 0)
+        return data;
     double frazione = (h * 3600 + mi * 60 + se) / 86400.0;
     // Before 30/12/1899 the serial is negative and the time still counts forward in the day.
     return VbDate::fromSerial(data.serial < 0 ? data.serial - frazione : data.serial + frazione);

@@ -24,6 +24,9 @@ enum class TipoCampo {
 // Reads "yyyy-mm-dd" or "yyyy-mm-dd hh:mm[:ss]" (also with "T"); nothing for any other text.
 std::optional<VbDate> dataDaIso(const char *s, int len);
 std::optional<VbDate> dataDaIso(const QString &s);
+// A date from its parts as an engine gives them natively; nothing outside the years 100-9999
+// or for parts that name no day or time.
+std::optional<VbDate> dataDaCampi(int anno, int mese, int giorno, int ora, int minuti, int secondi);
 // Writes the date as "yyyy-mm-dd", with " hh:mm:ss" when it has a time (as VbDate::toIso);
 // answers the length written (at most 19), 0 for a date outside the years 0-9999.
 int isoDaData(const VbDate &data, char *buf);

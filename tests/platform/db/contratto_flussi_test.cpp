@@ -1,0 +1,77 @@
+// A read left open while its connection commits or rolls back: the reader goes on to the last
+// row with the values it began with, whether it was opened before or inside the transaction,
+// read-only (streamed on a server) or editable, and after a savepoint's rollback too.
+#include "contratto.h"
+
+namespace {
+constexpr int Righe = 5000;
+}
+
+TEST_P(Contratto, LetturaApertaAttraversoConfermaEAnnullamento)
+{
+    sql(QStringLiteral("INSERT INTO ProvaRighe (Anno, NumReg, Riga, Articolo, Qta) "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "SELECT 2024, 1, i, 'A', i FROM n").arg(Righe));
+    struct Caso {
+        int tipo;            // 4 read-only, 2 editable
+        int livelloApertura; // transactions open when the read begins
+        bool conferma;       // how the innermost level ends
+    };
+    for (const Caso c : {Caso{4, 0, true}, Caso{4, 0, false}, Caso{4, 1, true}, Caso{4, 1, false}, Caso{4, 2, false},
+                         Caso{2, 0, true}, Caso{2, 0, false}, Caso{2, 1, true}, Caso{2, 1, false}}) {
+        const std::string nome = "tipo " + std::to_string(c.tipo) + " livello " + std::to_string(c.livelloApertura)
+                                 + (c.conferma ? " conferma" : " annulla");
+        for (int l = 0; l < c.livelloApertura; ++l)
+            DbConn.IniziaTransazione(m_c);
+        QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga, Qta FROM ProvaRighe ORDER BY Riga"), false, c.tipo);
+        long letti = 0;
+        for (; letti < 700 && !rs.FineRs(k); rs.ProssimoRec(k))
+            ++letti;
+        if (c.livelloApertura == 0)
+            DbConn.IniziaTransazione(m_c);
+        sql(QStringLiteral("UPDATE ProvaRighe SET Qta = -1 WHERE Riga > 4000"));
+        sql(QStringLiteral("INSERT INTO ProvaRighe (Anno, NumReg, Riga, Qta) VALUES (2024, 1, %1, 0)").arg(Righe + 1));
+        if (c.conferma)
+            DbConn.ConfermaTransazione(m_c);
+        else
+            DbConn.AnnullaTransazione(m_c);
+        long errati = 0;
+        try {
+            for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+                ++letti;
+                if (rs.LeggiCampo(k, QStringLiteral("Riga")).toLong() != letti
+                    || rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble() != double(letti))
+                    ++errati;
+            }
+        } catch (const VbError &e) {
+            ADD_FAILURE() << nome << ": errore " << e.numero() << " " << e.descrizione().toStdString();
+        }
+        EXPECT_EQ(letti, Righe) << nome;
+        EXPECT_EQ(errati, 0) << nome;
+        rs.ChiudiRs(k);
+        while (DbConn.LivelloTransazione(m_c) > 0)
+            DbConn.ConfermaTransazione(m_c);
+        // What the transaction left, for the next case.
+        sql(QStringLiteral("UPDATE ProvaRighe SET Qta = Riga"));
+        sql(QStringLiteral("DELETE FROM ProvaRighe WHERE Riga > %1").arg(Righe));
+    }
+    // A streamed read may be moved back and counted: it reads again from the start.
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga FROM ProvaRighe ORDER BY Riga"), false, 4);
+    rs.UltimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), Righe);
+    EXPECT_EQ(rs.ContaRec(k), Righe);
+    rs.PrimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 1);
+    // Two streamed reads side by side on one connection, and a query no cursor can hold.
+    QString a = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga FROM ProvaRighe ORDER BY Riga"), false, 4);
+    QString b = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga FROM ProvaRighe ORDER BY Riga DESC"), false, 4);
+    long somma = 0, n = 0;
+    for (; !rs.FineRs(a); rs.ProssimoRec(a), rs.ProssimoRec(b)) {
+        somma += rs.LeggiCampo(a, QStringLiteral("Riga")).toLong() + rs.LeggiCampo(b, QStringLiteral("Riga")).toLong();
+        ++n;
+    }
+    EXPECT_EQ(n, Righe);
+    EXPECT_EQ(somma, long(Righe) * (Righe + 1));
+    EXPECT_EQ(numeroErrore([&] { rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Nessuna FROM ProvaRighe"), false, 4); }),
+              numeroErrore([&] { rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Nessuna FROM ProvaRighe"), false, 2); }));
+}
