@@ -1,5 +1,7 @@
 #include "app/finestre_programma.h"
 
+#include "maintenance/frm_canc_ordini.h"
+#include "maintenance/frm_ricalc_ord.h"
 #include "movements/frm_err_agg_mov.h"
 #include "startup/finestre_lavoro.h"
 
@@ -7,4 +9,7 @@
 void RegistraFinestreProgramma()
 {
     InstallaFrmErrAggMov();
+    RegistraFinestraLavoro(QStringLiteral("frmRicalcOrd"), [] { return new FrmRicalcOrd; });
+    RegistraFinestraLavoro(QStringLiteral("frmRicalcAcq"), [] { return new FrmRicalcAcq; });
+    RegistraFinestraLavoro(QStringLiteral("frmCancOrdini"), [] { return new FrmCancOrdini; });
 }
