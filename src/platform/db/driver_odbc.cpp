@@ -120,6 +120,9 @@ struct StatoOdbc {
     bool vivo = true;
     bool transazione = false;
     bool persa = false;
+    // The savepoint of the last protected statement is left in place after it succeeds and
+    // released together with the next one's: one round trip per statement instead of two.
+    bool sospeso = false;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
@@ -136,6 +139,7 @@ void perdiTransazione(StatoOdbc &s)
     autocommit(s.dbc, true);
     s.transazione = false;
     s.persa = true;
+    s.sospeso = false;
 }
 
 template <class F>
@@ -154,19 +158,19 @@ void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui)
         }
         return;
     }
-    eseguiSemplice(s.dbc, QStringLiteral("SAVEPOINT orv_istruzione"));
+    eseguiSemplice(s.dbc, s.sospeso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
+                                    : QStringLiteral("SAVEPOINT orv_istruzione"));
+    s.sospeso = true;
     try {
         esegui();
     } catch (...) {
         try {
             eseguiSemplice(s.dbc, QStringLiteral("ROLLBACK TO SAVEPOINT orv_istruzione"));
-            eseguiSemplice(s.dbc, QStringLiteral("RELEASE SAVEPOINT orv_istruzione"));
         } catch (const VbError &) {
             perdiTransazione(s);
         }
         throw;
     }
-    eseguiSemplice(s.dbc, QStringLiteral("RELEASE SAVEPOINT orv_istruzione"));
 }
 
 // The layer's own transaction statements run as they are: a savepoint around them would undo them.
@@ -179,8 +183,14 @@ bool istruzioneDiTransazione(const QString &sql)
 
 long long eseguiSu(StatoOdbc &s, const QString &sql)
 {
+    const bool diTransazione = istruzioneDiTransazione(sql);
+    if (diTransazione && s.sospeso) {
+        // A savepoint of the layer's nesting must not stand inside the pending one.
+        eseguiSemplice(s.dbc, QStringLiteral("RELEASE SAVEPOINT orv_istruzione"));
+        s.sospeso = false;
+    }
     long long righe = 0;
-    eseguiProtetto(s, !istruzioneDiTransazione(sql), [&] { righe = eseguiSemplice(s.dbc, sql); });
+    eseguiProtetto(s, !diTransazione, [&] { righe = eseguiSemplice(s.dbc, sql); });
     return righe;
 }
 
@@ -672,6 +682,7 @@ private:
     {
         m_stato->transazione = false;
         m_stato->persa = false;
+        m_stato->sospeso = false;
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
         autocommit(m_dbc, true);
         if (!ok(rc))

@@ -33,6 +33,16 @@ Recordset::~Recordset() { chiudiCursore(); }
 
 void Recordset::dimenticaScrittura() { m_scrittura.reset(); }
 
+bool Recordset::scritturaAttuale()
+{
+    if (!m_scrittura)
+        return true;
+    for (const Scrittura::Tabella &t : m_scrittura->tabelle)
+        if (m_conn->infoTabella(t.info->nome) != t.info)
+            return false;
+    return true;
+}
+
 Recordset::Scrittura &Recordset::scrittura()
 {
     if (m_scrittura)
