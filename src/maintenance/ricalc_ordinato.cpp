@@ -1,6 +1,7 @@
 #include "maintenance/ricalc_ordinato.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "common/contesto.h"
@@ -74,9 +75,95 @@ QString SqlAzzeraOrdinato(const GemelloRicalcolo &g, int16_t annoCorr, const QSt
     return sql;
 }
 
-QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino)
+namespace {
+
+bool faseDettaglio(const QString &detLiv) { return testoUguale(detLiv, QStringLiteral("D")); }
+
+// The header joined with its lines (and their size levels in the level phase).
+QString righeDellaTestata(const GemelloRicalcolo &g, bool dettaglio)
 {
-    const bool dettaglio = testoUguale(detLiv, QStringLiteral("D"));
+    const QString &t = g.testata;
+    const QString &d = g.dettaglio;
+    QString sql = QStringLiteral(" FROM ") + t + QStringLiteral(" INNER JOIN ") + d + QStringLiteral(" ON ") + t +
+                  QStringLiteral(".Anno = ") + d + QStringLiteral(".Anno AND ") + t + QStringLiteral(".NumRif = ") + d +
+                  QStringLiteral(".NumRif");
+    if (!dettaglio)
+        sql += QStringLiteral(" INNER JOIN ") + g.livelli + QStringLiteral(" ON ") + d + QStringLiteral(".NumRif = ") +
+               g.livelli + QStringLiteral(".NumRif AND ") + d + QStringLiteral(".Anno = ") + g.livelli +
+               QStringLiteral(".Anno AND ") + d + QStringLiteral(".RigLiv = ") + g.livelli + QStringLiteral(".RigLiv");
+    return sql;
+}
+
+// What the posting reads beside the order: article, document type, causal, VAT rate.
+QString tabelleDellaRiga(const GemelloRicalcolo &g)
+{
+    const QString &d = g.dettaglio;
+    QString sql = QStringLiteral(" LEFT JOIN Articoli ON ") + d + QStringLiteral(".Articolo = Articoli.Articolo");
+    sql += QStringLiteral(" LEFT JOIN FattDocumenti ON ") + g.testata +
+           QStringLiteral(".FattDocumento = FattDocumenti.FattDocumento");
+    sql += QStringLiteral(" LEFT JOIN MagCausali ON FattDocumenti.MagCausale = MagCausali.MagCausale");
+    sql += QStringLiteral(" LEFT JOIN Tabiva ON ") + d + QStringLiteral(".Iva = Tabiva.Iva");
+    if (!g.fornitori)
+        sql += QStringLiteral(" LEFT JOIN MagCausali MagCausaliDiba ON MagCausaliDiba.MagCausale = "
+                              "MagCausali.MagCausaleDiBa");
+    return sql;
+}
+
+// Orders whose header is not fulfilled, lines that are not fulfilled, of the warehouse chosen.
+QString righeAperte(const GemelloRicalcolo &g, const QString &magazzino)
+{
+    const QString &t = g.testata;
+    const QString &d = g.dettaglio;
+    const QString e = UtilLib.SqlVal(Variant(QStringLiteral("E")), 8);
+    QString sql = QStringLiteral(" WHERE (") + t + QStringLiteral(".Stato <> ") + e + QStringLiteral(" OR ") + t +
+                  QStringLiteral(".Stato IS NULL) AND (") + d + QStringLiteral(".StatoRiga <> ") + e +
+                  QStringLiteral(" OR ") + d + QStringLiteral(".StatoRiga IS NULL)");
+    if (!UtilLib.ValVuoto(Variant(magazzino), 8))
+        sql += QStringLiteral(" AND ") + t + QLatin1Char('.') + g.campoMagazzino + QStringLiteral(" = ") +
+               UtilLib.SqlVal(Variant(magazzino.trimmed()), 8);
+    return sql;
+}
+
+// The rows whose figures need the posting's arithmetic one by one: a partly fulfilled row (its
+// values are prorated and rounded), prices that include VAT (taken out and rounded) and, with
+// bills of materials in use, a line whose article explodes into components. Never Null.
+QString righeDaCalcolare(const GemelloRicalcolo &g, const QString &detLiv, bool distinte)
+{
+    const bool dettaglio = faseDettaglio(detLiv);
+    const QString riga = dettaglio ? g.dettaglio : g.livelli;
+    QString sql = QStringLiteral("(CASE WHEN ") + riga + QStringLiteral(".QtaEvasa <> 0 OR ") + g.testata +
+                  QStringLiteral(".PrezziIvati = 'S'");
+    if (distinte && dettaglio)
+        sql += QStringLiteral(" OR (MagCausali.MagCausaleDiBa IS NOT NULL AND TRIM(MagCausali.MagCausaleDiBa) <> '' "
+                              "AND Articoli.DistBase IN ('1', '2'))");
+    return sql + QStringLiteral(" THEN 1 ELSE 0 END)");
+}
+
+// The posting's own tests, as conditions: not a description line, nor a fulfilled size level,
+// nor an article kept out of stock, a causal that moves no stock, or a line whose sizes carry
+// its quantities.
+QString righeDaPostare(const GemelloRicalcolo &g, const QString &detLiv)
+{
+    const bool dettaglio = faseDettaglio(detLiv);
+    const QString riga = (dettaglio ? g.dettaglio : g.livelli) + QLatin1Char('.');
+    QString sql = QStringLiteral(" AND ") + g.dettaglio + QStringLiteral(".Articolo IS NOT NULL");
+    if (!dettaglio)
+        sql += QStringLiteral(" AND (") + riga + QStringLiteral("StatoRiga <> 'E' OR ") + riga +
+               QStringLiteral("StatoRiga IS NULL)");
+    sql += QStringLiteral(" AND (Articoli.ArtMag = 'S' OR Articoli.ArtMag IS NULL)"
+                          " AND (MagCausali.CarScar <> 'N' OR MagCausali.CarScar IS NULL)");
+    if (dettaglio)
+        sql += QStringLiteral(" AND (Articoli.LivGruppo1 IS NULL OR TRIM(Articoli.LivGruppo1) = '')");
+    return sql;
+}
+
+
+}  // namespace
+
+QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino,
+                       const QString &condizione)
+{
+    const bool dettaglio = faseDettaglio(detLiv);
     const QString &t = g.testata;
     const QString &d = g.dettaglio;
     const QString riga = dettaglio ? g.dettaglio : g.livelli;
@@ -93,39 +180,40 @@ QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const Q
     sql += QStringLiteral(", ") + d + QStringLiteral(".Articolo");
     sql += QStringLiteral(", Articoli.LivGruppo1, Articoli.ArtMag, Articoli.FlagLivLis, Articoli.DistBase, "
                           "Tabiva.Aliquota");
-    sql += QStringLiteral(" FROM ") + t + QStringLiteral(" INNER JOIN ") + d + QStringLiteral(" ON ") + t +
-           QStringLiteral(".Anno = ") + d + QStringLiteral(".Anno AND ") + t + QStringLiteral(".NumRif = ") + d +
-           QStringLiteral(".NumRif");
-    if (!dettaglio)
-        sql += QStringLiteral(" INNER JOIN ") + g.livelli + QStringLiteral(" ON ") + d + QStringLiteral(".NumRif = ") +
-               g.livelli + QStringLiteral(".NumRif AND ") + d + QStringLiteral(".Anno = ") + g.livelli +
-               QStringLiteral(".Anno AND ") + d + QStringLiteral(".RigLiv = ") + g.livelli + QStringLiteral(".RigLiv");
-    sql += QStringLiteral(" LEFT JOIN Articoli ON ") + d + QStringLiteral(".Articolo = Articoli.Articolo");
-    sql += QStringLiteral(" LEFT JOIN FattDocumenti ON ") + t +
-           QStringLiteral(".FattDocumento = FattDocumenti.FattDocumento");
-    sql += QStringLiteral(" LEFT JOIN MagCausali ON FattDocumenti.MagCausale = MagCausali.MagCausale");
-    sql += QStringLiteral(" LEFT JOIN Tabiva ON ") + d + QStringLiteral(".Iva = Tabiva.Iva");
-    if (!g.fornitori)
-        sql += QStringLiteral(" LEFT JOIN MagCausali MagCausaliDiba ON MagCausaliDiba.MagCausale = "
-                              "MagCausali.MagCausaleDiBa");
-    const QString e = UtilLib.SqlVal(Variant(QStringLiteral("E")), 8);
-    sql += QStringLiteral(" WHERE (") + t + QStringLiteral(".Stato <> ") + e + QStringLiteral(" OR ") + t +
-           QStringLiteral(".Stato IS NULL) AND (") + d + QStringLiteral(".StatoRiga <> ") + e + QStringLiteral(" OR ") +
-           d + QStringLiteral(".StatoRiga IS NULL)");
-    if (!UtilLib.ValVuoto(Variant(magazzino), 8))
-        sql += QStringLiteral(" AND ") + t + QLatin1Char('.') + g.campoMagazzino + QStringLiteral(" = ") +
-               UtilLib.SqlVal(Variant(magazzino.trimmed()), 8);
+    sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g) + righeAperte(g, magazzino);
+    if (!condizione.isEmpty())
+        sql += QStringLiteral(" AND ") + condizione;
     return sql;
 }
 
-QString SqlContaRighe(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino)
+QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino, int16_t annoCorr,
+                         bool distinte)
 {
-    // The rows of the phase without the tables joined only for their columns.
-    QString sql = SqlRigheAperte(g, detLiv, magazzino);
-    const qsizetype da = sql.indexOf(QStringLiteral(" FROM "));
-    const qsizetype join = sql.indexOf(QStringLiteral(" LEFT JOIN Articoli"));
-    const qsizetype dove = sql.indexOf(QStringLiteral(" WHERE "));
-    return QStringLiteral("SELECT COUNT(*) AS Righe") + sql.mid(da, join - da) + sql.mid(dove);
+    const bool dettaglio = faseDettaglio(detLiv);
+    const QString &t = g.testata;
+    const QString riga = (dettaglio ? g.dettaglio : g.livelli) + QLatin1Char('.');
+    const QString anno = UtilLib.SqlVal(Variant(annoCorr), 2);
+    const QString nessuno = UtilLib.SqlVal(Variant(QStringLiteral("~ç~")), 8);
+    const QString daCalcolare = righeDaCalcolare(g, detLiv, distinte);
+    auto somma = [&](const QString &valore) {
+        return QStringLiteral("SUM(CASE WHEN ") + daCalcolare + QStringLiteral(" = 0 THEN ") + valore +
+               QStringLiteral(" ELSE 0 END)");
+    };
+    QString sql = QStringLiteral("SELECT CASE WHEN ") + t + QStringLiteral(".Anno > ") + anno + QStringLiteral(" THEN ") +
+                  t + QStringLiteral(".Anno ELSE ") + anno + QStringLiteral(" END AS AnnoProg, CASE WHEN ") + t +
+                  QStringLiteral(".Anno > ") + anno + QStringLiteral(" THEN 1 ELSE 0 END AS InPoi, ") + t +
+                  QLatin1Char('.') + g.campoMagazzino + QStringLiteral(" AS Magazzino, ") + g.dettaglio +
+                  QStringLiteral(".Articolo AS Articolo, ");
+    sql += dettaglio ? nessuno + QStringLiteral(" AS Livello1, ") + nessuno + QStringLiteral(" AS Livello2, ")
+                     : riga + QStringLiteral("Livello1 AS Livello1, ") + riga + QStringLiteral("Livello2 AS Livello2, ");
+    sql += somma(riga + QStringLiteral("Qta * CASE WHEN ") + riga + QStringLiteral("FatCon > 0 THEN ") + riga +
+                 QStringLiteral("FatCon ELSE 1 END")) +
+           QStringLiteral(" AS Qta, ") + somma(riga + QStringLiteral("ValLire")) + QStringLiteral(" AS ValLire, ") +
+           somma(riga + QStringLiteral("ValEuro")) + QStringLiteral(" AS ValEuro, COUNT(*) AS Righe, SUM(") +
+           daCalcolare + QStringLiteral(") AS DaCalcolare");
+    sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g) + righeAperte(g, magazzino) +
+           righeDaPostare(g, detLiv);
+    return sql + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6");
 }
 
 RicalcoloOrdinato::RicalcoloOrdinato(const GemelloRicalcolo &g, int16_t annoCorr, const QString &magazzino)
@@ -211,22 +299,45 @@ void RicalcoloOrdinato::unita(AvanzElab &avanz)
 
 void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
 {
-    const bool dettaglio = testoUguale(detLiv, QStringLiteral("D"));
+    const bool dettaglio = faseDettaglio(detLiv);
     const QString testo = m_g.testoFase + (dettaglio ? QStringLiteral("Righe di dettaglio")
                                                       : QStringLiteral("Righe dei livelli"));
-    const QString sql = SqlRigheAperte(m_g, detLiv, m_magazzino);
     scDbRs rs;
-    // The count sizes the progress display only; it is asked of the engine so that the rows
-    // themselves are read forward, never held all at once.
-    const QString chiaveConta = rs.ApriRs(DbConn, gsNomeConn, QString(), SqlContaRighe(m_g, detLiv, m_magazzino),
-                                          Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    const long totale = UtilLib.ValLng(rs.LeggiCampo(chiaveConta, QStringLiteral("Righe")));
-    rs.ChiudiRs(chiaveConta);
-
-    avanz.AvviaConFrm(FrmInElab::istanza(), totale, testo, 0, true, true, 16, QStringLiteral(" Ricalcolo Ordini"), 2,
+    avanz.AvviaConFrm(FrmInElab::istanza(), 0, testo, 0, true, true, 16, QStringLiteral(" Ricalcolo Ordini"), 2,
                       true);
+    avanz.Avanza(0, Variant(testo), true);
+    // The engine adds up the rows that post as they stand and counts the others, which are
+    // then worked out one by one with the progress display sized by that count.
+    long totale = 0;
+    const QString insieme = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                      SqlTotaliInsieme(m_g, detLiv, m_magazzino, m_annoCorr, m_distinte), Variant(false),
+                                      Variant(int32_t(TipoRs::SolaLettura)));
+    while (!rs.FineRs(insieme)) {
+        const long daCalcolare = UtilLib.ValLng(rs.LeggiCampo(insieme, QStringLiteral("DaCalcolare")));
+        totale += daCalcolare;
+        if (UtilLib.ValLng(rs.LeggiCampo(insieme, QStringLiteral("Righe"))) > daCalcolare) {
+            QString l1 = NessunLivello;
+            QString l2 = NessunLivello;
+            if (!dettaglio && m_gesTaglie) {
+                l1 = testoLivello(rs.LeggiCampoNull(insieme, QStringLiteral("Livello1")));
+                l2 = testoLivello(rs.LeggiCampoNull(insieme, QStringLiteral("Livello2")));
+            }
+            aggiungiTotale(UtilLib.ValInt(rs.LeggiCampo(insieme, QStringLiteral("AnnoProg"))),
+                           UtilLib.ValInt(rs.LeggiCampo(insieme, QStringLiteral("InPoi"))) != 0,
+                           rs.LeggiCampo(insieme, QStringLiteral("Magazzino")).toString(),
+                           rs.LeggiCampo(insieme, QStringLiteral("Articolo")).toString(), l1, l2,
+                           cur(UtilLib.ValDbl(rs.LeggiCampo(insieme, QStringLiteral("Qta")))),
+                           cur(UtilLib.ValDbl(rs.LeggiCampo(insieme, QStringLiteral("ValLire")))),
+                           cur(UtilLib.ValDbl(rs.LeggiCampo(insieme, QStringLiteral("ValEuro")))));
+        }
+        rs.ProssimoRec(insieme);
+    }
+    rs.ChiudiRs(insieme);
+    avanz.ImpostaMax(totale);
+
     const QString chiave =
-        rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        rs.ApriRs(DbConn, gsNomeConn, QString(), SqlRigheAperte(m_g, detLiv, m_magazzino, righeDaCalcolare(m_g, detLiv, m_distinte) + QStringLiteral(" = 1") + righeDaPostare(m_g, detLiv)),
+                  Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     const QString colArticolo = m_g.dettaglio + QStringLiteral(".Articolo");
     QElapsedTimer orologio;
     orologio.start();
@@ -234,7 +345,7 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
     while (!rs.FineRs(chiave)) {
         if (orologio.elapsed() >= IntervalloAvanzMs) {
             avanz.ImpostaTesto(testo);
-            avanz.Avanza(posizione, Variant::missing(), true);
+            avanz.Avanza(std::min(posizione, totale), Variant::missing(), true);
             orologio.restart();
         }
         // A line without an article is a description line.
@@ -249,8 +360,30 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
         rs.ProssimoRec(chiave);
         ++posizione;
     }
-    avanz.Avanza(posizione, Variant::missing(), true);
+    avanz.Avanza(std::min(posizione, totale), Variant::missing(), true);
     rs.ChiudiRs(chiave);
+}
+
+void RicalcoloOrdinato::aggiungiTotale(int16_t anno, bool inPoi, const QString &magazzino, const QString &articolo,
+                                       const QString &l1, const QString &l2, Currency qta, Currency lire, Currency euro)
+{
+    const QString chiave = QString::number(anno) + QLatin1Char(inPoi ? '+' : '=') + QChar(0x1F) +
+                           magazzino.toCaseFolded() + QChar(0x1F) + articolo.toCaseFolded() + QChar(0x1F) +
+                           l1.toCaseFolded() + QChar(0x1F) + l2.toCaseFolded();
+    auto it = m_totali.find(chiave);
+    if (it == m_totali.end()) {
+        Totale nuovo;
+        nuovo.annoNum = anno;
+        nuovo.inPoi = inPoi;
+        nuovo.magazzino = magazzino;
+        nuovo.articolo = articolo;
+        nuovo.livello1 = l1;
+        nuovo.livello2 = l2;
+        it = m_totali.insert(chiave, nuovo);
+    }
+    it->qta = it->qta + qta;
+    it->valLire = it->valLire + lire;
+    it->valEuro = it->valEuro + euro;
 }
 
 void RicalcoloOrdinato::aggiungiRiga(scDbRs &rs, const QString &k, bool dettaglio)
@@ -312,23 +445,7 @@ void RicalcoloOrdinato::aggiungiRiga(scDbRs &rs, const QString &k, bool dettagli
     const bool inPoi = annoOrdine > m_annoCorr;
     const int16_t anno = inPoi ? annoOrdine : m_annoCorr;
 
-    const QString chiave = QString::number(anno) + QLatin1Char(inPoi ? '+' : '=') + QChar(0x1F) +
-                           magazzino.toCaseFolded() + QChar(0x1F) + articolo.toCaseFolded() + QChar(0x1F) +
-                           l1.toCaseFolded() + QChar(0x1F) + l2.toCaseFolded();
-    auto it = m_totali.find(chiave);
-    if (it == m_totali.end()) {
-        Totale nuovo;
-        nuovo.annoNum = anno;
-        nuovo.inPoi = inPoi;
-        nuovo.magazzino = magazzino;
-        nuovo.articolo = articolo;
-        nuovo.livello1 = l1;
-        nuovo.livello2 = l2;
-        it = m_totali.insert(chiave, nuovo);
-    }
-    it->qta = it->qta + residuo;
-    it->valLire = it->valLire + lire;
-    it->valEuro = it->valEuro + euro;
+    aggiungiTotale(anno, inPoi, magazzino, articolo, l1, l2, residuo, lire, euro);
 }
 
 void RicalcoloOrdinato::postaConDistinta(scDbRs &rs, const QString &chiave, const QString &detLiv)

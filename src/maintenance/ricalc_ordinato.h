@@ -35,11 +35,17 @@ const GemelloRicalcolo &gemelloRicalcolo(bool fornitori);
 // Magazzino = <literal>". A warehouse that is empty or only blanks means every warehouse.
 QString SqlAzzeraOrdinato(const GemelloRicalcolo &g, int16_t annoCorr, const QString &magazzino);
 // The open rows of a phase ("D" detail rows, anything else size-level rows): rows of orders whose
-// header is not fulfilled, whose line is not fulfilled, with what the posting reads of them.
-QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino);
-// How many rows SqlRigheAperte gives, for the progress display.
-QString SqlContaRighe(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino);
-
+// header is not fulfilled, whose line is not fulfilled, with what the posting reads of them;
+// a condition, when given, is added to the filter.
+QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino,
+                       const QString &condizione = QString());
+// The totals per progressive row of the open rows whose figures are their own quantity (times
+// the factor) and values: neither partly fulfilled, nor priced with VAT, nor exploding a bill of
+// materials (with distinte, when bills of materials are in use). Columns AnnoProg, InPoi,
+// Magazzino, Articolo, Livello1, Livello2, Qta, ValLire, ValEuro; Righe counts the rows of a
+// group and DaCalcolare those of them left to be worked out one by one.
+QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino, int16_t annoCorr,
+                         bool distinte);
 class RicalcoloOrdinato {
 public:
     RicalcoloOrdinato(const GemelloRicalcolo &g, int16_t annoCorr, const QString &magazzino);
@@ -61,6 +67,8 @@ private:
     void unita(AvanzElab &avanz);
     void fase(const QString &detLiv, AvanzElab &avanz);
     void aggiungiRiga(scDbRs &rs, const QString &chiave, bool dettaglio);
+    void aggiungiTotale(int16_t anno, bool inPoi, const QString &magazzino, const QString &articolo, const QString &l1,
+                        const QString &l2, Currency qta, Currency lire, Currency euro);
     void postaConDistinta(scDbRs &rs, const QString &chiave, const QString &detLiv);
     void scriviTotali();
 
