@@ -229,18 +229,11 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
     m_distinte = !m_g.fornitori && vale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S");
     int tentativo = 1;
     for (;;) {
-        long numero = 0;
-        QString descrizione;
-        try {
-            unita(avanz);
+        ErroriIgnorati esito;
+        if (esito([&] { unita(avanz); }))
             return 0;
-        } catch (const VbError &e) {
-            numero = UtilLib.NumErrore(e.numero());
-            descrizione = e.descrizione();
-        } catch (const std::exception &e) {
-            numero = 440;
-            descrizione = QString::fromUtf8(e.what());
-        }
+        const long numero = UtilLib.NumErrore(esito.numero());
+        const QString descrizione = esito.descrizione();
         ErroriIgnorati err;
         err([] { DbConn.AnnullaTransazione(gsNomeConn); });
         err([] { DbConn.EseguiSql(gsNomeConn, QStringLiteral("DROP TABLE IF EXISTS ") + Appoggio); });
@@ -371,16 +364,8 @@ void RicalcoloOrdinato::aggiungiTotale(int16_t anno, bool inPoi, const QString &
                            magazzino.toCaseFolded() + QChar(0x1F) + articolo.toCaseFolded() + QChar(0x1F) +
                            l1.toCaseFolded() + QChar(0x1F) + l2.toCaseFolded();
     auto it = m_totali.find(chiave);
-    if (it == m_totali.end()) {
-        Totale nuovo;
-        nuovo.annoNum = anno;
-        nuovo.inPoi = inPoi;
-        nuovo.magazzino = magazzino;
-        nuovo.articolo = articolo;
-        nuovo.livello1 = l1;
-        nuovo.livello2 = l2;
-        it = m_totali.insert(chiave, nuovo);
-    }
+    if (it == m_totali.end())
+        it = m_totali.insert(chiave, Totale{magazzino, articolo, l1, l2, anno, inPoi, {}, {}, {}});
     it->qta = it->qta + qta;
     it->valLire = it->valLire + lire;
     it->valEuro = it->valEuro + euro;
