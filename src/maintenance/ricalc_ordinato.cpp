@@ -95,7 +95,7 @@ QString righeDellaTestata(const GemelloRicalcolo &g, bool dettaglio)
 }
 
 // What the posting reads beside the order: article, document type, causal, VAT rate.
-QString tabelleDellaRiga(const GemelloRicalcolo &g)
+QString tabelleDellaRiga(const GemelloRicalcolo &g, bool causaleDiba = true)
 {
     const QString &d = g.dettaglio;
     QString sql = QStringLiteral(" LEFT JOIN Articoli ON ") + d + QStringLiteral(".Articolo = Articoli.Articolo");
@@ -103,7 +103,7 @@ QString tabelleDellaRiga(const GemelloRicalcolo &g)
            QStringLiteral(".FattDocumento = FattDocumenti.FattDocumento");
     sql += QStringLiteral(" LEFT JOIN MagCausali ON FattDocumenti.MagCausale = MagCausali.MagCausale");
     sql += QStringLiteral(" LEFT JOIN Tabiva ON ") + d + QStringLiteral(".Iva = Tabiva.Iva");
-    if (!g.fornitori)
+    if (!g.fornitori && causaleDiba)
         sql += QStringLiteral(" LEFT JOIN MagCausali MagCausaliDiba ON MagCausaliDiba.MagCausale = "
                               "MagCausali.MagCausaleDiBa");
     return sql;
@@ -211,7 +211,8 @@ QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const
            QStringLiteral(" AS Qta, ") + somma(riga + QStringLiteral("ValLire")) + QStringLiteral(" AS ValLire, ") +
            somma(riga + QStringLiteral("ValEuro")) + QStringLiteral(" AS ValEuro, COUNT(*) AS Righe, SUM(") +
            daCalcolare + QStringLiteral(") AS DaCalcolare");
-    sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g) + righeAperte(g, magazzino) +
+    // The components' warehouse is read only for the rows posted one by one.
+    sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g, false) + righeAperte(g, magazzino) +
            righeDaPostare(g, detLiv);
     return sql + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6");
 }
@@ -470,6 +471,8 @@ void RicalcoloOrdinato::scriviTotali()
     }
     if (nelBlocco > 0)
         DbConn.EseguiSql(gsNomeConn, sql);
+    // The engine plans the joins below on what the staging table really holds.
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("ANALYZE ") + Appoggio);
 
     const QString stessoArticolo = QStringLiteral("p.Magazzino = a.Magazzino AND p.Articolo = a.Articolo AND "
                                                   "p.Livello1 = a.Livello1 AND p.Livello2 = a.Livello2");
