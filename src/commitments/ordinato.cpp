@@ -82,8 +82,11 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
         sql += QStringLiteral(" and Anno <= ") + UtilLib.SqlVal(annoCorr, 2);
     sql += QStringLiteral(" And Magazzino = ") + UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo = ") +
            UtilLib.SqlVal(psArticolo, 8);
-    sql += livelli ? PrepSqlLivelli(0, psLivello1, psLivello2, false, true)
-                   : PrepSqlLivelli(0, QString(), QString(), true, false);
+    // An empty level of a level row is the no-level value, in the statement as in a created row.
+    QString liv1 = psLivello1, liv2 = psLivello2;
+    liv1 = ValLivello(liv1);
+    liv2 = ValLivello(liv2);
+    sql += livelli ? PrepSqlLivelli(0, liv1, liv2, false, true) : PrepSqlLivelli(0, QString(), QString(), true, false);
 
     const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
     const QString k = poRs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
@@ -112,12 +115,12 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
     }
     if (togli)
         return;
-    // A created row takes the levels the statement looked for.
+    // A created row takes the levels the statement looked for: without level management every
+    // level row posts to the no-level row, which a second posting must find again.
     QString l1 = QStringLiteral("~ç~"), l2 = QStringLiteral("~ç~");
-    if (livelli) {
-        QString a = psLivello1, b = psLivello2;
-        l1 = ValLivello(a);
-        l2 = ValLivello(b);
+    if (livelli && uguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")), "S")) {
+        l1 = liv1;
+        l2 = liv2;
     }
     for (int16_t anno : {primo, secondo}) {
         if (anno <= 0)

@@ -280,3 +280,70 @@ TEST_P(Impegni, DueUtentiSulloStessoArticoloSommanoEntrambi)
                                QStringLiteral("~ç~"), "ValImpCli"),
                      80);
 }
+
+TEST_P(Impegni, LivelliSenzaGestioneTaglieSuUnaSolaRiga)
+{
+    // Without level management every level row posts to the no-level row; a second order finds
+    // the row the first one created.
+    m_menu.impostaParam(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
+    for (int32_t num : {1, 2}) {
+        testata(num);
+        riga(QStringLiteral("OrdVenDett"), num, 1, QStringLiteral("MAGLIA"), 5);
+        livello(QStringLiteral("OrdVenLiv"), num, 1, QStringLiteral("S"), QStringLiteral("ROSSO"), 2);
+        livello(QStringLiteral("OrdVenLiv"), num, 1, QStringLiteral("M"), QStringLiteral("ROSSO"), 3);
+        EXPECT_EQ(aggiorna(num, false, -2), 0) << num;
+    }
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA")), 10);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg")), 1);
+}
+
+TEST_P(Impegni, TolteInSospesoERipostateDalRecupero)
+{
+    // The document save takes the order off marking its rows "I"; the recovery posts in place
+    // only the rows still marked, level rows by their detail row's mark.
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 0);
+    testata(1);
+    riga(QStringLiteral("OrdVenDett"), 1, 1, QStringLiteral("VITE"), 4, 0, 0, 0, QStringLiteral("I"));
+    riga(QStringLiteral("OrdVenDett"), 1, 2, QStringLiteral("MAGLIA"), 5, 0, 0, 0, QStringLiteral("I"));
+    livello(QStringLiteral("OrdVenLiv"), 1, 2, QStringLiteral("S"), QStringLiteral("ROSSO"), 5);
+    ASSERT_EQ(aggiorna(1, false, -2), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 4);
+
+    ASSERT_EQ(disaggiorna(1, false, -2), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 0);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett WHERE FlagStato = 'I'")), 2);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE FlagStato = 'I'")), 1) << "rows are kept and marked";
+
+    // Only the first line waits to be posted again; its level row does not depend on its own mark.
+    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0' WHERE RigLiv = 1"));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = 'I' WHERE RigLiv = 2"));
+    esegui(QStringLiteral("UPDATE OrdVenLiv SET FlagStato = '0'"));
+    ASSERT_EQ(aggiorna(1, false, -2, true), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("S"),
+                               QStringLiteral("ROSSO")),
+                     5);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett WHERE FlagStato = '0'")), 2);
+}
+
+TEST_P(Impegni, UnaCopiaDaAppoggioFallitaFermaLOrdineSenzaPerdereLaRiga)
+{
+    // The real table already holds the line: its copy fails, the row's posting is rolled back,
+    // the line stays in staging for the recovery, and the call reports the error.
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 1);
+    testata(1);
+    riga(QStringLiteral("OrdVenDett"), 1, 1, QStringLiteral("C1"), 1);
+    riga(QStringLiteral("OrdVenDettApp"), 1, 1, QStringLiteral("VITE"), 4);
+    scDbRs rs;
+    QString tes, righe;
+    int16_t e = 0;
+    EXPECT_EQ(AggiornaImpegni(2024, 1, rs, QStringLiteral("D"), false, tes, righe, true, QString(), e),
+              ErrNum::DuplicateKey);
+    ASSERT_FALSE(m_msg.mostrati().empty());
+    EXPECT_EQ(m_msg.mostrati().back().testo,
+              QStringLiteral("Errore 3022 nel trasferimento dati dall'archivio di appoggio\r\nVerificare il problema "
+                             "ed usare il programma di ripristino"));
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 1);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDettApp")), 1);
+    EXPECT_TRUE(righe.isEmpty());
+}

@@ -1,0 +1,76 @@
+// The crash harness itself, on a small operation of its own: a staging row written first, then
+// the real rows in a transaction, then the staging row removed. Its recovery finishes or undoes
+// what an interruption left; a recovery that does nothing must be caught by the invariants.
+#include <gtest/gtest.h>
+
+#include "platform/db/dbconn.h"
+#include "support/db_prova.h"
+#include "support/interruzioni.h"
+
+namespace {
+
+OperazioneInterrompibile Trasferimento(bool conRecupero)
+{
+    OperazioneInterrompibile op;
+    op.nome = "trasferimento";
+    op.fixture = [](const QString &c) {
+        DbConn.EseguiSql(c, QStringLiteral("CREATE TABLE Origine (Id INTEGER PRIMARY KEY, Valore INTEGER)"));
+        DbConn.EseguiSql(c, QStringLiteral("CREATE TABLE Destinazione (Id INTEGER PRIMARY KEY, Valore INTEGER)"));
+        DbConn.EseguiSql(c, QStringLiteral("CREATE TABLE MovimentoApp (Id INTEGER PRIMARY KEY)"));
+        for (int i = 1; i <= 3; ++i)
+            DbConn.EseguiSql(c, QStringLiteral("INSERT INTO Origine (Id, Valore) VALUES (%1, %2)").arg(i).arg(i * 10));
+    };
+    op.esegui = [](const QString &c, const QString &) {
+        DbConn.EseguiSql(c, QStringLiteral("INSERT INTO MovimentoApp (Id) VALUES (1)"));
+        DbConn.IniziaTransazione(c);
+        try {
+            DbConn.EseguiSql(c, QStringLiteral("INSERT INTO Destinazione SELECT * FROM Origine"));
+            DbConn.EseguiSql(c, QStringLiteral("DELETE FROM Origine"));
+            DbConn.ConfermaTransazione(c);
+        } catch (...) {
+            DbConn.AnnullaTransazione(c);
+            throw;
+        }
+        DbConn.EseguiSql(c, QStringLiteral("DELETE FROM MovimentoApp"));
+    };
+    if (conRecupero)
+        op.recupera = [](const QString &c, const QString &) {
+            // The transfer is one unit: whatever happened, the staging row only has to go.
+            DbConn.EseguiSql(c, QStringLiteral("DELETE FROM MovimentoApp"));
+        };
+    op.invarianti = [](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        const long long o = Conta(c, QStringLiteral("SELECT COUNT(*) FROM Origine"));
+        const long long d = Conta(c, QStringLiteral("SELECT COUNT(*) FROM Destinazione"));
+        if (o + d != 3 || (o != 0 && d != 0))
+            rotti << QStringLiteral("righe a metà: %1 in origine, %2 in destinazione").arg(o).arg(d);
+        return rotti;
+    };
+    return op;
+}
+
+class InterruzioniTest : public ::testing::TestWithParam<Motore> {};
+
+TEST_P(InterruzioniTest, EveryWriteTriedAndTheRecoveryChecked)
+{
+    if (!DatabaseProva::disponibile(GetParam()))
+        GTEST_SKIP();
+    const EsitoInterruzioni e = ProvaInterruzioni(Trasferimento(true), GetParam());
+    EXPECT_EQ(e.scritture, 5) << "insert, insert, delete, commit, delete";
+    EXPECT_EQ(e.puntiProvati.size(), 5u);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+}
+
+TEST_P(InterruzioniTest, ARecoveryThatLeavesStagingRowsIsReported)
+{
+    if (!DatabaseProva::disponibile(GetParam()))
+        GTEST_SKIP();
+    const EsitoInterruzioni e = ProvaInterruzioni(Trasferimento(false), GetParam(), {ModoInterruzione::Uscita});
+    EXPECT_TRUE(e.riepilogo().contains(QStringLiteral("righe rimaste in MovimentoApp"), Qt::CaseInsensitive)) << e.riepilogo().toStdString();
+    EXPECT_FALSE(e.riepilogo().contains(QStringLiteral("righe a metà"))) << "the transaction is one unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, InterruzioniTest, ::testing::Values(Motore::Sqlite, Motore::Postgres),
+                         [](const auto &info) { return nomeMotore(info.param); });
+
+}  // namespace

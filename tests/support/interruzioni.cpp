@@ -1,0 +1,221 @@
+#include "support/interruzioni.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/db/connessione.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/errors.h"
+#include "programma/globals.h"
+#include "support/db_prova.h"
+
+namespace {
+
+// A company database for one run: on SQLite a copy of the fixture file, on PostgreSQL a new
+// schema filled by the fixture again.
+class Copia {
+public:
+    Copia(const OperazioneInterrompibile &op, Motore m, const QString &modello) : m_op(op)
+    {
+        if (m == Motore::Sqlite) {
+            m_nomeDb = m_dir.filePath(QStringLiteral("azienda.db"));
+            if (!QFile::copy(modello, m_nomeDb))
+                throw VbError(ErrNum::FileNotFound, QStringLiteral("copia della base dati di prova non riuscita"));
+        } else {
+            m_pg = std::make_unique<DatabaseProva>(m);
+            const QString c = DbConn.Apri(m_pg->nomeDb());
+            m_op.fixture(c);
+            chiudi(c);
+            m_nomeDb = m_pg->nomeDb();
+        }
+        m_cartella = m_dir.filePath(QStringLiteral("lavoro"));
+        QDir().mkpath(m_cartella);
+        if (m_op.preparaCartella)
+            m_op.preparaCartella(m_cartella);
+    }
+    const QString &cartella() const { return m_cartella; }
+    const QString &nomeDb() const { return m_nomeDb; }
+    void chiudi(const QString &conn) const
+    {
+        if (m_op.pulisci)
+            m_op.pulisci();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(conn);
+    }
+
+private:
+    const OperazioneInterrompibile &m_op;
+    QTemporaryDir m_dir;
+    QString m_nomeDb;
+    QString m_cartella;
+    std::unique_ptr<DatabaseProva> m_pg;
+};
+
+void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn, const QString &cartella)
+{
+    gsNomeConn = conn;
+    try {
+        op.esegui(conn, cartella);
+    } catch (const VbError &) {
+        // The operation's own failure: what it left is what the recovery meets.
+    }
+}
+
+void recuperaEVerifica(const OperazioneInterrompibile &op, const Copia &copia, int n, const char *modo,
+                       EsitoInterruzioni &esito)
+{
+    const QString conn = DbConn.Apri(copia.nomeDb());
+    gsNomeConn = conn;
+    QStringList rotti;
+    try {
+        if (op.recupera)
+            op.recupera(conn, copia.cartella());
+        rotti = op.invarianti(conn, copia.cartella());
+    } catch (const VbError &e) {
+        rotti << QStringLiteral("errore %1 nel ripristino o nella verifica: %2").arg(e.numero()).arg(e.descrizione());
+    }
+    for (const QString &r : rotti)
+        esito.violazioni << QStringLiteral("%1 (%2): %3").arg(n).arg(QLatin1String(modo), r);
+    copia.chiudi(conn);
+}
+
+}  // namespace
+
+QString EsitoInterruzioni::riepilogo() const
+{
+    QStringList punti;
+    for (int n : puntiProvati)
+        punti << QString::number(n);
+    return QStringLiteral("%1 scritture; punti provati: %2%3")
+        .arg(scritture)
+        .arg(punti.join(QLatin1Char(',')))
+        .arg(violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
+}
+
+EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
+                                    std::vector<ModoInterruzione> modi, int maxPuntiServer)
+{
+    EsitoInterruzioni esito;
+    const QString salvaConn = gsNomeConn;
+
+    // The fixture, once: on SQLite its file is the model every run copies.
+    DatabaseProva modello(motore);
+    QString fileModello;
+    if (motore == Motore::Sqlite) {
+        const QString c = DbConn.Apri(modello.nomeDb());
+        op.fixture(c);
+        if (op.pulisci)
+            op.pulisci();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(c);
+        fileModello = modello.nomeDb();
+    }
+
+    // One whole run: how many writes, and the invariants of a run that was never interrupted.
+    {
+        Copia copia(op, motore, fileModello);
+        const QString c = DbConn.Apri(copia.nomeDb());
+        const long long prima = DbConn.ScrittureContate(c);
+        eseguiOperazione(op, c, copia.cartella());
+        esito.scritture = DbConn.ScrittureContate(c) - prima;
+        copia.chiudi(c);
+        recuperaEVerifica(op, copia, 0, "intera", esito);
+    }
+
+    std::vector<int> punti;
+    const long long w = esito.scritture;
+    if (motore == Motore::Sqlite || w <= maxPuntiServer) {
+        for (int n = 1; n <= w; ++n)
+            punti.push_back(n);
+    } else {
+        for (int i = 0; i < maxPuntiServer; ++i)
+            punti.push_back(int(1 + (w - 1) * i / (maxPuntiServer - 1)));
+        punti.erase(std::unique(punti.begin(), punti.end()), punti.end());
+    }
+
+    for (int n : punti) {
+        esito.puntiProvati.push_back(n);
+        for (ModoInterruzione modo : modi) {
+            Copia copia(op, motore, fileModello);
+            if (modo == ModoInterruzione::Errore) {
+                const QString c = DbConn.Apri(copia.nomeDb());
+                DbConn.ImpostaGuasto(c, n, TipoGuasto::Errore, ErrNum::ServerCallFailed);
+                eseguiOperazione(op, c, copia.cartella());
+                DbConn.TogliGuasto(c);
+                copia.chiudi(c);
+                recuperaEVerifica(op, copia, n, "errore", esito);
+            } else {
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    int stato = 0;
+                    try {
+                        const QString c = DbConn.Apri(copia.nomeDb());
+                        DbConn.ImpostaGuasto(c, n, TipoGuasto::Uscita);
+                        eseguiOperazione(op, c, copia.cartella());
+                    } catch (...) {
+                        stato = 1;
+                    }
+                    _exit(stato);
+                }
+                int stato = 0;
+                if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) ||
+                    (WEXITSTATUS(stato) != 0 && WEXITSTATUS(stato) != StatoUscitaGuasto)) {
+                    esito.violazioni << QStringLiteral("%1 (uscita): il processo figlio è terminato in modo "
+                                                       "inatteso (stato %2)")
+                                            .arg(n)
+                                            .arg(stato);
+                    continue;
+                }
+                recuperaEVerifica(op, copia, n, "uscita", esito);
+            }
+        }
+    }
+    gsNomeConn = salvaConn;
+    return esito;
+}
+
+QStringList RigheQuery(const QString &conn, const QString &sql)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, conn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
+    QStringList r;
+    const auto &colonne = rs.rs(k).colonne();
+    while (!rs.FineRs(k)) {
+        QStringList campi;
+        for (const auto &col : colonne)
+            campi << rs.LeggiCampoNull(k, col.nome).text();
+        r << campi.join(QLatin1Char('|'));
+        rs.ProssimoRec(k);
+    }
+    rs.ChiudiRs(k);
+    return r;
+}
+
+long long Conta(const QString &conn, const QString &sql)
+{
+    const QStringList r = RigheQuery(conn, sql);
+    return r.isEmpty() ? 0 : r.front().toLongLong();
+}
+
+QStringList TabelleCoordinamentoNonVuote(const QString &conn)
+{
+    QStringList tabelle{QStringLiteral("LockGest"), QStringLiteral("AppoggioTemp"), QStringLiteral("DocDaElab")};
+    for (const QString &t : DbConn.connessione(conn)->tabelle())
+        if (t.endsWith(QLatin1String("App"), Qt::CaseInsensitive))
+            tabelle << t;
+    QStringList piene;
+    for (const QString &t : tabelle) {
+        if (!DbConn.connessione(conn)->infoTabella(t))
+            continue;
+        const long long n = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM ") + t);
+        if (n != 0)
+            piene << QStringLiteral("%1 righe rimaste in %2").arg(n).arg(t);
+    }
+    return piene;
+}

@@ -1,0 +1,70 @@
+// Crash and recover: runs an operation (an order load, a document save, a movement save, a
+// fulfilment run) from a fixture company, interrupted at each of its writes in turn, and checks
+// the database afterwards.
+//
+// First the operation runs whole once, to count its writes and commits. Then, for each N:
+//  - error: a fresh copy of the fixture, the database layer's fault hook fails the N-th write
+//    or commit, the operation handles that as it can, then the recovery the program offers runs;
+//  - kill: a fresh copy, the operation runs in a child process that the fault hook ends
+//    abruptly at its N-th write (no rollback, no destructor, nothing after it); the parent then
+//    opens the database afresh and runs the recovery.
+// After each run the operation's invariants are checked (rows posted exactly once, progressives
+// equal to a recompute, nothing left in the lock, journal, saved-parameter or staging tables,
+// ...). Adding an operation is filling one OperazioneInterrompibile.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/tipi.h"
+
+struct OperazioneInterrompibile {
+    std::string nome;
+    // Fills the fixture company through the connection (once per engine: every run starts from
+    // a copy of what it leaves).
+    std::function<void(const QString &conn)> fixture;
+    // Runs the operation on the company connection (gsNomeConn is set to it). Errors it lets
+    // through are taken as its failure, not as a fault of the harness.
+    // `cartella` is a folder of the run's own, laid out by preparaCartella before the run (the
+    // files an operation reads and renames, such as order files).
+    std::function<void(const QString &conn, const QString &cartella)> esegui;
+    // The recovery the program offers for what an interruption left (runs after every
+    // interrupted run, on a connection opened afresh; on an untouched or finished state it must
+    // change nothing).
+    std::function<void(const QString &conn, const QString &cartella)> recupera;
+    // The broken invariants, each in a line; empty when all hold. Called after the recovery.
+    std::function<QStringList(const QString &conn, const QString &cartella)> invarianti;
+    // Lays out the run's folder (optional).
+    std::function<void(const QString &cartella)> preparaCartella;
+    // Releases what the program keeps between calls (open lock rows, recordset managers of its
+    // own) before the harness closes a connection; optional.
+    std::function<void()> pulisci;
+};
+
+enum class ModoInterruzione { Errore, Uscita };
+
+struct EsitoInterruzioni {
+    long long scritture = 0;          // writes and commits of one whole run
+    std::vector<int> puntiProvati;    // the N tried (each in both modes asked)
+    QStringList violazioni;           // "N (errore|uscita): invariant"
+    QString riepilogo() const;
+};
+
+// Runs the operation interrupted at every write (on PostgreSQL at most `maxPuntiServer` points,
+// spread evenly over the writes, since each run there rebuilds the fixture).
+EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
+                                    std::vector<ModoInterruzione> modi = {ModoInterruzione::Errore,
+                                                                          ModoInterruzione::Uscita},
+                                    int maxPuntiServer = 25);
+
+// Invariant helpers shared by the operations.
+// Tables that must be empty once no operation runs: the lock table, the run journal, the saved
+// run parameters and every staging ("App") table of the company schema that exists.
+QStringList TabelleCoordinamentoNonVuote(const QString &conn);
+// Rows of a query (the first column of each row as text), for set comparisons.
+QStringList RigheQuery(const QString &conn, const QString &sql);
+// Count of a "SELECT COUNT(*) ..." query.
+long long Conta(const QString &conn, const QString &sql);
