@@ -12,6 +12,18 @@ struct CasoSconto {
     bool errore;
 };
 
+// Each text from 0 with 6 decimals: its percentage and whether it is an error.
+template <size_t N>
+void controllaCasi(const CasoSconto (&casi)[N])
+{
+    for (const auto &c : casi) {
+        bool errore = !c.errore;
+        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
+        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
+        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
+    }
+}
+
 TEST(CalcSconto, EquivalentPercentageOfEachText)
 {
     const CasoSconto casi[] = {
@@ -38,12 +50,7 @@ TEST(CalcSconto, EquivalentPercentageOfEachText)
         {"abc", 0, true},
         {"10#", 0, true},
     };
-    for (const auto &c : casi) {
-        bool errore = !c.errore;
-        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
-        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
-        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
-    }
+    controllaCasi(casi);
 }
 
 TEST(CalcSconto, StartsFromTheGivenPercentage)
@@ -81,12 +88,7 @@ TEST(CalcSconto, BlanksAfterASignKeepTheTerm)
         {"10 + 5,5 - 2", 13.249, false},
         {"- 5", -5, false},
     };
-    for (const auto &c : casi) {
-        bool errore = !c.errore;
-        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
-        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
-        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
-    }
+    controllaCasi(casi);
 }
 
 TEST(CalcSconto, TermBeyondADoubleIsAnError)
@@ -115,13 +117,9 @@ TEST(CalcSconto, ABlankInsideANumberOrABlankOfAnotherKindIsAnInvalidText)
         {"10\t+5", 0, true},
         {"  10  +  5  ", 14.5, false},
     };
-    for (const auto &c : casi) {
-        bool errore = !c.errore;
-        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
-        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
-        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
+    controllaCasi(casi);
+    for (const auto &c : casi)
         EXPECT_EQ(VerificaSconto(QString::fromUtf8(c.testo)), !c.errore) << "text '" << c.testo << "'";
-    }
 }
 
 TEST(CalcSconto, TheCommaIsTheDecimalMarkWhicheverTheSystemUses)
