@@ -5,7 +5,9 @@
 
 namespace {
 
-const qint64 Giorno0 = QDate(1899, 12, 30).toJulianDay();
+// The Julian day of 30/12/1899, a constant: dates made while other files' globals are being
+// set up (before this file's own would be) must find it already there.
+constexpr qint64 Giorno0 = 2415019;
 constexpr double SerialeMin = -657434.0;        // 01/01/100
 constexpr double SerialeMax = 2958465.999994;   // 31/12/9999 23:59:59
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/sconti.h"
+#include "platform/variant.h"
 
 namespace {
 
@@ -10,6 +11,18 @@ struct CasoSconto {
     double atteso;
     bool errore;
 };
+
+// Each text from 0 with 6 decimals: its percentage and whether it is an error.
+template <size_t N>
+void controllaCasi(const CasoSconto (&casi)[N])
+{
+    for (const auto &c : casi) {
+        bool errore = !c.errore;
+        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
+        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
+        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
+    }
+}
 
 TEST(CalcSconto, EquivalentPercentageOfEachText)
 {
@@ -37,12 +50,7 @@ TEST(CalcSconto, EquivalentPercentageOfEachText)
         {"abc", 0, true},
         {"10#", 0, true},
     };
-    for (const auto &c : casi) {
-        bool errore = !c.errore;
-        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
-        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
-        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
-    }
+    controllaCasi(casi);
 }
 
 TEST(CalcSconto, StartsFromTheGivenPercentage)
@@ -80,12 +88,7 @@ TEST(CalcSconto, BlanksAfterASignKeepTheTerm)
         {"10 + 5,5 - 2", 13.249, false},
         {"- 5", -5, false},
     };
-    for (const auto &c : casi) {
-        bool errore = !c.errore;
-        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
-        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
-        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
-    }
+    controllaCasi(casi);
 }
 
 TEST(CalcSconto, TermBeyondADoubleIsAnError)
@@ -98,6 +101,34 @@ TEST(CalcSconto, TermBeyondADoubleIsAnError)
     EXPECT_NEAR(CalcSconto(QStringLiteral("10+0,") + QString(400, QLatin1Char('0')) + QStringLiteral("1"), &errore, 0, 6),
                 10, 1e-9);
     EXPECT_FALSE(errore);
+}
+
+TEST(CalcSconto, ABlankInsideANumberOrABlankOfAnotherKindIsAnInvalidText)
+{
+    // Never an overflow, never another number: the text is not a discount.
+    const CasoSconto casi[] = {
+        {"0 5", 0, true},
+        {"10 5", 0, true},
+        {"10, 5", 0, true},
+        {"10 ,5+2", 0, true},
+        {"5+0 5", 0, true},
+        {"\t", 0, true},
+        {"\xC2\xA0", 0, true},  // a no-break space
+        {"10\t+5", 0, true},
+        {"  10  +  5  ", 14.5, false},
+    };
+    controllaCasi(casi);
+    for (const auto &c : casi)
+        EXPECT_EQ(VerificaSconto(QString::fromUtf8(c.testo)), !c.errore) << "text '" << c.testo << "'";
+}
+
+TEST(CalcSconto, TheCommaIsTheDecimalMarkWhicheverTheSystemUses)
+{
+    for (QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+        impostaSeparatoreDecimale(sep);
+        EXPECT_NEAR(CalcSconto(QStringLiteral("1,000"), nullptr, 0, 6), 1, 1e-9) << char(sep.unicode());
+        EXPECT_NEAR(CalcSconto(QStringLiteral("10,5+2"), nullptr, 0, 6), 12.29, 1e-9) << char(sep.unicode());
+    }
 }
 
 TEST(VerificaSconto, AcceptsOnlyDiscountCharacters)
