@@ -25,9 +25,8 @@ for f in OrvanoInst.ini orvano.ini ditta01.ini menu.ini; do
   sed -e "s|@DEMO@|$DEMO|g" -e "s|@BUILD@|$BUILD|g" -e "s|@FINESTRA@|$FINESTRA|g" \
     "$ROOT/demo/$f.in" > "$DEMO/$f"
 done
-for db in ditta01.db comune.db; do
-  [[ -f "$DEMO/$db" ]] || "$BUILD/tools/creadb/creadb" "$DEMO/$db"
-done
+[[ -f "$DEMO/ditta01.db" ]] || "$BUILD/tools/creadb/creadb" "$DEMO/ditta01.db"
+[[ -f "$DEMO/comune.db" ]] || "$BUILD/tools/creadb/creadb" --comune "$DEMO/comune.db"
 
 export ORVANO_INST_INI="$DEMO/OrvanoInst.ini"
 exec "$BUILD/tools/menuserver/menuserver" --ini "$DEMO/menu.ini" --launch --quit-when-done "$@"

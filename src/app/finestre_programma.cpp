@@ -1,10 +1,17 @@
 #include "app/finestre_programma.h"
 
+#include "commitments/frm_err_agg_ord.h"
+#include "maintenance/frm_canc_ordini.h"
+#include "maintenance/frm_ricalc_ord.h"
 #include "movements/frm_err_agg_mov.h"
 #include "startup/finestre_lavoro.h"
 
 // One line per subsystem window; the rest of the eight names stay stand-ins until built.
 void RegistraFinestreProgramma()
 {
+    InstallaFrmErrAggOrd();
     InstallaFrmErrAggMov();
+    RegistraFinestraLavoro(QStringLiteral("frmRicalcOrd"), [] { return new FrmRicalcOrd; });
+    RegistraFinestraLavoro(QStringLiteral("frmRicalcAcq"), [] { return new FrmRicalcAcq; });
+    RegistraFinestraLavoro(QStringLiteral("frmCancOrdini"), [] { return new FrmCancOrdini; });
 }

@@ -183,10 +183,15 @@ int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo,
 
         if ((uguale(prov, "F") || uguale(dest, "F"))
             && uguale(comune::leggiParam(QStringLiteral("Mag.AggForArt")).text(), "S")) {
-            scriviRiga(rs, chiaveRiga,
-                       {{QStringLiteral("Articoli.GruppoForAb"), rs.LeggiCampo(chiaveTes, QStringLiteral("GruppoCliFor"))},
-                        {QStringLiteral("Articoli.MastroForAb"), rs.LeggiCampo(chiaveTes, QStringLiteral("MastroCliFor"))},
-                        {QStringLiteral("Articoli.ContoForAb"), rs.LeggiCampo(chiaveTes, QStringLiteral("ContoCliFor"))}});
+            // Written by the article's key: the row query does not carry the article's key.
+            DbConn.EseguiSql(gsNomeConn,
+                             QStringLiteral("UPDATE Articoli SET GruppoForAb = ")
+                                 + UtilLib.SqlVal(rs.LeggiCampo(chiaveTes, QStringLiteral("GruppoCliFor")), 8)
+                                 + QStringLiteral(", MastroForAb = ")
+                                 + UtilLib.SqlVal(rs.LeggiCampo(chiaveTes, QStringLiteral("MastroCliFor")), 8)
+                                 + QStringLiteral(", ContoForAb = ")
+                                 + UtilLib.SqlVal(rs.LeggiCampo(chiaveTes, QStringLiteral("ContoCliFor")), 8)
+                                 + QStringLiteral(" WHERE Articolo = ") + UtilLib.SqlVal(articolo, 8));
         }
     }
 

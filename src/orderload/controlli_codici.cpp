@@ -2,9 +2,9 @@
 // are looked up with one query: one branch per code, each branch limited to one row and tagged
 // with its ordinal, so that the rows that come back tell which codes exist. A branch finds the
 // company's own code either directly or through TabTrascod when the table is translated.
-#include <QHash>
 #include <functional>
 #include <set>
+#include <span>
 
 #include "common/contesto.h"
 #include "orderload/lettore_ordini.h"
@@ -161,6 +161,28 @@ struct CodiceTabella {
 
 bool Vuoto(const DatiRecordOrd &d, int campo) { return d.vuoto(campo); }
 
+// A branch for each code of the list that the record gives, when its table is translated or
+// the pass is the check pass.
+void AggiungiCodici(Interrogazione &q, std::span<const CodiceTabella> codici, const DatiRecordOrd &d,
+                    bool pbContrVal, const LettoreOrdini &l)
+{
+    for (const CodiceTabella &c : codici) {
+        const bool tradotta = l.TraduzioneAttiva(QLatin1String(c.nomeTrasc));
+        if (!Vuoto(d, c.campo) && (tradotta || pbContrVal))
+            q.aggiungiCodice(c.tag, QLatin1String(c.colonna), QLatin1String(c.tabella), QLatin1String(c.nomeTrasc),
+                             d.testo(c.campo), tradotta);
+    }
+}
+
+// The company's own code in place of the record's, for a translated table.
+void ScriviCodice(std::span<const CodiceTabella> codici, int tag, const QString &codice, DatiRecordOrd &d,
+                  const LettoreOrdini &l)
+{
+    for (const CodiceTabella &c : codici)
+        if (c.tag == tag && l.TraduzioneAttiva(QLatin1String(c.nomeTrasc)))
+            d[c.campo] = Variant(codice);
+}
+
 }  // namespace
 
 bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
@@ -203,14 +225,7 @@ bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
             {15, CampoT::Lingua, "Lingue", "Lingue", "Lingue.Lingua"},
             {16, CampoT::CentroDiCosto, "CentriDiCosto", "CentriDiCosto", "CentriDiCosto.CentroDiCosto"},
         };
-        QHash<int, int> campoDelTag;
-        for (const CodiceTabella &c : codici) {
-            campoDelTag.insert(c.tag, c.campo);
-            const bool tradotta = TraduzioneAttiva(QLatin1String(c.nomeTrasc));
-            if (!Vuoto(d, c.campo) && (tradotta || pbContrVal))
-                q.aggiungiCodice(c.tag, QLatin1String(c.colonna), QLatin1String(c.tabella), QLatin1String(c.nomeTrasc),
-                                 d.testo(c.campo), tradotta);
-        }
+        AggiungiCodici(q, codici, d, pbContrVal, *this);
         const std::vector<int> mancanti = q.esegui([&](int tag, const RigaUnione &r) {
             if (tag == 1) {
                 if (docTradotto)
@@ -227,9 +242,7 @@ bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
                 if (Vuoto(d, CampoT::RagOrd))
                     d[CampoT::RagOrd] = Variant(r.ragOrd);
             } else {
-                for (const CodiceTabella &c : codici)
-                    if (c.tag == tag && TraduzioneAttiva(QLatin1String(c.nomeTrasc)))
-                        d[c.campo] = Variant(r.codice);
+                ScriviCodice(codici, tag, r.codice, d, *this);
             }
         });
         // An account given only by its kind has no code text of its own: the message names the
@@ -277,12 +290,7 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
             {4, CampoD::UM, "ArtUnitaMisura", "ArtUnitaMisura", "ArtUnitaMisura.ArtUM"},
             {5, CampoD::CentroDiCosto, "CentriDiCosto", "CentriDiCosto", "CentriDiCosto.CentroDiCosto"},
         };
-        for (const CodiceTabella &c : codici) {
-            const bool tradotta = TraduzioneAttiva(QLatin1String(c.nomeTrasc));
-            if (!Vuoto(d, c.campo) && (tradotta || pbContrVal))
-                q.aggiungiCodice(c.tag, QLatin1String(c.colonna), QLatin1String(c.tabella), QLatin1String(c.nomeTrasc),
-                                 d.testo(c.campo), tradotta);
-        }
+        AggiungiCodici(q, codici, d, pbContrVal, *this);
         const std::vector<int> mancanti = q.esegui([&](int tag, const RigaUnione &r) {
             if (tag == 2) {
                 if (Vuoto(d, CampoD::GruppoVen)) {
@@ -297,9 +305,7 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
                 d.LivGruppo2 = r.conto;
                 if (Vuoto(d, CampoD::GruppoVen)) {
                     if (UtilLib.ValVuoto(Variant(r.tipo))) {
-                        d[CampoD::GruppoVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.GruppoVen")).text());
-                        d[CampoD::MastroVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.MastroVen")).text());
-                        d[CampoD::ContoVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.ContoVen")).text());
+                        ContoVenditaDitta(d);
                     } else {
                         d[CampoD::GruppoVen] = Variant(r.tipo.left(2));
                         d[CampoD::MastroVen] = Variant(r.tipo.mid(2, 2));
@@ -307,9 +313,7 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
                     }
                 }
             } else {
-                for (const CodiceTabella &c : codici)
-                    if (c.tag == tag && TraduzioneAttiva(QLatin1String(c.nomeTrasc)))
-                        d[c.campo] = Variant(r.codice);
+                ScriviCodice(codici, tag, r.codice, d, *this);
             }
         });
         return Segnala(mancanti, TabCodDettaglio);
@@ -327,18 +331,11 @@ bool LettoreOrdini::ContrCodSpesa(DatiRecordOrd &d, bool pbContrVal)
             {1, CampoS::Spesa, "Spese", "Spese", "Spese.Spesa"},
             {2, CampoS::Iva, "Tabiva", "Tabiva", "Tabiva.Iva"},
         };
-        for (const CodiceTabella &c : codici) {
-            const bool tradotta = TraduzioneAttiva(QLatin1String(c.nomeTrasc));
-            if (!Vuoto(d, c.campo) && (tradotta || pbContrVal))
-                q.aggiungiCodice(c.tag, QLatin1String(c.colonna), QLatin1String(c.tabella), QLatin1String(c.nomeTrasc),
-                                 d.testo(c.campo), tradotta);
-        }
+        AggiungiCodici(q, codici, d, pbContrVal, *this);
         if (q.prossimoOrdinale() == 1)
             return true;
         const std::vector<int> mancanti = q.esegui([&](int tag, const RigaUnione &r) {
-            for (const CodiceTabella &c : codici)
-                if (c.tag == tag && TraduzioneAttiva(QLatin1String(c.nomeTrasc)))
-                    d[c.campo] = Variant(r.codice);
+            ScriviCodice(codici, tag, r.codice, d, *this);
         });
         return Segnala(mancanti, TabCodSpesa);
     } catch (...) {

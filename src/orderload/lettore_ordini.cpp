@@ -50,6 +50,13 @@ QString Unisci(const DatiRecordOrd &d, int a, int b, int c)
 
 }  // namespace
 
+void ContoVenditaDitta(DatiRecordOrd &d)
+{
+    d[CampoD::GruppoVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.GruppoVen")).text());
+    d[CampoD::MastroVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.MastroVen")).text());
+    d[CampoD::ContoVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.ContoVen")).text());
+}
+
 void DatiRecordOrd::prepara(TipoRecordOrd t)
 {
     tipo = t;
@@ -240,11 +247,8 @@ bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, b
         RiempiCodici(tipo);
         MostraRecord(tipo, pbContrVal);
         if (tipo == TipoRecordOrd::Dettaglio && testoUguale(dati.testo(CampoD::TipoRiga), QStringLiteral("M")) &&
-            dati.vuoto(CampoD::GruppoVen)) {
-            dati[CampoD::GruppoVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.GruppoVen")).text());
-            dati[CampoD::MastroVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.MastroVen")).text());
-            dati[CampoD::ContoVen] = Variant(comune::leggiParam(QStringLiteral("CauCon.ContoVen")).text());
-        }
+            dati.vuoto(CampoD::GruppoVen))
+            ContoVenditaDitta(dati);
         switch (tipo) {
         case TipoRecordOrd::Testata: return ContrCodTestata(dati, pbContrVal);
         case TipoRecordOrd::Spesa: return ContrCodSpesa(dati, pbContrVal);

@@ -36,6 +36,10 @@ struct DatiRecordOrd {
     bool vuoto(int campo) const;
 };
 
+// The company's default sales account ("CauCon.GruppoVen", "CauCon.MastroVen",
+// "CauCon.ContoVen") into a detail record.
+void ContoVenditaDitta(DatiRecordOrd &d);
+
 // One entry of a record's code list: the table named in the message and the code as read.
 struct VoceCodice {
     QString tabella;

@@ -25,8 +25,9 @@ TEST_P(CampiAggTest, ListsPerRecordTypeInLineOrder)
                    liste);
     EXPECT_EQ(Nomi(liste.dettaglio), QStringList({"qta:5", "datacons:7"})) << "names as the table writes them";
     EXPECT_EQ(Nomi(liste.testata), QStringList({"descrizione:8"}));
-    if (GetParam() == Motore::Sqlite)
+    if (GetParam() == Motore::Sqlite) {
         EXPECT_EQ(liste.dettaglio[0].nome, QStringLiteral("Qta")) << "written as the table names it";
+    }
     EXPECT_EQ(Nomi(liste.spesa), QStringList({"importo:6"}));
     EXPECT_EQ(Nomi(liste.livello), QStringList({"qta:0"})) << "a type that is no number means text";
 

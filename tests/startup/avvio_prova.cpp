@@ -39,7 +39,7 @@ AvvioProva::AvvioProva()
                              "[Lancio]\nFinestra=frmCaricOrd\nHelp=@DIR@/aiuto.html\nChiLancia=ORVCONT\n"
                              "KeySecLancia=K2\nParamLancia=X=1\n");
     Schema::azienda().creaDatabase(percorso(QStringLiteral("ditta.db")));
-    Schema::azienda().creaDatabase(percorso(QStringLiteral("comune.db")));
+    Schema::incorporato(QStringLiteral("comune")).creaDatabase(percorso(QStringLiteral("comune.db")));
 }
 
 AvvioProva::~AvvioProva() { azzera(); }

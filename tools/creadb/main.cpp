@@ -1,9 +1,11 @@
-// Creates an empty company database with every table of schema/azienda.schema.
+// Creates an empty company database with every table of schema/azienda.schema, or with
+// --comune the suite's common database from schema/comune.schema.
 //
-//   creadb azienda.db          a new SQLite file (refused when the file exists)
-//   creadb -                   the ODBC connect text ("ODBC;DSN=...;UID=...;PWD=...") is read
-//                              from standard input, so that its password is not on the
-//                              command line; the tables go into the server's empty database
+//   creadb [--comune] azienda.db   a new SQLite file (refused when the file exists)
+//   creadb [--comune] -            the ODBC connect text ("ODBC;DSN=...;UID=...;PWD=...") is
+//                                  read from standard input, so that its password is not on
+//                                  the command line; the tables go into the server's empty
+//                                  database
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -14,9 +16,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    const QStringList arg = app.arguments();
+    QStringList arg = app.arguments();
+    const bool comune = arg.size() > 1 && arg[1] == QLatin1String("--comune");
+    if (comune)
+        arg.removeAt(1);
     if (arg.size() != 2 || arg[1] == QLatin1String("-h") || arg[1] == QLatin1String("--help")) {
-        err << "Uso: creadb <file.db>   oppure   creadb -   (stringa \"ODBC;...\" da standard input)\n";
+        err << "Uso: creadb [--comune] <file.db>   oppure   creadb [--comune] -   (stringa \"ODBC;...\" da "
+               "standard input)\n";
         return 2;
     }
     QString destinazione = arg[1];
@@ -34,7 +40,7 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        Schema::azienda().creaDatabase(destinazione);
+        (comune ? Schema::incorporato(QStringLiteral("comune")) : Schema::azienda()).creaDatabase(destinazione);
     } catch (const VbError &e) {
         err << "Errore " << e.numero() << ": " << e.descrizione() << "\n";
         return 1;

@@ -122,13 +122,14 @@ std::unique_ptr<Istruzione> Connessione::preparaLettura(const QString &sql) { re
 
 std::unique_ptr<Istruzione> Connessione::preparaFlusso(const QString &sql) { return d().preparaFlusso(sql); }
 
-std::shared_ptr<Istruzione> Connessione::preparaScrittura(const QString &sql)
+std::shared_ptr<Istruzione> Connessione::preparaScrittura(const QString &sql, bool inserimento)
 {
     auto it = m_scritture_preparate.find(sql);
     if (it == m_scritture_preparate.end()) {
         if (m_scritture_preparate.size() > 200)
             m_scritture_preparate.clear();
-        it = m_scritture_preparate.insert(sql, std::shared_ptr<Istruzione>(d().prepara(sql)));
+        it = m_scritture_preparate.insert(
+            sql, std::shared_ptr<Istruzione>(inserimento ? d().preparaInserimento(sql) : d().prepara(sql)));
     }
     return *it;
 }

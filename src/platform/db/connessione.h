@@ -38,8 +38,9 @@ public:
     std::unique_ptr<Istruzione> preparaLettura(const QString &sql);
     // A query read forward only, streamed where the engine can (see Driver::preparaFlusso).
     std::unique_ptr<Istruzione> preparaFlusso(const QString &sql);
-    // A statement of the layer's own write-back, prepared once per text and kept.
-    std::shared_ptr<Istruzione> preparaScrittura(const QString &sql);
+    // A statement of the layer's own write-back, prepared once per text and kept; an append is
+    // prepared as Driver::preparaInserimento.
+    std::shared_ptr<Istruzione> preparaScrittura(const QString &sql, bool inserimento = false);
     // Called before each write of the layer's own (counts it for the fault hook, reads through
     // open cursors). After the write, impostaRighe() records the rows it touched.
     void primaDiScrivere();

@@ -84,6 +84,11 @@ public:
     // rollbacks that come after it was begun; one begun inside a transaction is lost with that
     // transaction's rollback, so the layer reads it through before any rollback.
     virtual std::unique_ptr<Istruzione> preparaFlusso(const QString &sql) { return prepara(sql); }
+    // The layer's own append of a row: written with senzaConflitto() after its VALUES, it meets
+    // a duplicate key by touching no row instead of failing (the layer then raises 3022), so
+    // that the engine needs no savepoint of its own around it.
+    virtual std::unique_ptr<Istruzione> preparaInserimento(const QString &sql) { return prepara(sql); }
+    virtual QString senzaConflitto() const { return {}; }
     // Runs a statement without result and answers the rows it touched.
     virtual long long eseguiDiretto(const QString &sql) = 0;
 

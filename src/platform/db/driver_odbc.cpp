@@ -109,8 +109,93 @@ QString testoParametro(const Variant &v)
     }
 }
 
+// What the statements of one connection share: the handle, whether it is still open, and the
+// transaction. The driver is told to undo nothing on its own after an error (one round trip per
+// statement less than its own savepoints): the layer protects a statement run inside a
+// transaction with a savepoint of its own, so that a failed statement leaves the transaction
+// usable, except the layer's own appends, which meet a duplicate key without an error. When an
+// unprotected statement fails, the transaction is rolled back at once and reported lost.
+struct StatoOdbc {
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool vivo = true;
+    bool transazione = false;
+    bool persa = false;
+    // The savepoint of the last protected statement is left in place after it succeeds and
+    // released together with the next one's: one round trip per statement instead of two.
+    bool sospeso = false;
+};
+
+long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
+
+void autocommit(SQLHDBC dbc, bool acceso)
+{
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(acceso ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+}
+
+void perdiTransazione(StatoOdbc &s)
+{
+    SQLEndTran(SQL_HANDLE_DBC, s.dbc, SQL_ROLLBACK);
+    autocommit(s.dbc, true);
+    s.transazione = false;
+    s.persa = true;
+    s.sospeso = false;
+}
+
+template <class F>
+void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui)
+{
+    if (!s.transazione) {
+        esegui();
+        return;
+    }
+    if (!proteggi) {
+        try {
+            esegui();
+        } catch (...) {
+            perdiTransazione(s);
+            throw;
+        }
+        return;
+    }
+    eseguiSemplice(s.dbc, s.sospeso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
+                                    : QStringLiteral("SAVEPOINT orv_istruzione"));
+    s.sospeso = true;
+    try {
+        esegui();
+    } catch (...) {
+        try {
+            eseguiSemplice(s.dbc, QStringLiteral("ROLLBACK TO SAVEPOINT orv_istruzione"));
+        } catch (const VbError &) {
+            perdiTransazione(s);
+        }
+        throw;
+    }
+}
+
+// The layer's own transaction statements run as they are: a savepoint around them would undo them.
+bool istruzioneDiTransazione(const QString &sql)
+{
+    const QString t = sql.trimmed().left(9).toUpper();
+    return t.startsWith(QLatin1String("SAVEPOINT")) || t.startsWith(QLatin1String("RELEASE"))
+           || t.startsWith(QLatin1String("ROLLBACK"));
+}
+
+long long eseguiSu(StatoOdbc &s, const QString &sql)
+{
+    const bool diTransazione = istruzioneDiTransazione(sql);
+    if (diTransazione && s.sospeso) {
+        // A savepoint of the layer's nesting must not stand inside the pending one.
+        eseguiSemplice(s.dbc, QStringLiteral("RELEASE SAVEPOINT orv_istruzione"));
+        s.sospeso = false;
+    }
+    long long righe = 0;
+    eseguiProtetto(s, !diTransazione, [&] { righe = eseguiSemplice(s.dbc, sql); });
+    return righe;
+}
+
 // Runs a statement without parameters on its own handle; answers the rows it touched.
-long long eseguiSu(SQLHDBC dbc, const QString &sql)
+long long eseguiSemplice(SQLHDBC dbc, const QString &sql)
 {
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)))
@@ -132,8 +217,9 @@ long long eseguiSu(SQLHDBC dbc, const QString &sql)
 
 class IstruzioneOdbc final : public Istruzione {
 public:
-    // vivo: false once the connection is gone, and with it every handle of its statements.
-    IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<const bool> vivo) : m_sql(sql), m_vivo(std::move(vivo))
+    // stato: vivo is false once the connection is gone, and with it every handle of its statements.
+    IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true)
+        : m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi)
     {
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_st)))
             solleva(SQL_HANDLE_DBC, dbc);
@@ -149,7 +235,7 @@ public:
     ~IstruzioneOdbc() override
     {
         // A handle freed with its connection may already stand for another statement.
-        if (*m_vivo)
+        if (m_stato->vivo)
             SQLFreeHandle(SQL_HANDLE_STMT, m_st);
     }
 
@@ -176,9 +262,12 @@ public:
             if (!ok(rc))
                 solleva(SQL_HANDLE_STMT, m_st);
         }
-        SQLRETURN rc = SQLExecute(m_st);
-        if (!ok(rc) && rc != SQL_NO_DATA)
-            solleva(SQL_HANDLE_STMT, m_st);
+        SQLRETURN rc = SQL_SUCCESS;
+        eseguiProtetto(*m_stato, m_proteggi, [&] {
+            rc = SQLExecute(m_st);
+            if (!ok(rc) && rc != SQL_NO_DATA)
+                solleva(SQL_HANDLE_STMT, m_st);
+        });
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
@@ -301,7 +390,7 @@ public:
 
     void chiudi() override
     {
-        if (*m_vivo)
+        if (m_stato->vivo)
             SQLFreeStmt(m_st, SQL_CLOSE);
         m_aperta = false;
     }
@@ -315,7 +404,7 @@ private:
 
     void connessioneViva() const
     {
-        if (!*m_vivo)
+        if (!m_stato->vivo)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
     }
 
@@ -354,7 +443,8 @@ private:
     }
 
     QString m_sql;
-    std::shared_ptr<const bool> m_vivo;
+    std::shared_ptr<StatoOdbc> m_stato;
+    bool m_proteggi = true;
     SQLHSTMT m_st = SQL_NULL_HSTMT;
     std::vector<Parametro> m_param;
     std::vector<InfoColonna> m_colonne;
@@ -371,9 +461,9 @@ class FlussoOdbc final : public Istruzione {
 public:
     static constexpr int Blocco = 2000;
 
-    FlussoOdbc(SQLHDBC dbc, const QString &sql, QString nome, std::shared_ptr<const bool> vivo)
-        : m_dbc(dbc), m_sql(sql), m_nome(std::move(nome)), m_vivo(vivo),
-          m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), vivo)
+    FlussoOdbc(SQLHDBC dbc, const QString &sql, QString nome, std::shared_ptr<StatoOdbc> stato)
+        : m_dbc(dbc), m_sql(sql), m_nome(std::move(nome)), m_stato(stato),
+          m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato)
     {
     }
     ~FlussoOdbc() override
@@ -393,14 +483,14 @@ public:
     void esegui() override
     {
         chiudi();
-        if (!*m_vivo)
+        if (!m_stato->vivo)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
         try {
-            eseguiSu(m_dbc, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql));
+            eseguiSu(*m_stato, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql));
         } catch (const VbError &) {
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
-            m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_vivo);
+            m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_stato);
             m_semplice->esegui();
             return;
         }
@@ -438,9 +528,9 @@ public:
     {
         m_semplice.reset();
         m_blocco.chiudi();
-        if (m_dichiarato && *m_vivo) {
+        if (m_dichiarato && m_stato->vivo) {
             m_dichiarato = false;
-            eseguiSu(m_dbc, QStringLiteral("CLOSE %1").arg(m_nome));
+            eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(m_nome));
         }
         m_dichiarato = false;
     }
@@ -456,7 +546,7 @@ private:
     SQLHDBC m_dbc;
     QString m_sql;
     QString m_nome;
-    std::shared_ptr<const bool> m_vivo;
+    std::shared_ptr<StatoOdbc> m_stato;
     IstruzioneOdbc m_blocco;
     std::unique_ptr<IstruzioneOdbc> m_semplice;
     bool m_dichiarato = false;
@@ -465,10 +555,10 @@ private:
 
 class DriverOdbc final : public Driver {
 public:
-    explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) {}
+    explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) { m_stato->dbc = dbc; }
     ~DriverOdbc() override
     {
-        *m_vivo = false;
+        m_stato->vivo = false;
         SQLDisconnect(m_dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     }
@@ -477,23 +567,32 @@ public:
 
     std::unique_ptr<Istruzione> prepara(const QString &sql) override
     {
-        return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_vivo);
+        return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_stato);
     }
+
+    std::unique_ptr<Istruzione> preparaInserimento(const QString &sql) override
+    {
+        return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_stato, false);
+    }
+    QString senzaConflitto() const override { return QStringLiteral(" ON CONFLICT DO NOTHING"); }
 
     std::unique_ptr<Istruzione> preparaFlusso(const QString &sql) override
     {
-        return std::make_unique<FlussoOdbc>(m_dbc, sql, QStringLiteral("orv_flusso%1").arg(++m_flussi), m_vivo);
+        return std::make_unique<FlussoOdbc>(m_dbc, sql, QStringLiteral("orv_flusso%1").arg(++m_flussi), m_stato);
     }
 
-    long long eseguiDiretto(const QString &sql) override { return eseguiSu(m_dbc, sql); }
+    long long eseguiDiretto(const QString &sql) override { return eseguiSu(*m_stato, sql); }
 
     void inizia() override
     {
         if (!ok(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             solleva(SQL_HANDLE_DBC, m_dbc);
+        m_stato->transazione = true;
+        m_stato->persa = false;
     }
     void conferma() override { fine(SQL_COMMIT); }
     void annulla() override { fine(SQL_ROLLBACK); }
+    bool transazioneAperta() const override { return !m_stato->persa; }
 
     bool cursoriStabili() const override { return true; }
 
@@ -581,14 +680,17 @@ public:
 private:
     void fine(SQLSMALLINT come)
     {
+        m_stato->transazione = false;
+        m_stato->persa = false;
+        m_stato->sospeso = false;
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
-        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        autocommit(m_dbc, true);
         if (!ok(rc))
             solleva(SQL_HANDLE_DBC, m_dbc);
     }
 
     SQLHDBC m_dbc;
-    std::shared_ptr<bool> m_vivo = std::make_shared<bool>(true);
+    std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
     long long m_flussi = 0;
 };
 
@@ -615,6 +717,11 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
     // The driver's trace files would hold the connect string: they stay off.
     QString s = conParola(conParola(stringaConnessione, QStringLiteral("CommLog"), QStringLiteral("0")),
                           QStringLiteral("Debug"), QStringLiteral("0"));
+    // The driver undoes nothing by itself after an error: the layer keeps each statement of a
+    // transaction in a savepoint where one is needed (see StatoOdbc). A connect text that asks
+    // the driver to undo the whole transaction still loses nothing: the layer then finds its
+    // savepoint gone and reports the transaction lost.
+    s = conParola(s, QStringLiteral("Protocol"), QStringLiteral("7.4-0"));
     SQLWCHAR esito[1024];
     SQLSMALLINT len = 0;
     SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(w(s)), SQL_NTS, esito,

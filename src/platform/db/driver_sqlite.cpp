@@ -3,6 +3,9 @@
 // that a duplicate key is told apart from other constraint failures.
 #include <sqlite3.h>
 
+#include <QHash>
+#include <cstring>
+
 #include "platform/db/driver.h"
 #include "platform/db/tipi.h"
 #include "platform/utillib.h"
@@ -29,7 +32,17 @@ TipoCampo tipoDaDichiarato(const char *decl)
 {
     if (!decl)
         return TipoCampo::Sconosciuto;
-    return tipoDaNomeSql(QString::fromUtf8(decl));
+    // A database declares a handful of type names: each is read once (a connection is used by
+    // one thread at a time, and so is this table).
+    thread_local QHash<QByteArray, TipoCampo> letti;
+    const QByteArray chiave = QByteArray::fromRawData(decl, qsizetype(std::strlen(decl)));
+    auto it = letti.constFind(chiave);
+    if (it != letti.cend())
+        return *it;
+    const TipoCampo t = tipoDaNomeSql(QString::fromUtf8(decl));
+    if (letti.size() < 256)
+        letti.insert(QByteArray(decl), t);
+    return t;
 }
 
 class IstruzioneSqlite final : public Istruzione {

@@ -40,9 +40,15 @@ void Recordset::riapri(const QString &sql, bool modificabile)
     chiudiCursore();
     m_sql = nuovo.m_sql;
     m_modificabile = modificabile;
+    // The same columns from the same tables (a record read again by another key): names and
+    // the write-back already built still hold, unless a table's definition changed meanwhile.
+    const bool stesse = stesseColonne(m_colonne, nuovo.m_colonne) && scritturaAttuale();
     m_colonne = std::move(nuovo.m_colonne);
-    m_indici.clear();
-    m_recenti = {};
+    if (!stesse) {
+        m_indici.clear();
+        m_recenti = {};
+        dimenticaScrittura();
+    }
     m_righe = std::move(nuovo.m_righe);
     m_base = 0;
     m_scartabile = true;
@@ -53,7 +59,6 @@ void Recordset::riapri(const QString &sql, bool modificabile)
     m_nonTrovato = false;
     m_criterio.reset();
     m_modo = Modo::Nessuno;
-    dimenticaScrittura();
     if (nuovo.m_cursore) {
         nuovo.chiudiCursoreSenzaFinire(m_cursore);
         registra();
@@ -72,6 +77,17 @@ void Recordset::registra()
     // write; a streamed read begun inside a transaction is read through before a rollback.
     if (!m_conn->cursoriStabili() || (!m_modificabile && m_conn->livelloTransazione() > 0))
         m_idCursore = m_conn->registraCursore([this] { leggiTutto(); });
+}
+
+bool Recordset::stesseColonne(const std::vector<InfoColonna> &a, const std::vector<InfoColonna> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].nome != b[i].nome || a[i].tabella != b[i].tabella || a[i].colonnaBase != b[i].colonnaBase
+            || a[i].tipo != b[i].tipo)
+            return false;
+    return true;
 }
 
 void Recordset::apri()

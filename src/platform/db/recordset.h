@@ -127,6 +127,9 @@ private:
     struct Scrittura;
     Scrittura &scrittura();
     void dimenticaScrittura();
+    // Whether the write-back built so far still matches the connection's table definitions.
+    bool scritturaAttuale();
+    static bool stesseColonne(const std::vector<InfoColonna> &a, const std::vector<InfoColonna> &b);
     void salvaModifica();
     void salvaNuovo();
 

@@ -33,6 +33,16 @@ Recordset::~Recordset() { chiudiCursore(); }
 
 void Recordset::dimenticaScrittura() { m_scrittura.reset(); }
 
+bool Recordset::scritturaAttuale()
+{
+    if (!m_scrittura)
+        return true;
+    for (const Scrittura::Tabella &t : m_scrittura->tabelle)
+        if (m_conn->infoTabella(t.info->nome) != t.info)
+            return false;
+    return true;
+}
+
 Recordset::Scrittura &Recordset::scrittura()
 {
     if (m_scrittura)
@@ -307,9 +317,10 @@ void Recordset::salvaNuovo()
                                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                    .arg(q(tab.info->nome), nomi.join(QLatin1Char(',')),
                                                         segni.join(QLatin1Char(',')));
+                sql += drv.senzaConflitto();
                 if (!ritorno.isEmpty())
                     sql += QLatin1String(" RETURNING ") + ritorno.join(QLatin1Char(','));
-                piano.ist = m_conn->preparaScrittura(sql);
+                piano.ist = m_conn->preparaScrittura(sql, true);
                 it = s.piani.insert(k, std::move(piano));
             }
             const Scrittura::Piano &piano = *it;
@@ -318,6 +329,10 @@ void Recordset::salvaNuovo()
             Esecuzione e{ist};
             legaCampi(ist, 1, piano.parametri, tab, m_buffer);
             ist.esegui();
+            if (!drv.senzaConflitto().isEmpty() && ist.righeToccate() == 0)
+                throw VbError(ErrNum::DuplicateKey,
+                              QStringLiteral("La tabella %1 ha già una riga con la stessa chiave").arg(tab.info->nome),
+                              QStringLiteral("DbRs"));
             if (!piano.ritorno.empty()) {
                 ist.colonne();
                 for (size_t j = 0; j < piano.ritorno.size(); ++j)

@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <memory>
 
+#include "orderload/caricatore_tabelle.h"
 #include "orderload/campi_riga.h"
 #include "orderload/lettore_ordini.h"
 #include "orderload/testo_1252.h"
-#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
 #include "programma/globals.h"
 #include "support/db_prova.h"
 #include "support/menu_finto.h"
@@ -15,10 +16,13 @@
 namespace {
 
 struct Ambiente {
-    Ambiente() : db(Motore::Sqlite)
+    Ambiente() : db(Motore::Sqlite), dbComune(Motore::Sqlite, Schema::incorporato(QStringLiteral("comune")))
     {
         impostaMenuClient(&menu);
         gsNomeConn = db.apri();
+        nomeComune = dbComune.apri();
+        DbConn.EseguiSql(nomeComune, QStringLiteral("INSERT INTO Appoggio (Codice, Descr1, Descr2) VALUES "
+                                                    "('ImportaTab1', 'Articoli', 'tutti')"));
         for (const char *sql : {"INSERT INTO Tabiva (Iva) VALUES ('20')",
                                 "INSERT INTO Articoli (Articolo, LivGruppo1) VALUES ('A1', 'TG')",
                                 "INSERT INTO LivComp (LivGruppo, Livello) VALUES ('TG', 'XL')",
@@ -28,6 +32,8 @@ struct Ambiente {
     MenuFinto menu;
     ScriptedMessages messaggi;
     DatabaseProva db;
+    DatabaseProva dbComune;
+    QString nomeComune;
 };
 
 }  // namespace
@@ -39,6 +45,12 @@ void FuzzFileOrdini(const uint8_t *dati, size_t n)
     LettoreOrdini lettore;
     lettore.IniziaFile();
     const QString testo = Decodifica1252(QByteArray(reinterpret_cast<const char *>(dati), qsizetype(n)));
+    // The same bytes as a table file: whatever it names, only loadable tables are written.
+    {
+        CaricatoreTabelle tabelle(ImpostazioniCarOrd{}, gsNomeConn, ambiente->nomeComune);
+        for (const QString &riga : DividiRighe(testo, FineRiga::CrLfOCr))
+            tabelle.CaricaRigaTab(riga);
+    }
     for (bool controllo : {true, false}) {
         for (QString riga : DividiRighe(testo, FineRiga::CrLf)) {
             if (riga.startsWith(QStringLiteral("CampiAgg:"), Qt::CaseInsensitive)) {
@@ -61,4 +73,14 @@ void FuzzFileOrdini(const uint8_t *dati, size_t n)
             ColonneAggInsert(lettore.CampiAgg.lista(TipoRecordDa(tipo)), riga);
         }
     }
+}
+
+long RigheTabellaFuzz(const char *tabella)
+{
+    FuzzFileOrdini(nullptr, 0);
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(tabella), false,
+                                int32_t(TipoRs::SolaLettura));
+    return rs.LeggiCampo(k, QStringLiteral("n")).toLong();
 }

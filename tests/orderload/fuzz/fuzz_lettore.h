@@ -7,3 +7,5 @@
 #include <cstdint>
 
 void FuzzFileOrdini(const uint8_t *dati, size_t n);
+// Rows of a table of the fuzz database (to check that no input wrote where it must not).
+long RigheTabellaFuzz(const char *tabella);

@@ -25,6 +25,11 @@ std::vector<std::string> Semi()
         "L\tXL\t\t1\tPZ\t1\t2\t3\tE\tS\t1,1\t2,2\t\t\t1\t2\tS\t7\r\nS\tTR\t22\t1\t2\t3\t4\tN\r\n",
         "d\t1\tm\t\t\t\xE8\x80\t\t\t\t1.234,5\r\nt\t\t\t\t\t\t\t\t'; DROP TABLE Tabiva; --\r\n",
         "CampiAgg:\tT:Cambio\r\nX\t1\t2\r\n\r\n\t\t\t\r\n",
+        "Tabella:\tTabTrascod\t3\tTabella\t8\tCodExt\t8\tCodInt1\t8\r\nTabiva\t22\t20\r\n"
+        "Tabella:\tArticoli\t3\tArticolo\t-8\tArticoli\tIvaVendite\t-8\tTabiva\tLivGruppo1\t8\r"
+        "A100\t22\tTG\r\nA100\t\t\r\n",
+        "Tabella:\tPianoConti\t2\tCodTrasc\t8\tDescrizione\t8\r\nC123\tx'y\r\nTabella:\tLockGest\t1\tTipo\t8\r\n"
+        "O\r\nTabella:\tTabiva\t2\tIva\t8\tAliquota\t5\r\n4\t4,5\r\n",
     };
 }
 
@@ -52,11 +57,12 @@ TEST(FuzzLettoreOrdini, FixedNumberOfMutatedFiles)
     const std::vector<std::string> semi = Semi();
     for (const std::string &s : semi)
         FuzzFileOrdini(reinterpret_cast<const uint8_t *>(s.data()), s.size());
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const std::string input = Muta(semi[size_t(i) % semi.size()], g);
         FuzzFileOrdini(reinterpret_cast<const uint8_t *>(input.data()), input.size());
     }
-    SUCCEED();
+    EXPECT_EQ(RigheTabellaFuzz("LockGest"), 0) << "no input reaches the program's own tables";
+    EXPECT_EQ(RigheTabellaFuzz("AppoggioTemp"), 0);
 }
 
 }  // namespace

@@ -75,3 +75,49 @@ TEST_P(Contratto, LetturaApertaAttraversoConfermaEAnnullamento)
     EXPECT_EQ(numeroErrore([&] { rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Nessuna FROM ProvaRighe"), false, 4); }),
               numeroErrore([&] { rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Nessuna FROM ProvaRighe"), false, 2); }));
 }
+
+// A statement that fails inside a transaction leaves the transaction usable: a duplicate key
+// from an append or an action statement, a statement the engine cannot read, a query on a
+// missing table. The one exception, on a server: an append that fails for another reason (here
+// a missing required value) loses the whole transaction, and the layer says so at every later
+// write and at the commit; nothing of it is saved.
+TEST_P(Contratto, ErroriInUnaTransazione)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli"), false, 2);
+    auto nuovo = [&](const QString &codice) {
+        rs.NuovoRec(k);
+        if (!codice.isEmpty())
+            rs.ScriviCampo(k, QStringLiteral("Codice"), codice);
+        rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("nuovo"));
+        rs.AggiornaRec(k);
+    };
+    DbConn.IniziaTransazione(m_c);
+    EXPECT_EQ(numeroErrore([&] { nuovo(QStringLiteral("ART1")); }), ErrNum::DuplicateKey);
+    nuovo(QStringLiteral("N1"));
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('N1')")); }), ErrNum::DuplicateKey);
+    EXPECT_NE(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaArticoli SET")); }), 0);
+    EXPECT_NE(numeroErrore([&] { rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM Mancante"), false, 4); }), 0);
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 7 WHERE Codice = 'N1'"));
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N1' AND Pezzi = 7")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli")), 4);
+
+    DbConn.IniziaTransazione(m_c);
+    nuovo(QStringLiteral("N2"));
+    EXPECT_NE(numeroErrore([&] { nuovo(QString()); }), 0);
+    if (GetParam() == Motore::Postgres) {
+        EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 8")); }), ErrNum::ServerCallFailed);
+        EXPECT_EQ(numeroErrore([&] { DbConn.ConfermaTransazione(m_c); }), ErrNum::ServerCallFailed);
+        EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N2' OR Pezzi = 8")), 0);
+    } else {
+        DbConn.ConfermaTransazione(m_c);
+        EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N2'")), 1);
+    }
+    EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0);
+    // The connection goes on as usual afterwards.
+    DbConn.IniziaTransazione(m_c);
+    nuovo(QStringLiteral("N3"));
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N3'")), 1);
+}

@@ -1,0 +1,217 @@
+#include "commitments/ord_eva_ut.h"
+
+#include "commitments/distinta.h"
+#include "commitments/progressivi.h"
+#include "common/contesto.h"
+#include "common/importi.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+
+namespace {
+
+bool uguale(const QString &v, const char *codice)
+{
+    return v.trimmed().compare(QLatin1String(codice), Qt::CaseInsensitive) == 0;
+}
+
+Currency arrotondaQta(double v)
+{
+    return Currency::fromDouble(UtilLib.Arrotonda(v, QStringLiteral("A"), 1, -giNumDecQtaArr));
+}
+
+bool ivaDaScorporare(const QString &tipoIva, const QString &prezziIvati)
+{
+    return (uguale(tipoIva, "0") || uguale(tipoIva, "1")) && uguale(prezziIvati, "S");
+}
+
+void chiudiSenzaErrori(scDbRs &rs, const QString &k)
+{
+    ErroriIgnorati e;
+    e([&] { rs.ChiudiRs(k); });
+}
+
+int16_t esplodiImp(bool togli, const QString &aSaldo, int16_t anno, const QString &articolo, double y, double x,
+                   const QString &magComp, bool crea, const QStringList &percorso)
+{
+    PerOgniComponente(articolo, [&](const ComponenteDiBa &c) {
+        const Currency qY = Currency::fromDouble(
+            Currency::fromDouble(UtilLib.Arrotonda(c.qtaLegame * y, QStringLiteral("A"), 1, -giNumDecQtaArr)).toDouble() *
+            c.fattore);
+        const Currency qX = Currency::fromDouble(
+            Currency::fromDouble(UtilLib.Arrotonda(c.qtaLegame * x, QStringLiteral("A"), 1, -giNumDecQtaArr)).toDouble() *
+            c.fattore);
+        if (c.distinta) {
+            esplodiImp(togli, aSaldo, anno, c.articolo, qY.toDouble(), qX.toDouble(), magComp, crea,
+                       ScendiInDistinta(percorso, c.articolo));
+            return;
+        }
+        AggImpCliComp(togli, anno, c.articolo, arrotondaQta(qX.toDouble()) - arrotondaQta(qY.toDouble()), magComp,
+                      crea);
+    });
+    return 0;
+}
+
+}  // namespace
+
+void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Variant &pvAliquota,
+                      const QString &psPrezziIvati, int piNumDec, int piNumDecUnit, const Variant & /*pvValUnitario*/,
+                      const Variant &pvImporto, const Variant &pvImportoLire, const Variant &pvImportoEuro,
+                      Variant &pvUnitNetto, Variant &pvImportoNetto, Variant &pvLireNetto, Variant &pvEuroNetto)
+{
+    if (ivaDaScorporare(psTipoIva, psPrezziIvati)) {
+        pvImportoNetto = ScorporaIva(pvImporto, pvAliquota, piNumDec);
+        pvLireNetto = ScorporaIva(pvImportoLire, pvAliquota, giNumDecLire);
+        pvEuroNetto = ScorporaIva(pvImportoEuro, pvAliquota, giNumDecEuro);
+    } else {
+        pvImportoNetto = pvImporto;
+        pvLireNetto = pvImportoLire;
+        pvEuroNetto = pvImportoEuro;
+    }
+    const double qta = UtilLib.ValDbl(pvQta);
+    if (qta == 0)
+        pvUnitNetto = pvImportoNetto;
+    else
+        pvUnitNetto = UtilLib.Arrotonda(UtilLib.ValDbl(pvImportoNetto) / qta, QStringLiteral("T"), 1, -piNumDecUnit);
+}
+
+int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
+                      const QString &psMagazzino, bool pbCrea)
+{
+    const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" where Anno>=") +
+                        UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" And Magazzino=") +
+                        UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo=") +
+                        UtilLib.SqlVal(psArticolo, 8);
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
+    if (rs.RsVuoto(k)) {
+        if (!pbCrea)
+            return 0;
+        rs.NuovoRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Anno"), piAnno);
+        rs.ScriviCampo(k, QStringLiteral("Magazzino"), psMagazzino);
+        rs.ScriviCampo(k, QStringLiteral("Articolo"), psArticolo);
+        rs.ScriviCampo(k, QStringLiteral("Livello1"), QStringLiteral("~ç~"));
+        rs.ScriviCampo(k, QStringLiteral("Livello2"), QStringLiteral("~ç~"));
+        rs.AggiornaRec(k);
+        rs.VaiUltModif(k);
+        rs.PrimoRec(k);
+    }
+    const ColonneProgressivo col = ColonneProgressivo::clienti();
+    while (!rs.FineRs(k)) {
+        if (!pbTogli || UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno"))) == piAnno ||
+            UtilLib.ValCur(rs.LeggiCampo(k, col.qta)) > Currency{})
+            AggiungiAlProgressivo(rs, k, col, pcQta, Currency{}, Currency{});
+        rs.ProssimoRec(k);
+    }
+    rs.ChiudiRs(k);
+    return 0;
+}
+
+int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool /*pbResiduo*/, int16_t piAnno,
+                           const QString &psArticolo, const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec,
+                           const Variant &pvQta, const QString &psMagComp, bool pbCrea, bool pbSottoLivello)
+{
+    const double x = UtilLib.ValDbl(pvQtaEvasaPrec);
+    double y = UtilLib.ValDbl(pvQtaEvasa);
+    if (!pbSottoLivello && pbTogli && uguale(psASaldo, "S"))
+        y = UtilLib.ValDbl(pvQta);
+    return esplodiImp(pbTogli, psASaldo, piAnno, psArticolo, y, x, psMagComp, pbCrea, QStringList{psArticolo});
+}
+
+void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
+                    const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
+                    const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
+                    const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
+                    const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
+                    const QString &psArtMag, const QString &psCarScar, scDbRs &poRs, QString &psRsProg,
+                    const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
+                    bool pbRiusaRs)
+{
+    if (!uguale(psArtMag, "S") || uguale(psCarScar, "N"))
+        return;
+    const bool senzaL1 = psLivello1.isEmpty(), senzaL2 = psLivello2.isEmpty();
+    const QString l1 = senzaL1 ? QStringLiteral("~ç~") : psLivello1;
+    const QString l2 = !senzaL1 && !senzaL2 ? psLivello2 : QStringLiteral("~ç~");
+    const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" where") +
+                        QStringLiteral(" Anno>=") + UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" And Magazzino=") +
+                        UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo=") +
+                        UtilLib.SqlVal(psArticolo, 8) + QStringLiteral(" And Livello1=") + UtilLib.SqlVal(l1, 8) +
+                        QStringLiteral(" And Livello2=") + UtilLib.SqlVal(l2, 8);
+    if (pbRiusaRs)
+        poRs.RiapriRs(psRsProg, sql, int32_t(TipoRs::Modificabile));
+    else
+        psRsProg = poRs.ApriRs(DbConn, gsNomeConn, psRsProg, sql, false, int32_t(TipoRs::Modificabile));
+    const QString k = psRsProg;
+
+    if (poRs.RsVuoto(k)) {
+        if (!pbCrea) {
+            if (!pbRiusaRs)
+                chiudiSenzaErrori(poRs, k);
+            return;
+        }
+        poRs.NuovoRec(k);
+        poRs.ScriviCampo(k, QStringLiteral("Anno"), piAnno);
+        poRs.ScriviCampo(k, QStringLiteral("Magazzino"), psMagazzino);
+        poRs.ScriviCampo(k, QStringLiteral("Articolo"), psArticolo);
+        poRs.ScriviCampo(k, QStringLiteral("Livello1"), l1);
+        poRs.ScriviCampo(k, QStringLiteral("Livello2"), l2);
+        poRs.AggiornaRec(k);
+        poRs.VaiUltModif(k);
+        poRs.PrimoRec(k);
+    }
+
+    const Currency qta = UtilLib.ValCur(pvQta);
+    Currency q = UtilLib.ValCur(pvQtaOra);
+    if (pbTogli && uguale(psASaldo, "S"))
+        q = qta - UtilLib.ValCur(pvQtaEvasaPrec);
+    Currency euro, lire;
+    if (qta == q) {
+        euro = UtilLib.ValCur(pvValEuro);
+        lire = UtilLib.ValCur(pvValLire);
+    } else if (qta != Currency{}) {
+        // A line without a quantity has no value to share out: its movement posts none.
+        euro = Currency::fromDouble(q.toDouble() * UtilLib.ValDbl(pvValEuro) / qta.toDouble());
+        lire = Currency::fromDouble(q.toDouble() * UtilLib.ValDbl(pvValLire) / qta.toDouble());
+    }
+    if (ivaDaScorporare(psTipoIva, psPrezziIvati)) {
+        euro = ScorporaIva(euro, pvAliquota, giNumDecEuro).toCurrency();
+        lire = ScorporaIva(lire, pvAliquota, giNumDecLire).toCurrency();
+    }
+    if (pbTogli) {
+        q = -q;
+        euro = -euro;
+        lire = -lire;
+    }
+    const ColonneProgressivo col = pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti();
+    while (!poRs.FineRs(k)) {
+        const bool lascia = pbTogli && UtilLib.ValCur(poRs.LeggiCampo(k, col.qta)) <= Currency{} &&
+                            UtilLib.ValInt(poRs.LeggiCampo(k, QStringLiteral("Anno"))) != piAnno;
+        if (!lascia)
+            AggiungiAlProgressivo(poRs, k, col, q, lire, euro, true);
+        poRs.ProssimoRec(k);
+    }
+
+    if (uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") && !UtilLib.ValVuoto(psCauDiBa) &&
+        psLivello1.isEmpty() && !pbFornitori)
+        EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, pvQtaEvasa, pvQtaEvasaPrec, pvQta,
+                           UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp, pbCrea, false);
+    if (!pbRiusaRs)
+        chiudiSenzaErrori(poRs, k);
+}
+
+void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
+                     const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
+                     const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
+                     const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
+                     const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
+                     const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
+                     const QString &psMagComp, bool pbFornitori, bool pbCrea)
+{
+    scDbRs rs;
+    QString chiave;
+    AggProgrArtOrd(pbTogli, piAnno, psMagazzino, psArticolo, psLivello1, psLivello2, pvQta, pvQtaEvasa,
+                   pvQtaEvasaPrec, pvQtaOra, pvValEuro, pvValLire, psASaldo, pbResiduo, psTipoIva, pvAliquota,
+                   psPrezziIvati, psArtMag, psCarScar, rs, chiave, psCauDiBa, psMagComp, pbFornitori, pbCrea, false);
+}

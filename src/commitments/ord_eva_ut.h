@@ -1,0 +1,56 @@
+// Commitment updates of single fulfilment lines: the fulfilment engines move the committed or
+// ordered progressives of a line's article as the line is fulfilled, settled or created from
+// another document, and explode its bill of materials into the components' commitments. Also
+// the amounts of a line net of VAT with its unit value. As with the order rows, nothing here
+// traps an error: a failure, the components' included, reaches the calling engine, whose
+// transaction for the line then rolls back.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/variant.h"
+
+class scDbRs;
+
+// Adds (pbTogli False) or takes off one line's quantity and values from the progressives of its
+// article, warehouse and levels (empty = "~ç~") of year piAnno and every later year, through a
+// recordset manager of its own. pbFornitori posts the supplier-order columns, else the customer
+// commitments; pbCrea creates the row of piAnno when no row matches at all.
+void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
+                     const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
+                     const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
+                     const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
+                     const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
+                     const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
+                     const QString &psMagComp, bool pbFornitori, bool pbCrea);
+
+// The same on the caller's recordset manager: the progressive rows are opened under psRsProg (a
+// new key when empty, written back); with pbRiusaRs they stay open there after the call.
+void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
+                    const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
+                    const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
+                    const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
+                    const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
+                    const QString &psArtMag, const QString &psCarScar, scDbRs &poRs, QString &psRsProg,
+                    const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
+                    bool pbRiusaRs);
+
+// Posts to each final component of psArticolo's bill the difference of the two parent quantities
+// (before and after this movement) times the link quantity and unit factor. Always 0: a failure
+// raises, a bill that contains itself too.
+int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool pbResiduo, int16_t piAnno,
+                           const QString &psArticolo, const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec,
+                           const Variant &pvQta, const QString &psMagComp, bool pbCrea, bool pbSottoLivello);
+
+// Adds pcQta to the customer commitment of every level pair of the component from year piAnno on
+// (taking off, rows of other years already at 0 or less are left alone). Always 0; failures raise.
+int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
+                      const QString &psMagazzino, bool pbCrea);
+
+// A line's amount, Lira and Euro amounts net of VAT (separated only for VAT kinds "0" and "1" when
+// the prices include VAT) and its unit value, truncated to piNumDecUnit decimals.
+void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Variant &pvAliquota,
+                      const QString &psPrezziIvati, int piNumDec, int piNumDecUnit, const Variant &pvValUnitario,
+                      const Variant &pvImporto, const Variant &pvImportoLire, const Variant &pvImportoEuro,
+                      Variant &pvUnitNetto, Variant &pvImportoNetto, Variant &pvLireNetto, Variant &pvEuroNetto);

@@ -1,0 +1,216 @@
+#include "commitments/ordinato.h"
+
+#include "commitments/distinta.h"
+#include "commitments/progressivi.h"
+#include "common/articoli.h"
+#include "common/contesto.h"
+#include "common/importi.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "startup/avvio_globali.h"
+
+namespace {
+
+bool uguale(const Variant &v, const char *codice)
+{
+    // Codes compare without regard to case; an empty value never equals a code.
+    return !v.isNull() && !v.isEmpty() && v.text().trimmed().compare(QLatin1String(codice), Qt::CaseInsensitive) == 0;
+}
+
+Currency quattroDecimali(double v) { return Currency::fromDouble(v); }
+
+// The three columns an order kind posts: supplier orders for purchase orders, else customer
+// commitments.
+ColonneProgressivo colonneOrdine()
+{
+    return gsTipoDoc.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 ? ColonneProgressivo::fornitori()
+                                                                            : ColonneProgressivo::clienti();
+}
+
+void esplodi(const QString &articolo, const QString &magazzino, const QString &modo, scDbRs &poRs,
+             const QString &psRsTes, const QString &tipoRiga, Currency qta, int16_t annoDa,
+             const QStringList &percorso)
+{
+    PerOgniComponente(articolo, [&](const ComponenteDiBa &c) {
+        const double prodotto =
+            UtilLib.Arrotonda(c.qtaLegame * qta.toDouble(), QStringLiteral("A"), 1, -giNumDecQtaArr);
+        Currency qtaComp = quattroDecimali(c.fattore * prodotto);
+        if (c.distinta) {
+            esplodi(c.articolo, magazzino, modo, poRs, psRsTes, tipoRiga, qtaComp, annoDa,
+                    ScendiInDistinta(percorso, c.articolo));
+            return;
+        }
+        qtaComp = quattroDecimali(UtilLib.Arrotonda(qtaComp.toDouble(), QStringLiteral("A"), 1, -giNumDecQtaArr));
+        AggProgrOrdinato(c.articolo, magazzino, modo, poRs, psRsTes, QStringLiteral("D"), qtaComp, Currency{},
+                         Currency{}, QString(), QString(), annoDa);
+    });
+}
+
+}  // namespace
+
+void EsplodiDistBase(const QString &psArticolo, const QString &psMagazzino, const QString &psModo, scDbRs &poRs,
+                     const QString &psRsTes, const QString &psTipoRiga, Currency pcQta, int16_t piAnnoDa)
+{
+    esplodi(psArticolo, psMagazzino, psModo, poRs, psRsTes, psTipoRiga, pcQta, piAnnoDa, QStringList{psArticolo});
+}
+
+void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, const QString &psModo, scDbRs &poRs,
+                      const QString &psRsTes, const QString &psTipoRiga, Currency pcQta, Currency pcValLire,
+                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa)
+{
+    const int16_t annoCorr = UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")));
+    const int16_t annoOrd = UtilLib.ValInt(poRs.LeggiCampo(psRsTes, gsTabTes + QStringLiteral(".Anno")));
+    int16_t primo = annoCorr, secondo = 0;  // years whose rows are created when missing; 0 none
+    int16_t da;
+    if (piAnnoDa < 0) {
+        da = annoOrd;
+        if (annoOrd < annoCorr)
+            secondo = annoOrd;
+    } else {
+        da = std::max(piAnnoDa, annoOrd);
+    }
+    if (annoOrd > annoCorr) {
+        primo = 0;
+        secondo = annoOrd;
+    }
+    const bool livelli = psTipoRiga.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
+    QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" Where Anno >= ") +
+                  UtilLib.SqlVal(da, 2);
+    if (annoOrd <= annoCorr)
+        sql += QStringLiteral(" and Anno <= ") + UtilLib.SqlVal(annoCorr, 2);
+    sql += QStringLiteral(" And Magazzino = ") + UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo = ") +
+           UtilLib.SqlVal(psArticolo, 8);
+    // An empty level of a level row is the no-level value, in the statement as in a created row.
+    QString liv1 = psLivello1, liv2 = psLivello2;
+    liv1 = ValLivello(liv1);
+    liv2 = ValLivello(liv2);
+    sql += livelli ? PrepSqlLivelli(0, liv1, liv2, false, true) : PrepSqlLivelli(0, QString(), QString(), true, false);
+
+    const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+    const QString k = poRs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
+    struct Chiudi {
+        scDbRs &rs;
+        const QString &k;
+        ~Chiudi()
+        {
+            ErroriIgnorati e;
+            e([&] { rs.ChiudiRs(k); });
+        }
+    } chiudi{poRs, k};
+    if (poRs.RsVuoto(k) && togli)
+        return;  // a subtraction never creates rows
+
+    const ColonneProgressivo col = colonneOrdine();
+    const Currency segno = togli ? Currency::fromLongLong(-1) : Currency::fromLongLong(1);
+    while (!poRs.FineRs(k)) {
+        const int16_t anno = UtilLib.ValInt(poRs.LeggiCampo(k, QStringLiteral("Anno")));
+        if (anno == annoCorr)
+            primo = 0;
+        if (anno == annoOrd)
+            secondo = 0;
+        AggiungiAlProgressivo(poRs, k, col, segno * pcQta, segno * pcValLire, segno * pcValEuro);
+        poRs.ProssimoRec(k);
+    }
+    if (togli)
+        return;
+    // A created row takes the levels the statement looked for: without level management every
+    // level row posts to the no-level row, which a second posting must find again.
+    QString l1 = QStringLiteral("~ç~"), l2 = QStringLiteral("~ç~");
+    if (livelli && uguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")), "S")) {
+        l1 = liv1;
+        l2 = liv2;
+    }
+    for (int16_t anno : {primo, secondo}) {
+        if (anno <= 0)
+            continue;
+        poRs.NuovoRec(k);
+        poRs.ScriviCampo(k, QStringLiteral("Anno"), anno);
+        poRs.ScriviCampo(k, QStringLiteral("Magazzino"), psMagazzino);
+        poRs.ScriviCampo(k, QStringLiteral("Articolo"), psArticolo);
+        poRs.ScriviCampo(k, QStringLiteral("Livello1"), l1);
+        poRs.ScriviCampo(k, QStringLiteral("Livello2"), l2);
+        poRs.ScriviCampo(k, col.qta, pcQta.toDouble());
+        poRs.ScriviCampo(k, col.valLire, pcValLire.toDouble());
+        poRs.ScriviCampo(k, col.valEuro, pcValEuro.toDouble());
+        poRs.AggiornaRec(k);
+    }
+}
+
+void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const QString &psRsTes,
+                     const QString &psRsRighe, const QString &psTipoRiga, const QString &psCauDiBa,
+                     const QString &psMagComp, int16_t piAnnoDa)
+{
+    const bool dettaglio = psTipoRiga.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+    const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+    const bool daApp = !togli && !pbTabReali;
+    const QString tabRiga = dettaglio ? (daApp ? gsTabDettApp : gsTabDett) : (daApp ? gsTabLivApp : gsTabLiv);
+    const auto tes = [&](const QString &campo) { return poRs.LeggiCampoNull(psRsTes, campo); };
+    // A level row carries its detail row's article: a column the row table lacks is read by its
+    // plain name.
+    const auto riga = [&](const char *campo) {
+        return poRs.LeggiCampoNull(psRsRighe, tabRiga + QLatin1Char('.') + QLatin1String(campo));
+    };
+    const auto art = [&](const char *campo) {
+        return poRs.LeggiCampoNull(psRsRighe, QStringLiteral("Articoli.") + QLatin1String(campo));
+    };
+
+    if (uguale(tes(gsTabTes + QStringLiteral(".Stato")), "E") || uguale(riga("StatoRiga"), "E"))
+        return;
+    const Variant artMag = art("ArtMag");
+    if (!artMag.isNull() && !artMag.isEmpty() && !uguale(artMag, "S"))
+        return;
+    if (uguale(tes(QStringLiteral("MagCausali.CarScar")), "N"))
+        return;
+    if (dettaglio && !UtilLib.ValVuoto(art("LivGruppo1")))
+        return;  // articles with sizes are posted through their level rows
+
+    const double fatCon = UtilLib.ValDbl(riga("FatCon"));
+    const auto perFattore = [&](Currency q) { return fatCon > 0 ? quattroDecimali(q.toDouble() * fatCon) : q; };
+    const Currency qta = UtilLib.ValCur(riga("Qta"));
+    const Currency qtaEvasa = UtilLib.ValCur(riga("QtaEvasa"));
+    const Currency residuo = perFattore(qta - qtaEvasa);
+    const Currency ordinato = perFattore(qta);
+    const Currency evaso = perFattore(qtaEvasa);
+
+    const Variant valLire = riga("ValLire"), valEuro = riga("ValEuro");
+    Currency lire, euro;
+    if (qtaEvasa == Currency{}) {
+        lire = UtilLib.ValCur(valLire);
+        euro = UtilLib.ValCur(valEuro);
+    } else if (ordinato != Currency{}) {
+        const double base = ordinato.toDouble();
+        lire = quattroDecimali(UtilLib.Arrotonda(residuo.toDouble() * UtilLib.ValDbl(valLire) / base,
+                                                 QStringLiteral("A"), 1, -giNumDecLire));
+        euro = quattroDecimali(UtilLib.Arrotonda(residuo.toDouble() * UtilLib.ValDbl(valEuro) / base,
+                                                 QStringLiteral("A"), 1, -giNumDecEuro));
+    }
+    // A row without a quantity has no value to share out over its residual: it posts none.
+
+    if (uguale(tes(QStringLiteral("PrezziIvati")), "S")) {
+        const Variant aliquota = poRs.LeggiCampoNull(psRsRighe, QStringLiteral("Tabiva.Aliquota"));
+        lire = ScorporaIva(lire, aliquota, giNumDecLire).toCurrency();
+        euro = ScorporaIva(euro, aliquota, giNumDecEuro).toCurrency();
+    }
+
+    const bool acquisti = gsTipoDoc.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
+    const QString magazzino =
+        tes(gsTabTes + (acquisti ? QStringLiteral(".MagazzDest") : QStringLiteral(".MagazzProv"))).text();
+    const QString articolo = riga("Articolo").text();
+    AggProgrOrdinato(articolo, magazzino, psModo, poRs, psRsTes, psTipoRiga, residuo, lire, euro,
+                     riga("Livello1").text(), riga("Livello2").text(), piAnnoDa);
+
+    if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S") || UtilLib.ValVuoto(psCauDiBa) ||
+        !dettaglio || !HaDistinta(art("DistBase")))
+        return;
+    const QString magComp = UtilLib.ValVuoto(psMagComp) ? magazzino : psMagComp;
+    // The components follow what is still to be fulfilled, ordered less fulfilled, whether or not
+    // they already have a progressive row.
+    const Currency netto = ordinato - evaso;
+    if (netto > Currency{})
+        EsplodiDistBase(articolo, magComp, psModo, poRs, psRsTes, psTipoRiga, netto, piAnnoDa);
+    else if (netto < Currency{})
+        EsplodiDistBase(articolo, magComp, togli ? QStringLiteral("A") : QStringLiteral("D"), poRs, psRsTes,
+                        psTipoRiga, -netto, piAnnoDa);
+}

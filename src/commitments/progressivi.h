@@ -1,0 +1,27 @@
+// The committed and ordered columns of an article's progressive rows (ArticoliProg) and the one
+// way both postings change them: the row is edited, its value read and written back within the
+// edit, and the save fails with 3197 when another user changed the row since it was read, so
+// that two users posting the same article never lose each other's quantities (the caller's
+// retry runs the row again).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "platform/variant.h"
+
+class scDbRs;
+
+struct ColonneProgressivo {
+    QString qta, valLire, valEuro;
+    static ColonneProgressivo clienti();    // QtaImpCli, ValImpCliLire, ValImpCli
+    static ColonneProgressivo fornitori();  // QtaOrdFor, ValOrdForLire, ValOrdFor
+};
+
+// Adds the three amounts to the current row under the key and saves it. With azzeraValori, a
+// quantity that ends at 0 or less leaves both values at 0 instead.
+void AggiungiAlProgressivo(scDbRs &rs, const QString &chiave, const ColonneProgressivo &col, Currency qta,
+                           Currency valLire, Currency valEuro, bool azzeraValori = false);
+
+// Tests: called once between the reading of a progressive row in the edit and its save.
+void impostaPrimaDiSalvareProgressivo(std::function<void()> aggancio);

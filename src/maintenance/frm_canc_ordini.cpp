@@ -1,0 +1,291 @@
+#include "maintenance/frm_canc_ordini.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "commitments/com_lock.h"
+#include "common/frm_help.h"
+#include "common/frm_standard.h"
+#include "maintenance/canc_ordini.h"
+#include "maintenance/maschere.h"
+#include "platform/db/dbrs.h"
+#include "platform/messaggi.h"
+#include "platform/msgbox.h"
+#include "platform/ui/codici_tasti.h"
+#include "platform/ui/controlli.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "startup/avanz_elab.h"
+#include "startup/finestre_lavoro.h"
+#include "startup/frm_msg_com.h"
+
+namespace {
+
+const QString Titolo = QStringLiteral("Cancellazione");
+
+// The range fields: index, label, left and top of the field.
+struct CampoRange {
+    int indice;
+    int left, top, width;
+};
+constexpr CampoRange CampiRange[] = {
+    {90, 2340, 2100, 855}, {95, 4080, 2100, 855}, {10, 2340, 2460, 1215}, {20, 4080, 2460, 1215},
+    {30, 6840, 2460, 915}, {40, 8280, 2460, 915}, {50, 2340, 2820, 1215}, {60, 4080, 2820, 1215},
+    {70, 6840, 2820, 915}, {80, 8280, 2820, 915},
+};
+
+struct Etichetta {
+    int indice;
+    const char *testo;
+    int left, top, width;
+};
+constexpr Etichetta Etichette[] = {
+    {1, "Anno da:", 1590, 2160, 645},           {0, "a:", 3720, 2160, 255},
+    {6, "Inserimento:  data dal:", 675, 2520, 1560}, {5, "al:", 3660, 2520, 315},
+    {4, "Numero dal:", 5520, 2520, 1215},       {11, "al:", 7860, 2520, 315},
+    {9, "Documento:  data dal:", 660, 2880, 1575}, {13, "al:", 3660, 2880, 315},
+    {14, "Numero dal:", 5520, 2880, 1215},      {7, "al:", 7860, 2880, 315},
+};
+
+bool campoData(int indice) { return indice == 10 || indice == 20 || indice == 50 || indice == 60; }
+
+int msgCanc(const QString &testo, int fontSize, const Variant &titolo = Variant::missing())
+{
+    return msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), titolo, 80, false, 600,
+                  Variant(int16_t(fontSize)), 1);
+}
+
+}  // namespace
+
+FrmCancOrdini::FrmCancOrdini()
+{
+    setObjectName(QStringLiteral("frmCancOrdini"));
+    setWindowTitle(QStringLiteral("Cancellazione Ordini"));
+    resize(Maschere::px(10560), Maschere::px(6150));
+    move(Maschere::px(690), Maschere::px(1290));
+
+    m_captionTesta = QStringLiteral("Questo programma effettua la cancellazione ");
+    m_labelTesta = Maschere::etichettaTitolo(this, QStringLiteral("LabelTesta"), m_captionTesta, 13.5,
+                                             {120, 300, 10335, 435});
+    m_labelTesta1 = Maschere::etichettaTitolo(this, QStringLiteral("LabelTesta1"), QString(), 13.5,
+                                              {120, 840, 10335, 435});
+
+    const char *famiglie[] = {"Ordini di Acquisto", "Ordini di Vendita", "Preventivi"};
+    const int leftFamiglie[] = {60, 3600, 5340};
+    for (int i = 0; i < 3; ++i) {
+        m_optTipoRec[i] = new QRadioButton(QString::fromUtf8(famiglie[i]), this);
+        m_optTipoRec[i]->setObjectName(Controlli::nomeElemento(QStringLiteral("OptTipoRec"), i));
+        Maschere::posiziona(m_optTipoRec[i], {leftFamiglie[i], 1560, 1635, 195});
+    }
+    for (const Etichetta &e : Etichette)
+        Maschere::etichetta(this, QStringLiteral("Label1"), e.indice, QString::fromUtf8(e.testo),
+                            {e.left, e.top, e.width, 195});
+    for (const CampoRange &c : CampiRange)
+        Maschere::campoTesto(this, c.indice, {c.left, c.top, c.width, 285});
+
+    auto *frame = new QGroupBox(QStringLiteral("Cancello "), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    Maschere::posiziona(frame, {4320, 3420, 1995, 915});
+    m_optCanc[0] = new QRadioButton(QStringLiteral("Tutto"), frame);
+    m_optCanc[0]->setObjectName(QStringLiteral("OptCanc(0)"));
+    Maschere::posiziona(m_optCanc[0], {180, 240, 1215, 255});
+    m_optCanc[1] = new QRadioButton(QStringLiteral("Solo Evasi"), frame);
+    m_optCanc[1]->setObjectName(QStringLiteral("OptCanc(1)"));
+    Maschere::posiziona(m_optCanc[1], {180, 540, 1395, 255});
+    m_optCanc[1]->setChecked(true);
+
+    m_comOk = Maschere::pulsante(this, QStringLiteral("comOk"), QStringLiteral("&Ok"), {3480, 4560, 675, 615});
+    m_comAnnulla =
+        Maschere::pulsante(this, QStringLiteral("ComAnnulla"), QStringLiteral("&Annulla"), {6480, 4560, 675, 615});
+    connect(m_comOk, &QPushButton::clicked, this, [this] { comOk_Click(); });
+    connect(m_comAnnulla, &QPushButton::clicked, this, [this] { ComAnnulla_Click(); });
+}
+
+QLineEdit *FrmCancOrdini::campo(int indice) const
+{
+    return qobject_cast<QLineEdit *>(controllo(QStringLiteral("txt"), indice));
+}
+
+void FrmCancOrdini::Form_Load()
+{
+    impostaHelpContextId(this, 35200);
+    const bool acquisti = testoUguale(osTipoLancio, QStringLiteral("A"));
+    setWindowTitle(acquisti ? QStringLiteral("Cancellazione Ordini di Acquisto")
+                            : QStringLiteral("Cancellazione Ordini di Vendita / Preventivi"));
+    m_labelTesta->setText(m_captionTesta + QStringLiteral(" degli "));
+    m_labelTesta1->setText(acquisti ? QStringLiteral("Ordini di Acquisto")
+                                    : QStringLiteral("Ordini di Vendita / Preventivi"));
+    m_optTipoRec[acquisti ? 0 : 1]->setChecked(true);
+    m_optTipoRec[0]->setVisible(false);
+    m_optTipoRec[1]->setVisible(!acquisti);
+    m_optTipoRec[2]->setVisible(!acquisti);
+    FrmLavoro::Form_Load();
+}
+
+void FrmCancOrdini::Prepara()
+{
+    const QString anno = QString::number(gtDataMenu.year() - 1);
+    campo(90)->setText(anno);
+    campo(95)->setText(anno);
+}
+
+void FrmCancOrdini::Form_KeyDown(int &keyCode, int &shift)
+{
+    FrmLavoro::Form_KeyDown(keyCode, shift);
+    // "&Annulla" is the window's cancel button.
+    if (keyCode == Tasti::Esc && shift == 0) {
+        keyCode = 0;
+        ComAnnulla_Click();
+    }
+}
+
+void FrmCancOrdini::controlloGotFocus(QWidget *w)
+{
+    if (!Controlli::haNome(w, QStringLiteral("txt")))
+        return;
+    SelezionaTesto();
+    ColoriCampi(w, false);
+}
+
+void FrmCancOrdini::controlloLostFocus(QWidget *w)
+{
+    if (!Controlli::haNome(w, QStringLiteral("txt")))
+        return;
+    ColoreCampo(w, false);
+    if (campoData(Controlli::indice(w)))
+        ControllaData(w, -2, 1);
+}
+
+void FrmCancOrdini::ComAnnulla_Click() { Unload(); }
+
+int FrmCancOrdini::famigliaScelta() const
+{
+    int scelta = 0;
+    for (int i = 0; i < 3; ++i)
+        if (m_optTipoRec[i]->isChecked())
+            scelta = i;
+    return scelta;
+}
+
+void FrmCancOrdini::comOk_Click()
+{
+    AvanzElab avanz;
+    bool avviata = false;
+    try {
+        const FamigliaOrdini &f = famigliaOrdini(famigliaScelta());
+        RangeCancellazione r;
+        r.annoDa = UtilLib.ValInt(Variant(campo(90)->text()));
+        r.annoA = UtilLib.ValInt(Variant(campo(95)->text()));
+        if (r.annoA == 0)
+            r.annoA = r.annoDa;
+        if (r.annoDa == 0) {
+            msgCom(QStringLiteral("L'anno di elaborazione è obbligatorio"), QStringLiteral("&Ok"));
+            return;
+        }
+        if (r.annoDa > r.annoA) {
+            MsgBox(QStringLiteral("Si prega di inserire gli anni in ordine crescente"));
+            return;
+        }
+
+        const int annoLavoro = gtDataMenu.year();
+        const QString domanda = QStringLiteral("Confermi cancellazione ") + f.testoTipo +
+                                (r.annoDa <= annoLavoro && r.annoA >= annoLavoro
+                                     ? QStringLiteral(" anche dell'anno corrente?")
+                                     : QStringLiteral(" ?"));
+        // Only an explicit "&Ok" deletes: 0 (a message already showing) is no answer.
+        if (msgCom(domanda, QStringLiteral("&Ok"), Variant(QStringLiteral("&Annulla")), Variant::missing(),
+                   Variant::missing(), 80, false, 600, Variant(int16_t(12)), 1) != 1)
+            return;
+
+        for (int anno = r.annoDa; anno <= r.annoA; ++anno) {
+            if (EsisteLockTipo(int16_t(anno), f.tipoLock)) {
+                msgCanc(f.primaRigaLock + QStringLiteral("\r\nImpossibile lanciare la cancellazione"), 12);
+                return;
+            }
+        }
+
+        struct Coppia {
+            int da, a, tipo;
+            const char *messaggio;
+        };
+        const Coppia coppie[] = {
+            {10, 20, 7, "Si prega di inserire le date di inserimento in ordine crescente"},
+            {30, 40, 3, "Si prega di inserire i numeri di inserimento in ordine crescente"},
+            {50, 60, 7, "Si prega di inserire le date fatture in ordine crescente"},
+            {70, 80, 3, "Si prega di inserire i numeri documento in ordine crescente"},
+        };
+        for (const Coppia &c : coppie) {
+            if (UtilLib.ControllaIntervallo(Variant(campo(c.da)->text()), Variant(campo(c.a)->text()), c.tipo) == 1) {
+                MsgBox(QString::fromUtf8(c.messaggio));
+                return;
+            }
+        }
+
+        QString nomeErrato;
+        int indiceErrato = -1;
+        if (UtilLib.CercaCampoErrato(this, glColErrore, nomeErrato, indiceErrato)) {
+            if (testoUguale(nomeErrato, QStringLiteral("txt")) && indiceErrato >= 0)
+                campo(indiceErrato)->setFocus();
+            msgCanc(QStringLiteral("Data Errata"), 12, Variant(Titolo));
+            return;
+        }
+
+        r.dataRifDa = campo(10)->text();
+        r.dataRifA = campo(20)->text();
+        r.numRifDa = campo(30)->text();
+        r.numRifA = campo(40)->text();
+        r.dataDocDa = campo(50)->text();
+        r.dataDocA = campo(60)->text();
+        r.numDocDa = campo(70)->text();
+        r.numDocA = campo(80)->text();
+        r.soloEvasi = m_optCanc[1]->isChecked();
+        // The filter is built before anything changes: a value that is not of its kind stops
+        // the run here.
+        const QString filtro = FiltroCancellazione(f, r);
+
+        scDbRs rs;
+        for (ControlloOrfani c : {ControlloOrfani::DettagliSenzaTestata, ControlloOrfani::SpeseSenzaTestata,
+                                  ControlloOrfani::LivelliSenzaDettaglio}) {
+            const QString chiave = rs.ApriRs(DbConn, gsNomeConn, QString(), SqlOrfani(f, c), Variant(false),
+                                             Variant(int32_t(TipoRs::Modificabile)));
+            if (!rs.RsVuoto(chiave)) {
+                const int risposta = msgCom(DomandaOrfani(c), QStringLiteral("Elimina"), Variant(QStringLiteral("Stampa")),
+                                            Variant(QStringLiteral("Ignora")), Variant(Titolo), 80, false, 600,
+                                            Variant(int16_t(16)), 1);
+                if (risposta == 1) {
+                    rs.PrimoRec(chiave);
+                    while (!rs.FineRs(chiave)) {
+                        rs.CancellaRec(chiave);
+                        rs.PrimoRec(chiave);
+                    }
+                } else if (risposta == 2) {
+                    StampaOrfani(f, c, rs, chiave);
+                }
+            }
+            rs.ChiudiRs(chiave);
+        }
+
+        avanz.ImpostaFrm(FrmInElab::istanza());
+        avanz.Avvia(0, QStringLiteral("Cancellazione ") + f.testoTipo, 0, 0, 0, 24, Titolo, 2, true);
+        avviata = true;
+        Clessidra(true);
+        avanz.ImpostaOpzioni(false, false, 16);
+        avanz.Avanza(0, Variant(QStringLiteral("Cancellazione ") + f.testoTipo + QStringLiteral(" in corso")), true);
+
+        CancellaOrdini(f, filtro);
+
+        avanz.Termina(true);
+        avviata = false;
+        Clessidra(false);
+        msgCanc(QStringLiteral("Elaborazione terminata"), 24, Variant(Titolo));
+        Unload();
+    } catch (const VbError &e) {
+        Clessidra(false);
+        if (avviata)
+            avanz.Termina(true);
+        MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(UtilLib.NumErrore(e.numero()))));
+    }
+}

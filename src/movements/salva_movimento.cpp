@@ -1,0 +1,177 @@
+// The save of a movement from staging under its lock, the copy of its serials and lots, and
+// the unit unload values of its variant articles.
+
+#include <QApplication>
+
+#include "commitments/com_lock.h"
+#include "common/frm_standard.h"
+#include "movements/campi_mov.h"
+#include "movements/posta_riga.h"
+#include "movements/salva_movimento.h"
+#include "programma/globals.h"
+#include "startup/frm_msg_com.h"
+#include "startup/transazioni.h"
+
+using namespace mov;
+
+namespace {
+
+QString filtroMov(int16_t anno, int32_t numReg)
+{
+    return QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ")
+           + UtilLib.SqlVal(Variant(numReg), 3);
+}
+
+// Rewrites the stage of the movement's lock; true when written.
+bool stadio(QString &chiaveLock, const char *stato)
+{
+    bool nuovo = false;
+    QString utente, gestione, varie;
+    return LockDati(QString::fromLatin1(stato), QString(), 0, 0, nuovo, true, chiaveLock, QStringLiteral("Il movimento"),
+                    utente, gestione, varie) == 0;
+}
+
+struct Clessidra0 {
+    Clessidra0() { Clessidra(true); }
+    ~Clessidra0() { Clessidra(false); }
+};
+
+}  // namespace
+
+bool AggiornaMovimento(int16_t anno, int32_t numReg, bool avanzamento, bool esistente, QString &chiaveLock,
+                       bool saltaPulizia)
+{
+    Clessidra0 clessidra;
+    if (!saltaPulizia) {
+        if (esistente) {
+            // A movement posted before: its postings are taken back as its rows are deleted.
+            if (!stadio(chiaveLock, "2"))
+                return false;
+            scDbRs rs;
+            QString chiaveRighe, chiaveTes;
+            int falliti = DisaggiornaMovimento(anno, numReg, rs, chiaveRighe, QStringLiteral("L"), avanzamento, chiaveTes);
+            falliti += DisaggiornaMovimento(anno, numReg, rs, chiaveRighe, QStringLiteral("D"), avanzamento, chiaveTes);
+            if (falliti > 0)
+                return false;
+        } else if (!stadio(chiaveLock, "B")) {
+            return false;
+        }
+        // The rows already in the real tables of a new movement are those a run of this save
+        // moved there, posted, before it was interrupted: they stay, and only what is still
+        // staged is posted now. Serials and lots are replaced by their copy below.
+    }
+    if (!stadio(chiaveLock, "3"))
+        return false;
+
+    scDbRs rs;
+    QString chiaveTes;
+    const auto chiudi = [&] {
+        ErroriIgnorati err;
+        if (!chiaveTes.isEmpty())
+            err([&] { rs.ChiudiRs(chiaveTes); });
+    };
+    // Detail rows go only after all their level rows: a level row left staged needs its
+    // staged detail row to be posted later.
+    if (AggMovimentoDaApp(anno, numReg, rs, QStringLiteral("L"), Variant(avanzamento), chiaveTes).toLong() != 0
+        || AggMovimentoDaApp(anno, numReg, rs, QStringLiteral("D"), Variant(avanzamento), chiaveTes).toLong() != 0) {
+        chiudi();
+        return false;
+    }
+    if (!CopiaDaApp(anno, numReg, QStringLiteral("MovMagMatrApp"), QStringLiteral("MovMagMatr"))
+        || !CopiaDaApp(anno, numReg, QStringLiteral("MovMagRintracciaApp"), QStringLiteral("MovMagRintraccia"))) {
+        chiudi();
+        return false;
+    }
+    CancRigheApp(anno, numReg, {QStringLiteral("MovMagMatrApp"), QStringLiteral("MovMagRintracciaApp")});
+    AggValScarico(goInElabMov(), anno, numReg);
+    rs.ChiudiRs(chiaveTes);
+    return true;
+}
+
+bool CopiaDaApp(int16_t anno, int32_t numReg, const QString &tabApp, const QString &tabella)
+{
+    scDbRs rs;
+    bool aperta = false;
+    try {
+        const QString origine = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                          QStringLiteral("Select * from ") + tabApp + filtroMov(anno, numReg),
+                                          Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        if (rs.RsVuoto(origine))
+            return true;
+        // The real rows are replaced by the staged ones as one unit: a copy that fails leaves
+        // the real rows as they were and the staged ones in place.
+        IniziaTrans();
+        aperta = true;
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM ") + tabella + filtroMov(anno, numReg));
+        const QString dest = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("Select * from ") + tabella + filtroMov(anno, numReg),
+                                       Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+        const int32_t esito = rs.TrasfTuttiRec(origine, dest, true, true, true);
+        if (esito != 0)
+            throw VbError(-esito - 100, QStringLiteral("Copia delle righe di ") + tabApp + QStringLiteral(" non riuscita"),
+                          QStringLiteral("CopiaDaApp"));
+        rs.ChiudiTutti();
+        ConfermaTrans();
+        return true;
+    } catch (const VbError &e) {
+        ErroriIgnorati err;
+        err([&] { rs.ChiudiTutti(); });
+        if (aperta)
+            err([] { AnnullaTrans(); });
+        MsgErrore(Variant(e.descrizione()), Variant(int32_t(UtilLib.NumErrore(e.numero()))));
+        return false;
+    }
+}
+
+void CancRigheApp(int16_t anno, int32_t numReg, const QStringList &tabelle)
+{
+    for (const QString &t : tabelle)
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from ") + t + filtroMov(anno, numReg));
+}
+
+void AggValScarico(AvanzElab &avanz, int16_t anno, int32_t numReg)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(
+        DbConn, gsNomeConn, QString(),
+        // Anno too: the rows are rewritten by their key.
+        QStringLiteral("Select MovMagDett.Anno, MovMagDett.Articolo, MovMagDett.NumReg, MovMagDett.RigLiv,MovMagDett.ValScaricoLire,MovMagDett.ValScarico")
+            + QStringLiteral(" FROM (MovMagDett INNER JOIN Articoli") + QStringLiteral(" ON MovMagDett.Articolo = Articoli.Articolo)")
+            + QStringLiteral(" INNER JOIN MovMagTes") + QStringLiteral(" ON MovMagDett.NumReg = MovMagTes.NumReg")
+            + QStringLiteral(" AND MovMagDett.Anno = MovMagTes.Anno") + QStringLiteral(" Where MovMagDett.Anno = ")
+            + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND Articoli.LivGruppo1 Is Not Null")
+            + QStringLiteral(" and MovMagDett.NumReg = ") + UtilLib.SqlVal(Variant(numReg), 3),
+        Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+    const QString titolo = QStringLiteral("Aggiornamento valori scarico");
+    avanz.Avvia(rs.ContaRec(k), titolo, 0, true, true, Variant::missing(), titolo, 2, true);
+    while (!rs.FineRs(k)) {
+        avanz.Avanza(rs.PosizioneRec(k) + 1, Variant::missing(), false);
+        QApplication::processEvents();
+        // Sums read as numbers, and the movement number as a Long.
+        const QString ks = rs.ApriRs(
+            DbConn, gsNomeConn, QString(),
+            QStringLiteral("Select sum(CASE WHEN QtaAggMag > 0 THEN ValScaricoLire * QtaAggMag ELSE ValScaricoLire END) as CostoLire")
+                + QStringLiteral(", sum(CASE WHEN QtaAggMag > 0 THEN ValScarico * QtaAggMag ELSE ValScarico END) as Costo ")
+                + QStringLiteral(", sum(QtaAggMag) as QtaTot ") + QStringLiteral(" from MovMagLiv")
+                + QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ")
+                + UtilLib.SqlVal(rs.LeggiCampo(k, QStringLiteral("MovMagDett.NumReg")), 3) + QStringLiteral(" AND RigLiv = ")
+                + UtilLib.SqlVal(rs.LeggiCampo(k, QStringLiteral("MovMagDett.RigLiv")), 3),
+            Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        rs.ModificaRec(k);
+        const double qtaTot = UtilLib.ValDbl(rs.LeggiCampo(ks, QStringLiteral("QtaTot")));
+        const double costoLire = UtilLib.ValDbl(rs.LeggiCampo(ks, QStringLiteral("CostoLire")));
+        const double costo = UtilLib.ValDbl(rs.LeggiCampo(ks, QStringLiteral("Costo")));
+        if (qtaTot == 0) {
+            rs.ScriviCampo(k, QStringLiteral("ValScaricoLire"), Variant(costoLire));
+            rs.ScriviCampo(k, QStringLiteral("ValScarico"), Variant(costo));
+        } else {
+            rs.ScriviCampo(k, QStringLiteral("ValScaricoLire"), Variant(arrot(costoLire / qtaTot, giNumDecLire)));
+            rs.ScriviCampo(k, QStringLiteral("ValScarico"), Variant(arrot(costo / qtaTot, giNumDecEuro)));
+        }
+        rs.ChiudiRs(ks);
+        rs.AggiornaRec(k);
+        rs.ProssimoRec(k);
+    }
+    rs.ChiudiRs(k);
+    avanz.Termina(true);
+}

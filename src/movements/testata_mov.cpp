@@ -1,0 +1,109 @@
+// The header of a new stock movement: its year, the next free number and its lock.
+
+#include "commitments/com_lock.h"
+#include "common/conti.h"
+#include "movements/campi_mov.h"
+#include "movements/salva_movimento.h"
+#include "platform/messaggi.h"
+#include "programma/globals.h"
+
+using namespace mov;
+
+namespace {
+// Another user took the number: the next one is tried. Bounded, so that a table refusing
+// every insert as a duplicate ends the attempt instead of turning for ever.
+constexpr int kTentativiDuplicato = 100;
+// A connection call that failed is tried again a few times.
+constexpr int kTentativiConnessione = 10;
+}  // namespace
+
+bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &dataReg, int32_t numPadre, scDbRs &rs,
+                    int32_t &numReg, int16_t &anno, QString &utenteLock, QString &chiaveTes, const QString &causale,
+                    const QString &magProv, const QString &magDest, const QString &gruppo, const QString &mastro,
+                    const QString &conto, const QString &listino, const QString &moneta, const QString &tipoPadre,
+                    const QString &fattDocumento, double cambio, const QString &preDoc, int32_t numDoc,
+                    QString &chiaveLock, const Variant &dataDoc, const QString &numDocTesto, const QString &speseTesto)
+{
+    QString messaggio;
+    ControllaDataStampa(dataReg, anno, messaggio);
+    if (anno == 0) {
+        // A header in year 0 would belong to no fiscal year: the date is refused, and said so.
+        msgCom(messaggio.isEmpty() ? QStringLiteral("Data del movimento fuori dagli esercizi gestiti") : messaggio,
+               QStringLiteral("&Ok"));
+        return false;
+    }
+    int tentativi = 0;
+    for (;;) {
+        ++tentativi;
+        numReg = ProssimoNumReg(anno, QStringLiteral("MovMagTes"), QStringLiteral("numreg"), false);
+        const auto sql = [&] {
+            return QStringLiteral("select * from MovMagTes where") + QStringLiteral(" anno = ") + UtilLib.SqlVal(Variant(anno), 2)
+                   + QStringLiteral(" and NumReg = ") + UtilLib.SqlVal(Variant(numReg), 3);
+        };
+        chiaveTes = rs.ApriRs(DbConn, gsNomeConn, chiaveTes, sql(), Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+        while (!rs.RsVuoto(chiaveTes)) {
+            ++numReg;
+            rs.RiapriRs(chiaveTes, sql(), Variant(int32_t(TipoRs::Modificabile)));
+        }
+        rs.NuovoRec(chiaveTes);
+        const auto scrivi = [&](const char *c, const Variant &v) { rs.ScriviCampo(chiaveTes, QString::fromLatin1(c), v); };
+        scrivi("Anno", Variant(anno));
+        scrivi("NumReg", Variant(numReg));
+        scrivi("DataReg", UtilLib.ConvTipo(Variant(dataReg), 7));
+        scrivi("FattDocumento", Variant(fattDocumento));
+        if (!preDoc.isEmpty() || numDoc > 0 || !numDocTesto.isEmpty()) {
+            scrivi("PreDoc", Variant(preDoc));
+            scrivi("NumDoc", numDocTesto.isEmpty() ? Variant(numDoc) : Variant(UtilLib.ValLng(Variant(numDocTesto))));
+            scrivi("DataDoc", dataDoc.isMissing() ? Variant(dataReg) : dataDoc);
+        }
+        scrivi("MagCausale", Variant(causale));
+        scrivi("MagazzinoProv", Variant(magProv));
+        scrivi("MagazzinoDest", Variant(magDest));
+        scrivi("GruppoCliFor", Variant(gruppo));
+        scrivi("MastroCliFor", Variant(mastro));
+        scrivi("ContoCliFor", Variant(conto));
+        scrivi("Listino", Variant(listino));
+        scrivi("Moneta", Variant(moneta));
+        scrivi("Cambio", Variant(cambio));
+        scrivi("CambioDocOrig", Variant(0.0));
+        scrivi("AutMan", Variant(QStringLiteral("A")));
+        scrivi("Note", Variant(QString()));
+        if (!speseTesto.isEmpty())
+            scrivi("ImportoSpese", Variant(UtilLib.ValDbl(Variant(speseTesto))));
+        try {
+            rs.AggiornaRec(chiaveTes);
+            break;
+        } catch (const VbError &e) {
+            const long n = UtilLib.NumErrore(e.numero());
+            if (n == ErrNum::DuplicateKey && tentativi < kTentativiDuplicato)
+                continue;
+            if (n == ErrNum::ServerCallFailed && tentativi < kTentativiConnessione)
+                continue;
+            throw;
+        }
+    }
+    rs.VaiUltModif(chiaveTes);
+
+    bool nuovo = true;
+    QString gest = gestione;
+    const QString varie = QString::number(annoPadre) + QLatin1Char('-') + QString::number(numPadre);
+    QString varieLetto = varie;
+    const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("M"), anno, numReg, nuovo, true, chiaveLock,
+                                   QStringLiteral("Movimenti di magazzino"), utenteLock, gest, varieLetto, false, tipoPadre,
+                                   annoPadre, numPadre, 0);
+    if (esito != 0) {
+        // A header without its lock would be a movement nobody can save or recover: it goes
+        // again (the lock routine has told the user why).
+        ErroriIgnorati err;
+        err([&] { rs.CancellaRec(chiaveTes); });
+        return false;
+    }
+    // The lock routine leaves a new lock's Varie empty: the parent it belongs to is written here.
+    ErroriIgnorati err;
+    err([&] {
+        goRsLock->ModificaRec(chiaveLock);
+        goRsLock->ScriviCampo(chiaveLock, QStringLiteral("Varie"), Variant(varie));
+        goRsLock->AggiornaRec(chiaveLock);
+    });
+    return true;
+}

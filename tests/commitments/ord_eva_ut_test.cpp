@@ -1,0 +1,161 @@
+// Commitment updates of single fulfilment lines and the net amounts of a line.
+#include "commitments/ord_eva_ut.h"
+#include "fixture_ordini.h"
+#include "platform/errors.h"
+#include "support/errore_vb.h"
+
+namespace {
+
+class ImpegniRiga : public Ordini {
+protected:
+    // One line of an article at warehouse "01": quantity, fulfilled after and before this
+    // movement, this movement, Euro value, settled flag.
+    void posta(bool togli, const QString &art, double qta, double evasa, double prec, double ora, double euro,
+               const QString &aSaldo = QStringLiteral("N"), bool crea = false, bool fornitori = false,
+               const QString &l1 = {}, const QString &l2 = {}, const QString &cauDiBa = {})
+    {
+        AggProgrImpegni(togli, 2024, QStringLiteral("01"), art, l1, l2, qta, evasa, prec, ora, euro, 0.0, aSaldo,
+                        false, QStringLiteral("2"), 22.0, QStringLiteral("N"), QStringLiteral("S"),
+                        QStringLiteral("S"), cauDiBa, QStringLiteral("COMP"), fornitori, crea);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Motori, ImpegniRiga, ::testing::Values(Motore::Sqlite, Motore::Postgres), nomeMotoreProva);
+
+const QString kNo = QStringLiteral("~ç~");
+
+}  // namespace
+
+TEST_P(ImpegniRiga, TogliereUnaRigaDaQuellAnnoInPoi)
+{
+    struct Caso {
+        const char *nome, *aSaldo;
+        double q2024, v2024, q2025, v2025;
+    } casi[] = {
+        {"non a saldo: si toglie il movimento", "N", 7, 70, 2, 20},
+        {"a saldo: si toglie tutto il residuo", "S", 4, 40, -1, 0},
+    };
+    for (const Caso &c : casi) {
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        progressivo(2023, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 8, 80);
+        progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 10, 100);
+        progressivo(2025, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 5, 50);
+        progressivo(2026, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 0, 7);
+        posta(true, QStringLiteral("VITE"), 10, 7, 4, 3, 100, QLatin1String(c.aSaldo));
+        const auto q = [&](int anno, const char *col = "QtaImpCli") {
+            return impegnato(anno, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, col);
+        };
+        EXPECT_DOUBLE_EQ(q(2024), c.q2024) << c.nome;
+        EXPECT_DOUBLE_EQ(q(2024, "ValImpCli"), c.v2024) << c.nome;
+        EXPECT_DOUBLE_EQ(q(2025), c.q2025) << c.nome;
+        EXPECT_DOUBLE_EQ(q(2025, "ValImpCli"), c.v2025) << c.nome << ": a quantity at 0 or less clears the values";
+        EXPECT_DOUBLE_EQ(q(2026, "ValImpCli"), 7) << c.nome << ": another year already at 0 is left alone";
+        EXPECT_DOUBLE_EQ(q(2023), 8) << c.nome << ": earlier years are not touched";
+    }
+}
+
+TEST_P(ImpegniRiga, AggiungereCreaLaRigaSoloSeNessunaCorrisponde)
+{
+    posta(false, QStringLiteral("C1"), 5, 0, 0, 5, 50, QStringLiteral("N"), true);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C1")), 5);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C1"), kNo, kNo, "ValImpCli"), 50);
+
+    progressivo(2025, QStringLiteral("01"), QStringLiteral("C3"), kNo, kNo, 1);
+    posta(false, QStringLiteral("C3"), 5, 0, 0, 5, 50, QStringLiteral("N"), true);
+    EXPECT_DOUBLE_EQ(impegnato(2025, QStringLiteral("01"), QStringLiteral("C3")), 6);
+    EXPECT_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C3")), -1);
+
+    // Without the creation flag nothing is created.
+    posta(false, QStringLiteral("VITE"), 5, 0, 0, 5, 50);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'VITE'")), 0);
+
+    // A line without a quantity that still moves some: no value to share out, and no error.
+    posta(false, QStringLiteral("C1"), 0, 0, 0, 2, 50);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C1")), 7);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C1"), kNo, kNo, "ValImpCli"), 50);
+}
+
+TEST_P(ImpegniRiga, LivelliFornitoriEArticoliNonDiMagazzino)
+{
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo, 1);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), kNo, kNo, 1);
+    posta(false, QStringLiteral("MAGLIA"), 2, 0, 0, 2, 0, QStringLiteral("N"), false, false, QStringLiteral("M"), {});
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo), 3);
+    posta(false, QStringLiteral("MAGLIA"), 4, 0, 0, 4, 0, QStringLiteral("N"), false, false, {}, QStringLiteral("R"));
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA")), 5);
+
+    // Supplier orders post their own columns and never explode the bill.
+    progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C1"), kNo, kNo, 10);
+    posta(false, QStringLiteral("KIT"), 3, 0, 0, 3, 30, QStringLiteral("N"), true, true, {}, {}, QStringLiteral("DIBA"));
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, "QtaOrdFor"), 3);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, "QtaImpCli"), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1")), 10);
+
+    AggProgrImpegni(false, 2024, QStringLiteral("01"), QStringLiteral("SERVIZIO"), {}, {}, 1.0, 0.0, 0.0, 1.0, 1.0,
+                    0.0, QStringLiteral("N"), false, QStringLiteral("2"), 22.0, QStringLiteral("N"),
+                    QStringLiteral("N"), QStringLiteral("S"), {}, {}, false, true);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'SERVIZIO'")), 0);
+}
+
+TEST_P(ImpegniRiga, DistintaDelleRigheEvase)
+{
+    for (const char *c : {"C1", "C2", "C3"})
+        progressivo(2024, QStringLiteral("COMP"), QLatin1String(c), kNo, kNo, 10);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, 3);
+    // 4 kits, 1 fulfilled before, 2 now: each component loses its share of the 2 kits.
+    posta(true, QStringLiteral("KIT"), 4, 3, 1, 2, 0, QStringLiteral("N"), false, false, {}, {}, QStringLiteral("DIBA"));
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1")), 6);
+    EXPECT_NEAR(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C2")), 10 - 7.992, 1e-9);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C3")), 4);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'SUB'")), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT")), 1);
+}
+
+TEST_P(ImpegniRiga, UnaDistintaGuastaFaFallireLaRiga)
+{
+    for (const char *s : {"INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('ANELLO1', 'PZ', 'S', '1')",
+                          "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('ANELLO2', 'PZ', 'S', '2')",
+                          "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('ANELLO1', 'ANELLO2', 'PZ', 1)",
+                          "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('ANELLO2', 'ANELLO1', 'PZ', 1)",
+                          "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('ORFANO', 'PZ', 'S', '1')",
+                          "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('ORFANO', 'SPARITO', 'CF', 1)"})
+        esegui(QString::fromUtf8(s));
+    struct Caso {
+        const char *articolo, *nelMessaggio;
+    } casi[] = {{"ANELLO1", "ANELLO1"}, {"ORFANO", "SPARITO"}};
+    for (const Caso &c : casi) {
+        QString messaggio;
+        try {
+            posta(false, QLatin1String(c.articolo), 1, 1, 0, 1, 0, QStringLiteral("N"), true, false, {}, {},
+                  QStringLiteral("DIBA"));
+        } catch (const VbError &e) {
+            messaggio = e.descrizione();
+        }
+        EXPECT_TRUE(messaggio.contains(QLatin1String(c.nelMessaggio))) << c.articolo << ": " << messaggio.toStdString();
+    }
+}
+
+TEST(ScorporaRigaCorr, ImportiNettiEValoreUnitario)
+{
+    giNumDecLire = 0;
+    giNumDecEuro = 2;
+    struct Caso {
+        const char *nome;
+        double qta;
+        const char *tipoIva, *ivati;
+        double importo, unit, netto, lire, euro;
+    } casi[] = {
+        {"iva separata", 3, "1", "S", 122, 33.333, 100, 100000, 100},
+        {"tipo iva senza scorporo", 3, "2", "S", 10, 3.333, 10, 122000, 122},
+        {"prezzi netti", 3, "0", "N", 10, 3.333, 10, 122000, 122},
+        {"quantità zero", 0, "0", "S", 122, 100, 100, 100000, 100},
+    };
+    for (const Caso &c : casi) {
+        Variant unit, netto, lire, euro;
+        ScorporaRigaCorr(c.qta, QLatin1String(c.tipoIva), 22.0, QLatin1String(c.ivati), 2, 3, Variant(), c.importo,
+                         122000.0, 122.0, unit, netto, lire, euro);
+        EXPECT_NEAR(unit.toDouble(), c.unit, 1e-9) << c.nome;
+        EXPECT_NEAR(netto.toDouble(), c.netto, 1e-9) << c.nome;
+        EXPECT_NEAR(lire.toDouble(), c.lire, 1e-9) << c.nome;
+        EXPECT_NEAR(euro.toDouble(), c.euro, 1e-9) << c.nome;
+    }
+}

@@ -1,0 +1,382 @@
+// The order deletion window driven as a user: ranges typed, "&Ok" pressed, questions answered;
+// the rows left in the order tables tell what happened.
+#include "ambiente_manutenzione.h"
+#include "maintenance/canc_ordini.h"
+#include "maintenance/frm_canc_ordini.h"
+
+namespace {
+
+struct Ordine {
+    int anno, numRif;
+    const char *stato;
+    const char *dataRif;  // also the document date
+    int numDoc;
+};
+
+// Sales orders of the fixture.
+const Ordine Vendite[] = {
+    {2023, 1, "E", "2023-01-10", 10},
+    {2023, 2, "P", "2023-06-01", 20},
+    {2024, 3, "E", "2024-05-01", 30},
+    {2022, 4, "E", "2022-12-31", 40},
+    {2024, 5, nullptr, "2024-07-15", 50},
+};
+
+class CancOrdiniTest : public AmbienteManutenzione {
+protected:
+    std::unique_ptr<FrmCancOrdini> f;
+
+    void TearDown() override
+    {
+        f.reset();
+        AmbienteManutenzione::TearDown();
+    }
+
+    // A header with two lines, a size level on the first line and one charge.
+    void ordine(int famiglia, const Ordine &o)
+    {
+        const FamigliaOrdini &fa = famigliaOrdini(famiglia);
+        const QString chiave = QStringLiteral("%1, %2").arg(o.anno).arg(o.numRif);
+        sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, DataRif, DataDoc, NumDoc, Stato) VALUES (%2, '%3', '%3', %4, %5)")
+                .arg(fa.testata, chiave, QString::fromLatin1(o.dataRif))
+                .arg(o.numDoc)
+                .arg(o.stato ? QStringLiteral("'%1'").arg(QString::fromLatin1(o.stato)) : QStringLiteral("NULL")));
+        for (int riga : {1, 2})
+            sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, Articolo, StatoRiga) VALUES (%2, %3, 'ART%3', "
+                               "'P')")
+                    .arg(fa.dettaglio, chiave)
+                    .arg(riga));
+        sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, Livello1, Livello2) VALUES (%2, 1, 'S', 'ROSSO')")
+                .arg(fa.livelli, chiave));
+        sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, Riga, Spesa) VALUES (%2, 1, 'TRASP')").arg(fa.spese, chiave));
+    }
+    void svuota()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const FamigliaOrdini &fa = famigliaOrdini(i);
+            for (const QString &t : {fa.livelli, fa.dettaglio, fa.spese, fa.testata})
+                sql(QStringLiteral("DELETE FROM ") + t);
+        }
+    }
+    void vendite()
+    {
+        for (const Ordine &o : Vendite)
+            ordine(1, o);
+    }
+    // The numbers of the orders of a family whose header, lines, levels and charges are all there.
+    QList<int> rimasti(int famiglia)
+    {
+        const FamigliaOrdini &fa = famigliaOrdini(famiglia);
+        QList<int> out;
+        for (int n = 1; n <= 80; ++n) {
+            const QString dove = QStringLiteral("NumRif = %1").arg(n);
+            const long t = conta(fa.testata, dove);
+            const long parti = conta(fa.dettaglio, dove) + conta(fa.livelli, dove) + conta(fa.spese, dove);
+            if (t == 1 && parti == 4)
+                out << n;
+            else if (t == 1 || parti != 0)
+                ADD_FAILURE() << "order " << n << " half deleted: header " << t << ", rows " << parti;
+        }
+        return out;
+    }
+
+    FrmCancOrdini &apri(const QString &tipo)
+    {
+        f = std::make_unique<FrmCancOrdini>();
+        f->osTipoLancio = tipo;
+        f->Load();
+        mostra(f.get());
+        EXPECT_EQ(f->oiLoadOk, 1);
+        return *f;
+    }
+    void anni(const QString &da, const QString &a)
+    {
+        scrivi(f.get(), 90, da);
+        scrivi(f.get(), 95, a);
+    }
+};
+
+TEST_P(CancOrdiniTest, OpensWithTheDefaultsOfItsKind)
+{
+    struct Caso {
+        const char *tipo;
+        bool acquisti;
+    };
+    for (const Caso c : {Caso{"A", true}, Caso{"a", true}, Caso{"", false}, Caso{"X", false}, Caso{"P", false}}) {
+        FrmCancOrdini &w = apri(QString::fromLatin1(c.tipo));
+        const QString caso = QStringLiteral("kind \"%1\"").arg(QString::fromLatin1(c.tipo));
+        EXPECT_EQ(w.windowTitle(), (c.acquisti ? QStringLiteral("Cancellazione Ordini di Acquisto")
+                                              : QStringLiteral("Cancellazione Ordini di Vendita / Preventivi")) +
+                                       QStringLiteral(" - Ditta Prova Srl"))
+            << caso.toStdString();
+        auto opt = [&](int i) { return qobject_cast<QRadioButton *>(Controlli::trova(&w, QStringLiteral("OptTipoRec"), i)); };
+        EXPECT_FALSE(opt(0)->isVisible()) << caso.toStdString();
+        EXPECT_EQ(opt(1)->isVisible(), !c.acquisti) << caso.toStdString();
+        EXPECT_EQ(opt(2)->isVisible(), !c.acquisti) << caso.toStdString();
+        EXPECT_TRUE(opt(c.acquisti ? 0 : 1)->isChecked()) << caso.toStdString();
+        for (int i : {90, 95})
+            EXPECT_EQ(Controlli::testo(Controlli::trova(&w, QStringLiteral("txt"), i)), QStringLiteral("2024"));
+        for (int i : {10, 20, 30, 40, 50, 60, 70, 80})
+            EXPECT_TRUE(Controlli::testo(Controlli::trova(&w, QStringLiteral("txt"), i)).isEmpty());
+        EXPECT_TRUE(qobject_cast<QRadioButton *>(Controlli::trova(&w, QStringLiteral("OptCanc"), 1))->isChecked());
+    }
+}
+
+TEST_P(CancOrdiniTest, DeletesTheChosenOrdersWithAllTheirRows)
+{
+    struct Caso {
+        const char *nome;
+        const char *annoDa, *annoA;
+        QList<std::pair<int, const char *>> campi;  // range field and text
+        bool tutto;
+        QList<int> restano;
+    };
+    const Caso casi[] = {
+        {"fulfilled only, 2023-2024", "2023", "2024", {}, false, {2, 4, 5}},
+        {"everything of 2023, last year empty", "2023", "", {}, true, {3, 4, 5}},
+        {"insertion numbers 2 to 3", "2022", "2024", {{30, "2"}, {40, "3"}}, true, {1, 4, 5}},
+        {"insertion date from 01/05/2024 only", "2022", "2024", {{10, "01/05/2024"}}, true, {1, 2, 4}},
+        {"insertion dates to 31/12/2022", "2022", "2024", {{20, "31/12/2022"}}, false, {1, 2, 3, 5}},
+        {"document numbers 20 to 40", "2022", "2024", {{70, "20"}, {80, "40"}}, false, {1, 2, 5}},
+        {"document dates in 2023", "2022", "2024", {{50, "01/01/2023"}, {60, "31/12/2023"}}, true, {3, 4, 5}},
+    };
+    for (const Caso &c : casi) {
+        svuota();
+        vendite();
+        ordine(2, {2023, 1, "E", "2023-01-10", 10});  // a quote: never touched by a sales-order run
+        msg->azzera();
+        apri(QStringLiteral("P"));
+        anni(QString::fromLatin1(c.annoDa), QString::fromLatin1(c.annoA));
+        for (const auto &[campo, testo] : c.campi)
+            scrivi(f.get(), campo, QString::fromLatin1(testo));
+        if (c.tutto)
+            premi(f.get(), QStringLiteral("OptCanc(0)"));
+        premi(f.get(), QStringLiteral("comOk"));
+        EXPECT_EQ(rimasti(1), c.restano) << c.nome;
+        EXPECT_EQ(rimasti(2), QList<int>{1}) << c.nome;
+        EXPECT_EQ(msg->testi(), (QStringList{QStringLiteral("Confermi cancellazione degli ordini di vendita ?"),
+                                             QStringLiteral("Elaborazione terminata")}))
+            << c.nome;
+        EXPECT_FALSE(f->isVisible()) << c.nome << ": the window closes after the run";
+    }
+}
+
+TEST_P(CancOrdiniTest, OnlyAnExplicitOkDeletes)
+{
+    vendite();
+    sql("INSERT INTO LockGest (Tipo, Anno, NumReg) VALUES ('O', 2025, 1)");
+    for (int risposta : {2, 0}) {
+        msg->azzera();
+        apri(QStringLiteral("P"));
+        anni(QStringLiteral("2022"), QStringLiteral("2025"));
+        premi(f.get(), QStringLiteral("OptCanc(0)"));
+        msg->rispondi({risposta});
+        premi(f.get(), QStringLiteral("comOk"));
+        EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5})) << "answer " << risposta;
+        EXPECT_EQ(msg->testi(),
+                  QStringList{QStringLiteral("Confermi cancellazione degli ordini di vendita anche dell'anno corrente?")})
+            << "answer " << risposta << ": no lock test, no further question";
+        EXPECT_TRUE(f->isVisible());
+    }
+}
+
+TEST_P(CancOrdiniTest, LocksOfTheFamilysKindInTheYearsRefuseTheRun)
+{
+    struct Caso {
+        const char *tipoLock;
+        int annoLock;
+        const char *lancio;
+        int famiglia;  // option chosen
+        const char *rifiuto;  // first line of the refusal, or none
+    };
+    const Caso casi[] = {
+        {"O", 2024, "P", 1, "Ci sono degli Ordini in elaborazione"},
+        {"O", 2022, "P", 1, nullptr},
+        {"P", 2024, "P", 1, nullptr},
+        {"P", 2023, "P", 2, "Ci sono dei Preventivi in elaborazione"},
+        {"O", 2024, "P", 2, nullptr},
+        {"A", 2024, "P", 1, nullptr},
+        {"A", 2023, "A", 0, "Ci sono degli Ordini in elaborazione"},
+    };
+    for (const Caso &c : casi) {
+        const QString nome = QStringLiteral("%1 %2 on family %3").arg(QString::fromLatin1(c.tipoLock)).arg(c.annoLock).arg(c.famiglia);
+        sql("DELETE FROM LockGest");
+        svuota();
+        sql(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg) VALUES ('%1', %2, 7)")
+                .arg(QString::fromLatin1(c.tipoLock))
+                .arg(c.annoLock));
+        ordine(c.famiglia, {2023, 60, "E", "2023-02-01", 1});
+        msg->azzera();
+        apri(QString::fromLatin1(c.lancio));
+        if (c.famiglia == 2)
+            premi(f.get(), QStringLiteral("OptTipoRec(2)"));
+        anni(QStringLiteral("2023"), QStringLiteral("2024"));
+        premi(f.get(), QStringLiteral("comOk"));
+        if (c.rifiuto) {
+            EXPECT_TRUE(msg->haMostrato(QString::fromLatin1(c.rifiuto) +
+                                        QStringLiteral("\r\nImpossibile lanciare la cancellazione")))
+                << nome.toStdString();
+            EXPECT_EQ(rimasti(c.famiglia), QList<int>{60}) << nome.toStdString();
+            EXPECT_TRUE(f->isVisible());
+        } else {
+            EXPECT_TRUE(msg->haMostrato(QStringLiteral("Elaborazione terminata"))) << nome.toStdString();
+            EXPECT_TRUE(rimasti(c.famiglia).isEmpty()) << nome.toStdString();
+        }
+    }
+}
+
+TEST_P(CancOrdiniTest, ChecksStopTheRunBeforeAnythingIsDeleted)
+{
+    vendite();
+    struct Caso {
+        const char *annoDa, *annoA;
+        QList<std::pair<int, const char *>> campi;
+        const char *messaggio;
+        bool inMsgBox;
+        bool conferma;  // the confirmation comes before this check
+    };
+    const Caso casi[] = {
+        {"", "2024", {}, "L'anno di elaborazione è obbligatorio", false, false},
+        {"0", "", {}, "L'anno di elaborazione è obbligatorio", false, false},
+        {"2024", "2023", {}, "Si prega di inserire gli anni in ordine crescente", true, false},
+        {"2023", "2024", {{10, "10/05/2024"}, {20, "01/05/2024"}}, "Si prega di inserire le date di inserimento in ordine crescente", true, true},
+        {"2023", "2024", {{30, "9"}, {40, "3"}}, "Si prega di inserire i numeri di inserimento in ordine crescente", true, true},
+        {"2023", "2024", {{50, "02/02/2024"}, {60, "01/02/2024"}}, "Si prega di inserire le date fatture in ordine crescente", true, true},
+        {"2023", "2024", {{70, "50"}, {80, "49"}}, "Si prega di inserire i numeri documento in ordine crescente", true, true},
+        {"2023", "2024", {{60, "32/13/2024"}}, "Data Errata", false, true},
+    };
+    for (const Caso &c : casi) {
+        msg->azzera();
+        apri(QStringLiteral("P"));
+        anni(QString::fromLatin1(c.annoDa), QString::fromLatin1(c.annoA));
+        for (const auto &[campo, testo] : c.campi)
+            scrivi(f.get(), campo, QString::fromLatin1(testo));
+        premi(f.get(), QStringLiteral("OptCanc(0)"));
+        premi(f.get(), QStringLiteral("comOk"));
+        const QString atteso = QString::fromUtf8(c.messaggio);
+        QStringList attesi;
+        if (c.conferma)
+            attesi << QStringLiteral("Confermi cancellazione degli ordini di vendita ?");
+        attesi << atteso;
+        EXPECT_EQ(msg->tuttiITesti(), attesi) << c.messaggio;
+        EXPECT_EQ(msg->msgBoxMostrati().size(), c.inMsgBox ? 1u : 0u) << c.messaggio;
+        EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5})) << c.messaggio;
+        EXPECT_TRUE(f->isVisible());
+    }
+    // The date in error takes the focus when "Data Errata" is shown.
+    EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("txt"), 60));
+}
+
+TEST_P(CancOrdiniTest, LettersInANumberFieldGiveNoColourOnLeaving)
+{
+    apri(QStringLiteral("P"));
+    scrivi(f.get(), 30, QStringLiteral("abc"));
+    scrivi(f.get(), 10, QStringLiteral("non una data"));
+    scrivi(f.get(), 40, QStringLiteral("1"));
+    EXPECT_NE(*Controlli::coloreSfondo(Controlli::trova(f.get(), QStringLiteral("txt"), 30)), glColErrore);
+    EXPECT_EQ(*Controlli::coloreSfondo(Controlli::trova(f.get(), QStringLiteral("txt"), 10)), glColErrore);
+    EXPECT_TRUE(msg->testi().isEmpty());
+}
+
+TEST_P(CancOrdiniTest, AFailingStatementLeavesNoOrderHalfDeleted)
+{
+    vendite();
+    for (int guasto : {1, 2, 3, 4, 5}) {
+        msg->azzera();
+        apri(QStringLiteral("P"));
+        anni(QStringLiteral("2022"), QStringLiteral("2024"));
+        premi(f.get(), QStringLiteral("OptCanc(0)"));
+        DbConn.ImpostaGuasto(gsNomeConn, guasto);
+        premi(f.get(), QStringLiteral("comOk"));
+        DbConn.TogliGuasto(gsNomeConn);
+        EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5})) << "failure at write " << guasto;
+        EXPECT_TRUE(msg->haMostrato(QStringLiteral("Errore(3146): Guasto simulato"))) << guasto;
+        EXPECT_FALSE(msg->haMostrato(QStringLiteral("Elaborazione terminata"))) << guasto;
+        EXPECT_TRUE(f->isVisible()) << guasto;
+    }
+}
+
+TEST_P(CancOrdiniTest, OrphanRowsAreDeletedPrintedOrLeft)
+{
+    vendite();
+    // A line and a charge of order 2019/99, whose header is gone, and the line's size level.
+    sql("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, Articolo) VALUES (2019, 99, 1, 'VITE')");
+    sql("INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2) VALUES (2019, 99, 1, 'S', 'BLU')");
+    sql("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa) VALUES (2019, 99, 1, 'IMB')");
+
+    // Print the lines, leave the charges, delete nothing of the levels yet.
+    apri(QStringLiteral("P"));
+    anni(QStringLiteral("2023"), QStringLiteral("2023"));
+    msg->rispondi({1, 2, 3});
+    premi(f.get(), QStringLiteral("comOk"));
+    EXPECT_EQ(msg->testi(), (QStringList{QStringLiteral("Confermi cancellazione degli ordini di vendita ?"),
+                                         QStringLiteral("Ci sono dei dettagli senza Testata"),
+                                         QStringLiteral("Ci sono delle spese senza Testata"),
+                                         QStringLiteral("Elaborazione terminata")}));
+    ASSERT_EQ(Stampante::sistema().pagineStampate().size(), 1);
+    EXPECT_EQ(Stampante::sistema().pagineStampate()[0],
+              (QStringList{QStringLiteral("Elenco dei dettagli degli ordini di vendita senza Testata"),
+                           QStringLiteral("Anno\tN. Rif.\tCod. articolo"), QStringLiteral("2019\t99\tVITE")}));
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett"), QStringLiteral("NumRif = 99")), 1);
+    EXPECT_EQ(rimasti(1), (QList<int>{2, 3, 4, 5})) << "the deletion still follows the print";
+
+    // Delete the line: its size level then shows up in the third check, and is deleted too.
+    msg->azzera();
+    apri(QStringLiteral("P"));
+    anni(QStringLiteral("2023"), QStringLiteral("2023"));
+    msg->rispondi({1, 1, 3, 1});
+    premi(f.get(), QStringLiteral("comOk"));
+    EXPECT_EQ(msg->testi(), (QStringList{QStringLiteral("Confermi cancellazione degli ordini di vendita ?"),
+                                         QStringLiteral("Ci sono dei dettagli senza Testata"),
+                                         QStringLiteral("Ci sono delle spese senza Testata"),
+                                         QStringLiteral("Ci sono delle righe di Livelli  senza il Dettaglio corrispondente"),
+                                         QStringLiteral("Elaborazione terminata")}));
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett"), QStringLiteral("NumRif = 99")), 0);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenSpese"), QStringLiteral("NumRif = 99")), 1) << "ignored";
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv"), QStringLiteral("NumRif = 99")), 0);
+    EXPECT_EQ(rimasti(1), (QList<int>{2, 3, 4, 5}));
+}
+
+TEST_P(CancOrdiniTest, ALongOrphanListRepeatsItsHeadingsOnEveryPage)
+{
+    for (int n = 1; n <= 150; ++n)
+        sql(QStringLiteral("INSERT INTO OrdAcqSpese (Anno, NumRif, Riga, Spesa) VALUES (2020, %1, 1, 'S%1')").arg(n));
+    apri(QStringLiteral("A"));
+    anni(QStringLiteral("2023"), QStringLiteral("2023"));
+    msg->rispondi({1, 2});
+    premi(f.get(), QStringLiteral("comOk"));
+    const auto &pagine = Stampante::sistema().pagineStampate();
+    ASSERT_GE(pagine.size(), 2);
+    int righe = 0;
+    for (const QStringList &p : pagine) {
+        ASSERT_GE(p.size(), 3);
+        EXPECT_EQ(p[0], QStringLiteral("Elenco delle spese senza Testata"));
+        EXPECT_EQ(p[1], QStringLiteral("Anno\tN. Rif.\tCod. articolo"));
+        righe += int(p.size()) - 2;
+    }
+    EXPECT_EQ(righe, 150);
+    EXPECT_EQ(pagine[0][2], QStringLiteral("2020\t1\tS1"));
+    EXPECT_EQ(conta(QStringLiteral("OrdAcqSpese")), 150);
+}
+
+TEST_P(CancOrdiniTest, PurchaseOrdersAloneInThePurchaseWindowAndEscCloses)
+{
+    vendite();
+    ordine(0, {2024, 1, "E", "2024-01-01", 1});
+    ordine(0, {2024, 2, "P", "2024-01-01", 2});
+    apri(QStringLiteral("A"));
+    premi(f.get(), QStringLiteral("comOk"));
+    EXPECT_EQ(msg->testi().value(0), QStringLiteral("Confermi cancellazione degli ordini di acquisto ?"));
+    EXPECT_EQ(rimasti(0), QList<int>{2});
+    EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5}));
+
+    apri(QStringLiteral("A"));
+    QTest::keyClick(Controlli::trova(f.get(), QStringLiteral("txt"), 90), Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, CancOrdiniTest, ::testing::Values(Motore::Sqlite, Motore::Postgres),
+                         [](const auto &i) { return nomeMotore(i.param); });
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The recompute windows driven as a user: a warehouse typed or left blank, "&Esegui" pressed;
+// ArticoliProg must then hold what the open orders commit, as one set-based statement computes
+// it, and nothing else may change.
+#include <QLabel>
+
+#include "ambiente_manutenzione.h"
+#include "maintenance/frm_ricalc_ord.h"
+#include "maintenance/riferimento_ordinato.h"
+#include "startup/avanz_elab.h"
+
+namespace {
+
+struct Prog {
+    int anno;
+    const char *mag, *art, *l1, *l2;
+    double qta, valLire, valEuro;
+};
+
+class RicalcOrdTest : public AmbienteManutenzione {
+protected:
+    std::unique_ptr<FrmRicalcOrd> f;
+
+    void SetUp() override
+    {
+        AmbienteManutenzione::SetUp();
+        if (!db)
+            return;
+        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+        menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("N")));
+        for (const char *s : {
+                 "INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M1', 'Sede')",
+                 "INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M2', 'Deposito')",
+                 "INSERT INTO Articoli (Articolo, ArtMag) VALUES ('A1', 'S')",
+                 "INSERT INTO Articoli (Articolo, ArtMag) VALUES ('A2', 's')",
+                 "INSERT INTO Articoli (Articolo, ArtMag, LivGruppo1) VALUES ('TAG', 'S', 'TG')",
+                 "INSERT INTO Articoli (Articolo, ArtMag) VALUES ('NOMAG', 'N')",
+                 "INSERT INTO Tabiva (Iva, Aliquota) VALUES ('22', 22)",
+                 "INSERT INTO MagCausali (MagCausale, CarScar) VALUES ('IMP', 'S')",
+                 "INSERT INTO MagCausali (MagCausale, CarScar) VALUES ('NOMOV', 'N')",
+                 "INSERT INTO FattDocumenti (FattDocumento, MagCausale) VALUES ('OC', 'IMP')",
+                 "INSERT INTO FattDocumenti (FattDocumento, MagCausale) VALUES ('ON', 'NOMOV')",
+             })
+            sql(s);
+        // Sales orders. 1: open, a plain line, a partly fulfilled line with a factor, a
+        // description line and a line of an article kept out of stock.
+        testata("OrdVenTest", 2024, 1, nullptr, "M1");
+        riga("OrdVenDett", 2024, 1, 1, "A1", 10, 0, 0, 1000, 10.5);
+        riga("OrdVenDett", 2024, 1, 2, "A2", 10, 4, 2.5, 100000, 100);
+        riga("OrdVenDett", 2024, 1, 3, nullptr, 5, 0, 0, 0, 0);
+        riga("OrdVenDett", 2024, 1, 4, "NOMAG", 3, 0, 0, 30, 3);
+        // 2: an order of the year before, with a fulfilled line.
+        testata("OrdVenTest", 2023, 2, "P", "M1");
+        riga("OrdVenDett", 2023, 2, 1, "A1", 5, 0, 0, 500, 5);
+        riga("OrdVenDett", 2023, 2, 2, "A1", 100, 0, 0, 100, 100, "E");
+        // 3: fulfilled; 4: a causal that moves no stock.
+        testata("OrdVenTest", 2024, 3, "e", "M1");
+        riga("OrdVenDett", 2024, 3, 1, "A1", 50, 0, 0, 50, 50);
+        testata("OrdVenTest", 2024, 4, nullptr, "M2", "ON");
+        riga("OrdVenDett", 2024, 4, 1, "A1", 9, 0, 0, 9, 9);
+        // 5: prices with VAT in another warehouse.
+        testata("OrdVenTest", 2024, 5, nullptr, "M2", "OC", "S");
+        riga("OrdVenDett", 2024, 5, 1, "A2", 2, 0, 0, 12200, 122);
+        // 6: an article with sizes: its line counts through its levels, a fulfilled level does not.
+        testata("OrdVenTest", 2024, 6, nullptr, "M1");
+        riga("OrdVenDett", 2024, 6, 1, "TAG", 6, 0, 0, 60, 60);
+        livello("OrdVenLiv", 2024, 6, 1, "S", "ROSSO", 2, 20);
+        livello("OrdVenLiv", 2024, 6, 1, "M", "BLU", 4, 40);
+        livello("OrdVenLiv", 2024, 6, 1, "L", "VERDE", 1, 10, "E");
+        // 7: an order of a later year counts for its year and the years after it.
+        testata("OrdVenTest", 2026, 7, nullptr, "M1");
+        riga("OrdVenDett", 2026, 7, 1, "A1", 7, 0, 0, 70, 7);
+        // Purchase orders.
+        testata("OrdAcqTes", 2024, 1, nullptr, "M1");
+        riga("OrdAcqDett", 2024, 1, 1, "A1", 8, 0, 0, 800, 80);
+        riga("OrdAcqDett", 2024, 1, 2, "A2", 3, 1, 0, 300, 30);
+
+        // Progressives before the run: wrong figures of the working year, a year before it that
+        // must stay, a later year, a warehouse with no orders, and the other triple.
+        for (const Prog &p : {Prog{2024, "M1", "A1", "~ç~", "~ç~", 999, 9, 9}, Prog{2023, "M1", "A1", "~ç~", "~ç~", 77, 7, 7},
+                              Prog{2027, "M1", "A1", "~ç~", "~ç~", 55, 5, 5}, Prog{2024, "M2", "A9", "~ç~", "~ç~", 5, 5, 5},
+                              Prog{2024, "M2", "A2", "~ç~", "~ç~", 1, 1, 1}})
+            sql(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaCarico, "
+                               "QtaImpCli, ValImpCliLire, ValImpCli, QtaOrdFor, ValOrdForLire, ValOrdFor) VALUES (%1, "
+                               "'%2', '%3', '%4', '%5', 12, %6, %7, %8, %6, %7, %8)")
+                    .arg(p.anno)
+                    .arg(QString::fromUtf8(p.mag), QString::fromUtf8(p.art), QString::fromUtf8(p.l1),
+                         QString::fromUtf8(p.l2))
+                    .arg(p.qta)
+                    .arg(p.valLire)
+                    .arg(p.valEuro));
+    }
+    void TearDown() override
+    {
+        f.reset();
+        FrmInElab::scaricaSeCaricata();
+        AmbienteManutenzione::TearDown();
+    }
+
+    void testata(const char *tab, int anno, int num, const char *stato, const char *mag, const char *doc = "OC",
+                 const char *ivati = "N")
+    {
+        const bool acq = QString::fromLatin1(tab).startsWith(QLatin1String("OrdAcq"));
+        sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, Stato, %2, FattDocumento, PrezziIvati) VALUES (%3, %4, %5, "
+                           "'%6', '%7', '%8')")
+                .arg(QString::fromLatin1(tab), acq ? QStringLiteral("MagazzDest") : QStringLiteral("MagazzProv"))
+                .arg(anno)
+                .arg(num)
+                .arg(stato ? QStringLiteral("'%1'").arg(QString::fromLatin1(stato)) : QStringLiteral("NULL"),
+                     QString::fromLatin1(mag), QString::fromLatin1(doc), QString::fromLatin1(ivati)));
+    }
+    void riga(const char *tab, int anno, int num, int rig, const char *art, double qta, double evasa, double fatCon,
+              double lire, double euro, const char *stato = nullptr)
+    {
+        sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, Articolo, Qta, QtaEvasa, FatCon, ValLire, ValEuro, "
+                           "StatoRiga, Iva) VALUES (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, '22')")
+                .arg(QString::fromLatin1(tab))
+                .arg(anno)
+                .arg(num)
+                .arg(rig)
+                .arg(art ? QStringLiteral("'%1'").arg(QString::fromLatin1(art)) : QStringLiteral("NULL"))
+                .arg(qta)
+                .arg(evasa)
+                .arg(fatCon)
+                .arg(lire)
+                .arg(euro)
+                .arg(stato ? QStringLiteral("'%1'").arg(QString::fromLatin1(stato)) : QStringLiteral("NULL")));
+    }
+    void livello(const char *tab, int anno, int num, int rig, const char *l1, const char *l2, double qta, double euro,
+                 const char *stato = nullptr)
+    {
+        sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, Livello1, Livello2, Qta, ValLire, ValEuro, StatoRiga) "
+                           "VALUES (%2, %3, %4, '%5', '%6', %7, %8, %8, %9)")
+                .arg(QString::fromLatin1(tab))
+                .arg(anno)
+                .arg(num)
+                .arg(rig)
+                .arg(QString::fromLatin1(l1), QString::fromLatin1(l2))
+                .arg(qta)
+                .arg(euro)
+                .arg(stato ? QStringLiteral("'%1'").arg(QString::fromLatin1(stato)) : QStringLiteral("NULL")));
+    }
+
+    FrmRicalcOrd &apri(bool fornitori)
+    {
+        f.reset(fornitori ? new FrmRicalcAcq : new FrmRicalcOrd);
+        f->Load();
+        mostra(f.get());
+        EXPECT_EQ(f->oiLoadOk, 1);
+        return *f;
+    }
+    void esegui(bool fornitori, const QString &magazzino = QString())
+    {
+        apri(fornitori);
+        if (!magazzino.isNull())
+            scrivi(f.get(), 20, magazzino);
+        premi(f.get(), QStringLiteral("ComEsegui"));
+    }
+
+    // Every progressive row: "year|warehouse|article|l1|l2" -> quantity, Lira and Euro values.
+    QHash<QString, TotaleRiferimento> progressivi(bool fornitori)
+    {
+        const QString c = fornitori ? QStringLiteral("QtaOrdFor, ValOrdForLire, ValOrdFor")
+                                    : QStringLiteral("QtaImpCli, ValImpCliLire, ValImpCli");
+        QHash<QString, TotaleRiferimento> out;
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                    QStringLiteral("SELECT Anno, Magazzino, Articolo, Livello1, Livello2, QtaCarico, ") + c +
+                                        QStringLiteral(" FROM ArticoliProg"),
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        const QStringList col = c.split(QStringLiteral(", "));
+        while (!rs.FineRs(k)) {
+            const QString chiave = rs.LeggiCampo(k, QStringLiteral("Anno")).toString() + QLatin1Char('|') +
+                                   chiaveRiferimento(rs.LeggiCampo(k, QStringLiteral("Magazzino")).toString(),
+                                                     rs.LeggiCampo(k, QStringLiteral("Articolo")).toString(),
+                                                     rs.LeggiCampo(k, QStringLiteral("Livello1")).toString(),
+                                                     rs.LeggiCampo(k, QStringLiteral("Livello2")).toString());
+            out[chiave] = {UtilLib.ValDbl(rs.LeggiCampo(k, col[0])), UtilLib.ValDbl(rs.LeggiCampo(k, col[1])),
+                           UtilLib.ValDbl(rs.LeggiCampo(k, col[2]))};
+            EXPECT_EQ(UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("QtaCarico"))),
+                      chiave.startsWith(QLatin1String("2024|m1|a1|")) || chiave.startsWith(QLatin1String("2023|")) ||
+                              chiave.startsWith(QLatin1String("2027|")) || chiave.startsWith(QLatin1String("2024|m2|a"))
+                          ? 12
+                          : 0)
+                << chiave.toStdString() << ": other columns keep their values";
+            rs.ProssimoRec(k);
+        }
+        return out;
+    }
+    static QString k(int anno, const char *mag, const char *art, const char *l1 = "~ç~", const char *l2 = "~ç~")
+    {
+        return QString::number(anno) + QLatin1Char('|') +
+               chiaveRiferimento(QString::fromUtf8(mag), QString::fromUtf8(art), QString::fromUtf8(l1),
+                                 QString::fromUtf8(l2));
+    }
+    static void verifica(const QHash<QString, TotaleRiferimento> &attesi, const QHash<QString, TotaleRiferimento> &letti,
+                         const char *caso)
+    {
+        EXPECT_EQ(QStringList(letti.keys()).size(), attesi.size()) << caso;
+        for (auto it = attesi.begin(); it != attesi.end(); ++it) {
+            ASSERT_TRUE(letti.contains(it.key())) << caso << ": no row " << it.key().toStdString();
+            const TotaleRiferimento &l = letti[it.key()];
+            EXPECT_NEAR(l.qta, it->qta, 1e-6) << caso << ' ' << it.key().toStdString();
+            EXPECT_NEAR(l.valLire, it->valLire, 1e-6) << caso << ' ' << it.key().toStdString();
+            EXPECT_NEAR(l.valEuro, it->valEuro, 1e-6) << caso << ' ' << it.key().toStdString();
+        }
+    }
+    // The working year's rows must equal the set-based totals (zero where it has none).
+    void comeRiferimento(bool fornitori, const QHash<QString, TotaleRiferimento> &letti, const char *mag = nullptr)
+    {
+        const auto rif = TotaliRiferimento(gsNomeConn, fornitori, 2024, giNumDecLire, giNumDecEuro);
+        for (auto it = letti.begin(); it != letti.end(); ++it) {
+            if (!it.key().startsWith(QLatin1String("2024|")))
+                continue;
+            const QString chiave = it.key().mid(5);
+            if (mag && !chiave.startsWith(QString::fromLatin1(mag).toCaseFolded() + QLatin1Char('|')))
+                continue;
+            const TotaleRiferimento atteso = rif.value(chiave);
+            EXPECT_NEAR(it->qta, atteso.qta, 1e-6) << chiave.toStdString();
+            EXPECT_NEAR(it->valLire, atteso.valLire, 1e-6) << chiave.toStdString();
+            EXPECT_NEAR(it->valEuro, atteso.valEuro, 1e-6) << chiave.toStdString();
+        }
+        for (auto it = rif.begin(); it != rif.end(); ++it) {
+            if (!mag || it.key().startsWith(QString::fromLatin1(mag).toCaseFolded() + QLatin1Char('|'))) {
+                EXPECT_TRUE(letti.contains(QStringLiteral("2024|") + it.key())) << it.key().toStdString();
+            }
+        }
+    }
+};
+
+TEST_P(RicalcOrdTest, RebuildsTheCommittedQuantitiesFromTheOpenSalesOrders)
+{
+    const auto prima = progressivi(true);
+    esegui(false);
+    EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(f->isVisible()) << "a completed run closes the window";
+    const auto dopo = progressivi(false);
+    verifica({{k(2024, "M1", "A1"), {15, 1500, 15.5}},
+              {k(2023, "M1", "A1"), {77, 7, 7}},
+              {k(2027, "M1", "A1"), {7, 70, 7}},
+              {k(2026, "M1", "A1"), {7, 70, 7}},
+              {k(2024, "M2", "A9"), {0, 0, 0}},
+              {k(2024, "M1", "A2"), {15, 60000, 60}},
+              {k(2024, "M2", "A2"), {2, 10000, 100}},
+              {k(2024, "M1", "TAG", "S", "ROSSO"), {2, 20, 20}},
+              {k(2024, "M1", "TAG", "M", "BLU"), {4, 40, 40}}},
+             dopo, "customers");
+    comeRiferimento(false, dopo);
+    EXPECT_EQ(progressivi(true).value(k(2024, "M1", "A1")).qta, prima.value(k(2024, "M1", "A1")).qta)
+        << "the suppliers' columns are not touched";
+}
+
+TEST_P(RicalcOrdTest, RebuildsTheOrderedQuantitiesAndGivesTheOrderTablesBack)
+{
+    esegui(true);
+    EXPECT_TRUE(msg->tuttiITesti().isEmpty());
+    const auto dopo = progressivi(true);
+    verifica({{k(2024, "M1", "A1"), {8, 800, 80}},
+              {k(2023, "M1", "A1"), {77, 7, 7}},
+              {k(2027, "M1", "A1"), {0, 0, 0}},
+              {k(2024, "M2", "A9"), {0, 0, 0}},
+              {k(2024, "M1", "A2"), {2, 200, 20}},
+              {k(2024, "M2", "A2"), {0, 0, 0}}},
+             dopo, "suppliers");
+    comeRiferimento(true, dopo);
+    EXPECT_EQ(gsTipoDoc, QStringLiteral("O"));
+    EXPECT_EQ(gsTabTes, QStringLiteral("OrdVenTest"));
+    EXPECT_EQ(gsTabDett, QStringLiteral("OrdVenDett"));
+    EXPECT_EQ(gsTabLiv, QStringLiteral("OrdVenLiv"));
+}
+
+TEST_P(RicalcOrdTest, AWarehouseLimitsTheRunAndABlankIsNoWarehouse)
+{
+    struct Caso {
+        const char *campo;
+        bool soloM2;
+    };
+    for (const Caso c : {Caso{"m2", true}, Caso{"M2 ", true}, Caso{"   ", false}}) {
+        sql("UPDATE ArticoliProg SET QtaImpCli = 999 WHERE Anno = 2024 AND Magazzino = 'M1' AND Articolo = 'A1'");
+        sql("UPDATE ArticoliProg SET QtaImpCli = 5 WHERE Anno = 2024 AND Magazzino = 'M2' AND Articolo = 'A9'");
+        esegui(false, QString::fromLatin1(c.campo));
+        const auto dopo = progressivi(false);
+        EXPECT_EQ(dopo.value(k(2024, "M1", "A1")).qta, c.soloM2 ? 999 : 15) << c.campo;
+        EXPECT_EQ(dopo.value(k(2024, "M2", "A9")).qta, 0) << c.campo;
+        EXPECT_EQ(dopo.value(k(2024, "M2", "A2")).qta, 2) << c.campo;
+        comeRiferimento(false, dopo, c.soloM2 ? "M2" : nullptr);
+    }
+}
+
+TEST_P(RicalcOrdTest, AFailedRunTellsTheUserAndLeavesTheProgressivesAsTheyWere)
+{
+    const auto prima = progressivi(false);
+    // Each write of the run in turn: the zeroing, the staging of the totals, the rows created,
+    // the update, the commit.
+    for (int guasto = 1; guasto <= 8; ++guasto) {
+        msg->azzera();
+        apri(false);
+        DbConn.ImpostaGuasto(gsNomeConn, guasto);
+        premi(f.get(), QStringLiteral("ComEsegui"));
+        DbConn.TogliGuasto(gsNomeConn);
+        const auto dopo = progressivi(false);
+        if (msg->tuttiITesti().isEmpty())
+            break;  // past the last write: the run went through
+        EXPECT_TRUE(msg->haMostrato(QStringLiteral("Ricalcolo non eseguito: i progressivi sono rimasti quelli di prima")))
+            << guasto;
+        EXPECT_TRUE(msg->haMostrato(QStringLiteral("Errore(3146)"))) << guasto;
+        verifica(prima, dopo, "failed run");
+        EXPECT_TRUE(f->isVisible()) << guasto << ": the window stays open";
+    }
+}
+
+TEST_P(RicalcOrdTest, ARowLockedOnceIsRetriedAtOnce)
+{
+    apri(true);
+    DbConn.ImpostaGuasto(gsNomeConn, 2, TipoGuasto::Errore, ErrNum::RowLocked);
+    premi(f.get(), QStringLiteral("ComEsegui"));
+    EXPECT_TRUE(msg->tuttiITesti().isEmpty());
+    EXPECT_EQ(progressivi(true).value(k(2024, "M1", "A1")).qta, 8);
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)
+{
+    apri(false);
+    Controlli::impostaColoreSfondo(Controlli::trova(f.get(), QStringLiteral("txt"), 20), glColErrore);
+    premi(f.get(), QStringLiteral("ComEsegui"));
+    EXPECT_EQ(msg->tuttiITesti(), QStringList{QStringLiteral("Ci sono dei dati non validi")});
+    EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("txt"), 20));
+    EXPECT_EQ(progressivi(false).value(k(2024, "M1", "A1")).qta, 999);
+    EXPECT_TRUE(f->isVisible());
+}
+
+TEST_P(RicalcOrdTest, OpensWithABlankWarehouseAndDecodesTheTypedOne)
+{
+    FrmRicalcOrd &w = apri(true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Ricalcolo Progressivi Ordinato Fornitori - Ditta Prova Srl"));
+    EXPECT_EQ(Controlli::testo(Controlli::trova(&w, QStringLiteral("txt"), 20)), QStringLiteral(" "));
+    auto *lab = qobject_cast<QLabel *>(Controlli::trova(&w, QStringLiteral("lab"), 20));
+    EXPECT_TRUE(lab->text().isEmpty());
+    scrivi(&w, 20, QStringLiteral("M2"));
+    premi(&w, QStringLiteral("comAnnulla"));
+    EXPECT_EQ(lab->text(), QStringLiteral("Deposito"));
+    EXPECT_FALSE(w.isVisible()) << "Annulla closes the window";
+}
+
+TEST_P(RicalcOrdTest, AWorkingYearThatIsNoNumberFailsTheLoad)
+{
+    menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("")));
+    f = std::make_unique<FrmRicalcOrd>();
+    f->Load();
+    EXPECT_EQ(f->oiLoadOk, -1);
+    EXPECT_TRUE(gbInChiusura);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, RicalcOrdTest, ::testing::Values(Motore::Sqlite, Motore::Postgres),
+                         [](const auto &i) { return nomeMotore(i.param); });
+
+}  // namespace

@@ -1,0 +1,403 @@
+// Saving a movement from staging under its lock: header creation, posting and moving the
+// rows, serials and lots, unload values, the undo, a save run again after an interruption at
+// any write, and two users posting the same article at once.
+#include <QProcess>
+#include <QStringList>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "commitments/com_lock.h"
+#include "fixture_mov.h"
+#include "movements/salva_movimento.h"
+#include "support/menu_finto.h"
+
+namespace {
+
+class SalvaMovimento : public FixtureMov {
+protected:
+    void SetUp() override
+    {
+        FixtureMov::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+        articolo(QStringLiteral("T1"), QStringLiteral("TG"), QStringLiteral("1"));
+        causale(Causale{QStringLiteral("CA")});
+    }
+    void TearDown() override
+    {
+        if (!chiaveLock.isEmpty())
+            SbloccaDati(chiaveLock, true);
+        goRsLock.reset();
+        FixtureMov::TearDown();
+    }
+
+    // A movement of three lines (one of a variant article with two levels), two serials and a
+    // lot, staged, with its lock at "3" as the fulfilment steps leave it.
+    void prepara(int numReg = 1)
+    {
+        testata(numReg, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, 1));
+        mettiInStaging(numReg);
+        bool nuovo = true;
+        QString utente, gestione, varie;
+        ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, numReg, nuovo, false, chiaveLock,
+                           QStringLiteral("Il movimento"), utente, gestione, varie),
+                  0);
+    }
+    void mettiInStaging(int numReg)
+    {
+        RigaMov r;
+        rigaApp(numReg, r);
+        r.rigLiv = 2;
+        r.articolo = QStringLiteral("T1");
+        rigaApp(numReg, r);
+        livelloApp(numReg, 2, QStringLiteral("S"), QStringLiteral("~ç~"), 4, 16);
+        livelloApp(numReg, 2, QStringLiteral("M"), QStringLiteral("~ç~"), 6, 30);
+        r.rigLiv = 3;
+        r.articolo = QStringLiteral("A1");
+        r.qta = 5;
+        r.valEuro = 35;
+        r.valUnit = 7;
+        rigaApp(numReg, r);
+        for (int p = 1; p <= 2; ++p)
+            esegui(QStringLiteral("INSERT INTO MovMagMatrApp (Anno, NumReg, RigLiv, Progr, Matricola) VALUES (2024, %1, 1, %2, 'SN%2')")
+                       .arg(numReg)
+                       .arg(p));
+        esegui(QStringLiteral("INSERT INTO MovMagRintracciaApp (Anno, NumReg, RigLiv, Progr, Lotto, Qta) VALUES (2024, %1, 3, 1, 'L7', 5)")
+                   .arg(numReg));
+    }
+    long conta(const QString &tabella)
+    {
+        return valore(QStringLiteral("Select count(*) from ") + tabella).toLong();
+    }
+    QString stato() { return valore(QStringLiteral("Select Stato from LockGest Where Tipo = 'M'")).text(); }
+    // Every figure of the progressives and costs, row by row.
+    QStringList foto()
+    {
+        QStringList r;
+        for (const QString &sql : {QStringLiteral("Select * from ArticoliProg Order By Magazzino, Articolo, Livello1, Livello2"),
+                                   QStringLiteral("Select * from ArticoliCosti Order By Articolo, Livello1, Livello2")}) {
+            scDbRs rs;
+            const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(4)));
+            for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+                QStringList v;
+                for (const auto &c : rs.rs(k).colonne())
+                    v << rs.LeggiCampo(k, c.nome).text();
+                r << v.join(QLatin1Char('|'));
+            }
+        }
+        return r;
+    }
+
+    QString chiaveLock;
+};
+ORV_SU_OGNI_MOTORE(SalvaMovimento);
+
+TEST_P(SalvaMovimento, SavedFromStagingPostedUndoneAndSavedAgain)
+{
+    prepara();
+    ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    EXPECT_EQ(stato(), QStringLiteral("3"));
+    for (const char *t : {"MovMagDettApp", "MovMagLivApp", "MovMagMatrApp", "MovMagRintracciaApp"})
+        EXPECT_EQ(conta(QString::fromLatin1(t)), 0) << t;
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
+    EXPECT_EQ(conta(QStringLiteral("MovMagLiv")), 2);
+    EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
+    EXPECT_EQ(conta(QStringLiteral("MovMagRintraccia")), 1);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 15);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("S")), 4);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("M")), 6);
+    EXPECT_EQ(valore(QStringLiteral("Select count(*) from ArticoliProg Where Articolo = 'T1' And Livello1 = '~ç~'")).toLong(), 0);
+    const QStringList salvato = foto();
+
+    // The unload value of a variant's line is its levels' values weighted by quantity.
+    esegui(QStringLiteral("UPDATE MovMagLiv SET ValScarico = 2, ValScaricoLire = 3873 WHERE Livello1 = 'S'"));
+    esegui(QStringLiteral("UPDATE MovMagLiv SET ValScarico = 4, ValScaricoLire = 7745 WHERE Livello1 = 'M'"));
+    AggValScarico(goInElabMov(), 2024, 1);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(valore(QStringLiteral("Select ValScarico from MovMagDett Where RigLiv = 2"))), 3.2);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(valore(QStringLiteral("Select ValScaricoLire from MovMagDett Where RigLiv = 2"))), 6196);
+    esegui(QStringLiteral("UPDATE MovMagLiv SET ValScarico = 0, ValScaricoLire = 0"));
+
+    scDbRs rs;
+    QString chiaveRighe, chiaveTes;
+    EXPECT_EQ(DisaggiornaMovimento(2024, 1, rs, chiaveRighe, QStringLiteral("L"), true, chiaveTes), 0);
+    EXPECT_EQ(DisaggiornaMovimento(2024, 1, rs, chiaveRighe, QStringLiteral("d"), true, chiaveTes), 0);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")) + conta(QStringLiteral("MovMagLiv")), 0);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 0);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("M")), 0);
+    rs.ChiudiTutti();
+
+    esegui(QStringLiteral("DELETE FROM MovMagMatr"));
+    esegui(QStringLiteral("DELETE FROM MovMagRintraccia"));
+    mettiInStaging(1);
+    ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 15);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
+    EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
+}
+
+TEST_P(SalvaMovimento, ALockKeyThatNamesNoLockTouchesNoRow)
+{
+    prepara();
+    QString altra = QStringLiteral("nessuna");
+    EXPECT_FALSE(AggiornaMovimento(2024, 1, true, false, altra, false));
+    EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 3);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg")), 0);
+}
+
+// A row that cannot be posted stays staged, unposted, with the rows after it; the details wait
+// for their levels, the save says it did not finish, and a second run finishes it.
+TEST_P(SalvaMovimento, AFailedRowStaysStagedAndTheNextRunPostsIt)
+{
+    prepara();
+    esegui(QStringLiteral("UPDATE MovMagLivApp SET ValEuro = NULL WHERE Livello1 = 'M'"));
+    EXPECT_FALSE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    ASSERT_EQ(errori.size(), 1u);
+    EXPECT_EQ(errori[0].titolo, QStringLiteral("Errore durante l'Aggiornamento"));
+    EXPECT_EQ(conta(QStringLiteral("MovMagLivApp")), 2);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 3);
+    EXPECT_EQ(conta(QStringLiteral("MovMagMatrApp")), 2);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("M")), 0);
+    EXPECT_EQ(stato(), QStringLiteral("3"));
+
+    esegui(QStringLiteral("UPDATE MovMagLivApp SET ValEuro = 30"));
+    ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("M")), 6);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("S")), 4);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 15);
+    EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
+}
+
+// The save interrupted at each of its writes in turn (the write failing, or the connection
+// dropping), then run again: the lock keeps a stage and the stock ends posted exactly once.
+TEST_P(SalvaMovimento, InterruptedAtEveryWriteThenRunAgainPostsExactlyOnce)
+{
+    prepara();
+    ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    const QStringList riferimento = foto();
+    const QString nomeIniziale = gsNomeConn;
+
+    for (TipoGuasto tipo : {TipoGuasto::Errore, TipoGuasto::Caduta}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(QStringLiteral("%1 at write %2").arg(tipo == TipoGuasto::Errore ? "error" : "drop").arg(n).toStdString());
+            SbloccaDati(chiaveLock, true);
+            for (const char *t : {"ArticoliProg", "ArticoliCosti", "MovMagDett", "MovMagLiv", "MovMagMatr",
+                                  "MovMagRintraccia", "MovMagDettApp", "MovMagLivApp", "MovMagMatrApp",
+                                  "MovMagRintracciaApp", "LockGest"})
+                esegui(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+            mettiInStaging(1);
+            bool nuovo = true;
+            QString utente, gestione, varie;
+            ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, nuovo, false, chiaveLock,
+                               QStringLiteral("Il movimento"), utente, gestione, varie),
+                      0);
+            const long long prima = DbConn.ScrittureContate(gsNomeConn);
+            DbConn.ImpostaGuasto(gsNomeConn, n, tipo);
+            // The steps after the rows (serials, lots, unload values) raise their failures to
+            // the caller, as the save's other failures come back as false.
+            bool finito = false;
+            try {
+                finito = AggiornaMovimento(2024, 1, true, false, chiaveLock, false);
+            } catch (const VbError &) {
+            }
+            const bool colpito = !DbConn.Aperta(gsNomeConn) || DbConn.ScrittureContate(gsNomeConn) - prima >= n;
+            if (DbConn.Aperta(gsNomeConn))
+                DbConn.TogliGuasto(gsNomeConn);
+            if (!colpito) {
+                // Every write of the save was interrupted once: the lock stages, each row's
+                // postings and move, the serials and lots, the unload values.
+                EXPECT_GT(n, 30);
+                EXPECT_TRUE(finito);
+                EXPECT_EQ(foto().join(QLatin1Char('\n')).toStdString(), riferimento.join(QLatin1Char('\n')).toStdString());
+                break;
+            }
+            if (!DbConn.Aperta(gsNomeConn)) {
+                // The program starts again: a new connection, and the lock found where it was.
+                goRsLock.reset();
+                chiaveLock.clear();
+                nome = db->apri();
+                gsNomeConn = nome;
+            }
+            const QString fase = stato();
+            EXPECT_TRUE(fase == QLatin1String("3") || fase == QLatin1String("B")) << fase.toStdString();
+            if (chiaveLock.isEmpty()) {
+                bool n2 = true;
+                ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, n2, false, chiaveLock,
+                                   QStringLiteral("Il movimento"), utente, gestione, varie, true),
+                          0);
+            }
+            ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+            EXPECT_EQ(foto().join(QLatin1Char('\n')).toStdString(), riferimento.join(QLatin1Char('\n')).toStdString());
+            EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
+            EXPECT_EQ(conta(QStringLiteral("MovMagLiv")), 2);
+            EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
+            EXPECT_EQ(conta(QStringLiteral("MovMagRintraccia")), 1);
+            ASSERT_LT(n, 500);
+        }
+    }
+    Q_UNUSED(nomeIniziale);
+}
+
+// A menu whose reading of one parameter lets another user act at that very moment.
+class MenuConGancio : public MenuFinto {
+public:
+    std::function<void()> gancio;
+    Variant LeggiParam(const QString &chiave, const Variant &predefinito) override
+    {
+        if (gancio && chiave == QLatin1String("Mag.AggForArt")) {
+            auto g = std::move(gancio);
+            gancio = nullptr;
+            g();
+        }
+        return MenuFinto::LeggiParam(chiave, predefinito);
+    }
+};
+
+// Two users post the same article: the second one's row is read before the first one's posting
+// is committed and written after it. Neither update is lost. (A SQLite write transaction holds
+// the database from its start, so there the second user waits instead: see the next test.)
+TEST_P(SalvaMovimento, ARowReadBeforeAnotherUsersPostingIsPostedAgainAfterIt)
+{
+    if (GetParam() == Motore::Sqlite)
+        GTEST_SKIP() << "write transactions do not interleave on SQLite";
+    MenuConGancio menuA;
+    menuA.impostaParam(QStringLiteral("Mag.AggForArt"), Variant(QStringLiteral("S")));
+    menuA.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+    impostaMenuClient(&menuA);
+    esegui(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaCarico) "
+                          "VALUES (2024, 'M2', 'A1', '~ç~', '~ç~', 1)"));
+    testata(1, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, 1));
+    testata(2, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, 2));
+    RigaMov r;
+    rigaApp(1, r);
+    r.qta = 7;
+    rigaApp(2, r);
+    QString utente, gestione, varie, chiaveB;
+    bool nuovo = true;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, nuovo, false, chiaveLock,
+                       QStringLiteral("Il movimento"), utente, gestione, varie), 0);
+    const QString connA = gsNomeConn;
+    const QString connB = db->apri();
+    DbConn.ImpostaAttesaBlocco(connA, 5000);
+    DbConn.ImpostaAttesaBlocco(connB, 5000);
+    gsNomeConn = connB;
+    bool n2 = true;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 2, n2, false, chiaveB, QStringLiteral("Il movimento"),
+                       utente, gestione, varie), 0);
+    gsNomeConn = connA;
+    bool fattoB = false;
+    menuA.gancio = [&] {
+        gsNomeConn = connB;
+        fattoB = AggiornaMovimento(2024, 2, true, false, chiaveB, false);
+        gsNomeConn = connA;
+    };
+    EXPECT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    for (const auto &e : errori)
+        ADD_FAILURE() << e.messaggio.toStdString();
+    for (const auto &t : messaggi.tuttiITesti())
+        ADD_FAILURE() << t.toStdString();
+    EXPECT_TRUE(fattoB);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 18);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaAcquisti")), 17);
+    SbloccaDati(chiaveB, true);
+    impostaMenuClient(&menu);
+}
+
+// Two programs save movements of the same article at the same time, row against row: the
+// progressives and costs end with the sum of both.
+TEST_P(SalvaMovimento, TwoProgramsPostingTheSameArticleEndWithTheSumOfBoth)
+{
+    for (int num = 1; num <= 2; ++num) {
+        testata(num, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, num));
+        for (int i = 1; i <= 15; ++i) {
+            RigaMov r;
+            r.rigLiv = i;
+            r.qta = num;
+            r.valEuro = 5 * num;
+            rigaApp(num, r);
+        }
+    }
+    std::vector<std::unique_ptr<QProcess>> figli;
+    for (int num = 1; num <= 2; ++num) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_MOV_FIGLIO_DB"), db->nomeDb());
+        env.insert(QStringLiteral("ORV_MOV_FIGLIO_NUM"), QString::number(num));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=SalvaMovimentoFiglio.*")});
+        figli.push_back(std::move(p));
+    }
+    for (auto &p : figli) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), 45);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaAcquisti")), 45);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaMedioC")), 45);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 30);
+}
+
+// The program of the test above: saves one movement of the database it is given.
+TEST(SalvaMovimentoFiglio, SalvaIlMovimentoIndicato)
+{
+    const QString nomeDb = qEnvironmentVariable("ORV_MOV_FIGLIO_DB");
+    if (nomeDb.isEmpty())
+        GTEST_SKIP() << "run by TwoProgramsPostingTheSameArticleEndWithTheSumOfBoth";
+    const int num = qEnvironmentVariableIntValue("ORV_MOV_FIGLIO_NUM");
+    MenuFinto menu;
+    impostaMenuClient(&menu);
+    gsMonetaDitta = QStringLiteral("Euro");
+    gsCodEuro = QStringLiteral("Euro");
+    gsCodLira = QStringLiteral("L.");
+    gsOperCambio = QStringLiteral("/");
+    gsCambioLiraEuro = QStringLiteral("1936,27");
+    giNumDecQtaArr = 3;
+    giNumDecEuro = 2;
+    giNumDecGestEuro = 4;
+    gsNomeConn = DbConn.Apri(nomeDb);
+    DbConn.ImpostaAttesaBlocco(gsNomeConn, 100);
+    QString chiave, utente, gestione, varie;
+    bool nuovo = true;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, num, nuovo, false, chiave,
+                       QStringLiteral("Il movimento"), utente, gestione, varie), 0);
+    EXPECT_TRUE(AggiornaMovimento(2024, num, true, false, chiave, false));
+    SbloccaDati(chiave, true);
+    goRsLock.reset();
+    DbConn.ChiudiTutte();
+    impostaMenuClient(nullptr);
+}
+
+TEST_P(SalvaMovimento, HeaderGetsTheNextFreeNumberOfItsYearAndALock)
+{
+    testata(1, QStringLiteral("CA"), VbDate::fromYmd(2024, 2, 1));
+    scDbRs rs;
+    int32_t numReg = 0;
+    int16_t anno = 0;
+    QString utente, chiaveTes;
+    ASSERT_TRUE(CreaTestMovMag(QStringLiteral("3"), 2024, VbDate::fromYmd(2024, 5, 2), 1234, rs, numReg, anno, utente,
+                               chiaveTes, QStringLiteral("CA"), QStringLiteral("M1"), {}, QStringLiteral("05"),
+                               QStringLiteral("01"), QStringLiteral("0009"), {}, QStringLiteral("Euro"), QStringLiteral("O"),
+                               QStringLiteral("B"), 1, {}, 0, chiaveLock, Variant::missing()));
+    EXPECT_EQ(anno, 2024);
+    EXPECT_EQ(numReg, 2);
+    EXPECT_EQ(rs.LeggiCampo(chiaveTes, QStringLiteral("NumReg")).toLong(), 2);
+    EXPECT_TRUE(UtilLib.ValVuoto(valore(QStringLiteral("Select NumDoc from MovMagTes Where NumReg = 2"))));
+    EXPECT_EQ(valore(QStringLiteral("Select AutMan from MovMagTes Where NumReg = 2")).text(), QStringLiteral("A"));
+    EXPECT_EQ(valore(QStringLiteral("Select Varie from LockGest Where Tipo = 'M' And NumReg = 2")).text(),
+              QStringLiteral("2024-1234"));
+    EXPECT_EQ(stato(), QStringLiteral("0"));
+    EXPECT_EQ(valore(QStringLiteral("Select PadreNumReg from LockGest Where Tipo = 'M'")).toLong(), 1234);
+
+    // A date outside the years the company works in creates nothing, and says why.
+    QString altraChiave;
+    EXPECT_FALSE(CreaTestMovMag(QStringLiteral("3"), 2024, VbDate::fromYmd(2021, 5, 2), 1234, rs, numReg, anno, utente,
+                                chiaveTes, QStringLiteral("CA"), QStringLiteral("M1"), {}, {}, {}, {}, {},
+                                QStringLiteral("Euro"), QStringLiteral("O"), QStringLiteral("B"), 1, {}, 0, altraChiave,
+                                Variant::missing()));
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("precedente")));
+}
+
+}  // namespace
