@@ -36,4 +36,11 @@ fi
 [[ -f "$DEMO/comune.db" ]] || "$BUILD/tools/creadb/creadb" --comune "$DEMO/comune.db"
 
 export ORVANO_INST_INI="$DEMO/OrvanoInst.ini"
+# The menu's commands reach the demo over this bus only: say where it is and how to end it.
+cat >&2 <<EOT
+Session bus of the demo: $DBUS_SESSION_BUS_ADDRESS
+Send the menu's commands from another terminal with, for example:
+  DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS' $BUILD/tools/menuserver/menuserver --send passaa --param frmCaricOrd
+End the demo with the command "fine" (or by closing its last window).
+EOT
 exec "$BUILD/tools/menuserver/menuserver" --ini "$DEMO/menu.ini" --launch --quit-when-done "$@"

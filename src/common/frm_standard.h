@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/utillib.h"
 #include "platform/variant.h"
 
 // Mouse pointer in force when the hourglass was switched on.
@@ -46,9 +47,10 @@ void ColoreCampo(QWidget *controllo, bool forza);
 // backward. True (as a Variant Boolean) when the focus moved.
 Variant SpostaFocus(int passi, const Variant &direzione = Variant::missing(), QWidget *finestra = nullptr);
 
-// Result of a date check meaning "no acceptable date".
-constexpr long DataNonValida = -2;
-constexpr long DataTroppoPiccola = -657434;
+// Results of a date check meaning "no acceptable date" (a good date answers its serial, which
+// may be -2: 28/12/1899).
+constexpr long DataNonValida = UtilLibrary::DataCampoNonValida;
+constexpr long DataTroppoPiccola = UtilLibrary::DataCampoNessuna;
 // Checks the date in a field: the date check's result, or -657434 when the date lies before
 // gsDataMinima. modo is handed to the date check unchanged. azione 1 colours a wrong field, 2 gives it the focus, 3 both (above 3: as 2).
 // colore is the back colour of a field that passes (default glColNormale); messaggio, when

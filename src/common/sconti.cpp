@@ -4,8 +4,35 @@
 
 #include "platform/utillib.h"
 
+namespace {
+
+bool cifraOVirgola(QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(','); }
+
+// Blanks stand around the signs only: one inside a number ("0 5", "10, 5") would have the term
+// read as another number, or as none.
+bool blancoDentroUnNumero(const QString &testo)
+{
+    QChar prima;
+    bool blanchi = false;
+    for (QChar c : testo) {
+        if (c == QLatin1Char(' ')) {
+            blanchi = !prima.isNull();
+            continue;
+        }
+        if (blanchi && cifraOVirgola(prima) && cifraOVirgola(c))
+            return true;
+        blanchi = false;
+        prima = c;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool VerificaSconto(const QString &psSconto)
 {
+    if (blancoDentroUnNumero(psSconto))
+        return false;
     QString copia = psSconto;
     copia.remove(QLatin1Char(' '));
     for (const char *doppio : {"+-", "-+", "--", "++"}) {
@@ -32,7 +59,8 @@ double applicaTermine(double p, QString termine)
             ++fine;
         termine.remove(1, fine - 1);
     }
-    const double d = UtilLib.ValDbl(Variant(termine), false);
+    // The comma of a discount is its decimal mark whatever the system's separator is.
+    const double d = UtilLib.ValDbl(Variant(QString(termine).replace(QLatin1Char(','), UtilLib.SepDecimale())), false);
     // The conversion answers 0 for a number no Double can hold: a term whose whole part has a
     // significant digit and still reads as 0 overflowed.
     if (d == 0.0) {
@@ -52,7 +80,8 @@ double CalcSconto(const QString &psSconto, bool *pbErrore, double pdSconto, int 
 {
     if (pbErrore)
         *pbErrore = false;
-    if (psSconto.trimmed().isEmpty())
+    // Only the blank is a blank: a tab or a no-break space is a character no discount holds.
+    if (QString(psSconto).remove(QLatin1Char(' ')).isEmpty())
         return pdSconto;
     if (!VerificaSconto(psSconto)) {
         if (pbErrore)

@@ -1,11 +1,16 @@
 #include "documents/doc_app.h"
 
+#include "commitments/com_lock.h"
+#include "commitments/impegni.h"
+#include "common/frm_standard.h"
+
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/messaggi.h"
 #include "platform/msgbox.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avvio_globali.h"
 #include "startup/frm_msg_com.h"
 #include "startup/transazioni.h"
 
@@ -81,5 +86,88 @@ int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp,
         annullaSeAperta(transazione);
         MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(e.numero())));
         return 1;
+    }
+}
+
+namespace {
+
+// Advances the document's lock to a stage; LockDati has told the user when it fails.
+bool avanzaLock(const QString &stato, int16_t anno, int32_t numRif, QString &recLock)
+{
+    bool nuovo = false;
+    QString utente, gestione, varie;
+    return LockDati(stato, gsTipoDoc, anno, numRif, nuovo, true, recLock, QStringLiteral("Il movimento"), utente,
+                    gestione, varie) == EsitoLock::Preso;
+}
+
+// What the posting routines give back when asked to stop at a row's first error: the error's
+// number, which they have not shown.
+constexpr int16_t ErroreFermaRiga = -2;
+
+bool erroreImpegni(int16_t numero)
+{
+    if (numero != ErroreFermaRiga)
+        MsgErrfrm(Variant(descrizioneErrore(numero)), Variant(int32_t(numero)));
+    return false;
+}
+
+}  // namespace
+
+bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
+                      bool pbAggImpegni)
+{
+    Clessidra(true);
+    struct PuntatoreNormale {
+        ~PuntatoreNormale() { Clessidra(false); }
+    } puntatore;
+    // The commitment routines open their recordsets here and leave them open under the keys
+    // they return; whatever is left goes with this manager.
+    scDbRs rs;
+    try {
+        QString chiaveTes, chiaveRigheLiv, chiaveRigheDett;
+        // The first row that fails stops the posting with its own transaction rolled back, so every
+        // row is either wholly done or wholly as it was; going on past a failed row would delete it
+        // (or move it) with its commitment never taken off (or posted). The lock's stage then tells
+        // the recovery where to resume.
+        int16_t errore = ErroreFermaRiga;
+        if (pbDisaggTesta) {
+            if (!avanzaLock(QStringLiteral("I"), piAnno, plNumRif, psRecLock))
+                return false;
+            if (DisaggiornaImpegni(piAnno, plNumRif, rs, chiaveRigheLiv, QStringLiteral("L"), true, chiaveTes, true,
+                                   QStringLiteral("I"), errore) != 0)
+                return erroreImpegni(errore);
+            if (DisaggiornaImpegni(piAnno, plNumRif, rs, chiaveRigheDett, QStringLiteral("D"), true, chiaveTes, true,
+                                   QStringLiteral("I"), errore) != 0)
+                return erroreImpegni(errore);
+        } else if (pbEsistente) {
+            if (!avanzaLock(QStringLiteral("B"), piAnno, plNumRif, psRecLock))
+                return false;
+            CancRigheAppDoc(piAnno, plNumRif, gsTabDett, gsTabLiv, false);
+        }
+
+        if (!avanzaLock(QStringLiteral("8"), piAnno, plNumRif, psRecLock))
+            return false;
+
+        if (pbAggImpegni) {
+            for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
+                QString chiaveApp;
+                if (AggiornaImpegni(piAnno, plNumRif, rs, tipo, true, chiaveTes, chiaveApp, true, QStringLiteral("0"),
+                                    errore) != 0)
+                    return erroreImpegni(errore);
+            }
+        } else {
+            if (CopiaDaAppDoc(piAnno, plNumRif, gsTabDettApp, gsTabDett, true, true) != 0)
+                return false;
+            if (CopiaDaAppDoc(piAnno, plNumRif, gsTabLivApp, gsTabLiv, true, true) != 0)
+                return false;
+        }
+        ErroriIgnorati ignora;
+        for (const QString &k : {chiaveTes, chiaveRigheLiv, chiaveRigheDett})
+            if (!k.isEmpty())
+                ignora([&] { rs.ChiudiRs(k); });
+        return true;
+    } catch (const VbError &e) {
+        MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(e.numero())));
+        return false;
     }
 }

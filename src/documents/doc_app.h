@@ -22,3 +22,14 @@ void CancRigheAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabDett,
 // a failed copy never leaves rows behind either way.
 int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp, const QString &psTab,
                       bool pbTogliSeErrore = true, bool pbChiaveNumRif = true);
+
+// The whole save of one document of the family named by the order-table globals, with its lock
+// row held open in goRsLock under psRecLock: with pbDisaggTesta the lock goes to "I" and the real
+// rows' commitments are taken out and the rows deleted (levels, then lines); otherwise, with
+// pbEsistente, the lock goes to "B" and the real rows are deleted. Then the lock goes to "8" and
+// the staged rows come in: moved with their commitments posted (pbAggImpegni), or copied, the
+// staged rows staying. True when the save went through; False after any failure, which the
+// routines it calls have already shown, with the lock at the stage reached. The lock is never
+// released here and the header is never written.
+bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
+                      bool pbAggImpegni);

@@ -1,8 +1,10 @@
 #include "maintenance/posta_riga.h"
 
-#include "platform/errors.h"
+#include "commitments/ordinato.h"
 
-void PostaRigaOrdinato(scDbRs &, const QString &, const QString &, const QString &, const QString &, int16_t)
+void PostaRigaOrdinato(scDbRs &rs, const QString &chiave, const QString &detLiv, const QString &cauDiBa,
+                       const QString &magComp, int16_t annoDa)
 {
-    throw VbError(445, QStringLiteral("Esplosione della distinta base non disponibile"), QStringLiteral("Ricalcolo"));
+    // One recordset holds both the header's and the row's fields.
+    AggRigaOrdinato(QStringLiteral("A"), true, rs, chiave, chiave, detLiv, cauDiBa, magComp, annoDa);
 }

@@ -95,7 +95,7 @@ QString righeDellaTestata(const GemelloRicalcolo &g, bool dettaglio)
 }
 
 // What the posting reads beside the order: article, document type, causal, VAT rate.
-QString tabelleDellaRiga(const GemelloRicalcolo &g)
+QString tabelleDellaRiga(const GemelloRicalcolo &g, bool causaleDiba = true)
 {
     const QString &d = g.dettaglio;
     QString sql = QStringLiteral(" LEFT JOIN Articoli ON ") + d + QStringLiteral(".Articolo = Articoli.Articolo");
@@ -103,7 +103,7 @@ QString tabelleDellaRiga(const GemelloRicalcolo &g)
            QStringLiteral(".FattDocumento = FattDocumenti.FattDocumento");
     sql += QStringLiteral(" LEFT JOIN MagCausali ON FattDocumenti.MagCausale = MagCausali.MagCausale");
     sql += QStringLiteral(" LEFT JOIN Tabiva ON ") + d + QStringLiteral(".Iva = Tabiva.Iva");
-    if (!g.fornitori)
+    if (!g.fornitori && causaleDiba)
         sql += QStringLiteral(" LEFT JOIN MagCausali MagCausaliDiba ON MagCausaliDiba.MagCausale = "
                               "MagCausali.MagCausaleDiBa");
     return sql;
@@ -211,7 +211,8 @@ QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const
            QStringLiteral(" AS Qta, ") + somma(riga + QStringLiteral("ValLire")) + QStringLiteral(" AS ValLire, ") +
            somma(riga + QStringLiteral("ValEuro")) + QStringLiteral(" AS ValEuro, COUNT(*) AS Righe, SUM(") +
            daCalcolare + QStringLiteral(") AS DaCalcolare");
-    sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g) + righeAperte(g, magazzino) +
+    // The components' warehouse is read only for the rows posted one by one.
+    sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g, false) + righeAperte(g, magazzino) +
            righeDaPostare(g, detLiv);
     return sql + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6");
 }
@@ -229,18 +230,11 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
     m_distinte = !m_g.fornitori && vale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S");
     int tentativo = 1;
     for (;;) {
-        long numero = 0;
-        QString descrizione;
-        try {
-            unita(avanz);
+        ErroriIgnorati esito;
+        if (esito([&] { unita(avanz); }))
             return 0;
-        } catch (const VbError &e) {
-            numero = UtilLib.NumErrore(e.numero());
-            descrizione = e.descrizione();
-        } catch (const std::exception &e) {
-            numero = 440;
-            descrizione = QString::fromUtf8(e.what());
-        }
+        const long numero = UtilLib.NumErrore(esito.numero());
+        const QString descrizione = esito.descrizione();
         ErroriIgnorati err;
         err([] { DbConn.AnnullaTransazione(gsNomeConn); });
         err([] { DbConn.EseguiSql(gsNomeConn, QStringLiteral("DROP TABLE IF EXISTS ") + Appoggio); });
@@ -371,16 +365,8 @@ void RicalcoloOrdinato::aggiungiTotale(int16_t anno, bool inPoi, const QString &
                            magazzino.toCaseFolded() + QChar(0x1F) + articolo.toCaseFolded() + QChar(0x1F) +
                            l1.toCaseFolded() + QChar(0x1F) + l2.toCaseFolded();
     auto it = m_totali.find(chiave);
-    if (it == m_totali.end()) {
-        Totale nuovo;
-        nuovo.annoNum = anno;
-        nuovo.inPoi = inPoi;
-        nuovo.magazzino = magazzino;
-        nuovo.articolo = articolo;
-        nuovo.livello1 = l1;
-        nuovo.livello2 = l2;
-        it = m_totali.insert(chiave, nuovo);
-    }
+    if (it == m_totali.end())
+        it = m_totali.insert(chiave, Totale{magazzino, articolo, l1, l2, anno, inPoi, {}, {}, {}});
     it->qta = it->qta + qta;
     it->valLire = it->valLire + lire;
     it->valEuro = it->valEuro + euro;
@@ -485,6 +471,8 @@ void RicalcoloOrdinato::scriviTotali()
     }
     if (nelBlocco > 0)
         DbConn.EseguiSql(gsNomeConn, sql);
+    // The engine plans the joins below on what the staging table really holds.
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("ANALYZE ") + Appoggio);
 
     const QString stessoArticolo = QStringLiteral("p.Magazzino = a.Magazzino AND p.Articolo = a.Articolo AND "
                                                   "p.Livello1 = a.Livello1 AND p.Livello2 = a.Livello2");

@@ -58,7 +58,7 @@ public:
 
 private:
     struct Totale {
-        QString anno, magazzino, articolo, livello1, livello2;  // spelling of the first row seen
+        QString magazzino, articolo, livello1, livello2;  // spelling of the first row seen
         int16_t annoNum = 0;
         bool inPoi = false;  // every year from annoNum on, not annoNum alone
         Currency qta, valLire, valEuro;

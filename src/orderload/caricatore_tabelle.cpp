@@ -180,7 +180,7 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
     if (msRiepTabelle.isEmpty())
         msRiepTabelle = QStringLiteral("Caricamento tabelle") + kCrLf;
     else
-        msRiepTabelle += UtilLib.FormattaVal(Variant(mlRecInseriti), QStringLiteral("#,##0")) + kCrLf;
+        ChiudiRiepilogo();
     msRiepTabelle += tabella + QStringLiteral(" Record inseriti: ");
     mlRecInseriti = 0;
 

@@ -3,8 +3,8 @@
 
 namespace {
 
-constexpr long DataNonValida = -2;
-constexpr long NessunaData = -657434;
+constexpr long DataNonValida = UtilLibrary::DataCampoNonValida;
+constexpr long NessunaData = UtilLibrary::DataCampoNessuna;
 
 // Six or eight digits typed without separators: ddmmyy or ddmmyyyy.
 std::optional<VbDate> dataSoloCifre(const QString &t)

@@ -184,10 +184,15 @@ public:
     // Checks the date typed in a field. Besides the forms of leggiData, six or eight digits
     // alone are read as ddmmyy / ddmmyyyy. A good date is written back into the field as
     // "dd/mm/yyyy" and its day serial is the result. An empty field gives 0. A text that is
-    // not a date gives -2, the no-date value 01/01/100 gives -657434; both set `messaggio`
-    // (when given) to "Data Errata" and, when `messaggi` is True, show it through the
-    // message hook. `modo` is the caller's own action code, passed through.
+    // not a date gives DataCampoNonValida, the no-date value 01/01/100 gives DataCampoNessuna;
+    // both set `messaggio` (when given) to "Data Errata" and, when `messaggi` is True, show it
+    // through the message hook. `modo` is the caller's own action code, passed through.
     long ControllaDataCampo(QString &campo, int modo, bool messaggi, QString *messaggio = nullptr) const;
+    // The answers of the date check that are no date. A good date answers its serial, from
+    // -657433 (02/01/100) to 2958465 (31/12/9999), 28/12/1899 (-2) included: "not a date" lies
+    // outside that range so that no date is ever taken for it.
+    static constexpr long DataCampoNonValida = -1000000;
+    static constexpr long DataCampoNessuna = -657434;
 
     // Tests a from/to pair: 1 when both sides are given and the from side is greater; 0 when
     // in order or a side is empty; 2 when a side cannot be read as its kind (the run goes on

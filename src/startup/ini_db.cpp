@@ -399,11 +399,12 @@ int16_t ApriDbComune()
         FinePrg(true);
         return -1;
     }
-    // A name that is not already absolute gets the drive of the "Menu" section before it.
-    const bool assoluto = gsNomeDbComune.startsWith(QLatin1String("\\\\")) ||
+    // A file name that is not already absolute gets the drive of the "Menu" section before it;
+    // a connect text is never a path.
+    const bool nomeCompleto = iniziaConOdbc(gsNomeDbComune) || gsNomeDbComune.startsWith(QLatin1String("\\\\")) ||
                           (gsNomeDbComune.size() >= 2 && gsNomeDbComune.at(1) == QLatin1Char(':')) ||
                           gsNomeDbComune.startsWith(QLatin1Char('/'));
-    if (!assoluto) {
+    if (!nomeCompleto) {
         QString drive;
         LeggiIni(menu, QStringLiteral("DriveDB"), QString(), drive);
         gsNomeDbComune = drive + gsNomeDbComune;

@@ -46,6 +46,28 @@ TEST_F(CampiTest, DataSbagliataInRossoEColoreDelFuoco)
     EXPECT_TRUE(msg.mostrati().empty());
 }
 
+TEST_F(CampiTest, LeDateDelDicembre1899SonoDateValide)
+{
+    // 28/12/1899 is day -2 and 30/12/1899 day 0: a good date is never taken for "not a date".
+    ScriptedMessages msg;
+    gsDataMinima.clear();
+    FrmProva f;
+    f.Load();
+    f.mostraConFocus(f.codice);
+    for (const auto &[testo, giorno] : {std::pair{"28/12/1899", -2L}, std::pair{"29/12/1899", -1L},
+                                        std::pair{"31/12/1899", 1L}, std::pair{"02/01/0100", -657433L}}) {
+        f.data->setText(QString::fromLatin1(testo));
+        QString messaggio;
+        EXPECT_EQ(ControllaData(f.data, -2, 3, Variant::missing(), &messaggio, true).toLong(), giorno) << testo;
+        EXPECT_EQ(*coloreSfondo(f.data), glColNormale) << testo;
+        EXPECT_TRUE(messaggio.isEmpty()) << testo;
+    }
+    EXPECT_TRUE(msg.mostrati().empty());
+    f.data->setText(QStringLiteral("31/02/1899"));
+    EXPECT_EQ(ControllaData(f.data, -2, 1).toLong(), DataNonValida);
+    EXPECT_EQ(*coloreSfondo(f.data), 255);
+}
+
 TEST_F(CampiTest, DataPrimaDellaMinima)
 {
     ScriptedMessages msg;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/sconti.h"
+#include "platform/variant.h"
 
 namespace {
 
@@ -98,6 +99,38 @@ TEST(CalcSconto, TermBeyondADoubleIsAnError)
     EXPECT_NEAR(CalcSconto(QStringLiteral("10+0,") + QString(400, QLatin1Char('0')) + QStringLiteral("1"), &errore, 0, 6),
                 10, 1e-9);
     EXPECT_FALSE(errore);
+}
+
+TEST(CalcSconto, ABlankInsideANumberOrABlankOfAnotherKindIsAnInvalidText)
+{
+    // Never an overflow, never another number: the text is not a discount.
+    const CasoSconto casi[] = {
+        {"0 5", 0, true},
+        {"10 5", 0, true},
+        {"10, 5", 0, true},
+        {"10 ,5+2", 0, true},
+        {"5+0 5", 0, true},
+        {"\t", 0, true},
+        {"\xC2\xA0", 0, true},  // a no-break space
+        {"10\t+5", 0, true},
+        {"  10  +  5  ", 14.5, false},
+    };
+    for (const auto &c : casi) {
+        bool errore = !c.errore;
+        const double p = CalcSconto(QString::fromUtf8(c.testo), &errore, 0, 6);
+        EXPECT_NEAR(p, c.atteso, 1e-9) << "text '" << c.testo << "'";
+        EXPECT_EQ(errore, c.errore) << "text '" << c.testo << "'";
+        EXPECT_EQ(VerificaSconto(QString::fromUtf8(c.testo)), !c.errore) << "text '" << c.testo << "'";
+    }
+}
+
+TEST(CalcSconto, TheCommaIsTheDecimalMarkWhicheverTheSystemUses)
+{
+    for (QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+        impostaSeparatoreDecimale(sep);
+        EXPECT_NEAR(CalcSconto(QStringLiteral("1,000"), nullptr, 0, 6), 1, 1e-9) << char(sep.unicode());
+        EXPECT_NEAR(CalcSconto(QStringLiteral("10,5+2"), nullptr, 0, 6), 12.29, 1e-9) << char(sep.unicode());
+    }
 }
 
 TEST(VerificaSconto, AcceptsOnlyDiscountCharacters)

@@ -186,7 +186,7 @@ TEST_P(SpeseAutomatiche, SostituzioneInterrottaLasciaLaRigaVecchia)
     EXPECT_TRUE(messaggi.tuttiITesti().isEmpty());
 }
 
-ORV_DOC_SU_OGNI_MOTORE(SpeseAutomatiche);
+ORV_SU_OGNI_MOTORE(SpeseAutomatiche);
 
 class BolloFe : public DbDocumenti {
 protected:
@@ -238,6 +238,6 @@ TEST_P(BolloFe, ErroreRiportatoAlChiamante)
     EXPECT_TRUE(messaggi.testi()[0].startsWith(QStringLiteral("Errore(3146): "))) << messaggi.testi()[0].toStdString();
 }
 
-ORV_DOC_SU_OGNI_MOTORE(BolloFe);
+ORV_SU_OGNI_MOTORE(BolloFe);
 
 }  // namespace

@@ -127,6 +127,6 @@ TEST_P(DichIntenti, NessunaDichiarazioneAttiva)
     EXPECT_EQ(testo(), QStringLiteral("NO"));
 }
 
-ORV_DOC_SU_OGNI_MOTORE(DichIntenti);
+ORV_SU_OGNI_MOTORE(DichIntenti);
 
 }  // namespace

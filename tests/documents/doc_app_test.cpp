@@ -113,6 +113,6 @@ TEST_P(RigheAppoggio, CopiaFallitaLasciaIlDocumentoComEra)
     EXPECT_TRUE(fallita);
 }
 
-ORV_DOC_SU_OGNI_MOTORE(RigheAppoggio);
+ORV_SU_OGNI_MOTORE(RigheAppoggio);
 
 }  // namespace

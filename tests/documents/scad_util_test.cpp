@@ -294,6 +294,6 @@ TEST_P(Scadenze, ElencoErroriFermoA30)
     EXPECT_EQ(NumErroriScad(), 0);
 }
 
-ORV_DOC_SU_OGNI_MOTORE(Scadenze);
+ORV_SU_OGNI_MOTORE(Scadenze);
 
 }  // namespace

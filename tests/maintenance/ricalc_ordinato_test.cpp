@@ -250,6 +250,29 @@ TEST_P(RicalcOrdTest, RebuildsTheCommittedQuantitiesFromTheOpenSalesOrders)
         << "the suppliers' columns are not touched";
 }
 
+TEST_P(RicalcOrdTest, ALineOfABillOfMaterialsPostsItsComponentsToTheCausalsWarehouse)
+{
+    menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
+    for (const char *s : {
+             "INSERT INTO Articoli (Articolo, ArtMag, DistBase, ArtUM) VALUES ('KIT', 'S', '1', 'PZ')",
+             "INSERT INTO Articoli (Articolo, ArtMag, ArtUM) VALUES ('C1', 'S', 'PZ')",
+             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KIT', 'C1', 'PZ', 2)",
+             "INSERT INTO MagCausali (MagCausale, CarScar, MagCausaleDiBa) VALUES ('IMPB', 'S', 'SCB')",
+             "INSERT INTO MagCausali (MagCausale, CarScar, MagScaricoComp) VALUES ('SCB', 'S', 'M2')",
+             "INSERT INTO FattDocumenti (FattDocumento, MagCausale) VALUES ('OB', 'IMPB')",
+         })
+        sql(s);
+    testata("OrdVenTest", 2024, 8, nullptr, "M1", "OB");
+    riga("OrdVenDett", 2024, 8, 1, "KIT", 3, 0, 0, 300, 30);
+    esegui(false);
+    EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    const auto dopo = progressivi(false);
+    EXPECT_EQ(dopo.value(k(2024, "M1", "KIT")).qta, 3);
+    EXPECT_EQ(dopo.value(k(2024, "M1", "KIT")).valEuro, 30);
+    EXPECT_EQ(dopo.value(k(2024, "M2", "C1")).qta, 6) << "the components, in the causal's warehouse";
+    EXPECT_EQ(dopo.value(k(2024, "M1", "A1")).qta, 15) << "the other rows as before";
+}
+
 TEST_P(RicalcOrdTest, RebuildsTheOrderedQuantitiesAndGivesTheOrderTablesBack)
 {
     esegui(true);

@@ -387,6 +387,25 @@ TEST_P(TabelleTest, AFileForAnotherCompanyWritesNothing)
     EXPECT_TRUE(c().CaricaFileTabelle(dir.filePath(QStringLiteral("senza.ord")), QStringLiteral("002")));
 }
 
+TEST_P(TabelleTest, SettingsOfTheUser)
+{
+    ImpostazioniCarOrd predefinite = ImpostazioniCarOrd::Leggi();
+    EXPECT_EQ(predefinite.TabTrascod, QString());
+    EXPECT_EQ(predefinite.OrdRIc, QStringLiteral("A"));
+    EXPECT_EQ(predefinite.GruppoDef, QStringLiteral("03"));
+    EXPECT_EQ(predefinite.MastroDef, QStringList{QStringLiteral("01")});
+    EXPECT_EQ(predefinite.ContoDesSin, QStringLiteral("D"));
+    menu.impostaPersonale(QStringLiteral("tutti"), QStringLiteral("TabTrascod"), QStringLiteral("Articoli;Tabiva"));
+    menu.impostaPersonale(QStringLiteral("Ordini"), QStringLiteral("CarOrdMastroDef"), QStringLiteral("01,,05"));
+    menu.impostaPersonale(QStringLiteral("Ordini"), QStringLiteral("CarOrdContoKeyBase"), QStringLiteral("C"));
+    menu.impostaPersonale(QStringLiteral("Articoli"), QStringLiteral("CodIvaDef"), QStringLiteral("22"));
+    const ImpostazioniCarOrd i = ImpostazioniCarOrd::Leggi();
+    EXPECT_EQ(i.TabTrascod, QStringLiteral(";Articoli;Tabiva;"));
+    EXPECT_EQ(i.MastroDef, QStringList({QStringLiteral("01"), QString(), QStringLiteral("05")}));
+    EXPECT_EQ(i.ContoKeyBase, QStringLiteral("C"));
+    EXPECT_EQ(i.CodIvaDef, QStringLiteral("22"));
+}
+
 ORV_CARICAMENTO_SU_OGNI_MOTORE(TabelleTest);
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(CreaMaschera, FixedDecimalsThatReadBack)
     }
 }
 
-TEST(ControllaDataCampo, ValidDatesAreRewrittenBadOnesAnswerMinusTwo)
+TEST(ControllaDataCampo, ValidDatesAreRewrittenBadOnesAnswerOutsideTheDates)
 {
     QString campo = QStringLiteral("6/5/24");
     EXPECT_EQ(UtilLib.ControllaDataCampo(campo, 1, false), long(VbDate::fromYmd(2024, 5, 6).serial));
@@ -114,7 +114,7 @@ TEST(ControllaDataCampo, ValidDatesAreRewrittenBadOnesAnswerMinusTwo)
     u.agganci.mostraMessaggio = [&](const QString &t) { mostrati << t; };
     QString msg;
     campo = QStringLiteral("31/02/2024");
-    EXPECT_EQ(u.ControllaDataCampo(campo, 1, true, &msg), -2);
+    EXPECT_EQ(u.ControllaDataCampo(campo, 1, true, &msg), UtilLibrary::DataCampoNonValida);
     EXPECT_EQ(campo, QStringLiteral("31/02/2024")) << "a bad date is left as typed";
     EXPECT_EQ(msg, QStringLiteral("Data Errata"));
     EXPECT_EQ(mostrati, QStringList{QStringLiteral("Data Errata")});
@@ -123,6 +123,11 @@ TEST(ControllaDataCampo, ValidDatesAreRewrittenBadOnesAnswerMinusTwo)
     EXPECT_EQ(mostrati.size(), 1) << "no message when not asked";
     campo = QStringLiteral("  ");
     EXPECT_EQ(u.ControllaDataCampo(campo, 1, true), 0);
+    // Day -2 is a date like any other.
+    campo = QStringLiteral("28121899");
+    EXPECT_EQ(u.ControllaDataCampo(campo, 1, true), -2);
+    EXPECT_EQ(campo, QStringLiteral("28/12/1899"));
+    EXPECT_EQ(mostrati.size(), 1);
 }
 
 TEST(ControllaIntervallo, OutOfOrderPairsAnswerOne)

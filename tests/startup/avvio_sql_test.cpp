@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "avvio_prova.h"
+#include "platform/db/dbconn.h"
 #include "startup/finestre_lavoro.h"
 #include "programma/globals.h"
 #include "startup/ini_db.h"
@@ -53,6 +54,20 @@ TEST_F(AvvioSql, PasswordNelTestoDiConnessioneSbagliata)
         EXPECT_FALSE(t.contains(QStringLiteral("Sbagliata.123"))) << t.toStdString();
     EXPECT_TRUE(p.attendiFine());
     EXPECT_FALSE(gfrmCaricOrd);
+}
+
+TEST_F(AvvioSql, DatabaseComuneSulServerConUnaUnitaImpostata)
+{
+    // The "Menu" section names the common database by a connect text and sets DriveDB for the
+    // files: the connect text is opened as it is.
+    AvvioProva p;
+    p.iniSuite.replace(QStringLiteral("NomeDB=comune.db\n"), QStringLiteral("NomeDB=") + connectPg() + QStringLiteral("\n"));
+    ASSERT_TRUE(p.avvia());
+    EXPECT_TRUE(p.messaggi.tuttiITesti().isEmpty()) << p.messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gsNomeDbComune, connectPg());
+    EXPECT_TRUE(DbConn.Aperta(gsNomeConnComune));
+    EXPECT_TRUE(gfrmCaricOrd);
+    EXPECT_FALSE(p.programmaFinito());
 }
 
 TEST_F(AvvioSql, LoginSqlRifiutato_RiprovaPoiAnnulla)

@@ -368,10 +368,13 @@ TEST(AvvioDb, DatabaseCheNonSiApre_FermaLAvvio)
         const char *nome;
         QString nomeDb;
         QString messaggio;
+        QString causa;  // what failed, in Italian, before the engine's own words
     };
     const Caso casi[] = {
-        {"file che non è un database", QStringLiteral("@DIR@/rotto.db"), QStringLiteral("Errore(3343): ")},
-        {"file che non esiste", QStringLiteral("@DIR@/manca.db"), QStringLiteral("Errore(3024): ")},
+        {"file che non è un database", QStringLiteral("@DIR@/rotto.db"), QStringLiteral("Errore(3343): "),
+         QStringLiteral("il file non è un database (messaggio del motore: ")},
+        {"file che non esiste", QStringLiteral("@DIR@/manca.db"), QStringLiteral("Errore(3024): "),
+         QStringLiteral("impossibile aprire il file del database (messaggio del motore: ")},
     };
     for (const Caso &c : casi) {
         AvvioProva p;
@@ -382,6 +385,9 @@ TEST(AvvioDb, DatabaseCheNonSiApre_FermaLAvvio)
         // start-up's own.
         ASSERT_EQ(p.messaggi.tuttiITesti().size(), 1) << c.nome;
         EXPECT_TRUE(p.messaggi.tuttiITesti()[0].startsWith(c.messaggio))
+            << c.nome << ": " << p.messaggi.tuttiITesti()[0].toStdString();
+        const QString file = p.percorso(QString(c.nomeDb).remove(QStringLiteral("@DIR@/")));
+        EXPECT_TRUE(p.messaggi.tuttiITesti()[0].contains(QStringLiteral("Database \"") + file + QStringLiteral("\": ") + c.causa))
             << c.nome << ": " << p.messaggi.tuttiITesti()[0].toStdString();
         EXPECT_TRUE(gsNomeConn.startsWith(QStringLiteral("Err: "))) << c.nome;
         EXPECT_TRUE(p.attendiFine()) << c.nome;

@@ -22,10 +22,51 @@ long numeroErrore(int rc)
     return UtilLibrary::NumErroreSqlite(rc);
 }
 
+// What failed, in the user's language, by the engine's primary result code.
+QString cosaEFallito(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_ERROR: return QStringLiteral("istruzione SQL non valida o non eseguibile");
+    case SQLITE_PERM: return QStringLiteral("accesso negato");
+    case SQLITE_ABORT: return QStringLiteral("operazione interrotta");
+    case SQLITE_BUSY: return QStringLiteral("il database è occupato da un altro utente");
+    case SQLITE_LOCKED: return QStringLiteral("una tabella è bloccata");
+    case SQLITE_NOMEM: return QStringLiteral("memoria esaurita");
+    case SQLITE_READONLY: return QStringLiteral("il database si può solo leggere");
+    case SQLITE_INTERRUPT: return QStringLiteral("operazione annullata");
+    case SQLITE_IOERR: return QStringLiteral("errore di lettura o scrittura sul disco");
+    case SQLITE_CORRUPT: return QStringLiteral("il file del database è danneggiato");
+    case SQLITE_FULL: return QStringLiteral("il disco è pieno");
+    case SQLITE_CANTOPEN: return QStringLiteral("impossibile aprire il file del database");
+    case SQLITE_PROTOCOL: return QStringLiteral("errore nel blocco del file del database");
+    case SQLITE_SCHEMA: return QStringLiteral("la struttura del database è cambiata");
+    case SQLITE_TOOBIG: return QStringLiteral("dato troppo grande");
+    case SQLITE_CONSTRAINT: return QStringLiteral("un vincolo dei dati non è rispettato");
+    case SQLITE_MISMATCH: return QStringLiteral("tipo di dato non corrispondente");
+    case SQLITE_NOLFS: return QStringLiteral("file troppo grande per il sistema");
+    case SQLITE_AUTH: return QStringLiteral("autorizzazione negata");
+    case SQLITE_RANGE: return QStringLiteral("parametro dell'istruzione fuori intervallo");
+    case SQLITE_NOTADB: return QStringLiteral("il file non è un database");
+    default: return QStringLiteral("errore del motore del database");
+    }
+}
+
+// The error of the engine for the user: what failed and on which database file, then the
+// engine's own message (in English) and code.
+[[noreturn]] void sollevaSuFile(const QString &file, const QString &messaggioMotore, int rc)
+{
+    throw VbError(numeroErrore(rc),
+                  QStringLiteral("Database \"%1\": %2 (messaggio del motore: %3; SQLite %4)")
+                      .arg(file, cosaEFallito(rc), messaggioMotore)
+                      .arg(rc),
+                  QStringLiteral("SQLite"));
+}
+
 [[noreturn]] void solleva(sqlite3 *db, int rc)
 {
-    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw VbError(numeroErrore(rc), QStringLiteral("%1 (SQLite %2)").arg(msg).arg(rc), QStringLiteral("SQLite"));
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    sollevaSuFile(file ? QString::fromUtf8(file) : QString(), msg, rc);
 }
 
 TipoCampo tipoDaDichiarato(const char *decl)
@@ -417,7 +458,7 @@ std::unique_ptr<Driver> apriSqlite(const QString &percorso, bool crea)
     if (rc != SQLITE_OK) {
         QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw VbError(numeroErrore(rc), QStringLiteral("%1 (SQLite %2)").arg(msg).arg(rc), QStringLiteral("SQLite"));
+        sollevaSuFile(percorso, msg, rc);
     }
     sqlite3_extended_result_codes(db, 1);
     auto d = std::make_unique<DriverSqlite>(db);

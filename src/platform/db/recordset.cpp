@@ -1,5 +1,7 @@
 #include "platform/db/recordset_scrittura.h"
 
+#include <QDataStream>
+
 namespace {
 
 // Rows read at the opening: most recordsets end within them, and their cursor is then released.
@@ -51,6 +53,7 @@ void Recordset::riapri(const QString &sql, bool modificabile)
     }
     m_righe = std::move(nuovo.m_righe);
     m_base = 0;
+    dimenticaArchivio();
     m_scartabile = true;
     m_contaCursore = nuovo.m_contaCursore;
     m_pos = 0;
@@ -166,15 +169,110 @@ bool Recordset::leggiUna()
 void Recordset::scarta(long long finoA)
 {
     // Rows go a window at a time, when twice the window is held.
-    if (!m_scartabile || m_righe.size() < size_t(2 * Finestra))
+    if (m_righe.size() < size_t(2 * Finestra))
         return;
     long long togli = finoA - Finestra - m_base;
     if (togli <= 0)
         return;
-    for (long long i = 0; i < togli && m_riciclo.size() < size_t(Finestra); ++i)
-        m_riciclo.push_back(std::move(m_righe[size_t(i)]));
+    if (!m_scartabile) {
+        // Rows that may hold writes cannot be read again from the query: they go to the file,
+        // unless rows before the window were already dropped (then everything stays).
+        if ((long long)m_posArchivio.size() != m_base)
+            return;
+        archivia(togli);
+    } else {
+        for (long long i = 0; i < togli && m_riciclo.size() < size_t(Finestra); ++i)
+            m_riciclo.push_back(std::move(m_righe[size_t(i)]));
+    }
     m_righe.erase(m_righe.begin(), m_righe.begin() + togli);
     m_base += togli;
+}
+
+void Recordset::archivia(long long quante)
+{
+    if (!m_archivio) {
+        m_archivio = std::make_unique<QTemporaryFile>();
+        if (!m_archivio->open())
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile creare il file temporaneo del recordset"),
+                          QStringLiteral("DbRs"));
+    }
+    QDataStream out(m_archivio.get());
+    for (long long i = 0; i < quante; ++i) {
+        m_archivio->seek(m_archivio->size());
+        m_posArchivio.push_back(m_archivio->pos());
+        const Riga &r = m_righe[size_t(i)];
+        out << quint32(r.size());
+        for (const Variant &v : r) {
+            out << qint16(v.type());
+            switch (v.type()) {
+            case VarType::Integer:
+            case VarType::Long:
+            case VarType::Boolean:
+            case VarType::Currency:
+                out << qint64(v.rawInt());
+                break;
+            case VarType::Single:
+            case VarType::Double:
+            case VarType::Date:
+                out << v.rawDouble();
+                break;
+            case VarType::String:
+                out << v.rawString();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (out.status() != QDataStream::Ok || !m_archivio->flush())
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
+                      QStringLiteral("DbRs"));
+}
+
+void Recordset::riprendiDaArchivio(long long da)
+{
+    std::vector<Riga> righe(size_t(m_base - da));
+    QDataStream in(m_archivio.get());
+    for (long long p = da; p < m_base; ++p) {
+        m_archivio->seek(m_posArchivio[size_t(p)]);
+        quint32 n = 0;
+        in >> n;
+        Riga &r = righe[size_t(p - da)];
+        r.resize(n);
+        for (Variant &v : r) {
+            qint16 tipo = 0;
+            in >> tipo;
+            qint64 i = 0;
+            double d = 0;
+            QString t;
+            switch (VarType(tipo)) {
+            case VarType::Integer: in >> i; v = Variant(int16_t(i)); break;
+            case VarType::Long: in >> i; v = Variant(int32_t(i)); break;
+            case VarType::Boolean: in >> i; v = Variant(i != 0); break;
+            case VarType::Currency: in >> i; v = Variant(Currency::fromRaw(i)); break;
+            case VarType::Single: in >> d; v = Variant(float(d)); break;
+            case VarType::Double: in >> d; v = Variant(d); break;
+            case VarType::Date: in >> d; v = Variant(VbDate::fromSerial(d)); break;
+            case VarType::String: in >> t; v = Variant(std::move(t)); break;
+            case VarType::Null: v = Variant::null(); break;
+            case VarType::Missing: v = Variant::missing(); break;
+            default: v = Variant(); break;
+            }
+        }
+    }
+    if (in.status() != QDataStream::Ok)
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile leggere il file temporaneo del recordset"),
+                      QStringLiteral("DbRs"));
+    // The rows are in memory again; when they leave it once more they are written anew.
+    m_righe.insert(m_righe.begin(), std::make_move_iterator(righe.begin()), std::make_move_iterator(righe.end()));
+    m_posArchivio.resize(size_t(da));
+    m_base = da;
+}
+
+void Recordset::dimenticaArchivio()
+{
+    m_archivio.reset();
+    m_posArchivio.clear();
 }
 
 void Recordset::leggiTutto()
@@ -188,6 +286,7 @@ void Recordset::rileggiDaCapo()
     chiudiCursore();
     m_righe.clear();
     m_base = 0;
+    dimenticaArchivio();
     // Moving back over a long read: from here on the rows stay.
     m_scartabile = false;
     m_cursore = nuovoCursore();
@@ -202,8 +301,12 @@ bool Recordset::assicuraLento(long long p)
 {
     if (p < 0)
         return false;
-    if (p < m_base)
-        rileggiDaCapo();
+    if (p < m_base) {
+        if (!m_scartabile && (long long)m_posArchivio.size() == m_base)
+            riprendiDaArchivio(p);
+        else
+            rileggiDaCapo();
+    }
     while (p >= m_base + (long long)m_righe.size())
         if (!leggiUna())
             return false;

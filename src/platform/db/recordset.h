@@ -4,8 +4,9 @@
 //
 // Rows are kept in a window: rows behind the current one are dropped on a long forward read
 // (memory does not grow with it), and read again from the start of the query when a move back
-// needs them. A recordset that writes keeps every row from then on, and sees its own new rows
-// at its end and its deletes at once. An edit is saved only when the table's row still holds
+// needs them. A recordset that writes sees its own new rows at its end and its deletes at once;
+// from then on rows leaving the window go to a temporary file instead (when every row before
+// the window is there), so that rows appended, saved or read after a write do not stay in memory. An edit is saved only when the table's row still holds
 // the values it had when it was read (else 3197).
 //
 // On SQLite a cursor does not survive writes of its own connection: before any write the rest
@@ -15,6 +16,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTemporaryFile>
 #include <array>
 #include <memory>
 #include <vector>
@@ -114,6 +116,11 @@ private:
     bool assicuraLento(long long p);
     void rileggiDaCapo();
     void scarta(long long finoA);
+    // Rows behind the window of a recordset that wrote: written to a temporary file as they
+    // leave memory, read back when the recordset moves over them again.
+    void archivia(long long quante);
+    void riprendiDaArchivio(long long da);
+    void dimenticaArchivio();
     void chiudiCursoreSenzaFinire(std::unique_ptr<Istruzione> &dove);
     Riga &riga(long long p) { return m_righe[size_t(p - m_base)]; }
     void lasciaModifica() { m_modo = Modo::Nessuno; }
@@ -165,4 +172,6 @@ private:
     std::vector<char> m_scritti;
     std::unique_ptr<Scrittura> m_scrittura;
     std::vector<Riga> m_riciclo;  // rows dropped from the window, reused for the next ones
+    std::unique_ptr<QTemporaryFile> m_archivio;
+    std::vector<qint64> m_posArchivio;  // where row i lies in m_archivio, for the rows before m_base
 };

@@ -355,6 +355,8 @@ void Recordset::salvaNuovo()
         m_pos = n + 1;  // past the end it stays past the end
     m_ultModif = n;
     lasciaModifica();
+    // Rows appended behind the current position leave memory a window at a time.
+    scarta(m_pos);
 }
 
 void Recordset::cancella()

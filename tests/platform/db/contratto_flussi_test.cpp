@@ -121,3 +121,48 @@ TEST_P(Contratto, ErroriInUnaTransazione)
     DbConn.ConfermaTransazione(m_c);
     EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N3'")), 1);
 }
+
+// Rows appended by a recordset leave its memory a window at a time (to a temporary file) and
+// come back, with their values and in their order, when the recordset moves over them again.
+TEST_P(Contratto, RigheScritteLascianoLaMemoriaERitornano)
+{
+    constexpr int Nuove = 25000;  // more than twice the window of rows kept in memory
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 2);
+    DbConn.IniziaTransazione(m_c);
+    for (int i = 1; i <= Nuove; ++i) {
+        rs.NuovoRec(k);
+        rs.ScriviCampo(k, QStringLiteral("Anno"), int16_t(2024));
+        rs.ScriviCampo(k, QStringLiteral("NumReg"), 1);
+        rs.ScriviCampo(k, QStringLiteral("Riga"), i);
+        rs.ScriviCampo(k, QStringLiteral("Articolo"), QStringLiteral("A%1").arg(i));
+        rs.ScriviCampo(k, QStringLiteral("Qta"), double(i) / 2);
+        rs.AggiornaRec(k);
+    }
+    DbConn.ConfermaTransazione(m_c);
+    rs.VaiUltModif(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), Nuove);
+    EXPECT_EQ(rs.ContaRec(k), Nuove);
+    int attesa = 0, errate = 0;
+    for (rs.PrimoRec(k); !rs.FineRs(k); rs.ProssimoRec(k)) {
+        ++attesa;
+        if (rs.LeggiCampo(k, QStringLiteral("Riga")).toLong() != attesa
+            || rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble() != double(attesa) / 2
+            || rs.LeggiCampo(k, QStringLiteral("Articolo")).toString() != QStringLiteral("A%1").arg(attesa)
+            || rs.LeggiCampoNull(k, QStringLiteral("QtaEvasa")).isNull())  // the engine's default came back
+            ++errate;
+    }
+    EXPECT_EQ(attesa, Nuove);
+    EXPECT_EQ(errate, 0);
+    // An edit of a row that had left memory, then a move away and back.
+    rs.VaiPosizione(k, 9);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Qta"), -5);
+    rs.AggiornaRec(k);
+    rs.UltimoRec(k);
+    rs.PrimoRec(k);
+    rs.VaiPosizione(k, 9);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble(), -5.0);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 10);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = -5 AND Riga = 10")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), Nuove);
+}

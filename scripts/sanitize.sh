@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ (or $ORV_ASAN_BUILD_DIR), run as scripts/test.sh runs it: inside a private D-Bus
+# session, beside a throw-away PostgreSQL cluster. Any use after free, buffer overflow or
+# undefined behaviour stops the test that meets it (the real program, launched by the stand-in
+# menu in the end-to-end tests, is built the same way). Extra arguments go to CTest.
+#
+# Leaks are not looked for unless asked (ASAN_OPTIONS=detect_leaks=1): the window system's and
+# the ODBC driver's libraries keep memory to the end of the process on purpose.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${ORV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+"$ROOT/scripts/setup.sh"
+SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+if [[ ! -f "$BUILD/build.ninja" ]]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+fi
+cmake --build "$BUILD" --parallel "${ORV_JOBS:-$(nproc)}"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:check_initialization_order=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+exec pg_virtualenv -t \
+  dbus-run-session -- "$ROOT/scripts/ctest-in-env.sh" "$BUILD" "$@"
