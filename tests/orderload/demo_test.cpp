@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "commitments/com_lock.h"
+#include "orderload/caricatore_tabelle.h"
 #include "orderload/frm_caric_ord.h"
 #include "platform/db/dbconn.h"
 #include "startup/avvio_globali.h"
@@ -29,11 +30,15 @@ protected:
         impostaMenuClient(&menu);
         ASSERT_TRUE(dir.isValid());
         const QString db = dir.filePath(QStringLiteral("ditta01.db"));
-        QProcess p;
-        p.start(QStringLiteral(ORV_CREADB),
-                {QStringLiteral("--dati"), QStringLiteral(ORV_SOURCE_DIR "/demo/ditta01.sql"), db});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString comune = dir.filePath(QStringLiteral("comune.db"));
+        for (const QStringList &argomenti :
+             {QStringList{QStringLiteral("--dati"), QStringLiteral(ORV_SOURCE_DIR "/demo/ditta01.sql"), db},
+              QStringList{QStringLiteral("--comune"), comune}}) {
+            QProcess p;
+            p.start(QStringLiteral(ORV_CREADB), argomenti);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        }
         QDir(dir.path()).mkdir(QStringLiteral("carica"));
         const QDir campioni(QStringLiteral(ORV_SOURCE_DIR "/demo/carica"));
         for (const QString &f : campioni.entryList({QStringLiteral("*.ord")}, QDir::Files))
@@ -44,6 +49,7 @@ protected:
         ini.close();
         gsFileIniDb = ini.fileName();
         gsNomeConn = DbConn.Apri(db);
+        gsNomeConnComune = DbConn.Apri(comune);
         // The menu's parameters of demo/menu.ini.in.
         menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
         menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
@@ -60,6 +66,7 @@ protected:
         goRsLock.reset();
         DbConn.ChiudiTutte();
         gsNomeConn.clear();
+        gsNomeConnComune.clear();
         gsFileIniDb.clear();
         impostaMenuClient(nullptr);
         AzzeraGlobaliAvvio();
@@ -97,6 +104,20 @@ TEST_F(DemoCaricamento, TheWindowLoadsEverySampleFile)
     EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
     for (const char *f : {"ordini_negozi.ord", "ordini_web.ord", "ordini_webTab.ord"})
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("carica/") + QLatin1String(f) + ".old"))) << f;
+}
+
+TEST_F(DemoCaricamento, TheSampleTableFileLoadsItsRows)
+{
+    CaricatoreTabelle t{ImpostazioniCarOrd{}};
+    ASSERT_TRUE(t.CaricaFileTabelle(dir.filePath(QStringLiteral("carica/ordini_web.ord")), QStringLiteral("DITTA01")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    t.ChiudiRiepilogo();
+    EXPECT_TRUE(messaggi.tuttiITesti().isEmpty()) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(t.msRiepTabelle.contains(QStringLiteral("TabTrascod Record inseriti: 1")))
+        << t.msRiepTabelle.toStdString();
+    EXPECT_TRUE(t.msRiepTabelle.contains(QStringLiteral("Listini Record inseriti: 1"))) << t.msRiepTabelle.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("TabTrascod WHERE CodExt = 'BELT' AND CodInt1 = 'CINTURA'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("Listini WHERE Listino = 'WEB'")), 1);
 }
 
 }  // namespace
