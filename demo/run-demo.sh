@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Starts the demo company: renders the demo's ini files into a writable folder, creates the
-# company and common databases there from schema/ (once), and has the stand-in menu server
+# company and common databases there from schema/ (once; the company's codes, customers,
+# articles and price lists from demo/ditta01.sql), puts the sample order files of
+# demo/carica into its load folder, and has the stand-in menu server
 # launch the program with its command line. A private session bus is started when none is
 # there.
 #
 #   demo/run-demo.sh [BUILD_DIR]
 #
 # Environment: ORV_DEMO_DIR the folder for the rendered files and databases (default
-# BUILD_DIR/demo); ORV_DEMO_FINESTRA the first window (default frmricalcord).
+# BUILD_DIR/demo); ORV_DEMO_FINESTRA the first window (default frmCaricOrd, the order load).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
@@ -19,13 +21,18 @@ if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
 fi
 
 DEMO="${ORV_DEMO_DIR:-$BUILD/demo}"
-FINESTRA="${ORV_DEMO_FINESTRA:-frmricalcord}"
+FINESTRA="${ORV_DEMO_FINESTRA:-frmCaricOrd}"
 mkdir -p "$DEMO"
 for f in OrvanoInst.ini orvano.ini ditta01.ini menu.ini; do
   sed -e "s|@DEMO@|$DEMO|g" -e "s|@BUILD@|$BUILD|g" -e "s|@FINESTRA@|$FINESTRA|g" \
     "$ROOT/demo/$f.in" > "$DEMO/$f"
 done
-[[ -f "$DEMO/ditta01.db" ]] || "$BUILD/tools/creadb/creadb" "$DEMO/ditta01.db"
+if [[ ! -f "$DEMO/ditta01.db" ]]; then
+  "$BUILD/tools/creadb/creadb" --dati "$ROOT/demo/ditta01.sql" "$DEMO/ditta01.db"
+  # A new company gets the sample order files to load (loaded ones are renamed ".old").
+  mkdir -p "$DEMO/carica"
+  cp "$ROOT"/demo/carica/*.ord "$DEMO/carica/"
+fi
 [[ -f "$DEMO/comune.db" ]] || "$BUILD/tools/creadb/creadb" --comune "$DEMO/comune.db"
 
 export ORVANO_INST_INI="$DEMO/OrvanoInst.ini"

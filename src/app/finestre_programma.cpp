@@ -4,6 +4,7 @@
 #include "maintenance/frm_canc_ordini.h"
 #include "maintenance/frm_ricalc_ord.h"
 #include "movements/frm_err_agg_mov.h"
+#include "orderload/frm_caric_ord.h"
 #include "startup/finestre_lavoro.h"
 
 // One line per subsystem window; the rest of the eight names stay stand-ins until built.
@@ -14,4 +15,5 @@ void RegistraFinestreProgramma()
     RegistraFinestraLavoro(QStringLiteral("frmRicalcOrd"), [] { return new FrmRicalcOrd; });
     RegistraFinestraLavoro(QStringLiteral("frmRicalcAcq"), [] { return new FrmRicalcAcq; });
     RegistraFinestraLavoro(QStringLiteral("frmCancOrdini"), [] { return new FrmCancOrdini; });
+    RegistraFinestraLavoro(QStringLiteral("frmCaricOrd"), [] { return new FrmCaricOrd; });
 }

@@ -6,11 +6,76 @@
 //                                  read from standard input, so that its password is not on
 //                                  the command line; the tables go into the server's empty
 //                                  database
+//   creadb [--comune] [--dati file.sql] ...
+//                                  then runs the statements of file.sql (each ended by ";",
+//                                  "--" comments) in one transaction: the demo company's data
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
+#include "platform/db/connessione.h"
+#include "platform/db/dao.h"
 #include "platform/db/schema.h"
+
+namespace {
+
+// The statements of a SQL text: each ends at a ";" outside quotes; "--" outside quotes begins
+// a comment that runs to the end of the line.
+QStringList istruzioni(const QString &testo)
+{
+    QStringList out;
+    QString corrente;
+    bool inApici = false;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (!inApici && c == QLatin1Char('-') && i + 1 < testo.size() && testo[i + 1] == QLatin1Char('-')) {
+            while (i < testo.size() && testo[i] != QLatin1Char('\n'))
+                ++i;
+            corrente += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            inApici = !inApici;
+        if (!inApici && c == QLatin1Char(';')) {
+            if (!corrente.trimmed().isEmpty())
+                out << corrente.trimmed();
+            corrente.clear();
+            continue;
+        }
+        corrente += c;
+    }
+    if (!corrente.trimmed().isEmpty())
+        out << corrente.trimmed();
+    return out;
+}
+
+// Runs the data file on the new database, all or nothing.
+void riempi(const QString &destinazione, bool odbc, const QString &fileDati)
+{
+    QFile f(fileDati);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VbError(53, QStringLiteral("Impossibile leggere il file ") + fileDati, QStringLiteral("creadb"));
+    const QStringList sql = istruzioni(QString::fromUtf8(f.readAll()));
+    DbDatabase db = odbc ? ApriDatabase(QString(), destinazione) : ApriDatabase(destinazione);
+    Connessione &c = *db.connessione();
+    c.inizia();
+    try {
+        for (const QString &s : sql)
+            c.esegui(s);
+        c.conferma();
+    } catch (...) {
+        try {
+            c.annulla();
+        } catch (const VbError &) {
+        }
+        db.Close();
+        throw;
+    }
+    db.Close();
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,9 +85,14 @@ int main(int argc, char **argv)
     const bool comune = arg.size() > 1 && arg[1] == QLatin1String("--comune");
     if (comune)
         arg.removeAt(1);
+    QString fileDati;
+    if (arg.size() > 2 && arg[1] == QLatin1String("--dati")) {
+        fileDati = arg[2];
+        arg.remove(1, 2);
+    }
     if (arg.size() != 2 || arg[1] == QLatin1String("-h") || arg[1] == QLatin1String("--help")) {
-        err << "Uso: creadb [--comune] <file.db>   oppure   creadb [--comune] -   (stringa \"ODBC;...\" da "
-               "standard input)\n";
+        err << "Uso: creadb [--comune] [--dati file.sql] <file.db>   oppure   creadb [--comune] [--dati file.sql] -"
+               "   (stringa \"ODBC;...\" da standard input)\n";
         return 2;
     }
     QString destinazione = arg[1];
@@ -41,6 +111,22 @@ int main(int argc, char **argv)
     }
     try {
         (comune ? Schema::incorporato(QStringLiteral("comune")) : Schema::azienda()).creaDatabase(destinazione);
+    } catch (const VbError &e) {
+        err << "Errore " << e.numero() << ": " << e.descrizione() << "\n";
+        return 1;
+    }
+    try {
+        if (!fileDati.isEmpty())
+            riempi(destinazione, odbc, fileDati);
+    } catch (const VbError &e) {
+        // A half-filled SQLite file would be taken for a ready one next time: it goes.
+        if (!odbc) {
+            QFile::remove(destinazione);
+            QFile::remove(destinazione + QLatin1String("-wal"));
+            QFile::remove(destinazione + QLatin1String("-shm"));
+        }
+        err << "Errore " << e.numero() << " nei dati di " << fileDati << ": " << e.descrizione() << "\n";
+        return 1;
     } catch (const VbError &e) {
         err << "Errore " << e.numero() << ": " << e.descrizione() << "\n";
         return 1;

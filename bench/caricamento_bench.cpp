@@ -1,0 +1,233 @@
+// Order loading from files on a generated company, on SQLite and (when ORV_TEST_PG names a
+// server, as scripts/bench-caricamento.sh arranges) on PostgreSQL: an order file of N orders,
+// each of R lines of an article with size levels and L levels per line and one charge, loaded
+// as the window loads it (check pass, then load pass with each order's header, lock, staged
+// rows and save), against a plain insert of the same rows into the same real tables with one
+// transaction per order. Prints order lines per second of each pass and the ratio of the whole
+// load to the plain insert (goal: 3x at most). The data and the file are made outside the
+// timed parts; each figure is one run on a fresh database.
+//
+//   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--motore sqlite|postgres]
+// Defaults are small (100 orders of 20 lines of 3 levels over 500 articles); the size to report
+// is --ordini 1000 --articoli 5000.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "commitments/com_lock.h"
+#include "orderload/carica_ordini.h"
+#include "orderload/testo_1252.h"
+#include "platform/db/dbconn.h"
+#include "programma/globals.h"
+#include "startup/avvio_globali.h"
+#include "support/db_prova.h"
+#include "support/menu_finto.h"
+#include "support/scripted_messages.h"
+
+namespace {
+
+struct Parametri {
+    int ordini = 100;
+    int righe = 20;
+    int livelli = 3;
+    int articoli = 500;
+    QString motore;  // empty: both when a server is there
+};
+
+// A record: the type, then `numero` fields (the given ones set, the rest empty).
+QString record(const char *tipo, int numero, std::initializer_list<std::pair<int, QString>> campi)
+{
+    QStringList f(numero);
+    for (const auto &[n, v] : campi)
+        f[n - 1] = v;
+    return QLatin1String(tipo) + QLatin1Char('\t') + f.join(QLatin1Char('\t'));
+}
+
+QString articolo(int a) { return QStringLiteral("ART%1").arg(a, 5, 10, QLatin1Char('0')); }
+QString livello(int l) { return QStringLiteral("L%1").arg(l); }
+
+void esegui(const QString &sql) { DbConn.EseguiSql(gsNomeConn, sql); }
+
+void azienda(const Parametri &p)
+{
+    DbConn.IniziaTransazione(gsNomeConn);
+    esegui(QStringLiteral("INSERT INTO ditta (Ditta) VALUES ('BENCH')"));
+    esegui(QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, PrezzoDDT) VALUES ('OV', 'L')"));
+    esegui(QStringLiteral("INSERT INTO PianoConti (Gruppo, Mastro, Conto, Tipo) VALUES ('01', '02', '0001', 'C')"));
+    esegui(QStringLiteral("INSERT INTO PianoConti (Gruppo, Mastro, Conto, Tipo) VALUES ('04', '01', '0001', 'M')"));
+    esegui(QStringLiteral("INSERT INTO Tabiva (Iva, Aliquota) VALUES ('22', 22)"));
+    esegui(QStringLiteral("INSERT INTO Monete (Moneta, NumDec, NumDecGest) VALUES ('Euro', 2, 4)"));
+    esegui(QStringLiteral("INSERT INTO Magazzini (Magazzino) VALUES ('M1')"));
+    esegui(QStringLiteral("INSERT INTO ArtUnitaMisura (ArtUM) VALUES ('PZ')"));
+    esegui(QStringLiteral("INSERT INTO Spese (Spesa) VALUES ('TR')"));
+    for (int l = 1; l <= p.livelli; ++l)
+        esegui(QStringLiteral("INSERT INTO LivComp (LivGruppo, Livello) VALUES ('TG', '%1')").arg(livello(l)));
+    for (int a = 0; a < p.articoli; ++a)
+        esegui(QStringLiteral("INSERT INTO Articoli (Articolo, ArtMag, LivGruppo1, LivGruppo2, IvaVendite, "
+                              "GruppoMerVen, MastroMerVen, ContoMerVen) VALUES ('%1', 'S', 'TG', '', '22', '04', "
+                              "'01', '0001')")
+                   .arg(articolo(a)));
+    DbConn.ConfermaTransazione(gsNomeConn);
+}
+
+void scriviFile(const QString &percorso, const Parametri &p)
+{
+    QStringList r{QStringLiteral("Azienda:BENCH")};
+    int a = 0;
+    for (int o = 0; o < p.ordini; ++o) {
+        r << record("T", 91,
+                    {{1, "10/03/2024"}, {2, "OV"}, {6, "01"}, {7, "02"}, {8, "0001"}, {9, "C"},
+                     {17, QStringLiteral("Ordine %1").arg(o + 1)}, {21, "22"}, {25, "Euro"}, {26, "1"}, {33, "M1"}});
+        r << record("S", 7, {{1, "TR"}, {2, "22"}, {4, "7,5"}});
+        for (int d = 0; d < p.righe; ++d, a = (a + 1) % p.articoli) {
+            r << record("D", 63,
+                        {{2, "A"}, {4, articolo(a)}, {5, "riga"}, {8, "PZ"}, {9, QString::number(p.livelli)},
+                         {12, "1"}, {14, "2,5"}, {22, "7,5"}, {23, "22"}});
+            for (int l = 1; l <= p.livelli; ++l)
+                r << record("L", 16, {{1, livello(l)}, {4, "PZ"}, {5, "1"}, {6, "1"}});
+        }
+    }
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(percorso));
+    f.write(Codifica1252(r.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+// The same rows as the load writes, straight into the real tables: one transaction per order.
+double inserimento(const Parametri &p)
+{
+    QElapsedTimer t;
+    t.start();
+    int a = 0;
+    for (int o = 1; o <= p.ordini; ++o) {
+        DbConn.IniziaTransazione(gsNomeConn);
+        esegui(QStringLiteral("INSERT INTO OrdVenTest (Anno, NumRif, DataRif, Fattdocumento, GruppoCli, MastroCli, "
+                              "ContoCli, Tipo, Descrizione, Iva, Moneta, Cambio, MagazzProv) VALUES (2025, %1, "
+                              "'2024-03-10', 'OV', '01', '02', '0001', 'C', 'Ordine %1', '22', 'Euro', 1, 'M1')")
+                   .arg(o));
+        esegui(QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (2025, %1, 1, "
+                              "'TR', '22', 7.5)")
+                   .arg(o));
+        for (int d = 1; d <= p.righe; ++d, a = (a + 1) % p.articoli) {
+            esegui(QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigDet, RigLiv, TipoRiga, Articolo, "
+                                  "Descrizione, UM, Qta, QtaEvasa, FatCon, ValUnitario, ValTotale, Iva) VALUES (2025, "
+                                  "%1, %2, %2, 'A', '%3', 'riga', 'PZ', %4, 0, 1, 2.5, 7.5, '22')")
+                       .arg(o)
+                       .arg(d)
+                       .arg(articolo(a))
+                       .arg(p.livelli));
+            for (int l = 1; l <= p.livelli; ++l)
+                esegui(QStringLiteral("INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, "
+                                      "Qta, QtaEvasa) VALUES (2025, %1, %2, '%3', '', 'PZ', 1, 1, 0)")
+                           .arg(o)
+                           .arg(d)
+                           .arg(livello(l)));
+        }
+        DbConn.ConfermaTransazione(gsNomeConn);
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+bool misura(Motore m, const Parametri &p)
+{
+    DatabaseProva db(m, Schema::azienda());
+    gsNomeConn = db.apri();
+    azienda(p);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.ord"));
+    scriviFile(file, p);
+
+    CaricaOrdini c;
+    c.miStatoElab = 1;
+    QElapsedTimer orologio;
+    qint64 inizioControllo = 0, inizioCarico = 0;
+    c.MostraFase = [&](const QString &fase) {
+        if (fase.startsWith(QLatin1String("Controllo")))
+            inizioControllo = orologio.nsecsElapsed();
+        else if (fase.startsWith(QLatin1String("In Elaborazione")))
+            inizioCarico = orologio.nsecsElapsed();
+    };
+    orologio.start();
+    const bool ok = c.Elabora(file);
+    const qint64 fine = orologio.nsecsElapsed();
+    goRsLock.reset();
+    if (!ok) {
+        std::fprintf(stderr, "%s: the load failed\n", nomeMotore(m).c_str());
+        DbConn.Chiudi(gsNomeConn);
+        return false;
+    }
+    const double controllo = double(inizioCarico - inizioControllo) / 1e9;
+    const double carico = double(fine - inizioCarico) / 1e9;
+    const double base = inserimento(p);
+    const double righe = double(p.ordini) * p.righe;
+    std::printf("%-8s %d orders x %d lines x %d levels, %d articles (%.0f lines, %.0f level rows)\n",
+                nomeMotore(m).c_str(), p.ordini, p.righe, p.livelli, p.articoli, righe, righe * p.livelli);
+    std::printf("  check pass                       %8.3f s  %10.0f lines/s\n", controllo, righe / controllo);
+    std::printf("  load pass                        %8.3f s  %10.0f lines/s\n", carico, righe / carico);
+    std::printf("  whole load (check + load)        %8.3f s  %10.0f lines/s\n", controllo + carico,
+                righe / (controllo + carico));
+    std::printf("  plain insert, a transaction/order %7.3f s  %10.0f lines/s\n", base, righe / base);
+    const double rapporto = (controllo + carico) / base;
+    std::printf("  whole load / plain insert        x%.2f  (goal <= 3: %s)\n", rapporto,
+                rapporto <= 3 ? "met" : "MISSED");
+    DbConn.Chiudi(gsNomeConn);
+    gsNomeConn.clear();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Parametri p;
+    const QStringList a = app.arguments();
+    for (int i = 1; i + 1 < a.size(); i += 2) {
+        if (a[i] == QLatin1String("--ordini"))
+            p.ordini = a[i + 1].toInt();
+        else if (a[i] == QLatin1String("--righe"))
+            p.righe = a[i + 1].toInt();
+        else if (a[i] == QLatin1String("--livelli"))
+            p.livelli = a[i + 1].toInt();
+        else if (a[i] == QLatin1String("--articoli"))
+            p.articoli = a[i + 1].toInt();
+        else if (a[i] == QLatin1String("--motore"))
+            p.motore = a[i + 1];
+    }
+    if (p.ordini < 1 || p.righe < 1 || p.livelli < 1 || p.articoli < 1) {
+        std::fprintf(stderr, "bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] "
+                             "[--motore sqlite|postgres]\n");
+        return 2;
+    }
+    MenuFinto menu;
+    ScriptedMessages messaggi;  // any message is answered with its first button
+    impostaMenuClient(&menu);
+    impostaSeparatoreDecimale(QLatin1Char(','));
+    menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("BENCH")));
+    menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+    gtDataMenu = VbDate::fromYmd(2024, 3, 15);
+    gsTipoDoc = QStringLiteral("O");
+    gsTabTes = QStringLiteral("OrdVenTest");
+    gsTabDett = QStringLiteral("OrdVenDett");
+    gsTabLiv = QStringLiteral("OrdVenLiv");
+    gsTabDettApp = QStringLiteral("OrdVenDettApp");
+    gsTabLivApp = QStringLiteral("OrdVenLivApp");
+    int esito = 0;
+    for (Motore m : {Motore::Sqlite, Motore::Postgres}) {
+        if (!p.motore.isEmpty() && p.motore.compare(QString::fromStdString(nomeMotore(m)), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!DatabaseProva::disponibile(m)) {
+            std::printf("%-8s skipped (no server: set ORV_TEST_PG or use scripts/bench-caricamento.sh)\n",
+                        nomeMotore(m).c_str());
+            continue;
+        }
+        if (!misura(m, p))
+            esito = 1;
+    }
+    impostaMenuClient(nullptr);
+    DbConn.ChiudiTutte();
+    return esito;
+}

@@ -1,0 +1,123 @@
+// The demo company as demo/run-demo.sh makes it (tools/creadb with demo/ditta01.sql, the sample
+// files of demo/carica in its load folder): the order-loading window loads every sample file.
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "commitments/com_lock.h"
+#include "orderload/caricatore_tabelle.h"
+#include "orderload/frm_caric_ord.h"
+#include "platform/db/dbconn.h"
+#include "startup/avvio_globali.h"
+#include "startup/ini_db.h"
+#include "support/menu_finto.h"
+#include "support/scripted_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DemoCaricamento : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AzzeraGlobaliAvvio();
+        impostaSeparatoreDecimale(QLatin1Char(','));
+        impostaMenuClient(&menu);
+        ASSERT_TRUE(dir.isValid());
+        const QString db = dir.filePath(QStringLiteral("ditta01.db"));
+        const QString comune = dir.filePath(QStringLiteral("comune.db"));
+        for (const QStringList &argomenti :
+             {QStringList{QStringLiteral("--dati"), QStringLiteral(ORV_SOURCE_DIR "/demo/ditta01.sql"), db},
+              QStringList{QStringLiteral("--comune"), comune}}) {
+            QProcess p;
+            p.start(QStringLiteral(ORV_CREADB), argomenti);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        }
+        QDir(dir.path()).mkdir(QStringLiteral("carica"));
+        const QDir campioni(QStringLiteral(ORV_SOURCE_DIR "/demo/carica"));
+        for (const QString &f : campioni.entryList({QStringLiteral("*.ord")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(campioni.filePath(f), dir.filePath(QStringLiteral("carica/") + f)));
+        QFile ini(dir.filePath(QStringLiteral("ditta01.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QTextStream(&ini) << "[Base]\nDriveDB=" << dir.path() << "/\nDirCarica=carica\n";
+        ini.close();
+        gsFileIniDb = ini.fileName();
+        gsNomeConn = DbConn.Apri(db);
+        gsNomeConnComune = DbConn.Apri(comune);
+        // The menu's parameters of demo/menu.ini.in.
+        menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
+        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+        gtDataMenu = VbDate::fromYmd(2024, 3, 15);
+        gsTipoDoc = QStringLiteral("O");
+        gsTabTes = QStringLiteral("OrdVenTest");
+        gsTabDett = QStringLiteral("OrdVenDett");
+        gsTabLiv = QStringLiteral("OrdVenLiv");
+        gsTabDettApp = QStringLiteral("OrdVenDettApp");
+        gsTabLivApp = QStringLiteral("OrdVenLivApp");
+    }
+    void TearDown() override
+    {
+        goRsLock.reset();
+        DbConn.ChiudiTutte();
+        gsNomeConn.clear();
+        gsNomeConnComune.clear();
+        gsFileIniDb.clear();
+        impostaMenuClient(nullptr);
+        AzzeraGlobaliAvvio();
+    }
+    long long conta(const QString &tabella)
+    {
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT COUNT(*) AS n FROM ") + tabella,
+                                    false, int32_t(TipoRs::SolaLettura));
+        return rs.LeggiCampoNull(k, QStringLiteral("n")).toLong();
+    }
+
+    QTemporaryDir dir;
+    MenuFinto menu;
+    ScriptedMessages messaggi;
+};
+
+TEST_F(DemoCaricamento, TheWindowLoadsEverySampleFile)
+{
+    FrmCaricOrd w;
+    w.Load();
+    ASSERT_EQ(w.oiLoadOk, 1);
+    EXPECT_EQ(w.txtFile->toPlainText().count(QLatin1Char('\n')), 1) << w.txtFile->toPlainText().toStdString();
+    w.comOk->click();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    // Nothing else than the table file's summary and the end of the run.
+    EXPECT_EQ(messaggi.tuttiITesti().size(), 2) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Listini Record inseriti: 1")));
+    EXPECT_EQ(conta(QStringLiteral("TabTrascod WHERE CodExt = 'BELT'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett")), 11);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv")), 18);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenSpese")), 6);
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
+    for (const char *f : {"ordini_negozi.ord", "ordini_web.ord", "ordini_webTab.ord"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("carica/") + QLatin1String(f) + ".old"))) << f;
+}
+
+TEST_F(DemoCaricamento, TheSampleTableFileLoadsItsRows)
+{
+    CaricatoreTabelle t{ImpostazioniCarOrd{}};
+    ASSERT_TRUE(t.CaricaFileTabelle(dir.filePath(QStringLiteral("carica/ordini_web.ord")), QStringLiteral("DITTA01")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    t.ChiudiRiepilogo();
+    EXPECT_TRUE(messaggi.tuttiITesti().isEmpty()) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(t.msRiepTabelle.contains(QStringLiteral("TabTrascod Record inseriti: 1")))
+        << t.msRiepTabelle.toStdString();
+    EXPECT_TRUE(t.msRiepTabelle.contains(QStringLiteral("Listini Record inseriti: 1"))) << t.msRiepTabelle.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("TabTrascod WHERE CodExt = 'BELT' AND CodInt1 = 'CINTURA'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("Listini WHERE Listino = 'WEB'")), 1);
+}
+
+}  // namespace
