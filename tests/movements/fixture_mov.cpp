@@ -12,13 +12,18 @@ void FixtureMov::SetUp()
     giNumDecGestLire = 0;
     giNumDecGestEuro = 4;
     impostaGestoreErrAggMov([this](const DatiErrAggMov &d) { errori.push_back(d); });
+    imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    datiDitta();
+}
+
+void FixtureMov::datiDitta()
+{
     esegui(QStringLiteral("INSERT INTO Monete (Moneta, NumDec, NumDecGest, Operatore) VALUES ('Euro', 2, 4, '/')"));
     esegui(QStringLiteral("INSERT INTO Monete (Moneta, NumDec, NumDecGest, Operatore) VALUES ('L.', 0, 0, '/')"));
     esegui(QStringLiteral("INSERT INTO Tabiva (Iva, Aliquota) VALUES ('22', 22)"));
     articolo(QStringLiteral("A1"));
-    imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
-    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
 }
 
 void FixtureMov::TearDown()

@@ -46,6 +46,9 @@ class FixtureMov : public DbComune {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The company rows every movement test starts from (currencies, VAT, article A1), on the
+    // connection `nome`.
+    void datiDitta();
 
     void causale(const Causale &c);
     void articolo(const QString &codice, const QString &livGruppo1 = {}, const QString &flagLivLis = QStringLiteral("0"),

@@ -1,7 +1,9 @@
 // Saving a movement from staging under its lock: header creation, posting and moving the
 // rows, serials and lots, unload values, the undo, a save run again after an interruption at
 // any write, and two users posting the same article at once.
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -9,9 +11,41 @@
 #include "commitments/com_lock.h"
 #include "fixture_mov.h"
 #include "movements/salva_movimento.h"
+#include "support/interruzioni.h"
 #include "support/menu_finto.h"
 
 namespace {
+
+// The loads of ArticoliProg recomputed from the stored movement rows, per warehouse of arrival,
+// article and levels (a variant article's line counts through its level rows): the keys where
+// ArticoliProg holds other quantities or values.
+QStringList ProgressiviDaRicalcolare(const QString &c)
+{
+    const auto leggi = [&](const QString &sql) {
+        QMap<QString, QString> m;
+        for (const QString &r : RigheQuery(c, sql)) {
+            const QStringList campi = r.split(QLatin1Char('|'));
+            m.insert(campi.mid(0, 4).join(QLatin1Char('|')),
+                     QStringLiteral("%1 / %2")
+                         .arg(UtilLib.ValDbl(Variant(campi[4])), 0, 'f', 3)
+                         .arg(UtilLib.ValDbl(Variant(campi[5])), 0, 'f', 2));
+        }
+        return m;
+    };
+    const auto ricalcolo = leggi(QStringLiteral(
+        "SELECT Magazzino, Articolo, Livello1, Livello2, SUM(Qta), SUM(Val) FROM (SELECT t.MagazzinoDest AS Magazzino, "
+        "d.Articolo AS Articolo, COALESCE(l.Livello1, '~ç~') AS Livello1, COALESCE(l.Livello2, '~ç~') AS Livello2, "
+        "COALESCE(l.QtaAggMag, d.QtaAggMag) AS Qta, COALESCE(l.ValEuro, d.ValEuro) AS Val FROM MovMagTes t INNER JOIN "
+        "MovMagDett d ON d.Anno = t.Anno AND d.NumReg = t.NumReg LEFT JOIN MovMagLiv l ON l.Anno = d.Anno AND "
+        "l.NumReg = d.NumReg AND l.RigLiv = d.RigLiv) r GROUP BY Magazzino, Articolo, Livello1, Livello2"));
+    const auto progressivi = leggi(QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaCarico, ValCarico "
+                                                  "FROM ArticoliProg WHERE QtaCarico <> 0 OR ValCarico <> 0"));
+    QStringList diversi;
+    for (const QString &k : QSet<QString>(ricalcolo.keyBegin(), ricalcolo.keyEnd()) | QSet<QString>(progressivi.keyBegin(), progressivi.keyEnd()))
+        if (ricalcolo.value(k) != progressivi.value(k))
+            diversi << QStringLiteral("ArticoliProg %1: %2 invece di %3").arg(k, progressivi.value(k), ricalcolo.value(k));
+    return diversi;
+}
 
 class SalvaMovimento : public FixtureMov {
 protected:
@@ -21,6 +55,11 @@ protected:
         if (IsSkipped())
             return;
         imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+        datiMovimento();
+    }
+    // The variant article T1 and the load causal CA (to warehouse M2).
+    void datiMovimento()
+    {
         articolo(QStringLiteral("T1"), QStringLiteral("TG"), QStringLiteral("1"));
         causale(Causale{QStringLiteral("CA")});
     }
@@ -168,74 +207,61 @@ TEST_P(SalvaMovimento, AFailedRowStaysStagedAndTheNextRunPostsIt)
     EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
 }
 
-// The save interrupted at each of its writes in turn (the write failing, or the connection
-// dropping), then run again: the lock keeps a stage and the stock ends posted exactly once.
-TEST_P(SalvaMovimento, InterruptedAtEveryWriteThenRunAgainPostsExactlyOnce)
+// The save under the crash harness: interrupted at each of its writes (the write failing, or the
+// program ending there), then recovered as the recovery does it, by re-reading the movement's
+// lock and running the save again: every row posted exactly once, the progressives those of the
+// rows, nothing left staged or locked.
+TEST_P(SalvaMovimento, InterruptedAtEveryWriteThenRecoveredPostsExactlyOnce)
 {
+    // What an uninterrupted save leaves, on the test's own database.
     prepara();
     ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    SbloccaDati(chiaveLock, true);
     const QStringList riferimento = foto();
-    const QString nomeIniziale = gsNomeConn;
+    const QString propria = nome;
 
-    for (TipoGuasto tipo : {TipoGuasto::Errore, TipoGuasto::Caduta}) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(QStringLiteral("%1 at write %2").arg(tipo == TipoGuasto::Errore ? "error" : "drop").arg(n).toStdString());
-            SbloccaDati(chiaveLock, true);
-            for (const char *t : {"ArticoliProg", "ArticoliCosti", "MovMagDett", "MovMagLiv", "MovMagMatr",
-                                  "MovMagRintraccia", "MovMagDettApp", "MovMagLivApp", "MovMagMatrApp",
-                                  "MovMagRintracciaApp", "LockGest"})
-                esegui(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-            mettiInStaging(1);
-            bool nuovo = true;
-            QString utente, gestione, varie;
-            ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, nuovo, false, chiaveLock,
-                               QStringLiteral("Il movimento"), utente, gestione, varie),
-                      0);
-            const long long prima = DbConn.ScrittureContate(gsNomeConn);
-            DbConn.ImpostaGuasto(gsNomeConn, n, tipo);
-            // The steps after the rows (serials, lots, unload values) raise their failures to
-            // the caller, as the save's other failures come back as false.
-            bool finito = false;
-            try {
-                finito = AggiornaMovimento(2024, 1, true, false, chiaveLock, false);
-            } catch (const VbError &) {
-            }
-            const bool colpito = !DbConn.Aperta(gsNomeConn) || DbConn.ScrittureContate(gsNomeConn) - prima >= n;
-            if (DbConn.Aperta(gsNomeConn))
-                DbConn.TogliGuasto(gsNomeConn);
-            if (!colpito) {
-                // Every write of the save was interrupted once: the lock stages, each row's
-                // postings and move, the serials and lots, the unload values.
-                EXPECT_GT(n, 30);
-                EXPECT_TRUE(finito);
-                EXPECT_EQ(foto().join(QLatin1Char('\n')).toStdString(), riferimento.join(QLatin1Char('\n')).toStdString());
-                break;
-            }
-            if (!DbConn.Aperta(gsNomeConn)) {
-                // The program starts again: a new connection, and the lock found where it was.
-                goRsLock.reset();
-                chiaveLock.clear();
-                nome = db->apri();
-                gsNomeConn = nome;
-            }
-            const QString fase = stato();
-            EXPECT_TRUE(fase == QLatin1String("3") || fase == QLatin1String("B")) << fase.toStdString();
-            if (chiaveLock.isEmpty()) {
-                bool n2 = true;
-                ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, n2, false, chiaveLock,
-                                   QStringLiteral("Il movimento"), utente, gestione, varie, true),
-                          0);
-            }
-            ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
-            EXPECT_EQ(foto().join(QLatin1Char('\n')).toStdString(), riferimento.join(QLatin1Char('\n')).toStdString());
-            EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
-            EXPECT_EQ(conta(QStringLiteral("MovMagLiv")), 2);
-            EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
-            EXPECT_EQ(conta(QStringLiteral("MovMagRintraccia")), 1);
-            ASSERT_LT(n, 500);
-        }
-    }
-    Q_UNUSED(nomeIniziale);
+    // Re-reads the movement's lock and saves; the lock is released once the save went through.
+    // An absent lock means there is nothing left to do.
+    const auto salva = [this](const QString &, const QString &) {
+        QString chiave, utente, gestione, varie;
+        bool nuovo = true;
+        if (LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, nuovo, false, chiave, QStringLiteral("Il movimento"),
+                     utente, gestione, varie, true) != EsitoLock::Preso)
+            return;
+        if (AggiornaMovimento(2024, 1, true, false, chiave, false))
+            SbloccaDati(chiave, true);
+    };
+    OperazioneInterrompibile op;
+    op.nome = "salvataggio movimento";
+    op.fixture = [&](const QString &c) {
+        nome = gsNomeConn = c;
+        datiDitta();
+        datiMovimento();
+        prepara();
+        nome = gsNomeConn = propria;
+    };
+    op.esegui = salva;
+    op.recupera = salva;
+    op.pulisci = [this] {
+        chiaveLock.clear();
+        goRsLock.reset();
+    };
+    op.invarianti = [&](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        for (const auto &[tabella, righe] : {std::pair{"MovMagDett", 3}, {"MovMagLiv", 2}, {"MovMagMatr", 2}, {"MovMagRintraccia", 1}})
+            if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabella)); n != righe)
+                rotti << QStringLiteral("%1 righe in %2 invece di %3").arg(n).arg(QLatin1String(tabella)).arg(righe);
+        rotti << ProgressiviDaRicalcolare(c);
+        if (foto() != riferimento)
+            rotti << QStringLiteral("progressivi o costi diversi da un salvataggio non interrotto");
+        return rotti;
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    // Every write of the save: the lock stages, each row's postings and move, the serials and
+    // lots, the unload values.
+    EXPECT_GT(e.scritture, 30) << e.riepilogo().toStdString();
 }
 
 // A menu whose reading of one parameter lets another user act at that very moment.

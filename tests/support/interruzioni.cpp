@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <memory>
 
 #include "platform/db/connessione.h"
@@ -41,11 +42,19 @@ public:
     }
     const QString &cartella() const { return m_cartella; }
     const QString &nomeDb() const { return m_nomeDb; }
+    // After a dropped connection, releasing what was open on it may fail: each step runs
+    // whatever the one before did.
     void chiudi(const QString &conn) const
     {
+        const auto passo = [](const std::function<void()> &f) {
+            try {
+                f();
+            } catch (const VbError &) {
+            }
+        };
         if (m_op.pulisci)
-            m_op.pulisci();
-        DbRs.ChiudiTutti();
+            passo(m_op.pulisci);
+        passo([] { DbRs.ChiudiTutti(); });
         DbConn.Chiudi(conn);
     }
 
@@ -143,14 +152,20 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
         esito.puntiProvati.push_back(n);
         for (ModoInterruzione modo : modi) {
             Copia copia(op, motore, fileModello);
-            if (modo == ModoInterruzione::Errore) {
+            if (modo != ModoInterruzione::Uscita) {
+                const bool caduta = modo == ModoInterruzione::Caduta;
                 const QString c = DbConn.Apri(copia.nomeDb());
-                DbConn.ImpostaGuasto(c, n, TipoGuasto::Errore, ErrNum::ServerCallFailed);
+                DbConn.ImpostaGuasto(c, n, caduta ? TipoGuasto::Caduta : TipoGuasto::Errore, ErrNum::ServerCallFailed);
                 eseguiOperazione(op, c, copia.cartella());
                 DbConn.TogliGuasto(c);
                 copia.chiudi(c);
-                recuperaEVerifica(op, copia, n, "errore", esito);
+                recuperaEVerifica(op, copia, n, caduta ? "caduta" : "errore", esito);
             } else {
+                // Only the calling thread goes on in the child: a pool thread of the parent would
+                // leave the child waiting for it for ever (the raster painter of a progress window
+                // hands its fills to the global pool). The pool is emptied first, and the child
+                // starts threads of its own as it needs them.
+                QThreadPool::globalInstance()->waitForDone();
                 const pid_t pid = fork();
                 if (pid == 0) {
                     int stato = 0;

@@ -44,12 +44,15 @@ struct OperazioneInterrompibile {
     std::function<void()> pulisci;
 };
 
-enum class ModoInterruzione { Errore, Uscita };
+// Errore: the N-th write fails with an error and the operation goes on as it can. Uscita: the
+// process ends at the N-th write. Caduta: the connection drops at the N-th write (every later
+// call on it fails, an open transaction is lost) and the operation goes on as it can.
+enum class ModoInterruzione { Errore, Uscita, Caduta };
 
 struct EsitoInterruzioni {
     long long scritture = 0;          // writes and commits of one whole run
     std::vector<int> puntiProvati;    // the N tried (each in both modes asked)
-    QStringList violazioni;           // "N (errore|uscita): invariant"
+    QStringList violazioni;           // "N (errore|uscita|caduta): invariant"
     QString riepilogo() const;
 };
 
