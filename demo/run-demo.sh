@@ -13,6 +13,11 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+# A build older than the sources would run an old program (or tools that lack the options used
+# below) and the demo would not start or end as described: bring it up to date first.
+if [[ -f "$BUILD/build.ninja" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
+  cmake --build "$BUILD" --target orvordini menuserver creadb >/dev/null
+fi
 [[ $# -gt 0 ]] && shift
 
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then

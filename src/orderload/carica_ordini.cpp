@@ -745,14 +745,11 @@ CaricaOrdini::StatoOrdFile CaricaOrdini::statoOrdineFile(int32_t ordine, int16_t
     numRif = rs.LeggiCampo(k, QStringLiteral("NumRif")).toLong();
     rs.ChiudiRs(k);
     const QString chiaveOrd = QStringLiteral(" Anno = ") + UtilLib.SqlVal(Variant(anno), 2);
-    const bool bloccato = EsisteLockTipo(0, QStringLiteral("O")) && [&] {
-        const QString kl = rs.ApriRs(DbConn, conn(), QString(),
-                                     QStringLiteral("SELECT Tipo FROM LockGest WHERE Tipo = 'O' AND") + chiaveOrd +
-                                         QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(Variant(numRif), 3),
-                                     Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        return !rs.RsVuoto(kl);
-    }();
-    if (bloccato)
+    const QString kl = rs.ApriRs(DbConn, conn(), QString(),
+                                 QStringLiteral("SELECT Tipo FROM LockGest WHERE Tipo = 'O' AND") + chiaveOrd +
+                                     QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(Variant(numRif), 3),
+                                 Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    if (!rs.RsVuoto(kl))
         return StatoOrdFile::Interrotto;
     const QString kt = rs.ApriRs(DbConn, conn(), QString(),
                                  QStringLiteral("SELECT NumRif FROM OrdVenTest WHERE") + chiaveOrd +
