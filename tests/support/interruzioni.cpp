@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <memory>
 
@@ -65,6 +67,26 @@ private:
     QString m_cartella;
     std::unique_ptr<DatabaseProva> m_pg;
 };
+
+// A pool thread that waitForDone has stopped still runs its thread-exit clean-up for a moment,
+// and glib's slice allocator takes a lock there: a fork at that moment hands the child the lock
+// taken, and the child hangs at the first thread it starts. The stopped threads are waited for
+// until the system no longer lists them.
+void attendiUscitaThreadDelPool()
+{
+    const auto restano = [] {
+        for (const QString &t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile nome(QStringLiteral("/proc/self/task/%1/comm").arg(t));
+            if (nome.open(QIODevice::ReadOnly) && nome.readAll().startsWith("Thread (pooled)"))
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (restano() && t.elapsed() < 5000)
+        QThread::msleep(1);
+}
 
 void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn, const QString &cartella)
 {
@@ -166,8 +188,12 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                 // hands its fills to the global pool). The pool is emptied first, and the child
                 // starts threads of its own as it needs them.
                 QThreadPool::globalInstance()->waitForDone();
+                attendiUscitaThreadDelPool();
                 const pid_t pid = fork();
                 if (pid == 0) {
+                    // Threads the child starts keep out of glib, whose locks the fork may
+                    // have copied taken.
+                    qputenv("QT_NO_GLIB", "1");
                     int stato = 0;
                     try {
                         const QString c = DbConn.Apri(copia.nomeDb());
@@ -200,11 +226,12 @@ QStringList RigheQuery(const QString &conn, const QString &sql)
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, conn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
     QStringList r;
-    const auto &colonne = rs.rs(k).colonne();
+    // By position: two columns may share a name (PostgreSQL names every unnamed aggregate
+    // "sum"), and reading by name would give the first of them twice.
     while (!rs.FineRs(k)) {
         QStringList campi;
-        for (const auto &col : colonne)
-            campi << rs.LeggiCampoNull(k, col.nome).text();
+        for (const Variant &v : *rs.rs(k).rigaCorrente())
+            campi << v.text();
         r << campi.join(QLatin1Char('|'));
         rs.ProssimoRec(k);
     }
