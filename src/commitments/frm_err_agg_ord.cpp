@@ -30,7 +30,7 @@ void FrmErrAggOrd::mostra(const DatiErrAggOrd &dati)
 {
     auto *f = new FrmErrAggOrd;
     aperta() = f;
-    f->mostraModale(dati.titolo, dati.messaggio, dati.campi);
+    f->mostraModale(dati);
     delete f;
 }
 

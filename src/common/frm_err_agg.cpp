@@ -66,14 +66,14 @@ QLabel *FrmErrAgg::Lab(int indice) const
     return indice % 10 == 0 && indice >= 10 && indice <= 150 ? m_lab[indice / 10] : nullptr;
 }
 
-void FrmErrAgg::mostraModale(const QString &titolo, const QString &messaggio, const QString (&valori)[16])
+void FrmErrAgg::mostraModale(const DatiErrAgg &dati)
 {
-    setWindowTitle(titolo);
-    labErrore->setText(titolo);
+    setWindowTitle(dati.titolo);
+    labErrore->setText(dati.titolo);
     for (int i = 1; i <= 15; ++i)
         if (m_lab[i])
-            m_lab[i]->setText(valori[i]);
-    LabMsgErr->setText(messaggio);
+            m_lab[i]->setText(dati.campi[i]);
+    LabMsgErr->setText(dati.messaggio);
     const auto salvato = Puntatore::corrente();
     Puntatore::imposta(Puntatore::Predefinito);
     exec();

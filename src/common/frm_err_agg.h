@@ -8,6 +8,8 @@
 #include <QString>
 #include <span>
 
+#include "common/errore_agg.h"
+
 class QLabel;
 class QPushButton;
 
@@ -17,8 +19,8 @@ struct PostoErrAgg {
     const char *didascalia;
 };
 
+// No meta-object of its own: it adds no signals or slots, and each window declares its own.
 class FrmErrAgg : public QDialog {
-    Q_OBJECT
 public:
     QLabel *Lab(int indice) const;  // the window's own fields among 10, 20, ... 150; else nullptr
     QLabel *labErrore = nullptr;
@@ -29,10 +31,10 @@ protected:
     // Builds the window `nome` with the given fields; `messaggioInBlu` draws the message's text
     // in the value fields' blue too.
     FrmErrAgg(const QString &nome, std::span<const PostoErrAgg> campi, bool messaggioInBlu);
-    // Caption and labErrore take the title, each field present its value (by index / 10), and
-    // LabMsgErr the message; then the window is shown modally with the default pointer, and the
+    // Caption and labErrore take the title, each field present its value, and LabMsgErr the
+    // message; then the window is shown modally with the default pointer, and the
     // pointer in use before is given back when it closes.
-    void mostraModale(const QString &titolo, const QString &messaggio, const QString (&valori)[16]);
+    void mostraModale(const DatiErrAgg &dati);
 
 private:
     QLabel *m_lab[16] = {};

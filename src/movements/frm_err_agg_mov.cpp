@@ -33,7 +33,7 @@ void FrmErrAggMov::mostra(const DatiErrAggMov &dati)
 {
     auto *f = new FrmErrAggMov;
     aperta() = f;
-    f->mostraModale(dati.titolo, dati.messaggio, dati.campi);
+    f->mostraModale(dati);
     delete f;
 }
 
