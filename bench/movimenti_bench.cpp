@@ -5,15 +5,12 @@
 //
 //   bench_movimenti [rows]
 #include <QApplication>
-#include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
+#include "banco_azienda.h"
 #include "commitments/com_lock.h"
 #include "movements/salva_movimento.h"
 #include "platform/db/dbconn.h"
-#include "platform/db/schema.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "startup/transazioni.h"
@@ -21,14 +18,7 @@
 
 namespace {
 
-using Orologio = std::chrono::steady_clock;
-
-double secondi(const std::function<void()> &f)
-{
-    auto t0 = Orologio::now();
-    f();
-    return std::chrono::duration<double>(Orologio::now() - t0).count();
-}
+using banco::secondi;
 
 void esegui(const QString &sql) { DbConn.EseguiSql(gsNomeConn, sql); }
 
@@ -96,10 +86,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 2000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("banco.db"));
-    Schema::azienda().creaDatabase(file);
-    gsNomeConn = DbConn.Apri(file);
+    banco::AziendaSqlite azienda;
     MenuFinto menu;
     impostaMenuClient(&menu);
     gsMonetaDitta = QStringLiteral("Euro");
