@@ -313,6 +313,15 @@ void pq(PGconn *c, const char *sql)
     PQclear(r);
 }
 
+// Runs the prepared statement `nome` with the values; a write that fails ends the program.
+void scriviPq(PGconn *c, const char *nome, int n, const char *const *valori)
+{
+    PGresult *r = PQexecPrepared(c, nome, n, valori, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        esci(PQerrorMessage(c));
+    PQclear(r);
+}
+
 // A fresh schema with the bench table (the company DDL of the server).
 void nuovoSchemaPg(PGconn *c, const std::string &schema)
 {
@@ -400,10 +409,7 @@ double inserisciLibpq(const std::string &schema, const Valori &v, long n, bool c
             const std::string numReg = std::to_string(i / 100), riga = std::to_string(i % 100);
             const char *val[7] = {"2025", numReg.c_str(), riga.c_str(), v.articolo[size_t(i)].c_str(),
                                   v.qta[size_t(i)].c_str(), v.prezzo[size_t(i)].c_str(), "2024-06-30"};
-            PGresult *r = PQexecPrepared(c, "ins", 7, val, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                esci(PQerrorMessage(c));
-            PQclear(r);
+            scriviPq(c, "ins", 7, val);
         });
     }
     const double t = banco::secondiDa(t0);
@@ -430,10 +436,7 @@ double modificaLibpq(const std::string &schema, const Valori &v, long n, double 
             somma += std::strtod(PQgetvalue(r, 0, 4), nullptr) + PQgetlength(r, 0, 3);
         PQclear(r);
         const char *val[5] = {qta.c_str(), v.prezzo[size_t(i)].c_str(), "2024", numReg.c_str(), riga.c_str()};
-        r = PQexecPrepared(c, "scrivi", 5, val, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            esci(PQerrorMessage(c));
-        PQclear(r);
+        scriviPq(c, "scrivi", 5, val);
     });
     const double t = banco::secondiDa(t0);
     PQfinish(c);

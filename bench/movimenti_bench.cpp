@@ -15,6 +15,7 @@
 #include "programma/globals.h"
 #include "startup/transazioni.h"
 #include "support/menu_finto.h"
+#include "support/valute_prova.h"
 
 namespace {
 
@@ -89,11 +90,7 @@ int main(int argc, char **argv)
     banco::AziendaSqlite azienda;
     MenuFinto menu;
     impostaMenuClient(&menu);
-    gsMonetaDitta = QStringLiteral("Euro");
-    gsCodEuro = QStringLiteral("Euro");
-    gsCodLira = QStringLiteral("L.");
-    gsOperCambio = QStringLiteral("/");
-    gsCambioLiraEuro = QStringLiteral("1936,27");
+    ImpostaValuteProva();
     giNumDecQtaArr = 3;
     giNumDecEuro = 2;
     giNumDecGestEuro = 4;
