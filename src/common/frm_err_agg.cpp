@@ -3,15 +3,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
-#include <cmath>
 
 #include "common/frm_risvid.h"
 #include "platform/ui/puntatore.h"
 #include "platform/ui/schermo.h"
 
 namespace {
-
-int px(double twips) { return int(std::lround(twips / Schermo::twipsPerPixel())); }
 
 QLabel *etichettaValore(QWidget *padre, const QString &nome, int sx, int alto, int largo, int altezza, bool blu)
 {
@@ -21,7 +18,7 @@ QLabel *etichettaValore(QWidget *padre, const QString &nome, int sx, int alto, i
     l->setAlignment(Qt::AlignCenter);
     if (blu)
         l->setStyleSheet(QStringLiteral("color: #0000FF;"));
-    l->setGeometry(px(sx), px(alto), px(largo), px(altezza));
+    l->setGeometry(Schermo::pixel(sx), Schermo::pixel(alto), Schermo::pixel(largo), Schermo::pixel(altezza));
     return l;
 }
 
@@ -32,18 +29,18 @@ FrmErrAgg::FrmErrAgg(const QString &nome, std::span<const PostoErrAgg> campi, bo
     setObjectName(nome);
     setWindowTitle(QStringLiteral("Errore"));
     setModal(true);
-    resize(px(9225), px(6495));
+    resize(Schermo::pixel(9225), Schermo::pixel(6495));
     for (const PostoErrAgg &p : campi) {
         m_lab[p.indice / 10] =
             etichettaValore(this, QStringLiteral("Lab(%1)").arg(p.indice), p.sinistra, p.alto, p.largo, 285, true);
         auto *d = new QLabel(QString::fromUtf8(p.didascalia), this);
         d->setObjectName(QStringLiteral("Label1(%1)").arg(p.indice));
         d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        d->setGeometry(px(std::max(0, p.sinistra - 1900)), px(p.alto), px(1860), px(285));
+        d->setGeometry(Schermo::pixel(std::max(0, p.sinistra - 1900)), Schermo::pixel(p.alto), Schermo::pixel(1860), Schermo::pixel(285));
     }
     labErrore = new QLabel(QStringLiteral("Errore durante il disaggiornamento"), this);
     labErrore->setObjectName(QStringLiteral("labErrore"));
-    labErrore->setGeometry(px(1980), px(4260), px(5955), px(375));
+    labErrore->setGeometry(Schermo::pixel(1980), Schermo::pixel(4260), Schermo::pixel(5955), Schermo::pixel(375));
     QFont f = labErrore->font();
     f.setPointSizeF(13.5);
     labErrore->setFont(f);
@@ -53,7 +50,7 @@ FrmErrAgg::FrmErrAgg(const QString &nome, std::span<const PostoErrAgg> campi, bo
     LabMsgErr->setFont(f);
     comPresegui = new QPushButton(QStringLiteral("Prosegui"), this);
     comPresegui->setObjectName(QStringLiteral("comPresegui"));
-    comPresegui->setGeometry(px(3840), px(5880), px(1455), px(495));
+    comPresegui->setGeometry(Schermo::pixel(3840), Schermo::pixel(5880), Schermo::pixel(1455), Schermo::pixel(495));
     f.setPointSizeF(13.5);
     comPresegui->setFont(f);
     connect(comPresegui, &QPushButton::clicked, this, &QDialog::accept);
