@@ -85,7 +85,6 @@ TEST_P(InterruzioniTest, AQueryRowKeepsEveryColumnEvenWhenTwoShareAName)
     DbConn.Chiudi(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motori, InterruzioniTest, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(InterruzioniTest);
 
 }  // namespace
