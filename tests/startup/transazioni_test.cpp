@@ -32,8 +32,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Motori, Transazioni, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(Transazioni);
 
 }  // namespace
 

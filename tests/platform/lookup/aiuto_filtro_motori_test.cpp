@@ -70,8 +70,7 @@ TEST_P(FiltroMotori, CateneLungheEAnnidamentoAlLimite)
               3075);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motori, FiltroMotori, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(FiltroMotori);
 
 // Fuzz: random texts of the filter vocabulary are either refused (3075, 3070 for a column the
 // table lacks) or rewritten into SQL that the engine runs.
