@@ -172,6 +172,21 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
     }
 }
 
+void ChiudiCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, QString &psRecLock, const QString &psTipoLock)
+{
+    bool transazione = false;
+    try {
+        IniziaTrans();
+        transazione = true;
+        CancRigheAppDoc(piAnno, plNumRif, gsTabDettApp, gsTabLivApp, true);
+        SbloccaDatiCerto(psRecLock, psTipoLock, piAnno, plNumRif);
+        ConfermaTrans();
+    } catch (const VbError &) {
+        annullaSeAperta(transazione);
+        throw;
+    }
+}
+
 namespace {
 
 // While a save from staging moves a document in, its level rows go before their lines: a level

@@ -34,6 +34,14 @@ int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp,
 bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
                       bool pbAggImpegni);
 
+// Ends a plain-copy save that went through (the staged rows copied and left in place): the
+// document's staged rows and its lock row (psTipoLock, piAnno, plNumRif, held under psRecLock) go in
+// one transaction. A lock that stays at "8" then always has every staged row beside it, and the
+// copy can be run again whole; deleted one after the other, a stop between them would leave the
+// lock with the staged levels gone, and the copy run again would take the document's levels
+// with them. An error rolls both back and reaches the caller.
+void ChiudiCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, QString &psRecLock, const QString &psTipoLock);
+
 // Takes the document's rows out of the family's real and staging tables, the real ones with their
 // commitments taken off row by row: the real levels (also those that a save from staging had
 // moved ahead of their lines, which are still staged), then the real lines, then the staged
