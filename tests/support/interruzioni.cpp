@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QThreadPool>
 #include <memory>
 
@@ -68,24 +66,21 @@ private:
     std::unique_ptr<DatabaseProva> m_pg;
 };
 
-// A pool thread that waitForDone has stopped still runs its thread-exit clean-up for a moment,
-// and glib's slice allocator takes a lock there: a fork at that moment hands the child the lock
-// taken, and the child hangs at the first thread it starts. The stopped threads are waited for
-// until the system no longer lists them.
-void attendiUscitaThreadDelPool()
+// Waits until the threads that are ending have ended: until the process runs on the calling
+// thread alone, or its count of threads has stayed the same for a while (threads of its own that
+// live on, such as a bus connection's).
+void SoloQuestoThread()
 {
-    const auto restano = [] {
-        for (const QString &t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile nome(QStringLiteral("/proc/self/task/%1/comm").arg(t));
-            if (nome.open(QIODevice::ReadOnly) && nome.readAll().startsWith("Thread (pooled)"))
-                return true;
-        }
-        return false;
+    const auto conta = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     };
-    QElapsedTimer t;
-    t.start();
-    while (restano() && t.elapsed() < 5000)
-        QThread::msleep(1);
+    qsizetype prima = conta();
+    for (int stabile = 0; prima > 1 && stabile < 50;) {
+        usleep(1000);
+        const qsizetype ora = conta();
+        stabile = ora == prima ? stabile + 1 : 0;
+        prima = ora;
+    }
 }
 
 void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn, const QString &cartella)
@@ -186,9 +181,12 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                 // Only the calling thread goes on in the child: a pool thread of the parent would
                 // leave the child waiting for it for ever (the raster painter of a progress window
                 // hands its fills to the global pool). The pool is emptied first, and the child
-                // starts threads of its own as it needs them.
+                // starts threads of its own as it needs them. A pool thread that has finished its
+                // work may still be ending (its thread-local clean-up holds the event library's
+                // allocator lock): the fork waits until it is gone, or the child's first thread
+                // would wait on that lock for ever.
                 QThreadPool::globalInstance()->waitForDone();
-                attendiUscitaThreadDelPool();
+                SoloQuestoThread();
                 const pid_t pid = fork();
                 if (pid == 0) {
                     // Threads the child starts keep out of glib, whose locks the fork may
