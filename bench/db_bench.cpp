@@ -31,13 +31,14 @@
 #include <string>
 #include <vector>
 
+#include "banco.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/db/schema.h"
 
 namespace {
 
-using Orologio = std::chrono::steady_clock;
+using banco::Orologio;
 constexpr long Lotto = 1000;
 
 [[noreturn]] void esci(const std::string &perche)
@@ -149,7 +150,7 @@ double leggiCapi(const QString &file, double &somma)
         somma += sqlite3_column_text(st, 6) ? 1 : 0;
     }
     sqlite3_finalize(st);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     sqlite3_close(db);
     return t;
 }
@@ -160,9 +161,9 @@ double inserisciCapi(const QString &file, const Valori &v, long n)
     auto t0 = Orologio::now();
     sqlite3_stmt *st = nullptr;
     controlla(sqlite3_prepare_v2(db, Inserisci, -1, &st, nullptr), db);
-    for (long i = 0; i < n; ++i) {
-        if (i % Lotto == 0)
-            controlla(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    const auto inizia = [&] { controlla(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db); };
+    const auto conferma = [&] { controlla(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
         sqlite3_bind_int(st, 1, 2025);
         sqlite3_bind_int(st, 2, int(i / 100));
         sqlite3_bind_int(st, 3, int(i % 100));
@@ -172,11 +173,9 @@ double inserisciCapi(const QString &file, const Valori &v, long n)
         sqlite3_bind_text(st, 7, "2024-06-30", 10, SQLITE_STATIC);
         controlla(sqlite3_step(st), db);
         sqlite3_reset(st);
-        if (i % Lotto == Lotto - 1 || i == n - 1)
-            controlla(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    }
+    });
     sqlite3_finalize(st);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     sqlite3_close(db);
     return t;
 }
@@ -190,9 +189,9 @@ double modificaCapi(const QString &file, const Valori &v, long n, double &somma)
     controlla(sqlite3_prepare_v2(db, "UPDATE Righe SET Qta = ?, Prezzo = ? WHERE Anno = ? AND NumReg = ? AND Riga = ?", -1,
                                  &scrivi, nullptr),
               db);
-    for (long i = 0; i < n; ++i) {
-        if (i % Lotto == 0)
-            controlla(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    const auto inizia = [&] { controlla(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db); };
+    const auto conferma = [&] { controlla(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
         const long j = n - 1 - i;  // not in the order of the fill
         sqlite3_bind_int(leggi, 1, 2024);
         sqlite3_bind_int(leggi, 2, int(j / 100));
@@ -207,12 +206,10 @@ double modificaCapi(const QString &file, const Valori &v, long n, double &somma)
         sqlite3_bind_int(scrivi, 5, int(j % 100));
         controlla(sqlite3_step(scrivi), db);
         sqlite3_reset(scrivi);
-        if (i % Lotto == Lotto - 1 || i == n - 1)
-            controlla(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    }
+    });
     sqlite3_finalize(leggi);
     sqlite3_finalize(scrivi);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     sqlite3_close(db);
     return t;
 }
@@ -236,7 +233,7 @@ double leggiDbRs(const QString &db, double &somma)
         somma += rs.LeggiCampo(k, Campi[6]).toDate().serial > 0 ? 1 : 0;
     }
     rs.ChiudiRs(k);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -248,9 +245,9 @@ double inserisciDbRs(const QString &db, const Valori &v, long n)
     const Variant consegna(VbDate::fromYmd(2024, 6, 30));
     auto t0 = Orologio::now();
     QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM Righe WHERE 1 = 0"), false, 2);
-    for (long i = 0; i < n; ++i) {
-        if (i % Lotto == 0)
-            DbConn.IniziaTransazione(conn);
+    const auto inizia = [&] { DbConn.IniziaTransazione(conn); };
+    const auto conferma = [&] { DbConn.ConfermaTransazione(conn); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
         rs.NuovoRec(k);
         rs.ScriviCampo(k, Campi[0], int16_t(2025));
         rs.ScriviCampo(k, Campi[1], int32_t(i / 100));
@@ -260,11 +257,9 @@ double inserisciDbRs(const QString &db, const Valori &v, long n)
         rs.ScriviCampo(k, Campi[5], v.prezzoC[size_t(i)]);
         rs.ScriviCampo(k, Campi[6], consegna);
         rs.AggiornaRec(k);
-        if (i % Lotto == Lotto - 1 || i == n - 1)
-            DbConn.ConfermaTransazione(conn);
-    }
+    });
     rs.ChiudiRs(k);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -280,9 +275,9 @@ double modificaDbRs(const QString &db, const Valori &v, long n, double &somma)
     }
     auto t0 = Orologio::now();
     QString k = rs.ApriRs(DbConn, conn, QString(), query.front(), false, 2);
-    for (long i = 0; i < n; ++i) {
-        if (i % Lotto == 0)
-            DbConn.IniziaTransazione(conn);
+    const auto inizia = [&] { DbConn.IniziaTransazione(conn); };
+    const auto conferma = [&] { DbConn.ConfermaTransazione(conn); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
         if (i > 0)
             rs.RiapriRs(k, query[size_t(i)], 2);
         somma += rs.LeggiCampo(k, Campi[4]).toDouble() + rs.LeggiCampo(k, Campi[3]).toString().size();
@@ -290,11 +285,9 @@ double modificaDbRs(const QString &db, const Valori &v, long n, double &somma)
         rs.ScriviCampo(k, Campi[4], v.qtaD[size_t(i)] + 1);
         rs.ScriviCampo(k, Campi[5], v.prezzoC[size_t(i)]);
         rs.AggiornaRec(k);
-        if (i % Lotto == Lotto - 1 || i == n - 1)
-            DbConn.ConfermaTransazione(conn);
-    }
+    });
     rs.ChiudiRs(k);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -317,6 +310,15 @@ void pq(PGconn *c, const char *sql)
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         esci(std::string("libpq: ") + PQerrorMessage(c) + " in " + sql);
+    PQclear(r);
+}
+
+// Runs the prepared statement `nome` with the values; a write that fails ends the program.
+void scriviPq(PGconn *c, const char *nome, int n, const char *const *valori)
+{
+    PGresult *r = PQexecPrepared(c, nome, n, valori, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        esci(PQerrorMessage(c));
     PQclear(r);
 }
 
@@ -380,7 +382,7 @@ double leggiLibpq(const std::string &schema, double &somma)
         }
         PQclear(r);
     }
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     PQfinish(c);
     return t;
 }
@@ -401,21 +403,16 @@ double inserisciLibpq(const std::string &schema, const Valori &v, long n, bool c
                                 "VALUES ($1,$2,$3,$4,$5,$6,$7)",
                                 7, nullptr);
         PQclear(p);
-        for (long i = 0; i < n; ++i) {
-            if (i % Lotto == 0)
-                pq(c, "BEGIN");
+        const auto inizia = [&] { pq(c, "BEGIN"); };
+        const auto conferma = [&] { pq(c, "COMMIT"); };
+        banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
             const std::string numReg = std::to_string(i / 100), riga = std::to_string(i % 100);
             const char *val[7] = {"2025", numReg.c_str(), riga.c_str(), v.articolo[size_t(i)].c_str(),
                                   v.qta[size_t(i)].c_str(), v.prezzo[size_t(i)].c_str(), "2024-06-30"};
-            PGresult *r = PQexecPrepared(c, "ins", 7, val, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                esci(PQerrorMessage(c));
-            PQclear(r);
-            if (i % Lotto == Lotto - 1 || i == n - 1)
-                pq(c, "COMMIT");
-        }
+            scriviPq(c, "ins", 7, val);
+        });
     }
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     PQfinish(c);
     return t;
 }
@@ -427,9 +424,9 @@ double modificaLibpq(const std::string &schema, const Valori &v, long n, double 
     PQclear(PQprepare(c, "leggi", "SELECT * FROM Righe WHERE Anno = $1 AND NumReg = $2 AND Riga = $3", 3, nullptr));
     PQclear(PQprepare(c, "scrivi", "UPDATE Righe SET Qta = $1, Prezzo = $2 WHERE Anno = $3 AND NumReg = $4 AND Riga = $5", 5,
                       nullptr));
-    for (long i = 0; i < n; ++i) {
-        if (i % Lotto == 0)
-            pq(c, "BEGIN");
+    const auto inizia = [&] { pq(c, "BEGIN"); };
+    const auto conferma = [&] { pq(c, "COMMIT"); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
         const long j = n - 1 - i;
         const std::string numReg = std::to_string(j / 100), riga = std::to_string(j % 100);
         const std::string qta = std::to_string(v.qtaD[size_t(i)] + 1);
@@ -439,14 +436,9 @@ double modificaLibpq(const std::string &schema, const Valori &v, long n, double 
             somma += std::strtod(PQgetvalue(r, 0, 4), nullptr) + PQgetlength(r, 0, 3);
         PQclear(r);
         const char *val[5] = {qta.c_str(), v.prezzo[size_t(i)].c_str(), "2024", numReg.c_str(), riga.c_str()};
-        r = PQexecPrepared(c, "scrivi", 5, val, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            esci(PQerrorMessage(c));
-        PQclear(r);
-        if (i % Lotto == Lotto - 1 || i == n - 1)
-            pq(c, "COMMIT");
-    }
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+        scriviPq(c, "scrivi", 5, val);
+    });
+    const double t = banco::secondiDa(t0);
     PQfinish(c);
     return t;
 }
@@ -487,7 +479,7 @@ double leggiOdbc(const QString &connect, double &somma)
         somma += ind == SQL_NULL_DATA ? 0 : 1;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
-    const double t = std::chrono::duration<double>(Orologio::now() - t0).count();
+    const double t = banco::secondiDa(t0);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);

@@ -5,30 +5,21 @@
 //
 //   bench_movimenti [rows]
 #include <QApplication>
-#include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
+#include "banco_azienda.h"
 #include "commitments/com_lock.h"
 #include "movements/salva_movimento.h"
 #include "platform/db/dbconn.h"
-#include "platform/db/schema.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "startup/transazioni.h"
 #include "support/menu_finto.h"
+#include "support/valute_prova.h"
 
 namespace {
 
-using Orologio = std::chrono::steady_clock;
-
-double secondi(const std::function<void()> &f)
-{
-    auto t0 = Orologio::now();
-    f();
-    return std::chrono::duration<double>(Orologio::now() - t0).count();
-}
+using banco::secondi;
 
 void esegui(const QString &sql) { DbConn.EseguiSql(gsNomeConn, sql); }
 
@@ -96,17 +87,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 2000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("banco.db"));
-    Schema::azienda().creaDatabase(file);
-    gsNomeConn = DbConn.Apri(file);
+    banco::AziendaSqlite azienda;
     MenuFinto menu;
     impostaMenuClient(&menu);
-    gsMonetaDitta = QStringLiteral("Euro");
-    gsCodEuro = QStringLiteral("Euro");
-    gsCodLira = QStringLiteral("L.");
-    gsOperCambio = QStringLiteral("/");
-    gsCambioLiraEuro = QStringLiteral("1936,27");
+    ImpostaValuteProva();
     giNumDecQtaArr = 3;
     giNumDecEuro = 2;
     giNumDecGestEuro = 4;

@@ -4,12 +4,11 @@
 //
 //   bench_piede [invoices]
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 
+#include "banco_azienda.h"
 #include "platform/db/dbconn.h"
-#include "platform/db/schema.h"
 #include "platform/menu/menu_client.h"
 #include "programma/globals.h"
 #include "support/menu_finto.h"
@@ -19,10 +18,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int documenti = argc > 1 ? std::atoi(argv[1]) : 10000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("banco.db"));
-    Schema::azienda().creaDatabase(file);
-    gsNomeConn = DbConn.Apri(file);
+    banco::AziendaSqlite azienda;
     gsCodEuro = QStringLiteral("Euro");
     MenuFinto menu;
     impostaMenuClient(&menu);
@@ -51,7 +47,7 @@ int main(int argc, char **argv)
     double migliore = 1e30;
     Currency controllo;
     for (int passata = 0; passata < 3; ++passata) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = banco::Orologio::now();
         for (int n = 1; n <= documenti; ++n) {
             scCalcPiedeFat p;
             p.osTabTesta = QStringLiteral("FatTest");
@@ -64,7 +60,7 @@ int main(int argc, char **argv)
             }
             controllo = p.odTotFattura;
         }
-        migliore = std::min(migliore, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        migliore = std::min(migliore, banco::secondiDa(t0));
     }
     std::printf("footer totals: %d invoices of 20 lines in %.3f s: %.0f documents/s (last total %s)\n", documenti,
                 migliore, documenti / migliore, qPrintable(controllo.toString()));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "banco_azienda.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/riferimento_ordinato.h"
 #include "maintenance/ricalc_ordinato.h"
@@ -175,17 +176,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Parametri p;
-    const QStringList a = app.arguments();
-    for (int i = 1; i + 1 < a.size(); i += 2) {
-        if (a[i] == QLatin1String("--ordini"))
-            p.ordini = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--righe"))
-            p.righe = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--articoli"))
-            p.articoli = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--motore"))
-            p.motore = a[i + 1].toLower();
-    }
+    banco::leggiOpzioni(app.arguments(), {{"--ordini", &p.ordini}, {"--righe", &p.righe}, {"--articoli", &p.articoli}},
+                        p.motore);
     if (p.ordini < 1 || p.righe < 1 || p.articoli < 1) {
         std::fprintf(stderr, "bench_ricalcolo [--ordini N] [--righe N] [--articoli N] [--motore sqlite|postgres]\n");
         return 2;
@@ -197,16 +189,8 @@ int main(int argc, char **argv)
     giNumDecLire = 0;
     giNumDecEuro = 2;
     try {
-        for (Motore m : {Motore::Sqlite, Motore::Postgres}) {
-            if (!p.motore.isEmpty() && p.motore != QString::fromStdString(nomeMotore(m)).toLower())
-                continue;
-            if (!DatabaseProva::disponibile(m)) {
-                std::printf("%s: no server (set ORV_TEST_PG, or run scripts/bench-manutenzione.sh)\n",
-                            nomeMotore(m).c_str());
-                continue;
-            }
-            misura(m, p);
-        }
+        banco::suOgniMotore(p.motore, "%s: no server (set ORV_TEST_PG, or run scripts/bench-manutenzione.sh)\n",
+                            [&](Motore m) { misura(m, p); });
     } catch (const VbError &e) {
         std::fprintf(stderr, "Errore %ld: %s\n", e.numero(), qPrintable(e.descrizione()));
         return 1;

@@ -5,21 +5,15 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
+#include "common/errore_agg.h"
 #include "platform/variant.h"
 
 class scDbRs;
 
-// What frmErrAggOrd shows: caption/title, the message and its value fields, already formatted,
-// by field index / 10 (Lab(10) is campi[1] ... Lab(150) is campi[15]; unused ones stay empty).
-struct DatiErrAggOrd {
-    QString titolo;
-    QString messaggio;
-    QString campi[16];
-};
-
-using GestoreErrAggOrd = std::function<void(const DatiErrAggOrd &)>;
+// What frmErrAggOrd shows (its fields Lab(40), Lab(50), Lab(110) and Lab(130) stay empty).
+using DatiErrAggOrd = DatiErrAgg;
+using GestoreErrAggOrd = GestoreErrAgg;
 void impostaGestoreErrAggOrd(GestoreErrAggOrd gestore);
 
 // Fills the values from the header's current row and the row's (fields read as psTabRighe.field)

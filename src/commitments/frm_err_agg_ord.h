@@ -3,14 +3,11 @@
 // display of the drivers' seam (errore_ord.h) by the program at start-up.
 #pragma once
 
-#include <QDialog>
-
 #include "commitments/errore_ord.h"
+#include "common/frm_err_agg.h"
 
-class QLabel;
-class QPushButton;
-
-class FrmErrAggOrd : public QDialog {
+// Fields Lab(i) for i in 10, 20, 30, 60, 70, 80, 90, 100, 120, 140, 150.
+class FrmErrAggOrd : public FrmErrAgg {
     Q_OBJECT
 public:
     FrmErrAggOrd();
@@ -18,14 +15,6 @@ public:
     static void mostra(const DatiErrAggOrd &dati);
     // The window showing now (nullptr when none): tests press its button.
     static FrmErrAggOrd *corrente();
-
-    QLabel *Lab(int indice) const;  // 10, 20, 30, 60, 70, 80, 90, 100, 120, 140, 150
-    QLabel *labErrore = nullptr;
-    QLabel *LabMsgErr = nullptr;
-    QPushButton *comPresegui = nullptr;
-
-private:
-    QLabel *m_lab[16] = {};
 };
 
 // Makes frmErrAggOrd the display of the order posting error seam.

@@ -14,8 +14,6 @@
 #include "startup/frm_msg_com.h"
 #include "startup/transazioni.h"
 
-#include <cstdio>
-
 std::unique_ptr<AvanzElab> goInElabOrd;
 
 AvanzElab &CreaInElabOrd()
@@ -31,10 +29,10 @@ namespace {
 // query; it gets a label of its own, as the order's causal has a column of the same name.
 const QString kMagCompDiBa = QStringLiteral("MagScaricoCompDiBa");
 
-GestoreErrAggOrd &gestoreErr()
+DisplayErrAgg &displayErr()
 {
-    static GestoreErrAggOrd g;
-    return g;
+    static DisplayErrAgg d;
+    return d;
 }
 
 bool dettaglio(const QString &tipoRiga) { return tipoRiga.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; }
@@ -110,14 +108,25 @@ void chiudiSenzaErrori(scDbRs &rs, const QString &k)
     e([&] { rs.ChiudiRs(k); });
 }
 
+// The last steps of a row kept where it is, after its posting: the row gets its FlagStato, the
+// transaction is committed, and the run goes on to the next row.
+void passiInPosto(std::vector<std::function<void()>> &passi, scDbRs &rs, const QString &chiave,
+                  const QString &flagStato)
+{
+    passi.push_back([&] { rs.ModificaRec(chiave); });
+    passi.push_back([&] { rs.ScriviCampo(chiave, QStringLiteral("FlagStato"), flagStato); });
+    passi.push_back([&] { rs.AggiornaRec(chiave); });
+    passi.push_back([] { ConfermaTrans(); });
+    passi.push_back([&] { rs.ProssimoRec(chiave); });
+}
+
 }  // namespace
 
-void impostaGestoreErrAggOrd(GestoreErrAggOrd gestore) { gestoreErr() = std::move(gestore); }
+void impostaGestoreErrAggOrd(GestoreErrAggOrd gestore) { displayErr().imposta(std::move(gestore)); }
 
 void MostraErrAggOrd(const Variant &pvTesto, const Variant &pvTitolo, scDbRs &poRs, const QString &psRsTes,
                      const QString &pvRsRighe, const QString &psTabRighe)
 {
-    static const QString importo = QStringLiteral("#,###.^^^^^^");
     DatiErrAggOrd d;
     d.titolo = pvTitolo.text();
     d.messaggio = pvTesto.text();
@@ -133,17 +142,13 @@ void MostraErrAggOrd(const Variant &pvTesto, const Variant &pvTitolo, scDbRs &po
                            tes("ContoCli").text() + QLatin1Char('/');
     d.campi[6] = tes("Listino").text();
     d.campi[7] = tes("Moneta").text();
-    d.campi[8] = UtilLib.FormattaVal(tes("Cambio"), importo);
+    d.campi[8] = ImportoErrAgg(tes("Cambio"));
     d.campi[9] = riga("Articolo").text();
-    d.campi[10] = UtilLib.CreaMaschera(riga("Qta"), giNumDecQta, QStringLiteral("#,##0"), QStringLiteral("^"));
-    d.campi[12] = UtilLib.FormattaVal(riga("ValTotale"), importo);
-    d.campi[14] = UtilLib.FormattaVal(riga("ValLire"), importo);
-    d.campi[15] = UtilLib.FormattaVal(riga("ValEuro"), importo);
-    if (gestoreErr()) {
-        gestoreErr()(d);
-        return;
-    }
-    std::fprintf(stderr, "%s: %s\n", qPrintable(d.titolo), qPrintable(d.messaggio));
+    d.campi[10] = QtaErrAgg(riga("Qta"));
+    d.campi[12] = ImportoErrAgg(riga("ValTotale"));
+    d.campi[14] = ImportoErrAgg(riga("ValLire"));
+    d.campi[15] = ImportoErrAgg(riga("ValEuro"));
+    displayErr().mostra(d);
 }
 
 int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psRsTes)
@@ -259,11 +264,7 @@ int32_t AggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, const QS
                         poRs.PrimoRec(psRsRighe);
                 });
             } else {
-                passi.push_back([&] { poRs.ModificaRec(psRsRighe); });
-                passi.push_back([&] { poRs.ScriviCampo(psRsRighe, QStringLiteral("FlagStato"), psFlagStato); });
-                passi.push_back([&] { poRs.AggiornaRec(psRsRighe); });
-                passi.push_back([] { ConfermaTrans(); });
-                passi.push_back([&] { poRs.ProssimoRec(psRsRighe); });
+                passiInPosto(passi, poRs, psRsRighe, psFlagStato);
             }
             if (const long n = EseguiRigaConRiprova(passi, r); n != 0) {
                 esito = int32_t(n);
@@ -346,11 +347,7 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
                     }
                 });
             } else {
-                passi.push_back([&] { poRs.ModificaRec(psRsRighe); });
-                passi.push_back([&] { poRs.ScriviCampo(psRsRighe, QStringLiteral("FlagStato"), psFlagStato); });
-                passi.push_back([&] { poRs.AggiornaRec(psRsRighe); });
-                passi.push_back([] { ConfermaTrans(); });
-                passi.push_back([&] { poRs.ProssimoRec(psRsRighe); });
+                passiInPosto(passi, poRs, psRsRighe, psFlagStato);
             }
             if (const long n = EseguiRigaConRiprova(passi, r); n != 0) {
                 esito = int32_t(n);

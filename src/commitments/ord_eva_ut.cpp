@@ -88,12 +88,7 @@ int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, C
     if (rs.RsVuoto(k)) {
         if (!pbCrea)
             return 0;
-        rs.NuovoRec(k);
-        rs.ScriviCampo(k, QStringLiteral("Anno"), piAnno);
-        rs.ScriviCampo(k, QStringLiteral("Magazzino"), psMagazzino);
-        rs.ScriviCampo(k, QStringLiteral("Articolo"), psArticolo);
-        rs.ScriviCampo(k, QStringLiteral("Livello1"), QStringLiteral("~ç~"));
-        rs.ScriviCampo(k, QStringLiteral("Livello2"), QStringLiteral("~ç~"));
+        NuovoProgressivo(rs, k, piAnno, psMagazzino, psArticolo, QStringLiteral("~ç~"), QStringLiteral("~ç~"));
         rs.AggiornaRec(k);
         rs.VaiUltModif(k);
         rs.PrimoRec(k);
@@ -151,12 +146,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                 chiudiSenzaErrori(poRs, k);
             return;
         }
-        poRs.NuovoRec(k);
-        poRs.ScriviCampo(k, QStringLiteral("Anno"), piAnno);
-        poRs.ScriviCampo(k, QStringLiteral("Magazzino"), psMagazzino);
-        poRs.ScriviCampo(k, QStringLiteral("Articolo"), psArticolo);
-        poRs.ScriviCampo(k, QStringLiteral("Livello1"), l1);
-        poRs.ScriviCampo(k, QStringLiteral("Livello2"), l2);
+        NuovoProgressivo(poRs, k, piAnno, psMagazzino, psArticolo, l1, l2);
         poRs.AggiornaRec(k);
         poRs.VaiUltModif(k);
         poRs.PrimoRec(k);

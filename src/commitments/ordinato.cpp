@@ -125,12 +125,7 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
     for (int16_t anno : {primo, secondo}) {
         if (anno <= 0)
             continue;
-        poRs.NuovoRec(k);
-        poRs.ScriviCampo(k, QStringLiteral("Anno"), anno);
-        poRs.ScriviCampo(k, QStringLiteral("Magazzino"), psMagazzino);
-        poRs.ScriviCampo(k, QStringLiteral("Articolo"), psArticolo);
-        poRs.ScriviCampo(k, QStringLiteral("Livello1"), l1);
-        poRs.ScriviCampo(k, QStringLiteral("Livello2"), l2);
+        NuovoProgressivo(poRs, k, anno, psMagazzino, psArticolo, l1, l2);
         poRs.ScriviCampo(k, col.qta, pcQta.toDouble());
         poRs.ScriviCampo(k, col.valLire, pcValLire.toDouble());
         poRs.ScriviCampo(k, col.valEuro, pcValEuro.toDouble());

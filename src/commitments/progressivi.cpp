@@ -25,6 +25,17 @@ ColonneProgressivo ColonneProgressivo::fornitori()
 
 void impostaPrimaDiSalvareProgressivo(std::function<void()> a) { aggancio() = std::move(a); }
 
+void NuovoProgressivo(scDbRs &rs, const QString &chiave, const Variant &anno, const Variant &magazzino,
+                      const Variant &articolo, const Variant &livello1, const Variant &livello2)
+{
+    rs.NuovoRec(chiave);
+    rs.ScriviCampo(chiave, QStringLiteral("Anno"), anno);
+    rs.ScriviCampo(chiave, QStringLiteral("Magazzino"), magazzino);
+    rs.ScriviCampo(chiave, QStringLiteral("Articolo"), articolo);
+    rs.ScriviCampo(chiave, QStringLiteral("Livello1"), livello1);
+    rs.ScriviCampo(chiave, QStringLiteral("Livello2"), livello2);
+}
+
 void AggiungiAlProgressivo(scDbRs &rs, const QString &k, const ColonneProgressivo &col, Currency qta,
                            Currency valLire, Currency valEuro, bool azzeraValori)
 {

@@ -18,6 +18,11 @@ struct ColonneProgressivo {
     static ColonneProgressivo fornitori();  // QtaOrdFor, ValOrdForLire, ValOrdFor
 };
 
+// Starts a new progressive row under the key with its key columns (year, warehouse, article and
+// the two levels); the caller writes the rest and saves it.
+void NuovoProgressivo(scDbRs &rs, const QString &chiave, const Variant &anno, const Variant &magazzino,
+                      const Variant &articolo, const Variant &livello1, const Variant &livello2);
+
 // Adds the three amounts to the current row under the key and saves it. With azzeraValori, a
 // quantity that ends at 0 or less leaves both values at 0 instead.
 void AggiungiAlProgressivo(scDbRs &rs, const QString &chiave, const ColonneProgressivo &col, Currency qta,

@@ -47,32 +47,43 @@ void richiediCambio(const Variant &cambio, const Variant &moneta)
                       QStringLiteral("ConvValuta"));
 }
 
+struct Cambio {
+    Variant valore;
+    QString operatore;
+};
+
+// The rate that applies to the currency and its operator: the company's for the Lira, 1 for the
+// Euro (with `operatoreEuro`), otherwise the given ones (`operatoreMancante` when no operator is
+// given). Throws when no rate applies.
+Cambio cambioPer(const Variant &moneta, const Variant &pvCambio, const Variant &pvOperatore,
+                 const QString &operatoreEuro, const QString &operatoreMancante)
+{
+    Cambio c;
+    if (eLira(moneta)) {
+        c = {Variant(gsCambioLiraEuro), gsOperCambio};
+    } else if (eEuro(moneta)) {
+        c = {Variant(1), operatoreEuro};
+    } else {
+        c = {pvCambio, pvOperatore.isMissing() ? operatoreMancante : pvOperatore.text()};
+    }
+    richiediCambio(c.valore, moneta);
+    return c;
+}
+
+// The amount divided by the rate when the operator is `divide`, multiplied by it otherwise.
+Variant applicaCambio(const Variant &pvImporto, const Cambio &c, const QString &divide)
+{
+    const Variant importo(UtilLib.ValDbl(pvImporto, true));
+    return c.operatore == divide ? importo / c.valore : importo * c.valore;
+}
+
 }  // namespace
 
 double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
                   const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
 {
-    const Variant moneta = monetaODitta(pvMoneta);
-    Variant cambio;
-    QString operatore;
-    if (eLira(moneta)) {
-        cambio = Variant(gsCambioLiraEuro);
-        operatore = gsOperCambio;
-    } else if (eEuro(moneta)) {
-        cambio = Variant(1);
-        operatore = QStringLiteral("*");
-    } else {
-        cambio = pvCambio;
-        operatore = pvOperatore.isMissing() ? gsOperCambio : pvOperatore.text();
-    }
-    richiediCambio(cambio, moneta);
-
-    const Variant importo(UtilLib.ValDbl(pvImporto, true));
-    Variant euro;
-    if (operatore == QLatin1String("/"))
-        euro = importo / cambio;
-    else
-        euro = importo * cambio;
+    const Cambio c = cambioPer(monetaODitta(pvMoneta), pvCambio, pvOperatore, QStringLiteral("*"), gsOperCambio);
+    const Variant euro = applicaCambio(pvImporto, c, QStringLiteral("/"));
     return arrotondaConversione(euro.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("E"),
                                 giNumDecEuro);
 }
@@ -80,27 +91,8 @@ double ConvInEuro(const Variant &pvImporto, const Variant &pvCambio, const Varia
 double ConvDaEuro(const Variant &pvImporto, const Variant &pvCambio, const Variant &pvOperatore,
                   const Variant &pvMoneta, bool pbArrot, const Variant &pvNumDec, bool pbArrotTab)
 {
-    const Variant moneta = monetaODitta(pvMoneta);
-    Variant cambio;
-    QString operatore;
-    if (eLira(moneta)) {
-        cambio = Variant(gsCambioLiraEuro);
-        operatore = gsOperCambio;
-    } else if (eEuro(moneta)) {
-        cambio = Variant(1);
-        operatore = QStringLiteral("/");
-    } else {
-        cambio = pvCambio;
-        operatore = pvOperatore.isMissing() ? QString() : pvOperatore.text();
-    }
-    richiediCambio(cambio, moneta);
-
-    const Variant importo(UtilLib.ValDbl(pvImporto, true));
-    Variant valore;
-    if (operatore == QLatin1String("*"))
-        valore = importo / cambio;
-    else
-        valore = importo * cambio;
+    const Cambio c = cambioPer(monetaODitta(pvMoneta), pvCambio, pvOperatore, QStringLiteral("/"), QString());
+    const Variant valore = applicaCambio(pvImporto, c, QStringLiteral("*"));
     return arrotondaConversione(valore.toDouble(), pbArrot, pvNumDec, pbArrotTab, QStringLiteral("L"),
                                 giNumDecLire);
 }

@@ -2,6 +2,7 @@
 // of an initial-stock causal, the valuation at cost of the goods that leave, the dates of the
 // last load and unload, the article's usual supplier and the alternative progressives.
 
+#include "commitments/progressivi.h"
 #include "common/contesto.h"
 #include "movements/campi_mov.h"
 #include "movements/posta_riga.h"
@@ -66,13 +67,9 @@ int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo,
     if (rs.RsVuoto(k)) {
         if (annulla)
             return 0;
-        rs.NuovoRec(k);
-        rs.ScriviCampo(k, QStringLiteral("Anno"), anno);
-        rs.ScriviCampo(k, QStringLiteral("Magazzino"), Variant(magazzino));
-        rs.ScriviCampo(k, QStringLiteral("Articolo"), articolo);
         // The row is created under the levels it was looked up by, so the next lookup finds it.
-        rs.ScriviCampo(k, QStringLiteral("Livello1"), Variant(livelli.livello1));
-        rs.ScriviCampo(k, QStringLiteral("Livello2"), Variant(livelli.livello2));
+        NuovoProgressivo(rs, k, anno, Variant(magazzino), articolo, Variant(livelli.livello1),
+                         Variant(livelli.livello2));
     } else {
         prima = numero(rs, k, QStringLiteral("QtaIniziale")) + numero(rs, k, QStringLiteral("QtaCarico"))
                 - numero(rs, k, QStringLiteral("QtaScarico"));

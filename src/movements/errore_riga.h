@@ -5,20 +5,14 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
+#include "common/errore_agg.h"
 #include "platform/db/dbrs.h"
 #include "platform/variant.h"
 
-// What frmErrAggMov shows: the caption/title, the message and the values of its fields,
-// already formatted, by field index (10 to 150).
-struct DatiErrAggMov {
-    QString titolo;
-    QString messaggio;
-    QString campi[16];  // index / 10: [1] NumReg ... [15] ValEuro
-};
-
-using GestoreErrAggMov = std::function<void(const DatiErrAggMov &)>;
+// What frmErrAggMov shows: all fifteen fields, campi[1] NumReg ... campi[15] ValEuro.
+using DatiErrAggMov = DatiErrAgg;
+using GestoreErrAggMov = GestoreErrAgg;
 void impostaGestoreErrAggMov(GestoreErrAggMov gestore);
 
 // Fills the values from the header's and the row's current rows (the row fields read as

@@ -3,14 +3,11 @@
 // the display of the engine's seam (errore_riga.h) by the program at start-up.
 #pragma once
 
-#include <QDialog>
-
+#include "common/frm_err_agg.h"
 #include "movements/errore_riga.h"
 
-class QLabel;
-class QPushButton;
-
-class FrmErrAggMov : public QDialog {
+// Fields Lab(10) to Lab(150), all fifteen.
+class FrmErrAggMov : public FrmErrAgg {
     Q_OBJECT
 public:
     FrmErrAggMov();
@@ -18,14 +15,6 @@ public:
     static void mostra(const DatiErrAggMov &dati);
     // The window showing now (nullptr when none): tests press its button.
     static FrmErrAggMov *corrente();
-
-    QLabel *Lab(int indice) const;  // 10 to 150
-    QLabel *labErrore = nullptr;
-    QLabel *LabMsgErr = nullptr;
-    QPushButton *comPresegui = nullptr;
-
-private:
-    QLabel *m_lab[16] = {};
 };
 
 // Makes frmErrAggMov the display of the posting error seam.

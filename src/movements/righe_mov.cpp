@@ -1,7 +1,5 @@
 // Statements of a movement's rows and header, and the values of the posting error window.
 
-#include <cstdio>
-
 #include "movements/errore_riga.h"
 #include "movements/posta_riga.h"
 #include "platform/utillib.h"
@@ -11,10 +9,10 @@
 
 namespace {
 
-GestoreErrAggMov &gestoreErr()
+DisplayErrAgg &displayErr()
 {
-    static GestoreErrAggMov g;
-    return g;
+    static DisplayErrAgg d;
+    return d;
 }
 
 QString sqlNum(int16_t anno) { return UtilLib.SqlVal(Variant(anno), 2); }
@@ -78,12 +76,11 @@ Variant ApriTestMov(int16_t anno, int32_t numReg, scDbRs &rs, QString &chiaveTes
     }
 }
 
-void impostaGestoreErrAggMov(GestoreErrAggMov gestore) { gestoreErr() = std::move(gestore); }
+void impostaGestoreErrAggMov(GestoreErrAggMov gestore) { displayErr().imposta(std::move(gestore)); }
 
 void MostraErrAggMov(const Variant &messaggio, const Variant &titolo, scDbRs &rs, const QString &chiaveTes,
                      const QString &chiaveRiga, const QString &tabella)
 {
-    static const QString importo = QStringLiteral("#,###.^^^^^^");
     DatiErrAggMov d;
     d.titolo = titolo.text();
     d.messaggio = messaggio.text();
@@ -98,17 +95,13 @@ void MostraErrAggMov(const Variant &messaggio, const Variant &titolo, scDbRs &rs
     d.campi[5] = tes("MagazzinoDest");
     d.campi[6] = tes("Listino");
     d.campi[7] = tes("Moneta");
-    d.campi[8] = UtilLib.FormattaVal(rs.LeggiCampo(chiaveTes, QStringLiteral("Cambio")), importo);
+    d.campi[8] = ImportoErrAgg(rs.LeggiCampo(chiaveTes, QStringLiteral("Cambio")));
     d.campi[9] = riga("Articolo").text();
-    d.campi[10] = UtilLib.CreaMaschera(riga("Qta"), giNumDecQta, QStringLiteral("#,##0"), QStringLiteral("^"));
-    d.campi[11] = UtilLib.FormattaVal(riga("ValUnitario"), importo);
-    d.campi[12] = UtilLib.FormattaVal(riga("ValTotale"), importo);
-    d.campi[13] = UtilLib.CreaMaschera(riga("QtaAggMag"), giNumDecQta, QStringLiteral("#,##0"), QStringLiteral("^"));
-    d.campi[14] = UtilLib.FormattaVal(riga("ValLire"), importo);
-    d.campi[15] = UtilLib.FormattaVal(riga("ValEuro"), importo);
-    if (gestoreErr()) {
-        gestoreErr()(d);
-        return;
-    }
-    std::fprintf(stderr, "%s: %s\n", qPrintable(d.titolo), qPrintable(d.messaggio));
+    d.campi[10] = QtaErrAgg(riga("Qta"));
+    d.campi[11] = ImportoErrAgg(riga("ValUnitario"));
+    d.campi[12] = ImportoErrAgg(riga("ValTotale"));
+    d.campi[13] = QtaErrAgg(riga("QtaAggMag"));
+    d.campi[14] = ImportoErrAgg(riga("ValLire"));
+    d.campi[15] = ImportoErrAgg(riga("ValEuro"));
+    displayErr().mostra(d);
 }

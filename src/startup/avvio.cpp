@@ -129,12 +129,7 @@ bool InizVarPrg()
     // released, so the start-up cannot go on.
     if (ApriDbComune() != 0)
         return false;
-    gsTabTes = QStringLiteral("OrdVenTest");
-    gsTabDett = QStringLiteral("OrdVenDett");
-    gsTabLiv = QStringLiteral("OrdVenLiv");
-    gsTabDettApp = QStringLiteral("OrdVenDettApp");
-    gsTabLivApp = QStringLiteral("OrdVenLivApp");
-    gsTipoDoc = QStringLiteral("O");
+    ImpostaTabelleOrdiniVendita();
     giNumDecQta = LeggiParamIntero(QStringLiteral("Mag.NumDecQta"));
     gbArrUnitIntermedio =
         LeggiPersonal(QStringLiteral("Tutti"), QStringLiteral("ArrUnitIntermedio"), Variant(QStringLiteral("N")))

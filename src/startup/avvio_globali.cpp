@@ -14,6 +14,16 @@ QString gsTabDettApp;
 QString gsTabLivApp;
 QString gsTipoDoc;
 
+void ImpostaTabelleOrdiniVendita()
+{
+    gsTipoDoc = QStringLiteral("O");
+    gsTabTes = QStringLiteral("OrdVenTest");
+    gsTabDett = QStringLiteral("OrdVenDett");
+    gsTabLiv = QStringLiteral("OrdVenLiv");
+    gsTabDettApp = QStringLiteral("OrdVenDettApp");
+    gsTabLivApp = QStringLiteral("OrdVenLivApp");
+}
+
 bool gbArrUnitIntermedio = false;
 
 double gdRisVidMsgCom = -2;

@@ -21,6 +21,9 @@ extern QString gsTabLiv;
 extern QString gsTabDettApp;
 extern QString gsTabLivApp;
 extern QString gsTipoDoc;
+// Points the order tables and the kind at the sales orders ("O", OrdVenTest, OrdVenDett, ...),
+// as start-up leaves them.
+void ImpostaTabelleOrdiniVendita();
 
 extern bool gbArrUnitIntermedio;
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <cmath>
 
 #include "platform/ui/finestre.h"
 #include "platform/ui/schermo.h"
@@ -18,17 +17,14 @@ QPointer<FrmConn> &unica()
     return f;
 }
 
-int px(double twips) { return int(std::lround(twips / Schermo::twipsPerPixel())); }
-QRect rett(int sinistra, int alto, int larghezza, int altezza)
-{
-    return QRect(px(sinistra), px(alto), px(larghezza), px(altezza));
-}
+using Schermo::pixel;
+using Schermo::rettangolo;
 
 QLabel *etichetta(QWidget *padre, const char *nome, const QString &testo, int alto, double punti, bool grassetto)
 {
     auto *l = new QLabel(testo, padre);
     l->setObjectName(QString::fromLatin1(nome));
-    l->setGeometry(rett(3660, alto, 2955, 435));
+    l->setGeometry(rettangolo(3660, alto, 2955, 435));
     l->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(punti);
@@ -70,11 +66,11 @@ FrmConn::FrmConn() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(pal);
-    setFixedSize(px(6930), px(3300));
+    setFixedSize(pixel(6930), pixel(3300));
 
     txtNomeDb = new QLineEdit(this);
     txtNomeDb->setObjectName(QStringLiteral("txtNomeDb"));
-    txtNomeDb->setGeometry(0, height() - px(420), px(6915), px(420));
+    txtNomeDb->setGeometry(0, height() - pixel(420), pixel(6915), pixel(420));
     txtNomeDb->setReadOnly(true);
     txtNomeDb->setAlignment(Qt::AlignCenter);
     txtNomeDb->setFocusPolicy(Qt::NoFocus);
@@ -88,7 +84,7 @@ FrmConn::FrmConn() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setGeometry(rett(480, 240, 3000, 2430));
+    imgLogo->setGeometry(rettangolo(480, 240, 3000, 2430));
     imgLogo->hide();
 
     labTitolo = etichetta(this, "labTitolo", QStringLiteral("Velmar"), 480, 20.25, true);
@@ -97,12 +93,12 @@ FrmConn::FrmConn() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 
     imgAccess = new QLabel(this);
     imgAccess->setObjectName(QStringLiteral("imgAccess"));
-    imgAccess->setGeometry(rett(0, 0, 480, 480));
-    imgAccess->setPixmap(cilindro(px(480), QColor(0x80, 0x00, 0x00)));
+    imgAccess->setGeometry(rettangolo(0, 0, 480, 480));
+    imgAccess->setPixmap(cilindro(pixel(480), QColor(0x80, 0x00, 0x00)));
     imgOracle = new QLabel(this);
     imgOracle->setObjectName(QStringLiteral("imgOracle"));
-    imgOracle->setGeometry(rett(0, 480, 480, 480));
-    imgOracle->setPixmap(cilindro(px(480), QColor(0x00, 0x00, 0x80)));
+    imgOracle->setGeometry(rettangolo(0, 480, 480, 480));
+    imgOracle->setPixmap(cilindro(pixel(480), QColor(0x00, 0x00, 0x80)));
     imgOracle->hide();
 }
 

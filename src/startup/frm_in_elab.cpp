@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <cmath>
 
 #include "platform/ui/finestre.h"
 #include "platform/ui/schermo.h"
@@ -19,11 +18,8 @@ QPointer<FrmInElab> &unica()
     return f;
 }
 
-int px(double twips) { return int(std::lround(twips / Schermo::twipsPerPixel())); }
-QRect rett(int sinistra, int alto, int larghezza, int altezza)
-{
-    return QRect(px(sinistra), px(alto), px(larghezza), px(altezza));
-}
+using Schermo::pixel;
+using Schermo::rettangolo;
 
 QLabel *etichetta(QWidget *padre, const char *nome, const QString &testo, const QRect &r, double punti, bool grassetto,
                   bool bordo)
@@ -47,22 +43,22 @@ FrmInElab::FrmInElab() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
     setObjectName(QStringLiteral("frmInElab"));
     setWindowTitle(QStringLiteral("In Elaborazione"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(px(8715), px(2910));
+    resize(pixel(8715), pixel(2910));
 
     PicMsgElab = new QFrame(this);
     PicMsgElab->setObjectName(QStringLiteral("PicMsgElab"));
-    PicMsgElab->setGeometry(rett(0, 0, 8715, 2895));
+    PicMsgElab->setGeometry(rettangolo(0, 0, 8715, 2895));
     PicMsgElab->hide();
 
-    LabMsgElab = etichetta(PicMsgElab, "LabMsgElab", QStringLiteral("in Elaborazione"), rett(360, 180, 7980, 1035), 18,
+    LabMsgElab = etichetta(PicMsgElab, "LabMsgElab", QStringLiteral("in Elaborazione"), rettangolo(360, 180, 7980, 1035), 18,
                            false, true);
     LabMsgElab->setWordWrap(true);
-    LabFatti = etichetta(PicMsgElab, "LabFatti", QStringLiteral("1"), rett(2400, 1500, 1320, 375), 12, true, true);
-    LabDi = etichetta(PicMsgElab, "LabDi", QStringLiteral("di"), rett(4200, 1560, 180, 255), 9.75, false, false);
-    labDaFare = etichetta(PicMsgElab, "labDaFare", QStringLiteral("999999"), rett(4800, 1500, 1320, 375), 12, true, true);
+    LabFatti = etichetta(PicMsgElab, "LabFatti", QStringLiteral("1"), rettangolo(2400, 1500, 1320, 375), 12, true, true);
+    LabDi = etichetta(PicMsgElab, "LabDi", QStringLiteral("di"), rettangolo(4200, 1560, 180, 255), 9.75, false, false);
+    labDaFare = etichetta(PicMsgElab, "labDaFare", QStringLiteral("999999"), rettangolo(4800, 1500, 1320, 375), 12, true, true);
     proDaFare = new QProgressBar(PicMsgElab);
     proDaFare->setObjectName(QStringLiteral("proDaFare"));
-    proDaFare->setGeometry(rett(360, 2160, 8055, 435));
+    proDaFare->setGeometry(rettangolo(360, 2160, 8055, 435));
     proDaFare->setTextVisible(false);
 }
 

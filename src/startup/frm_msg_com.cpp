@@ -29,8 +29,8 @@
 namespace {
 // The layout is reckoned in twips, as the window was designed; pixels only at the edges.
 double tpp() { return Schermo::twipsPerPixel(); }
-int px(double twips) { return int(std::lround(twips / tpp())); }
-long tw(int pixel) { return std::lround(pixel * tpp()); }
+using Schermo::pixel;
+long tw(int pixels) { return std::lround(pixels * tpp()); }
 
 // Design of the window and its controls, twips.
 constexpr int kLarghezza = 5445;
@@ -69,24 +69,24 @@ FrmMsgCom::FrmMsgCom() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
     setWindowTitle(QStringLiteral("Richiesta Comando"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(px(kLarghezza), px(kAltezza));
+    resize(pixel(kLarghezza), pixel(kAltezza));
 
     LabMessaggio = new QLabel(this);
     LabMessaggio->setObjectName(QStringLiteral("LabMessaggio"));
     LabMessaggio->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabMessaggio->setWordWrap(true);
-    LabMessaggio->setGeometry(px(120), px(kTopLabel), px(kLarghezza - 240), px(255));
+    LabMessaggio->setGeometry(pixel(120), pixel(kTopLabel), pixel(kLarghezza - 240), pixel(255));
 
     txtMessaggio = new QTextEdit(this);
     txtMessaggio->setObjectName(QStringLiteral("txtMessaggio"));
     txtMessaggio->setReadOnly(true);
     txtMessaggio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtMessaggio->setGeometry(0, px(kTopTesto), px(kLarghezza), px(600));
+    txtMessaggio->setGeometry(0, pixel(kTopTesto), pixel(kLarghezza), pixel(600));
     txtMessaggio->hide();
 
     m_com << creaBottone(0);
     m_com[0]->setText(QStringLiteral("OK"));
-    m_com[0]->setGeometry(px((kLarghezza - kLarghezzaBottone) / 2), px(720), px(kLarghezzaBottone), px(kAltezzaBottone));
+    m_com[0]->setGeometry(pixel((kLarghezza - kLarghezzaBottone) / 2), pixel(720), pixel(kLarghezzaBottone), pixel(kAltezzaBottone));
 
     txtComRit = new QLineEdit(this);
     txtComRit->setObjectName(QStringLiteral("txtComRit"));
@@ -188,7 +188,7 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     setWindowTitle(r.titolo.isMissing() ? titoloApplicazione() : r.titolo.text());
     // 3. Button width.
     if (!r.widthCom.isMissing() && r.widthCom.isNumeric())
-        m_com[0]->resize(px(r.widthCom.toDouble()), m_com[0]->height());
+        m_com[0]->resize(pixel(r.widthCom.toDouble()), m_com[0]->height());
     const double W = tw(m_com[0]->width());
     const double H = tw(m_com[0]->height());
 
@@ -197,7 +197,7 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     const long bordoA = tw(frameGeometry().height() - height());
     const double larghezzaSchermo = Schermo::larghezzaPixel() * tpp();
     double larghezza = larghezzaSchermo * r.largForm / 100.0;
-    resize(px(larghezza - bordoL), height());
+    resize(pixel(larghezza - bordoL), height());
 
     // 5. Buttons.
     m_com[0]->setText(r.com1);
@@ -234,10 +234,10 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     const double clienteL = tw(width());
     bool perBottoni = false;
     if (T > L) {
-        resize(px(T), height());
+        resize(pixel(T), height());
         perBottoni = true;
     } else if (L <= clienteL) {
-        resize(px(L), height());
+        resize(pixel(L), height());
     } else {
         LabMessaggio->clear();
         LabMessaggio->setWordWrap(true);
@@ -255,15 +255,15 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
         m_com[i]->resize(m_com[0]->size());
     if (limitata || r.sempreTxt) {
         // 10. Text-box layout over the usable screen height.
-        resize(width(), px(AltezzaUtile() - bordoA));
+        resize(width(), pixel(AltezzaUtile() - bordoA));
         LabMessaggio->hide();
         txtMessaggio->show();
         for (int i = 0; i < n; ++i) {
-            m_com[i]->move(m_com[i]->x(), height() - m_com[i]->height() - px(kDistanza));
+            m_com[i]->move(m_com[i]->x(), height() - m_com[i]->height() - pixel(kDistanza));
             m_com[i]->show();
         }
         txtMessaggio->setFont(LabMessaggio->font());
-        txtMessaggio->setGeometry(0, px(kTopTesto), width(), m_com[0]->y() - px(kTopTesto) - px(kDistanza));
+        txtMessaggio->setGeometry(0, pixel(kTopTesto), width(), m_com[0]->y() - pixel(kTopTesto) - pixel(kDistanza));
         txtMessaggio->setGeometry(int((width() - txtMessaggio->width()) / 2), txtMessaggio->y(), txtMessaggio->width(),
                                   txtMessaggio->height());
         txtMessaggio->setPlainText(r.testo);
@@ -275,13 +275,13 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
         }
     } else {
         // 11. Label layout.
-        LabMessaggio->move(LabMessaggio->x(), px(kTopLabel));
-        const int topBottoni = px(kTopLabel + tw(LabMessaggio->height()) + kDistanza);
+        LabMessaggio->move(LabMessaggio->x(), pixel(kTopLabel));
+        const int topBottoni = pixel(kTopLabel + tw(LabMessaggio->height()) + kDistanza);
         for (int i = 0; i < n; ++i) {
             m_com[i]->move(m_com[i]->x(), topBottoni);
             m_com[i]->show();
         }
-        resize(width(), topBottoni + m_com[0]->height() + px(kFondo));
+        resize(width(), topBottoni + m_com[0]->height() + pixel(kFondo));
         LabMessaggio->move(int((width() - LabMessaggio->width()) / 2), LabMessaggio->y());
     }
 
@@ -290,7 +290,7 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     const double G = perBottoni ? double(kSpazioBottoni) : std::floor((clienteW - n * W) / n);
     double sinistra = std::floor(G / 2);
     for (int i = 0; i < n; ++i) {
-        m_com[i]->move(px(sinistra), m_com[i]->y());
+        m_com[i]->move(pixel(sinistra), m_com[i]->y());
         sinistra += tw(m_com[i]->width()) + G;
     }
     setFixedSize(size());

@@ -82,6 +82,11 @@ private:
     QString PrepSqlTesta() const;
     QString PrepSqlDettDoc(bool bGestVuotiCauz) const;
     QString PrepSqlSpese() const;
+    // Opens the document's charge rows, each with its charge's data, under msRsSpese; then a
+    // column of the current charge row, and one of its charge.
+    void apriSpese();
+    Variant rigaSpesa(const char *colonna) const;
+    Variant datoSpesa(const char *colonna) const;
     bool LetturaTestata(Corsa &c);
     void LetturaBolli(Corsa &c);
     bool LetturaDettagli(Corsa &c, bool pbCalcRitAcc);

@@ -48,42 +48,37 @@ void scCalcPiedeFat::RitenutaECassa(Corsa &c, double pdPercRitAcc)
     if (UtilLib.ValVuoto(Variant(osTabSpese)))
         return;
 
-    msRsSpese = moRs->ApriRs(DbConn, gsNomeConn, QString(), PrepSqlSpese(), Variant(false),
-                             Variant(int32_t(TipoRs::SolaLettura)));
-    const QString t = osTabSpese + QLatin1Char('.');
-    const auto leggi = [&](const QString &col) { return moRs->LeggiCampo(msRsSpese, col); };
-    const auto riga = [&](const char *col) { return leggi(t + QString::fromLatin1(col)); };
-    const auto spesa = [&](const char *col) { return leggi(QStringLiteral("Spese.") + QString::fromLatin1(col)); };
+    apriSpese();
     bool cassaPresente = false;
     for (bool vuoto = moRs->RsVuoto(msRsSpese); !vuoto && !moRs->FineRs(msRsSpese); moRs->ProssimoRec(msRsSpese)) {
-        if (!e(riga("CassaPrev"), "S"))
+        if (!e(rigaSpesa("CassaPrev"), "S"))
             continue;
         cassaPresente = true;
-        const QString conto = spesa("Gruppo").text() + spesa("Mastro").text() + spesa("Conto").text();
-        const QString rifStampa = spesa("RifStampa").text();
-        const bool daRipartire = e(spesa("AddebitoIva"), "R");
-        const QString chiave = daRipartire ? ChiaveDaRipartire : riga("Iva").text();
-        const Currency massimo = arrot(UtilLib.ValDbl(riga("ImportoMax")), c.iNumDec);
-        const Currency minimo = arrot(UtilLib.ValDbl(riga("ImportoMin")), c.iNumDec);
+        const QString conto = datoSpesa("Gruppo").text() + datoSpesa("Mastro").text() + datoSpesa("Conto").text();
+        const QString rifStampa = datoSpesa("RifStampa").text();
+        const bool daRipartire = e(datoSpesa("AddebitoIva"), "R");
+        const QString chiave = daRipartire ? ChiaveDaRipartire : rigaSpesa("Iva").text();
+        const Currency massimo = arrot(UtilLib.ValDbl(rigaSpesa("ImportoMax")), c.iNumDec);
+        const Currency minimo = arrot(UtilLib.ValDbl(rigaSpesa("ImportoMin")), c.iNumDec);
         // Without withholding the base is still needed by a percentage contribution.
         if (!conRitenuta)
             CalcRitAcc(perc, c.iNumDec);
 
         Currency valore;
-        if (e(spesa("TipoAddebito"), "I") && !obCassaPrevNoImpon) {
-            valore = spesaFissaApplicabile(c.cBaseSpese, minimo, massimo) ? arrot(UtilLib.ValDbl(riga("Importo")), c.iNumDec) : Currency{};
-            ouPercCassaPrev = Currency::fromDouble(UtilLib.ValDbl(spesa("Percentuale")));
+        if (e(datoSpesa("TipoAddebito"), "I") && !obCassaPrevNoImpon) {
+            valore = spesaFissaApplicabile(c.cBaseSpese, minimo, massimo) ? arrot(UtilLib.ValDbl(rigaSpesa("Importo")), c.iNumDec) : Currency{};
+            ouPercCassaPrev = Currency::fromDouble(UtilLib.ValDbl(datoSpesa("Percentuale")));
         } else {
-            const double percCassa = UtilLib.ValDbl(riga("Percentuale"));
+            const double percCassa = UtilLib.ValDbl(rigaSpesa("Percentuale"));
             ouPercCassaPrev = Currency::fromDouble(percCassa);
             valore = arrot(percCassa * odTotImpRitAcc.toDouble() / 100.0, c.iNumDec);
             valore = entroLimiti(valore, minimo, massimo);
-            ogSpesePerc.AggiungiImporto(riga("Riga").text(), true, obCassaPrevNoImpon ? Currency{} : valore);
+            ogSpesePerc.AggiungiImporto(rigaSpesa("Riga").text(), true, obCassaPrevNoImpon ? Currency{} : valore);
         }
         ouTotCassaPrev = ouTotCassaPrev + valore;
-        osCassaPrevGruppo = riga("Gruppo").text();
-        osCassaPrevMastro = riga("Mastro").text();
-        osCassaPrevConto = riga("Conto").text();
+        osCassaPrevGruppo = rigaSpesa("Gruppo").text();
+        osCassaPrevMastro = rigaSpesa("Mastro").text();
+        osCassaPrevConto = rigaSpesa("Conto").text();
         if (obCassaPrevNoImpon)
             continue;
         // The contribution never bears the payment discount.

@@ -21,6 +21,22 @@ QString scCalcPiedeFat::PrepSqlSpese() const
            QStringLiteral(", ") + s + QStringLiteral(".Riga");
 }
 
+void scCalcPiedeFat::apriSpese()
+{
+    msRsSpese = moRs->ApriRs(DbConn, gsNomeConn, QString(), PrepSqlSpese(), Variant(false),
+                             Variant(int32_t(TipoRs::SolaLettura)));
+}
+
+Variant scCalcPiedeFat::rigaSpesa(const char *colonna) const
+{
+    return moRs->LeggiCampo(msRsSpese, osTabSpese + QLatin1Char('.') + QString::fromLatin1(colonna));
+}
+
+Variant scCalcPiedeFat::datoSpesa(const char *colonna) const
+{
+    return moRs->LeggiCampo(msRsSpese, QStringLiteral("Spese.") + QString::fromLatin1(colonna));
+}
+
 void scCalcPiedeFat::aggiungiIvaDaTabIva(const QString &chiave, const QString &chiaveRs, const QString &prefisso,
                                          bool daRipartire)
 {
@@ -51,58 +67,53 @@ void scCalcPiedeFat::LetturaSpese(Corsa &c, bool pbCalcRitAcc)
     c.bBolliDaSpesa = false;
     if (UtilLib.ValVuoto(Variant(osTabSpese)))
         return;
-    msRsSpese = moRs->ApriRs(DbConn, gsNomeConn, QString(), PrepSqlSpese(), Variant(false),
-                             Variant(int32_t(TipoRs::SolaLettura)));
-    const QString t = osTabSpese + QLatin1Char('.');
-    const auto leggi = [&](const QString &col) { return moRs->LeggiCampo(msRsSpese, col); };
-    const auto riga = [&](const char *col) { return leggi(t + QString::fromLatin1(col)); };
-    const auto spesa = [&](const char *col) { return leggi(QStringLiteral("Spese.") + QString::fromLatin1(col)); };
+    apriSpese();
     const auto importo = [&](const Variant &v) { return arrot(UtilLib.ValDbl(v), c.iNumDec); };
 
     for (bool vuoto = moRs->RsVuoto(msRsSpese); !vuoto && !moRs->FineRs(msRsSpese); moRs->ProssimoRec(msRsSpese)) {
-        if (!(e(riga("SoggRitAcc"), "S") || !pbCalcRitAcc) || e(riga("CassaPrev"), "S"))
+        if (!(e(rigaSpesa("SoggRitAcc"), "S") || !pbCalcRitAcc) || e(rigaSpesa("CassaPrev"), "S"))
             continue;
-        if (e(riga("TipoAddebito"), "T")) {
+        if (e(rigaSpesa("TipoAddebito"), "T")) {
             // A stamp row: on a bill-paid document it brings the bill-stamp parameters.
             if (e(c.sTipoEffetto, "3")) {
                 c.bBolliLetti = c.bBolliDaSpesa = true;
-                c.sIvaEseBollo = riga("Iva").text();
-                osGruppoBol = spesa("Gruppo").text();
-                osMastroBol = spesa("Mastro").text();
-                osContoBol = spesa("Conto").text();
+                c.sIvaEseBollo = rigaSpesa("Iva").text();
+                osGruppoBol = datoSpesa("Gruppo").text();
+                osMastroBol = datoSpesa("Mastro").text();
+                osContoBol = datoSpesa("Conto").text();
                 c.sContoBollo = osGruppoBol + osMastroBol + osContoBol;
-                c.cPercBolloTratte = Currency::fromDouble(UtilLib.ValDbl(riga("Percentuale")));
-                c.cArrotondBollo = Currency::fromDouble(UtilLib.ValDbl(spesa("ImportoLire")));
-                c.sModoArrotBollo = spesa("SoggScontoPagam").text();
+                c.cPercBolloTratte = Currency::fromDouble(UtilLib.ValDbl(rigaSpesa("Percentuale")));
+                c.cArrotondBollo = Currency::fromDouble(UtilLib.ValDbl(datoSpesa("ImportoLire")));
+                c.sModoArrotBollo = datoSpesa("SoggScontoPagam").text();
                 if (e(c.sModoArrotBollo, "N"))
                     c.sModoArrotBollo = QStringLiteral("5");
-                c.dMinBollo = UtilLib.ValDbl(spesa("ImportoMin"));
-                c.dMaxBollo = UtilLib.ValDbl(spesa("ImportoMax"));
+                c.dMinBollo = UtilLib.ValDbl(datoSpesa("ImportoMin"));
+                c.dMaxBollo = UtilLib.ValDbl(datoSpesa("ImportoMax"));
             }
             continue;
         }
-        const QString conto = spesa("Gruppo").text() + spesa("Mastro").text() + spesa("Conto").text();
-        const QString rifStampa = spesa("RifStampa").text();
-        const bool daRipartire = e(spesa("AddebitoIva"), "R");
-        const QString chiave = daRipartire ? ChiaveDaRipartire : riga("Iva").text();
+        const QString conto = datoSpesa("Gruppo").text() + datoSpesa("Mastro").text() + datoSpesa("Conto").text();
+        const QString rifStampa = datoSpesa("RifStampa").text();
+        const bool daRipartire = e(datoSpesa("AddebitoIva"), "R");
+        const QString chiave = daRipartire ? ChiaveDaRipartire : rigaSpesa("Iva").text();
 
-        const Currency massimo = importo(riga("ImportoMax"));
-        const Currency minimo = importo(riga("ImportoMin"));
+        const Currency massimo = importo(rigaSpesa("ImportoMax"));
+        const Currency minimo = importo(rigaSpesa("ImportoMin"));
         Currency valore;
-        const Variant tipo = spesa("TipoAddebito");
+        const Variant tipo = datoSpesa("TipoAddebito");
         if (e(tipo, "P") || e(tipo, "S")) {
             valore = e(tipo, "P")
-                         ? arrot(UtilLib.ValDbl(riga("Percentuale")) * c.cBaseSpese.toDouble() / 100.0, c.iNumDec)
+                         ? arrot(UtilLib.ValDbl(rigaSpesa("Percentuale")) * c.cBaseSpese.toDouble() / 100.0, c.iNumDec)
                          : arrot(UtilLib.ValDbl(moRs->LeggiCampo(msRsTesta, osTabTesta + QStringLiteral(".Peso"))) *
-                                     UtilLib.ValDbl(riga("Importo")),
+                                     UtilLib.ValDbl(rigaSpesa("Importo")),
                                  c.iNumDec);
             valore = entroLimiti(valore, minimo, massimo);
-            ogSpesePerc.AggiungiImporto(riga("Riga").text(), true, valore);
+            ogSpesePerc.AggiungiImporto(rigaSpesa("Riga").text(), true, valore);
         } else {
-            valore = spesaFissaApplicabile(c.cBaseSpese, minimo, massimo) ? importo(riga("Importo")) : Currency{};
+            valore = spesaFissaApplicabile(c.cBaseSpese, minimo, massimo) ? importo(rigaSpesa("Importo")) : Currency{};
         }
 
-        const bool soggSconto = e(spesa("SoggScontoPagam"), "S") && odScontoPag.raw != 0;
+        const bool soggSconto = e(datoSpesa("SoggScontoPagam"), "S") && odScontoPag.raw != 0;
         if (soggSconto && mbScoPagSuDett)
             valore = CalcLordo(Variant(valore), Variant(odScontoPag), c.iNumDec, true).toCurrency();
         postaSpesa(chiave, daRipartire, conto, rifStampa,

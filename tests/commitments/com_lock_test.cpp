@@ -34,7 +34,7 @@ struct Lock {
 };
 
 class Locks : public DueUtenti {};
-INSTANTIATE_TEST_SUITE_P(Motori, Locks, ::testing::Values(Motore::Sqlite, Motore::Postgres), nomeMotoreProva);
+ORV_SU_OGNI_MOTORE(Locks);
 
 }  // namespace
 

@@ -13,17 +13,18 @@
 #include "platform/menu/menu_client.h"
 #include "programma/globals.h"
 #include "support/db_prova.h"
+#include "support/prova_su_motore.h"
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"
 
-class DueUtenti : public ::testing::TestWithParam<Motore> {
+class DueUtenti : public ProvaSuMotore {
 protected:
     void SetUp() override
     {
-        if (!DatabaseProva::disponibile(GetParam()))
-            GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-        m_db = std::make_unique<DatabaseProva>(GetParam(), Schema::azienda());
-        m_connA = m_db->apri();
+        apriDatabase(Schema::azienda());
+        if (IsSkipped())
+            return;
+        m_connA = m_c;
         m_connB = m_db->apri();
         impostaMenuClient(&m_menu);
         utenteA();
@@ -55,7 +56,6 @@ protected:
     }
     long conta(const QString &sql) { return valore(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql).toLong(); }
 
-    std::unique_ptr<DatabaseProva> m_db;
     QString m_connA, m_connB;
     MenuFinto m_menu;
     ScriptedMessages m_msg;

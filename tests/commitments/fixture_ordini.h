@@ -20,12 +20,7 @@ protected:
         m_menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
         m_menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), QStringLiteral("S"));
         m_menu.impostaParam(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
-        gsTabTes = QStringLiteral("OrdVenTest");
-        gsTabDett = QStringLiteral("OrdVenDett");
-        gsTabLiv = QStringLiteral("OrdVenLiv");
-        gsTabDettApp = QStringLiteral("OrdVenDettApp");
-        gsTabLivApp = QStringLiteral("OrdVenLivApp");
-        gsTipoDoc = QStringLiteral("O");
+        ImpostaTabelleOrdiniVendita();
         giNumDecLire = 0;
         giNumDecEuro = 2;
         giNumDecQtaArr = 3;

@@ -9,7 +9,7 @@
 namespace {
 
 class Impegni : public Ordini {};
-INSTANTIATE_TEST_SUITE_P(Motori, Impegni, ::testing::Values(Motore::Sqlite, Motore::Postgres), nomeMotoreProva);
+ORV_SU_OGNI_MOTORE(Impegni);
 
 // Makes the next n saves of a progressive row fail with the error.
 void guastoProgressivo(int n, long numero)

@@ -19,7 +19,7 @@ protected:
                         QStringLiteral("S"), cauDiBa, QStringLiteral("COMP"), fornitori, crea);
     }
 };
-INSTANTIATE_TEST_SUITE_P(Motori, ImpegniRiga, ::testing::Values(Motore::Sqlite, Motore::Postgres), nomeMotoreProva);
+ORV_SU_OGNI_MOTORE(ImpegniRiga);
 
 const QString kNo = QStringLiteral("~ç~");
 

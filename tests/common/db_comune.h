@@ -34,7 +34,3 @@ protected:
     std::unique_ptr<DatabaseProva> db;
     QString nome;
 };
-
-#define ORV_SU_OGNI_MOTORE(suite)                                                                    \
-    INSTANTIATE_TEST_SUITE_P(Motori, suite, ::testing::Values(Motore::Sqlite, Motore::Postgres), \
-                             [](const auto &info) { return nomeMotore(info.param); })

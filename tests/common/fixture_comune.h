@@ -8,17 +8,14 @@
 #include "programma/globals.h"
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"
+#include "support/valute_prova.h"
 
 class ParametriPredefiniti : public ::testing::Test {
 protected:
     void SetUp() override
     {
         AzzeraGlobaliAvvio();
-        gsMonetaDitta = QStringLiteral("Euro");
-        gsCodLira = QStringLiteral("L.");
-        gsCodEuro = QStringLiteral("Euro");
-        gsOperCambio = QStringLiteral("/");
-        gsCambioLiraEuro = QStringLiteral("1936,27");
+        ImpostaValuteProva();
         giNumDecLire = 0;
         giNumDecEuro = 2;
         gsArrotIvaEuro = QStringLiteral("A");

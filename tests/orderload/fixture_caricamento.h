@@ -129,6 +129,4 @@ protected:
     QString nome;
 };
 
-#define ORV_CARICAMENTO_SU_OGNI_MOTORE(suite)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Motori, suite, ::testing::Values(Motore::Sqlite, Motore::Postgres), \
-                             [](const auto &info) { return nomeMotore(info.param); })
+#define ORV_CARICAMENTO_SU_OGNI_MOTORE(suite) ORV_SU_OGNI_MOTORE(suite)

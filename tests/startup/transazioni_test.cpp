@@ -6,18 +6,17 @@
 #include "programma/globals.h"
 #include "startup/transazioni.h"
 #include "support/db_prova.h"
+#include "support/prova_su_motore.h"
 #include "support/errore_vb.h"
 
 namespace {
 
-class Transazioni : public ::testing::TestWithParam<Motore> {
+class Transazioni : public ProvaSuMotore {
 protected:
     void SetUp() override
     {
-        if (!DatabaseProva::disponibile(GetParam()))
-            GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-        m_db = std::make_unique<DatabaseProva>(GetParam());
-        gsNomeConn = m_db->apri();
+        apriDatabase();
+        gsNomeConn = m_c;
     }
     void TearDown() override
     {
@@ -31,11 +30,9 @@ protected:
                              QStringLiteral("SELECT COUNT(*) AS n FROM ProvaArticoli WHERE ") + dove, false, 4);
         return r.LeggiCampo(k, QStringLiteral("n")).toLong();
     }
-    std::unique_ptr<DatabaseProva> m_db;
 };
 
-INSTANTIATE_TEST_SUITE_P(Motori, Transazioni, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(Transazioni);
 
 }  // namespace
 

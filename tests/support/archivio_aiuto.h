@@ -13,6 +13,7 @@
 #include "platform/db/schema.h"
 #include "platform/lookup/aiuto_lib.h"
 #include "support/db_prova.h"
+#include "support/prova_su_motore.h"
 
 inline Schema schemaAiuto()
 {
@@ -59,14 +60,13 @@ TABLE PianoConti
                          QStringLiteral("prova aiuto"));
 }
 
-class ArchivioAiuto : public ::testing::TestWithParam<Motore> {
+class ArchivioAiuto : public ProvaSuMotore {
 protected:
     void SetUp() override
     {
-        if (!DatabaseProva::disponibile(GetParam()))
-            GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-        m_db = std::make_unique<DatabaseProva>(GetParam(), schemaAiuto());
-        m_c = m_db->apri();
+        apriDatabase(schemaAiuto());
+        if (IsSkipped())
+            return;
         for (const char *s : {
                  "INSERT INTO Magazzini VALUES ('01', 'Sede', 'Via Roma 1')",
                  "INSERT INTO Magazzini VALUES ('02', 'Deposito Nord', 'Via Po 2')",
@@ -101,8 +101,6 @@ protected:
     static constexpr int32_t kNormale = static_cast<int32_t>(0x80000005u);
     static constexpr int32_t kErrore = 255;
 
-    std::unique_ptr<DatabaseProva> m_db;
-    QString m_c;
     std::unique_ptr<AiutoLibreria> lib;
     std::unique_ptr<QLineEdit> codice;
     std::unique_ptr<QLabel> descrizione;

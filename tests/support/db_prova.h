@@ -40,3 +40,8 @@ private:
 // "Sqlite" / "Postgres", for the names of parameterised tests.
 std::string nomeMotore(Motore m);
 inline void PrintTo(Motore m, std::ostream *os) { *os << nomeMotore(m); }
+
+// Runs the parameterised suite on SQLite and on PostgreSQL, its instances named after the engine.
+#define ORV_SU_OGNI_MOTORE(suite)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Motori, suite, ::testing::Values(Motore::Sqlite, Motore::Postgres), \
+                             [](const auto &info) { return nomeMotore(info.param); })

@@ -316,6 +316,6 @@ TEST_P(Piede, GiftsAndAmountToPay)
     EXPECT_EQ(p->odTotPagare, p->odTotFattura - eur(202));
 }
 
-ORV_PIEDE_SU_OGNI_MOTORE(Piede);
+ORV_SU_OGNI_MOTORE(Piede);
 
 }  // namespace

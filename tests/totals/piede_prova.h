@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "common/fixture_comune.h"
+#include "common/db_comune.h"
 #include "common/valute.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
@@ -22,18 +22,14 @@
 
 using Campi = std::initializer_list<std::pair<const char *, Variant>>;
 
-class PiedeDb : public ParametriPredefiniti, public ::testing::WithParamInterface<Motore> {
+class PiedeDb : public DbComune {
 protected:
     void SetUp() override
     {
-        ParametriPredefiniti::SetUp();
-        if (!DatabaseProva::disponibile(GetParam()))
-            GTEST_SKIP() << "no " << nomeMotore(GetParam()) << " server for the tests";
-        db = std::make_unique<DatabaseProva>(GetParam());
-        nome = db->apri();
-        gsNomeConn = nome;
+        DbComune::SetUp();
+        if (IsSkipped())
+            return;
         gbArrUnitIntermedio = false;
-        DimenticaTabArrot();
         imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
         imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
         imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
@@ -57,15 +53,7 @@ protected:
         inserisci("Pagamenti", {{"Pagamento", "RB0"}, {"PagTipo", "RB"}, {"NumScad", int16_t(0)}});
         inserisci("Pagamenti", {{"Pagamento", "TR3"}, {"PagTipo", "TR"}, {"NumScad", int16_t(3)}});
     }
-    void TearDown() override
-    {
-        DimenticaTabArrot();
-        db.reset();
-        gsNomeConn.clear();
-        ParametriPredefiniti::TearDown();
-    }
 
-    void esegui(const QString &sql) { DbConn.EseguiSql(nome, sql); }
     using Lista = QList<std::pair<QString, Variant>>;
     // Inserts the row: the columns of `campi`, each replaced or completed by those of `altri`.
     void inserisciCampi(const QString &tabella, Lista campi, Campi altri = {})
@@ -173,13 +161,6 @@ protected:
             *riuscito = ok;
         return p;
     }
-
-    std::unique_ptr<DatabaseProva> db;
-    QString nome;
 };
 
 inline Currency eur(double v) { return Currency::fromDouble(v); }
-
-#define ORV_PIEDE_SU_OGNI_MOTORE(suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Motori, suite, ::testing::Values(Motore::Sqlite, Motore::Postgres), \
-                             [](const auto &info) { return nomeMotore(info.param); })

@@ -463,7 +463,7 @@ TEST_P(PiedeBolli, BillStampsFromAStampChargeRow)
     EXPECT_TRUE(p->osErrori.contains(QStringLiteral("CalcPiedeFat (Calcolo Bolli)"))) << p->osErrori.toStdString();
 }
 
-ORV_PIEDE_SU_OGNI_MOTORE(PiedeSpese);
-ORV_PIEDE_SU_OGNI_MOTORE(PiedeBolli);
+ORV_SU_OGNI_MOTORE(PiedeSpese);
+ORV_SU_OGNI_MOTORE(PiedeBolli);
 
 }  // namespace

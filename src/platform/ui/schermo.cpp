@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 namespace Schermo {
 namespace {
@@ -30,6 +31,13 @@ DatiSchermo dati()
 void impostaSorgente(std::function<DatiSchermo()> s) { sorgente() = std::move(s); }
 
 double twipsPerPixel() { return 1440.0 / dati().dpi; }
+
+int pixel(double twips) { return int(std::lround(twips / twipsPerPixel())); }
+
+QRect rettangolo(int sinistra, int alto, int larghezza, int altezza)
+{
+    return QRect(pixel(sinistra), pixel(alto), pixel(larghezza), pixel(altezza));
+}
 int larghezzaPixel() { return dati().geometria.width(); }
 int altezzaPixel() { return dati().geometria.height(); }
 

@@ -20,6 +20,9 @@ DatiSchermo dati();
 void impostaSorgente(std::function<DatiSchermo()> sorgente);
 
 double twipsPerPixel();  // 1440 / dpi
+// A design measure in twips as the nearest whole number of pixels, and a design rectangle so.
+int pixel(double twips);
+QRect rettangolo(int sinistra, int alto, int larghezza, int altezza);
 int larghezzaPixel();
 int altezzaPixel();
 

@@ -10,16 +10,14 @@
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "support/db_prova.h"
+#include "support/prova_su_motore.h"
 #include "support/errore_vb.h"
 
-class Contratto : public ::testing::TestWithParam<Motore> {
+class Contratto : public ProvaSuMotore {
 protected:
     void SetUp() override
     {
-        if (!DatabaseProva::disponibile(GetParam()))
-            GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-        m_db = std::make_unique<DatabaseProva>(GetParam());
-        m_c = m_db->apri();
+        apriDatabase();
     }
 
     void TearDown() override
@@ -63,7 +61,5 @@ protected:
                            "VALUES (2024, 7, 3, 'ART1', 2, 2, 1.2)"));
     }
 
-    std::unique_ptr<DatabaseProva> m_db;
-    QString m_c;
     scDbRs rs;
 };

@@ -2,8 +2,7 @@
 // names plain and qualified, and what a read with nothing to read gives.
 #include "contratto.h"
 
-INSTANTIATE_TEST_SUITE_P(Motori, Contratto, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(Contratto);
 
 TEST_P(Contratto, ChiaviDeiRecordset)
 {

@@ -70,7 +70,6 @@ TEST_P(InterruzioniTest, ARecoveryThatLeavesStagingRowsIsReported)
     EXPECT_FALSE(e.riepilogo().contains(QStringLiteral("righe a metà"))) << "the transaction is one unit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Motori, InterruzioniTest, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(InterruzioniTest);
 
 }  // namespace

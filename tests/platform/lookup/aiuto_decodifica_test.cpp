@@ -136,5 +136,4 @@ TEST_P(Decodifica, AvvisaPrimaDiDecodificare)
     EXPECT_EQ(avvisi, QStringList{QStringLiteral("Magazzino|Magazzini|Magazzino|01")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Motori, Decodifica, Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &i) { return nomeMotore(i.param); });
+ORV_SU_OGNI_MOTORE(Decodifica);

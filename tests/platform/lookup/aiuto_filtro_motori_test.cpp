@@ -7,17 +7,15 @@
 #include "platform/db/dbrs.h"
 #include "platform/lookup/aiuto_filtro.h"
 #include "support/db_prova.h"
+#include "support/prova_su_motore.h"
 #include "support/errore_vb.h"
 #include "support/testi_casuali.h"
 
-class FiltroMotori : public ::testing::TestWithParam<Motore> {
+class FiltroMotori : public ProvaSuMotore {
 protected:
     void SetUp() override
     {
-        if (!DatabaseProva::disponibile(GetParam()))
-            GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-        m_db = std::make_unique<DatabaseProva>(GetParam());
-        m_c = m_db->apri();
+        apriDatabase();
     }
     void TearDown() override { m_db.reset(); }
 
@@ -32,9 +30,6 @@ protected:
         QString k = r.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(tabella, dove), false, 4);
         return r.LeggiCampo(k, QStringLiteral("n")).toLong();
     }
-
-    std::unique_ptr<DatabaseProva> m_db;
-    QString m_c;
 };
 
 TEST_P(FiltroMotori, CateneLungheEAnnidamentoAlLimite)
@@ -75,8 +70,7 @@ TEST_P(FiltroMotori, CateneLungheEAnnidamentoAlLimite)
               3075);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motori, FiltroMotori, ::testing::Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &info) { return nomeMotore(info.param); });
+ORV_SU_OGNI_MOTORE(FiltroMotori);
 
 // Fuzz: random texts of the filter vocabulary are either refused (3075, 3070 for a column the
 // table lacks) or rewritten into SQL that the engine runs.

@@ -104,5 +104,4 @@ TEST_P(Ricerca, IlTastoMenuAvvisaIlProgramma)
     EXPECT_EQ(scelto, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motori, Ricerca, Values(Motore::Sqlite, Motore::Postgres),
-                         [](const auto &i) { return nomeMotore(i.param); });
+ORV_SU_OGNI_MOTORE(Ricerca);
