@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "fixture_ordini.h"
+#include "impegni_ricalcolati.h"
 
 namespace {
 
@@ -186,6 +187,40 @@ TEST_P(CaricaOrdiniTest, HeaderIsNeverCommittedWithoutItsLock)
     EXPECT_EQ(valore(QStringLiteral("SELECT NumRif FROM OrdVenTest"), "NumRif").toLong(), 2);
     EXPECT_EQ(valore(QStringLiteral("SELECT Utente FROM LockGest"), "Utente").text(), "altro");
     EXPECT_EQ(conta(QStringLiteral("LockGest")), 1);
+}
+
+// An article with one group of levels has no second level: its level rows keep an empty one
+// (part of their key), move from staging to the order, and commit per level as a recompute does.
+TEST_P(CaricaOrdiniTest, ArticleWithOneLevelGroupHasItsLevelRowsSaved)
+{
+    menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+    righe(QStringLiteral("Articoli"), QStringLiteral("Articolo, ArtMag, LivGruppo1, LivGruppo2, GruppoMerVen, "
+                                                     "MastroMerVen, ContoMerVen"),
+          {"'A2', 'S', 'TG', '', '04', '01', '0002'"});
+    const QString f = file(QStringLiteral("taglie.ord"));
+    ScriviFileOrdini(f, OrdineProva(QStringLiteral("uno")) +
+                            QStringList{RigaD({{CampoD::TipoRiga, "A"}, {CampoD::Articolo, "A2"},
+                                               {CampoD::Descrizione, "solo taglie"}, {CampoD::UM, "PZ"},
+                                               {CampoD::Qta, "5"}, {12, "1"}, {CampoD::Iva, "20"}}),
+                                        RigaL({{1, "S"}, {4, "PZ"}, {5, "1"}, {6, "2"}}),
+                                        RigaL({{1, "M"}, {4, "PZ"}, {5, "1"}, {6, "3"}})});
+    EXPECT_TRUE(c().EseguiLista(f)) << messaggi.testi().join('|').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett")), 3);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv")), 4);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE RigLiv = 3 AND Livello2 = '' AND "
+                                   "((Livello1 = 'S' AND Qta = 2) OR (Livello1 = 'M' AND Qta = 3))")),
+              2);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE Livello2 IS NULL")), 0);
+    nienteInSospeso();
+    EXPECT_TRUE(QFileInfo::exists(f + QStringLiteral(".old")));
+
+    const ImpegniConfrontati impegni = ConfrontaConRicalcolo(nome, 2024);
+    EXPECT_EQ(impegni.esito, 0) << messaggi.testi().join('|').toStdString();
+    EXPECT_EQ(impegni.postati, impegni.ricalcolati);
+    EXPECT_EQ(impegni.postati.filter(QStringLiteral("|A2|")).size(), 2) << impegni.postati.join('\n').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'A2' AND Livello2 = '~ç~' AND "
+                                   "((Livello1 = 'S' AND QtaImpCli = 2) OR (Livello1 = 'M' AND QtaImpCli = 3))")),
+              2);
 }
 
 ORV_CARICAMENTO_SU_OGNI_MOTORE(CaricaOrdiniTest);

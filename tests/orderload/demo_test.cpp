@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "commitments/com_lock.h"
+#include "impegni_ricalcolati.h"
 #include "orderload/caricatore_tabelle.h"
 #include "orderload/frm_caric_ord.h"
 #include "platform/db/dbconn.h"
@@ -84,9 +85,7 @@ protected:
     ScriptedMessages messaggi;
 };
 
-// Disabled until level rows of articles with one level group can be saved: their empty second
-// level is stored as Null, which the level tables refuse in their key (error 3314).
-TEST_F(DemoCaricamento, DISABLED_TheWindowLoadsEverySampleFile)
+TEST_F(DemoCaricamento, TheWindowLoadsEverySampleFile)
 {
     FrmCaricOrd w;
     w.Load();
@@ -102,10 +101,19 @@ TEST_F(DemoCaricamento, DISABLED_TheWindowLoadsEverySampleFile)
     EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5);
     EXPECT_EQ(conta(QStringLiteral("OrdVenDett")), 11);
     EXPECT_EQ(conta(QStringLiteral("OrdVenLiv")), 18);
-    EXPECT_EQ(conta(QStringLiteral("OrdVenSpese")), 6);
+    // One charge row per charge record of the files: the load adds no charge of its own.
+    EXPECT_EQ(conta(QStringLiteral("OrdVenSpese")), 5);
     EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
     for (const char *f : {"ordini_negozi.ord", "ordini_web.ord", "ordini_webTab.ord"})
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("carica/") + QLatin1String(f) + ".old"))) << f;
+    // The shoes have one level group (the size): their five level rows have an empty second level.
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE Livello2 = ''")), 5);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE Livello2 IS NULL")), 0);
+    const ImpegniConfrontati impegni = ConfrontaConRicalcolo(gsNomeConn, 2024);
+    EXPECT_EQ(impegni.esito, 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    // Five articles ordered, the translated codes (TSHIRT, HOODIE, RUNSHOE) on their own articles.
+    EXPECT_EQ(impegni.postati.size(), 5) << impegni.postati.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(impegni.postati, impegni.ricalcolati);
 }
 
 TEST_F(DemoCaricamento, TheSampleTableFileLoadsItsRows)

@@ -58,7 +58,8 @@ public:
                        const Variant &altro = Variant::missing(), const Variant &flag = Variant::missing());
     // The raw value, Null included.
     Variant LeggiCampoNull(const QString &chiave, const QString &campo);
-    // Sets a column of the row being added or edited; an empty text or Empty leaves it Null.
+    // Sets a column of the row being added or edited; Empty leaves it Null, and so does an empty
+    // text except in a text column that cannot hold Null, which stores it as ''.
     void ScriviCampo(const QString &chiave, const QString &campo, const Variant &valore);
 
     void NuovoRec(const QString &chiave);

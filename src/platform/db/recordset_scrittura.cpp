@@ -116,9 +116,11 @@ void Recordset::scrivi(const QString &campo, const Variant &valore)
     const int t = s.tabellaDi[size_t(i)];
     if (t < 0)
         throw VbError(3164, QStringLiteral("Il campo \"%1\" non è aggiornabile").arg(campo), QStringLiteral("DbRs"));
-    Variant v = valorePerCampo(s.tipoDi[size_t(i)], valore);
+    const Scrittura::Tabella &tab = s.tabelle[size_t(t)];
+    const size_t pos = size_t(s.posizioneDi[size_t(i)]);
+    Variant v = valorePerCampo(s.tipoDi[size_t(i)], valore, tab.campi[pos]->obbligatorio);
     // The same table column may stand more than once in a join: every copy shows the value.
-    for (int k : s.tabelle[size_t(t)].colonne[size_t(s.posizioneDi[size_t(i)])]) {
+    for (int k : tab.colonne[pos]) {
         m_buffer[size_t(k)] = v;
         m_scritti[size_t(k)] = 1;
     }

@@ -428,12 +428,12 @@ Variant valoreDaTesto(TipoCampo tipo, const QString &testo)
     return valoreDaTesto(tipo, b.constData(), int(b.size()));
 }
 
-Variant valorePerCampo(TipoCampo tipo, const Variant &v)
+Variant valorePerCampo(TipoCampo tipo, const Variant &v, bool obbligatorio)
 {
     if (v.isEmpty() || v.isNull() || v.isMissing())
         return Variant::null();
     if (v.isString() && v.rawString().isEmpty())
-        return Variant::null();
+        return obbligatorio && tipo == TipoCampo::Testo ? Variant(QString()) : Variant::null();
     switch (tipo) {
     case TipoCampo::Testo:
         // As the engine will store it, so that the row kept after the write is the row stored.

@@ -31,9 +31,12 @@ std::optional<VbDate> dataDaCampi(int anno, int mese, int giorno, int ora, int m
 // answers the length written (at most 19), 0 for a date outside the years 0-9999.
 int isoDaData(const VbDate &data, char *buf);
 
-// Converts a value to the type of a column before it is written: "" and Empty give Null,
-// anything else follows the program's conversion rules (13 when it cannot be read as the type).
-Variant valorePerCampo(TipoCampo tipo, const Variant &v);
+// Converts a value to the type of a column before it is written: Empty gives Null, and so does
+// "" except in a text column that cannot hold Null (obbligatorio), which keeps it as an empty
+// text: a key such as a missing second level is a value there, not a field left out, and every
+// engine then stores the same ''. Anything else follows the program's conversion rules (13
+// when it cannot be read as the type).
+Variant valorePerCampo(TipoCampo tipo, const Variant &v, bool obbligatorio);
 
 // Reads a decimal text ("-123.4500") as Currency without going through a double; nothing for a
 // text that is not a number, 6 for a number outside Currency's range. The engine values read

@@ -183,3 +183,73 @@ TEST_P(Contratto, TrasfTuttiRecInSeStessoCopiaSoloLeRigheCheAveva)
     EXPECT_EQ(conta(QStringLiteral("ProvaSenzaChiave")), 4);
     EXPECT_EQ(conta(QStringLiteral("ProvaSenzaChiave"), QStringLiteral("Nome = 'b'")), 2);
 }
+
+// A text column that cannot hold Null keeps an empty text as a value ('') on every engine: it is
+// written, read back, found, copied by SQL and by rows from staging, and edited by its key. A
+// nullable text column still takes an empty text as no value; Null itself is still refused.
+TEST_P(Contratto, TestoVuotoInUnaColonnaObbligatoria)
+{
+    QString app = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaLivelliApp"), false, 2);
+    struct Riga {
+        const char *livello1;
+        Variant livello2;
+        double qta;
+    };
+    const Riga righe[] = {
+        {"M", Variant(QString()), 2},
+        {"L", Variant(QStringLiteral("")), 3},
+        {"L", Variant(QStringLiteral("ROSSO")), 4},
+    };
+    for (const Riga &r : righe) {
+        rs.NuovoRec(app);
+        rs.ScriviCampo(app, QStringLiteral("Articolo"), QStringLiteral("ART1"));
+        rs.ScriviCampo(app, QStringLiteral("Livello1"), QString::fromLatin1(r.livello1));
+        rs.ScriviCampo(app, QStringLiteral("Livello2"), r.livello2);
+        rs.ScriviCampo(app, QStringLiteral("Qta"), r.qta);
+        rs.ScriviCampo(app, QStringLiteral("Note"), QString());
+        rs.AggiornaRec(app);
+        // The row kept after the write is the row stored.
+        rs.VaiUltModif(app);
+        EXPECT_FALSE(rs.LeggiCampoNull(app, QStringLiteral("Livello2")).isNull()) << r.livello1;
+        EXPECT_TRUE(rs.LeggiCampoNull(app, QStringLiteral("Note")).isNull()) << r.livello1;
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaLivelliApp"), QStringLiteral("Livello2 = '' AND Note IS NULL")), 2);
+    EXPECT_EQ(conta(QStringLiteral("ProvaLivelliApp"), QStringLiteral("Livello2 IS NULL")), 0);
+
+    // The empty text is part of the key: the same key again is a duplicate, Null is still refused.
+    rs.NuovoRec(app);
+    rs.ScriviCampo(app, QStringLiteral("Articolo"), QStringLiteral("ART1"));
+    rs.ScriviCampo(app, QStringLiteral("Livello1"), QStringLiteral("M"));
+    rs.ScriviCampo(app, QStringLiteral("Livello2"), QString());
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(app); }), ErrNum::DuplicateKey);
+    rs.NuovoRec(app);
+    rs.ScriviCampo(app, QStringLiteral("Articolo"), QStringLiteral("ART2"));
+    rs.ScriviCampo(app, QStringLiteral("Livello1"), QStringLiteral("M"));
+    rs.ScriviCampo(app, QStringLiteral("Livello2"), Variant::null());
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(app); }), ErrNum::RequiredField);
+
+    // Copied from staging by a statement, and by rows through a recordset.
+    sql(QStringLiteral("INSERT INTO ProvaLivelli (Articolo, Livello1, Livello2, Qta, Note) "
+                       "SELECT Articolo, Livello1, Livello2, Qta, Note FROM ProvaLivelliApp"));
+    EXPECT_EQ(conta(QStringLiteral("ProvaLivelli"), QStringLiteral("Livello2 = ''")), 2);
+    sql(QStringLiteral("UPDATE ProvaLivelliApp SET Articolo = 'ART3'"));
+    QString da = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaLivelliApp ORDER BY Livello1"), false, 4);
+    QString a = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaLivelli WHERE 1 = 0"), false, 2);
+    EXPECT_EQ(rs.TrasfTuttiRec(da, a, true, true, false), 0);
+    EXPECT_EQ(conta(QStringLiteral("ProvaLivelli"), QStringLiteral("Articolo = 'ART3' AND Livello2 = '' AND Note IS NULL")), 2);
+
+    // Found by a criteria on the empty text, and edited through its key.
+    QString k = rs.ApriRs(DbConn, m_c, QString(),
+                          QStringLiteral("SELECT * FROM ProvaLivelli ORDER BY Articolo, Livello1, Livello2"), false, 2);
+    rs.CercaPrimo(k, QStringLiteral("Livello2 = '' AND Livello1 = 'M' AND Articolo = 'ART3'"));
+    ASSERT_FALSE(rs.NonTrovato(k));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble(), 2);
+    EXPECT_EQ(rs.LeggiCampoNull(k, QStringLiteral("Livello2")).toString(), QString());
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Qta"), 9);
+    rs.AggiornaRec(k);
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaLivelli"), QStringLiteral("Articolo = 'ART3' AND Livello1 = 'M' AND Qta = 9")), 1);
+    rs.CercaPrimo(k, QStringLiteral("Livello2 Is Null"));
+    EXPECT_TRUE(rs.NonTrovato(k));
+}
