@@ -130,7 +130,7 @@ double inserimento(const Parametri &p)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-bool misura(Motore m, const Parametri &p)
+bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
 {
     DatabaseProva db(m, Schema::azienda());
     gsNomeConn = db.apri();
@@ -155,6 +155,8 @@ bool misura(Motore m, const Parametri &p)
     goRsLock.reset();
     if (!ok) {
         std::fprintf(stderr, "%s: the load failed\n", nomeMotore(m).c_str());
+        for (const QString &t : messaggi.tuttiITesti())
+            std::fprintf(stderr, "  %s\n", qPrintable(t));
         DbConn.Chiudi(gsNomeConn);
         return false;
     }
@@ -224,7 +226,7 @@ int main(int argc, char **argv)
                         nomeMotore(m).c_str());
             continue;
         }
-        if (!misura(m, p))
+        if (!misura(m, p, messaggi))
             esito = 1;
     }
     impostaMenuClient(nullptr);

@@ -235,6 +235,7 @@ bool CaricaOrdini::Elabora(const QString &psFile)
         }
         miFaseFile = FaseFileOrd::Caricamento;
         m_ordineFile = 0;
+        m_righeOrdine.clear();
         bool salta = false;  // the records of an order the file already loaded
         while (!file.fine() && miStatoElab == 1) {
             QString riga = file.leggiRiga();
@@ -402,6 +403,7 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
         return 2;
     }
 
+    m_righeOrdine.clear();
     int tentativi = 0;
     int32_t dopo = 0;  // a number whose lock another run holds is passed over
     for (;;) {
@@ -559,7 +561,7 @@ bool CaricaOrdini::InsRigaSpesa(QString &psRiga)
                                                        : ", " + UtilLib.SqlVal(S[CampoS::SoggRitAcc], 8);
     const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.spesa, psRiga);
     sql += agg.colonne + QStringLiteral(") Values ( ") + valori + agg.valori + QStringLiteral(")");
-    DbConn.EseguiSql(conn(), sql);
+    accodaRiga(std::move(sql));
     return true;
 }
 
@@ -628,9 +630,8 @@ bool CaricaOrdini::ElaboraDet(QString &psRiga)
         v << siNo(D[62]) << vuotoSeZero(D[63], 5);
 
         const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.dettaglio, psRiga);
-        DbConn.EseguiSql(conn(), QStringLiteral("Insert INTO OrdVenDettApp (") + c.join(QStringLiteral(", ")) +
-                                     agg.colonne + QStringLiteral(") Values ( ") + v.join(QStringLiteral(", ")) +
-                                     agg.valori + QStringLiteral(")"));
+        accodaRiga(QStringLiteral("Insert INTO OrdVenDettApp (") + c.join(QStringLiteral(", ")) + agg.colonne +
+                   QStringLiteral(") Values ( ") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"));
         return true;
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
@@ -658,9 +659,8 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
                       lit(L[16], 8), lit(L[9], 8), lit(L[10], 5), lit(L[11], 5), lit(L[12], 8), lit(L[13], 8),
                       lit(L[14], 5), lit(L[15], 5)};
         const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.livello, psRiga);
-        DbConn.EseguiSql(conn(), QStringLiteral("Insert INTO OrdVenLivApp (") + c.join(QStringLiteral(" , ")) +
-                                     agg.colonne + QStringLiteral(") Values (") + v.join(QStringLiteral(", ")) +
-                                     agg.valori + QStringLiteral(")"));
+        accodaRiga(QStringLiteral("Insert INTO OrdVenLivApp (") + c.join(QStringLiteral(" , ")) + agg.colonne +
+                   QStringLiteral(") Values (") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"));
         return true;
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
@@ -668,8 +668,35 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
     }
 }
 
+bool CaricaOrdini::scriviRigheOrdine()
+{
+    bool aperta = false;
+    try {
+        if (!m_righeOrdine.empty()) {
+            IniziaTrans(int16_t(0), true, nullptr, true, conn());
+            aperta = true;
+            for (const QString &sql : m_righeOrdine)
+                DbConn.EseguiSql(conn(), sql);
+            aperta = false;
+            ConfermaTrans(int16_t(0), true, nullptr, true, conn());
+        }
+        m_righeOrdine.clear();
+        return true;
+    } catch (const VbError &e) {
+        m_righeOrdine.clear();
+        if (aperta) {
+            ErroriIgnorati ignora;
+            ignora([this] { AnnullaTrans(int16_t(0), true, nullptr, true, conn()); });
+        }
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return false;
+    }
+}
+
 bool CaricaOrdini::AggiornaOrd()
 {
+    if (!scriviRigheOrdine())
+        return false;
     try {
         if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock))
             return false;
@@ -689,6 +716,7 @@ bool CaricaOrdini::AggiornaOrd()
 
 void CaricaOrdini::Ripristina(bool pbCancTest)
 {
+    m_righeOrdine.clear();  // never written: nothing of them to take off
     QString testo = QStringLiteral("Caricamento interrotto");
     if (pbCancTest && mlNumRifOrd > 0) {
         if (!CancOrdInElab(miAnnoOrd, mlNumRifOrd, msRecLock))

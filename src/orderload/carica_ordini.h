@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "orderload/caricatore_tabelle.h"
 #include "orderload/lettore_ordini.h"
@@ -117,10 +118,17 @@ private:
     StatoOrdFile statoOrdineFile(int32_t ordine, int16_t &anno, int32_t &numRif);
     void scriviOrdineFile(int32_t ordine);
     void cancellaOrdineFile(int16_t anno, int32_t numRif);
+    // The order's charge rows and staged lines and levels wait here until the order is
+    // committed, then go in with one transaction: a commit per row cost more than the rest of
+    // the load, and the records are read with the window's events running, which must never
+    // happen while a transaction holds the database.
+    void accodaRiga(QString sql) { m_righeOrdine.push_back(std::move(sql)); }
+    bool scriviRigheOrdine();
 
     QString m_nomeConn;
     scDbRs m_rsOrd;  // the window's recordset manager: the header being added
     QString m_impronta;     // content fingerprint of the file being loaded
     QString m_fileCorrente;
     int32_t m_ordineFile = 0;  // place of the order in progress among the file's headers
+    std::vector<QString> m_righeOrdine;  // statements of the order in progress not yet run
 };

@@ -62,6 +62,7 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     f->show();
     f->raise();
     QApplication::processEvents();
+    m_ultimiEventi.start();
 }
 
 void AvanzElab::ImpostaOpzioni(const Variant &conteggio, const Variant &barra, const Variant &dimFont)
@@ -95,8 +96,13 @@ void AvanzElab::Avanza(long posizione, const Variant &testo, bool eventi)
     if (!testo.isMissing() && !testo.isNull())
         m_testo = testo.text();
     aggiorna();
-    if (eventi)
+    // A run may advance thousands of times a second: pending events (the window's painting, a
+    // stop button) run at most every IntervalloEventi ms, and always at the last position.
+    if (eventi && (!m_ultimiEventi.isValid() || m_ultimiEventi.elapsed() >= IntervalloEventi
+                   || m_posizione >= m_totale)) {
         QApplication::processEvents();
+        m_ultimiEventi.start();
+    }
 }
 
 bool AvanzElab::Termina(bool chiudi)
@@ -129,7 +135,10 @@ void AvanzElab::aggiorna()
     f->proDaFare->setVisible(m_barra);
     const long massimo = std::max(m_totale, m_minimo);
     f->proDaFare->setRange(int(m_minimo), int(massimo));
+    // The widgets ask for their own painting, done when events next run: drawing the window at
+    // every call cost more than the rows being processed. The bar would draw itself at once on
+    // each new value, so its updates are held while the value is set.
+    f->proDaFare->setUpdatesEnabled(false);
     f->proDaFare->setValue(int(std::clamp(m_posizione, m_minimo, massimo)));
-    if (f->isVisible())
-        f->repaint();
+    f->proDaFare->setUpdatesEnabled(true);
 }

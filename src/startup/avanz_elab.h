@@ -13,6 +13,7 @@
 //   primoPiano    keep the window above the program's other windows
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -37,7 +38,8 @@ public:
     void ImpostaTesto(const QString &testo);
     // A new total; the second value is the bottom of the range (0).
     void ImpostaMax(long totale, const Variant &minimo = 0);
-    // Shows the position and, when given, a new text; with eventi, lets pending events run.
+    // Shows the position and, when given, a new text; with eventi, lets pending events run
+    // (painting the window among them), at most every IntervalloEventi ms and at the last position.
     void Avanza(long posizione, const Variant &testo = Variant::missing(), bool eventi = true);
     // Ends the display; with chiudi the window is unloaded. Always True.
     bool Termina(bool chiudi = true);
@@ -58,4 +60,6 @@ private:
     long m_minimo = 0;
     long m_posizione = 0;
     QString m_testo;
+    static constexpr qint64 IntervalloEventi = 40;
+    QElapsedTimer m_ultimiEventi;  // since events last ran; invalid before the first time
 };
