@@ -189,6 +189,9 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                 SoloQuestoThread();
                 const pid_t pid = fork();
                 if (pid == 0) {
+                    // Threads the child starts keep out of glib, whose locks the fork may
+                    // have copied taken.
+                    qputenv("QT_NO_GLIB", "1");
                     int stato = 0;
                     try {
                         const QString c = DbConn.Apri(copia.nomeDb());
@@ -221,11 +224,12 @@ QStringList RigheQuery(const QString &conn, const QString &sql)
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, conn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
     QStringList r;
-    const auto &colonne = rs.rs(k).colonne();
+    // By position: two columns may share a name (PostgreSQL names every unnamed aggregate
+    // "sum"), and reading by name would give the first of them twice.
     while (!rs.FineRs(k)) {
         QStringList campi;
-        for (const auto &col : colonne)
-            campi << rs.LeggiCampoNull(k, col.nome).text();
+        for (const Variant &v : *rs.rs(k).rigaCorrente())
+            campi << v.text();
         r << campi.join(QLatin1Char('|'));
         rs.ProssimoRec(k);
     }
