@@ -123,9 +123,6 @@ int main(int argc, char **argv)
         }
         err << "Errore " << e.numero() << " nei dati di " << fileDati << ": " << e.descrizione() << "\n";
         return 1;
-    } catch (const VbError &e) {
-        err << "Errore " << e.numero() << ": " << e.descrizione() << "\n";
-        return 1;
     }
     QTextStream(stdout) << "Database creato" << (odbc ? QString() : QStringLiteral(": ") + destinazione) << "\n";
     return 0;
