@@ -20,7 +20,26 @@ if [[ ! -f "$BUILD/build.ninja" ]]; then
 fi
 cmake --build "$BUILD" --parallel "${ORV_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:check_initialization_order=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec pg_virtualenv -t \
-  dbus-run-session -- "$ROOT/scripts/ctest-in-env.sh" "$BUILD" "$@"
+# Every report stops its process and goes to a file of its own (named by process id), printed at
+# the end: a child process whose output its test keeps to itself (the program launched by the
+# stand-in menu, the processes of the crash and lock tests) still shows its report, and any
+# report fails the run even when the test that met it passed.
+LOGS="$BUILD/sanitizer-logs"
+rm -rf "$LOGS"
+mkdir -p "$LOGS"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:check_initialization_order=1}:log_path=$LOGS/asan"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:log_path=$LOGS/ubsan"
+stato=0
+pg_virtualenv -t \
+  dbus-run-session -- "$ROOT/scripts/ctest-in-env.sh" "$BUILD" "$@" || stato=$?
+shopt -s nullglob
+rapporti=("$LOGS"/*)
+if ((${#rapporti[@]})); then
+  for f in "${rapporti[@]}"; do
+    echo "==== $f"
+    cat "$f"
+  done
+  echo "Sanitizer reports: ${#rapporti[@]} (in $LOGS)" >&2
+  ((stato)) || stato=1
+fi
+exit "$stato"

@@ -145,6 +145,15 @@ void SbloccaDati(QString &psRecLock, bool pbChiudi)
     }
 }
 
+void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno, int32_t plNumReg)
+{
+    if (!psRecLock.isEmpty())
+        SbloccaDati(psRecLock, true);
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ") + UtilLib.SqlVal(psTipo, 8) +
+                                     QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(piAnno, 2) +
+                                     QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(plNumReg, 3));
+}
+
 bool EsisteLockTipo(int16_t piAnno, const QString &psTipo)
 {
     QString sql = QStringLiteral("Select * from LockGest") + QStringLiteral(" Where Tipo = ") + UtilLib.SqlVal(psTipo, 8);

@@ -39,6 +39,12 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
 // closes the recordset and empties the key. Never fails.
 void SbloccaDati(QString &psRecLock, bool pbChiudi = false);
 
+// Releases the lock as SbloccaDati does, then deletes its row by its key (kind, year, number),
+// raising the error when that fails: an operation whose lock row stayed behind would look
+// interrupted to every user, so it must not count as finished. Also for a lock no recordset
+// holds (psRecLock empty: one left by a run that ended without releasing it).
+void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno, int32_t plNumReg);
+
 // Whether LockGest holds any lock of the kind, of the year when piAnno > 0.
 bool EsisteLockTipo(int16_t piAnno, const QString &psTipo);
 

@@ -171,3 +171,95 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
         return false;
     }
 }
+
+void ChiudiCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, QString &psRecLock, const QString &psTipoLock)
+{
+    bool transazione = false;
+    try {
+        IniziaTrans();
+        transazione = true;
+        CancRigheAppDoc(piAnno, plNumRif, gsTabDettApp, gsTabLivApp, true);
+        SbloccaDatiCerto(psRecLock, psTipoLock, piAnno, plNumRif);
+        ConfermaTrans();
+    } catch (const VbError &) {
+        annullaSeAperta(transazione);
+        throw;
+    }
+}
+
+namespace {
+
+// While a save from staging moves a document in, its level rows go before their lines: a level
+// moved while its line is still staged is found by reading the staging lines as the lines.
+struct LineeInAppoggio {
+    QString dett = gsTabDett;
+    LineeInAppoggio() { gsTabDett = gsTabDettApp; }
+    ~LineeInAppoggio() { gsTabDett = dett; }
+};
+
+void togliImpegni(int16_t anno, int32_t numRif, const QString &tipo)
+{
+    scDbRs rs;
+    QString righe, tes;
+    int16_t errore = ErroreFermaRiga;
+    const int32_t esito =
+        DisaggiornaImpegni(anno, numRif, rs, righe, tipo, false, tes, true, QStringLiteral("I"), errore);
+    ErroriIgnorati ignora;
+    ignora([&] { rs.ChiudiTutti(); });
+    if (esito != 0)
+        throw VbError(esito, QStringLiteral("Impossibile togliere dagli impegni il documento %1/%2").arg(anno).arg(numRif));
+}
+
+}  // namespace
+
+void TogliRigheDocConImpegni(int16_t piAnno, int32_t plNumRif)
+{
+    togliImpegni(piAnno, plNumRif, QStringLiteral("L"));
+    {
+        LineeInAppoggio appoggio;
+        togliImpegni(piAnno, plNumRif, QStringLiteral("L"));
+    }
+    togliImpegni(piAnno, plNumRif, QStringLiteral("D"));
+    CancRigheAppDoc(piAnno, plNumRif, gsTabDettApp, gsTabLivApp, true);
+}
+
+EsitoRipresaDoc RiprSalvaDocDaApp(const QString &psTipoLock, int16_t piAnno, int32_t plNumRif)
+{
+    QString chiave;
+    // The lock row stays open in goRsLock only while this runs.
+    const auto lascia = [&](EsitoRipresaDoc esito) {
+        if (goRsLock && !chiave.isEmpty()) {
+            ErroriIgnorati ignora;
+            ignora([&] { goRsLock->ChiudiRs(chiave); });
+        }
+        chiave.clear();
+        return esito;
+    };
+    try {
+        bool nuovo = true;
+        QString utente, gestione, varie, fase;
+        const int16_t letto = LockDati(QStringLiteral("0"), psTipoLock, piAnno, plNumRif, nuovo, false, chiave,
+                                       QStringLiteral("Il movimento"), utente, gestione, varie, true, {}, 0, 0, 0, &fase);
+        if (letto == EsitoLock::Assente)
+            return lascia(EsitoRipresaDoc::NessunLock);
+        if (letto != EsitoLock::Preso)
+            throw VbError(ErrNum::RowLocked,
+                          QStringLiteral("Impossibile rileggere il blocco del documento %1/%2").arg(piAnno).arg(plNumRif));
+        bool salvato = true;
+        if (fase == QLatin1String("I"))
+            salvato = AggiornaDocDaApp(piAnno, plNumRif, true, true, chiave, true);
+        else if (fase == QLatin1String("8"))
+            salvato = AggiornaDocDaApp(piAnno, plNumRif, false, false, chiave, true);
+        else if (fase == QLatin1String("0"))
+            CancRigheAppDoc(piAnno, plNumRif, gsTabDettApp, gsTabLivApp, true);
+        else
+            return lascia(EsitoRipresaDoc::FaseEstranea);
+        if (!salvato)
+            return lascia(EsitoRipresaDoc::NonRiuscito);
+        SbloccaDatiCerto(chiave, psTipoLock, piAnno, plNumRif);
+        return EsitoRipresaDoc::Fatto;
+    } catch (const VbError &e) {
+        MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(e.numero())));
+        return lascia(EsitoRipresaDoc::NonRiuscito);
+    }
+}

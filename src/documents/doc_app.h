@@ -33,3 +33,35 @@ int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp,
 // released here and the header is never written.
 bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
                       bool pbAggImpegni);
+
+// Ends a plain-copy save that went through (the staged rows copied and left in place): the
+// document's staged rows and its lock row (psTipoLock, piAnno, plNumRif, held under psRecLock) go in
+// one transaction. A lock that stays at "8" then always has every staged row beside it, and the
+// copy can be run again whole; deleted one after the other, a stop between them would leave the
+// lock with the staged levels gone, and the copy run again would take the document's levels
+// with them. An error rolls both back and reaches the caller.
+void ChiudiCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, QString &psRecLock, const QString &psTipoLock);
+
+// Takes the document's rows out of the family's real and staging tables, the real ones with their
+// commitments taken off row by row: the real levels (also those that a save from staging had
+// moved ahead of their lines, which are still staged), then the real lines, then the staged
+// rows. What a save from staging left, at whatever point it stopped, goes whole. An error
+// stops it and reaches the caller; what was done stays done, and a second call goes on.
+void TogliRigheDocConImpegni(int16_t piAnno, int32_t plNumRif);
+
+// What the recovery of an interrupted save did.
+enum class EsitoRipresaDoc {
+    Fatto,          // finished, or its staged rows thrown away; the lock released
+    NessunLock,     // no lock for the document: nothing to recover
+    NonRiuscito,    // the save or the release failed (the user has been told); the lock stays
+    FaseEstranea,   // a stage this recovery does not handle; nothing changed
+};
+
+// The recovery of a save from staging that posts commitments (undo first, existing rows,
+// commitments posted: the way the order load saves its orders), for the document of the family
+// the order-table globals name whose lock row is (psTipoLock, piAnno, plNumRif). By the stage the
+// lock shows: "I" (old rows being taken out) the whole save again; "8" (staged rows being moved
+// in) the staged rows still there moved in with their commitments; "0" (the save never began)
+// the staged rows thrown away, the real rows as they were. Then the lock is released. Asks
+// nothing: the recovery windows ask before calling it.
+EsitoRipresaDoc RiprSalvaDocDaApp(const QString &psTipoLock, int16_t piAnno, int32_t plNumRif);

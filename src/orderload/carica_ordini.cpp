@@ -700,12 +700,8 @@ bool CaricaOrdini::AggiornaOrd()
     try {
         if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock))
             return false;
-        SbloccaDati(msRecLock, true);
-        // The release ignores its own failure; an order left locked would look interrupted to
-        // every user, so the lock row must be gone before the order counts as loaded.
-        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'O' AND Anno = ") +
-                                     UtilLib.SqlVal(Variant(miAnnoOrd), 2) + QStringLiteral(" AND NumReg = ") +
-                                     UtilLib.SqlVal(Variant(mlNumRifOrd), 3));
+        // The lock row must be gone before the order counts as loaded.
+        SbloccaDatiCerto(msRecLock, QStringLiteral("O"), miAnnoOrd, mlNumRifOrd);
         m_rsOrd.ChiudiRs(msKeyTestata);
         msKeyTestata.clear();
         return true;
@@ -743,14 +739,8 @@ bool CaricaOrdini::CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &psRe
             m_rsOrd.ChiudiRs(msKeyTestata);
             msKeyTestata.clear();
         }
-        if (!psRecLock.isEmpty()) {
-            SbloccaDati(psRecLock, true);
-        } else {
-            // A lock left by a run that ended without releasing it: no recordset holds it.
-            DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'O' AND Anno = ") +
-                                         UtilLib.SqlVal(Variant(piAnno), 2) + QStringLiteral(" AND NumReg = ") +
-                                         UtilLib.SqlVal(Variant(plNumRif), 3));
-        }
+        // Also a lock left by a run that ended without releasing it, which no recordset holds.
+        SbloccaDatiCerto(psRecLock, QStringLiteral("O"), piAnno, plNumRif);
         cancellaOrdineFile(piAnno, plNumRif);
         return true;
     } catch (const VbError &e) {

@@ -1,6 +1,7 @@
 // The save of a document from its staging tables: the lock stages, the plain copy, the move with
-// its commitments, and saves interrupted at every write by the database layer's fault hook,
-// which leave a state that the save matching the lock's stage completes, commitments posted once.
+// its commitments, and both saves under the crash harness (interrupted at every write by a failed
+// write, by the program ending there and by a dropped connection), then recovered: every row
+// posted once, commitments equal to a recompute, nothing left locked or staged.
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -8,8 +9,11 @@
 #include "commitments/com_lock.h"
 #include "db_documenti.h"
 #include "documents/doc_app.h"
+#include "maintenance/riferimento_ordinato.h"
 #include "platform/db/dbrs.h"
+#include "platform/errors.h"
 #include "startup/avvio_globali.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -29,9 +33,13 @@ protected:
             return;
         imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2025"));
         imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+        articoli();
+        famiglia(OrdiniVendita);
+    }
+    void articoli()
+    {
         esegui(QStringLiteral("INSERT INTO Articoli (Articolo, ArtMag, LivGruppo1) VALUES ('A', 'S', NULL), "
                               "('B', 'S', NULL), ('T', 'S', 'TG')"));
-        famiglia(OrdiniVendita);
     }
     void TearDown() override
     {
@@ -158,89 +166,161 @@ TEST_P(SalvaDaAppoggio, LockNonAvanzato)
     EXPECT_FALSE(messaggi.tuttiITesti().isEmpty());
 }
 
-TEST_P(SalvaDaAppoggio, InterrottoAOgniScritturaERipreso)
-{
-    // Reference: the same save without faults.
-    prepara();
-    const long long prima = DbConn.ScrittureContate(nome);
-    ASSERT_TRUE(AggiornaDocDaApp(2025, 7, true, true, recLock, true));
-    const long long passi = DbConn.ScrittureContate(nome) - prima;
-    const QStringList attesiProgr = progressivi();
-    const QStringList attesiDett = righe(gsTabDett);
-    const QStringList attesiLiv = livelli(gsTabLiv);
+// The lines and levels of the document before the save and after it.
+const QStringList RigheVecchie{"1|5", "3|3"}, LivelliVecchi{"3|M|2", "3|S|1"};
+const QStringList RigheNuove{"1|3", "2|2", "3|4"}, LivelliNuovi{"3|M|4"};
 
-    int interruzioni = 0;
-    QSet<QString> fermate;
-    for (int guasto = 1; guasto <= passi; ++guasto) {
-        prepara();
-        DbConn.ImpostaGuasto(nome, guasto);
-        const bool fatto = AggiornaDocDaApp(2025, 7, true, true, recLock, true);
-        DbConn.TogliGuasto(nome);
-        const QString fermo = stato();
-        if (!fatto) {
-            ++interruzioni;
-            fermate.insert(fermo);
-            // What the recovery runs for the stage the lock shows.
-            bool ripreso = false;
-            for (int volta = 0; volta < 3 && !ripreso; ++volta) {
-                const bool a8 = stato() == QLatin1String("8");
-                ripreso = AggiornaDocDaApp(2025, 7, !a8, !a8, recLock, true);
-            }
-            ASSERT_TRUE(ripreso) << "guasto " << guasto << " fermo a " << fermo.toStdString() << ": "
-                                 << messaggi.tuttiITesti().join('\n').toStdString();
-        }
-        EXPECT_EQ(righe(gsTabDett), attesiDett) << "guasto " << guasto << " fermo a " << fermo.toStdString();
-        EXPECT_EQ(livelli(gsTabLiv), attesiLiv) << "guasto " << guasto;
-        EXPECT_TRUE(righe(gsTabDettApp).isEmpty()) << "guasto " << guasto;
-        EXPECT_TRUE(livelli(gsTabLivApp).isEmpty()) << "guasto " << guasto;
-        EXPECT_EQ(progressivi(), attesiProgr) << "guasto " << guasto << " fermo a " << fermo.toStdString();
-        if (HasFailure())
-            break;
+// The committed quantities and values of the year against a set-based recompute from the open
+// order rows; each difference in a line.
+QStringList ImpegniDiversiDaRicalcolo(const QString &conn)
+{
+    const QHash<QString, TotaleRiferimento> attesi = TotaliRiferimento(conn, false, 2025, giNumDecLire, giNumDecEuro);
+    QHash<QString, TotaleRiferimento> postati;
+    for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
+                                                             "ValImpCliLire, ValImpCli FROM ArticoliProg WHERE Anno = 2025"))) {
+        const QStringList c = r.split(QLatin1Char('|'));
+        TotaleRiferimento &t = postati[chiaveRiferimento(c[0], c[1], c[2], c[3])];
+        t.qta += c[4].toDouble();
+        t.valLire += c[5].toDouble();
+        t.valEuro += c[6].toDouble();
     }
-    // Some writes fail harmlessly (on a server, the isolation statements around a transaction),
-    // and the save then finishes at once; every other one stopped it.
-    EXPECT_GT(interruzioni, passi / 2);
-    EXPECT_EQ(fermate, (QSet<QString>{"0", "I", "8"})) << "stopped before the first stage, while undoing, while posting";
+    QStringList diversi;
+    QSet<QString> chiavi;
+    for (auto it = attesi.begin(); it != attesi.end(); ++it)
+        chiavi.insert(it.key());
+    for (auto it = postati.begin(); it != postati.end(); ++it)
+        chiavi.insert(it.key());
+    for (const QString &k : chiavi) {
+        const TotaleRiferimento a = attesi.value(k), p = postati.value(k);
+        if (std::abs(a.qta - p.qta) > 1e-9 || std::abs(a.valLire - p.valLire) > 1e-4 || std::abs(a.valEuro - p.valEuro) > 1e-4)
+            diversi << QStringLiteral("impegnato %1: %2 invece di %3").arg(k).arg(p.qta).arg(a.qta);
+    }
+    return diversi;
 }
 
-TEST_P(SalvaDaAppoggio, CopiaInterrottaERipresa)
-{
-    prepara();
-    const long long prima = DbConn.ScrittureContate(nome);
-    ASSERT_TRUE(AggiornaDocDaApp(2025, 7, false, true, recLock, false));
-    const long long passi = DbConn.ScrittureContate(nome) - prima;
-    const QStringList attesiDett = righe(gsTabDett);
-    const QStringList attesiLiv = livelli(gsTabLiv);
-    const QStringList attesiProgr = progressivi();
-
-    int interruzioni = 0;
-    QSet<QString> fermate;
-    for (int guasto = 1; guasto <= passi; ++guasto) {
-        prepara();
-        DbConn.ImpostaGuasto(nome, guasto);
-        const bool fatto = AggiornaDocDaApp(2025, 7, false, true, recLock, false);
-        DbConn.TogliGuasto(nome);
-        const QString fermo = stato();
-        if (!fatto) {
-            ++interruzioni;
-            fermate.insert(fermo);
-            // Stopped at "8" after a failed copy: the table whose copy failed holds what it held
-            // before that copy, never a half copy.
-            if (fermo == QLatin1String("8")) {
-                EXPECT_TRUE(livelli(gsTabLiv).isEmpty() || livelli(gsTabLiv) == attesiLiv) << "guasto " << guasto;
-            }
-            ASSERT_TRUE(AggiornaDocDaApp(2025, 7, false, true, recLock, false)) << "guasto " << guasto;
-        }
-        EXPECT_EQ(righe(gsTabDett), attesiDett) << "guasto " << guasto << " fermo a " << fermo.toStdString();
-        EXPECT_EQ(livelli(gsTabLiv), attesiLiv) << "guasto " << guasto;
-        EXPECT_EQ(progressivi(), attesiProgr) << "guasto " << guasto;
-        if (HasFailure())
-            break;
+// The saves under the crash harness, on the document that prepara() leaves: old rows real and
+// posted, new rows staged, the lock at "0".
+class SalvaDaAppoggioInterrotto : public SalvaDaAppoggio {
+protected:
+    OperazioneInterrompibile operazione(const char *nomeOp)
+    {
+        OperazioneInterrompibile op;
+        op.nome = nomeOp;
+        op.fixture = [this](const QString &c) {
+            const QString propria = nome;
+            nome = gsNomeConn = c;
+            articoli();
+            prepara();
+            nome = gsNomeConn = propria;
+        };
+        op.pulisci = [this] {
+            recLock.clear();
+            goRsLock.reset();
+        };
+        return op;
     }
-    EXPECT_GT(interruzioni, passi / 2);
-    EXPECT_EQ(fermate, (QSet<QString>{"0", "B", "8"}));
+    // The document's lock re-read as its holder keeps it: the key of its open row, or empty when
+    // there is none.
+    static QString rileggiLock(QString *fase = nullptr)
+    {
+        QString chiave, utente, gestione, varie;
+        bool nuovo = true;
+        if (LockDati(QStringLiteral("0"), gsTipoDoc, 2025, 7, nuovo, false, chiave, QStringLiteral("Il movimento"), utente,
+                     gestione, varie, true, {}, 0, 0, 0, fase) != EsitoLock::Preso) {
+            if (goRsLock && !chiave.isEmpty())
+                goRsLock->ChiudiRs(chiave);
+            return {};
+        }
+        return chiave;
+    }
+    static QString fase()
+    {
+        QString f;
+        const QString chiave = rileggiLock(&f);
+        if (chiave.isEmpty())
+            return QStringLiteral("(nessun lock)");
+        goRsLock->ChiudiRs(chiave);
+        return f;
+    }
+};
+
+// The save as the order load runs it (old rows' commitments taken out, staged rows moved in with
+// theirs), then the recovery the program offers for the stage its lock shows: "I" the save again,
+// "8" the staged rows left moved in, "0" the staged rows thrown away. The document ends with its
+// new rows, or, when the save never began, with its old ones, each posted once.
+TEST_P(SalvaDaAppoggioInterrotto, MoveWithCommitmentsInterruptedAtEveryWriteThenRecovered)
+{
+    OperazioneInterrompibile op = operazione("salvataggio da appoggio con impegni");
+    op.esegui = [](const QString &, const QString &) {
+        QString chiave = rileggiLock();
+        if (!chiave.isEmpty() && AggiornaDocDaApp(2025, 7, true, true, chiave, true))
+            SbloccaDatiCerto(chiave, gsTipoDoc, 2025, 7);
+    };
+    QSet<QString> fasi;  // the stages the recovery met
+    op.recupera = [&fasi](const QString &, const QString &) {
+        fasi.insert(fase());
+        const EsitoRipresaDoc esito = RiprSalvaDocDaApp(gsTipoDoc, 2025, 7);
+        if (esito != EsitoRipresaDoc::Fatto && esito != EsitoRipresaDoc::NessunLock)
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("ripresa non riuscita (%1)").arg(int(esito)));
+    };
+    op.invarianti = [this](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        const QStringList dett = righe(gsTabDett), liv = livelli(gsTabLiv);
+        if (!(dett == RigheNuove && liv == LivelliNuovi) && !(dett == RigheVecchie && liv == LivelliVecchi))
+            rotti << QStringLiteral("righe %1, livelli %2").arg(dett.join(QLatin1Char(',')), liv.join(QLatin1Char(',')));
+        rotti << ImpegniDiversiDaRicalcolo(c);
+        return rotti;
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    // Stopped before the first stage, while undoing, while moving in, and after the end.
+    EXPECT_TRUE(fasi.contains(QStringLiteral("0")) && fasi.contains(QStringLiteral("I")) && fasi.contains(QStringLiteral("8")))
+        << QStringList(fasi.values()).join(QLatin1Char(',')).toStdString();
+}
+
+// The plain copy as the recovery's "save the edited lines" runs it (old rows deleted, staged rows
+// copied, then the staged rows deleted and the lock released, those two together), recovered by
+// the same steps at whatever stage: the document ends with its new rows, the commitments
+// untouched. Deleting the staged rows and releasing the lock one after the other lost the new
+// levels, or every new row, when the run stopped between them.
+TEST_P(SalvaDaAppoggioInterrotto, PlainCopyInterruptedAtEveryWriteThenRecovered)
+{
+    OperazioneInterrompibile op = operazione("copia da appoggio");
+    op.esegui = [](const QString &, const QString &) {
+        QString chiave = rileggiLock();
+        if (chiave.isEmpty() || !AggiornaDocDaApp(2025, 7, false, true, chiave, false))
+            return;
+        ChiudiCopiaDaAppDoc(2025, 7, chiave, gsTipoDoc);
+    };
+    QSet<QString> fasi;
+    op.recupera = [&fasi, &op](const QString &c, const QString &cartella) {
+        fasi.insert(fase());
+        op.esegui(c, cartella);
+    };
+    // The commitments stay those of the old rows.
+    QStringList impegniVecchi;
+    op.invarianti = [this, &impegniVecchi](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        const QStringList dett = righe(gsTabDett), liv = livelli(gsTabLiv);
+        if (dett != RigheNuove || liv != LivelliNuovi)
+            rotti << QStringLiteral("righe %1, livelli %2").arg(dett.join(QLatin1Char(',')), liv.join(QLatin1Char(',')));
+        if (progressivi() != impegniVecchi)
+            rotti << QStringLiteral("impegni cambiati: ") + progressivi().join(QLatin1Char(','));
+        return rotti;
+    };
+    prepara();
+    impegniVecchi = progressivi();
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_TRUE(fasi.contains(QStringLiteral("0")) && fasi.contains(QStringLiteral("B")) && fasi.contains(QStringLiteral("8")))
+        << QStringList(fasi.values()).join(QLatin1Char(',')).toStdString();
 }
 
 ORV_SU_OGNI_MOTORE(SalvaDaAppoggio);
+ORV_SU_OGNI_MOTORE(SalvaDaAppoggioInterrotto);
 
 }  // namespace

@@ -256,10 +256,8 @@ TEST_P(SalvaMovimento, InterruptedAtEveryWriteThenRecoveredPostsExactlyOnce)
             rotti << QStringLiteral("progressivi o costi diversi da un salvataggio non interrotto");
         return rotti;
     };
-    // On PostgreSQL the set-based recompute of values disagrees with the posting even on a save
-    // that was never interrupted; until that is settled the harness runs this save on SQLite.
-    if (GetParam() == Motore::Postgres)
-        GTEST_SKIP() << "value recompute on PostgreSQL not settled";
+    // On PostgreSQL 25 of the save's 50 writes, spread over the whole save, keep the run near a
+    // minute (every run there builds the company again).
     const EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();

@@ -82,11 +82,11 @@ OperazioneInterrompibile CaricamentoOrdini()
 
 class CaricaInterruzioniTest : public DbOrdini {};
 
-// Disabled until an order whose save fails part-way is restored whole: some interruption points
-// inside the save from staging still leave the order missing after the reload.
-TEST_P(CaricaInterruzioniTest, DISABLED_EveryWriteInterruptedThenLoadedAgain)
+TEST_P(CaricaInterruzioniTest, EveryWriteInterruptedThenLoadedAgain)
 {
-    const EsitoInterruzioni e = ProvaInterruzioni(CaricamentoOrdini(), GetParam());
+    const EsitoInterruzioni e = ProvaInterruzioni(CaricamentoOrdini(), GetParam(),
+                                                  {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_GT(e.scritture, 10);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
 }

@@ -55,12 +55,7 @@ protected:
         menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
         menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
         gtDataMenu = VbDate::fromYmd(2024, 3, 15);
-        gsTipoDoc = QStringLiteral("O");
-        gsTabTes = QStringLiteral("OrdVenTest");
-        gsTabDett = QStringLiteral("OrdVenDett");
-        gsTabLiv = QStringLiteral("OrdVenLiv");
-        gsTabDettApp = QStringLiteral("OrdVenDettApp");
-        gsTabLivApp = QStringLiteral("OrdVenLivApp");
+        ImpostaTabelleOrdiniVendita();
     }
     void TearDown() override
     {

@@ -70,6 +70,21 @@ TEST_P(InterruzioniTest, ARecoveryThatLeavesStagingRowsIsReported)
     EXPECT_FALSE(e.riepilogo().contains(QStringLiteral("righe a metà"))) << "the transaction is one unit";
 }
 
+// Invariants compare query rows as text: two unnamed aggregates of one row must each keep their
+// own value, though PostgreSQL gives them the same column name.
+TEST_P(InterruzioniTest, AQueryRowKeepsEveryColumnEvenWhenTwoShareAName)
+{
+    if (!DatabaseProva::disponibile(GetParam()))
+        GTEST_SKIP();
+    DatabaseProva db(GetParam());
+    const QString c = db.apri();
+    DbConn.EseguiSql(c, QStringLiteral("CREATE TABLE Righe (Qta INTEGER, Val INTEGER)"));
+    DbConn.EseguiSql(c, QStringLiteral("INSERT INTO Righe (Qta, Val) VALUES (2, 30)"));
+    DbConn.EseguiSql(c, QStringLiteral("INSERT INTO Righe (Qta, Val) VALUES (4, 16)"));
+    EXPECT_EQ(RigheQuery(c, QStringLiteral("SELECT SUM(Qta), SUM(Val) FROM Righe")), QStringList{QStringLiteral("6|46")});
+    DbConn.Chiudi(c);
+}
+
 ORV_SU_OGNI_MOTORE(InterruzioniTest);
 
 }  // namespace
