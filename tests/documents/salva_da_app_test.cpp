@@ -233,6 +233,16 @@ protected:
         }
         return chiave;
     }
+    // Runs the operation under the harness in every mode: no invariant may break, and the
+    // recovery must have met each of the stages given.
+    void prova(const OperazioneInterrompibile &op, const QSet<QString> &fasiMesse, const QSet<QString> &attese)
+    {
+        const EsitoInterruzioni e =
+            ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+        std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+        EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+        EXPECT_TRUE(fasiMesse.contains(attese)) << QStringList(fasiMesse.values()).join(QLatin1Char(',')).toStdString();
+    }
     static QString fase()
     {
         QString f;
@@ -271,13 +281,8 @@ TEST_P(SalvaDaAppoggioInterrotto, MoveWithCommitmentsInterruptedAtEveryWriteThen
         rotti << ImpegniDiversiDaRicalcolo(c);
         return rotti;
     };
-    const EsitoInterruzioni e =
-        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
-    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
-    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
-    // Stopped before the first stage, while undoing, while moving in, and after the end.
-    EXPECT_TRUE(fasi.contains(QStringLiteral("0")) && fasi.contains(QStringLiteral("I")) && fasi.contains(QStringLiteral("8")))
-        << QStringList(fasi.values()).join(QLatin1Char(',')).toStdString();
+    // Stopped before the first stage, while undoing, while moving in.
+    prova(op, fasi, {QStringLiteral("0"), QStringLiteral("I"), QStringLiteral("8")});
 }
 
 // The plain copy as the recovery's "save the edited lines" runs it (old rows deleted, staged rows
@@ -312,12 +317,7 @@ TEST_P(SalvaDaAppoggioInterrotto, PlainCopyInterruptedAtEveryWriteThenRecovered)
     };
     prepara();
     impegniVecchi = progressivi();
-    const EsitoInterruzioni e =
-        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
-    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
-    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
-    EXPECT_TRUE(fasi.contains(QStringLiteral("0")) && fasi.contains(QStringLiteral("B")) && fasi.contains(QStringLiteral("8")))
-        << QStringList(fasi.values()).join(QLatin1Char(',')).toStdString();
+    prova(op, fasi, {QStringLiteral("0"), QStringLiteral("B"), QStringLiteral("8")});
 }
 
 ORV_SU_OGNI_MOTORE(SalvaDaAppoggio);

@@ -3,6 +3,7 @@
 #include "ambiente_manutenzione.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/frm_canc_ordini.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -278,22 +279,110 @@ TEST_P(CancOrdiniTest, LettersInANumberFieldGiveNoColourOnLeaving)
     EXPECT_TRUE(msg->testi().isEmpty());
 }
 
-TEST_P(CancOrdiniTest, AFailingStatementLeavesNoOrderHalfDeleted)
+// The deletion under the crash harness, interrupted at each of its writes (the orphan rows
+// deleted one by one, the four statements, the commit): the failing write, the program ending
+// there, or the connection dropping. Right after it no order is half deleted: the chosen orders
+// are all there or all gone, and the user was told which; then the user runs the same deletion
+// again, as the program offers, and it finishes.
+TEST_P(CancOrdiniTest, InterruptedAtEveryWriteLeavesNoOrderHalfDeletedAndARunAgainFinishes)
 {
-    vendite();
-    for (int guasto : {1, 2, 3, 4, 5}) {
+    const QString propria = gsNomeConn;
+    // "Tutto" for 2023-2024: sales orders 1, 2, 3 and 5 go, order 4 (2022) and the quote stay;
+    // "Elimina" (the first button, pressed by default) for every orphan check.
+    const auto cancella = [this](const QString &c) {
+        gsNomeConn = c;
         msg->azzera();
         apri(QStringLiteral("P"));
-        anni(QStringLiteral("2022"), QStringLiteral("2024"));
+        anni(QStringLiteral("2023"), QStringLiteral("2024"));
         premi(f.get(), QStringLiteral("OptCanc(0)"));
-        DbConn.ImpostaGuasto(gsNomeConn, guasto);
         premi(f.get(), QStringLiteral("comOk"));
-        DbConn.TogliGuasto(gsNomeConn);
-        EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5})) << "failure at write " << guasto;
-        EXPECT_TRUE(msg->haMostrato(QStringLiteral("Errore(3146): Guasto simulato"))) << guasto;
-        EXPECT_FALSE(msg->haMostrato(QStringLiteral("Elaborazione terminata"))) << guasto;
-        EXPECT_TRUE(f->isVisible()) << guasto;
-    }
+    };
+    // Header, lines, levels and charges of an order: "intero", "assente", or the counts.
+    const auto stato = [](const QString &c, int famiglia, int anno, int num) {
+        const FamigliaOrdini &fa = famigliaOrdini(famiglia);
+        QStringList parti;
+        long long tutte = 0;
+        for (const QString &t : {fa.testata, fa.dettaglio, fa.livelli, fa.spese}) {
+            const long long n =
+                Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Anno = %2 AND NumRif = %3").arg(t).arg(anno).arg(num));
+            parti << QString::number(n);
+            tutte += n;
+        }
+        return tutte == 5 ? QStringLiteral("intero") : tutte == 0 ? QStringLiteral("assente") : parti.join(QLatin1Char(','));
+    };
+    const auto orfani = [](const QString &c) {
+        return Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 99")) +
+               Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenLiv WHERE NumRif = 99")) +
+               Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenSpese WHERE NumRif = 99"));
+    };
+    // The orders a run leaves: the chosen ones all in one state, the others whole.
+    const auto ordini = [&](const QString &c, const QString &scelti) {
+        QStringList rotti;
+        for (const Ordine &o : Vendite) {
+            const QString atteso = o.anno == 2022 ? QStringLiteral("intero") : scelti;
+            if (const QString s = stato(c, 1, o.anno, o.numRif); s != atteso)
+                rotti << QStringLiteral("ordine %1/%2: %3 invece di %4").arg(o.anno).arg(o.numRif).arg(s, atteso);
+        }
+        if (const QString s = stato(c, 2, 2023, 1); s != QStringLiteral("intero"))
+            rotti << QStringLiteral("preventivo 2023/1: ") + s;
+        return rotti;
+    };
+
+    // What the run told the user (not known when the program ended).
+    struct Esito {
+        bool noto = false, terminata = false, errore = false, aperta = false;
+    } esito;
+    QStringList primaDellaRipresa;
+    OperazioneInterrompibile op;
+    op.nome = "cancellazione ordini";
+    op.fixture = [&](const QString &c) {
+        gsNomeConn = c;
+        vendite();
+        ordine(2, {2023, 1, "E", "2023-01-10", 10});
+        sql("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, Articolo) VALUES (2019, 99, 1, 'VITE')");
+        sql("INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2) VALUES (2019, 99, 1, 'S', 'BLU')");
+        sql("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa) VALUES (2019, 99, 1, 'IMB')");
+        gsNomeConn = propria;
+    };
+    op.preparaCartella = [&](const QString &) {
+        esito = {};
+        primaDellaRipresa.clear();
+    };
+    op.esegui = [&](const QString &c, const QString &) {
+        cancella(c);
+        esito = {true, msg->haMostrato(QStringLiteral("Elaborazione terminata")), msg->haMostrato(QStringLiteral("Errore(")),
+                 f->isVisible()};
+    };
+    op.pulisci = [this] { f.reset(); };
+    op.recupera = [&](const QString &c, const QString &) {
+        const QString scelti = stato(c, 1, 2023, 1);
+        if (scelti != QStringLiteral("intero") && scelti != QStringLiteral("assente"))
+            primaDellaRipresa << QStringLiteral("ordine 2023/1 a metà: ") + scelti;
+        primaDellaRipresa << ordini(c, scelti);  // the other chosen orders as this one
+        if (scelti == QStringLiteral("assente") && orfani(c) != 0)
+            primaDellaRipresa << QStringLiteral("ordini cancellati con righe orfane rimaste");
+        if (esito.noto && esito.terminata != (scelti == QStringLiteral("assente")))
+            primaDellaRipresa << QStringLiteral("\"Elaborazione terminata\" %1 con gli ordini %2")
+                                     .arg(esito.terminata ? QStringLiteral("mostrato") : QStringLiteral("non mostrato"), scelti);
+        if (esito.noto && !esito.terminata && (!esito.errore || !esito.aperta))
+            primaDellaRipresa << QStringLiteral("errore non mostrato o finestra chiusa");
+        for (QString &r : primaDellaRipresa)
+            r = QStringLiteral("prima della ripresa: ") + r;
+        cancella(c);
+        f.reset();
+    };
+    op.invarianti = [&](const QString &c, const QString &) {
+        QStringList rotti = primaDellaRipresa + TabelleCoordinamentoNonVuote(c) + ordini(c, QStringLiteral("assente"));
+        if (const long long n = orfani(c))
+            rotti << QStringLiteral("%1 righe orfane rimaste").arg(n);
+        return rotti;
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    gsNomeConn = propria;
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    // Three orphan rows, four statements, the commit.
+    EXPECT_GE(e.scritture, 8) << e.riepilogo().toStdString();
 }
 
 TEST_P(CancOrdiniTest, OrphanRowsAreDeletedPrintedOrLeft)

@@ -2,11 +2,13 @@
 // ArticoliProg must then hold what the open orders commit, as one set-based statement computes
 // it, and nothing else may change.
 #include <QLabel>
+#include <cmath>
 
 #include "ambiente_manutenzione.h"
 #include "maintenance/frm_ricalc_ord.h"
 #include "maintenance/riferimento_ordinato.h"
 #include "startup/avanz_elab.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -28,6 +30,11 @@ protected:
         menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
         menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
         menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("N")));
+        dati();
+    }
+    // The company's orders and progressives, on the connection gsNomeConn.
+    void dati()
+    {
         for (const char *s : {
                  "INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M1', 'Sede')",
                  "INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M2', 'Deposito')",
@@ -141,6 +148,24 @@ protected:
                 .arg(stato ? QStringLiteral("'%1'").arg(QString::fromLatin1(stato)) : QStringLiteral("NULL")));
     }
 
+    // Bills of materials in use, and sales order 8 with a line of the kit KIT, whose two C1 each
+    // are committed in warehouse M2.
+    void distinta()
+    {
+        menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
+        for (const char *s : {
+                 "INSERT INTO Articoli (Articolo, ArtMag, DistBase, ArtUM) VALUES ('KIT', 'S', '1', 'PZ')",
+                 "INSERT INTO Articoli (Articolo, ArtMag, ArtUM) VALUES ('C1', 'S', 'PZ')",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KIT', 'C1', 'PZ', 2)",
+                 "INSERT INTO MagCausali (MagCausale, CarScar, MagCausaleDiBa) VALUES ('IMPB', 'S', 'SCB')",
+                 "INSERT INTO MagCausali (MagCausale, CarScar, MagScaricoComp) VALUES ('SCB', 'S', 'M2')",
+                 "INSERT INTO FattDocumenti (FattDocumento, MagCausale) VALUES ('OB', 'IMPB')",
+             })
+            sql(s);
+        testata("OrdVenTest", 2024, 8, nullptr, "M1", "OB");
+        riga("OrdVenDett", 2024, 8, 1, "KIT", 3, 0, 0, 300, 30);
+    }
+
     FrmRicalcOrd &apri(bool fornitori)
     {
         f.reset(fornitori ? new FrmRicalcAcq : new FrmRicalcOrd);
@@ -252,18 +277,7 @@ TEST_P(RicalcOrdTest, RebuildsTheCommittedQuantitiesFromTheOpenSalesOrders)
 
 TEST_P(RicalcOrdTest, ALineOfABillOfMaterialsPostsItsComponentsToTheCausalsWarehouse)
 {
-    menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
-    for (const char *s : {
-             "INSERT INTO Articoli (Articolo, ArtMag, DistBase, ArtUM) VALUES ('KIT', 'S', '1', 'PZ')",
-             "INSERT INTO Articoli (Articolo, ArtMag, ArtUM) VALUES ('C1', 'S', 'PZ')",
-             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KIT', 'C1', 'PZ', 2)",
-             "INSERT INTO MagCausali (MagCausale, CarScar, MagCausaleDiBa) VALUES ('IMPB', 'S', 'SCB')",
-             "INSERT INTO MagCausali (MagCausale, CarScar, MagScaricoComp) VALUES ('SCB', 'S', 'M2')",
-             "INSERT INTO FattDocumenti (FattDocumento, MagCausale) VALUES ('OB', 'IMPB')",
-         })
-        sql(s);
-    testata("OrdVenTest", 2024, 8, nullptr, "M1", "OB");
-    riga("OrdVenDett", 2024, 8, 1, "KIT", 3, 0, 0, 300, 30);
+    distinta();
     esegui(false);
     EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
     const auto dopo = progressivi(false);
@@ -310,26 +324,98 @@ TEST_P(RicalcOrdTest, AWarehouseLimitsTheRunAndABlankIsNoWarehouse)
     }
 }
 
-TEST_P(RicalcOrdTest, AFailedRunTellsTheUserAndLeavesTheProgressivesAsTheyWere)
+// The recompute under the crash harness, with a kit line whose components go through the
+// commitment posting inside the run's transaction: interrupted at each of its writes (the
+// failing write, the program ending there, or the connection dropping). Right after it the
+// progressives are those of before the run, and the user was told so, or those of a whole run;
+// then the user runs it again, as the program offers, and the committed quantities are those of
+// the open orders.
+TEST_P(RicalcOrdTest, InterruptedAtEveryWriteLeavesTheProgressivesAsTheyWereThenARunAgainRebuildsThem)
 {
+    distinta();
     const auto prima = progressivi(false);
-    // Each write of the run in turn: the zeroing, the staging of the totals, the rows created,
-    // the update, the commit.
-    for (int guasto = 1; guasto <= 8; ++guasto) {
+    esegui(false);
+    ASSERT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    const auto dopo = progressivi(false);
+    const QString propria = gsNomeConn;
+
+    const auto uguali = [](const QHash<QString, TotaleRiferimento> &a, const QHash<QString, TotaleRiferimento> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto altro = b.find(it.key());
+            if (altro == b.end() || std::abs(altro->qta - it->qta) > 1e-6 || std::abs(altro->valLire - it->valLire) > 1e-6 ||
+                std::abs(altro->valEuro - it->valEuro) > 1e-6)
+                return false;
+        }
+        return true;
+    };
+    const auto ricalcola = [this](const QString &c) {
+        gsNomeConn = c;
         msg->azzera();
-        apri(false);
-        DbConn.ImpostaGuasto(gsNomeConn, guasto);
-        premi(f.get(), QStringLiteral("ComEsegui"));
-        DbConn.TogliGuasto(gsNomeConn);
-        const auto dopo = progressivi(false);
-        if (msg->tuttiITesti().isEmpty())
-            break;  // past the last write: the run went through
-        EXPECT_TRUE(msg->haMostrato(QStringLiteral("Ricalcolo non eseguito: i progressivi sono rimasti quelli di prima")))
-            << guasto;
-        EXPECT_TRUE(msg->haMostrato(QStringLiteral("Errore(3146)"))) << guasto;
-        verifica(prima, dopo, "failed run");
-        EXPECT_TRUE(f->isVisible()) << guasto << ": the window stays open";
-    }
+        esegui(false);
+    };
+    struct Esito {
+        bool noto = false, nonEseguito = false, aperta = false;
+    } esito;
+    QStringList primaDellaRipresa;
+    OperazioneInterrompibile op;
+    op.nome = "ricalcolo impegni";
+    op.fixture = [&](const QString &c) {
+        gsNomeConn = c;
+        dati();
+        distinta();
+        gsNomeConn = propria;
+    };
+    op.preparaCartella = [&](const QString &) {
+        esito = {};
+        primaDellaRipresa.clear();
+    };
+    op.esegui = [&](const QString &c, const QString &) {
+        ricalcola(c);
+        esito = {true, msg->haMostrato(QStringLiteral("Ricalcolo non eseguito: i progressivi sono rimasti quelli di prima")),
+                 f->isVisible()};
+    };
+    op.pulisci = [this] { f.reset(); };
+    op.recupera = [&](const QString &c, const QString &) {
+        const auto ora = progressivi(false);
+        const bool comePrima = uguali(ora, prima);
+        if (!comePrima && !uguali(ora, dopo))
+            primaDellaRipresa << QStringLiteral("progressivi né quelli di prima né quelli ricalcolati");
+        if (esito.noto && esito.nonEseguito != comePrima)
+            primaDellaRipresa << QStringLiteral("l'utente %1 che il ricalcolo non è stato eseguito")
+                                     .arg(esito.nonEseguito ? QStringLiteral("ha letto") : QStringLiteral("non ha letto"));
+        if (esito.noto && esito.aperta != esito.nonEseguito)
+            primaDellaRipresa << QStringLiteral("finestra %1").arg(esito.aperta ? QStringLiteral("aperta") : QStringLiteral("chiusa"));
+        for (QString &r : primaDellaRipresa)
+            r = QStringLiteral("prima della ripresa: ") + r;
+        ricalcola(c);
+        f.reset();
+    };
+    op.invarianti = [&](const QString &c, const QString &) {
+        QStringList rotti = primaDellaRipresa + TabelleCoordinamentoNonVuote(c);
+        const auto ora = progressivi(false);
+        if (!uguali(ora, dopo))
+            rotti << QStringLiteral("progressivi diversi da un ricalcolo non interrotto");
+        // The reference counts a kit line as itself: its components are left to the comparison above.
+        const auto rif = TotaliRiferimento(c, false, 2024, giNumDecLire, giNumDecEuro);
+        for (auto it = ora.begin(); it != ora.end(); ++it) {
+            if (!it.key().startsWith(QLatin1String("2024|")) || it.key().contains(QLatin1String("|c1|")))
+                continue;
+            const TotaleRiferimento atteso = rif.value(it.key().mid(5));
+            if (std::abs(it->qta - atteso.qta) > 1e-6 || std::abs(it->valLire - atteso.valLire) > 1e-6 ||
+                std::abs(it->valEuro - atteso.valEuro) > 1e-6)
+                rotti << QStringLiteral("%1: %2 invece di %3").arg(it.key()).arg(it->qta).arg(atteso.qta);
+        }
+        return rotti;
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    gsNomeConn = propria;
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    // The zeroing, the kit's postings, the staging of the totals, the rows created, the update,
+    // the commit.
+    EXPECT_GE(e.scritture, 10) << e.riepilogo().toStdString();
 }
 
 TEST_P(RicalcOrdTest, ARowLockedOnceIsRetriedAtOnce)
