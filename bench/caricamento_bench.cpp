@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "banco_azienda.h"
 #include "commitments/com_lock.h"
 #include "orderload/carica_ordini.h"
 #include "orderload/testo_1252.h"
@@ -186,19 +187,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Parametri p;
-    const QStringList a = app.arguments();
-    for (int i = 1; i + 1 < a.size(); i += 2) {
-        if (a[i] == QLatin1String("--ordini"))
-            p.ordini = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--righe"))
-            p.righe = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--livelli"))
-            p.livelli = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--articoli"))
-            p.articoli = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--motore"))
-            p.motore = a[i + 1];
-    }
+    banco::leggiOpzioni(app.arguments(),
+                        {{"--ordini", &p.ordini}, {"--righe", &p.righe}, {"--livelli", &p.livelli},
+                         {"--articoli", &p.articoli}},
+                        p.motore);
     if (p.ordini < 1 || p.righe < 1 || p.livelli < 1 || p.articoli < 1) {
         std::fprintf(stderr, "bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] "
                              "[--motore sqlite|postgres]\n");
@@ -211,24 +203,13 @@ int main(int argc, char **argv)
     menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("BENCH")));
     menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
     gtDataMenu = VbDate::fromYmd(2024, 3, 15);
-    gsTipoDoc = QStringLiteral("O");
-    gsTabTes = QStringLiteral("OrdVenTest");
-    gsTabDett = QStringLiteral("OrdVenDett");
-    gsTabLiv = QStringLiteral("OrdVenLiv");
-    gsTabDettApp = QStringLiteral("OrdVenDettApp");
-    gsTabLivApp = QStringLiteral("OrdVenLivApp");
+    ImpostaTabelleOrdiniVendita();
     int esito = 0;
-    for (Motore m : {Motore::Sqlite, Motore::Postgres}) {
-        if (!p.motore.isEmpty() && p.motore.compare(QString::fromStdString(nomeMotore(m)), Qt::CaseInsensitive) != 0)
-            continue;
-        if (!DatabaseProva::disponibile(m)) {
-            std::printf("%-8s skipped (no server: set ORV_TEST_PG or use scripts/bench-caricamento.sh)\n",
-                        nomeMotore(m).c_str());
-            continue;
-        }
-        if (!misura(m, p, messaggi))
-            esito = 1;
-    }
+    banco::suOgniMotore(p.motore, "%-8s skipped (no server: set ORV_TEST_PG or use scripts/bench-caricamento.sh)\n",
+                        [&](Motore m) {
+                            if (!misura(m, p, messaggi))
+                                esito = 1;
+                        });
     impostaMenuClient(nullptr);
     DbConn.ChiudiTutte();
     return esito;

@@ -9,15 +9,7 @@ namespace {
 struct TabelleOrdiniVendita {
     QString tipo = gsTipoDoc, tes = gsTabTes, dett = gsTabDett, liv = gsTabLiv, dettApp = gsTabDettApp,
             livApp = gsTabLivApp;
-    TabelleOrdiniVendita()
-    {
-        gsTipoDoc = QStringLiteral("O");
-        gsTabTes = QStringLiteral("OrdVenTest");
-        gsTabDett = QStringLiteral("OrdVenDett");
-        gsTabLiv = QStringLiteral("OrdVenLiv");
-        gsTabDettApp = QStringLiteral("OrdVenDettApp");
-        gsTabLivApp = QStringLiteral("OrdVenLivApp");
-    }
+    TabelleOrdiniVendita() { ImpostaTabelleOrdiniVendita(); }
     ~TabelleOrdiniVendita()
     {
         gsTipoDoc = tipo;

@@ -13,6 +13,7 @@
 #include "movements/salva_movimento.h"
 #include "support/interruzioni.h"
 #include "support/menu_finto.h"
+#include "support/valute_prova.h"
 
 namespace {
 
@@ -376,11 +377,7 @@ TEST(SalvaMovimentoFiglio, SalvaIlMovimentoIndicato)
     const int num = qEnvironmentVariableIntValue("ORV_MOV_FIGLIO_NUM");
     MenuFinto menu;
     impostaMenuClient(&menu);
-    gsMonetaDitta = QStringLiteral("Euro");
-    gsCodEuro = QStringLiteral("Euro");
-    gsCodLira = QStringLiteral("L.");
-    gsOperCambio = QStringLiteral("/");
-    gsCambioLiraEuro = QStringLiteral("1936,27");
+    ImpostaValuteProva();
     giNumDecQtaArr = 3;
     giNumDecEuro = 2;
     giNumDecGestEuro = 4;

@@ -59,16 +59,12 @@ void riempi(const QString &destinazione, bool odbc, const QString &fileDati)
     const QStringList sql = istruzioni(QString::fromUtf8(f.readAll()));
     DbDatabase db = odbc ? ApriDatabase(QString(), destinazione) : ApriDatabase(destinazione);
     Connessione &c = *db.connessione();
-    c.inizia();
     try {
-        for (const QString &s : sql)
-            c.esegui(s);
-        c.conferma();
+        c.tuttoONiente([&] {
+            for (const QString &s : sql)
+                c.esegui(s);
+        });
     } catch (...) {
-        try {
-            c.annulla();
-        } catch (const VbError &) {
-        }
         db.Close();
         throw;
     }

@@ -50,6 +50,23 @@ public:
     void conferma();
     void annulla();
     int livelloTransazione() const { return m_livello; }
+    // Runs lavoro() as one unit: committed when it ends, undone when it throws (an error of the
+    // undo itself is passed over, so that the caller sees the first error).
+    template <class F>
+    void tuttoONiente(F &&lavoro)
+    {
+        inizia();
+        try {
+            lavoro();
+            conferma();
+        } catch (...) {
+            try {
+                annulla();
+            } catch (const VbError &) {
+            }
+            throw;
+        }
+    }
 
     bool cursoriStabili() const;
     void impostaAttesaBlocco(int millisecondi);

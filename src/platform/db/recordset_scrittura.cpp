@@ -180,21 +180,10 @@ std::vector<Lavoro> lavoriDiScrittura(const Tabelle &tabelle, const std::vector<
 template <class F>
 void comeUnita(Connessione &c, bool insieme, F &&scrivi)
 {
-    if (!insieme) {
+    if (insieme)
+        c.tuttoONiente(scrivi);
+    else
         scrivi();
-        return;
-    }
-    c.inizia();
-    try {
-        scrivi();
-        c.conferma();
-    } catch (...) {
-        try {
-            c.annulla();
-        } catch (const VbError &) {
-        }
-        throw;
-    }
 }
 
 // Binds, from parameter n on, the values a row holds for the given fields of a table; answers

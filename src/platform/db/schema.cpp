@@ -307,18 +307,10 @@ void Schema::crea(DbDatabase &db) const
 {
     Connessione &c = *db.connessione();
     const QStringList istruzioni = ddl(c.motore());
-    c.inizia();
-    try {
+    c.tuttoONiente([&] {
         for (const QString &s : istruzioni)
             c.esegui(s);
-        c.conferma();
-    } catch (...) {
-        try {
-            c.annulla();
-        } catch (const VbError &) {
-        }
-        throw;
-    }
+    });
 }
 
 void Schema::creaDatabase(const QString &destinazione) const
