@@ -170,34 +170,6 @@ TEST_P(SalvaDaAppoggio, LockNonAvanzato)
 const QStringList RigheVecchie{"1|5", "3|3"}, LivelliVecchi{"3|M|2", "3|S|1"};
 const QStringList RigheNuove{"1|3", "2|2", "3|4"}, LivelliNuovi{"3|M|4"};
 
-// The committed quantities and values of the year against a set-based recompute from the open
-// order rows; each difference in a line.
-QStringList ImpegniDiversiDaRicalcolo(const QString &conn)
-{
-    const QHash<QString, TotaleRiferimento> attesi = TotaliRiferimento(conn, false, 2025, giNumDecLire, giNumDecEuro);
-    QHash<QString, TotaleRiferimento> postati;
-    for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
-                                                             "ValImpCliLire, ValImpCli FROM ArticoliProg WHERE Anno = 2025"))) {
-        const QStringList c = r.split(QLatin1Char('|'));
-        TotaleRiferimento &t = postati[chiaveRiferimento(c[0], c[1], c[2], c[3])];
-        t.qta += c[4].toDouble();
-        t.valLire += c[5].toDouble();
-        t.valEuro += c[6].toDouble();
-    }
-    QStringList diversi;
-    QSet<QString> chiavi;
-    for (auto it = attesi.begin(); it != attesi.end(); ++it)
-        chiavi.insert(it.key());
-    for (auto it = postati.begin(); it != postati.end(); ++it)
-        chiavi.insert(it.key());
-    for (const QString &k : chiavi) {
-        const TotaleRiferimento a = attesi.value(k), p = postati.value(k);
-        if (std::abs(a.qta - p.qta) > 1e-9 || std::abs(a.valLire - p.valLire) > 1e-4 || std::abs(a.valEuro - p.valEuro) > 1e-4)
-            diversi << QStringLiteral("impegnato %1: %2 invece di %3").arg(k).arg(p.qta).arg(a.qta);
-    }
-    return diversi;
-}
-
 // The saves under the crash harness, on the document that prepara() leaves: old rows real and
 // posted, new rows staged, the lock at "0".
 class SalvaDaAppoggioInterrotto : public SalvaDaAppoggio {
@@ -278,7 +250,7 @@ TEST_P(SalvaDaAppoggioInterrotto, MoveWithCommitmentsInterruptedAtEveryWriteThen
         const QStringList dett = righe(gsTabDett), liv = livelli(gsTabLiv);
         if (!(dett == RigheNuove && liv == LivelliNuovi) && !(dett == RigheVecchie && liv == LivelliVecchi))
             rotti << QStringLiteral("righe %1, livelli %2").arg(dett.join(QLatin1Char(',')), liv.join(QLatin1Char(',')));
-        rotti << ImpegniDiversiDaRicalcolo(c);
+        rotti << ImpegniDiversiDaRiferimento(c, 2025, giNumDecLire, giNumDecEuro);
         return rotti;
     };
     // Stopped before the first stage, while undoing, while moving in.

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QRegularExpression>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/db/dbconn.h"
@@ -91,4 +94,48 @@ inline QHash<QString, TotaleRiferimento> TotaliRiferimento(const QString &nomeCo
         rs.ProssimoRec(k);
     }
     return out;
+}
+
+// The committed quantities and values of customers' orders in ArticoliProg for the year against
+// the totals above; one line for each key where they differ (empty when they agree).
+inline QStringList ImpegniDiversiDaRiferimento(const QString &nomeConn, int16_t annoCorr, int decLire, int decEuro)
+{
+    const QHash<QString, TotaleRiferimento> attesi = TotaliRiferimento(nomeConn, false, annoCorr, decLire, decEuro);
+    QHash<QString, TotaleRiferimento> postati;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, nomeConn, QString(),
+                                QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, ValImpCliLire, "
+                                               "ValImpCli FROM ArticoliProg WHERE Anno = ") +
+                                    QString::number(annoCorr),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        const auto testo = [&](const char *c) { return rs.LeggiCampo(k, QLatin1String(c)).toString(); };
+        const auto cifra = [&](const char *c) { return UtilLib.ValDbl(rs.LeggiCampo(k, QLatin1String(c))); };
+        TotaleRiferimento &t = postati[chiaveRiferimento(testo("Magazzino"), testo("Articolo"), testo("Livello1"),
+                                                         testo("Livello2"))];
+        t.qta += cifra("QtaImpCli");
+        t.valLire += cifra("ValImpCliLire");
+        t.valEuro += cifra("ValImpCli");
+    }
+    rs.ChiudiRs(k);
+    QSet<QString> chiavi;
+    for (auto it = attesi.begin(); it != attesi.end(); ++it)
+        chiavi.insert(it.key());
+    for (auto it = postati.begin(); it != postati.end(); ++it)
+        chiavi.insert(it.key());
+    QStringList diversi;
+    for (const QString &c : chiavi) {
+        const TotaleRiferimento a = attesi.value(c), p = postati.value(c);
+        if (std::abs(a.qta - p.qta) > 1e-9 || std::abs(a.valLire - p.valLire) > 1e-4 || std::abs(a.valEuro - p.valEuro) > 1e-4)
+            diversi << QStringLiteral("impegnato %1: %2 (%3, %4) invece di %5 (%6, %7)")
+                           .arg(c)
+                           .arg(p.qta)
+                           .arg(p.valLire)
+                           .arg(p.valEuro)
+                           .arg(a.qta)
+                           .arg(a.valLire)
+                           .arg(a.valEuro);
+    }
+    diversi.sort();
+    return diversi;
 }

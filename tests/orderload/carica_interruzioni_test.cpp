@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "fixture_ordini.h"
+#include "maintenance/riferimento_ordinato.h"
 #include "support/interruzioni.h"
 
 namespace {
@@ -60,19 +61,9 @@ OperazioneInterrompibile CaricamentoOrdini()
             if (n != c.attese)
                 rotti << QStringLiteral("%1: %2 invece di %3").arg(QLatin1String(c.sql)).arg(n).arg(c.attese);
         }
-        // Commitments equal a recompute from the open order rows: lines of articles without size
-        // levels, and the level rows of the others.
-        const auto somma = [&](const QString &sql) { return RigheQuery(conn, sql).value(0).toDouble(); };
-        const double impegnato = somma( QStringLiteral("SELECT COALESCE(SUM(QtaImpCli), 0) FROM ArticoliProg"));
-        double righe = somma(QStringLiteral("SELECT COALESCE(SUM(Qta), 0) FROM OrdVenLiv"));
-        for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT d.Qta, a.LivGruppo1 FROM OrdVenDett d JOIN "
-                                                                "Articoli a ON a.Articolo = d.Articolo"))) {
-            const QStringList campi = r.split(QLatin1Char('|'));
-            if (campi.value(1).trimmed().isEmpty())
-                righe += campi.value(0).toDouble();
-        }
-        if (impegnato != righe)
-            rotti << QStringLiteral("impegnato %1 invece di %2").arg(impegnato).arg(righe);
+        // Commitments equal a recompute from the open order rows, article by article and level
+        // by level.
+        rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
         if (QFileInfo::exists(FileProva(cartella)) || !QFileInfo::exists(FileProva(cartella) + QStringLiteral(".old")))
             rotti << QStringLiteral("il file non è stato caricato per intero e rinominato");
         return rotti;
@@ -80,7 +71,15 @@ OperazioneInterrompibile CaricamentoOrdini()
     return op;
 }
 
-class CaricaInterruzioniTest : public DbOrdini {};
+class CaricaInterruzioniTest : public DbOrdini {
+protected:
+    void SetUp() override
+    {
+        DbOrdini::SetUp();
+        // Sizes managed: the level rows are posted on their own levels, as the recompute counts them.
+        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+    }
+};
 
 TEST_P(CaricaInterruzioniTest, EveryWriteInterruptedThenLoadedAgain)
 {
