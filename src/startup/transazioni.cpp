@@ -53,7 +53,19 @@ Variant transazione(Passo passo, const Variant &workspace, const Variant &opzion
     ErroriIgnorati err;
     bool sqlServer = true;  // a flag that cannot be read: the statement is tried anyway
     err([&] { sqlServer = conn->LeggiProprieta(nome + QLatin1String(":DbTipoSql"), Variant(int16_t(12))).toBool(); });
-    if (sqlServer) {
+    // A server takes the isolation level as the first statement of the outer transaction: a
+    // nested begin is a savepoint, where it is refused. The level asked at the begin ends with
+    // the transaction on PostgreSQL, which has nothing to set back afterwards (outside a
+    // transaction it would only warn); other servers keep it for the session, so it is set back
+    // once the outer transaction has ended.
+    int livello = 0;
+    bool postgres = false;
+    err([&] {
+        livello = conn->LivelloTransazione(nome);
+        postgres = conn->MotoreDi(nome) == Motore::Postgres;
+    });
+    const bool aSuoTempo = passo == Passo::Inizia ? livello == 1 : livello == 0 && !postgres;
+    if (sqlServer && aSuoTempo) {
         const QString istruzione = passo == Passo::Inizia
                                        ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED")
                                        : QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");

@@ -67,14 +67,15 @@ TEST_P(Transazioni, IniziaConfermaAnnullaSullaConnessioneDelProgramma)
 TEST_P(Transazioni, IstruzioniDiIsolamentoSoloSuUnServer)
 {
     // The isolation statements count as writes of the connection: a server runs one at the
-    // begin and one at the end, a file database none.
+    // begin of the outer transaction (PostgreSQL none at its end: the level ends with the
+    // transaction), a file database none.
     const bool server = GetParam() == Motore::Postgres;
     long long prima = DbConn.ScrittureContate(gsNomeConn);
     IniziaTrans();
     EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, server ? 1 : 0);
     DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('B')"));
     ConfermaTrans();
-    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, server ? 4 : 2);  // the insert and the commit too
+    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, server ? 3 : 2);  // the insert and the commit too
     EXPECT_EQ(conta(QStringLiteral("Codice = 'B'")), 1);
 
     // A flag that cannot be read: the statements are tried, and their failure is ignored.
@@ -85,7 +86,7 @@ TEST_P(Transazioni, IstruzioniDiIsolamentoSoloSuUnServer)
     IniziaTrans();
     DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('C')"));
     AnnullaTrans();
-    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, 3);
+    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn) - prima, server ? 2 : 3);
     EXPECT_EQ(conta(QStringLiteral("Codice = 'C'")), 0);
     DbConn.ScriviProprieta(flag, prima_flag);
 
@@ -94,6 +95,33 @@ TEST_P(Transazioni, IstruzioniDiIsolamentoSoloSuUnServer)
     DbConn.ImpostaGuasto(gsNomeConn, 1);
     EXPECT_EQ(numeroErrore([] { ConfermaTrans(); }), ErrNum::ServerCallFailed);
     EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0);
+}
+
+// The level asked at the begin is the outer transaction's own: the server takes it there, a
+// nested begin (a savepoint) asks nothing and leaves the transaction usable, and the next
+// transaction starts from the server's default again.
+TEST_P(Transazioni, TheIsolationLevelAskedAtTheBeginIsInForce)
+{
+    if (GetParam() != Motore::Postgres)
+        GTEST_SKIP() << "a file database has no isolation levels to ask for";
+    const auto livello = [] {
+        scDbRs r;
+        const QString k = r.ApriRs(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT current_setting('transaction_isolation') AS l"), false, 4);
+        return r.LeggiCampo(k, QStringLiteral("l")).toString();
+    };
+    IniziaTrans();
+    EXPECT_EQ(livello(), QStringLiteral("read uncommitted"));
+    const long long prima = DbConn.ScrittureContate(gsNomeConn);
+    IniziaTrans();
+    EXPECT_EQ(DbConn.ScrittureContate(gsNomeConn), prima) << "no isolation statement inside a savepoint";
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('N')"));
+    ConfermaTrans();
+    EXPECT_EQ(livello(), QStringLiteral("read uncommitted"));
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 1);
+    ConfermaTrans();
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0);
+    EXPECT_EQ(conta(QStringLiteral("Codice = 'N'")), 1);
+    EXPECT_EQ(livello(), QStringLiteral("read committed"));
 }
 
 TEST_P(Transazioni, ImpostaCampoDataEControlliDelloSchema)

@@ -173,12 +173,14 @@ void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui)
     }
 }
 
-// The layer's own transaction statements run as they are: a savepoint around them would undo them.
+// The layer's own transaction statements run as they are: a savepoint around them would undo
+// them. So does the choice of a transaction's isolation level, which the server takes only as
+// the transaction's first statement, never inside a savepoint.
 bool istruzioneDiTransazione(const QString &sql)
 {
-    const QString t = sql.trimmed().left(9).toUpper();
+    const QString t = sql.trimmed().left(15).toUpper();
     return t.startsWith(QLatin1String("SAVEPOINT")) || t.startsWith(QLatin1String("RELEASE"))
-           || t.startsWith(QLatin1String("ROLLBACK"));
+           || t.startsWith(QLatin1String("ROLLBACK")) || t.startsWith(QLatin1String("SET TRANSACTION"));
 }
 
 long long eseguiSu(StatoOdbc &s, const QString &sql)
