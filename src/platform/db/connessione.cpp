@@ -112,6 +112,7 @@ long long Connessione::esegui(const QString &sql)
     if (cambiaSchema(sql)) {
         m_schema.clear();
         m_scritture_preparate.clear();
+        d().dimenticaPreparate();
     }
     m_righeModificate = 0;
     m_righeModificate = d().eseguiDiretto(sql);

@@ -91,6 +91,8 @@ public:
     virtual QString senzaConflitto() const { return {}; }
     // Runs a statement without result and answers the rows it touched.
     virtual long long eseguiDiretto(const QString &sql) = 0;
+    // Statements an engine keeps prepared by their text are let go (the schema changed).
+    virtual void dimenticaPreparate() {}
 
     virtual void inizia() = 0;
     virtual void conferma() = 0;

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <cctype>
 #include <cstring>
+#include <list>
 
 #include "platform/db/driver.h"
 #include "platform/db/tipi.h"
@@ -86,10 +88,104 @@ TipoCampo tipoDaDichiarato(const char *decl)
     return t;
 }
 
+// Statements kept prepared by their text. The program writes its keys into its statements as
+// literals, yet the same texts come back all the time (a level looked up for every line, the
+// same code in every order, BEGIN and COMMIT), and preparing a statement costs more than running
+// it. A statement in use belongs to its user alone and comes back here when it is done with; the
+// least recently used go when the cache is full.
+class CachePreparate {
+public:
+    struct Voce {
+        sqlite3_stmt *st = nullptr;
+        std::vector<InfoColonna> colonne;  // as the engine describes them; empty until read
+        bool colonneLette = false;
+        unsigned generazione = 0;          // of the cache when it was prepared
+    };
+
+    unsigned generazione() const { return m_generazione; }
+
+    ~CachePreparate() { svuota(); }
+
+    // The statement of this text, taken out of the cache; st is null when there is none.
+    Voce prendi(const QString &sql)
+    {
+        auto it = m_voci.find(sql);
+        if (it == m_voci.end())
+            return {};
+        Voce v = std::move(it->voce);
+        m_uso.erase(it->posizione);
+        m_voci.erase(it);
+        return v;
+    }
+
+    // A statement done with, back in the cache (reset, without bound values).
+    void rendi(const QString &sql, Voce v)
+    {
+        sqlite3_reset(v.st);
+        sqlite3_clear_bindings(v.st);
+        // A statement prepared before the schema changed is not kept: its columns may be gone.
+        if (m_chiusa || v.generazione != m_generazione || m_voci.contains(sql)) {
+            sqlite3_finalize(v.st);
+            return;
+        }
+        if (m_voci.size() >= Capienza) {
+            auto vecchia = m_voci.find(m_uso.front());
+            sqlite3_finalize(vecchia->voce.st);
+            m_voci.erase(vecchia);
+            m_uso.pop_front();
+        }
+        m_uso.push_back(sql);
+        m_voci.insert(sql, Elemento{std::move(v), std::prev(m_uso.end())});
+    }
+
+    // Every statement finalized (the schema changed, or the database is being closed).
+    void svuota()
+    {
+        for (Elemento &e : m_voci)
+            sqlite3_finalize(e.voce.st);
+        m_voci.clear();
+        m_uso.clear();
+        ++m_generazione;
+    }
+
+    // The database closes: statements still in use are finalized when they are done with.
+    void chiudi()
+    {
+        svuota();
+        m_chiusa = true;
+    }
+
+private:
+    static constexpr qsizetype Capienza = 64;
+    struct Elemento {
+        Voce voce;
+        std::list<QString>::iterator posizione;
+    };
+    QHash<QString, Elemento> m_voci;
+    std::list<QString> m_uso;  // least recently returned first
+    bool m_chiusa = false;
+    unsigned m_generazione = 0;
+};
+
 class IstruzioneSqlite final : public Istruzione {
 public:
     IstruzioneSqlite(sqlite3 *db, sqlite3_stmt *st) : m_db(db), m_st(st) {}
-    ~IstruzioneSqlite() override { sqlite3_finalize(m_st); }
+    // A statement of the cache: it goes back there, with its columns, when done with.
+    IstruzioneSqlite(sqlite3 *db, CachePreparate::Voce voce, QString sql, std::shared_ptr<CachePreparate> cache)
+        : m_db(db), m_st(voce.st), m_colonne(std::move(voce.colonne)), m_colonneLette(voce.colonneLette),
+          m_sql(std::move(sql)), m_cache(std::move(cache)), m_generazione(voce.generazione)
+    {
+    }
+    ~IstruzioneSqlite() override
+    {
+        if (!m_cache) {
+            sqlite3_finalize(m_st);
+            return;
+        }
+        // Columns retyped by the user are its own: the next user reads them afresh.
+        m_cache->rendi(m_sql, CachePreparate::Voce{m_st, m_tipiCambiati ? std::vector<InfoColonna>() : std::move(m_colonne),
+                                                   m_colonneLette && !m_tipiCambiati, m_generazione});
+    }
 
     void lega(int i, const Variant &v) override
     {
@@ -258,6 +354,7 @@ public:
     void impostaTipo(int i, TipoCampo tipo) override
     {
         colonne();
+        m_tipiCambiati = m_tipiCambiati || m_colonne[size_t(i)].tipo != tipo;
         m_colonne[size_t(i)].tipo = tipo;
     }
 
@@ -286,30 +383,56 @@ private:
     bool m_pendente = false;
     bool m_finita = true;
     long long m_righe = 0;
+    bool m_tipiCambiati = false;
+    QString m_sql;                            // its text, when it belongs to the cache
+    std::shared_ptr<CachePreparate> m_cache;  // null: finalized when done with
+    unsigned m_generazione = 0;
 };
 
 class DriverSqlite final : public Driver {
 public:
-    explicit DriverSqlite(sqlite3 *db) : m_db(db) {}
-    ~DriverSqlite() override { sqlite3_close_v2(m_db); }
+    explicit DriverSqlite(sqlite3 *db) : m_db(db), m_cache(std::make_shared<CachePreparate>()) {}
+    ~DriverSqlite() override
+    {
+        m_cache->chiudi();
+        sqlite3_close_v2(m_db);  // closes once the statements still in use are finalized
+    }
 
     Motore motore() const override { return Motore::Sqlite; }
 
     std::unique_ptr<Istruzione> prepara(const QString &sql) override
     {
-        QByteArray t = sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, t.constData(), int(t.size()), &st, nullptr);
-        if (rc != SQLITE_OK)
-            solleva(m_db, rc);
-        if (!st)  // an empty text
-            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Istruzione SQL vuota"), QStringLiteral("SQLite"));
-        return std::make_unique<IstruzioneSqlite>(m_db, st);
+        CachePreparate::Voce v = m_cache->prendi(sql);
+        if (!v.st) {
+            v.generazione = m_cache->generazione();
+            QByteArray t = sql.toUtf8();
+            const char *resto = nullptr;
+            int rc = sqlite3_prepare_v2(m_db, t.constData(), int(t.size()), &v.st, &resto);
+            if (rc != SQLITE_OK)
+                solleva(m_db, rc);
+            if (!v.st)  // an empty text
+                throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Istruzione SQL vuota"), QStringLiteral("SQLite"));
+            // Only a text that is one statement whole is kept: the rest would never run.
+            if (!soloSpazi(resto, t.constData() + t.size()))
+                return std::make_unique<IstruzioneSqlite>(m_db, v.st);
+        }
+        return std::make_unique<IstruzioneSqlite>(m_db, std::move(v), sql, m_cache);
     }
+
+    void dimenticaPreparate() override { m_cache->svuota(); }
 
     long long eseguiDiretto(const QString &sql) override
     {
+        // A text already run as one statement runs again from the cache.
+        if (CachePreparate::Voce v = m_cache->prendi(sql); v.st) {
+            IstruzioneSqlite ist(m_db, std::move(v), sql, m_cache);
+            ist.esegui();
+            while (ist.prossima()) {
+            }
+            return ist.righeToccate();
+        }
         // Several statements separated by ";" run one after the other, as the engine allows.
+        const unsigned generazione = m_cache->generazione();
         QByteArray t = sql.toUtf8();
         const char *p = t.constData();
         const char *fineTesto = p + t.size();
@@ -330,7 +453,10 @@ public:
                 solleva(m_db, rc);
             }
             righe = sqlite3_changes64(m_db);
-            sqlite3_finalize(st);
+            if (p == t.constData() && soloSpazi(resto, fineTesto))
+                m_cache->rendi(sql, CachePreparate::Voce{st, {}, false, generazione});
+            else
+                sqlite3_finalize(st);
             p = resto;
         }
         return righe;
@@ -445,7 +571,16 @@ public:
     }
 
 private:
+    static bool soloSpazi(const char *p, const char *fine)
+    {
+        for (; p && p < fine; ++p)
+            if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+                return false;
+        return true;
+    }
+
     sqlite3 *m_db;
+    std::shared_ptr<CachePreparate> m_cache;
 };
 
 }  // namespace

@@ -246,3 +246,45 @@ TEST_P(Contratto, LetturaLungaInAvantiEIndietro)
     rs.CercaPrimo(l, QStringLiteral("Valore = 3"));
     EXPECT_EQ(rs.PosizioneRec(l), 2);
 }
+
+// The same texts come back all the time and the engine may keep them prepared: two recordsets of
+// one text read apart, a text run again after a failure runs anew, and a table changed meanwhile
+// shows its new columns.
+TEST_P(Contratto, StessoTestoPiuVolte)
+{
+    datiBase();
+    const QString sqlTesto = QStringLiteral("SELECT Codice FROM ProvaArticoli ORDER BY Codice");
+    QString a = rs.ApriRs(DbConn, m_c, QString(), sqlTesto, false, 4);
+    QString b = rs.ApriRs(DbConn, m_c, QString(), sqlTesto, false, 4);
+    rs.ProssimoRec(a);
+    EXPECT_EQ(rs.LeggiCampo(a, QStringLiteral("Codice")).toString(), QStringLiteral("ART2"));
+    EXPECT_EQ(rs.LeggiCampo(b, QStringLiteral("Codice")).toString(), QStringLiteral("ART1"));
+    rs.ChiudiRs(a);
+    rs.ChiudiRs(b);
+    for (int volta = 0; volta < 2; ++volta) {
+        a = rs.ApriRs(DbConn, m_c, QString(), sqlTesto, false, 4);
+        EXPECT_EQ(rs.ContaRec(a), 3);
+        rs.ChiudiRs(a);
+    }
+
+    const QString inserisci = QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('ART9')");
+    sql(inserisci);
+    EXPECT_EQ(numeroErrore([&] { sql(inserisci); }), ErrNum::DuplicateKey);
+    sql(QStringLiteral("DELETE FROM ProvaArticoli WHERE Codice = 'ART9'"));
+    sql(inserisci);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART9'")), 1);
+
+    const QString tutto = QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART9'");
+    a = rs.ApriRs(DbConn, m_c, QString(), tutto, false, 2);
+    EXPECT_TRUE(rs.LeggiCampoNull(a, QStringLiteral("Nota")).isEmpty());
+    rs.ChiudiRs(a);
+    sql(QStringLiteral("ALTER TABLE ProvaArticoli ADD COLUMN Nota VARCHAR(10)"));
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Nota = 'nuova' WHERE Codice = 'ART9'"));
+    a = rs.ApriRs(DbConn, m_c, QString(), tutto, false, 2);
+    EXPECT_EQ(rs.LeggiCampo(a, QStringLiteral("Nota")).toString(), QStringLiteral("nuova"));
+    rs.ModificaRec(a);
+    rs.ScriviCampo(a, QStringLiteral("Nota"), QStringLiteral("scritta"));
+    rs.AggiornaRec(a);
+    rs.ChiudiRs(a);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Nota = 'scritta'")), 1);
+}
