@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <limits>
 #include <memory>
 
 #include "platform/db/connessione.h"
@@ -156,6 +157,8 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
 
     std::vector<int> punti;
     const long long w = esito.scritture;
+    if (!qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE"))
+        maxPuntiServer = std::numeric_limits<int>::max();
     if (motore == Motore::Sqlite || w <= maxPuntiServer) {
         for (int n = 1; n <= w; ++n)
             punti.push_back(n);

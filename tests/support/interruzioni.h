@@ -57,7 +57,8 @@ struct EsitoInterruzioni {
 };
 
 // Runs the operation interrupted at every write (on PostgreSQL at most `maxPuntiServer` points,
-// spread evenly over the writes, since each run there rebuilds the fixture).
+// spread evenly over the writes, since each run there rebuilds the fixture; ORV_INTERRUZIONI_TUTTE
+// set to anything asks for every point there too, for a run that has the time).
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
                                     std::vector<ModoInterruzione> modi = {ModoInterruzione::Errore,
                                                                           ModoInterruzione::Uscita},
