@@ -106,7 +106,9 @@ void Connessione::primaDiScrivere()
         leggiCursoriAperti();
 }
 
-long long Connessione::esegui(const QString &sql)
+long long Connessione::esegui(const QString &sql) { return esegui(sql, {}); }
+
+long long Connessione::esegui(const QString &sql, const ParametriSql &parametri)
 {
     primaDiScrivere();
     if (cambiaSchema(sql)) {
@@ -115,7 +117,7 @@ long long Connessione::esegui(const QString &sql)
         d().dimenticaPreparate();
     }
     m_righeModificate = 0;
-    m_righeModificate = d().eseguiDiretto(sql);
+    m_righeModificate = parametri.empty() ? d().eseguiDiretto(sql) : d().eseguiConParametri(sql, parametri);
     return m_righeModificate;
 }
 

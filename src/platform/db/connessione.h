@@ -32,6 +32,8 @@ public:
 
     // An action statement: counted as a write, it runs after open cursors have been read.
     long long esegui(const QString &sql);
+    // The same with its "?" bound to the values in order (one statement).
+    long long esegui(const QString &sql, const ParametriSql &parametri);
     long long righeModificate() const { return m_righeModificate; }
 
     // A query of the layer's own (catalogue, counts); not a write.

@@ -102,6 +102,11 @@ void scDbConn::EseguiSql(const QString &nomeConn, const QString &sql, const Vari
     connessione(nomeConn)->esegui(sql);
 }
 
+void scDbConn::EseguiSqlPar(const QString &nomeConn, const QString &sql, const ParametriSql &parametri)
+{
+    connessione(nomeConn)->esegui(sql, parametri);
+}
+
 long long scDbConn::RigheModificate(const QString &nomeConn) const { return connessione(nomeConn)->righeModificate(); }
 
 Variant scDbConn::LeggiProprieta(const QString &nome, const Variant &) const

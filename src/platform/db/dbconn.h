@@ -32,6 +32,10 @@ public:
     // Runs an action statement (several, separated by ";", on a file database). The options
     // (64: hand the text to the server as it is) change nothing: the text always goes as it is.
     void EseguiSql(const QString &nomeConn, const QString &sql, const Variant &opzioni = Variant::missing());
+    // One statement whose "?" take the values in order, bound, never written into the text:
+    // the text is the same for every row, and the engine prepares it once. (A name of its own:
+    // a single value in braces would otherwise pass for EseguiSql's options.)
+    void EseguiSqlPar(const QString &nomeConn, const QString &sql, const ParametriSql &parametri);
     long long RigheModificate(const QString &nomeConn) const;
 
     // Named properties, names without regard to case; a property never written reads Empty.

@@ -15,11 +15,25 @@ Recordset &scDbRs::rsLento(const QString &chiave) const
     return **it;
 }
 
+namespace {
+
+bool modificabileDa(const Variant &tipo)
+{
+    return tipo.isMissing() || tipo.isEmpty() || tipo.toLong() != TipoRs::SolaLettura;
+}
+
+}  // namespace
+
 QString scDbRs::ApriRs(scDbConn &conn, const QString &nomeConn, const QString &chiave, const QString &sql,
                        const Variant &, const Variant &tipo, const Variant &)
 {
-    const bool modificabile = tipo.isMissing() || tipo.isEmpty() || tipo.toLong() != TipoRs::SolaLettura;
-    auto nuovo = std::make_shared<Recordset>(conn.connessione(nomeConn), sql, modificabile);
+    return ApriRsPar(conn, nomeConn, chiave, sql, ParametriSql(), modificabileDa(tipo) ? TipoRs::Modificabile : TipoRs::SolaLettura);
+}
+
+QString scDbRs::ApriRsPar(scDbConn &conn, const QString &nomeConn, const QString &chiave, const QString &sql,
+                          const ParametriSql &parametri, int tipo)
+{
+    auto nuovo = std::make_shared<Recordset>(conn.connessione(nomeConn), sql, tipo != TipoRs::SolaLettura, parametri);
     QString k = chiave;
     if (k.isEmpty()) {
         do
@@ -33,8 +47,12 @@ QString scDbRs::ApriRs(scDbConn &conn, const QString &nomeConn, const QString &c
 
 void scDbRs::RiapriRs(const QString &chiave, const QString &sql, const Variant &tipo, const Variant &)
 {
-    const bool modificabile = tipo.isMissing() || tipo.isEmpty() || tipo.toLong() != TipoRs::SolaLettura;
-    rs(chiave).riapri(sql, modificabile);
+    rs(chiave).riapri(sql, modificabileDa(tipo));
+}
+
+void scDbRs::RiapriRsPar(const QString &chiave, const QString &sql, const ParametriSql &parametri, int tipo)
+{
+    rs(chiave).riapri(sql, tipo != TipoRs::SolaLettura, parametri);
 }
 
 void scDbRs::ChiudiRs(const QString &chiave)

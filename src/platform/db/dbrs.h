@@ -30,6 +30,13 @@ public:
                    const Variant &altro = Variant::missing());
     void RiapriRs(const QString &chiave, const QString &sql, const Variant &tipo = Variant(int32_t(TipoRs::Modificabile)),
                   const Variant &altro = Variant::missing());
+    // ApriRs/RiapriRs with the query's "?" bound to the values in order: the text stays the same
+    // from row to row (prepared once), and the values are never written into it. The values are
+    // kept: the query runs with them again whenever the recordset reads it again.
+    QString ApriRsPar(scDbConn &conn, const QString &nomeConn, const QString &chiave, const QString &sql,
+                      const ParametriSql &parametri, int tipo = TipoRs::Modificabile);
+    void RiapriRsPar(const QString &chiave, const QString &sql, const ParametriSql &parametri,
+                     int tipo = TipoRs::Modificabile);
     void ChiudiRs(const QString &chiave);
     void ChiudiTutti();
     bool Aperto(const QString &chiave) const;

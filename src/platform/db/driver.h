@@ -13,6 +13,10 @@
 #include "platform/db/tipi.h"
 #include "platform/variant.h"
 
+// Values bound in order to the "?" placeholders of a statement: the statement's text stays the
+// same whatever the values, so an engine prepares it once and runs it again for every row.
+using ParametriSql = std::vector<Variant>;
+
 // A column of a result: its name as the statement gives it, and where it comes from.
 struct InfoColonna {
     QString nome;          // label of the result column
@@ -91,6 +95,17 @@ public:
     virtual QString senzaConflitto() const { return {}; }
     // Runs a statement without result and answers the rows it touched.
     virtual long long eseguiDiretto(const QString &sql) = 0;
+    // The same, one statement with its "?" bound to the values in order.
+    virtual long long eseguiConParametri(const QString &sql, const ParametriSql &parametri)
+    {
+        auto ist = prepara(sql);
+        for (size_t i = 0; i < parametri.size(); ++i)
+            ist->lega(int(i + 1), parametri[i]);
+        ist->esegui();
+        while (ist->prossima()) {
+        }
+        return ist->righeToccate();
+    }
     // Statements an engine keeps prepared by their text are let go (the schema changed).
     virtual void dimenticaPreparate() {}
 

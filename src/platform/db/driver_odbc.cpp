@@ -476,10 +476,13 @@ public:
         }
     }
 
-    void lega(int, const Variant &) override
+    // The values go with the cursor's declaration (and with the plain statement, when the query
+    // cannot be a cursor).
+    void lega(int i, const Variant &v) override
     {
-        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Parametri non ammessi in una lettura a blocchi"),
-                      QStringLiteral("ODBC"));
+        if (int(m_parametri.size()) < i)
+            m_parametri.resize(size_t(i));
+        m_parametri[size_t(i - 1)] = v;
     }
 
     void esegui() override
@@ -487,12 +490,20 @@ public:
         chiudi();
         if (!m_stato->vivo)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
+        const QString dichiara = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql);
         try {
-            eseguiSu(*m_stato, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql));
+            if (m_parametri.empty()) {
+                eseguiSu(*m_stato, dichiara);
+            } else {
+                IstruzioneOdbc d(m_dbc, dichiara, m_stato);
+                legaTutti(d);
+                d.esegui();
+            }
         } catch (const VbError &) {
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
             m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_stato);
+            legaTutti(*m_semplice);
             m_semplice->esegui();
             return;
         }
@@ -544,6 +555,11 @@ private:
         m_blocco.esegui();
     }
     IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : m_blocco; }
+    void legaTutti(IstruzioneOdbc &ist) const
+    {
+        for (size_t i = 0; i < m_parametri.size(); ++i)
+            ist.lega(int(i + 1), m_parametri[i]);
+    }
 
     SQLHDBC m_dbc;
     QString m_sql;
@@ -551,6 +567,7 @@ private:
     std::shared_ptr<StatoOdbc> m_stato;
     IstruzioneOdbc m_blocco;
     std::unique_ptr<IstruzioneOdbc> m_semplice;
+    ParametriSql m_parametri;
     bool m_dichiarato = false;
     int m_righeBlocco = 0;
 };

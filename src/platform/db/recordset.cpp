@@ -29,18 +29,20 @@ QString senzaParentesi(QString s)
 
 }  // namespace
 
-Recordset::Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool modificabile)
-    : m_conn(std::move(conn)), m_sql(senzaPuntoEVirgola(sql)), m_modificabile(modificabile)
+Recordset::Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool modificabile, ParametriSql parametri)
+    : m_conn(std::move(conn)), m_sql(senzaPuntoEVirgola(sql)), m_parametri(std::move(parametri)),
+      m_modificabile(modificabile)
 {
     apri();
 }
 
-void Recordset::riapri(const QString &sql, bool modificabile)
+void Recordset::riapri(const QString &sql, bool modificabile, ParametriSql parametri)
 {
     // The new query runs first: when it fails, the recordset keeps what it had.
-    Recordset nuovo(m_conn, sql, modificabile);
+    Recordset nuovo(m_conn, sql, modificabile, std::move(parametri));
     chiudiCursore();
     m_sql = nuovo.m_sql;
+    m_parametri = std::move(nuovo.m_parametri);
     m_modificabile = modificabile;
     // The same columns from the same tables (a record read again by another key): names and
     // the write-back already built still hold, unless a table's definition changed meanwhile.
@@ -71,7 +73,15 @@ void Recordset::riapri(const QString &sql, bool modificabile)
 std::unique_ptr<Istruzione> Recordset::nuovoCursore() const
 {
     // A read-only recordset is read forward and never written through: it streams.
-    return m_modificabile ? m_conn->preparaLettura(m_sql) : m_conn->preparaFlusso(m_sql);
+    auto ist = m_modificabile ? m_conn->preparaLettura(m_sql) : m_conn->preparaFlusso(m_sql);
+    legaParametri(*ist);
+    return ist;
+}
+
+void Recordset::legaParametri(Istruzione &ist) const
+{
+    for (size_t i = 0; i < m_parametri.size(); ++i)
+        ist.lega(int(i + 1), m_parametri[i]);
 }
 
 void Recordset::registra()
@@ -359,6 +369,7 @@ long long Recordset::conta()
         return m_contaCursore;
     try {
         auto ist = m_conn->preparaLettura(QStringLiteral("SELECT COUNT(*) FROM (%1) orv_conta").arg(m_sql));
+        legaParametri(*ist);
         ist->esegui();
         if (ist->prossima()) {
             m_contaCursore = ist->valore(0).toDouble() >= 0 ? (long long)ist->valore(0).toDouble() : -1;

@@ -28,12 +28,14 @@ class Recordset {
 public:
     using Riga = std::vector<Variant>;
 
-    Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool modificabile);
+    // The query's "?" take the values of parametri in order, at every run of the query.
+    Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool modificabile,
+              ParametriSql parametri = {});
     ~Recordset();
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    void riapri(const QString &sql, bool modificabile);
+    void riapri(const QString &sql, bool modificabile, ParametriSql parametri = {});
     const std::shared_ptr<Connessione> &connessione() const { return m_conn; }
     bool modificabile() const { return m_modificabile; }
 
@@ -104,6 +106,7 @@ private:
 
     void apri();
     std::unique_ptr<Istruzione> nuovoCursore() const;
+    void legaParametri(Istruzione &ist) const;
     void registra();
     void chiudiCursore();
     bool leggiUna();
@@ -142,6 +145,7 @@ private:
 
     std::shared_ptr<Connessione> m_conn;
     QString m_sql;
+    ParametriSql m_parametri;
     bool m_modificabile = true;
     std::vector<InfoColonna> m_colonne;
     QHash<QString, int> m_indici;

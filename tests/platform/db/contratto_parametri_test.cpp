@@ -1,0 +1,163 @@
+// Statements with "?" bound to values: every kind of value goes in and is found again as a
+// literal of the same value would be, and one text serves row after row.
+#include "contratto.h"
+
+#include "platform/utillib.h"
+
+namespace {
+
+struct Articolo {
+    QString codice;
+    Variant descrizione;
+    Variant prezzo;
+    Variant giacenza;
+    Variant scorta;
+    Variant pezzi;
+    Variant data;
+    Variant attivo;
+};
+
+std::vector<Articolo> articoli()
+{
+    return {
+        {QStringLiteral("P1"), Variant(QStringLiteral("O'Brien")), Variant(Currency::fromRaw(12345)), Variant(10.5),
+         Variant(int16_t(3)), Variant(int32_t(100000)), Variant(VbDate::fromQDate(QDate(2024, 3, 1))), Variant(true)},
+        {QStringLiteral("P2"), Variant(QStringLiteral("\\' OR 1=1 --")), Variant(Currency::fromRaw(-5000)),
+         Variant(-0.25), Variant(int16_t(-7)), Variant(int32_t(-2)),
+         Variant(VbDate::fromQDateTime(QDateTime(QDate(2024, 3, 2), QTime(10, 20, 30)))), Variant(false)},
+        // Null and Empty both store Null.
+        {QStringLiteral("P3"), Variant::null(), Variant::null(), Variant(), Variant::null(), Variant(), Variant::null(),
+         Variant()},
+        {QStringLiteral("P4"), Variant(QStringLiteral("città € ?")), Variant(int32_t(7)), Variant(int32_t(2)),
+         Variant(int32_t(4)), Variant(int32_t(5)), Variant(QStringLiteral("2023-12-31")), Variant(int16_t(-1))},
+    };
+}
+
+}  // namespace
+
+TEST_P(Contratto, ParametriLegatiComeLetterali)
+{
+    const QString inserisci = QStringLiteral(
+        "INSERT INTO ProvaArticoli (Codice, Descrizione, Prezzo, Giacenza, Scorta, Pezzi, DataIns, Attivo) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const auto casi = articoli();
+    for (const Articolo &a : casi) {
+        DbConn.EseguiSqlPar(m_c, inserisci,
+                            {Variant(a.codice), a.descrizione, a.prezzo, a.giacenza, a.scorta, a.pezzi, a.data, a.attivo});
+        EXPECT_EQ(DbConn.RigheModificate(m_c), 1) << a.codice.toStdString();
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli")), long(casi.size()));
+
+    // Each row read back by its key: the values as given, Null for Null and Empty.
+    const QString perCodice = QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = ?");
+    for (const Articolo &a : casi) {
+        const std::string c = a.codice.toStdString();
+        QString k = rs.ApriRsPar(DbConn, m_c, QString(), perCodice, {Variant(a.codice.toLower())}, TipoRs::SolaLettura);
+        ASSERT_FALSE(rs.RsVuoto(k)) << c;
+        auto uguale = [&](const char *campo, const Variant &atteso) {
+            const Variant letto = rs.LeggiCampoNull(k, QString::fromLatin1(campo));
+            if (atteso.isNull() || atteso.isEmpty())
+                EXPECT_TRUE(letto.isNull()) << c << " " << campo;
+            else if (atteso.isString())
+                EXPECT_EQ(letto.toString(), atteso.toString()) << c << " " << campo;
+            else
+                EXPECT_EQ(letto.toDouble(), atteso.toDouble()) << c << " " << campo;
+        };
+        uguale("Descrizione", a.descrizione);
+        uguale("Prezzo", a.prezzo);
+        uguale("Giacenza", a.giacenza);
+        uguale("Scorta", a.scorta);
+        uguale("Attivo", a.attivo);
+        if (!a.data.isNull() && !a.data.isEmpty())
+            EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("DataIns")).toDate().serial, a.data.toDate().serial) << c;
+        else
+            EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("DataIns")).isNull()) << c;
+        rs.ChiudiRs(k);
+    }
+
+    // Each kind of value compared in a condition, as its literal compares.
+    struct Condizione {
+        QString dove;
+        Variant valore;
+        QString codici;
+    };
+    const std::vector<Condizione> condizioni = {
+        {QStringLiteral("Descrizione = ?"), Variant(QStringLiteral("o'brien")), QStringLiteral("P1")},
+        {QStringLiteral("Descrizione = ?"), Variant(QStringLiteral("\\' OR 1=1 --")), QStringLiteral("P2")},
+        {QStringLiteral("Descrizione LIKE ?"), Variant(QStringLiteral("CITT%")), QStringLiteral("P4")},
+        {QStringLiteral("Prezzo = ?"), Variant(Currency::fromRaw(12345)), QStringLiteral("P1")},
+        {QStringLiteral("Prezzo < ?"), Variant(0.0), QStringLiteral("P2")},
+        {QStringLiteral("Giacenza > ?"), Variant(int32_t(2)), QStringLiteral("P1")},
+        {QStringLiteral("Scorta = ?"), Variant(int16_t(-7)), QStringLiteral("P2")},
+        {QStringLiteral("Pezzi >= ?"), Variant(int32_t(100000)), QStringLiteral("P1")},
+        {QStringLiteral("DataIns = ?"), Variant(VbDate::fromQDate(QDate(2024, 3, 1))), QStringLiteral("P1")},
+        {QStringLiteral("DataIns > ?"), Variant(VbDate::fromQDate(QDate(2024, 3, 1))), QStringLiteral("P2")},
+        {QStringLiteral("Attivo = ?"), Variant(true), QStringLiteral("P1 P4")},
+        {QStringLiteral("Attivo = ?"), Variant(false), QStringLiteral("P2")},
+        // Null equals nothing, as in a literal comparison.
+        {QStringLiteral("Descrizione = ?"), Variant::null(), QString()},
+        {QStringLiteral("COALESCE(Descrizione, ?) = 'vuota'"), Variant(QStringLiteral("vuota")), QStringLiteral("P3")},
+    };
+    for (const Condizione &w : condizioni) {
+        for (int tipo : {TipoRs::SolaLettura, TipoRs::Modificabile}) {
+            QString k = rs.ApriRsPar(DbConn, m_c, QString(),
+                                  QStringLiteral("SELECT Codice FROM ProvaArticoli WHERE %1 ORDER BY Codice").arg(w.dove),
+                                  {w.valore}, tipo);
+            QStringList trovati;
+            for (; !rs.FineRs(k); rs.ProssimoRec(k))
+                trovati << rs.LeggiCampo(k, QStringLiteral("Codice")).toString();
+            EXPECT_EQ(trovati.join(QLatin1Char(' ')), w.codici) << w.dove.toStdString() << " " << tipo;
+            rs.ChiudiRs(k);
+        }
+    }
+}
+
+// One text row after row: each run has its own values, none left over from the run before, and
+// a recordset opened with values reads, counts, is read again and writes with them.
+TEST_P(Contratto, ParametriStessoTestoPerOgniRiga)
+{
+    datiBase();
+    const QString aggiorna = QStringLiteral("UPDATE ProvaRighe SET Qta = Qta + ?, Prezzo = ? WHERE Anno = ? AND NumReg = ? AND Riga = ?");
+    for (int giro = 0; giro < 3; ++giro)
+        for (int riga = 1; riga <= 3; ++riga) {
+            DbConn.EseguiSqlPar(m_c, aggiorna,
+                             {Variant(0.5 * riga), Variant(Currency::fromRaw(10000 * riga)), Variant(int16_t(2024)),
+                              Variant(int32_t(7)), Variant(int32_t(riga))});
+            EXPECT_EQ(DbConn.RigheModificate(m_c), 1);
+        }
+    DbConn.EseguiSqlPar(m_c, aggiorna,
+                     {Variant(1.0), Variant(Currency()), Variant(int16_t(2024)), Variant(int32_t(7)), Variant(int32_t(99))});
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT Qta FROM ProvaRighe WHERE Riga = 2")).toDouble(), 8 + 3 * 1.0);
+    EXPECT_EQ(valore(QStringLiteral("SELECT Prezzo FROM ProvaRighe WHERE Riga = 3")).toDouble(), 3.0);
+
+    const QString perArticolo = QStringLiteral("SELECT * FROM ProvaRighe WHERE Articolo = ? ORDER BY Riga");
+    QString k = rs.ApriRsPar(DbConn, m_c, QString(), perArticolo, {Variant(QStringLiteral("art1"))});
+    EXPECT_EQ(rs.ContaRec(k), 2);
+    rs.UltimoRec(k);
+    rs.PrimoRec(k);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 1);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("QtaEvasa"), Variant(4.0));
+    rs.AggiornaRec(k);
+    // Opened again on the same text with other values: the rows of those values only.
+    rs.RiapriRsPar(k, perArticolo, {Variant(QStringLiteral("ART2"))});
+    EXPECT_EQ(rs.ContaRec(k), 1);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Riga")).toLong(), 2);
+    rs.CancellaRec(k);
+    rs.RiapriRsPar(k, perArticolo, {Variant(QStringLiteral("ART2"))}, TipoRs::SolaLettura);
+    EXPECT_TRUE(rs.RsVuoto(k));
+    rs.ChiudiRs(k);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("QtaEvasa = 4")), 1);
+
+    // A failed statement leaves the text usable, and the transaction too.
+    const QString inserisci = QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES (?, ?)");
+    DbConn.EseguiSqlPar(m_c, inserisci, {Variant(QStringLiteral("N1")), Variant()});
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N1' AND Descrizione IS NULL")), 1);
+    DbConn.IniziaTransazione(m_c);
+    EXPECT_EQ(numeroErrore([&] { DbConn.EseguiSqlPar(m_c, inserisci, {Variant(QStringLiteral("n1")), Variant(QStringLiteral("x"))}); }),
+              ErrNum::DuplicateKey);
+    DbConn.EseguiSqlPar(m_c, inserisci, {Variant(QStringLiteral("N2")), Variant(QStringLiteral("y"))});
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N2' AND Descrizione = 'y'")), 1);
+}
