@@ -8,7 +8,18 @@
 
 namespace {
 
-class Impegni : public Ordini {};
+class Impegni : public Ordini {
+protected:
+    // Order num with one staged line of 5 VITE, over an empty commitment row; no message yet.
+    void ordineDiUnaRiga(int32_t num)
+    {
+        m_msg.azzera();
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 0);
+        testata(num);
+        riga(QStringLiteral("OrdVenDettApp"), num, 1, QStringLiteral("VITE"), 5);
+    }
+};
 ORV_SU_OGNI_MOTORE(Impegni);
 
 // Makes the next n saves of a progressive row fail with the error.
@@ -213,12 +224,7 @@ TEST_P(Impegni, ConflittiDiRigaRiprovatiPoiChiesti)
     };
     int32_t num = 0;
     for (const Caso &c : casi) {
-        ++num;
-        m_msg.azzera();
-        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
-        progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 0);
-        testata(num);
-        riga(QStringLiteral("OrdVenDettApp"), num, 1, QStringLiteral("VITE"), 5);
+        ordineDiUnaRiga(++num);
         if (c.risposta)
             m_msg.rispondiMsgBox({c.risposta});
         guastoProgressivo(c.guasti, c.errore);
@@ -368,12 +374,7 @@ TEST_P(Impegni, ConflittiDiRigaInUnaTransazioneDelChiamante)
     };
     int32_t num = 0;
     for (const Caso &c : casi) {
-        ++num;
-        m_msg.azzera();
-        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
-        progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 0);
-        testata(num);
-        riga(QStringLiteral("OrdVenDettApp"), num, 1, QStringLiteral("VITE"), 5);
+        ordineDiUnaRiga(++num);
         DbConn.IniziaTransazione(gsNomeConn);
         esegui(QStringLiteral("UPDATE OrdVenTest SET Stato = 'X' WHERE NumRif = %1").arg(num));
         guastoProgressivo(c.guasti, c.errore);
