@@ -1,11 +1,22 @@
 #include "commitments/riprova_riga.h"
 
+#include "platform/db/dbconn.h"
 #include "platform/msgbox.h"
 #include "platform/utillib.h"
+#include "programma/globals.h"
 #include "startup/avanz_elab.h"
 #include "startup/transazioni.h"
 
 namespace {
+
+// The transaction level of the company connection (0 when it cannot be read: nothing open).
+int livelloTransazione()
+{
+    int livello = 0;
+    ErroriIgnorati ignora;
+    ignora([&] { livello = DbConn.LivelloTransazione(gsNomeConn); });
+    return livello;
+}
 
 void mostraTentativo(const RiprovaRiga &r, const QString &testo, int contatore)
 {
@@ -17,6 +28,8 @@ void mostraTentativo(const RiprovaRiga &r, const QString &testo, int contatore)
 
 long EseguiRigaConRiprova(const std::vector<std::function<void()>> &passi, const RiprovaRiga &r)
 {
+    // The caller's transaction, if it holds one: the row's own is then a savepoint in it.
+    const int livello = livelloTransazione();
     int contatore = 1;
     size_t passo = 0;
     while (passo < passi.size()) {
@@ -25,9 +38,25 @@ long EseguiRigaConRiprova(const std::vector<std::function<void()>> &passi, const
                 passi[passo]();
             return 0;
         } catch (const VbError &e) {
-            ErroriIgnorati ignora;
-            ignora([] { AnnullaTrans(); });
+            // Only what the row opened is rolled back: when its begin is what failed, a
+            // rollback would take the caller's transaction instead.
+            if (livelloTransazione() > livello) {
+                ErroriIgnorati ignora;
+                ignora([] { AnnullaTrans(); });
+            }
             const long numero = UtilLib.NumErrore(e.numero());
+            if (livello > 0 && (numero != ErrNum::RowChanged || contatore >= 10)) {
+                // Inside the caller's transaction a row may be read again when another user
+                // changed it (whose work is committed by then), but never wait on: a locked row
+                // means a wait that timed out or a deadlock the server broke, and the rows the
+                // caller's transaction already holds may be what the other user waits for. Nor
+                // may a question be asked while they are held, nor a step run past a failure
+                // (it would commit the caller's work with the row's). The row stops with its
+                // error, which the policy is told of, and the caller rolls back and decides.
+                if (r.altroErrore)
+                    r.altroErrore(e);
+                return numero;
+            }
             const bool bloccati = numero == ErrNum::RowLocked;
             if (bloccati || numero == ErrNum::RowChanged) {
                 const QString testo = bloccati ? QStringLiteral("Dati bloccati tentativo n. ")

@@ -7,6 +7,11 @@
 //   without its transaction);
 // - any other error is handed to the caller's policy, which either stops the row (its number is
 //   the result) or lets it go on with the step after the failed one.
+// Run inside a transaction of the caller's (on the company connection), the row's transaction is
+// a savepoint in it, rolled back alone on an error. A row changed by another user is then run
+// again up to ten attempts; any other error, a locked row or the tenth change stops the row with
+// its number (no question, no step past the failure); the policy is told, its answer not asked.
+// The caller then rolls its own transaction back, and may run the whole of it again.
 #pragma once
 
 #include <QString>

@@ -114,8 +114,11 @@ bool erroreImpegni(int16_t numero)
 }  // namespace
 
 bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
-                      bool pbAggImpegni)
+                      bool pbAggImpegni, long *plErrore)
 {
+    long ignorato = 0;
+    long &numeroErrore = plErrore ? *plErrore : ignorato;
+    numeroErrore = 0;
     Clessidra(true);
     struct PuntatoreNormale {
         ~PuntatoreNormale() { Clessidra(false); }
@@ -133,11 +136,11 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
         if (pbDisaggTesta) {
             if (!avanzaLock(QStringLiteral("I"), piAnno, plNumRif, psRecLock))
                 return false;
-            if (DisaggiornaImpegni(piAnno, plNumRif, rs, chiaveRigheLiv, QStringLiteral("L"), true, chiaveTes, true,
-                                   QStringLiteral("I"), errore) != 0)
+            if ((numeroErrore = DisaggiornaImpegni(piAnno, plNumRif, rs, chiaveRigheLiv, QStringLiteral("L"), true,
+                                                   chiaveTes, true, QStringLiteral("I"), errore)) != 0)
                 return erroreImpegni(errore);
-            if (DisaggiornaImpegni(piAnno, plNumRif, rs, chiaveRigheDett, QStringLiteral("D"), true, chiaveTes, true,
-                                   QStringLiteral("I"), errore) != 0)
+            if ((numeroErrore = DisaggiornaImpegni(piAnno, plNumRif, rs, chiaveRigheDett, QStringLiteral("D"), true,
+                                                   chiaveTes, true, QStringLiteral("I"), errore)) != 0)
                 return erroreImpegni(errore);
         } else if (pbEsistente) {
             if (!avanzaLock(QStringLiteral("B"), piAnno, plNumRif, psRecLock))
@@ -151,8 +154,8 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
         if (pbAggImpegni) {
             for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
                 QString chiaveApp;
-                if (AggiornaImpegni(piAnno, plNumRif, rs, tipo, true, chiaveTes, chiaveApp, true, QStringLiteral("0"),
-                                    errore) != 0)
+                if ((numeroErrore = AggiornaImpegni(piAnno, plNumRif, rs, tipo, true, chiaveTes, chiaveApp, true,
+                                                    QStringLiteral("0"), errore)) != 0)
                     return erroreImpegni(errore);
             }
         } else {
@@ -167,6 +170,7 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
                 ignora([&] { rs.ChiudiRs(k); });
         return true;
     } catch (const VbError &e) {
+        numeroErrore = UtilLib.NumErrore(e.numero());
         MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(e.numero())));
         return false;
     }

@@ -30,9 +30,12 @@ int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp,
 // the staged rows come in: moved with their commitments posted (pbAggImpegni), or copied, the
 // staged rows staying. True when the save went through; False after any failure, which the
 // routines it calls have already shown, with the lock at the stage reached. The lock is never
-// released here and the header is never written.
+// released here and the header is never written. plErrore, when given, gets the number of the
+// database error that stopped the save (0 for a failure that had none), so that a caller that
+// runs the save inside a transaction of its own can tell a row conflict, worth the whole save
+// again, from a failure that would only repeat.
 bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
-                      bool pbAggImpegni);
+                      bool pbAggImpegni, long *plErrore = nullptr);
 
 // Ends a plain-copy save that went through (the staged rows copied and left in place): the
 // document's staged rows and its lock row (psTipoLock, piAnno, plNumRif, held under psRecLock) go in

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "commitments/com_lock.h"
 #include "orderload/campi_agg.h"
@@ -18,6 +20,7 @@
 #include "platform/percorsi.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avanz_elab.h"
 #include "startup/avvio_globali.h"
 #include "programma/parametri_azienda.h"
 #include "startup/frm_msg_com.h"
@@ -668,45 +671,105 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
     }
 }
 
-bool CaricaOrdini::scriviRigheOrdine()
+namespace {
+
+// Errors of another user's work crossing the save (a commitment row changed, locked, or added
+// under the same key meanwhile): the order's save is worth running again whole.
+bool conflitto(long numero)
 {
+    return numero == ErrNum::RowLocked || numero == ErrNum::RowChanged || numero == ErrNum::DuplicateKey;
+}
+
+}  // namespace
+
+CaricaOrdini::EsitoSalvataggio CaricaOrdini::salvaInTransazione()
+{
+    // Events wait until the transaction has ended: a click or a timer must not start other work
+    // on the connection while it is open, nor keep it open.
+    EventiSospesi sospesi;
+    const auto livello = [&] {
+        int l = 0;
+        ErroriIgnorati ignora;
+        ignora([&] { l = DbConn.LivelloTransazione(conn()); });
+        return l;
+    };
+    const int livelloPrima = livello();
+    // Everything opened since, savepoints the save may have left included.
+    const auto annulla = [&] {
+        ErroriIgnorati ignora;
+        while (livello() > livelloPrima)
+            if (!ignora([&] { AnnullaTrans(int16_t(0), true, nullptr, true, conn()); }))
+                break;
+    };
     bool aperta = false;
     try {
-        if (!m_righeOrdine.empty()) {
-            IniziaTrans(int16_t(0), true, nullptr, true, conn());
-            aperta = true;
-            for (const QString &sql : m_righeOrdine)
-                DbConn.EseguiSql(conn(), sql);
-            aperta = false;
-            ConfermaTrans(int16_t(0), true, nullptr, true, conn());
+        IniziaTrans(int16_t(0), true, nullptr, true, conn());
+        aperta = true;
+        for (const QString &sql : m_righeOrdine)
+            DbConn.EseguiSql(conn(), sql);
+        long errore = 0;
+        if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock, &errore)) {
+            annulla();
+            return conflitto(errore) ? EsitoSalvataggio::Conflitto : EsitoSalvataggio::Fallito;
         }
-        m_righeOrdine.clear();
-        return true;
+        // The lock row must be gone before the order counts as loaded.
+        SbloccaDatiCerto(msRecLock, QStringLiteral("O"), miAnnoOrd, mlNumRifOrd);
+        // Every transaction of the save was a savepoint in this one, ended by its own routine:
+        // anything else means part of the order was committed or left open on its own.
+        if (livello() != livelloPrima + 1)
+            throw VbError(ErrNum::ServerCallFailed,
+                          QStringLiteral("Salvataggio dell'ordine Anno %1 Numero %2: transazione chiusa prima del tempo")
+                              .arg(miAnnoOrd)
+                              .arg(mlNumRifOrd));
+        aperta = false;
+        ConfermaTrans(int16_t(0), true, nullptr, true, conn());
+        return EsitoSalvataggio::Salvato;
     } catch (const VbError &e) {
-        m_righeOrdine.clear();
-        if (aperta) {
-            ErroriIgnorati ignora;
-            ignora([this] { AnnullaTrans(int16_t(0), true, nullptr, true, conn()); });
-        }
+        annulla();
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
-        return false;
+        // A begin that waited for another writer in vain is worth another attempt too.
+        return !aperta && conflitto(UtilLib.NumErrore(e.numero())) ? EsitoSalvataggio::Conflitto
+                                                                    : EsitoSalvataggio::Fallito;
     }
+}
+
+bool CaricaOrdini::rileggiLock()
+{
+    // The lock's recordset still holds the row as the rolled-back attempt left it (a later
+    // stage, or deleted): it is read again as the database has it.
+    if (!msRecLock.isEmpty() && goRsLock) {
+        ErroriIgnorati ignora;
+        ignora([&] { goRsLock->ChiudiRs(msRecLock); });
+    }
+    msRecLock.clear();
+    bool nuovo = true;
+    QString utente, gestione, varie;
+    return LockDati(QStringLiteral("0"), QStringLiteral("O"), miAnnoOrd, mlNumRifOrd, nuovo, false, msRecLock,
+                    QStringLiteral("Caricamento Ordine"), utente, gestione, varie, true) == EsitoLock::Preso;
 }
 
 bool CaricaOrdini::AggiornaOrd()
 {
-    if (!scriviRigheOrdine())
-        return false;
-    try {
-        if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock))
+    for (int tentativo = 1;; ++tentativo) {
+        // What the save has to say is shown once its transaction has ended, never while it
+        // holds the database; an attempt run again says nothing of the one before.
+        MessaggiTrattenuti messaggi;
+        const EsitoSalvataggio esito = salvaInTransazione();
+        if (esito == EsitoSalvataggio::Salvato) {
+            m_righeOrdine.clear();
+            ErroriIgnorati ignora;
+            ignora([&] { m_rsOrd.ChiudiRs(msKeyTestata); });
+            msKeyTestata.clear();
+            return true;
+        }
+        if (esito == EsitoSalvataggio::Fallito || tentativo >= MaxTentativiSalvataggio || !rileggiLock()) {
+            m_righeOrdine.clear();
             return false;
-        // The lock row must be gone before the order counts as loaded.
-        SbloccaDatiCerto(msRecLock, QStringLiteral("O"), miAnnoOrd, mlNumRifOrd);
-        m_rsOrd.ChiudiRs(msKeyTestata);
-        msKeyTestata.clear();
-        return true;
-    } catch (const VbError &) {
-        return false;
+        }
+        messaggi.Scarta();
+        // Another run's order holds the rows: let it end first, at a time of its own so that
+        // two runs that met do not meet again in step.
+        QThread::msleep(50 + QRandomGenerator::global()->bounded(100 * tentativo));
     }
 }
 

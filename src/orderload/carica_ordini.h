@@ -62,7 +62,12 @@ public:
     bool InsRigaSpesa(QString &psRiga);
     bool ElaboraDet(QString &psRiga);
     bool ElaboraLiv(QString &psRiga);
-    // Saves the order in progress from the staging tables and releases its lock.
+    // Writes the order's queued charges and staged rows, saves the order from the staging tables
+    // and releases its lock, all in one transaction: the order is either wholly in or left as its
+    // header's transaction left it (header, lock at its first stage, journal entry), which the
+    // removal of an interrupted order handles. When the save meets another run's work (a
+    // commitment row locked or changed), it is rolled back whole and run again, up to
+    // MaxTentativiSalvataggio times. False after the failure has been shown (the lock stays).
     bool AggiornaOrd();
 
     // Tells the user that the load stopped; with pbCancTest first removes the order in progress.
@@ -104,6 +109,8 @@ public:
 
     // How many times a header insert meeting a duplicate number is retried with a new number.
     static constexpr int MaxTentativiTestata = 50;
+    // How many times an order's save is run, when another run's work crosses it.
+    static constexpr int MaxTentativiSalvataggio = 10;
 
 private:
     QString conn() const;
@@ -119,11 +126,16 @@ private:
     void scriviOrdineFile(int32_t ordine);
     void cancellaOrdineFile(int16_t anno, int32_t numRif);
     // The order's charge rows and staged lines and levels wait here until the order is
-    // committed, then go in with one transaction: a commit per row cost more than the rest of
-    // the load, and the records are read with the window's events running, which must never
-    // happen while a transaction holds the database.
+    // committed, then go in with its save, in one transaction: a commit per row cost more than
+    // the rest of the load, and the records are read with the window's events running, which
+    // must never happen while a transaction holds the database.
     void accodaRiga(QString sql) { m_righeOrdine.push_back(std::move(sql)); }
-    bool scriviRigheOrdine();
+    // One attempt at the order's transaction (queued rows, save, lock released), ended either
+    // way before it answers; messages are the caller's to hold.
+    enum class EsitoSalvataggio { Salvato, Conflitto, Fallito };
+    EsitoSalvataggio salvaInTransazione();
+    // Reads the order's lock again after a rolled-back attempt; False when it is not there.
+    bool rileggiLock();
 
     QString m_nomeConn;
     scDbRs m_rsOrd;  // the window's recordset manager: the header being added

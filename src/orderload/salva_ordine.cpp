@@ -23,10 +23,10 @@ struct TabelleOrdiniVendita {
 
 }  // namespace
 
-bool SalvaOrdineDaAppoggio(int16_t piAnno, int32_t plNumRif, QString &psRecLock)
+bool SalvaOrdineDaAppoggio(int16_t piAnno, int32_t plNumRif, QString &psRecLock, long *plErrore)
 {
     TabelleOrdiniVendita tabelle;
-    return AggiornaDocDaApp(piAnno, plNumRif, true, true, psRecLock, true);
+    return AggiornaDocDaApp(piAnno, plNumRif, true, true, psRecLock, true, plErrore);
 }
 
 void RimuoviOrdineCaricato(int16_t piAnno, int32_t plNumRif)

@@ -7,7 +7,8 @@
 #include <QString>
 #include <cstdint>
 
-// True when the order is saved; False after the save reported its failure (the lock stays).
-bool SalvaOrdineDaAppoggio(int16_t piAnno, int32_t plNumRif, QString &psRecLock);
+// True when the order is saved; False after the save reported its failure (the lock stays), with
+// the number of the database error that stopped it in plErrore when given (0: none).
+bool SalvaOrdineDaAppoggio(int16_t piAnno, int32_t plNumRif, QString &psRecLock, long *plErrore = nullptr);
 // Raises the database error when a step fails.
 void RimuoviOrdineCaricato(int16_t piAnno, int32_t plNumRif);

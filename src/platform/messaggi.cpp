@@ -1,8 +1,20 @@
 #include "platform/messaggi.h"
 
 #include <QTextStream>
+#include <variant>
+#include <vector>
+
+#include "platform/msgbox.h"
+
+struct MessaggiTrattenuti::Dati {
+    std::vector<std::variant<RichiestaMsg, RichiestaMsgBox>> elenco;
+    Dati *esterno = nullptr;
+};
 
 namespace {
+// The innermost hold in force, if any.
+MessaggiTrattenuti::Dati *gTrattenuti = nullptr;
+
 GestoreMsg &gestoreMsg()
 {
     static GestoreMsg g;
@@ -33,6 +45,10 @@ void impostaGestoreMsg(GestoreMsg gestore) { gestoreMsg() = std::move(gestore); 
 
 int mostraMsg(const RichiestaMsg &richiesta)
 {
+    if (gTrattenuti) {
+        gTrattenuti->elenco.emplace_back(richiesta);
+        return 1;
+    }
     if (gestoreMsg())
         return gestoreMsg()(richiesta);
     QTextStream(stderr) << richiesta.testo << "\n";
@@ -76,3 +92,44 @@ QStringList scegliFile(const RichiestaFile &richiesta)
         return gestoreFile()(richiesta);
     return {};
 }
+
+// The message box's seam keeps its messages here too, so that one hold keeps both in order.
+bool trattieniMsgBox(const RichiestaMsgBox &richiesta)
+{
+    if (!gTrattenuti)
+        return false;
+    gTrattenuti->elenco.emplace_back(richiesta);
+    return true;
+}
+
+MessaggiTrattenuti::MessaggiTrattenuti() : m_d(std::make_unique<Dati>())
+{
+    m_d->esterno = gTrattenuti;
+    gTrattenuti = m_d.get();
+}
+
+MessaggiTrattenuti::~MessaggiTrattenuti()
+{
+    gTrattenuti = m_d->esterno;
+    Mostra();
+}
+
+void MessaggiTrattenuti::Mostra()
+{
+    // Shown where this hold's messages would have gone without it: the outer hold, or the user.
+    Dati *attuale = gTrattenuti;
+    gTrattenuti = m_d->esterno;
+    auto elenco = std::move(m_d->elenco);
+    m_d->elenco.clear();
+    for (const auto &m : elenco) {
+        if (const auto *r = std::get_if<RichiestaMsg>(&m))
+            mostraMsg(*r);
+        else if (const auto *b = std::get_if<RichiestaMsgBox>(&m))
+            MsgBox(b->testo, b->stile, b->titolo);
+    }
+    gTrattenuti = attuale;
+}
+
+void MessaggiTrattenuti::Scarta() { m_d->elenco.clear(); }
+
+bool MessaggiTrattenuti::Vuoto() const { return m_d->elenco.empty(); }

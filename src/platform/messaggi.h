@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/variant.h"
 
@@ -60,3 +61,27 @@ struct RichiestaFile {
 using GestoreFile = std::function<QStringList(const RichiestaFile &)>;
 void impostaGestoreFile(GestoreFile gestore);
 QStringList scegliFile(const RichiestaFile &richiesta);
+
+// While an instance lives, the messages of the shared message window and of the system message
+// box are kept instead of shown: for a stretch of work during which no window may wait on the
+// user, such as a database transaction that holds rows other users wait for. Each is answered
+// as a run without windows answers it (its first button), so such a stretch must ask nothing
+// whose answer matters. Mostra() shows the kept messages through the handlers installed, in
+// the order they came; Scarta() forgets them; what is still kept when the instance ends is
+// shown then. Instances nest: an inner one hands what it shows to the outer one.
+class MessaggiTrattenuti {
+public:
+    MessaggiTrattenuti();
+    ~MessaggiTrattenuti();
+    MessaggiTrattenuti(const MessaggiTrattenuti &) = delete;
+    MessaggiTrattenuti &operator=(const MessaggiTrattenuti &) = delete;
+
+    void Mostra();
+    void Scarta();
+    bool Vuoto() const;
+
+    struct Dati;
+
+private:
+    std::unique_ptr<Dati> m_d;
+};

@@ -2,6 +2,9 @@
 
 #include <QTextStream>
 
+// Defined with the hold of messages (messaggi.cpp): True when the message was kept.
+bool trattieniMsgBox(const RichiestaMsgBox &richiesta);
+
 namespace {
 GestoreMsgBox &gestore()
 {
@@ -29,6 +32,8 @@ int primoBottone(int stile)
 
 int MsgBox(const QString &testo, int stile, const QString &titolo)
 {
+    if (trattieniMsgBox(RichiestaMsgBox{testo, stile, titolo}))
+        return primoBottone(stile);
     if (gestore())
         return gestore()(RichiestaMsgBox{testo, stile, titolo});
     QTextStream(stderr) << testo << "\n";

@@ -61,8 +61,10 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     aggiorna();
     f->show();
     f->raise();
-    QApplication::processEvents();
-    m_ultimiEventi.start();
+    if (!EventiSospesi::attivi()) {
+        QApplication::processEvents();
+        m_ultimiEventi.start();
+    }
 }
 
 void AvanzElab::ImpostaOpzioni(const Variant &conteggio, const Variant &barra, const Variant &dimFont)
@@ -98,7 +100,7 @@ void AvanzElab::Avanza(long posizione, const Variant &testo, bool eventi)
     aggiorna();
     // A run may advance thousands of times a second: pending events (the window's painting, a
     // stop button) run at most every IntervalloEventi ms, and always at the last position.
-    if (eventi && (!m_ultimiEventi.isValid() || m_ultimiEventi.elapsed() >= IntervalloEventi
+    if (eventi && !EventiSospesi::attivi() && (!m_ultimiEventi.isValid() || m_ultimiEventi.elapsed() >= IntervalloEventi
                    || m_posizione >= m_totale)) {
         QApplication::processEvents();
         m_ultimiEventi.start();

@@ -63,3 +63,19 @@ private:
     static constexpr qint64 IntervalloEventi = 40;
     QElapsedTimer m_ultimiEventi;  // since events last ran; invalid before the first time
 };
+
+// While an instance lives, no progress controller lets pending events run (the widgets are still
+// set; painting waits for the next time events run): for a stretch of work inside a database
+// transaction, during which a click or a timer must not start other work on the same
+// connection, nor the window keep the transaction open for as long as it takes. Instances nest.
+class EventiSospesi {
+public:
+    EventiSospesi() { ++s_livello; }
+    ~EventiSospesi() { --s_livello; }
+    EventiSospesi(const EventiSospesi &) = delete;
+    EventiSospesi &operator=(const EventiSospesi &) = delete;
+    static bool attivi() { return s_livello > 0; }
+
+private:
+    static inline int s_livello = 0;
+};
