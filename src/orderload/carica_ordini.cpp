@@ -61,6 +61,39 @@ QString impronta(const QString &percorso)
 
 bool esiste(const QString &percorso) { return QFileInfo::exists(PercorsoLocale(percorso)); }
 
+// The values of a queued row, bound in order to the "?" of its statement: the text is then the
+// same for every row, and the engine prepares it once for the whole load. Each value is the one
+// the literal SqlVal writes for its type would give: Null for a missing or empty value, a text,
+// a whole number, a number or a date.
+class ValoriRiga {
+public:
+    QString operator()(const Variant &v, int tipo)
+    {
+        m_valori.push_back(valore(v, tipo));
+        return QStringLiteral("?");
+    }
+    ParametriSql prendi() { return std::move(m_valori); }
+
+private:
+    static Variant valore(const Variant &v, int tipo)
+    {
+        if (v.isNull() || v.isEmpty() || v.isMissing() || (v.isString() && v.rawString().isEmpty()))
+            return Variant::null();
+        if (tipo == 8)
+            return Variant(v.toString());
+        if (v.isString() && v.rawString().trimmed().isEmpty())
+            return Variant::null();
+        switch (tipo) {
+        case 2: return Variant(v.toInteger());
+        case 3: return Variant(v.toLong());
+        case 5: return Variant(v.toDouble());
+        case 7: return Variant(v.toDate());
+        default: sollevaErrore(ErrNum::InvalidProcedureCall);
+        }
+    }
+    ParametriSql m_valori;
+};
+
 }  // namespace
 
 CaricaOrdini::CaricaOrdini(QString nomeConn)
@@ -553,18 +586,20 @@ bool CaricaOrdini::InsRigaSpesa(QString &psRiga)
 {
     const DatiRecordOrd &S = Lettore.DatiSpesa;
     ++mlRigaSpesa;
+    ValoriRiga lit;
     QString sql = QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Percentuale, Importo, "
                                  "ImportoMax, ImportoMin, SoggRitAcc");
-    QString valori = UtilLib.SqlVal(Variant(miAnnoOrd), 2) + ", " + UtilLib.SqlVal(Variant(mlNumRifOrd), 3) + ", " +
-                     UtilLib.SqlVal(Variant(mlRigaSpesa), 3) + ", " + UtilLib.SqlVal(S[1], 8) + ", " +
-                     UtilLib.SqlVal(S[2], 8);
+    // Values in the order of their "?" (a list's << runs left to right).
+    QStringList valori;
+    valori << lit(Variant(miAnnoOrd), 2) << lit(Variant(mlNumRifOrd), 3) << lit(Variant(mlRigaSpesa), 3)
+           << lit(S[1], 8) << lit(S[2], 8);
     for (int i = 3; i <= 6; ++i)
-        valori += ", " + UtilLib.SqlVal(S[i], 5);
-    valori += UtilLib.ValVuoto(S[CampoS::SoggRitAcc]) ? QStringLiteral(", 'N'")
-                                                       : ", " + UtilLib.SqlVal(S[CampoS::SoggRitAcc], 8);
+        valori << lit(S[i], 5);
+    valori << (UtilLib.ValVuoto(S[CampoS::SoggRitAcc]) ? QStringLiteral("'N'") : lit(S[CampoS::SoggRitAcc], 8));
     const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.spesa, psRiga);
-    sql += agg.colonne + QStringLiteral(") Values ( ") + valori + agg.valori + QStringLiteral(")");
-    accodaRiga(std::move(sql));
+    sql += agg.colonne + QStringLiteral(") Values ( ") + valori.join(QStringLiteral(", ")) + agg.valori +
+           QStringLiteral(")");
+    accodaRiga(std::move(sql), lit.prendi());
     return true;
 }
 
@@ -572,7 +607,7 @@ bool CaricaOrdini::ElaboraDet(QString &psRiga)
 {
     try {
         const DatiRecordOrd &D = Lettore.DatiDettaglio;
-        const auto lit = [](const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); };
+        ValoriRiga lit;
         const auto vuotoSeNull = [&](const Variant &v, int tipo) {
             return (v.isNull() || v.isEmpty()) ? lit(Variant(QString()), 8) : lit(v, tipo);
         };
@@ -634,7 +669,8 @@ bool CaricaOrdini::ElaboraDet(QString &psRiga)
 
         const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.dettaglio, psRiga);
         accodaRiga(QStringLiteral("Insert INTO OrdVenDettApp (") + c.join(QStringLiteral(", ")) + agg.colonne +
-                   QStringLiteral(") Values ( ") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"));
+                       QStringLiteral(") Values ( ") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"),
+                   lit.prendi());
         return true;
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
@@ -646,7 +682,7 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
 {
     try {
         const DatiRecordOrd &L = Lettore.DatiLivello;
-        const auto lit = [](const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); };
+        ValoriRiga lit;
         // The levels are part of the row's key: an article with one level group has an empty
         // second level, never a missing one.
         const auto chiave = [&](const Variant &v) {
@@ -663,7 +699,8 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
                       lit(L[14], 5), lit(L[15], 5)};
         const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.livello, psRiga);
         accodaRiga(QStringLiteral("Insert INTO OrdVenLivApp (") + c.join(QStringLiteral(" , ")) + agg.colonne +
-                   QStringLiteral(") Values (") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"));
+                       QStringLiteral(") Values (") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"),
+                   lit.prendi());
         return true;
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
@@ -705,8 +742,8 @@ CaricaOrdini::EsitoSalvataggio CaricaOrdini::salvaInTransazione()
     try {
         IniziaTrans(int16_t(0), true, nullptr, true, conn());
         aperta = true;
-        for (const QString &sql : m_righeOrdine)
-            DbConn.EseguiSql(conn(), sql);
+        for (const RigaInAttesa &r : m_righeOrdine)
+            DbConn.EseguiSqlPar(conn(), r.sql, r.valori);
         long errore = 0;
         if (!SalvaOrdineDaAppoggio(miAnnoOrd, mlNumRifOrd, msRecLock, &errore)) {
             annulla();

@@ -129,7 +129,11 @@ private:
     // committed, then go in with its save, in one transaction: a commit per row cost more than
     // the rest of the load, and the records are read with the window's events running, which
     // must never happen while a transaction holds the database.
-    void accodaRiga(QString sql) { m_righeOrdine.push_back(std::move(sql)); }
+    struct RigaInAttesa {
+        QString sql;
+        ParametriSql valori;  // bound to the statement's "?" in order
+    };
+    void accodaRiga(QString sql, ParametriSql valori) { m_righeOrdine.push_back({std::move(sql), std::move(valori)}); }
     // One attempt at the order's transaction (queued rows, save, lock released), ended either
     // way before it answers; messages are the caller's to hold.
     enum class EsitoSalvataggio { Salvato, Conflitto, Fallito };
@@ -142,5 +146,5 @@ private:
     QString m_impronta;     // content fingerprint of the file being loaded
     QString m_fileCorrente;
     int32_t m_ordineFile = 0;  // place of the order in progress among the file's headers
-    std::vector<QString> m_righeOrdine;  // statements of the order in progress not yet run
+    std::vector<RigaInAttesa> m_righeOrdine;  // statements of the order in progress not yet run
 };

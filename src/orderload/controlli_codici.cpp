@@ -16,123 +16,153 @@
 
 namespace {
 
-QString v(const QString &testo) { return UtilLib.SqlVal(Variant(testo), 8); }
+// The columns every branch gives, under the same names, after its ordinal.
+const QStringList kColonne{QStringLiteral("Codice"), QStringLiteral("Mastro"), QStringLiteral("Conto"),
+                           QStringLiteral("Tipo"), QStringLiteral("RagOrd")};
 
-// One row of the union: the columns every branch gives under the same names.
-struct RigaUnione {
-    int ordinale = 0;
-    QString codice, mastro, conto, tipo, ragOrd;
+// The look-up of one code: a query giving at most one row of the columns above, whose "?"
+// take the values in order.
+struct Ricerca {
+    QString sql;
+    QStringList valori;
 };
 
-// The branches of one record's query, in building order.
+// A code looked up in `tabella` (`selezione` is "SELECT <columns> FROM <tabella>"): the row
+// whose `colonna` is the code, or, when the table is translated, first the row whose
+// `collegamento` joins the TabTrascod row of the external code. Written as two plain
+// look-ups, each of which the database answers from an index (a condition joining the two
+// with OR made it read the whole table for every record).
+Ricerca CercaCodice(const QString &selezione, const QString &colonna, const QString &collegamento,
+                    const QString &nomeTrasc, const QString &codice, bool tradotta)
+{
+    const QString diretta = selezione + QStringLiteral(" WHERE ") + colonna + QStringLiteral(" = ?");
+    if (!tradotta)
+        return {diretta, {codice}};
+    return {selezione + QStringLiteral(" INNER JOIN TabTrascod ON ") + collegamento +
+                QStringLiteral(" WHERE TabTrascod.CodExt = ? AND TabTrascod.Tabella = ? UNION ALL ") + diretta,
+            {codice, nomeTrasc, codice}};
+}
+
+// The branches of one record's query, in building order; each is tagged with the code it
+// looks up (0: the placeholder, which looks nothing up).
 class Interrogazione {
 public:
-    explicit Interrogazione(QString nomeConn) : m_conn(std::move(nomeConn)) {}
+    explicit Interrogazione(const LettoreOrdini &l) : m_lettore(l) {}
 
-    int prossimoOrdinale() const { return int(m_rami.size()) + 1; }
-    // `tag` 0: the placeholder, which fixes the columns and reports nothing.
-    void aggiungi(int tag, const QString &select) { m_rami.push_back({tag, select}); }
-    // "SELECT n AS Ordinale, <codice> AS Codice, 'x1' AS Mastro, ... FROM <tabella>" and the
-    // condition: through TabTrascod when the table is translated, else the code itself.
+    bool vuota() const { return m_rami.empty(); }
+    void aggiungi(int tag, Ricerca r) { m_rami.push_back({tag, std::move(r)}); }
+    // A code of a table: "SELECT <colonna> AS Codice, 'x1' AS Mastro, ... FROM <tabella>", found
+    // through TabTrascod when the table is translated, else by the code itself.
     void aggiungiCodice(int tag, const QString &colonna, const QString &tabella, const QString &nomeTrasc,
                         const QString &codice, bool tradotta)
     {
-        QString s = QStringLiteral("SELECT %1 AS Ordinale, %2 AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
-                                   "'x4' AS RagOrd FROM %3")
-                        .arg(prossimoOrdinale())
-                        .arg(colonna, tabella);
-        s += CondizioneCodice(colonna, nomeTrasc, codice, tradotta);
-        aggiungi(tag, s);
-    }
-    static QString CondizioneCodice(const QString &colonna, const QString &nomeTrasc, const QString &codice,
-                                    bool tradotta)
-    {
-        if (!tradotta)
-            return QStringLiteral(" WHERE ") + colonna + QStringLiteral(" = ") + v(codice);
-        return QStringLiteral(" LEFT JOIN TabTrascod ON ") + colonna + QStringLiteral(" = TabTrascod.CodInt1") +
-               QStringLiteral(" WHERE (TabTrascod.CodExt = ") + v(codice) + QStringLiteral(" AND TabTrascod.Tabella = ") +
-               v(nomeTrasc) + QStringLiteral(") OR ") + colonna + QStringLiteral(" = ") + v(codice);
+        aggiungi(tag, CercaCodice(QStringLiteral("SELECT ") + colonna +
+                                      QStringLiteral(" AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
+                                                     "'x4' AS RagOrd FROM ") +
+                                      tabella,
+                                  colonna, colonna + QStringLiteral(" = TabTrascod.CodInt1"), nomeTrasc, codice,
+                                  tradotta));
     }
 
-    // Runs the query, hands each row to `scrivi` with its branch's tag, and answers the tags
-    // of the built branches that found nothing, in ordinal order.
-    std::vector<int> esegui(const std::function<void(int tag, const RigaUnione &)> &scrivi)
+    // Hands each code found to `scrivi` with its branch's tag, in building order, and answers
+    // the tags of the branches that found nothing, in the same order. The codes the reader has
+    // not met yet in this file are looked up with one query: one branch each, limited to one
+    // row and tagged with its ordinal, so that the rows that come back tell which exist.
+    std::vector<int> esegui(const std::function<void(int tag, const RigaLetta &)> &scrivi)
     {
-        QString sql;
+        const QString conn = m_lettore.nomeConn();
+        std::vector<RigaLetta> risposte(m_rami.size());
+        std::vector<size_t> daLeggere;
+        std::vector<QString> chiavi(m_rami.size());
         for (size_t i = 0; i < m_rami.size(); ++i) {
-            if (i > 0)
-                sql += QStringLiteral(" UNION ALL ");
-            sql += QStringLiteral("SELECT * FROM (") + DbConn.SqlPrimaRiga(m_conn, m_rami[i].select) +
-                   QStringLiteral(") r") + QString::number(i + 1);
-        }
-        sql += QStringLiteral(" ORDER BY 1");
-        std::vector<RigaUnione> righe;
-        {
-            scDbRs rs;
-            const QString k = rs.ApriRs(DbConn, m_conn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
-            for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-                RigaUnione r;
-                r.ordinale = UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Ordinale")));
-                r.codice = rs.LeggiCampo(k, QStringLiteral("Codice")).text();
-                r.mastro = rs.LeggiCampo(k, QStringLiteral("Mastro")).text();
-                r.conto = rs.LeggiCampo(k, QStringLiteral("Conto")).text();
-                r.tipo = rs.LeggiCampo(k, QStringLiteral("Tipo")).text();
-                r.ragOrd = rs.LeggiCampo(k, QStringLiteral("RagOrd")).text();
-                righe.push_back(r);
-            }
-            rs.ChiudiRs(k);
-        }
-        std::set<int> trovati;
-        for (const RigaUnione &r : righe) {
-            if (r.ordinale < 1 || r.ordinale > int(m_rami.size()) || !trovati.insert(r.ordinale).second)
+            if (m_rami[i].tag <= 0)
                 continue;
-            const int tag = m_rami[size_t(r.ordinale - 1)].tag;
-            if (tag > 0)
-                scrivi(tag, r);
+            chiavi[i] = LettoreOrdini::ChiaveCodice(m_rami[i].ricerca.sql, m_rami[i].ricerca.valori);
+            if (const RigaLetta *r = m_lettore.CodiceLetto(chiavi[i]))
+                risposte[i] = *r;
+            else
+                daLeggere.push_back(i);
+        }
+        if (!daLeggere.empty()) {
+            QString sql;
+            QStringList valori;
+            for (size_t n = 0; n < daLeggere.size(); ++n) {
+                const Ricerca &r = m_rami[daLeggere[n]].ricerca;
+                if (n > 0)
+                    sql += QStringLiteral(" UNION ALL ");
+                const QString alias = QStringLiteral("r") + QString::number(n + 1);
+                sql += QStringLiteral("SELECT ") + QString::number(n + 1) + QStringLiteral(" AS Ordinale, ") + alias +
+                       QStringLiteral(".* FROM (") + DbConn.SqlPrimaRiga(conn, r.sql) + QStringLiteral(") ") + alias;
+                valori += r.valori;
+            }
+            sql += QStringLiteral(" ORDER BY 1");
+            std::vector<RigaLetta> lette(daLeggere.size());
+            {
+                scDbRs rs;
+                const QString k = ApriLettura(rs, conn, sql, valori);
+                for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+                    const int ordinale = UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Ordinale")));
+                    if (ordinale < 1 || ordinale > int(lette.size()) || lette[size_t(ordinale - 1)].trovata)
+                        continue;
+                    RigaLetta &r = lette[size_t(ordinale - 1)];
+                    r.trovata = true;
+                    for (const QString &c : kColonne)
+                        r.valori.push_back(Variant(rs.LeggiCampo(k, c).text()));
+                }
+                rs.ChiudiRs(k);
+            }
+            for (size_t n = 0; n < daLeggere.size(); ++n) {
+                m_lettore.RicordaCodice(chiavi[daLeggere[n]], lette[n]);
+                risposte[daLeggere[n]] = std::move(lette[n]);
+            }
         }
         std::vector<int> mancanti;
-        for (size_t i = 0; i < m_rami.size(); ++i)
-            if (m_rami[i].tag > 0 && !trovati.count(int(i + 1)))
+        for (size_t i = 0; i < m_rami.size(); ++i) {
+            if (m_rami[i].tag <= 0)
+                continue;
+            if (risposte[i].trovata)
+                scrivi(m_rami[i].tag, risposte[i]);
+            else
                 mancanti.push_back(m_rami[i].tag);
+        }
         return mancanti;
     }
 
 private:
     struct Ramo {
         int tag;
-        QString select;
+        Ricerca ricerca;
     };
-    QString m_conn;
+    const LettoreOrdini &m_lettore;
     std::vector<Ramo> m_rami;
 };
 
+// The columns of a row found, by name.
+enum ColonnaRiga { ColCodice = 0, ColMastro = 1, ColConto = 2, ColTipo = 3, ColRagOrd = 4 };
+
 // The branch of an account: the whole key when the record gives the group, else the external
 // code through TabTrascod (when accounts are translated) or PianoConti.CodTrascodifica.
-QString RamoConto(const QString &gruppo, const QString &mastro, const QString &conto, const QString *tipo,
+Ricerca RamoConto(const QString &gruppo, const QString &mastro, const QString &conto, const QString *tipo,
                   bool tradotta)
 {
-    QString s = QStringLiteral("SELECT 1 AS Ordinale, PianoConti.Gruppo AS Codice, PianoConti.Mastro AS Mastro, "
-                               "PianoConti.Conto AS Conto, PianoConti.Tipo AS Tipo, PianoConti.RagOrd AS RagOrd "
-                               "FROM PianoConti");
+    const QString selezione = QStringLiteral(
+        "SELECT PianoConti.Gruppo AS Codice, PianoConti.Mastro AS Mastro, PianoConti.Conto AS Conto, "
+        "PianoConti.Tipo AS Tipo, PianoConti.RagOrd AS RagOrd FROM PianoConti");
     if (!UtilLib.ValVuoto(Variant(gruppo))) {
-        s += QStringLiteral(" WHERE PianoConti.Gruppo = ") + v(gruppo) + QStringLiteral(" AND PianoConti.Mastro = ") +
-             v(mastro) + QStringLiteral(" AND PianoConti.Conto = ") + v(conto);
-        if (tipo)
-            s += QStringLiteral(" AND PianoConti.Tipo = ") + v(*tipo);
-    } else if (tradotta) {
-        s += QStringLiteral(" LEFT JOIN TabTrascod ON PianoConti.Conto = TabTrascod.CodInt3"
-                            " AND PianoConti.Mastro = TabTrascod.CodInt2 AND PianoConti.Gruppo = TabTrascod.CodInt1"
-                            " WHERE (TabTrascod.CodExt = ") +
-             v(conto) + QStringLiteral(" AND TabTrascod.Tabella = ") + v(QStringLiteral("PianoConti")) +
-             QStringLiteral(") OR PianoConti.CodTrascodifica = ") + v(conto);
-    } else {
-        s += QStringLiteral(" WHERE PianoConti.CodTrascodifica = ") + v(conto);
+        Ricerca r{selezione + QStringLiteral(" WHERE PianoConti.Gruppo = ? AND PianoConti.Mastro = ? AND "
+                                             "PianoConti.Conto = ?"),
+                  {gruppo, mastro, conto}};
+        if (tipo) {
+            r.sql += QStringLiteral(" AND PianoConti.Tipo = ?");
+            r.valori << *tipo;
+        }
+        return r;
     }
-    return s;
+    return CercaCodice(selezione, QStringLiteral("PianoConti.CodTrascodifica"),
+                       QStringLiteral("PianoConti.Conto = TabTrascod.CodInt3 AND PianoConti.Mastro = "
+                                      "TabTrascod.CodInt2 AND PianoConti.Gruppo = TabTrascod.CodInt1"),
+                       QStringLiteral("PianoConti"), conto, tradotta);
 }
-
-const QString kSegnaposto = QStringLiteral(
-    "SELECT 1 AS Ordinale, 'xc' AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, 'x4' AS RagOrd");
 
 // One message per missing code; false when any was missing.
 bool Segnala(const std::vector<int> &mancanti, const std::vector<VoceCodice> &voci,
@@ -188,7 +218,7 @@ void ScriviCodice(std::span<const CodiceTabella> codici, int tag, const QString 
 bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
 {
     try {
-        Interrogazione q(nomeConn());
+        Interrogazione q(*this);
         const bool contoDato = !Vuoto(d, CampoT::GruppoCli) || !Vuoto(d, CampoT::MastroCli) ||
                                !Vuoto(d, CampoT::ContoCli) || !Vuoto(d, CampoT::Tipo);
         if (contoDato && (TraduzioneAttiva(QStringLiteral("PianoConti")) || Vuoto(d, CampoT::RagOrd) ||
@@ -196,19 +226,15 @@ bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
             const QString tipo = d.testo(CampoT::Tipo);
             q.aggiungi(2, RamoConto(d.testo(CampoT::GruppoCli), d.testo(CampoT::MastroCli), d.testo(CampoT::ContoCli),
                                     &tipo, TraduzioneAttiva(QStringLiteral("PianoConti"))));
-        } else {
-            q.aggiungi(0, kSegnaposto);
         }
         const bool docTradotto = TraduzioneAttiva(QStringLiteral("FattDocumenti"));
         if (!Vuoto(d, CampoT::Fattdocumento) && (docTradotto || Vuoto(d, CampoT::PrezzoOrd) || pbContrVal)) {
-            QString s = QStringLiteral("SELECT %1 AS Ordinale, FattDocumenti.FattDocumento AS Codice, "
-                                       "FattDocumenti.PrezzoDDT AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
-                                       "'x4' AS RagOrd FROM FattDocumenti")
-                            .arg(q.prossimoOrdinale());
-            s += Interrogazione::CondizioneCodice(QStringLiteral("FattDocumenti.FattDocumento"),
-                                                  QStringLiteral("FattDocumenti"), d.testo(CampoT::Fattdocumento),
-                                                  docTradotto);
-            q.aggiungi(1, s);
+            q.aggiungi(1, CercaCodice(QStringLiteral("SELECT FattDocumenti.FattDocumento AS Codice, "
+                                                     "FattDocumenti.PrezzoDDT AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
+                                                     "'x4' AS RagOrd FROM FattDocumenti"),
+                                      QStringLiteral("FattDocumenti.FattDocumento"),
+                                      QStringLiteral("FattDocumenti.FattDocumento = TabTrascod.CodInt1"),
+                                      QStringLiteral("FattDocumenti"), d.testo(CampoT::Fattdocumento), docTradotto));
         }
         static const CodiceTabella codici[] = {
             {3, CampoT::Iva, "Tabiva", "Tabiva", "Tabiva.Iva"},
@@ -226,23 +252,23 @@ bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
             {16, CampoT::CentroDiCosto, "CentriDiCosto", "CentriDiCosto", "CentriDiCosto.CentroDiCosto"},
         };
         AggiungiCodici(q, codici, d, pbContrVal, *this);
-        const std::vector<int> mancanti = q.esegui([&](int tag, const RigaUnione &r) {
+        const std::vector<int> mancanti = q.esegui([&](int tag, const RigaLetta &r) {
             if (tag == 1) {
                 if (docTradotto)
-                    d[CampoT::Fattdocumento] = Variant(r.codice);
+                    d[CampoT::Fattdocumento] = Variant(r.testo(ColCodice));
                 if (Vuoto(d, CampoT::PrezzoOrd))
-                    d[CampoT::PrezzoOrd] = Variant(r.mastro);
+                    d[CampoT::PrezzoOrd] = Variant(r.testo(ColMastro));
             } else if (tag == 2) {
                 if (Vuoto(d, CampoT::GruppoCli)) {
-                    d[CampoT::GruppoCli] = Variant(r.codice);
-                    d[CampoT::MastroCli] = Variant(r.mastro);
-                    d[CampoT::ContoCli] = Variant(r.conto);
-                    d[CampoT::Tipo] = Variant(r.tipo);
+                    d[CampoT::GruppoCli] = Variant(r.testo(ColCodice));
+                    d[CampoT::MastroCli] = Variant(r.testo(ColMastro));
+                    d[CampoT::ContoCli] = Variant(r.testo(ColConto));
+                    d[CampoT::Tipo] = Variant(r.testo(ColTipo));
                 }
                 if (Vuoto(d, CampoT::RagOrd))
-                    d[CampoT::RagOrd] = Variant(r.ragOrd);
+                    d[CampoT::RagOrd] = Variant(r.testo(ColRagOrd));
             } else {
-                ScriviCodice(codici, tag, r.codice, d, *this);
+                ScriviCodice(codici, tag, r.testo(ColCodice), d, *this);
             }
         });
         // An account given only by its kind has no code text of its own: the message names the
@@ -263,27 +289,25 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
     d.LivGruppo1.clear();
     d.LivGruppo2.clear();
     try {
-        Interrogazione q(nomeConn());
+        Interrogazione q(*this);
         const bool contiTradotti = TraduzioneAttiva(QStringLiteral("PianoConti"));
         const bool contoDato =
             !Vuoto(d, CampoD::GruppoVen) || !Vuoto(d, CampoD::MastroVen) || !Vuoto(d, CampoD::ContoVen);
         if (contoDato && (contiTradotti || Vuoto(d, CampoD::GruppoVen) || pbContrVal)) {
             q.aggiungi(2, RamoConto(d.testo(CampoD::GruppoVen), d.testo(CampoD::MastroVen), d.testo(CampoD::ContoVen),
                                     nullptr, contiTradotti));
-        } else {
-            q.aggiungi(0, kSegnaposto);
         }
         const bool artTradotti = TraduzioneAttiva(QStringLiteral("Articoli"));
         if (!Vuoto(d, CampoD::Articolo) && (artTradotti || pbContrVal || Vuoto(d, CampoD::GruppoVen))) {
-            QString s = QStringLiteral("SELECT %1 AS Ordinale, Articoli.Articolo AS Codice, Articoli.LivGruppo1 AS "
-                                       "Mastro, Articoli.LivGruppo2 AS Conto, %2 AS Tipo, 'x4' AS RagOrd FROM Articoli")
-                            .arg(q.prossimoOrdinale())
-                            .arg(DbConn.SqlConcatena(nomeConn(), {QStringLiteral("Articoli.GruppoMerVen"),
-                                                                  QStringLiteral("Articoli.MastroMerVen"),
-                                                                  QStringLiteral("Articoli.ContoMerVen")}));
-            s += Interrogazione::CondizioneCodice(QStringLiteral("Articoli.Articolo"), QStringLiteral("Articoli"),
-                                                  d.testo(CampoD::Articolo), artTradotti);
-            q.aggiungi(1, s);
+            const QString selezione =
+                QStringLiteral("SELECT Articoli.Articolo AS Codice, Articoli.LivGruppo1 AS Mastro, Articoli.LivGruppo2 "
+                               "AS Conto, %1 AS Tipo, 'x4' AS RagOrd FROM Articoli")
+                    .arg(DbConn.SqlConcatena(nomeConn(), {QStringLiteral("Articoli.GruppoMerVen"),
+                                                          QStringLiteral("Articoli.MastroMerVen"),
+                                                          QStringLiteral("Articoli.ContoMerVen")}));
+            q.aggiungi(1, CercaCodice(selezione, QStringLiteral("Articoli.Articolo"),
+                                      QStringLiteral("Articoli.Articolo = TabTrascod.CodInt1"),
+                                      QStringLiteral("Articoli"), d.testo(CampoD::Articolo), artTradotti));
         }
         static const CodiceTabella codici[] = {
             {3, CampoD::Iva, "Tabiva", "Tabiva", "Tabiva.Iva"},
@@ -291,29 +315,30 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
             {5, CampoD::CentroDiCosto, "CentriDiCosto", "CentriDiCosto", "CentriDiCosto.CentroDiCosto"},
         };
         AggiungiCodici(q, codici, d, pbContrVal, *this);
-        const std::vector<int> mancanti = q.esegui([&](int tag, const RigaUnione &r) {
+        const std::vector<int> mancanti = q.esegui([&](int tag, const RigaLetta &r) {
             if (tag == 2) {
                 if (Vuoto(d, CampoD::GruppoVen)) {
-                    d[CampoD::GruppoVen] = Variant(r.codice);
-                    d[CampoD::MastroVen] = Variant(r.mastro);
-                    d[CampoD::ContoVen] = Variant(r.conto);
+                    d[CampoD::GruppoVen] = Variant(r.testo(ColCodice));
+                    d[CampoD::MastroVen] = Variant(r.testo(ColMastro));
+                    d[CampoD::ContoVen] = Variant(r.testo(ColConto));
                 }
             } else if (tag == 1) {
                 if (artTradotti)
-                    d[CampoD::Articolo] = Variant(r.codice);
-                d.LivGruppo1 = r.mastro;
-                d.LivGruppo2 = r.conto;
+                    d[CampoD::Articolo] = Variant(r.testo(ColCodice));
+                d.LivGruppo1 = r.testo(ColMastro);
+                d.LivGruppo2 = r.testo(ColConto);
                 if (Vuoto(d, CampoD::GruppoVen)) {
-                    if (UtilLib.ValVuoto(Variant(r.tipo))) {
+                    const QString conto = r.testo(ColTipo);
+                    if (UtilLib.ValVuoto(Variant(conto))) {
                         ContoVenditaDitta(d);
                     } else {
-                        d[CampoD::GruppoVen] = Variant(r.tipo.left(2));
-                        d[CampoD::MastroVen] = Variant(r.tipo.mid(2, 2));
-                        d[CampoD::ContoVen] = Variant(r.tipo.mid(4));
+                        d[CampoD::GruppoVen] = Variant(conto.left(2));
+                        d[CampoD::MastroVen] = Variant(conto.mid(2, 2));
+                        d[CampoD::ContoVen] = Variant(conto.mid(4));
                     }
                 }
             } else {
-                ScriviCodice(codici, tag, r.codice, d, *this);
+                ScriviCodice(codici, tag, r.testo(ColCodice), d, *this);
             }
         });
         return Segnala(mancanti, TabCodDettaglio);
@@ -326,16 +351,16 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
 bool LettoreOrdini::ContrCodSpesa(DatiRecordOrd &d, bool pbContrVal)
 {
     try {
-        Interrogazione q(nomeConn());
+        Interrogazione q(*this);
         static const CodiceTabella codici[] = {
             {1, CampoS::Spesa, "Spese", "Spese", "Spese.Spesa"},
             {2, CampoS::Iva, "Tabiva", "Tabiva", "Tabiva.Iva"},
         };
         AggiungiCodici(q, codici, d, pbContrVal, *this);
-        if (q.prossimoOrdinale() == 1)
+        if (q.vuota())
             return true;
-        const std::vector<int> mancanti = q.esegui([&](int tag, const RigaUnione &r) {
-            ScriviCodice(codici, tag, r.codice, d, *this);
+        const std::vector<int> mancanti = q.esegui([&](int tag, const RigaLetta &r) {
+            ScriviCodice(codici, tag, r.testo(ColCodice), d, *this);
         });
         return Segnala(mancanti, TabCodSpesa);
     } catch (...) {
@@ -352,10 +377,10 @@ bool LettoreOrdini::VerifLivello(const QString &psLivello1, const QString &psliv
         // Each level is looked up on its own, so that one level found twice cannot stand in
         // for the other.
         auto esiste = [&](const QString &gruppo, const QString &livello) {
-            return PrimaRiga(nomeConn(),
-                             QStringLiteral("SELECT LivComp.Livello FROM LivComp WHERE LivComp.LivGruppo = ") +
-                                 v(gruppo) + QStringLiteral(" AND LivComp.Livello = ") + v(livello),
-                             {QStringLiteral("Livello")})
+            return PrimaRigaRicordata(
+                       QStringLiteral("SELECT LivComp.Livello FROM LivComp WHERE LivComp.LivGruppo = ? AND "
+                                      "LivComp.Livello = ?"),
+                       {gruppo, livello}, {QStringLiteral("Livello")})
                 .trovata;
         };
         bool ok = esiste(DatiDettaglio.LivGruppo1, psLivello1);

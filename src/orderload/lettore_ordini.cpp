@@ -85,6 +85,7 @@ QString LettoreOrdini::nomeConn() const
 void LettoreOrdini::ImpostaTabTrascod(const QString &lista)
 {
     msTabTrascod = IncorniciaListaTrascod(lista);
+    m_codiciLetti.clear();
 }
 
 bool LettoreOrdini::TraduzioneAttiva(const QString &tabella) const
@@ -97,6 +98,49 @@ void LettoreOrdini::IniziaFile()
     CampiAgg.azzera();
     DatiDettaglio.LivGruppo1.clear();
     DatiDettaglio.LivGruppo2.clear();
+    m_codiciLetti.clear();
+}
+
+// The codes of a file repeat from record to record (the same VAT code, unit, level and
+// account on every line, the same article in many orders), and asking the database again for
+// each was most of the time of both passes. So each look-up is answered by the database once
+// per file and then from memory. That is safe because the tables looked up (articles, accounts,
+// translations, levels and the other code tables) are only read while a file is checked and
+// loaded: the table file, which does write them, is loaded before the check pass starts, and
+// the load pass writes orders, staging rows, locks and commitments only. A code changed by
+// someone else while a file loads is seen as it was when the file first asked for it, as if the
+// change had come after the load. Nothing is kept from one file to the next (IniziaFile), nor
+// across a change of the translated tables, which changes the queries themselves.
+const RigaLetta *LettoreOrdini::CodiceLetto(const QString &chiave) const
+{
+    const auto it = m_codiciLetti.constFind(chiave);
+    return it == m_codiciLetti.cend() ? nullptr : &it.value();
+}
+
+void LettoreOrdini::RicordaCodice(const QString &chiave, const RigaLetta &riga) const
+{
+    // A file of an unusual number of distinct codes must not hold them all: starting over
+    // only costs look-ups again.
+    if (m_codiciLetti.size() >= 100000)
+        m_codiciLetti.clear();
+    m_codiciLetti.insert(chiave, riga);
+}
+
+QString LettoreOrdini::ChiaveCodice(const QString &sql, const QStringList &valori)
+{
+    // The unit separator never occurs in a query's text: the parts cannot run into each other.
+    return sql + QChar(0x1F) + valori.join(QChar(0x1F));
+}
+
+RigaLetta LettoreOrdini::PrimaRigaRicordata(const QString &sql, const QStringList &valori,
+                                            const QStringList &colonne) const
+{
+    const QString chiave = ChiaveCodice(sql, valori) + QChar(0x1E) + colonne.join(QChar(0x1F));
+    if (const RigaLetta *r = CodiceLetto(chiave))
+        return *r;
+    RigaLetta r = PrimaRiga(nomeConn(), sql, valori, colonne);
+    RicordaCodice(chiave, r);
+    return r;
 }
 
 void LettoreOrdini::NomiCamiAggOrd(const QString &psTipoContenuto)
@@ -269,12 +313,10 @@ bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, b
 
 void LettoreOrdini::LeggiContoTras(QString &gruppo, QString &mastro, QString &conto, QString &tipo) const
 {
-    const RigaLetta r = PrimaRiga(nomeConn(),
-                                  QStringLiteral("SELECT Gruppo, Mastro, Conto, Tipo FROM PianoConti"
-                                                 " WHERE PianoConti.CodTrascodifica = ") +
-                                      UtilLib.SqlVal(DatiTestata[CampoT::ContoCli], 8),
-                                  {QStringLiteral("Gruppo"), QStringLiteral("Mastro"), QStringLiteral("Conto"),
-                                   QStringLiteral("Tipo")});
+    const RigaLetta r = PrimaRigaRicordata(
+        QStringLiteral("SELECT Gruppo, Mastro, Conto, Tipo FROM PianoConti WHERE PianoConti.CodTrascodifica = ?"),
+        {DatiTestata[CampoT::ContoCli].text()},
+        {QStringLiteral("Gruppo"), QStringLiteral("Mastro"), QStringLiteral("Conto"), QStringLiteral("Tipo")});
     gruppo = r.testo(0);
     mastro = r.testo(1);
     conto = r.testo(2);
@@ -283,9 +325,7 @@ void LettoreOrdini::LeggiContoTras(QString &gruppo, QString &mastro, QString &co
 
 Variant LettoreOrdini::LeggiPrezzoOrd() const
 {
-    const RigaLetta r = PrimaRiga(nomeConn(),
-                                  QStringLiteral("SELECT PrezzoDDT FROM FattDocumenti WHERE FattDocumento = ") +
-                                      UtilLib.SqlVal(DatiTestata[CampoT::Fattdocumento], 8),
-                                  {QStringLiteral("PrezzoDDT")});
+    const RigaLetta r = PrimaRigaRicordata(QStringLiteral("SELECT PrezzoDDT FROM FattDocumenti WHERE FattDocumento = ?"),
+                                           {DatiTestata[CampoT::Fattdocumento].text()}, {QStringLiteral("PrezzoDDT")});
     return r.trovata ? r.valori[0] : Variant(QString());
 }

@@ -10,13 +10,16 @@
 // nothing one file declared carries over into the next.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "orderload/campi_agg.h"
 #include "orderload/tracciato_ordini.h"
+#include "orderload/trascodifica.h"
 #include "platform/variant.h"
 
 // The fixed values of one record, numbered like its fields (index 0 unused). Text, note and
@@ -64,7 +67,8 @@ public:
     // ("Articoli" does not match "ArticoliFor").
     bool TraduzioneAttiva(const QString &tabella) const;
 
-    // Forgets what the previous file declared: the extra-column lists and the level groups.
+    // Forgets what the previous file declared (the extra-column lists and the level groups) and
+    // every code looked up so far.
     void IniziaFile();
 
     // Reads the fixed fields of a record off `psRiga` (the line after its type and TAB; on
@@ -101,6 +105,15 @@ public:
 
     QString nomeConn() const;
 
+    // The look-ups of the codes of one file, each answered by the database once per file (why
+    // that is safe: see lettore_ordini.cpp). The key is a query's text and its values; nullptr
+    // when it was not asked yet.
+    const RigaLetta *CodiceLetto(const QString &chiave) const;
+    void RicordaCodice(const QString &chiave, const RigaLetta &riga) const;
+    static QString ChiaveCodice(const QString &sql, const QStringList &valori);
+    // PrimaRiga of a read-only query whose "?" take `valori` in order, answered once per file.
+    RigaLetta PrimaRigaRicordata(const QString &sql, const QStringList &valori, const QStringList &colonne) const;
+
 private:
     DatiRecordOrd &Dati(TipoRecordOrd tipo);
     void LeggiCampi(QString &psRiga, DatiRecordOrd &dati);
@@ -109,4 +122,5 @@ private:
 
     QString m_nomeConn;
     QString msTabTrascod;
+    mutable QHash<QString, RigaLetta> m_codiciLetti;
 };

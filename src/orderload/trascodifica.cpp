@@ -30,10 +30,31 @@ bool TabellaTradotta(const QString &listaIncorniciata, const QString &tabella)
     return false;
 }
 
+QString ApriLettura(scDbRs &rs, const QString &nomeConn, const QString &sql, const QStringList &valori)
+{
+    // Each "?" of the text (which holds no other) takes the next value as a quoted literal.
+    QString testo;
+    testo.reserve(sql.size() + 16 * valori.size());
+    qsizetype n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?') && n < valori.size())
+            testo += UtilLib.SqlVal(Variant(valori[n++]), 8);
+        else
+            testo += c;
+    }
+    return rs.ApriRs(DbConn, nomeConn, QString(), testo, false, int32_t(TipoRs::SolaLettura));
+}
+
 RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &colonne)
 {
+    return PrimaRiga(nomeConn, sql, {}, colonne);
+}
+
+RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &valori,
+                    const QStringList &colonne)
+{
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, nomeConn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
+    const QString k = ApriLettura(rs, nomeConn, sql, valori);
     RigaLetta r;
     r.trovata = !rs.RsVuoto(k);
     for (const QString &c : colonne)

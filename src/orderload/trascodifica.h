@@ -22,6 +22,14 @@ struct RigaLetta {
     QString testo(size_t i) const { return i < valori.size() ? valori[i].text() : QString(); }
 };
 RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &colonne);
+// The same for a query whose "?" take the texts of `valori` in order.
+RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &valori,
+                    const QStringList &colonne);
+
+class scDbRs;
+// Opens a read-only recordset under a new key of `rs` on a query whose "?" take the texts of
+// `valori` in order; answers the key.
+QString ApriLettura(scDbRs &rs, const QString &nomeConn, const QString &sql, const QStringList &valori);
 
 // The user's settings of order loading, read when the loading window opens.
 struct ImpostazioniCarOrd {

@@ -111,7 +111,11 @@ MessaggiTrattenuti::MessaggiTrattenuti() : m_d(std::make_unique<Dati>())
 MessaggiTrattenuti::~MessaggiTrattenuti()
 {
     gTrattenuti = m_d->esterno;
-    Mostra();
+    // Also when an error is on its way out: a handler that fails then is not let through.
+    try {
+        Mostra();
+    } catch (...) {
+    }
 }
 
 void MessaggiTrattenuti::Mostra()
