@@ -8,7 +8,18 @@
 
 namespace {
 
-class Impegni : public Ordini {};
+class Impegni : public Ordini {
+protected:
+    // Order num with one staged line of 5 VITE, over an empty commitment row; no message yet.
+    void ordineDiUnaRiga(int32_t num)
+    {
+        m_msg.azzera();
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 0);
+        testata(num);
+        riga(QStringLiteral("OrdVenDettApp"), num, 1, QStringLiteral("VITE"), 5);
+    }
+};
 ORV_SU_OGNI_MOTORE(Impegni);
 
 // Makes the next n saves of a progressive row fail with the error.
@@ -213,12 +224,7 @@ TEST_P(Impegni, ConflittiDiRigaRiprovatiPoiChiesti)
     };
     int32_t num = 0;
     for (const Caso &c : casi) {
-        ++num;
-        m_msg.azzera();
-        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
-        progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"), QStringLiteral("~ç~"), 0);
-        testata(num);
-        riga(QStringLiteral("OrdVenDettApp"), num, 1, QStringLiteral("VITE"), 5);
+        ordineDiUnaRiga(++num);
         if (c.risposta)
             m_msg.rispondiMsgBox({c.risposta});
         guastoProgressivo(c.guasti, c.errore);
@@ -346,4 +352,41 @@ TEST_P(Impegni, UnaCopiaDaAppoggioFallitaFermaLOrdineSenzaPerdereLaRiga)
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 1);
     EXPECT_EQ(conta(QStringLiteral("OrdVenDettApp")), 1);
     EXPECT_TRUE(righe.isEmpty());
+}
+
+// Inside a transaction of the caller's (an order load saves each order whole) a row never waits
+// on a locked row nor asks: it stops at once with the error, rolled back to its own savepoint
+// only, the caller's work and transaction still there for the caller to roll back and run again.
+// A row changed by another user, whose work is committed by then, is read again in place, up to
+// ten attempts, and then stops the same way.
+TEST_P(Impegni, ConflittiDiRigaInUnaTransazioneDelChiamante)
+{
+    struct Caso {
+        const char *nome;
+        long errore;
+        int guasti;
+        int32_t esito;   // what the posting answers
+        double atteso;   // quantity committed once the caller commits
+    } casi[] = {
+        {"bloccata una volta", ErrNum::RowLocked, 1, ErrNum::RowLocked, 0},
+        {"modificata due volte", ErrNum::RowChanged, 2, 0, 5},
+        {"modificata dieci volte", ErrNum::RowChanged, 10, ErrNum::RowChanged, 0},
+    };
+    int32_t num = 0;
+    for (const Caso &c : casi) {
+        ordineDiUnaRiga(++num);
+        DbConn.IniziaTransazione(gsNomeConn);
+        esegui(QStringLiteral("UPDATE OrdVenTest SET Stato = 'X' WHERE NumRif = %1").arg(num));
+        guastoProgressivo(c.guasti, c.errore);
+        EXPECT_EQ(aggiorna(num, true, -2), c.esito) << c.nome;
+        impostaPrimaDiSalvareProgressivo(nullptr);
+        EXPECT_TRUE(m_msg.tuttiITesti().isEmpty()) << c.nome << ": " << m_msg.tuttiITesti().join('|').toStdString();
+        ASSERT_EQ(DbConn.LivelloTransazione(gsNomeConn), 1) << c.nome << ": the caller's transaction is still open";
+        EXPECT_EQ(conta(QStringLiteral("OrdVenTest WHERE NumRif = %1 AND Stato = 'X'").arg(num)), 1)
+            << c.nome << ": the caller's work is kept";
+        EXPECT_EQ(conta(QStringLiteral("OrdVenDett WHERE NumRif = %1").arg(num)), c.esito ? 0 : 1)
+            << c.nome << ": a stopped row is rolled back whole";
+        DbConn.ConfermaTransazione(gsNomeConn);
+        EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), c.atteso) << c.nome;
+    }
 }
