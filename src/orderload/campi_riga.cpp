@@ -1,5 +1,7 @@
 #include "orderload/campi_riga.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/utillib.h"
 
@@ -7,19 +9,21 @@ namespace {
 constexpr qsizetype kMaxPosizione = 32767;
 }
 
-QString TogliSpazi(const QString &testo)
+QString TogliSpazi(QStringView testo)
 {
     qsizetype a = 0, b = testo.size();
     while (a < b && testo[a] == QLatin1Char(' '))
         ++a;
     while (b > a && testo[b - 1] == QLatin1Char(' '))
         --b;
-    return testo.mid(a, b - a);
+    return testo.mid(a, b - a).toString();
 }
 
 void ProxDato(QString &psRiga, QString &pvDato)
 {
-    if (UtilLib.ValVuoto(Variant(psRiga))) {
+    // Empty as UtilLib.ValVuoto judges a text: nothing but white space (a line of TABs too).
+    // Looked at here without copying the rest of the line, which this runs on for every field.
+    if (std::all_of(psRiga.cbegin(), psRiga.cend(), [](QChar c) { return c.isSpace(); })) {
         pvDato.clear();
         return;
     }
@@ -31,7 +35,7 @@ void ProxDato(QString &psRiga, QString &pvDato)
     }
     if (tab + 1 > kMaxPosizione)
         sollevaErrore(ErrNum::Overflow, QStringLiteral("ProxDato"));
-    pvDato = TogliSpazi(psRiga.left(tab));
+    pvDato = TogliSpazi(QStringView(psRiga).left(tab));
     psRiga.remove(0, tab + 1);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/variant.h"
 
 // Blanks (spaces) removed at both ends, as the file formats mean "blanks".
-QString TogliSpazi(const QString &testo);
+QString TogliSpazi(QStringView testo);
 
 // Cuts the next field off the front of the line: the text before the first TAB, blanks
 // removed at both ends, the line keeping what follows that TAB; without a TAB the whole line

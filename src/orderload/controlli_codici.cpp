@@ -2,6 +2,7 @@
 // are looked up with one query: one branch per code, each branch limited to one row and tagged
 // with its ordinal, so that the rows that come back tell which codes exist. A branch finds the
 // company's own code either directly or through TabTrascod when the table is translated.
+#include <QStringBuilder>
 #include <functional>
 #include <set>
 #include <span>
@@ -35,11 +36,11 @@ struct Ricerca {
 Ricerca CercaCodice(const QString &selezione, const QString &colonna, const QString &collegamento,
                     const QString &nomeTrasc, const QString &codice, bool tradotta)
 {
-    const QString diretta = selezione + QStringLiteral(" WHERE ") + colonna + QStringLiteral(" = ?");
+    const QString diretta = selezione % QLatin1String(" WHERE ") % colonna % QLatin1String(" = ?");
     if (!tradotta)
         return {diretta, {codice}};
-    return {selezione + QStringLiteral(" INNER JOIN TabTrascod ON ") + collegamento +
-                QStringLiteral(" WHERE TabTrascod.CodExt = ? AND TabTrascod.Tabella = ? UNION ALL ") + diretta,
+    return {selezione % QLatin1String(" INNER JOIN TabTrascod ON ") % collegamento %
+                QLatin1String(" WHERE TabTrascod.CodExt = ? AND TabTrascod.Tabella = ? UNION ALL ") % diretta,
             {codice, nomeTrasc, codice}};
 }
 
@@ -56,11 +57,11 @@ public:
     void aggiungiCodice(int tag, const QString &colonna, const QString &tabella, const QString &nomeTrasc,
                         const QString &codice, bool tradotta)
     {
-        aggiungi(tag, CercaCodice(QStringLiteral("SELECT ") + colonna +
-                                      QStringLiteral(" AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
-                                                     "'x4' AS RagOrd FROM ") +
+        aggiungi(tag, CercaCodice(QLatin1String("SELECT ") % colonna %
+                                      QLatin1String(" AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
+                                                    "'x4' AS RagOrd FROM ") %
                                       tabella,
-                                  colonna, colonna + QStringLiteral(" = TabTrascod.CodInt1"), nomeTrasc, codice,
+                                  colonna, colonna % QLatin1String(" = TabTrascod.CodInt1"), nomeTrasc, codice,
                                   tradotta));
     }
 
@@ -70,65 +71,66 @@ public:
     // row and tagged with its ordinal, so that the rows that come back tell which exist.
     std::vector<int> esegui(const std::function<void(int tag, const RigaLetta &)> &scrivi)
     {
-        const QString conn = m_lettore.nomeConn();
-        std::vector<RigaLetta> risposte(m_rami.size());
-        std::vector<size_t> daLeggere;
         std::vector<QString> chiavi(m_rami.size());
+        std::vector<size_t> daLeggere;
         for (size_t i = 0; i < m_rami.size(); ++i) {
             if (m_rami[i].tag <= 0)
                 continue;
             chiavi[i] = LettoreOrdini::ChiaveCodice(m_rami[i].ricerca.sql, m_rami[i].ricerca.valori);
-            if (const RigaLetta *r = m_lettore.CodiceLetto(chiavi[i]))
-                risposte[i] = *r;
-            else
+            if (!m_lettore.CodiceLetto(chiavi[i]))
                 daLeggere.push_back(i);
         }
-        if (!daLeggere.empty()) {
-            QString sql;
-            QStringList valori;
-            for (size_t n = 0; n < daLeggere.size(); ++n) {
-                const Ricerca &r = m_rami[daLeggere[n]].ricerca;
-                if (n > 0)
-                    sql += QStringLiteral(" UNION ALL ");
-                const QString alias = QStringLiteral("r") + QString::number(n + 1);
-                sql += QStringLiteral("SELECT ") + QString::number(n + 1) + QStringLiteral(" AS Ordinale, ") + alias +
-                       QStringLiteral(".* FROM (") + DbConn.SqlPrimaRiga(conn, r.sql) + QStringLiteral(") ") + alias;
-                valori += r.valori;
-            }
-            sql += QStringLiteral(" ORDER BY 1");
-            std::vector<RigaLetta> lette(daLeggere.size());
-            {
-                scDbRs rs;
-                const QString k = ApriLettura(rs, conn, sql, valori);
-                for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-                    const int ordinale = UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Ordinale")));
-                    if (ordinale < 1 || ordinale > int(lette.size()) || lette[size_t(ordinale - 1)].trovata)
-                        continue;
-                    RigaLetta &r = lette[size_t(ordinale - 1)];
-                    r.trovata = true;
-                    for (const QString &c : kColonne)
-                        r.valori.push_back(Variant(rs.LeggiCampo(k, c).text()));
-                }
-                rs.ChiudiRs(k);
-            }
-            for (size_t n = 0; n < daLeggere.size(); ++n) {
-                m_lettore.RicordaCodice(chiavi[daLeggere[n]], lette[n]);
-                risposte[daLeggere[n]] = std::move(lette[n]);
-            }
-        }
+        std::vector<RigaLetta> lette(daLeggere.size());
+        if (!daLeggere.empty())
+            leggi(daLeggere, lette);
         std::vector<int> mancanti;
+        size_t n = 0;
         for (size_t i = 0; i < m_rami.size(); ++i) {
             if (m_rami[i].tag <= 0)
                 continue;
-            if (risposte[i].trovata)
-                scrivi(m_rami[i].tag, risposte[i]);
+            const bool nuova = n < daLeggere.size() && daLeggere[n] == i;
+            const RigaLetta &r = nuova ? lette[n++] : *m_lettore.CodiceLetto(chiavi[i]);
+            if (r.trovata)
+                scrivi(m_rami[i].tag, r);
             else
                 mancanti.push_back(m_rami[i].tag);
         }
+        for (size_t k = 0; k < daLeggere.size(); ++k)
+            m_lettore.RicordaCodice(chiavi[daLeggere[k]], lette[k]);
         return mancanti;
     }
 
 private:
+    // The branches `quali`, in one query: the row of each, or none, into `lette`.
+    void leggi(const std::vector<size_t> &quali, std::vector<RigaLetta> &lette) const
+    {
+        const QString conn = m_lettore.nomeConn();
+        QString sql;
+        QStringList valori;
+        for (size_t n = 0; n < quali.size(); ++n) {
+            const Ricerca &r = m_rami[quali[n]].ricerca;
+            if (n > 0)
+                sql += QStringLiteral(" UNION ALL ");
+            const QString alias = QStringLiteral("r") + QString::number(n + 1);
+            sql += QStringLiteral("SELECT ") + QString::number(n + 1) + QStringLiteral(" AS Ordinale, ") + alias +
+                   QStringLiteral(".* FROM (") + DbConn.SqlPrimaRiga(conn, r.sql) + QStringLiteral(") ") + alias;
+            valori += r.valori;
+        }
+        sql += QStringLiteral(" ORDER BY 1");
+        scDbRs rs;
+        const QString k = ApriLettura(rs, conn, sql, valori);
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            const int ordinale = UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Ordinale")));
+            if (ordinale < 1 || ordinale > int(lette.size()) || lette[size_t(ordinale - 1)].trovata)
+                continue;
+            RigaLetta &r = lette[size_t(ordinale - 1)];
+            r.trovata = true;
+            for (const QString &c : kColonne)
+                r.valori.push_back(Variant(rs.LeggiCampo(k, c).text()));
+        }
+        rs.ChiudiRs(k);
+    }
+
     struct Ramo {
         int tag;
         Ricerca ricerca;

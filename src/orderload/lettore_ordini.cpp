@@ -1,5 +1,7 @@
 #include "orderload/lettore_ordini.h"
 
+#include <QStringBuilder>
+
 #include "common/contesto.h"
 #include "orderload/campi_riga.h"
 #include "orderload/trascodifica.h"
@@ -85,12 +87,19 @@ QString LettoreOrdini::nomeConn() const
 void LettoreOrdini::ImpostaTabTrascod(const QString &lista)
 {
     msTabTrascod = IncorniciaListaTrascod(lista);
+    m_tradotte.clear();
     m_codiciLetti.clear();
 }
 
 bool LettoreOrdini::TraduzioneAttiva(const QString &tabella) const
 {
-    return TabellaTradotta(msTabTrascod, tabella);
+    // Asked several times for every record: each table's answer is kept until the list changes.
+    const auto it = m_tradotte.constFind(tabella);
+    if (it != m_tradotte.cend())
+        return it.value();
+    const bool tradotta = TabellaTradotta(msTabTrascod, tabella);
+    m_tradotte.insert(tabella, tradotta);
+    return tradotta;
 }
 
 void LettoreOrdini::IniziaFile()
@@ -129,7 +138,7 @@ void LettoreOrdini::RicordaCodice(const QString &chiave, const RigaLetta &riga) 
 QString LettoreOrdini::ChiaveCodice(const QString &sql, const QStringList &valori)
 {
     // The unit separator never occurs in a query's text: the parts cannot run into each other.
-    return sql + QChar(0x1F) + valori.join(QChar(0x1F));
+    return sql % QChar(0x1F) % valori.join(QChar(0x1F));
 }
 
 RigaLetta LettoreOrdini::PrimaRigaRicordata(const QString &sql, const QStringList &valori,

@@ -122,5 +122,6 @@ private:
 
     QString m_nomeConn;
     QString msTabTrascod;
+    mutable QHash<QString, bool> m_tradotte;  // TraduzioneAttiva's answers for the list above
     mutable QHash<QString, RigaLetta> m_codiciLetti;
 };

@@ -214,6 +214,14 @@ TipoRecordOrd TipoRecordDa(const QString &psIdentRiga)
         TipoRecordOrd tipo;
     } tipi[] = {{"T", TipoRecordOrd::Testata}, {"S", TipoRecordOrd::Spesa}, {"D", TipoRecordOrd::Dettaglio},
                 {"L", TipoRecordOrd::Livello}};
+    // Every record asks this: a plain letter is compared at once, anything else as any text.
+    if (psIdentRiga.size() == 1 && psIdentRiga[0].unicode() < 0x80) {
+        const char lettera = char(QChar::toUpper(psIdentRiga[0].unicode()));
+        for (const auto &t : tipi)
+            if (t.lettera[0] == lettera)
+                return t.tipo;
+        return TipoRecordOrd::Altro;
+    }
     for (const auto &t : tipi)
         if (testoUguale(psIdentRiga, QLatin1String(t.lettera)))
             return t.tipo;

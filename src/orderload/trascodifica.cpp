@@ -30,24 +30,36 @@ bool TabellaTradotta(const QString &listaIncorniciata, const QString &tabella)
     return false;
 }
 
+namespace {
+
+RigaLetta LeggiPrima(scDbRs &rs, const QString &k, const QStringList &colonne)
+{
+    RigaLetta r;
+    r.trovata = !rs.RsVuoto(k);
+    for (const QString &c : colonne)
+        r.valori.push_back(r.trovata ? rs.LeggiCampo(k, c) : Variant(QString()));
+    rs.ChiudiRs(k);
+    return r;
+}
+
+}  // namespace
+
 QString ApriLettura(scDbRs &rs, const QString &nomeConn, const QString &sql, const QStringList &valori)
 {
-    // Each "?" of the text (which holds no other) takes the next value as a quoted literal.
-    QString testo;
-    testo.reserve(sql.size() + 16 * valori.size());
-    qsizetype n = 0;
-    for (const QChar c : sql) {
-        if (c == QLatin1Char('?') && n < valori.size())
-            testo += UtilLib.SqlVal(Variant(valori[n++]), 8);
-        else
-            testo += c;
-    }
-    return rs.ApriRs(DbConn, nomeConn, QString(), testo, false, int32_t(TipoRs::SolaLettura));
+    // Bound, so that the text is the same for every code and prepared once. An empty code is
+    // Null, as its literal would be: it matches nothing, not the rows of an empty column.
+    ParametriSql parametri;
+    parametri.reserve(size_t(valori.size()));
+    for (const QString &v : valori)
+        parametri.push_back(v.isEmpty() ? Variant::null() : Variant(v));
+    return rs.ApriRsPar(DbConn, nomeConn, QString(), sql, parametri, int32_t(TipoRs::SolaLettura));
 }
 
 RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &colonne)
 {
-    return PrimaRiga(nomeConn, sql, {}, colonne);
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, nomeConn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
+    return LeggiPrima(rs, k, colonne);
 }
 
 RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &valori,
@@ -55,12 +67,7 @@ RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringLi
 {
     scDbRs rs;
     const QString k = ApriLettura(rs, nomeConn, sql, valori);
-    RigaLetta r;
-    r.trovata = !rs.RsVuoto(k);
-    for (const QString &c : colonne)
-        r.valori.push_back(r.trovata ? rs.LeggiCampo(k, c) : Variant(QString()));
-    rs.ChiudiRs(k);
-    return r;
+    return LeggiPrima(rs, k, colonne);
 }
 
 ImpostazioniCarOrd ImpostazioniCarOrd::Leggi()

@@ -22,7 +22,7 @@ struct RigaLetta {
     QString testo(size_t i) const { return i < valori.size() ? valori[i].text() : QString(); }
 };
 RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &colonne);
-// The same for a query whose "?" take the texts of `valori` in order.
+// The same for a query whose "?" take the texts of `valori` in order, bound.
 RigaLetta PrimaRiga(const QString &nomeConn, const QString &sql, const QStringList &valori,
                     const QStringList &colonne);
 
