@@ -48,6 +48,20 @@ void esplodi(const QString &articolo, const QString &magazzino, const QString &m
     });
 }
 
+// The progressive rows of one posting, on a recordset of the caller's manager kept open from
+// one posting to the next: opened again on the same text, it keeps its columns and its
+// write-back statements, and the engine its prepared query. The manager closes it with the rest.
+const QString kRsProgressivi = QStringLiteral("~ProgressiviOrdinato");
+
+QString apriProgressivi(scDbRs &rs, const QString &sql, const ParametriSql &par)
+{
+    if (rs.Aperto(kRsProgressivi) && rs.rs(kRsProgressivi).connessione() == DbConn.connessione(gsNomeConn)) {
+        rs.RiapriRsPar(kRsProgressivi, sql, par, TipoRs::Modificabile);
+        return kRsProgressivi;
+    }
+    return rs.ApriRsPar(DbConn, gsNomeConn, kRsProgressivi, sql, par, TipoRs::Modificabile);
+}
+
 }  // namespace
 
 void EsplodiDistBase(const QString &psArticolo, const QString &psMagazzino, const QString &psModo, scDbRs &poRs,
@@ -76,29 +90,25 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
         secondo = annoOrd;
     }
     const bool livelli = psTipoRiga.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
-    QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" Where Anno >= ") +
-                  UtilLib.SqlVal(da, 2);
-    if (annoOrd <= annoCorr)
-        sql += QStringLiteral(" and Anno <= ") + UtilLib.SqlVal(annoCorr, 2);
-    sql += QStringLiteral(" And Magazzino = ") + UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo = ") +
-           UtilLib.SqlVal(psArticolo, 8);
+    // The keys are bound, so the statement's text is one of two for every row posted.
+    ParametriSql par{UtilLib.SqlPar(da, 2)};
+    QString sql = QStringLiteral("Select * from ArticoliProg Where Anno >= ?");
+    if (annoOrd <= annoCorr) {
+        sql += QStringLiteral(" and Anno <= ?");
+        par.push_back(UtilLib.SqlPar(annoCorr, 2));
+    }
+    sql += QStringLiteral(" And Magazzino = ? And Articolo = ?");
+    par.push_back(UtilLib.SqlPar(psMagazzino, 8));
+    par.push_back(UtilLib.SqlPar(psArticolo, 8));
     // An empty level of a level row is the no-level value, in the statement as in a created row.
     QString liv1 = psLivello1, liv2 = psLivello2;
     liv1 = ValLivello(liv1);
     liv2 = ValLivello(liv2);
-    sql += livelli ? PrepSqlLivelli(0, liv1, liv2, false, true) : PrepSqlLivelli(0, QString(), QString(), true, false);
+    sql += livelli ? PrepSqlLivelliPar(par, 0, liv1, liv2, false, true)
+                   : PrepSqlLivelliPar(par, 0, QString(), QString(), true, false);
 
     const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
-    const QString k = poRs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
-    struct Chiudi {
-        scDbRs &rs;
-        const QString &k;
-        ~Chiudi()
-        {
-            ErroriIgnorati e;
-            e([&] { rs.ChiudiRs(k); });
-        }
-    } chiudi{poRs, k};
+    const QString k = apriProgressivi(poRs, sql, par);
     if (poRs.RsVuoto(k) && togli)
         return;  // a subtraction never creates rows
 

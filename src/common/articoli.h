@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "platform/db/driver.h"
 #include "platform/variant.h"
 
 class scDbRs;
@@ -15,6 +16,11 @@ class scDbRs;
 QString PrepSqlLivelli(int piNumLivelli, const Variant &pvLivello1 = Variant::missing(),
                        const Variant &pvLivello2 = Variant::missing(), bool pbNoLivelli = false,
                        bool pbForza = false);
+
+// The same condition with a "?" for each level, whose values are added to `parametri`.
+QString PrepSqlLivelliPar(ParametriSql &parametri, int piNumLivelli, const Variant &pvLivello1 = Variant::missing(),
+                          const Variant &pvLivello2 = Variant::missing(), bool pbNoLivelli = false,
+                          bool pbForza = false);
 
 // The level as stored: leading blanks removed (also from the caller's text), "~ç~" when empty.
 QString ValLivello(QString &psLivello);

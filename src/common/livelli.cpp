@@ -28,6 +28,14 @@ QString PrepSqlLivelli(int piNumLivelli, const Variant &pvLivello1, const Varian
            + UtilLib.SqlVal(l2, 8);
 }
 
+QString PrepSqlLivelliPar(ParametriSql &parametri, int piNumLivelli, const Variant &pvLivello1,
+                          const Variant &pvLivello2, bool pbNoLivelli, bool pbForza)
+{
+    parametri.push_back(UtilLib.SqlPar(valoreLivello(1, piNumLivelli, pvLivello1, pbNoLivelli, pbForza), 8));
+    parametri.push_back(UtilLib.SqlPar(valoreLivello(2, piNumLivelli, pvLivello2, pbNoLivelli, pbForza), 8));
+    return QStringLiteral(" And Livello1 = ? And Livello2 = ?");
+}
+
 QString ValLivello(QString &psLivello)
 {
     qsizetype i = 0;

@@ -88,6 +88,38 @@ QString UtilLibrary::SqlVal(const Variant &valore, int tipo) const
     }
 }
 
+Variant UtilLibrary::SqlPar(const Variant &valore, int tipo) const
+{
+    if (valore.isNull() || valore.isEmpty() || valore.isMissing())
+        return Variant::null();
+    if (valore.isString() && valore.rawString().isEmpty())
+        return Variant::null();
+    if (tipo == 8)
+        return Variant(valore.toString());
+    if (valore.isString() && valore.rawString().trimmed().isEmpty())
+        return Variant::null();
+    switch (tipo) {
+    case 2: return Variant(valore.toInteger());
+    case 3: return Variant(valore.toLong());
+    case 4: {
+        const float f = valore.toSingle();
+        if (!std::isfinite(f))
+            sollevaErrore(ErrNum::Overflow);
+        return Variant(f);
+    }
+    case 5: {
+        const double d = valore.toDouble();
+        if (!std::isfinite(d))
+            sollevaErrore(ErrNum::Overflow);
+        return Variant(d);
+    }
+    case 6: return Variant(valore.toCurrency());
+    case 7: return Variant(valore.toDate());
+    case 11: return Variant(valore.toBool() ? int16_t(-1) : int16_t(0));
+    default: sollevaErrore(ErrNum::InvalidProcedureCall);
+    }
+}
+
 long UtilLibrary::NumErroreSqlite(int codiceEsteso)
 {
     switch (codiceEsteso) {

@@ -36,6 +36,10 @@ public:
     // A value that does not convert to the code raises 13 (94 never: Null is the literal),
     // a number out of range 6, an unknown code 5.
     QString SqlVal(const Variant &valore, int tipo = 8) const;
+    // The value SqlVal would write, as a value to bind to a "?" instead (DbConn.EseguiSqlPar,
+    // DbRs.ApriRsPar): Null where SqlVal writes `Null`, else the value converted to the code, so
+    // that a statement compares exactly as with the literal. Same errors as SqlVal.
+    Variant SqlPar(const Variant &valore, int tipo = 8) const;
     // A text as every engine can store it alike: a surrogate without its pair (no character at
     // all) becomes the replacement character, so that no driver pairs it with what follows, and
     // a NUL is left out (a server cannot hold it; SQLite would keep it). Texts are bound, quoted,

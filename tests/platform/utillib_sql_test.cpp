@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 struct Lettura {
@@ -73,8 +75,21 @@ TEST(SqlVal, EveryTypeCodeAndTheEmptyLiteral)
         {Variant(true), 11, "-1"},
         {Variant(false), 11, "0"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(UtilLib.SqlVal(c.v, c.tipo), QString::fromUtf8(c.atteso)) << c.v.debugText().toStdString() << " " << c.tipo;
+        // The value to bind in its place is Null where the literal is, and else the value the
+        // literal writes.
+        const Variant p = UtilLib.SqlPar(c.v, c.tipo);
+        if (std::strcmp(c.atteso, "Null") == 0)
+            EXPECT_TRUE(p.isNull()) << c.v.debugText().toStdString() << " " << c.tipo;
+        else
+            EXPECT_EQ(UtilLib.SqlVal(p, c.tipo), QString::fromUtf8(c.atteso)) << c.v.debugText().toStdString() << " " << c.tipo;
+    }
+    EXPECT_EQ(numeroErrore([] { (void)UtilLib.SqlPar(Variant(int32_t(40000)), 2); }), ErrNum::Overflow);
+    EXPECT_EQ(numeroErrore([] { (void)UtilLib.SqlPar(Variant("abc"), 5); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(numeroErrore([] { (void)UtilLib.SqlPar(Variant("1"), 9); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(numeroErrore([] { (void)UtilLib.SqlPar(Variant(std::numeric_limits<double>::infinity()), 5); }),
+              ErrNum::Overflow);
 
     EXPECT_EQ(numeroErrore([] { (void)UtilLib.SqlVal(Variant(int32_t(40000)), 2); }), ErrNum::Overflow);
     EXPECT_EQ(numeroErrore([] { (void)UtilLib.SqlVal(Variant("abc"), 5); }), ErrNum::TypeMismatch);

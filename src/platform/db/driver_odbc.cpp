@@ -7,7 +7,11 @@
 #include <sqlucode.h>
 
 #include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTime>
+#include <list>
+#include <utility>
 
 #include "platform/db/driver.h"
 #include "platform/utillib.h"
@@ -123,6 +127,9 @@ struct StatoOdbc {
     // The savepoint of the last protected statement is left in place after it succeeds and
     // released together with the next one's: one round trip per statement instead of two.
     bool sospeso = false;
+    // That savepoint was taken with the layer's own savepoint just before, and nothing has run
+    // since: the next protected statement stands in it as it is.
+    bool fresco = false;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
@@ -140,11 +147,23 @@ void perdiTransazione(StatoOdbc &s)
     s.transazione = false;
     s.persa = true;
     s.sospeso = false;
+    s.fresco = false;
+}
+
+// A query that only reads: it leaves the transaction as it found it, so the savepoint taken just
+// before it still stands where the transaction stands after it. A query that locks rows
+// (FOR UPDATE, FOR SHARE, ...) is not one.
+bool soloLettura(const QString &sql)
+{
+    static const QRegularExpression blocca(QStringLiteral("\\sFOR\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QString t = sql.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !t.contains(blocca);
 }
 
 template <class F>
-void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui)
+void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui, bool lettura = false)
 {
+    const bool fresco = std::exchange(s.fresco, false);
     if (!s.transazione) {
         esegui();
         return;
@@ -158,11 +177,14 @@ void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui)
         }
         return;
     }
-    eseguiSemplice(s.dbc, s.sospeso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
-                                    : QStringLiteral("SAVEPOINT orv_istruzione"));
-    s.sospeso = true;
+    if (!fresco) {
+        eseguiSemplice(s.dbc, s.sospeso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
+                                        : QStringLiteral("SAVEPOINT orv_istruzione"));
+        s.sospeso = true;
+    }
     try {
         esegui();
+        s.fresco = lettura;
     } catch (...) {
         try {
             eseguiSemplice(s.dbc, QStringLiteral("ROLLBACK TO SAVEPOINT orv_istruzione"));
@@ -186,13 +208,24 @@ bool istruzioneDiTransazione(const QString &sql)
 long long eseguiSu(StatoOdbc &s, const QString &sql)
 {
     const bool diTransazione = istruzioneDiTransazione(sql);
+    QString testo = sql;
     if (diTransazione && s.sospeso) {
-        // A savepoint of the layer's nesting must not stand inside the pending one.
-        eseguiSemplice(s.dbc, QStringLiteral("RELEASE SAVEPOINT orv_istruzione"));
+        // A savepoint of the layer's nesting must not stand inside the pending one: the pending
+        // one is released first, in the same round trip.
+        testo = QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql;
         s.sospeso = false;
     }
+    // A new savepoint of the nesting comes with the savepoint of the next protected statement,
+    // in the same round trip.
+    const bool apre = diTransazione && s.transazione && sql.trimmed().startsWith(QLatin1String("SAVEPOINT"), Qt::CaseInsensitive);
+    if (apre)
+        testo += QStringLiteral("; SAVEPOINT orv_istruzione");
     long long righe = 0;
-    eseguiProtetto(s, !diTransazione, [&] { righe = eseguiSemplice(s.dbc, sql); });
+    eseguiProtetto(s, !diTransazione, [&] { righe = eseguiSemplice(s.dbc, testo); });
+    if (apre && s.transazione) {
+        s.sospeso = true;
+        s.fresco = true;
+    }
     return righe;
 }
 
@@ -217,12 +250,90 @@ long long eseguiSemplice(SQLHDBC dbc, const QString &sql)
     return righe;
 }
 
+// Statement handles kept prepared by their text, as the SQLite cache keeps its statements: the
+// driver prepares a statement on the server at its first run and lets it go (one more round
+// trip) when its handle is freed, so a text run again and again (a query with its keys bound,
+// row after row) keeps one prepared statement instead. A handle in use belongs to its user
+// alone and comes back here, closed and without bound values, when done with; a handle whose
+// run failed is freed instead (the server may have let its statement go, or its table may have
+// changed under it); the least recently used go when the cache is full, and all of them when
+// the schema changes.
+class CacheOdbc {
+public:
+    explicit CacheOdbc(std::shared_ptr<StatoOdbc> stato) : m_stato(std::move(stato)) {}
+    ~CacheOdbc() { svuota(); }
+
+    unsigned generazione() const { return m_generazione; }
+
+    // The handle of this text, taken out of the cache; null when there is none.
+    SQLHSTMT prendi(const QString &sql)
+    {
+        auto it = m_voci.find(sql);
+        if (it == m_voci.end())
+            return SQL_NULL_HSTMT;
+        SQLHSTMT st = it->st;
+        m_uso.erase(it->posizione);
+        m_voci.erase(it);
+        return st;
+    }
+
+    void rendi(const QString &sql, SQLHSTMT st, unsigned generazione)
+    {
+        if (!m_stato->vivo)
+            return;  // freed with the connection
+        SQLFreeStmt(st, SQL_CLOSE);
+        SQLFreeStmt(st, SQL_RESET_PARAMS);
+        if (generazione != m_generazione || m_voci.contains(sql)) {
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+            return;
+        }
+        if (m_voci.size() >= Capienza) {
+            auto vecchia = m_voci.find(m_uso.front());
+            SQLFreeHandle(SQL_HANDLE_STMT, vecchia->st);
+            m_voci.erase(vecchia);
+            m_uso.pop_front();
+        }
+        m_uso.push_back(sql);
+        m_voci.insert(sql, Elemento{st, std::prev(m_uso.end())});
+    }
+
+    void svuota()
+    {
+        if (m_stato->vivo)
+            for (const Elemento &e : std::as_const(m_voci))
+                SQLFreeHandle(SQL_HANDLE_STMT, e.st);
+        m_voci.clear();
+        m_uso.clear();
+        ++m_generazione;
+    }
+
+private:
+    static constexpr qsizetype Capienza = 64;
+    struct Elemento {
+        SQLHSTMT st;
+        std::list<QString>::iterator posizione;
+    };
+    std::shared_ptr<StatoOdbc> m_stato;
+    QHash<QString, Elemento> m_voci;
+    std::list<QString> m_uso;  // least recently returned first
+    unsigned m_generazione = 0;
+};
+
 class IstruzioneOdbc final : public Istruzione {
 public:
     // stato: vivo is false once the connection is gone, and with it every handle of its statements.
-    IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true)
-        : m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi)
+    // With a cache, the handle comes from it when it holds one for this text, and goes back to it.
+    IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true,
+                   std::shared_ptr<CacheOdbc> cache = nullptr)
+        : m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
+          m_cache(std::move(cache))
     {
+        if (m_cache) {
+            m_generazione = m_cache->generazione();
+            m_st = m_cache->prendi(m_sql);
+            if (m_st != SQL_NULL_HSTMT)
+                return;
+        }
         if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_st)))
             solleva(SQL_HANDLE_DBC, dbc);
         if (!ok(SQLPrepareW(m_st, const_cast<SQLWCHAR *>(w(m_sql)), SQL_NTS))) {
@@ -237,7 +348,11 @@ public:
     ~IstruzioneOdbc() override
     {
         // A handle freed with its connection may already stand for another statement.
-        if (m_stato->vivo)
+        if (!m_stato->vivo)
+            return;
+        if (m_cache && !m_fallita)
+            m_cache->rendi(m_sql, m_st, m_generazione);
+        else
             SQLFreeHandle(SQL_HANDLE_STMT, m_st);
     }
 
@@ -265,11 +380,16 @@ public:
                 solleva(SQL_HANDLE_STMT, m_st);
         }
         SQLRETURN rc = SQL_SUCCESS;
-        eseguiProtetto(*m_stato, m_proteggi, [&] {
-            rc = SQLExecute(m_st);
-            if (!ok(rc) && rc != SQL_NO_DATA)
-                solleva(SQL_HANDLE_STMT, m_st);
-        });
+        eseguiProtetto(
+            *m_stato, m_proteggi,
+            [&] {
+                rc = SQLExecute(m_st);
+                if (!ok(rc) && rc != SQL_NO_DATA) {
+                    m_fallita = true;
+                    solleva(SQL_HANDLE_STMT, m_st);
+                }
+            },
+            m_lettura);
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
@@ -447,6 +567,10 @@ private:
     QString m_sql;
     std::shared_ptr<StatoOdbc> m_stato;
     bool m_proteggi = true;
+    bool m_lettura = false;
+    std::shared_ptr<CacheOdbc> m_cache;  // null: freed when done with
+    unsigned m_generazione = 0;
+    bool m_fallita = false;
     SQLHSTMT m_st = SQL_NULL_HSTMT;
     std::vector<Parametro> m_param;
     std::vector<InfoColonna> m_colonne;
@@ -577,7 +701,9 @@ public:
     explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) { m_stato->dbc = dbc; }
     ~DriverOdbc() override
     {
+        // The kept handles go with the connection, without a round trip each.
         m_stato->vivo = false;
+        m_cache->svuota();
         SQLDisconnect(m_dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     }
@@ -586,8 +712,10 @@ public:
 
     std::unique_ptr<Istruzione> prepara(const QString &sql) override
     {
-        return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_stato);
+        return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_stato, true, m_cache);
     }
+
+    void dimenticaPreparate() override { m_cache->svuota(); }
 
     std::unique_ptr<Istruzione> preparaInserimento(const QString &sql) override
     {
@@ -608,6 +736,8 @@ public:
             solleva(SQL_HANDLE_DBC, m_dbc);
         m_stato->transazione = true;
         m_stato->persa = false;
+        m_stato->sospeso = false;
+        m_stato->fresco = false;
     }
     void conferma() override { fine(SQL_COMMIT); }
     void annulla() override { fine(SQL_ROLLBACK); }
@@ -702,6 +832,7 @@ private:
         m_stato->transazione = false;
         m_stato->persa = false;
         m_stato->sospeso = false;
+        m_stato->fresco = false;
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
         autocommit(m_dbc, true);
         if (!ok(rc))
@@ -710,6 +841,7 @@ private:
 
     SQLHDBC m_dbc;
     std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
+    std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
     long long m_flussi = 0;
 };
 

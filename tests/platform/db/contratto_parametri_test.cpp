@@ -161,3 +161,46 @@ TEST_P(Contratto, ParametriStessoTestoPerOgniRiga)
     DbConn.ConfermaTransazione(m_c);
     EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N2' AND Descrizione = 'y'")), 1);
 }
+
+// Reads, failed writes and nested transactions one after the other, as a save runs its rows: a
+// failed statement undoes itself only, whatever ran just before it, and a nested rollback undoes
+// what ran inside it only.
+TEST_P(Contratto, ParametriFallitiInTransazioniAnnidate)
+{
+    const QString inserisci = QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES (?, ?)");
+    const QString leggi = QStringLiteral("SELECT Codice FROM ProvaArticoli WHERE Codice = ?");
+    const auto ins = [&](const char *codice) {
+        DbConn.EseguiSqlPar(m_c, inserisci, {Variant(codice), Variant(QStringLiteral("x"))});
+    };
+    const auto doppio = [&](const char *codice) {
+        EXPECT_EQ(numeroErrore([&] { ins(codice); }), ErrNum::DuplicateKey) << codice;
+    };
+    const auto letto = [&](const char *codice) {
+        QString k = rs.ApriRsPar(DbConn, m_c, QString(), leggi, {Variant(codice)});
+        const bool c = !rs.RsVuoto(k);
+        rs.ChiudiRs(k);
+        return c;
+    };
+
+    DbConn.IniziaTransazione(m_c);
+    ins("A");
+    for (int giro = 0; giro < 2; ++giro) {
+        DbConn.IniziaTransazione(m_c);
+        EXPECT_TRUE(letto("A"));
+        doppio("A");  // right after the nested begin and a read
+        ins(giro == 0 ? "B" : "D");
+        EXPECT_TRUE(letto(giro == 0 ? "B" : "D"));
+        doppio(giro == 0 ? "B" : "D");  // after a write and a read: the write stays
+        ins(giro == 0 ? "C" : "E");
+        if (giro == 0)
+            DbConn.AnnullaTransazione(m_c);  // B and C go
+        else
+            DbConn.ConfermaTransazione(m_c);
+    }
+    doppio("D");
+    ins("F");
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM ProvaArticoli")).toLong(), 4);
+    for (const char *c : {"A", "D", "E", "F"})
+        EXPECT_TRUE(letto(c)) << c;
+}
