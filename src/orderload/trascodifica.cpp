@@ -51,7 +51,7 @@ QString ApriLettura(scDbRs &rs, const QString &nomeConn, const QString &sql, con
     ParametriSql parametri;
     parametri.reserve(size_t(valori.size()));
     for (const QString &v : valori)
-        parametri.push_back(v.isEmpty() ? Variant::null() : Variant(v));
+        parametri.push_back(UtilLib.SqlPar(Variant(v), 8));
     return rs.ApriRsPar(DbConn, nomeConn, QString(), sql, parametri, int32_t(TipoRs::SolaLettura));
 }
 
