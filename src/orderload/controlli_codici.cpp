@@ -33,15 +33,18 @@ struct Ricerca {
 // `collegamento` joins the TabTrascod row of the external code. Written as two plain
 // look-ups, each of which the database answers from an index (a condition joining the two
 // with OR made it read the whole table for every record).
-Ricerca CercaCodice(const QString &selezione, const QString &colonna, const QString &collegamento,
-                    const QString &nomeTrasc, const QString &codice, bool tradotta)
+QString TestoCodice(const QString &selezione, const QString &colonna, const QString &collegamento, bool tradotta)
 {
     const QString diretta = selezione % QLatin1String(" WHERE ") % colonna % QLatin1String(" = ?");
     if (!tradotta)
-        return {diretta, {codice}};
-    return {selezione % QLatin1String(" INNER JOIN TabTrascod ON ") % collegamento %
-                QLatin1String(" WHERE TabTrascod.CodExt = ? AND TabTrascod.Tabella = ? UNION ALL ") % diretta,
-            {codice, nomeTrasc, codice}};
+        return diretta;
+    return selezione % QLatin1String(" INNER JOIN TabTrascod ON ") % collegamento %
+           QLatin1String(" WHERE TabTrascod.CodExt = ? AND TabTrascod.Tabella = ? UNION ALL ") % diretta;
+}
+// The values of TestoCodice's "?".
+QStringList ValoriCodice(const QString &nomeTrasc, const QString &codice, bool tradotta)
+{
+    return tradotta ? QStringList{codice, nomeTrasc, codice} : QStringList{codice};
 }
 
 // The branches of one record's query, in building order; each is tagged with the code it
@@ -54,15 +57,18 @@ public:
     void aggiungi(int tag, Ricerca r) { m_rami.push_back({tag, std::move(r)}); }
     // A code of a table: "SELECT <colonna> AS Codice, 'x1' AS Mastro, ... FROM <tabella>", found
     // through TabTrascod when the table is translated, else by the code itself.
-    void aggiungiCodice(int tag, const QString &colonna, const QString &tabella, const QString &nomeTrasc,
+    void aggiungiCodice(int tag, const char *colonna, const char *tabella, const QString &nomeTrasc,
                         const QString &codice, bool tradotta)
     {
-        aggiungi(tag, CercaCodice(QLatin1String("SELECT ") % colonna %
-                                      QLatin1String(" AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
-                                                    "'x4' AS RagOrd FROM ") %
-                                      tabella,
-                                  colonna, colonna % QLatin1String(" = TabTrascod.CodInt1"), nomeTrasc, codice,
-                                  tradotta));
+        const QString &sql = m_lettore.TestoRicerca(colonna, tradotta, [&] {
+            const QLatin1String c(colonna);
+            return TestoCodice(QLatin1String("SELECT ") % c %
+                                   QLatin1String(" AS Codice, 'x1' AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
+                                                 "'x4' AS RagOrd FROM ") %
+                                   QLatin1String(tabella),
+                               c, c % QLatin1String(" = TabTrascod.CodInt1"), tradotta);
+        });
+        aggiungi(tag, {sql, ValoriCodice(nomeTrasc, codice, tradotta)});
     }
 
     // Hands each code found to `scrivi` with its branch's tag, in building order, and answers
@@ -147,26 +153,34 @@ enum ColonnaRiga { ColCodice = 0, ColMastro = 1, ColConto = 2, ColTipo = 3, ColR
 
 // The branch of an account: the whole key when the record gives the group, else the external
 // code through TabTrascod (when accounts are translated) or PianoConti.CodTrascodifica.
-Ricerca RamoConto(const QString &gruppo, const QString &mastro, const QString &conto, const QString *tipo,
-                  bool tradotta)
+Ricerca RamoConto(const LettoreOrdini &l, const QString &gruppo, const QString &mastro, const QString &conto,
+                  const QString *tipo, bool tradotta)
 {
+    static const char forma = 0;
     const QString selezione = QStringLiteral(
         "SELECT PianoConti.Gruppo AS Codice, PianoConti.Mastro AS Mastro, PianoConti.Conto AS Conto, "
         "PianoConti.Tipo AS Tipo, PianoConti.RagOrd AS RagOrd FROM PianoConti");
     if (!UtilLib.ValVuoto(Variant(gruppo))) {
-        Ricerca r{selezione + QStringLiteral(" WHERE PianoConti.Gruppo = ? AND PianoConti.Mastro = ? AND "
-                                             "PianoConti.Conto = ?"),
+        Ricerca r{l.TestoRicerca(&forma, tipo ? 2 : 3,
+                                 [&] {
+                                     QString t = selezione % QLatin1String(" WHERE PianoConti.Gruppo = ? AND "
+                                                                           "PianoConti.Mastro = ? AND PianoConti.Conto = ?");
+                                     if (tipo)
+                                         t += QLatin1String(" AND PianoConti.Tipo = ?");
+                                     return t;
+                                 }),
                   {gruppo, mastro, conto}};
-        if (tipo) {
-            r.sql += QStringLiteral(" AND PianoConti.Tipo = ?");
+        if (tipo)
             r.valori << *tipo;
-        }
         return r;
     }
-    return CercaCodice(selezione, QStringLiteral("PianoConti.CodTrascodifica"),
-                       QStringLiteral("PianoConti.Conto = TabTrascod.CodInt3 AND PianoConti.Mastro = "
-                                      "TabTrascod.CodInt2 AND PianoConti.Gruppo = TabTrascod.CodInt1"),
-                       QStringLiteral("PianoConti"), conto, tradotta);
+    return {l.TestoRicerca(&forma, tradotta, [&] {
+                return TestoCodice(selezione, QStringLiteral("PianoConti.CodTrascodifica"),
+                                   QStringLiteral("PianoConti.Conto = TabTrascod.CodInt3 AND PianoConti.Mastro = "
+                                                  "TabTrascod.CodInt2 AND PianoConti.Gruppo = TabTrascod.CodInt1"),
+                                   tradotta);
+            }),
+            ValoriCodice(QStringLiteral("PianoConti"), conto, tradotta)};
 }
 
 // One message per missing code; false when any was missing.
@@ -204,8 +218,7 @@ void AggiungiCodici(Interrogazione &q, std::span<const CodiceTabella> codici, co
     for (const CodiceTabella &c : codici) {
         const bool tradotta = l.TraduzioneAttiva(QLatin1String(c.nomeTrasc));
         if (!Vuoto(d, c.campo) && (tradotta || pbContrVal))
-            q.aggiungiCodice(c.tag, QLatin1String(c.colonna), QLatin1String(c.tabella), QLatin1String(c.nomeTrasc),
-                             d.testo(c.campo), tradotta);
+            q.aggiungiCodice(c.tag, c.colonna, c.tabella, QLatin1String(c.nomeTrasc), d.testo(c.campo), tradotta);
     }
 }
 
@@ -229,17 +242,23 @@ bool LettoreOrdini::ContrCodTestata(DatiRecordOrd &d, bool pbContrVal)
         if (contoDato && (TraduzioneAttiva(QStringLiteral("PianoConti")) || Vuoto(d, CampoT::RagOrd) ||
                           Vuoto(d, CampoT::GruppoCli) || pbContrVal)) {
             const QString tipo = d.testo(CampoT::Tipo);
-            q.aggiungi(2, RamoConto(d.testo(CampoT::GruppoCli), d.testo(CampoT::MastroCli), d.testo(CampoT::ContoCli),
+            q.aggiungi(2, RamoConto(*this, d.testo(CampoT::GruppoCli), d.testo(CampoT::MastroCli), d.testo(CampoT::ContoCli),
                                     &tipo, TraduzioneAttiva(QStringLiteral("PianoConti"))));
         }
         const bool docTradotto = TraduzioneAttiva(QStringLiteral("FattDocumenti"));
         if (!Vuoto(d, CampoT::Fattdocumento) && (docTradotto || Vuoto(d, CampoT::PrezzoOrd) || pbContrVal)) {
-            q.aggiungi(1, CercaCodice(QStringLiteral("SELECT FattDocumenti.FattDocumento AS Codice, "
-                                                     "FattDocumenti.PrezzoDDT AS Mastro, 'x2' AS Conto, 'x3' AS Tipo, "
-                                                     "'x4' AS RagOrd FROM FattDocumenti"),
-                                      QStringLiteral("FattDocumenti.FattDocumento"),
-                                      QStringLiteral("FattDocumenti.FattDocumento = TabTrascod.CodInt1"),
-                                      QStringLiteral("FattDocumenti"), d.testo(CampoT::Fattdocumento), docTradotto));
+            static const char forma = 0;
+            q.aggiungi(1, {TestoRicerca(&forma, docTradotto,
+                                        [&] {
+                                            return TestoCodice(
+                                                QStringLiteral("SELECT FattDocumenti.FattDocumento AS Codice, "
+                                                               "FattDocumenti.PrezzoDDT AS Mastro, 'x2' AS Conto, "
+                                                               "'x3' AS Tipo, 'x4' AS RagOrd FROM FattDocumenti"),
+                                                QStringLiteral("FattDocumenti.FattDocumento"),
+                                                QStringLiteral("FattDocumenti.FattDocumento = TabTrascod.CodInt1"),
+                                                docTradotto);
+                                        }),
+                           ValoriCodice(QStringLiteral("FattDocumenti"), d.testo(CampoT::Fattdocumento), docTradotto)});
         }
         static const CodiceTabella codici[] = {
             {3, CampoT::Iva, "Tabiva", "Tabiva", "Tabiva.Iva"},
@@ -299,20 +318,27 @@ bool LettoreOrdini::ContrCodDettaglio(DatiRecordOrd &d, bool pbContrVal)
         const bool contoDato =
             !Vuoto(d, CampoD::GruppoVen) || !Vuoto(d, CampoD::MastroVen) || !Vuoto(d, CampoD::ContoVen);
         if (contoDato && (contiTradotti || Vuoto(d, CampoD::GruppoVen) || pbContrVal)) {
-            q.aggiungi(2, RamoConto(d.testo(CampoD::GruppoVen), d.testo(CampoD::MastroVen), d.testo(CampoD::ContoVen),
+            q.aggiungi(2, RamoConto(*this, d.testo(CampoD::GruppoVen), d.testo(CampoD::MastroVen), d.testo(CampoD::ContoVen),
                                     nullptr, contiTradotti));
         }
         const bool artTradotti = TraduzioneAttiva(QStringLiteral("Articoli"));
         if (!Vuoto(d, CampoD::Articolo) && (artTradotti || pbContrVal || Vuoto(d, CampoD::GruppoVen))) {
-            const QString selezione =
-                QStringLiteral("SELECT Articoli.Articolo AS Codice, Articoli.LivGruppo1 AS Mastro, Articoli.LivGruppo2 "
-                               "AS Conto, %1 AS Tipo, 'x4' AS RagOrd FROM Articoli")
-                    .arg(DbConn.SqlConcatena(nomeConn(), {QStringLiteral("Articoli.GruppoMerVen"),
-                                                          QStringLiteral("Articoli.MastroMerVen"),
-                                                          QStringLiteral("Articoli.ContoMerVen")}));
-            q.aggiungi(1, CercaCodice(selezione, QStringLiteral("Articoli.Articolo"),
-                                      QStringLiteral("Articoli.Articolo = TabTrascod.CodInt1"),
-                                      QStringLiteral("Articoli"), d.testo(CampoD::Articolo), artTradotti));
+            static const char forma = 0;
+            q.aggiungi(1, {TestoRicerca(&forma, artTradotti,
+                                        [&] {
+                                            const QString selezione =
+                                                QStringLiteral("SELECT Articoli.Articolo AS Codice, Articoli.LivGruppo1 "
+                                                               "AS Mastro, Articoli.LivGruppo2 AS Conto, %1 AS Tipo, "
+                                                               "'x4' AS RagOrd FROM Articoli")
+                                                    .arg(DbConn.SqlConcatena(
+                                                        nomeConn(), {QStringLiteral("Articoli.GruppoMerVen"),
+                                                                     QStringLiteral("Articoli.MastroMerVen"),
+                                                                     QStringLiteral("Articoli.ContoMerVen")}));
+                                            return TestoCodice(selezione, QStringLiteral("Articoli.Articolo"),
+                                                               QStringLiteral("Articoli.Articolo = TabTrascod.CodInt1"),
+                                                               artTradotti);
+                                        }),
+                           ValoriCodice(QStringLiteral("Articoli"), d.testo(CampoD::Articolo), artTradotti)});
         }
         static const CodiceTabella codici[] = {
             {3, CampoD::Iva, "Tabiva", "Tabiva", "Tabiva.Iva"},

@@ -89,6 +89,7 @@ void LettoreOrdini::ImpostaTabTrascod(const QString &lista)
     msTabTrascod = IncorniciaListaTrascod(lista);
     m_tradotte.clear();
     m_codiciLetti.clear();
+    m_testiRicerca.clear();
 }
 
 bool LettoreOrdini::TraduzioneAttiva(const QString &tabella) const
@@ -108,6 +109,7 @@ void LettoreOrdini::IniziaFile()
     DatiDettaglio.LivGruppo1.clear();
     DatiDettaglio.LivGruppo2.clear();
     m_codiciLetti.clear();
+    m_testiRicerca.clear();
 }
 
 // The codes of a file repeat from record to record (the same VAT code, unit, level and
@@ -133,6 +135,15 @@ void LettoreOrdini::RicordaCodice(const QString &chiave, const RigaLetta &riga) 
     if (m_codiciLetti.size() >= 100000)
         m_codiciLetti.clear();
     m_codiciLetti.insert(chiave, riga);
+}
+
+const QString &LettoreOrdini::TestoRicerca(const void *forma, int variante, const std::function<QString()> &crea) const
+{
+    const std::pair<const void *, int> chiave(forma, variante);
+    auto it = m_testiRicerca.find(chiave);
+    if (it == m_testiRicerca.end())
+        it = m_testiRicerca.insert(chiave, crea());
+    return it.value();
 }
 
 QString LettoreOrdini::ChiaveCodice(const QString &sql, const QStringList &valori)

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "orderload/campi_agg.h"
@@ -111,6 +112,9 @@ public:
     const RigaLetta *CodiceLetto(const QString &chiave) const;
     void RicordaCodice(const QString &chiave, const RigaLetta &riga) const;
     static QString ChiaveCodice(const QString &sql, const QStringList &valori);
+    // The text of a look-up of shape `forma` (an address standing for the texts `crea` joins) in
+    // its `variante`, made once per file.
+    const QString &TestoRicerca(const void *forma, int variante, const std::function<QString()> &crea) const;
     // PrimaRiga of a read-only query whose "?" take `valori` in order, answered once per file.
     RigaLetta PrimaRigaRicordata(const QString &sql, const QStringList &valori, const QStringList &colonne) const;
 
@@ -124,4 +128,5 @@ private:
     QString msTabTrascod;
     mutable QHash<QString, bool> m_tradotte;  // TraduzioneAttiva's answers for the list above
     mutable QHash<QString, RigaLetta> m_codiciLetti;
+    mutable QHash<std::pair<const void *, int>, QString> m_testiRicerca;
 };
