@@ -72,6 +72,9 @@ QString SistSepDec(const QString &pvCampo)
 
 double LeggiNumeroOrd(const QString &campo)
 {
+    // Most number fields of a record are empty: what the rule below would make of them.
+    if (campo.isEmpty())
+        return 0.0;
     const QString testo = SistSepDec(campo);
     const QChar sep = separatoreDecimale();
     // Groups of digits and what lies between them: one decimal mark may join two groups; a

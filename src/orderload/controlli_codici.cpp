@@ -71,13 +71,16 @@ public:
     // row and tagged with its ordinal, so that the rows that come back tell which exist.
     std::vector<int> esegui(const std::function<void(int tag, const RigaLetta &)> &scrivi)
     {
+        // The answers kept are pointed at until the new ones are added, at the end.
         std::vector<QString> chiavi(m_rami.size());
+        std::vector<const RigaLetta *> lettePrima(m_rami.size(), nullptr);
         std::vector<size_t> daLeggere;
         for (size_t i = 0; i < m_rami.size(); ++i) {
             if (m_rami[i].tag <= 0)
                 continue;
             chiavi[i] = LettoreOrdini::ChiaveCodice(m_rami[i].ricerca.sql, m_rami[i].ricerca.valori);
-            if (!m_lettore.CodiceLetto(chiavi[i]))
+            lettePrima[i] = m_lettore.CodiceLetto(chiavi[i]);
+            if (!lettePrima[i])
                 daLeggere.push_back(i);
         }
         std::vector<RigaLetta> lette(daLeggere.size());
@@ -89,7 +92,7 @@ public:
             if (m_rami[i].tag <= 0)
                 continue;
             const bool nuova = n < daLeggere.size() && daLeggere[n] == i;
-            const RigaLetta &r = nuova ? lette[n++] : *m_lettore.CodiceLetto(chiavi[i]);
+            const RigaLetta &r = nuova ? lette[n++] : *lettePrima[i];
             if (r.trovata)
                 scrivi(m_rami[i].tag, r);
             else

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
 
 #include "common/frm_help.h"
 #include "common/frm_standard.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/schermo.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avanz_elab.h"
 #include "startup/avvio_globali.h"
 #include "startup/frm_msg_com.h"
 #include "startup/ini_db.h"
@@ -108,7 +110,10 @@ FrmCaricOrd::FrmCaricOrd() : m_carica(std::make_unique<CaricaOrdini>())
     connect(comSfoglia, &QPushButton::clicked, this, [this] { comSfoglia_Click(); });
 
     CaricaOrdini &c = *m_carica;
-    c.Eventi = [] { QApplication::processEvents(); };
+    // The run yields after every record: the panel it shows and the stop button are served as
+    // events run, at most every 40 ms, so that painting the record just read does not cost more
+    // than reading it.
+    c.Eventi = [eventi = std::make_shared<EventiDiradati>()] { (*eventi)(); };
     c.MostraFase = [this](const QString &t) { LabContrElab->setText(t); };
     c.MostraPannello = [this](bool v) { PicInElab->setVisible(v); };
     c.Clessidra = [](bool acceso) { Clessidra(acceso); };

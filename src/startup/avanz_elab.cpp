@@ -16,6 +16,16 @@ bool opzione(const Variant &v, bool predefinita)
 }
 }  // namespace
 
+void EventiDiradati::operator()(bool subito)
+{
+    if (EventiSospesi::attivi())
+        return;
+    if (subito || !m_ultimi.isValid() || m_ultimi.elapsed() >= m_intervallo) {
+        QApplication::processEvents();
+        m_ultimi.start();
+    }
+}
+
 FrmInElab *AvanzElab::ImpostaFrm(FrmInElab *frm)
 {
     m_frm = frm;
@@ -61,10 +71,7 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     aggiorna();
     f->show();
     f->raise();
-    if (!EventiSospesi::attivi()) {
-        QApplication::processEvents();
-        m_ultimiEventi.start();
-    }
+    m_eventi(true);
 }
 
 void AvanzElab::ImpostaOpzioni(const Variant &conteggio, const Variant &barra, const Variant &dimFont)
@@ -98,13 +105,10 @@ void AvanzElab::Avanza(long posizione, const Variant &testo, bool eventi)
     if (!testo.isMissing() && !testo.isNull())
         m_testo = testo.text();
     aggiorna();
-    // A run may advance thousands of times a second: pending events (the window's painting, a
-    // stop button) run at most every IntervalloEventi ms, and always at the last position.
-    if (eventi && !EventiSospesi::attivi() && (!m_ultimiEventi.isValid() || m_ultimiEventi.elapsed() >= IntervalloEventi
-                   || m_posizione >= m_totale)) {
-        QApplication::processEvents();
-        m_ultimiEventi.start();
-    }
+    // A run may advance thousands of times a second: the window is painted as events run, and
+    // always at the last position.
+    if (eventi)
+        m_eventi(m_posizione >= m_totale);
 }
 
 bool AvanzElab::Termina(bool chiudi)

@@ -20,6 +20,20 @@
 #include "platform/variant.h"
 #include "startup/frm_in_elab.h"
 
+// Lets pending events run (the windows' painting, a stop button) at most every `intervallo` ms:
+// a run that yields for every row would otherwise spend more time painting than working, while
+// a window painted 25 times a second, and a button answered within that, look no different.
+class EventiDiradati {
+public:
+    explicit EventiDiradati(qint64 intervallo = 40) : m_intervallo(intervallo) {}
+    // Runs pending events when they never ran, when the interval has passed since, or `subito`.
+    void operator()(bool subito = false);
+
+private:
+    qint64 m_intervallo;
+    QElapsedTimer m_ultimi;  // since events last ran; invalid before the first time
+};
+
 class AvanzElab {
 public:
     // Gives the controller its window; answers the window it holds.
@@ -39,7 +53,7 @@ public:
     // A new total; the second value is the bottom of the range (0).
     void ImpostaMax(long totale, const Variant &minimo = 0);
     // Shows the position and, when given, a new text; with eventi, lets pending events run
-    // (painting the window among them), at most every IntervalloEventi ms and at the last position.
+    // (painting the window among them), at most every 40 ms and at the last position.
     void Avanza(long posizione, const Variant &testo = Variant::missing(), bool eventi = true);
     // Ends the display; with chiudi the window is unloaded. Always True.
     bool Termina(bool chiudi = true);
@@ -60,14 +74,14 @@ private:
     long m_minimo = 0;
     long m_posizione = 0;
     QString m_testo;
-    static constexpr qint64 IntervalloEventi = 40;
-    QElapsedTimer m_ultimiEventi;  // since events last ran; invalid before the first time
+    EventiDiradati m_eventi;
 };
 
-// While an instance lives, no progress controller lets pending events run (the widgets are still
-// set; painting waits for the next time events run): for a stretch of work inside a database
-// transaction, during which a click or a timer must not start other work on the same
-// connection, nor the window keep the transaction open for as long as it takes. Instances nest.
+// While an instance lives, no progress controller and no EventiDiradati lets pending events run
+// (the widgets are still set; painting waits for the next time events run): for a stretch of
+// work inside a database transaction, during which a click or a timer must not start other
+// work on the same connection, nor the window keep the transaction open for as long as it
+// takes. Instances nest.
 class EventiSospesi {
 public:
     EventiSospesi() { ++s_livello; }

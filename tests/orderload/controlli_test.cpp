@@ -189,6 +189,24 @@ TEST_P(ControlliTest, DetailReportsMissingCodes)
                                              kErr.arg(QStringLiteral("KG"), QStringLiteral("ArtUnitaMisura"))}));
 }
 
+TEST_P(ControlliTest, CodesAreAnsweredAgainWithinAFileAndAfreshForTheNext)
+{
+    const QString riga = RigaD({{2, "A"}, {CampoD::Articolo, "A9"}, {CampoD::UM, "NR"}});
+    for (int volta = 1; volta <= 2; ++volta) {
+        messaggi.azzera();
+        EXPECT_FALSE(Leggi(l(), riga, true)) << volta;
+        EXPECT_EQ(messaggi.testi(), QStringList{kErr.arg(QStringLiteral("A9"), QStringLiteral("Articoli"))})
+            << "every record reports its own missing codes, read " << volta;
+    }
+    righe(QStringLiteral("Articoli"), QStringLiteral("Articolo, LivGruppo1, LivGruppo2"), {"'A9', 'CO', ''"});
+    l().IniziaFile();
+    messaggi.azzera();
+    EXPECT_TRUE(Leggi(l(), riga, true)) << "a new file looks its codes up afresh: " << tuttiMessaggi().toStdString();
+    ASSERT_TRUE(Leggi(l(), riga, false));
+    EXPECT_EQ(testo(l().DatiDettaglio, CampoD::UM), QStringLiteral("PZ"));
+    EXPECT_EQ(l().DatiDettaglio.LivGruppo1, QStringLiteral("CO"));
+}
+
 TEST_P(ControlliTest, LevelsAreJudgedByTheLineOwnArticle)
 {
     struct Caso {

@@ -76,6 +76,9 @@ TEST(CampiRiga, ProxDatoCutsTrimmedFieldsOffTheFront)
     QString blank = QStringLiteral("   ");
     EXPECT_EQ(ProxDato(blank), QString());
     EXPECT_EQ(blank, QStringLiteral("   ")) << "an empty line is left as it is";
+    QString bianca = QStringLiteral("\t \t\r");
+    EXPECT_EQ(ProxDato(bianca), QString()) << "white space only, TABs included, is an empty line";
+    EXPECT_EQ(bianca, QStringLiteral("\t \t\r"));
 
     QString lunga = QString(32766, QLatin1Char('x')) + QStringLiteral("\ty");
     EXPECT_EQ(ProxDato(lunga).size(), 32766);
