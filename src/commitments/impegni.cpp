@@ -164,10 +164,11 @@ int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psR
                         QStringLiteral(" ON FattDocumenti.MagCausale = MagCausali.MagCausale)") +
                         QStringLiteral(" LEFT JOIN MagCausali as MagCausaliDiba") +
                         QStringLiteral(" ON MagCausaliDiba.MagCausale = MagCausali.MagCausaleDiBa)") +
-                        QStringLiteral(" Where ") + t + QStringLiteral(".Anno = ") + UtilLib.SqlVal(piAnno, 2) +
-                        QStringLiteral(" And ") + t + QStringLiteral(".NumRif = ") + UtilLib.SqlVal(plNumRif, 3);
+                        QStringLiteral(" Where ") + t + QStringLiteral(".Anno = ? And ") + t +
+                        QStringLiteral(".NumRif = ?");
     try {
-        psRsTes = poRs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
+        psRsTes = poRs.ApriRsPar(DbConn, gsNomeConn, QString(), sql,
+                                 {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)}, TipoRs::Modificabile);
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(UtilLib.NumErrore(e.numero())));
         return int32_t(UtilLib.NumErrore(e.numero()));
@@ -175,9 +176,18 @@ int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psR
     return 0;
 }
 
-QString PrepSqlRigheOrd(int16_t piAnno, int32_t plNumRif, const QString &psTipoRiga, const QString &psTabDett,
-                        const QString &psTabLiv, const Variant &pvFlagStato)
+namespace {
+
+// The rows' query with its keys written as literals, or as "?" whose values go to par.
+QString sqlRigheOrd(int16_t piAnno, int32_t plNumRif, const QString &psTipoRiga, const QString &psTabDett,
+                    const QString &psTabLiv, const Variant &pvFlagStato, ParametriSql *par)
 {
+    const auto valore = [&](const Variant &v, int tipo) {
+        if (!par)
+            return UtilLib.SqlVal(v, tipo);
+        par->push_back(UtilLib.SqlPar(v, tipo));
+        return QStringLiteral("?");
+    };
     const QString &d = psTabDett;
     const QString &l = psTabLiv;
     const QString colonne = QStringLiteral(", Articoli.LivGruppo1, Articoli.ArtMag, Articoli.FlagLivLis, Articoli.DistBase") +
@@ -197,11 +207,30 @@ QString PrepSqlRigheOrd(int16_t piAnno, int32_t plNumRif, const QString &psTipoR
               QStringLiteral(".Articolo = Articoli.Articolo))");
     }
     sql += QStringLiteral(" Left Join Tabiva") + QStringLiteral(" ON ") + d + QStringLiteral(".Iva = TabIva.Iva") +
-           QStringLiteral(" Where ") + d + QStringLiteral(".Anno = ") + UtilLib.SqlVal(piAnno, 2) +
-           QStringLiteral(" AND ") + d + QStringLiteral(".NumRif = ") + UtilLib.SqlVal(plNumRif, 3);
+           QStringLiteral(" Where ") + d + QStringLiteral(".Anno = ");
+    // One value at a time: the values go to par in the order of their "?".
+    sql += valore(piAnno, 2) + QStringLiteral(" AND ") + d + QStringLiteral(".NumRif = ");
+    sql += valore(plNumRif, 3);
     if (!pvFlagStato.isMissing())
-        sql += QStringLiteral(" AND ") + d + QStringLiteral(".FlagStato = ") + UtilLib.SqlVal(pvFlagStato, 8);
+        sql += QStringLiteral(" AND ") + d + QStringLiteral(".FlagStato = ") + valore(pvFlagStato, 8);
     return sql;
+}
+
+// The rows of an order, opened editable with their keys bound (one prepared query for every order).
+QString apriRigheOrd(scDbRs &rs, int16_t anno, int32_t numRif, const QString &tipoRiga, const QString &tabDett,
+                     const QString &tabLiv, const Variant &flagStato = Variant::missing())
+{
+    ParametriSql par;
+    const QString sql = sqlRigheOrd(anno, numRif, tipoRiga, tabDett, tabLiv, flagStato, &par);
+    return rs.ApriRsPar(DbConn, gsNomeConn, QString(), sql, par, TipoRs::Modificabile);
+}
+
+}  // namespace
+
+QString PrepSqlRigheOrd(int16_t piAnno, int32_t plNumRif, const QString &psTipoRiga, const QString &psTabDett,
+                        const QString &psTabLiv, const Variant &pvFlagStato)
+{
+    return sqlRigheOrd(piAnno, plNumRif, psTipoRiga, psTabDett, psTabLiv, pvFlagStato, nullptr);
 }
 
 QString PrepSqlVuoto(const QString &psTipoRiga, const QString &psTabDett, const QString &psTabLiv)
@@ -228,11 +257,10 @@ int32_t AggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, const QS
     try {
         leggiCausali(c);
         if (psRsRighe.trimmed().isEmpty()) {
-            const QString sql = pbDaApp ? PrepSqlRigheOrd(piAnno, plNumRif, psTipoRiga, gsTabDettApp, gsTabLivApp)
-                                : pbSoloI
-                                    ? PrepSqlRigheOrd(piAnno, plNumRif, psTipoRiga, gsTabDett, gsTabLiv, QStringLiteral("I"))
-                                    : PrepSqlRigheOrd(piAnno, plNumRif, psTipoRiga, gsTabDett, gsTabLiv);
-            psRsRighe = poRs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
+            psRsRighe = pbDaApp ? apriRigheOrd(poRs, piAnno, plNumRif, psTipoRiga, gsTabDettApp, gsTabLivApp)
+                        : pbSoloI
+                            ? apriRigheOrd(poRs, piAnno, plNumRif, psTipoRiga, gsTabDett, gsTabLiv, QStringLiteral("I"))
+                            : apriRigheOrd(poRs, piAnno, plNumRif, psTipoRiga, gsTabDett, gsTabLiv);
             righeNostre = true;
         } else {
             poRs.PrimoRec(psRsRighe);
@@ -309,9 +337,7 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
     int32_t esito = 0;
     try {
         leggiCausali(c);
-        psRsRighe = poRs.ApriRs(DbConn, gsNomeConn, QString(),
-                                PrepSqlRigheOrd(piAnno, plNumRif, psTipoRiga, gsTabDett, gsTabLiv), false,
-                                int32_t(TipoRs::Modificabile));
+        psRsRighe = apriRigheOrd(poRs, piAnno, plNumRif, psTipoRiga, gsTabDett, gsTabLiv);
         const long totale = poRs.ContaRec(psRsRighe);
         avviaAvanzamento(c, totale, QStringLiteral(" Disaggiornamento Impegni"));
         const RiprovaRiga r = regole(c, true);

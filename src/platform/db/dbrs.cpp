@@ -113,15 +113,23 @@ void scDbRs::copiaRiga(Recordset &da, Recordset &a)
     try {
         const auto &colDa = da.colonne();
         const auto &colA = a.colonne();
-        for (size_t i = 0; i < colDa.size(); ++i) {
-            int j = a.indice(colDa[i].nome);
-            if (j < 0 || colA[size_t(j)].tabella.isEmpty())
-                continue;
-            // The first source column of a name wins, as a read by that name would.
-            if (da.indice(colDa[i].nome) != int(i))
-                continue;
-            a.scrivi(colA[size_t(j)].nome, valori[i]);
+        MappaCopia &m = m_mappaCopia;
+        if (m.da != da.idColonne() || m.a != a.idColonne()) {
+            m.coppie.clear();
+            for (size_t i = 0; i < colDa.size(); ++i) {
+                int j = a.indice(colDa[i].nome);
+                if (j < 0 || colA[size_t(j)].tabella.isEmpty())
+                    continue;
+                // The first source column of a name wins, as a read by that name would.
+                if (da.indice(colDa[i].nome) != int(i))
+                    continue;
+                m.coppie.emplace_back(int(i), j);
+            }
+            m.da = da.idColonne();
+            m.a = a.idColonne();
         }
+        for (const auto &[i, j] : m.coppie)
+            a.scriviColonna(j, valori[size_t(i)], colA[size_t(j)].nome);
         a.aggiorna();
     } catch (...) {
         a.annullaModifica();

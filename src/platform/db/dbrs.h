@@ -96,6 +96,13 @@ private:
 
     QHash<QString, std::shared_ptr<Recordset>> m_rs;
     long m_contatore = 0;
+    // The pairs of columns of the last copy (source index, target index), by the two
+    // recordsets' columns: a copy row after row looks no name up again.
+    struct MappaCopia {
+        unsigned long long da = 0, a = 0;
+        std::vector<std::pair<int, int>> coppie;
+    };
+    MappaCopia m_mappaCopia;
     // The key asked last (same text object, kept alive by this copy) and its recordset.
     mutable QString m_ultimaChiave;
     mutable Recordset *m_ultimo = nullptr;

@@ -49,6 +49,7 @@ void Recordset::riapri(const QString &sql, bool modificabile, ParametriSql param
     const bool stesse = stesseColonne(m_colonne, nuovo.m_colonne) && scritturaAttuale();
     m_colonne = std::move(nuovo.m_colonne);
     if (!stesse) {
+        m_idColonne = nuovo.m_idColonne;
         m_indici.clear();
         m_recenti = {};
         dimenticaScrittura();
@@ -108,6 +109,8 @@ void Recordset::apri()
     m_cursore = nuovoCursore();
     m_cursore->esegui();
     m_colonne = m_cursore->colonne();
+    static unsigned long long ultimoIdColonne = 0;
+    m_idColonne = ++ultimoIdColonne;
     m_contaCursore = m_cursore->righeRisultato();
     if (m_colonne.empty()) {
         m_cursore.reset();

@@ -74,6 +74,8 @@ public:
         return r ? (*r)[size_t(i)] : vuoto;
     }
     void scrivi(const QString &campo, const Variant &valore);
+    // The same for the column at index i (campo names it in errors).
+    void scriviColonna(int i, const Variant &valore, const QString &campo);
 
     void nuovo();
     void modifica();
@@ -83,6 +85,9 @@ public:
     void cancella();
 
     const std::vector<InfoColonna> &colonne() const { return m_colonne; }
+    // Tells the columns apart: it changes whenever the recordset gets other columns, and no two
+    // sets of columns of any recordset share it.
+    unsigned long long idColonne() const { return m_idColonne; }
     // Index of a column by name, plain or qualified by its table; -1 when there is none.
     int indice(const QString &campo)
     {
@@ -148,6 +153,7 @@ private:
     ParametriSql m_parametri;
     bool m_modificabile = true;
     std::vector<InfoColonna> m_colonne;
+    unsigned long long m_idColonne = 0;
     QHash<QString, int> m_indici;
     // The names asked last. A name is the same when its text is the very text kept here: the
     // copy keeps that text alive, so no other text can stand at its address.

@@ -112,6 +112,13 @@ void Recordset::scrivi(const QString &campo, const Variant &valore)
     if (i < 0)
         throw VbError(ErrNum::ItemNotFound, QStringLiteral("Campo \"%1\" inesistente nel recordset").arg(campo),
                       QStringLiteral("DbRs"));
+    scriviColonna(i, valore, campo);
+}
+
+void Recordset::scriviColonna(int i, const Variant &valore, const QString &campo)
+{
+    if (m_modo == Modo::Nessuno)
+        throw VbError(3020, QStringLiteral("ScriviCampo senza NuovoRec o ModificaRec"), QStringLiteral("DbRs"));
     Scrittura &s = scrittura();
     const int t = s.tabellaDi[size_t(i)];
     if (t < 0)
