@@ -583,13 +583,40 @@ private:
 // result. The cursor is declared WITH HOLD, so that commits and rollbacks of transactions begun
 // after it leave it open; one declared inside a transaction ends with that transaction's
 // rollback (the layer reads it through first).
+// The names of the server cursors, by query: a read takes the name of an earlier read of the
+// same query whose cursor was closed, so that its declaration and its fetch are the same texts
+// (and the same prepared handles) from one read to the next. A name serves one query only, so a
+// kept fetch always reads rows of the shape it was prepared for.
+class NomiFlussi {
+public:
+    QString prendi(const QString &sql)
+    {
+        auto it = m_liberi.find(sql);
+        if (it != m_liberi.end() && !it->isEmpty())
+            return it->takeLast();
+        return QStringLiteral("orv_flusso%1").arg(++m_ultimo);
+    }
+    void rendi(const QString &sql, const QString &nome)
+    {
+        // Names of many queries are forgotten rather than kept: new ones are never used before.
+        if (m_liberi.size() > 256)
+            m_liberi.clear();
+        m_liberi[sql].push_back(nome);
+    }
+
+private:
+    QHash<QString, QStringList> m_liberi;
+    long long m_ultimo = 0;
+};
+
 class FlussoOdbc final : public Istruzione {
 public:
     static constexpr int Blocco = 2000;
 
-    FlussoOdbc(SQLHDBC dbc, const QString &sql, QString nome, std::shared_ptr<StatoOdbc> stato)
-        : m_dbc(dbc), m_sql(sql), m_nome(std::move(nome)), m_stato(stato),
-          m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato)
+    FlussoOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<NomiFlussi> nomi, std::shared_ptr<StatoOdbc> stato,
+               std::shared_ptr<CacheOdbc> cache)
+        : m_dbc(dbc), m_sql(sql), m_nomi(std::move(nomi)), m_nome(m_nomi->prendi(sql)), m_stato(stato),
+          m_cache(cache), m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato, true, cache)
     {
     }
     ~FlussoOdbc() override
@@ -598,6 +625,9 @@ public:
             chiudi();
         } catch (const VbError &) {
         }
+        // A cursor that may still be open keeps its name.
+        if (m_nomeLibero)
+            m_nomi->rendi(m_sql, m_nome);
     }
 
     // The values go with the cursor's declaration (and with the plain statement, when the query
@@ -616,14 +646,16 @@ public:
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
         const QString dichiara = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql);
         try {
+            m_nomeLibero = false;
             if (m_parametri.empty()) {
                 eseguiSu(*m_stato, dichiara);
             } else {
-                IstruzioneOdbc d(m_dbc, dichiara, m_stato);
+                IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
                 legaTutti(d);
                 d.esegui();
             }
         } catch (const VbError &) {
+            m_nomeLibero = true;  // nothing was declared
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
             m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_stato);
@@ -668,6 +700,7 @@ public:
         if (m_dichiarato && m_stato->vivo) {
             m_dichiarato = false;
             eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(m_nome));
+            m_nomeLibero = true;
         }
         m_dichiarato = false;
     }
@@ -687,8 +720,11 @@ private:
 
     SQLHDBC m_dbc;
     QString m_sql;
+    std::shared_ptr<NomiFlussi> m_nomi;
     QString m_nome;
+    bool m_nomeLibero = true;  // no cursor of this name is open on the server
     std::shared_ptr<StatoOdbc> m_stato;
+    std::shared_ptr<CacheOdbc> m_cache;
     IstruzioneOdbc m_blocco;
     std::unique_ptr<IstruzioneOdbc> m_semplice;
     ParametriSql m_parametri;
@@ -725,7 +761,7 @@ public:
 
     std::unique_ptr<Istruzione> preparaFlusso(const QString &sql) override
     {
-        return std::make_unique<FlussoOdbc>(m_dbc, sql, QStringLiteral("orv_flusso%1").arg(++m_flussi), m_stato);
+        return std::make_unique<FlussoOdbc>(m_dbc, sql, m_nomiFlussi, m_stato, m_cache);
     }
 
     long long eseguiDiretto(const QString &sql) override { return eseguiSu(*m_stato, sql); }
@@ -842,7 +878,7 @@ private:
     SQLHDBC m_dbc;
     std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
     std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
-    long long m_flussi = 0;
+    std::shared_ptr<NomiFlussi> m_nomiFlussi = std::make_shared<NomiFlussi>();
 };
 
 // Adds a keyword to a connect string unless it is there already.

@@ -204,3 +204,31 @@ TEST_P(Contratto, ParametriFallitiInTransazioniAnnidate)
     for (const char *c : {"A", "D", "E", "F"})
         EXPECT_TRUE(letto(c)) << c;
 }
+
+// Read-only queries run again and again, alone, side by side and in turn with other queries:
+// each read gets the rows of its own query and values.
+TEST_P(Contratto, ParametriLettureRipetute)
+{
+    datiBase();
+    const QString perArticolo = QStringLiteral("SELECT Riga FROM ProvaRighe WHERE Articolo = ? ORDER BY Riga");
+    const QString perCodice = QStringLiteral("SELECT Codice, Descrizione, Prezzo FROM ProvaArticoli WHERE Codice = ?");
+    const auto righe = [&](const QString &k) {
+        QStringList r;
+        for (; !rs.FineRs(k); rs.ProssimoRec(k))
+            r << rs.LeggiCampo(k, rs.rs(k).colonne().front().nome).toString();
+        return r.join(QLatin1Char(' '));
+    };
+    for (int giro = 0; giro < 3; ++giro) {
+        QString a = rs.ApriRsPar(DbConn, m_c, QString(), perArticolo, {Variant(QStringLiteral("ART1"))}, TipoRs::SolaLettura);
+        QString b = rs.ApriRsPar(DbConn, m_c, QString(), perArticolo, {Variant(QStringLiteral("ART2"))}, TipoRs::SolaLettura);
+        EXPECT_EQ(righe(b), QStringLiteral("2"));
+        EXPECT_EQ(righe(a), QStringLiteral("1 3"));
+        rs.ChiudiRs(a);
+        QString c = rs.ApriRsPar(DbConn, m_c, QString(), perCodice, {Variant(QStringLiteral("art2"))}, TipoRs::SolaLettura);
+        EXPECT_EQ(rs.LeggiCampo(c, QStringLiteral("Descrizione")).toString(), QStringLiteral("Dado"));
+        rs.ChiudiRs(b);
+        rs.RiapriRsPar(c, perArticolo, {Variant(QStringLiteral("ART1"))}, TipoRs::SolaLettura);
+        EXPECT_EQ(righe(c), QStringLiteral("1 3"));
+        rs.ChiudiRs(c);
+    }
+}
