@@ -24,6 +24,7 @@ void RilasciaProgramma()
     err([] { DistruggiFinestreLavoro(); });
     err([] { FrmConn::scaricaSeCaricata(); });
     err([] { FrmInElab::scaricaSeCaricata(); });
+    err([] { FrmInElab::liberaRiserva(); });
     gfrmAiuto = nullptr;
     err([] { AiutoLib.reset(); });
     err([] { goUtilPrg.reset(); });

@@ -18,6 +18,15 @@ QPointer<FrmInElab> &unica()
     return f;
 }
 
+// An unloaded window kept hidden for the next use: a posting run loads and unloads the window
+// around every call, several times per order, and building and destroying it (its native window
+// among it) cost more than the rows it shows. Given out again only as it was built.
+QPointer<FrmInElab> &riserva()
+{
+    static QPointer<FrmInElab> f;
+    return f;
+}
+
 using Schermo::pixel;
 using Schermo::rettangolo;
 
@@ -70,13 +79,49 @@ void FrmInElab::Form_Load()
     double fattore = -2;
     ApplicaRisVid(this, 0, fattore);
     setFixedSize(size());
+    m_fontMsg = LabMsgElab->font();
+    m_posIniziale = pos();
+    const DatiSchermo d = Schermo::dati();
+    m_schermo = d.geometria;
+    m_disponibile = d.disponibile;
+    m_dpi = d.dpi;
+}
+
+void FrmInElab::ripristina()
+{
+    setWindowTitle(QStringLiteral("In Elaborazione"));
+    move(m_posIniziale);
+    setAttribute(Qt::WA_Moved, false);
+    PicMsgElab->hide();
+    LabMsgElab->setFont(m_fontMsg);
+    LabMsgElab->setText(QStringLiteral("in Elaborazione"));
+    LabFatti->setText(QStringLiteral("1"));
+    labDaFare->setText(QStringLiteral("999999"));
+    for (QWidget *w : {static_cast<QWidget *>(LabFatti), static_cast<QWidget *>(LabDi),
+                       static_cast<QWidget *>(labDaFare), static_cast<QWidget *>(proDaFare)})
+        w->setVisible(true);
+    proDaFare->setRange(0, 100);
+    proDaFare->reset();
 }
 
 FrmInElab *FrmInElab::istanza()
 {
     if (!unica()) {
-        unica() = new FrmInElab();
-        unica()->Form_Load();
+        FrmInElab *f = riserva();
+        riserva() = nullptr;
+        const DatiSchermo d = Schermo::dati();
+        // Form_Load adapted the kept window to the screen of its time.
+        if (f && (f->m_schermo != d.geometria || f->m_disponibile != d.disponibile || f->m_dpi != d.dpi)) {
+            delete f;
+            f = nullptr;
+        }
+        if (f) {
+            unica() = f;
+            Finestre::registra(f);
+        } else {
+            unica() = new FrmInElab();
+            unica()->Form_Load();
+        }
     }
     return unica();
 }
@@ -90,6 +135,20 @@ void FrmInElab::scaricaSeCaricata()
     if (FrmInElab *f = unica()) {
         unica() = nullptr;
         f->hide();
+        Finestre::rimuovi(f);
+        if (riserva()) {
+            delete f;
+        } else {
+            f->ripristina();
+            riserva() = f;
+        }
+    }
+}
+
+void FrmInElab::liberaRiserva()
+{
+    if (FrmInElab *f = riserva()) {
+        riserva() = nullptr;
         delete f;
     }
 }

@@ -4,6 +4,7 @@
 // load. The progress controller AvanzElab writes its controls.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class QFrame;
@@ -19,8 +20,10 @@ public:
     static bool caricata();
     // The loaded instance, or nullptr (does not create one).
     static FrmInElab *istanzaSeCaricata();
-    // Unloads the window when it is loaded (the next use creates it afresh).
+    // Unloads the window when it is loaded (the next use gets it as a fresh one).
     static void scaricaSeCaricata();
+    // Destroys the window kept for the next use (the program's end).
+    static void liberaRiserva();
 
     QFrame *PicMsgElab = nullptr;
     QLabel *LabMsgElab = nullptr;
@@ -37,4 +40,11 @@ private:
     FrmInElab();
     ~FrmInElab() override;
     void Form_Load();
+    // Puts back what the constructor and Form_Load set, for the window's next use.
+    void ripristina();
+
+    QFont m_fontMsg;
+    QPoint m_posIniziale;
+    QRect m_schermo, m_disponibile;  // the screen Form_Load adapted the window to
+    double m_dpi = 0;
 };

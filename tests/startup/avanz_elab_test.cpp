@@ -62,6 +62,43 @@ TEST(AvanzElab, OpzioniNascondonoConteggioEBarra_ImpostaMax)
     EXPECT_FALSE(FrmInElab::caricata());
 }
 
+TEST(AvanzElab, FinestraScaricataTornaComeNuova)
+{
+    SchermoProva schermo;
+    FrmInElab::liberaRiserva();
+    FrmInElab *nuova = FrmInElab::istanza();
+    const QString titolo = nuova->windowTitle();
+    const QFont font = nuova->LabMsgElab->font();
+    const QPoint pos = nuova->pos();
+    FrmInElab::scaricaSeCaricata();
+
+    AvanzElab a;
+    a.AvviaConFrm(FrmInElab::istanza(), 9, QStringLiteral("Cancellazione Ordini"), 0, 0, 0, 24,
+                  QStringLiteral(" Cancellazione"), 2, true);
+    a.Avanza(5, Variant::missing(), true);
+    a.Termina(true);
+    ASSERT_FALSE(FrmInElab::caricata());
+
+    // The next use sees the window as it was built, whatever the last run set.
+    FrmInElab *f = FrmInElab::istanza();
+    EXPECT_TRUE(FrmInElab::caricata());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(f->PicMsgElab->isVisibleTo(f));
+    EXPECT_EQ(f->windowTitle(), titolo);
+    EXPECT_EQ(f->LabMsgElab->font(), font);
+    EXPECT_EQ(f->pos(), pos);
+    EXPECT_EQ(f->LabMsgElab->text(), QStringLiteral("in Elaborazione"));
+    EXPECT_EQ(f->LabFatti->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->labDaFare->text(), QStringLiteral("999999"));
+    for (QWidget *w : {static_cast<QWidget *>(f->LabFatti), static_cast<QWidget *>(f->LabDi),
+                       static_cast<QWidget *>(f->labDaFare), static_cast<QWidget *>(f->proDaFare)})
+        EXPECT_TRUE(w->isVisibleTo(f->PicMsgElab)) << w->objectName().toStdString();
+    EXPECT_EQ(f->proDaFare->maximum(), 100);
+    EXPECT_EQ(f->proDaFare->value(), -1);
+    FrmInElab::scaricaSeCaricata();
+    FrmInElab::liberaRiserva();
+}
+
 TEST(AvanzElab, SenzaFinestraContaSoltanto)
 {
     AvanzElab a;
