@@ -451,17 +451,18 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
                 ProssimoNumReg(miAnnoOrd, QStringLiteral("OrdVenTest"), QStringLiteral("numrif"), false), dopo);
             mlRigDett = 0;
             mlRigaSpesa = 0;
-            const QString dove = QStringLiteral("select * from OrdVenTest where Anno = ") +
-                                 UtilLib.SqlVal(Variant(miAnnoOrd), 2) + QStringLiteral(" and NumRif = ");
-            chiave = m_rsOrd.ApriRs(DbConn, conn(), QString(), dove + UtilLib.SqlVal(Variant(mlNumRifOrd), 3),
-                                    Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+            // The key bound: one text for every order, prepared once.
+            const QString dove = QStringLiteral("select * from OrdVenTest where Anno = ? and NumRif = ?");
+            const auto chiaveOrdine = [this] {
+                return ParametriSql{UtilLib.SqlPar(Variant(miAnnoOrd), 2), UtilLib.SqlPar(Variant(mlNumRifOrd), 3)};
+            };
+            chiave = m_rsOrd.ApriRsPar(DbConn, conn(), QString(), dove, chiaveOrdine(), TipoRs::Modificabile);
             msKeyTestata = chiave;
             while (!m_rsOrd.RsVuoto(chiave)) {
                 if (mlNumRifOrd == INT32_MAX)
                     sollevaErrore(ErrNum::Overflow);
                 ++mlNumRifOrd;
-                m_rsOrd.RiapriRs(chiave, dove + UtilLib.SqlVal(Variant(mlNumRifOrd), 3),
-                                 Variant(int32_t(TipoRs::Modificabile)));
+                m_rsOrd.RiapriRsPar(chiave, dove, chiaveOrdine(), TipoRs::Modificabile);
             }
 
             m_rsOrd.NuovoRec(chiave);
@@ -852,11 +853,10 @@ bool CaricaOrdini::CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &psRe
 CaricaOrdini::StatoOrdFile CaricaOrdini::statoOrdineFile(int32_t ordine, int16_t &anno, int32_t &numRif)
 {
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, conn(), QString(),
-                                QStringLiteral("SELECT Anno, NumRif FROM CaricoOrdFile WHERE Impronta = ") +
-                                    UtilLib.SqlVal(Variant(m_impronta), 8) + QStringLiteral(" AND Ordine = ") +
-                                    UtilLib.SqlVal(Variant(ordine), 3),
-                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const QString k = rs.ApriRsPar(DbConn, conn(), QString(),
+                                   QStringLiteral("SELECT Anno, NumRif FROM CaricoOrdFile WHERE Impronta = ? AND Ordine = ?"),
+                                   {UtilLib.SqlPar(Variant(m_impronta), 8), UtilLib.SqlPar(Variant(ordine), 3)},
+                                   TipoRs::SolaLettura);
     if (rs.RsVuoto(k))
         return StatoOrdFile::Nuovo;
     anno = rs.LeggiCampo(k, QStringLiteral("Anno")).toInteger();
@@ -882,12 +882,12 @@ CaricaOrdini::StatoOrdFile CaricaOrdini::statoOrdineFile(int32_t ordine, int16_t
 
 void CaricaOrdini::scriviOrdineFile(int32_t ordine)
 {
-    DbConn.EseguiSql(conn(), QStringLiteral("INSERT INTO CaricoOrdFile (Impronta, Ordine, Anno, NumRif, NomeFile) "
-                                            "VALUES (") +
-                                 UtilLib.SqlVal(Variant(m_impronta), 8) + ", " + UtilLib.SqlVal(Variant(ordine), 3) +
-                                 ", " + UtilLib.SqlVal(Variant(miAnnoOrd), 2) + ", " +
-                                 UtilLib.SqlVal(Variant(mlNumRifOrd), 3) + ", " +
-                                 UtilLib.SqlVal(Variant(QFileInfo(m_fileCorrente).fileName().left(255)), 8) + ")");
+    DbConn.EseguiSqlPar(conn(),
+                        QStringLiteral("INSERT INTO CaricoOrdFile (Impronta, Ordine, Anno, NumRif, NomeFile) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        {UtilLib.SqlPar(Variant(m_impronta), 8), UtilLib.SqlPar(Variant(ordine), 3),
+                         UtilLib.SqlPar(Variant(miAnnoOrd), 2), UtilLib.SqlPar(Variant(mlNumRifOrd), 3),
+                         UtilLib.SqlPar(Variant(QFileInfo(m_fileCorrente).fileName().left(255)), 8)});
 }
 
 void CaricaOrdini::cancellaOrdineFile(int16_t anno, int32_t numRif)
