@@ -451,18 +451,18 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
                 ProssimoNumReg(miAnnoOrd, QStringLiteral("OrdVenTest"), QStringLiteral("numrif"), false), dopo);
             mlRigDett = 0;
             mlRigaSpesa = 0;
-            // The keys are bound: one prepared query for every order of the run.
+            // The key bound: one text for every order, prepared once.
             const QString dove = QStringLiteral("select * from OrdVenTest where Anno = ? and NumRif = ?");
-            const auto chiavi = [this] {
+            const auto chiaveOrdine = [this] {
                 return ParametriSql{UtilLib.SqlPar(Variant(miAnnoOrd), 2), UtilLib.SqlPar(Variant(mlNumRifOrd), 3)};
             };
-            chiave = m_rsOrd.ApriRsPar(DbConn, conn(), QString(), dove, chiavi(), TipoRs::Modificabile);
+            chiave = m_rsOrd.ApriRsPar(DbConn, conn(), QString(), dove, chiaveOrdine(), TipoRs::Modificabile);
             msKeyTestata = chiave;
             while (!m_rsOrd.RsVuoto(chiave)) {
                 if (mlNumRifOrd == INT32_MAX)
                     sollevaErrore(ErrNum::Overflow);
                 ++mlNumRifOrd;
-                m_rsOrd.RiapriRsPar(chiave, dove, chiavi(), TipoRs::Modificabile);
+                m_rsOrd.RiapriRsPar(chiave, dove, chiaveOrdine(), TipoRs::Modificabile);
             }
 
             m_rsOrd.NuovoRec(chiave);
