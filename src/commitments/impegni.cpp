@@ -272,8 +272,8 @@ int32_t AggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, const QS
         const RiprovaRiga r = regole(c, false);
         while (!poRs.FineRs(psRsRighe)) {
             const long posizione = pbDaApp ? totale - poRs.ContaRec(psRsRighe) + 1 : poRs.PosizioneRec(psRsRighe) + 1;
-            CreaInElabOrd().ImpostaTesto(c.etichetta);
-            CreaInElabOrd().Avanza(posizione, Variant::missing(), true);
+            // The run's own text back (a retry may have changed it) with the position: one refresh.
+            CreaInElabOrd().Avanza(posizione, Variant(c.etichetta), true);
             std::vector<std::function<void()>> passi{[] { IniziaTrans(); },
                                                      [&] { postaRiga(c, QStringLiteral("A"), !pbDaApp, tabRiga); }};
             if (pbDaApp) {
@@ -346,8 +346,8 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
         while (!fine && !poRs.FineRs(psRsRighe)) {
             const long posizione =
                 pbCancella ? totale - poRs.ContaRec(psRsRighe) + 1 : poRs.PosizioneRec(psRsRighe) + 1;
-            CreaInElabOrd().ImpostaTesto(c.etichetta);
-            CreaInElabOrd().Avanza(posizione, Variant::missing(), true);
+            // The run's own text back (a retry may have changed it) with the position: one refresh.
+            CreaInElabOrd().Avanza(posizione, Variant(c.etichetta), true);
             long contoPrima = 0, posPrima = 0;
             std::vector<std::function<void()>> passi{[] { IniziaTrans(); },
                                                      [&] { postaRiga(c, QStringLiteral("D"), !pbCancella, tabRiga); }};
