@@ -4,7 +4,8 @@
 // as the window loads it (check pass, then load pass with each order's header, lock, staged
 // rows and save), against a plain insert of the same rows into the same real tables with one
 // transaction per order. Prints order lines per second of each pass and the ratio of the whole
-// load to the plain insert (goal: 3x at most). The data and the file are made outside the
+// load to the plain insert (goal: 3x at most), also against the same insert with its values bound.
+// The data and the file are made outside the
 // timed parts; each figure is one run on a fresh database.
 //
 //   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--motore sqlite|postgres]
@@ -131,6 +132,43 @@ double inserimento(const Parametri &p)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The same rows again, each kind of row with one statement text and its values bound, so the
+// database parses each text once: nearer what the engine can do than the literal texts above.
+double inserimentoLegato(const Parametri &p)
+{
+    const QString testata = QStringLiteral(
+        "INSERT INTO OrdVenTest (Anno, NumRif, DataRif, Fattdocumento, GruppoCli, MastroCli, ContoCli, Tipo, "
+        "Descrizione, Iva, Moneta, Cambio, MagazzProv) VALUES (?, ?, '2024-03-10', 'OV', '01', '02', '0001', 'C', "
+        "?, '22', 'Euro', 1, 'M1')");
+    const QString spesa = QStringLiteral(
+        "INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (?, ?, 1, 'TR', '22', 7.5)");
+    const QString dett = QStringLiteral(
+        "INSERT INTO OrdVenDett (Anno, NumRif, RigDet, RigLiv, TipoRiga, Articolo, Descrizione, UM, Qta, QtaEvasa, "
+        "FatCon, ValUnitario, ValTotale, Iva) VALUES (?, ?, ?, ?, 'A', ?, 'riga', 'PZ', ?, 0, 1, 2.5, 7.5, '22')");
+    const QString liv = QStringLiteral(
+        "INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa) VALUES (?, ?, "
+        "?, ?, '', 'PZ', 1, 1, 0)");
+    const Variant anno(int16_t(2026));
+    QElapsedTimer t;
+    t.start();
+    int a = 0;
+    for (int o = 1; o <= p.ordini; ++o) {
+        const Variant num{int32_t(o)};
+        DbConn.IniziaTransazione(gsNomeConn);
+        DbConn.EseguiSqlPar(gsNomeConn, testata, {anno, num, Variant(QStringLiteral("Ordine %1").arg(o))});
+        DbConn.EseguiSqlPar(gsNomeConn, spesa, {anno, num});
+        for (int d = 1; d <= p.righe; ++d, a = (a + 1) % p.articoli) {
+            const Variant riga{int32_t(d)};
+            DbConn.EseguiSqlPar(gsNomeConn, dett,
+                                {anno, num, riga, riga, Variant(articolo(a)), Variant(double(p.livelli))});
+            for (int l = 1; l <= p.livelli; ++l)
+                DbConn.EseguiSqlPar(gsNomeConn, liv, {anno, num, riga, Variant(livello(l))});
+        }
+        DbConn.ConfermaTransazione(gsNomeConn);
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
 {
     DatabaseProva db(m, Schema::azienda());
@@ -164,6 +202,7 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
     const double controllo = double(inizioCarico - inizioControllo) / 1e9;
     const double carico = double(fine - inizioCarico) / 1e9;
     const double base = inserimento(p);
+    const double legato = inserimentoLegato(p);
     const double righe = double(p.ordini) * p.righe;
     std::printf("%-8s %d orders x %d lines x %d levels, %d articles (%.0f lines, %.0f level rows)\n",
                 nomeMotore(m).c_str(), p.ordini, p.righe, p.livelli, p.articoli, righe, righe * p.livelli);
@@ -172,9 +211,13 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
     std::printf("  whole load (check + load)        %8.3f s  %10.0f lines/s\n", controllo + carico,
                 righe / (controllo + carico));
     std::printf("  plain insert, a transaction/order %7.3f s  %10.0f lines/s\n", base, righe / base);
+    std::printf("  plain insert, values bound       %8.3f s  %10.0f lines/s\n", legato, righe / legato);
     const double rapporto = (controllo + carico) / base;
+    const double rapportoLegato = (controllo + carico) / legato;
     std::printf("  whole load / plain insert        x%.2f  (goal <= 3: %s)\n", rapporto,
                 rapporto <= 3 ? "met" : "MISSED");
+    std::printf("  whole load / bound insert        x%.2f  (goal <= 3: %s)\n", rapportoLegato,
+                rapportoLegato <= 3 ? "met" : "MISSED");
     DbConn.Chiudi(gsNomeConn);
     gsNomeConn.clear();
     return true;
