@@ -4,9 +4,9 @@
 // as the window loads it (check pass, then load pass with each order's header, lock, staged
 // rows and save), against a plain insert of the same rows into the same real tables with one
 // transaction per order. Prints order lines per second of each pass and the ratio of the whole
-// load to the plain insert (goal: 3x at most), also against the same insert with its values bound.
-// The data and the file are made outside the
-// timed parts; each figure is one run on a fresh database.
+// load to the plain insert (goal: 3x at most), also against the same insert with its values
+// bound. The data and the file are made outside the timed parts; each figure is one run on a
+// fresh database.
 //
 //   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--motore sqlite|postgres]
 // Defaults are small (100 orders of 20 lines of 3 levels over 500 articles); the size to report
