@@ -69,28 +69,12 @@ class ValoriRiga {
 public:
     QString operator()(const Variant &v, int tipo)
     {
-        m_valori.push_back(valore(v, tipo));
+        m_valori.push_back(UtilLib.SqlPar(v, tipo));
         return QStringLiteral("?");
     }
     ParametriSql prendi() { return std::move(m_valori); }
 
 private:
-    static Variant valore(const Variant &v, int tipo)
-    {
-        if (v.isNull() || v.isEmpty() || v.isMissing() || (v.isString() && v.rawString().isEmpty()))
-            return Variant::null();
-        if (tipo == 8)
-            return Variant(v.toString());
-        if (v.isString() && v.rawString().trimmed().isEmpty())
-            return Variant::null();
-        switch (tipo) {
-        case 2: return Variant(v.toInteger());
-        case 3: return Variant(v.toLong());
-        case 5: return Variant(v.toDouble());
-        case 7: return Variant(v.toDate());
-        default: sollevaErrore(ErrNum::InvalidProcedureCall);
-        }
-    }
     ParametriSql m_valori;
 };
 
