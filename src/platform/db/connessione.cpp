@@ -18,9 +18,17 @@ namespace {
 
 bool cambiaSchema(const QString &sql)
 {
-    const QString t = sql.trimmed().left(8).toUpper();
-    return t.startsWith(QLatin1String("CREATE")) || t.startsWith(QLatin1String("ALTER"))
-           || t.startsWith(QLatin1String("DROP"));
+    const QStringView t = QStringView(sql).trimmed();
+    const auto comincia = [&t](QLatin1StringView parola) {
+        if (t.size() < parola.size())
+            return false;
+        for (qsizetype i = 0; i < parola.size(); ++i)
+            if (t[i].toUpper() != QLatin1Char(parola[i]))
+                return false;
+        return true;
+    };
+    return comincia(QLatin1StringView("CREATE")) || comincia(QLatin1StringView("ALTER"))
+           || comincia(QLatin1StringView("DROP"));
 }
 
 }  // namespace
@@ -35,6 +43,7 @@ Connessione::~Connessione() = default;
 void Connessione::chiudi()
 {
     leggiCursoriAperti();
+    m_forme.clear();
     m_scritture_preparate.clear();
     m_driver.reset();
     m_livello = 0;
@@ -75,6 +84,7 @@ void Connessione::contaPasso()
     if (m_guastoTipo == TipoGuasto::Uscita)
         _exit(StatoUscitaGuasto);
     if (m_guastoTipo == TipoGuasto::Caduta) {
+        m_forme.clear();
         m_scritture_preparate.clear();
         m_driver.reset();  // the engine drops whatever transaction was open
         m_livello = 0;
@@ -112,7 +122,7 @@ long long Connessione::esegui(const QString &sql, const ParametriSql &parametri)
 {
     primaDiScrivere();
     if (cambiaSchema(sql)) {
-        m_schema.clear();
+        dimenticaSchema();
         m_scritture_preparate.clear();
         d().dimenticaPreparate();
     }
@@ -250,6 +260,21 @@ void Connessione::leggiCursoriAperti()
 }
 
 QStringList Connessione::tabelle() { return d().tabelle(); }
+
+void Connessione::dimenticaSchema()
+{
+    m_schema.clear();
+    m_forme.clear();
+    ++m_generazioneSchema;
+}
+
+void Connessione::ricordaForma(const QString &sql, std::shared_ptr<FormaRisultato> forma)
+{
+    // Texts with their keys written in them would pile up: the lot goes now and then.
+    if (m_forme.size() > 200)
+        m_forme.clear();
+    m_forme.insert(sql, std::move(forma));
+}
 
 std::shared_ptr<const InfoTabella> Connessione::infoTabella(const QString &nome)
 {

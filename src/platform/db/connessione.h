@@ -18,6 +18,8 @@
 // destructor, no flush (status StatoUscitaGuasto), so that a crash harness can check what the
 // database holds after a crash at each step.
 enum class TipoGuasto { Errore, Caduta, Uscita };
+
+struct FormaRisultato;  // recordset.h
 constexpr int StatoUscitaGuasto = 86;
 
 class Connessione {
@@ -82,7 +84,15 @@ public:
     QStringList tabelle();
     // Table definition by name without regard to case; null when there is no such table.
     std::shared_ptr<const InfoTabella> infoTabella(const QString &nome);
-    void dimenticaSchema() { m_schema.clear(); }
+    void dimenticaSchema();
+    // Changes whenever the table definitions above are let go: what was built on them before is
+    // out of date.
+    unsigned long long generazioneSchema() const { return m_generazioneSchema; }
+
+    // The shape of the result of a query text, as recordsets opened on it left it; null when
+    // none is kept. Let go with the table definitions.
+    std::shared_ptr<FormaRisultato> forma(const QString &sql) const { return m_forme.value(sql); }
+    void ricordaForma(const QString &sql, std::shared_ptr<FormaRisultato> forma);
 
     const Driver &driver() const;
 
@@ -109,6 +119,8 @@ private:
     bool m_persa = false;
     long long m_righeModificate = 0;
     QHash<QString, std::shared_ptr<const InfoTabella>> m_schema;
+    unsigned long long m_generazioneSchema = 0;
+    QHash<QString, std::shared_ptr<FormaRisultato>> m_forme;
     QHash<QString, std::shared_ptr<Istruzione>> m_scritture_preparate;
     std::vector<std::pair<int, Lettore>> m_cursori;
     int m_prossimoCursore = 1;

@@ -108,7 +108,14 @@ void scDbRs::copiaRiga(Recordset &da, Recordset &a)
     const Recordset::Riga *r = da.rigaCorrente();
     if (!r)
         throw VbError(ErrNum::NoCurrentRecord, QStringLiteral("Nessun record corrente da copiare"), QStringLiteral("DbRs"));
-    const Recordset::Riga valori = *r;
+    // Into itself, the new row would stand where the row is read from: its values are taken
+    // first. Another recordset's row stays where it is until the save, which reads it no more.
+    Recordset::Riga copia;
+    if (&da == &a) {
+        copia = *r;
+        r = &copia;
+    }
+    const Recordset::Riga &valori = *r;
     a.nuovo();
     try {
         const auto &colDa = da.colonne();

@@ -106,15 +106,16 @@ public:
 
     ~CachePreparate() { svuota(); }
 
-    // The statement of this text, taken out of the cache; st is null when there is none.
+    // The statement of this text, taken from the cache; st is null when there is none, or when
+    // it is in use. Its place stays, marked in use, for its return.
     Voce prendi(const QString &sql)
     {
         auto it = m_voci.find(sql);
-        if (it == m_voci.end())
+        if (it == m_voci.end() || it->preso)
             return {};
         Voce v = std::move(it->voce);
-        m_uso.erase(it->posizione);
-        m_voci.erase(it);
+        it->voce = Voce{};
+        it->preso = v.st;
         return v;
     }
 
@@ -124,21 +125,40 @@ public:
         sqlite3_reset(v.st);
         sqlite3_clear_bindings(v.st);
         // A statement prepared before the schema changed is not kept: its columns may be gone.
-        if (m_chiusa || v.generazione != m_generazione || m_voci.contains(sql)) {
+        if (m_chiusa || v.generazione != m_generazione) {
             sqlite3_finalize(v.st);
             return;
         }
+        auto it = m_voci.find(sql);
+        if (it != m_voci.end()) {
+            // Back to its place; one text keeps one statement, and another of it goes.
+            if (it->preso != v.st) {
+                sqlite3_finalize(v.st);
+                return;
+            }
+            it->voce = std::move(v);
+            it->preso = nullptr;
+            m_uso.splice(m_uso.end(), m_uso, it->posizione);
+            return;
+        }
         if (m_voci.size() >= Capienza) {
-            auto vecchia = m_voci.find(m_uso.front());
-            sqlite3_finalize(vecchia->voce.st);
-            m_voci.erase(vecchia);
-            m_uso.pop_front();
+            // The least recently returned that is not in use goes.
+            for (auto p = m_uso.begin(); p != m_uso.end(); ++p) {
+                auto vecchia = m_voci.find(*p);
+                if (vecchia->preso)
+                    continue;
+                sqlite3_finalize(vecchia->voce.st);
+                m_voci.erase(vecchia);
+                m_uso.erase(p);
+                break;
+            }
         }
         m_uso.push_back(sql);
-        m_voci.insert(sql, Elemento{std::move(v), std::prev(m_uso.end())});
+        m_voci.insert(sql, Elemento{std::move(v), std::prev(m_uso.end()), nullptr});
     }
 
-    // Every statement finalized (the schema changed, or the database is being closed).
+    // Every statement finalized (the schema changed, or the database is being closed); those in
+    // use are finalized when they come back.
     void svuota()
     {
         for (Elemento &e : m_voci)
@@ -160,6 +180,7 @@ private:
     struct Elemento {
         Voce voce;
         std::list<QString>::iterator posizione;
+        sqlite3_stmt *preso = nullptr;  // in use: the statement given out
     };
     QHash<QString, Elemento> m_voci;
     std::list<QString> m_uso;  // least recently returned first
@@ -209,14 +230,16 @@ public:
             rc = sqlite3_bind_double(m_st, i, double(v.rawInt()) / 10000.0);
             break;
         case VarType::Date: {
-            char buf[24];
-            int n = isoDaData(VbDate::fromSerial(v.rawDouble()), buf);
-            rc = sqlite3_bind_text(m_st, i, buf, n, SQLITE_TRANSIENT);
+            QByteArray &t = testoDi(i);
+            t.resize(24);
+            const int n = isoDaData(VbDate::fromSerial(v.rawDouble()), t.data());
+            rc = sqlite3_bind_text(m_st, i, t.constData(), n, SQLITE_STATIC);
             break;
         }
         case VarType::String: {
-            QByteArray t = UtilLibrary::TestoBenFormato(v.rawString()).toUtf8();
-            rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            QByteArray &t = testoDi(i);
+            utf8(v.rawString(), t);
+            rc = sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         }
@@ -314,6 +337,33 @@ public:
         }
     }
 
+    // The text of parameter i, bound without a copy: it stays as it is until the parameter is
+    // bound again or the statement lets its values go (reset and cleared before it is done with).
+    QByteArray &testoDi(int i)
+    {
+        // A number with no parameter (the engine refuses it) borrows the unused place 0.
+        const size_t k = i > 0 && i <= sqlite3_bind_parameter_count(m_st) ? size_t(i) : 0;
+        if (k >= m_testi.size())
+            m_testi.resize(k + 1);
+        return m_testi[k];
+    }
+
+    // A text as the engine stores it, into t. Plain ASCII goes straight into t's storage.
+    static void utf8(const QString &s, QByteArray &t)
+    {
+        const qsizetype n = s.size();
+        const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+        t.resize(n);
+        char *d = t.data();
+        for (qsizetype k = 0; k < n; ++k) {
+            if (p[k] == 0 || p[k] >= 0x80) {
+                t = UtilLibrary::TestoBenFormato(s).toUtf8();
+                return;
+            }
+            d[k] = char(p[k]);
+        }
+    }
+
     static bool asciiInPosto(QString &s, const unsigned char *p, int len)
     {
         for (int k = 0; k < len; ++k)
@@ -379,6 +429,7 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_st;
     std::vector<InfoColonna> m_colonne;
+    std::vector<QByteArray> m_testi;  // by parameter number: outlive the statement's bindings
     bool m_colonneLette = false;
     bool m_pendente = false;
     bool m_finita = true;

@@ -33,56 +33,68 @@ Recordset::Recordset(std::shared_ptr<Connessione> conn, const QString &sql, bool
     : m_conn(std::move(conn)), m_sql(senzaPuntoEVirgola(sql)), m_parametri(std::move(parametri)),
       m_modificabile(modificabile)
 {
-    apri();
+    Apertura a = apri(m_sql, m_modificabile, m_parametri);
+    m_forma = std::move(a.forma);
+    adotta(std::move(a));
 }
 
-void Recordset::riapri(const QString &sql, bool modificabile, ParametriSql parametri)
+void Recordset::riapri(const QString &sql, bool modificabile, const ParametriSql &parametri)
 {
     // The new query runs first: when it fails, the recordset keeps what it had.
-    Recordset nuovo(m_conn, sql, modificabile, std::move(parametri));
+    QString testo = senzaPuntoEVirgola(sql);
+    Apertura a = apri(testo, modificabile, parametri);
     chiudiCursore();
-    m_sql = nuovo.m_sql;
-    m_parametri = std::move(nuovo.m_parametri);
+    m_sql = std::move(testo);
+    m_parametri = parametri;
     m_modificabile = modificabile;
     // The same columns from the same tables (a record read again by another key): names and
     // the write-back already built still hold, unless a table's definition changed meanwhile.
-    const bool stesse = stesseColonne(m_colonne, nuovo.m_colonne) && scritturaAttuale();
-    m_colonne = std::move(nuovo.m_colonne);
+    const bool stesse = (a.forma == m_forma || stesseColonne(m_forma->colonne, a.forma->colonne)) && scritturaAttuale();
     if (!stesse) {
-        m_idColonne = nuovo.m_idColonne;
-        m_indici.clear();
+        m_forma = std::move(a.forma);
         m_recenti = {};
         dimenticaScrittura();
     }
-    m_righe = std::move(nuovo.m_righe);
-    m_base = 0;
+    // The rows read before lend their storage to the next reads.
+    for (Riga &r : m_righe) {
+        if (m_riciclo.size() >= size_t(PrimaLettura))
+            break;
+        m_riciclo.push_back(std::move(r));
+    }
     dimenticaArchivio();
     m_scartabile = true;
-    m_contaCursore = nuovo.m_contaCursore;
     m_pos = 0;
     m_suCancellata = false;
     m_ultModif = -1;
     m_nonTrovato = false;
     m_criterio.reset();
     m_modo = Modo::Nessuno;
-    if (nuovo.m_cursore) {
-        nuovo.chiudiCursoreSenzaFinire(m_cursore);
-        registra();
-    }
+    adotta(std::move(a));
 }
 
-std::unique_ptr<Istruzione> Recordset::nuovoCursore() const
+void Recordset::adotta(Apertura &&a)
+{
+    m_righe = std::move(a.righe);
+    m_base = 0;
+    m_contaCursore = a.conta;
+    m_cursore = std::move(a.cursore);
+    if (m_cursore)
+        registra();
+}
+
+std::unique_ptr<Istruzione> Recordset::nuovoCursore(const QString &sql, bool modificabile,
+                                                    const ParametriSql &parametri) const
 {
     // A read-only recordset is read forward and never written through: it streams.
-    auto ist = m_modificabile ? m_conn->preparaLettura(m_sql) : m_conn->preparaFlusso(m_sql);
-    legaParametri(*ist);
+    auto ist = modificabile ? m_conn->preparaLettura(sql) : m_conn->preparaFlusso(sql);
+    lega(*ist, parametri);
     return ist;
 }
 
-void Recordset::legaParametri(Istruzione &ist) const
+void Recordset::lega(Istruzione &ist, const ParametriSql &parametri)
 {
-    for (size_t i = 0; i < m_parametri.size(); ++i)
-        ist.lega(int(i + 1), m_parametri[i]);
+    for (size_t i = 0; i < parametri.size(); ++i)
+        ist.lega(int(i + 1), parametri[i]);
 }
 
 void Recordset::registra()
@@ -104,42 +116,66 @@ bool Recordset::stesseColonne(const std::vector<InfoColonna> &a, const std::vect
     return true;
 }
 
-void Recordset::apri()
+std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QString &sql)
 {
-    m_cursore = nuovoCursore();
-    m_cursore->esegui();
-    m_colonne = m_cursore->colonne();
-    static unsigned long long ultimoIdColonne = 0;
-    m_idColonne = ++ultimoIdColonne;
-    m_contaCursore = m_cursore->righeRisultato();
-    if (m_colonne.empty()) {
-        m_cursore.reset();
-        return;
-    }
-    if (m_conn->motore() == Motore::Postgres) {
+    const std::vector<InfoColonna> &lette = cursore.colonne();
+    std::vector<InfoColonna> tipizzate;
+    const bool server = m_conn->motore() == Motore::Postgres && !lette.empty();
+    if (server) {
         // The server reports only its base types: the table's definition tells yes/no columns
         // and amounts apart.
-        for (size_t i = 0; i < m_colonne.size(); ++i) {
-            InfoColonna &c = m_colonne[i];
+        tipizzate = lette;
+        for (size_t i = 0; i < tipizzate.size(); ++i) {
+            InfoColonna &c = tipizzate[i];
             if (c.tabella.isEmpty())
                 continue;
             if (auto inf = m_conn->infoTabella(c.tabella))
                 if (const InfoCampo *f = inf->campo(c.colonnaBase)) {
                     c.tipo = f->tipo;
-                    m_cursore->impostaTipo(int(i), f->tipo);
+                    cursore.impostaTipo(int(i), f->tipo);
                 }
         }
     }
-    registra();
-    try {
-        for (int i = 0; i < PrimaLettura && leggiUna(); ++i) {
-        }
-    } catch (...) {
-        // A value that cannot be read (an amount out of range): the recordset is not made, and
-        // its connection must not keep a reader of it.
-        chiudiCursore();
-        throw;
+    const std::vector<InfoColonna> &colonne = server ? tipizzate : lette;
+    // Recordsets opened on the same text share what they learn of its columns.
+    std::shared_ptr<FormaRisultato> f = m_conn->forma(sql);
+    if (f && stesseColonne(f->colonne, colonne))
+        return f;
+    static unsigned long long ultimoIdColonne = 0;
+    f = std::make_shared<FormaRisultato>();
+    f->colonne = server ? std::move(tipizzate) : lette;
+    f->id = ++ultimoIdColonne;
+    m_conn->ricordaForma(sql, f);
+    return f;
+}
+
+Recordset::Apertura Recordset::apri(const QString &sql, bool modificabile, const ParametriSql &parametri)
+{
+    Apertura a;
+    a.cursore = nuovoCursore(sql, modificabile, parametri);
+    a.cursore->esegui();
+    a.forma = formaDi(*a.cursore, sql);
+    a.conta = a.cursore->righeRisultato();
+    if (a.forma->colonne.empty()) {
+        a.cursore.reset();
+        return a;
     }
+    // A value that cannot be read (an amount out of range) fails the opening: the cursor goes
+    // with it, and the connection never heard of it.
+    for (int i = 0; i < PrimaLettura; ++i) {
+        if (!a.cursore->prossima()) {
+            a.cursore.reset();
+            break;
+        }
+        Riga r;
+        if (!m_riciclo.empty()) {
+            r = std::move(m_riciclo.back());
+            m_riciclo.pop_back();
+        }
+        a.cursore->leggiRiga(r);
+        a.righe.push_back(std::move(r));
+    }
+    return a;
 }
 
 void Recordset::chiudiCursoreSenzaFinire(std::unique_ptr<Istruzione> &dove)
@@ -302,11 +338,12 @@ void Recordset::rileggiDaCapo()
     dimenticaArchivio();
     // Moving back over a long read: from here on the rows stay.
     m_scartabile = false;
-    m_cursore = nuovoCursore();
+    m_cursore = nuovoCursore(m_sql, m_modificabile, m_parametri);
     m_cursore->esegui();
     m_cursore->colonne();
-    for (size_t i = 0; i < m_colonne.size(); ++i)
-        m_cursore->impostaTipo(int(i), m_colonne[i].tipo);
+    const std::vector<InfoColonna> &colonne = m_forma->colonne;
+    for (size_t i = 0; i < colonne.size(); ++i)
+        m_cursore->impostaTipo(int(i), colonne[i].tipo);
     registra();
 }
 
@@ -372,7 +409,7 @@ long long Recordset::conta()
         return m_contaCursore;
     try {
         auto ist = m_conn->preparaLettura(QStringLiteral("SELECT COUNT(*) FROM (%1) orv_conta").arg(m_sql));
-        legaParametri(*ist);
+        lega(*ist, m_parametri);
         ist->esegui();
         if (ist->prossima()) {
             m_contaCursore = ist->valore(0).toDouble() >= 0 ? (long long)ist->valore(0).toDouble() : -1;
@@ -426,12 +463,13 @@ void Recordset::cercaPrimo(const QString &criteri)
 int Recordset::indiceLento(const QString &campo)
 {
     int i;
-    auto it = m_indici.constFind(campo);
-    if (it != m_indici.constEnd()) {
+    QHash<QString, int> &indici = m_forma->indici;
+    auto it = indici.constFind(campo);
+    if (it != indici.constEnd()) {
         i = *it;
     } else {
         i = cercaIndice(campo);
-        m_indici.insert(campo, i);
+        indici.insert(campo, i);
     }
     m_recenti[m_prossimoRecente] = NomeRecente{campo, i};
     m_prossimoRecente = (m_prossimoRecente + 1) % m_recenti.size();
@@ -440,21 +478,22 @@ int Recordset::indiceLento(const QString &campo)
 
 int Recordset::cercaIndice(const QString &campo) const
 {
+    const std::vector<InfoColonna> &colonne = m_forma->colonne;
     QString nome = senzaParentesi(campo);
     int punto = nome.lastIndexOf(QLatin1Char('.'));
     if (punto > 0) {
         const QString tab = nome.left(punto).trimmed();
         const QString col = nome.mid(punto + 1).trimmed();
-        for (size_t i = 0; i < m_colonne.size(); ++i) {
-            const InfoColonna &c = m_colonne[i];
+        for (size_t i = 0; i < colonne.size(); ++i) {
+            const InfoColonna &c = colonne[i];
             if (stessoNome(c.tabella, tab) && (stessoNome(c.colonnaBase, col) || stessoNome(c.nome, col)))
                 return int(i);
         }
         // Not a column of that table here: the column of that name, whatever its table.
         nome = col;
     }
-    for (size_t i = 0; i < m_colonne.size(); ++i)
-        if (stessoNome(m_colonne[i].nome, nome))
+    for (size_t i = 0; i < colonne.size(); ++i)
+        if (stessoNome(colonne[i].nome, nome))
             return int(i);
     return -1;
 }

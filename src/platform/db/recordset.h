@@ -24,6 +24,8 @@
 #include "platform/db/connessione.h"
 #include "platform/db/criteri.h"
 
+struct FormaRisultato;
+
 class Recordset {
 public:
     using Riga = std::vector<Variant>;
@@ -35,7 +37,8 @@ public:
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
-    void riapri(const QString &sql, bool modificabile, ParametriSql parametri = {});
+    // Runs another query in the recordset; when it fails, the recordset keeps what it had.
+    void riapri(const QString &sql, bool modificabile, const ParametriSql &parametri = {});
     const std::shared_ptr<Connessione> &connessione() const { return m_conn; }
     bool modificabile() const { return m_modificabile; }
 
@@ -84,10 +87,10 @@ public:
     void vaiUltModif();
     void cancella();
 
-    const std::vector<InfoColonna> &colonne() const { return m_colonne; }
-    // Tells the columns apart: it changes whenever the recordset gets other columns, and no two
-    // sets of columns of any recordset share it.
-    unsigned long long idColonne() const { return m_idColonne; }
+    const std::vector<InfoColonna> &colonne() const;
+    // Tells sets of columns apart: it changes whenever the recordset gets other columns, and two
+    // recordsets have the same one only when their columns are the same.
+    unsigned long long idColonne() const;
     // Index of a column by name, plain or qualified by its table; -1 when there is none.
     int indice(const QString &campo)
     {
@@ -107,11 +110,21 @@ public:
     }
 
 private:
+    friend struct FormaRisultato;
     enum class Modo { Nessuno, Nuovo, Modifica };
 
-    void apri();
-    std::unique_ptr<Istruzione> nuovoCursore() const;
-    void legaParametri(Istruzione &ist) const;
+    // A query run and its first rows read, not yet the recordset's.
+    struct Apertura {
+        std::unique_ptr<Istruzione> cursore;  // null when the rows ended within the first read
+        std::shared_ptr<FormaRisultato> forma;
+        std::vector<Riga> righe;
+        long long conta = -1;
+    };
+    Apertura apri(const QString &sql, bool modificabile, const ParametriSql &parametri);
+    std::shared_ptr<FormaRisultato> formaDi(Istruzione &cursore, const QString &sql);
+    void adotta(Apertura &&a);
+    std::unique_ptr<Istruzione> nuovoCursore(const QString &sql, bool modificabile, const ParametriSql &parametri) const;
+    static void lega(Istruzione &ist, const ParametriSql &parametri);
     void registra();
     void chiudiCursore();
     bool leggiUna();
@@ -152,9 +165,7 @@ private:
     QString m_sql;
     ParametriSql m_parametri;
     bool m_modificabile = true;
-    std::vector<InfoColonna> m_colonne;
-    unsigned long long m_idColonne = 0;
-    QHash<QString, int> m_indici;
+    std::shared_ptr<FormaRisultato> m_forma;
     // The names asked last. A name is the same when its text is the very text kept here: the
     // copy keeps that text alive, so no other text can stand at its address.
     struct NomeRecente {
@@ -180,8 +191,24 @@ private:
     Modo m_modo = Modo::Nessuno;
     Riga m_buffer;
     std::vector<char> m_scritti;
-    std::unique_ptr<Scrittura> m_scrittura;
+    std::shared_ptr<Scrittura> m_scrittura;            // the form's, taken at the first write
+    unsigned long long m_generazioneScrittura = 0;    // of the table definitions it was built on
     std::vector<Riga> m_riciclo;  // rows dropped from the window, reused for the next ones
     std::unique_ptr<QTemporaryFile> m_archivio;
     std::vector<qint64> m_posArchivio;  // where row i lies in m_archivio, for the rows before m_base
 };
+
+// What the recordsets of one query text on one connection share: the columns of the result,
+// the names asked of them, and the write-back built on them with the table definitions of a
+// given moment. The connection keeps it by the text (Connessione::forma); a recordset keeps the
+// one it opened with.
+struct FormaRisultato {
+    std::vector<InfoColonna> colonne;
+    unsigned long long id = 0;
+    QHash<QString, int> indici;
+    std::shared_ptr<Recordset::Scrittura> scrittura;
+    unsigned long long generazioneScrittura = 0;
+};
+
+inline const std::vector<InfoColonna> &Recordset::colonne() const { return m_forma->colonne; }
+inline unsigned long long Recordset::idColonne() const { return m_forma->id; }

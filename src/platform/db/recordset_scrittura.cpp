@@ -35,26 +35,32 @@ void Recordset::dimenticaScrittura() { m_scrittura.reset(); }
 
 bool Recordset::scritturaAttuale()
 {
-    if (!m_scrittura)
-        return true;
-    for (const Scrittura::Tabella &t : m_scrittura->tabelle)
-        if (m_conn->infoTabella(t.info->nome) != t.info)
-            return false;
-    return true;
+    // The table definitions it was built on are still the connection's.
+    return !m_scrittura || m_generazioneScrittura == m_conn->generazioneSchema();
 }
 
 Recordset::Scrittura &Recordset::scrittura()
 {
     if (m_scrittura)
         return *m_scrittura;
-    auto s = std::make_unique<Scrittura>();
-    const size_t n = m_colonne.size();
+    // The first write of the recordset: the write-back of its columns as the table definitions
+    // stand now, built once for every recordset of the same query.
+    FormaRisultato &forma = *m_forma;
+    const unsigned long long generazione = m_conn->generazioneSchema();
+    if (m_conn->aperta() && forma.scrittura && forma.generazioneScrittura == generazione) {
+        m_scrittura = forma.scrittura;
+        m_generazioneScrittura = generazione;
+        return *m_scrittura;
+    }
+    const std::vector<InfoColonna> &colonne = forma.colonne;
+    auto s = std::make_shared<Scrittura>();
+    const size_t n = colonne.size();
     s->tabellaDi.assign(n, -1);
     s->posizioneDi.assign(n, -1);
     s->predefiniti.assign(n, Variant::null());
     s->tipoDi.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const InfoColonna &c = m_colonne[i];
+        const InfoColonna &c = colonne[i];
         s->tipoDi[i] = c.tipo;
         if (c.tabella.isEmpty())
             continue;
@@ -100,7 +106,10 @@ Recordset::Scrittura &Recordset::scrittura()
             tab.chiave.push_back(pos);
         }
     }
+    forma.scrittura = s;
+    forma.generazioneScrittura = generazione;
     m_scrittura = std::move(s);
+    m_generazioneScrittura = generazione;
     return *m_scrittura;
 }
 
@@ -138,7 +147,7 @@ void Recordset::nuovo()
     soloSeModificabile();
     lasciaModifica();
     m_buffer = scrittura().predefiniti;
-    m_scritti.assign(m_colonne.size(), 0);
+    m_scritti.assign(m_forma->colonne.size(), 0);
     m_modo = Modo::Nuovo;
 }
 
@@ -150,7 +159,7 @@ void Recordset::modifica()
         nessunaRigaCorrente();
     scrittura();
     m_buffer = riga(m_pos);
-    m_scritti.assign(m_colonne.size(), 0);
+    m_scritti.assign(m_forma->colonne.size(), 0);
     m_modo = Modo::Modifica;
 }
 
@@ -203,17 +212,34 @@ int legaCampi(Istruzione &ist, int n, const std::vector<int> &campi, const Tabel
     return n;
 }
 
-// The set of written positions of a table, as the key of its statement.
-QByteArray chiavePiano(char tipo, int tabella, const std::vector<char> &scritte)
-{
-    QByteArray k;
-    k.reserve(int(scritte.size()) + 2);
-    k += tipo;
-    k += char(tabella);
-    for (char c : scritte)
-        k += c ? '1' : '0';
-    return k;
-}
+// The set of written positions of a table, as the key of its statement: looked up as it
+// stands, copied only when a new statement is kept under it.
+class ChiavePiano {
+public:
+    ChiavePiano(char tipo, int tabella, const std::vector<char> &scritte)
+    {
+        const size_t n = scritte.size() + 2;
+        char *k = m_breve;
+        if (n > sizeof m_breve) {
+            m_lunga.resize(qsizetype(n));
+            k = m_lunga.data();
+        }
+        k[0] = tipo;
+        k[1] = char(tabella);
+        for (size_t p = 0; p < scritte.size(); ++p)
+            k[p + 2] = scritte[p] ? '1' : '0';
+        m_chiave = n > sizeof m_breve ? m_lunga : QByteArray::fromRawData(m_breve, qsizetype(n));
+    }
+    ChiavePiano(const ChiavePiano &) = delete;
+    ChiavePiano &operator=(const ChiavePiano &) = delete;
+    const QByteArray &operator*() const { return m_chiave; }
+    QByteArray copia() const { return QByteArray(m_chiave.constData(), m_chiave.size()); }
+
+private:
+    char m_breve[120];
+    QByteArray m_lunga;
+    QByteArray m_chiave;
+};
 
 }  // namespace
 
@@ -221,8 +247,6 @@ void Recordset::salvaModifica()
 {
     Scrittura &s = scrittura();
     const Driver &drv = m_conn->driver();
-    // A copy: reading other cursors through before the write may move the rows.
-    const Riga letta = riga(m_pos);
 
     std::vector<Lavoro> lavori = lavoriDiScrittura(s.tabelle, m_scritti);
 
@@ -231,8 +255,8 @@ void Recordset::salvaModifica()
             const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
             if (!tab.chiaveCompleta)
                 nonAggiornabile(QStringLiteral("la chiave primaria della tabella %1 non è tra i campi letti").arg(tab.info->nome));
-            const QByteArray k = chiavePiano('U', l.tabella, l.scritte);
-            auto it = s.piani.find(k);
+            const ChiavePiano k('U', l.tabella, l.scritte);
+            auto it = s.piani.find(*k);
             if (it == s.piani.end()) {
                 Scrittura::Piano piano;
                 QStringList set, dove;
@@ -254,14 +278,16 @@ void Recordset::salvaModifica()
                 piano.ist = m_conn->preparaScrittura(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                                          .arg(q(tab.info->nome), set.join(QLatin1Char(',')),
                                                               dove.join(QLatin1String(" AND "))));
-                it = s.piani.insert(k, std::move(piano));
+                it = s.piani.insert(k.copia(), std::move(piano));
             }
             const Scrittura::Piano &piano = *it;
             m_conn->primaDiScrivere();
             Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
             int n = legaCampi(ist, 1, piano.parametri, tab, m_buffer);
-            legaCampi(ist, n, piano.letti, tab, letta);
+            // The row as read, taken only now: reading other cursors through before the write
+            // may have moved the rows.
+            legaCampi(ist, n, piano.letti, tab, riga(m_pos));
             ist.esegui();
             if (ist.righeToccate() == 0)
                 throw VbError(ErrNum::RowChanged,
@@ -272,7 +298,8 @@ void Recordset::salvaModifica()
     });
     m_conn->impostaRighe(1);
     m_scartabile = false;
-    riga(m_pos) = m_buffer;
+    // The buffer is not read again before the next edit or new row sets it whole.
+    std::swap(riga(m_pos), m_buffer);
     m_ultModif = m_pos;
     lasciaModifica();
 }
@@ -296,8 +323,8 @@ void Recordset::salvaNuovo()
     comeUnita(*m_conn, lavori.size() > 1, [&] {
         for (const Lavoro &l : lavori) {
             const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
-            const QByteArray k = chiavePiano('I', l.tabella, l.scritte);
-            auto it = s.piani.find(k);
+            const ChiavePiano k('I', l.tabella, l.scritte);
+            auto it = s.piani.find(*k);
             if (it == s.piani.end()) {
                 Scrittura::Piano piano;
                 QStringList nomi, segni, ritorno;
@@ -319,7 +346,7 @@ void Recordset::salvaNuovo()
                 if (!ritorno.isEmpty())
                     sql += QLatin1String(" RETURNING ") + ritorno.join(QLatin1Char(','));
                 piano.ist = m_conn->preparaScrittura(sql, true);
-                it = s.piani.insert(k, std::move(piano));
+                it = s.piani.insert(k.copia(), std::move(piano));
             }
             const Scrittura::Piano &piano = *it;
             m_conn->primaDiScrivere();
@@ -367,14 +394,13 @@ void Recordset::cancella()
     m_scartabile = false;
     Scrittura &s = scrittura();
     const Driver &drv = m_conn->driver();
-    const Riga letta = riga(m_pos);
     // The row goes from the first table of the recordset whose key is among its columns.
     for (size_t t = 0; t < s.tabelle.size(); ++t) {
         const Scrittura::Tabella &tab = s.tabelle[t];
         if (!tab.chiaveCompleta)
             continue;
-        const QByteArray k = chiavePiano('D', int(t), {});
-        auto it = s.piani.find(k);
+        const ChiavePiano k('D', int(t), {});
+        auto it = s.piani.find(*k);
         if (it == s.piani.end()) {
             Scrittura::Piano piano;
             QStringList dove;
@@ -384,13 +410,14 @@ void Recordset::cancella()
             }
             piano.ist = m_conn->preparaScrittura(
                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(tab.info->nome), dove.join(QLatin1String(" AND "))));
-            it = s.piani.insert(k, std::move(piano));
+            it = s.piani.insert(k.copia(), std::move(piano));
         }
         const Scrittura::Piano &piano = *it;
         m_conn->primaDiScrivere();
         Istruzione &ist = *piano.ist;
         Esecuzione e{ist};
-        legaCampi(ist, 1, piano.letti, tab, letta);
+        // Every row is read by now: no reading through moves them.
+        legaCampi(ist, 1, piano.letti, tab, riga(m_pos));
         ist.esegui();
         m_conn->impostaRighe(ist.righeToccate());
         m_righe.erase(m_righe.begin() + (m_pos - m_base));

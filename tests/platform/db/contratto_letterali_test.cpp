@@ -114,6 +114,29 @@ TEST_P(Contratto, TestiOstiliScrittiNelCampo)
     }
 }
 
+// The same texts bound to "?", one statement text for them all: each goes in and is found as
+// given, whatever longer or other text the statement held before.
+TEST_P(Contratto, TestiOstiliLegati)
+{
+    const auto casi = testiOstili();
+    const QString inserisci = QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES (?, ?)");
+    const QString cerca = QStringLiteral("SELECT Codice, Descrizione FROM ProvaArticoli WHERE Descrizione = ?");
+    for (int giro = 0; giro < 2; ++giro) {
+        for (size_t i = 0; i < casi.size(); ++i) {
+            if (casi[i].dato.contains(QChar(0)))
+                continue;  // a NUL is not a character PostgreSQL stores
+            const QString codice = QStringLiteral("T%1_%2").arg(giro).arg(i);
+            DbConn.EseguiSqlPar(m_c, inserisci, {Variant(codice), Variant(casi[i].dato)});
+            QString k = rs.ApriRsPar(DbConn, m_c, QString(), cerca, {Variant(casi[i].dato)}, TipoRs::SolaLettura);
+            ASSERT_FALSE(rs.RsVuoto(k)) << i;
+            EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Codice")).toString(), QStringLiteral("T0_%1").arg(i)) << i;
+            EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Descrizione")).toString(), casi[i].letto) << i;
+            rs.ChiudiRs(k);
+        }
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli")), long(2 * (casi.size() - 1)));
+}
+
 // A text searched with Like: a backslash in it is a character like any other on every engine.
 TEST_P(Contratto, LikeConBarraRovescia)
 {

@@ -171,6 +171,34 @@ TEST_P(Contratto, TrasfRecETrasfTuttiRec)
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 2 AND Articolo IS NULL AND Qta = 2.5")), 1);
 }
 
+// Recordsets opened on one text share their columns and what they build to write; a table
+// defined anew meanwhile is written by its new definition, by a recordset opened before the
+// change and by one opened after it alike.
+TEST_P(Contratto, StessoTestoDopoUnaTabellaRidefinita)
+{
+    const QString crea = QStringLiteral("CREATE TABLE ProvaDef (Codice VARCHAR(10) NOT NULL PRIMARY KEY, Nota VARCHAR(10) DEFAULT '%1')");
+    sql(crea.arg(QStringLiteral("prima")));
+    const QString testo = QStringLiteral("SELECT Codice, Nota FROM ProvaDef");
+    const auto nuovo = [&](const QString &k, const QString &codice) {
+        rs.NuovoRec(k);
+        const QString nota = rs.LeggiCampo(k, QStringLiteral("Nota")).toString();
+        rs.ScriviCampo(k, QStringLiteral("Codice"), codice);
+        rs.AggiornaRec(k);
+        return nota;
+    };
+    QString a = rs.ApriRs(DbConn, m_c, QString(), testo, false, 2);
+    QString b = rs.ApriRs(DbConn, m_c, QString(), testo, false, 2);
+    EXPECT_EQ(rs.rs(a).idColonne(), rs.rs(b).idColonne());
+    EXPECT_EQ(nuovo(a, QStringLiteral("A")), QStringLiteral("prima"));
+    sql(QStringLiteral("DROP TABLE ProvaDef"));
+    sql(crea.arg(QStringLiteral("dopo")));
+    EXPECT_EQ(nuovo(b, QStringLiteral("B")), QStringLiteral("dopo"));
+    QString c = rs.ApriRs(DbConn, m_c, QString(), testo, false, 2);
+    EXPECT_EQ(nuovo(c, QStringLiteral("C")), QStringLiteral("dopo"));
+    EXPECT_EQ(conta(QStringLiteral("ProvaDef")), 2);
+    EXPECT_EQ(conta(QStringLiteral("ProvaDef"), QStringLiteral("Nota = 'dopo'")), 2);
+}
+
 TEST_P(Contratto, TrasfTuttiRecInSeStessoCopiaSoloLeRigheCheAveva)
 {
     if (GetParam() != Motore::Sqlite)
