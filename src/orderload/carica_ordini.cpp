@@ -86,27 +86,23 @@ private:
 class Elenco {
 public:
     explicit Elenco(QLatin1StringView separatore) : m_separatore(separatore) { m_testo.reserve(600); }
-    Elenco &operator<<(QStringView voce)
-    {
-        if (!m_primo)
-            m_testo += m_separatore;
-        m_primo = false;
-        m_testo += voce;
-        return *this;
-    }
-    Elenco &operator<<(QLatin1StringView voce)
-    {
-        if (!m_primo)
-            m_testo += m_separatore;
-        m_primo = false;
-        m_testo += voce;
-        return *this;
-    }
-    Elenco &operator<<(const char *voce) { return *this << QLatin1StringView(voce); }
-    Elenco &operator<<(const QString &voce) { return *this << QStringView(voce); }
+    Elenco &operator<<(QStringView voce) { return aggiungi(voce); }
+    Elenco &operator<<(QLatin1StringView voce) { return aggiungi(voce); }
+    Elenco &operator<<(const char *voce) { return aggiungi(QLatin1StringView(voce)); }
+    Elenco &operator<<(const QString &voce) { return aggiungi(QStringView(voce)); }
     const QString &testo() const { return m_testo; }
 
 private:
+    template <typename Voce>
+    Elenco &aggiungi(Voce voce)
+    {
+        if (!m_primo)
+            m_testo += m_separatore;
+        m_primo = false;
+        m_testo += voce;
+        return *this;
+    }
+
     QLatin1StringView m_separatore;
     QString m_testo;
     bool m_primo = true;
