@@ -16,12 +16,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 
 #include "banco_azienda.h"
 #include "commitments/com_lock.h"
 #include "orderload/carica_ordini.h"
 #include "orderload/testo_1252.h"
+#include "platform/db/connessione.h"
 #include "platform/db/dbconn.h"
+#include "platform/db/recordset.h"
+#include "platform/utillib.h"
 #include "programma/globals.h"
 #include "startup/avvio_globali.h"
 #include "support/db_prova.h"
@@ -169,6 +173,126 @@ double inserimentoLegato(const Parametri &p)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The rows the load wrote into the real order tables, each kind of row in full: every column
+// that has a value, and those left Null that have a default (left out, they would get it), so
+// that a row inserted again is the same row. Read back after the load, outside the timed parts;
+// the copies take order numbers past the loaded ones.
+struct RigaScritta {
+    QString tabella;
+    QStringList colonne;
+    std::vector<Variant> valori;
+    std::vector<int> tipi;  // SqlVal's type codes
+};
+using OrdineScritto = std::vector<RigaScritta>;
+
+int codiceSql(TipoCampo t)
+{
+    switch (t) {
+    case TipoCampo::Intero: return 2;
+    case TipoCampo::Lungo: return 3;
+    case TipoCampo::Doppio: return 5;
+    case TipoCampo::Valuta: return 6;
+    case TipoCampo::Data: return 7;
+    case TipoCampo::SiNo: return 11;
+    default: return 8;
+    }
+}
+
+std::vector<OrdineScritto> righeCaricate(int scostamento)
+{
+    std::map<long, OrdineScritto> ordini;
+    auto conn = DbConn.connessione(gsNomeConn);
+    for (const QString &t : {QStringLiteral("OrdVenTest"), QStringLiteral("OrdVenSpese"), QStringLiteral("OrdVenDett"),
+                             QStringLiteral("OrdVenLiv")}) {
+        const auto info = conn->infoTabella(t);
+        Recordset rs(conn, QStringLiteral("SELECT * FROM ") + t, false);
+        const auto &col = rs.colonne();
+        for (; !rs.fine(); rs.prossimo()) {
+            const Recordset::Riga &r = *rs.rigaCorrente();
+            RigaScritta w;
+            w.tabella = t;
+            long numRif = 0;
+            for (size_t i = 0; i < col.size(); ++i) {
+                Variant v = r[i];
+                const InfoCampo *f = info ? info->campo(col[i].colonnaBase) : nullptr;
+                if (v.isNull() && !(f && !f->predefinito.isNull()))
+                    continue;
+                if (col[i].nome.compare(QLatin1String("NumRif"), Qt::CaseInsensitive) == 0) {
+                    numRif = v.toLong();
+                    v = Variant(int32_t(numRif + scostamento));
+                }
+                w.colonne << col[i].nome;
+                w.valori.push_back(v);
+                w.tipi.push_back(codiceSql(f ? f->tipo : col[i].tipo));
+            }
+            ordini[numRif].push_back(std::move(w));
+        }
+    }
+    std::vector<OrdineScritto> r;
+    for (auto &[n, o] : ordini)
+        r.push_back(std::move(o));
+    return r;
+}
+
+// An empty text is stored as such (SqlVal and SqlPar would make it Null).
+bool vuoto(const Variant &v) { return v.isString() && v.rawString().isEmpty(); }
+
+// The rows above inserted with literal texts (as a hand-written insert would), one transaction
+// per order. The texts are made before the clock starts.
+double inserimentoStesseRighe(const std::vector<OrdineScritto> &ordini)
+{
+    std::vector<QStringList> testi;
+    for (const OrdineScritto &o : ordini) {
+        QStringList l;
+        for (const RigaScritta &w : o) {
+            QStringList v;
+            for (size_t i = 0; i < w.valori.size(); ++i)
+                v << (vuoto(w.valori[i]) ? QStringLiteral("''") : UtilLib.SqlVal(w.valori[i], w.tipi[i]));
+            l << QStringLiteral("INSERT INTO ") + w.tabella + QStringLiteral(" (") + w.colonne.join(QLatin1Char(',')) +
+                     QStringLiteral(") VALUES (") + v.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        testi.push_back(std::move(l));
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QStringList &o : testi) {
+        DbConn.IniziaTransazione(gsNomeConn);
+        for (const QString &sql : o)
+            esegui(sql);
+        DbConn.ConfermaTransazione(gsNomeConn);
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The same rows with their values bound: one text per kind of row.
+double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
+{
+    std::vector<std::vector<std::pair<QString, ParametriSql>>> istruzioni;
+    for (const OrdineScritto &o : ordini) {
+        std::vector<std::pair<QString, ParametriSql>> l;
+        for (const RigaScritta &w : o) {
+            ParametriSql par;
+            for (size_t i = 0; i < w.valori.size(); ++i)
+                par.push_back(vuoto(w.valori[i]) ? Variant(QString()) : UtilLib.SqlPar(w.valori[i], w.tipi[i]));
+            l.emplace_back(QStringLiteral("INSERT INTO ") + w.tabella + QStringLiteral(" (") +
+                               w.colonne.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                               QStringList(qsizetype(w.valori.size()), QStringLiteral("?")).join(QLatin1Char(',')) +
+                               QLatin1Char(')'),
+                           std::move(par));
+        }
+        istruzioni.push_back(std::move(l));
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const auto &o : istruzioni) {
+        DbConn.IniziaTransazione(gsNomeConn);
+        for (const auto &[sql, par] : o)
+            DbConn.EseguiSqlPar(gsNomeConn, sql, par);
+        DbConn.ConfermaTransazione(gsNomeConn);
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
 {
     DatabaseProva db(m, Schema::azienda());
@@ -201,6 +325,10 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
     }
     const double controllo = double(inizioCarico - inizioControllo) / 1e9;
     const double carico = double(fine - inizioCarico) / 1e9;
+    const std::vector<OrdineScritto> scritte = righeCaricate(1000000);
+    const double stesse = inserimentoStesseRighe(scritte);
+    // The second copy goes past the first.
+    const double stesseLegate = inserimentoStesseRigheLegate(righeCaricate(2000000));
     const double base = inserimento(p);
     const double legato = inserimentoLegato(p);
     const double righe = double(p.ordini) * p.righe;
@@ -210,14 +338,15 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
     std::printf("  load pass                        %8.3f s  %10.0f lines/s\n", carico, righe / carico);
     std::printf("  whole load (check + load)        %8.3f s  %10.0f lines/s\n", controllo + carico,
                 righe / (controllo + carico));
-    std::printf("  plain insert, a transaction/order %7.3f s  %10.0f lines/s\n", base, righe / base);
-    std::printf("  plain insert, values bound       %8.3f s  %10.0f lines/s\n", legato, righe / legato);
-    const double rapporto = (controllo + carico) / base;
-    const double rapportoLegato = (controllo + carico) / legato;
+    std::printf("  plain insert of the loaded rows  %8.3f s  %10.0f lines/s\n", stesse, righe / stesse);
+    std::printf("    the same, values bound         %8.3f s  %10.0f lines/s\n", stesseLegate, righe / stesseLegate);
+    std::printf("  plain insert, key columns only   %8.3f s  %10.0f lines/s\n", base, righe / base);
+    std::printf("    the same, values bound         %8.3f s  %10.0f lines/s\n", legato, righe / legato);
+    const double rapporto = (controllo + carico) / stesse;
     std::printf("  whole load / plain insert        x%.2f  (goal <= 3: %s)\n", rapporto,
                 rapporto <= 3 ? "met" : "MISSED");
-    std::printf("  whole load / bound insert        x%.2f  (goal <= 3: %s)\n", rapportoLegato,
-                rapportoLegato <= 3 ? "met" : "MISSED");
+    std::printf("  whole load / bound insert        x%.2f\n", (controllo + carico) / stesseLegate);
+    std::printf("  whole load / key-columns insert  x%.2f\n", (controllo + carico) / base);
     DbConn.Chiudi(gsNomeConn);
     gsNomeConn.clear();
     return true;

@@ -77,11 +77,11 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
             rs.AggiornaRec(psRecLock);
             esito = EsitoLock::Preso;
         } else {
-            const QString sql = QStringLiteral("Select * from LockGest") + QStringLiteral(" Where Tipo = ") +
-                                UtilLib.SqlVal(psTipo, 8) + QStringLiteral(" AND Anno = ") +
-                                UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" AND NumReg = ") +
-                                UtilLib.SqlVal(plNumReg, 3);
-            psRecLock = rs.ApriRs(DbConn, gsNomeConn, psRecLock, sql, false, int32_t(TipoRs::Modificabile));
+            // The key bound: one text for every lock, prepared once.
+            psRecLock = rs.ApriRsPar(DbConn, gsNomeConn, psRecLock,
+                                     QStringLiteral("Select * from LockGest Where Tipo = ? AND Anno = ? AND NumReg = ?"),
+                                     {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)},
+                                     TipoRs::Modificabile);
             if (rs.RsVuoto(psRecLock)) {
                 if (pbSoloTest) {
                     esito = EsitoLock::Assente;
@@ -149,9 +149,8 @@ void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno,
 {
     if (!psRecLock.isEmpty())
         SbloccaDati(psRecLock, true);
-    DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ") + UtilLib.SqlVal(psTipo, 8) +
-                                     QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(piAnno, 2) +
-                                     QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(plNumReg, 3));
+    DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?"),
+                        {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)});
 }
 
 bool EsisteLockTipo(int16_t piAnno, const QString &psTipo)
@@ -168,11 +167,10 @@ int32_t ProssimoNumReg(int16_t piAnno, const QString &psTabella, const QString &
 {
     // Every caller numbers by calendar year; the series switch is accepted and unused.
     const QString sql = DbConn.SqlPrimaRiga(gsNomeConn, QStringLiteral("Select ") + psCampo + QStringLiteral(" from ") +
-                                                            psTabella + QStringLiteral(" where anno = ") +
-                                                            UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" order by ") +
+                                                            psTabella + QStringLiteral(" where anno = ? order by ") +
                                                             psCampo + QStringLiteral(" DESC"));
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sql, {UtilLib.SqlPar(piAnno, 2)}, TipoRs::SolaLettura);
     int32_t numero = 1;
     if (!rs.RsVuoto(k))
         numero = rs.LeggiCampo(k, psCampo).toLong() + 1;

@@ -3,6 +3,7 @@
 #include "commitments/errore_ord.h"
 #include "commitments/ordinato.h"
 #include "commitments/riprova_riga.h"
+#include "common/contesto.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/messaggi.h"
@@ -246,6 +247,8 @@ int32_t AggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, const QS
 {
     if (const int32_t n = ApriTestOrd(piAnno, plNumRif, poRs, psRsTes); n > 0)
         return n;
+    // Every row posted reads the same company parameters.
+    comune::ParametriFissati parametri;
     Corsa c{poRs, psRsTes, psRsRighe, psTipoRiga, pbAvanzFrm, piErrore,
             QStringLiteral("Aggiornamento Impegni in corso: ") + descrTipoRiga(psTipoRiga),
             QStringLiteral("Errore durante l'Aggiornamento"), {}, {}};
@@ -330,6 +333,7 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
 {
     if (const int32_t n = ApriTestOrd(piAnno, plNumRif, poRs, psRsTes); n > 0)
         return n;
+    comune::ParametriFissati parametri;  // every row taken off reads the same parameters
     Corsa c{poRs, psRsTes, psRsRighe, psTipoRiga, pbAvanzFrm, piErrore,
             QStringLiteral("Disaggiornamento impegni in corso: ") + descrTipoRiga(psTipoRiga),
             QStringLiteral("Errore durante il Disaggiornamento"), {}, {}};

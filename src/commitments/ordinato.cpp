@@ -172,7 +172,13 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
         return;  // articles with sizes are posted through their level rows
 
     const double fatCon = UtilLib.ValDbl(riga("FatCon"));
-    const auto perFattore = [&](Currency q) { return fatCon > 0 ? quattroDecimali(q.toDouble() * fatCon) : q; };
+    const auto perFattore = [&](Currency q) {
+        // A factor of one leaves a quantity as it is (up to the digits a double carries exactly,
+        // past which the product is left to the rounding).
+        if (fatCon == 1 && q.toDouble() > -1e10 && q.toDouble() < 1e10)
+            return q;
+        return fatCon > 0 ? quattroDecimali(q.toDouble() * fatCon) : q;
+    };
     const Currency qta = UtilLib.ValCur(riga("Qta"));
     const Currency qtaEvasa = UtilLib.ValCur(riga("QtaEvasa"));
     const Currency residuo = perFattore(qta - qtaEvasa);

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <QThread>
 
 #include "commitments/com_lock.h"
+#include "common/contesto.h"
 #include "orderload/campi_agg.h"
 #include "orderload/campi_riga.h"
 #include "orderload/salva_ordine.h"
@@ -76,6 +78,34 @@ public:
 
 private:
     ParametriSql m_valori;
+};
+
+// The column or value list of a queued row's statement, written straight into one text: a row
+// is queued for every line of every order, and a list of texts joined at the end cost more
+// than the row's values.
+class Elenco {
+public:
+    explicit Elenco(QLatin1StringView separatore) : m_separatore(separatore) { m_testo.reserve(600); }
+    Elenco &operator<<(QStringView voce) { return aggiungi(voce); }
+    Elenco &operator<<(QLatin1StringView voce) { return aggiungi(voce); }
+    Elenco &operator<<(const char *voce) { return aggiungi(QLatin1StringView(voce)); }
+    Elenco &operator<<(const QString &voce) { return aggiungi(QStringView(voce)); }
+    const QString &testo() const { return m_testo; }
+
+private:
+    template <typename Voce>
+    Elenco &aggiungi(Voce voce)
+    {
+        if (!m_primo)
+            m_testo += m_separatore;
+        m_primo = false;
+        m_testo += voce;
+        return *this;
+    }
+
+    QLatin1StringView m_separatore;
+    QString m_testo;
+    bool m_primo = true;
 };
 
 }  // namespace
@@ -572,19 +602,18 @@ bool CaricaOrdini::InsRigaSpesa(QString &psRiga)
     const DatiRecordOrd &S = Lettore.DatiSpesa;
     ++mlRigaSpesa;
     ValoriRiga lit;
-    QString sql = QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Percentuale, Importo, "
-                                 "ImportoMax, ImportoMin, SoggRitAcc");
     // Values in the order of their "?" (a list's << runs left to right).
-    QStringList valori;
+    Elenco valori(QLatin1StringView(", "));
     valori << lit(Variant(miAnnoOrd), 2) << lit(Variant(mlNumRifOrd), 3) << lit(Variant(mlRigaSpesa), 3)
            << lit(S[1], 8) << lit(S[2], 8);
     for (int i = 3; i <= 6; ++i)
         valori << lit(S[i], 5);
     valori << (UtilLib.ValVuoto(S[CampoS::SoggRitAcc]) ? QStringLiteral("'N'") : lit(S[CampoS::SoggRitAcc], 8));
     const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.spesa, psRiga);
-    sql += agg.colonne + QStringLiteral(") Values ( ") + valori.join(QStringLiteral(", ")) + agg.valori +
-           QStringLiteral(")");
-    accodaRiga(std::move(sql), lit.prendi());
+    accodaRiga(QLatin1StringView("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Percentuale, Importo, "
+                                 "ImportoMax, ImportoMin, SoggRitAcc") %
+                   agg.colonne % QLatin1StringView(") Values ( ") % valori.testo() % agg.valori % QLatin1Char(')'),
+               lit.prendi());
     return true;
 }
 
@@ -605,7 +634,7 @@ bool CaricaOrdini::ElaboraDet(QString &psRiga)
         };
         const auto siNo = [&](const Variant &v) { return UtilLib.ValVuoto(v) ? QStringLiteral("'N'") : lit(v, 8); };
 
-        QStringList c, v;
+        Elenco c(QLatin1StringView(", ")), v(QLatin1StringView(", "));
         c << "Anno" << "NumRif";
         v << lit(Variant(miAnnoOrd), 2) << lit(Variant(mlNumRifOrd), 3);
         ++mlRigDett;
@@ -653,8 +682,8 @@ bool CaricaOrdini::ElaboraDet(QString &psRiga)
         v << siNo(D[62]) << vuotoSeZero(D[63], 5);
 
         const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.dettaglio, psRiga);
-        accodaRiga(QStringLiteral("Insert INTO OrdVenDettApp (") + c.join(QStringLiteral(", ")) + agg.colonne +
-                       QStringLiteral(") Values ( ") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"),
+        accodaRiga(QLatin1StringView("Insert INTO OrdVenDettApp (") % c.testo() % agg.colonne %
+                       QLatin1StringView(") Values ( ") % v.testo() % agg.valori % QLatin1Char(')'),
                    lit.prendi());
         return true;
     } catch (const VbError &e) {
@@ -673,18 +702,21 @@ bool CaricaOrdini::ElaboraLiv(QString &psRiga)
         const auto chiave = [&](const Variant &v) {
             return v.text().isEmpty() ? QStringLiteral("''") : lit(v, 8);
         };
-        QStringList c{"Anno", "NumRif", "RigLiv", "Livello1", "Livello2", "RigLivOrig", "UM", "FatCon", "Qta",
-                      "QtaEvasa", "StatoRiga", "ASaldo", "ValUnitario", "ValTotale", "ScontoTot", "FlagStato",
-                      "ValLire", "ValEuro"};
-        QStringList v{lit(Variant(miAnnoOrd), 2), lit(Variant(mlNumRifOrd), 3), lit(Variant(mlRigDett), 3),
-                      chiave(L[1]), chiave(L[2]), lit(L[3], 3), lit(L[4], 8), lit(L[5], 5), lit(L[6], 5),
-                      lit(L[7], 5),
-                      // The line state is the record's last field, not its eighth.
-                      lit(L[16], 8), lit(L[9], 8), lit(L[10], 5), lit(L[11], 5), lit(L[12], 8), lit(L[13], 8),
-                      lit(L[14], 5), lit(L[15], 5)};
+        static const QString colonne =
+            QStringList{"Anno", "NumRif", "RigLiv", "Livello1", "Livello2", "RigLivOrig", "UM", "FatCon", "Qta",
+                        "QtaEvasa", "StatoRiga", "ASaldo", "ValUnitario", "ValTotale", "ScontoTot", "FlagStato",
+                        "ValLire", "ValEuro"}
+                .join(QStringLiteral(" , "));
+        Elenco v(QLatin1StringView(", "));
+        v << lit(Variant(miAnnoOrd), 2) << lit(Variant(mlNumRifOrd), 3) << lit(Variant(mlRigDett), 3) << chiave(L[1])
+          << chiave(L[2]) << lit(L[3], 3) << lit(L[4], 8) << lit(L[5], 5) << lit(L[6], 5)
+          << lit(L[7], 5)
+          // The line state is the record's last field, not its eighth.
+          << lit(L[16], 8) << lit(L[9], 8) << lit(L[10], 5) << lit(L[11], 5) << lit(L[12], 8) << lit(L[13], 8)
+          << lit(L[14], 5) << lit(L[15], 5);
         const ColonneAggSql agg = ColonneAggInsert(Lettore.CampiAgg.livello, psRiga);
-        accodaRiga(QStringLiteral("Insert INTO OrdVenLivApp (") + c.join(QStringLiteral(" , ")) + agg.colonne +
-                       QStringLiteral(") Values (") + v.join(QStringLiteral(", ")) + agg.valori + QStringLiteral(")"),
+        accodaRiga(QLatin1StringView("Insert INTO OrdVenLivApp (") % colonne % agg.colonne %
+                       QLatin1StringView(") Values (") % v.testo() % agg.valori % QLatin1Char(')'),
                    lit.prendi());
         return true;
     } catch (const VbError &e) {
@@ -709,6 +741,8 @@ CaricaOrdini::EsitoSalvataggio CaricaOrdini::salvaInTransazione()
     // Events wait until the transaction has ended: a click or a timer must not start other work
     // on the connection while it is open, nor keep it open.
     EventiSospesi sospesi;
+    // The save posts every row of the order against the same company parameters.
+    comune::ParametriFissati parametri;
     const auto livello = [&] {
         int l = 0;
         ErroriIgnorati ignora;

@@ -300,8 +300,7 @@ void LettoreOrdini::MostraRecord(TipoRecordOrd tipo, bool pbContrVal)
 
 bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, bool pbContrVal)
 {
-    const QString rigaArrivo = psRiga;
-    const QString contoArrivo = ContaTabSicuro(psRiga);
+    const QString rigaArrivo = psRiga;  // for the message of a line that cannot be read
     try {
         const TipoRecordOrd tipo = TipoRecordDa(psIdentRiga);
         if (tipo == TipoRecordOrd::Altro)
@@ -325,7 +324,8 @@ bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, b
         MsgErrfrm(Variant::missing(), Variant::missing(), QString(),
                   crlf + QStringLiteral("Riga (tipo ") + psIdentRiga + QStringLiteral(")") + crlf + rigaArrivo + crlf +
                       QStringLiteral("Stringa rimasta da elaborare (") + QString::number(psRiga.size()) +
-                      QStringLiteral(" - ") + contoArrivo + QStringLiteral(" - ") + ContaTabSicuro(psRiga) +
+                      QStringLiteral(" - ") + ContaTabSicuro(rigaArrivo) + QStringLiteral(" - ") +
+                      ContaTabSicuro(psRiga) +
                       QStringLiteral(")") + crlf + psRiga);
         return false;
     }

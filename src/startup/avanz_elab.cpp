@@ -8,6 +8,9 @@
 #include "platform/ui/schermo.h"
 
 namespace {
+// How often at most the window takes a new position (the pace events run at, too).
+constexpr qint64 kIntervalloPosizione = 40;
+
 bool opzione(const Variant &v, bool predefinita)
 {
     if (v.isMissing() || v.isNull())
@@ -16,11 +19,14 @@ bool opzione(const Variant &v, bool predefinita)
 }
 }  // namespace
 
+bool EventiDiradati::dovuti(bool subito) const
+{
+    return !EventiSospesi::attivi() && (subito || !m_ultimi.isValid() || m_ultimi.elapsed() >= m_intervallo);
+}
+
 void EventiDiradati::operator()(bool subito)
 {
-    if (EventiSospesi::attivi())
-        return;
-    if (subito || !m_ultimi.isValid() || m_ultimi.elapsed() >= m_intervallo) {
+    if (dovuti(subito)) {
         QApplication::processEvents();
         m_ultimi.start();
     }
@@ -102,13 +108,26 @@ void AvanzElab::ImpostaMax(long totale, const Variant &minimo)
 void AvanzElab::Avanza(long posizione, const Variant &testo, bool eventi)
 {
     m_posizione = posizione;
-    if (!testo.isMissing() && !testo.isNull())
-        m_testo = testo.text();
-    aggiorna();
+    bool nuovoTesto = false;
+    if (!testo.isMissing() && !testo.isNull()) {
+        QString t = testo.text();
+        nuovoTesto = t != m_testo;
+        m_testo = std::move(t);
+    }
     // A run may advance thousands of times a second: the window is painted as events run, and
     // always at the last position.
+    const bool fine = m_posizione >= m_totale;
+    if (nuovoTesto) {
+        aggiorna();
+    } else if (m_frm) {
+        // Each new value costs the bar and the count their measuring and layout, more than a row
+        // of the run: in between, the window takes the position as events next run.
+        const bool subito = fine || (eventi && m_eventi.dovuti()) || !m_posMostrata.isValid() ||
+                            m_posMostrata.elapsed() >= kIntervalloPosizione;
+        mostraPosizione(!subito);
+    }
     if (eventi)
-        m_eventi(m_posizione >= m_totale);
+        m_eventi(fine);
 }
 
 bool AvanzElab::Termina(bool chiudi)
@@ -122,6 +141,8 @@ bool AvanzElab::Termina(bool chiudi)
             else
                 m_frm->hide();
             m_frm = nullptr;
+        } else {
+            mostraPosizione(false);  // the window stays: with the run's last position
         }
     }
     return true;
@@ -133,18 +154,20 @@ void AvanzElab::aggiorna()
         return;
     FrmInElab *f = m_frm;
     f->LabMsgElab->setText(QString(m_testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    f->LabFatti->setText(QString::number(m_posizione));
     f->labDaFare->setText(QString::number(m_totale));
     f->LabFatti->setVisible(m_conteggio);
     f->LabDi->setVisible(m_conteggio);
     f->labDaFare->setVisible(m_conteggio);
     f->proDaFare->setVisible(m_barra);
-    const long massimo = std::max(m_totale, m_minimo);
-    f->proDaFare->setRange(int(m_minimo), int(massimo));
-    // The widgets ask for their own painting, done when events next run: drawing the window at
-    // every call cost more than the rows being processed. The bar would draw itself at once on
-    // each new value, so its updates are held while the value is set.
-    f->proDaFare->setUpdatesEnabled(false);
-    f->proDaFare->setValue(int(std::clamp(m_posizione, m_minimo, massimo)));
-    f->proDaFare->setUpdatesEnabled(true);
+    f->proDaFare->setRange(int(m_minimo), int(std::max(m_totale, m_minimo)));
+    mostraPosizione(false);
+    // Anything but a position changed: the next position is shown at once.
+    m_posMostrata.invalidate();
+}
+
+void AvanzElab::mostraPosizione(bool differita)
+{
+    m_frm->MostraPosizione(m_posizione, m_minimo, std::max(m_totale, m_minimo), differita);
+    if (!differita)
+        m_posMostrata.start();
 }

@@ -28,6 +28,8 @@ public:
     explicit EventiDiradati(qint64 intervallo = 40) : m_intervallo(intervallo) {}
     // Runs pending events when they never ran, when the interval has passed since, or `subito`.
     void operator()(bool subito = false);
+    // True when the call above would run them now.
+    bool dovuti(bool subito = false) const;
 
 private:
     qint64 m_intervallo;
@@ -53,7 +55,10 @@ public:
     // A new total; the second value is the bottom of the range (0).
     void ImpostaMax(long totale, const Variant &minimo = 0);
     // Shows the position and, when given, a new text; with eventi, lets pending events run
-    // (painting the window among them), at most every 40 ms and at the last position.
+    // (painting the window among them), at most every 40 ms and at the last position. The
+    // window takes a new text at once, a new position at most every 40 ms after the first one
+    // since the window last changed otherwise, and always the last one and whenever events run;
+    // posizione() answers the position given at once.
     void Avanza(long posizione, const Variant &testo = Variant::missing(), bool eventi = true);
     // Ends the display; with chiudi the window is unloaded. Always True.
     bool Termina(bool chiudi = true);
@@ -65,6 +70,8 @@ public:
 
 private:
     void aggiorna();
+    // The position to the window, at once or as events next run.
+    void mostraPosizione(bool differita);
 
     QPointer<FrmInElab> m_frm;
     bool m_attivo = false;
@@ -75,6 +82,9 @@ private:
     long m_posizione = 0;
     QString m_testo;
     EventiDiradati m_eventi;
+    // Since the window last took a position at once; invalid until the first one after anything
+    // else changed.
+    QElapsedTimer m_posMostrata;
 };
 
 // While an instance lives, no progress controller and no EventiDiradati lets pending events run

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,6 +28,9 @@ QPointer<FrmInElab> &riserva()
     static QPointer<FrmInElab> f;
     return f;
 }
+
+// The event a window posts itself to show a position put off.
+const QEvent::Type kEventoPosizione = QEvent::Type(QEvent::registerEventType());
 
 using Schermo::pixel;
 using Schermo::rettangolo;
@@ -102,6 +107,39 @@ void FrmInElab::ripristina()
         w->setVisible(true);
     proDaFare->setRange(0, 100);
     proDaFare->reset();
+    m_differita = false;
+}
+
+void FrmInElab::MostraPosizione(long posizione, long minimo, long massimo, bool differita)
+{
+    if (differita) {
+        m_posDifferita = {posizione, minimo, massimo};
+        m_differita = true;
+        if (!m_eventoInCoda) {
+            m_eventoInCoda = true;
+            QCoreApplication::postEvent(this, new QEvent(kEventoPosizione));
+        }
+        return;
+    }
+    m_differita = false;
+    LabFatti->setText(QString::number(posizione));
+    // The widgets ask for their own painting, done when events next run: drawing the window at
+    // every call cost more than the rows being processed. The bar would draw itself at once on
+    // each new value, so its updates are held while the value is set.
+    proDaFare->setUpdatesEnabled(false);
+    proDaFare->setValue(int(std::clamp(posizione, minimo, massimo)));
+    proDaFare->setUpdatesEnabled(true);
+}
+
+bool FrmInElab::event(QEvent *e)
+{
+    if (e->type() == kEventoPosizione) {
+        m_eventoInCoda = false;
+        if (m_differita)
+            MostraPosizione(m_posDifferita.posizione, m_posDifferita.minimo, m_posDifferita.massimo);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 FrmInElab *FrmInElab::istanza()

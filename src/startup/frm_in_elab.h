@@ -32,7 +32,14 @@ public:
     QLabel *labDaFare = nullptr;
     QProgressBar *proDaFare = nullptr;
 
+    // The count done and the bar at a position of the range minimo..massimo (set apart). With
+    // differita the controls take it the next time events run, unless a later position comes
+    // first: a run that advances many times a second does not measure and lay them out for
+    // positions nobody would see painted.
+    void MostraPosizione(long posizione, long minimo, long massimo, bool differita = false);
+
 protected:
+    bool event(QEvent *e) override;
     // Closed by the closing pass or the window system: unloaded, like scaricaSeCaricata().
     void closeEvent(QCloseEvent *e) override;
 
@@ -47,4 +54,10 @@ private:
     QPoint m_posIniziale;
     QRect m_schermo, m_disponibile;  // the screen Form_Load adapted the window to
     double m_dpi = 0;
+    // The position MostraPosizione put off, and whether the event that shows it is queued.
+    struct Posizione {
+        long posizione = 0, minimo = 0, massimo = 0;
+    } m_posDifferita;
+    bool m_differita = false;
+    bool m_eventoInCoda = false;
 };

@@ -1,5 +1,6 @@
 // The progress controller on the processing window: text, count, total and bar; the options
 // the runs pass; the end unloads the shared window; a run without a window only counts.
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -95,6 +96,55 @@ TEST(AvanzElab, FinestraScaricataTornaComeNuova)
         EXPECT_TRUE(w->isVisibleTo(f->PicMsgElab)) << w->objectName().toStdString();
     EXPECT_EQ(f->proDaFare->maximum(), 100);
     EXPECT_EQ(f->proDaFare->value(), -1);
+    FrmInElab::scaricaSeCaricata();
+    FrmInElab::liberaRiserva();
+}
+
+TEST(AvanzElab, PosizioniFitteMostrateAlPiuTardiCogliEventi)
+{
+    SchermoProva schermo;
+    FrmInElab::liberaRiserva();
+    AvanzElab a;
+    a.AvviaConFrm(FrmInElab::istanza(), 100, QStringLiteral("Righe"), 0, true, true, 16, QStringLiteral(" Righe"), 2,
+                  true);
+    FrmInElab *f = FrmInElab::istanzaSeCaricata();
+    ASSERT_NE(f, nullptr);
+    {
+        // Inside a transaction no events run: the controller knows every position, the window
+        // the first one at once.
+        EventiSospesi sospesi;
+        for (long i = 1; i <= 60; ++i)
+            a.Avanza(i, QStringLiteral("Righe"), true);
+        EXPECT_EQ(a.posizione(), 60);
+        a.Avanza(61, QStringLiteral("Righe, tentativo n. 2"), true);
+        // A new text is shown at once, with the position.
+        EXPECT_EQ(f->LabMsgElab->text(), QStringLiteral("Righe, tentativo n. 2"));
+        EXPECT_EQ(f->LabFatti->text(), QStringLiteral("61"));
+        for (long i = 62; i <= 70; ++i)
+            a.Avanza(i, QStringLiteral("Righe, tentativo n. 2"), false);
+    }
+    // Whatever was put off is there by the time the window can be painted.
+    QApplication::processEvents();
+    EXPECT_EQ(f->LabFatti->text(), QStringLiteral("70"));
+    EXPECT_EQ(f->proDaFare->value(), 70);
+    // The last position at once.
+    a.Avanza(100, Variant::missing(), false);
+    EXPECT_EQ(f->LabFatti->text(), QStringLiteral("100"));
+    EXPECT_EQ(f->proDaFare->value(), 100);
+
+    // A position still put off when the window is unloaded does not follow it to its next use.
+    a.AvviaConFrm(FrmInElab::istanza(), 100, QStringLiteral("Righe"), 0, true, true, 16, QStringLiteral(" Righe"), 2,
+                  true);
+    {
+        EventiSospesi sospesi;
+        a.Avanza(1, Variant::missing(), true);
+        a.Avanza(2, Variant::missing(), true);
+        a.Termina(true);
+    }
+    QApplication::processEvents();
+    FrmInElab *dopo = FrmInElab::istanza();
+    EXPECT_EQ(dopo->LabFatti->text(), QStringLiteral("1"));
+    EXPECT_EQ(dopo->proDaFare->value(), -1);
     FrmInElab::scaricaSeCaricata();
     FrmInElab::liberaRiserva();
 }
