@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <list>
@@ -100,6 +101,8 @@ public:
         std::vector<InfoColonna> colonne;  // as the engine describes them; empty until read
         bool colonneLette = false;
         unsigned generazione = 0;          // of the cache when it was prepared
+        std::vector<QByteArray> testi;     // storage of the texts last bound, for the next ones
+        std::vector<QString> ultimi;       // the text last read in each column
     };
 
     unsigned generazione() const { return m_generazione; }
@@ -193,8 +196,9 @@ public:
     IstruzioneSqlite(sqlite3 *db, sqlite3_stmt *st) : m_db(db), m_st(st) {}
     // A statement of the cache: it goes back there, with its columns, when done with.
     IstruzioneSqlite(sqlite3 *db, CachePreparate::Voce voce, QString sql, std::shared_ptr<CachePreparate> cache)
-        : m_db(db), m_st(voce.st), m_colonne(std::move(voce.colonne)), m_colonneLette(voce.colonneLette),
-          m_sql(std::move(sql)), m_cache(std::move(cache)), m_generazione(voce.generazione)
+        : m_db(db), m_st(voce.st), m_colonne(std::move(voce.colonne)), m_testi(std::move(voce.testi)),
+          m_ultimi(std::move(voce.ultimi)), m_colonneLette(voce.colonneLette), m_sql(std::move(sql)), m_cache(std::move(cache)),
+          m_generazione(voce.generazione)
     {
     }
     ~IstruzioneSqlite() override
@@ -204,8 +208,10 @@ public:
             return;
         }
         // Columns retyped by the user are its own: the next user reads them afresh.
+        // The texts go with it: the engine lets them go when the statement is reset and cleared.
         m_cache->rendi(m_sql, CachePreparate::Voce{m_st, m_tipiCambiati ? std::vector<InfoColonna>() : std::move(m_colonne),
-                                                   m_colonneLette && !m_tipiCambiati, m_generazione});
+                                                   m_colonneLette && !m_tipiCambiati, m_generazione, std::move(m_testi),
+                                                   std::move(m_ultimi)});
     }
 
     void lega(int i, const Variant &v) override
@@ -318,19 +324,30 @@ public:
         const size_t n = m_colonne.size();
         r.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            // A plain text into the text the slot held before (a row read earlier and dropped):
-            // its storage is used again when the new text is ASCII and fits.
-            if (r[i].isString() && m_colonne[i].tipo == TipoCampo::Testo) {
+            if (m_colonne[i].tipo == TipoCampo::Testo) {
                 sqlite3_value *v = sqlite3_column_value(m_st, int(i));
                 if (sqlite3_value_type(v) == SQLITE_TEXT) {
                     const unsigned char *p = sqlite3_value_text(v);
                     const int len = sqlite3_value_bytes(v);
-                    QString s = r[i].rawString();
-                    r[i] = Variant();
-                    if (s.isDetached() && s.capacity() >= len && asciiInPosto(s, p, len)) {
-                        r[i] = Variant(std::move(s));
+                    QString &ultimo = ultimoTesto(i);
+                    if (stessoAscii(ultimo, p, len)) {
+                        r[i] = Variant(ultimo);
                         continue;
                     }
+                    // A plain text into the text the slot held before (a row read earlier and
+                    // dropped): its storage is used again when the new text is ASCII and fits.
+                    if (r[i].isString()) {
+                        QString s = r[i].rawString();
+                        r[i] = Variant();
+                        if (s.isDetached() && s.capacity() >= len && asciiInPosto(s, p, len)) {
+                            ultimo = s;
+                            r[i] = Variant(std::move(s));
+                            continue;
+                        }
+                    }
+                    ultimo = QString::fromUtf8(reinterpret_cast<const char *>(p), len);
+                    r[i] = Variant(ultimo);
+                    continue;
                 }
             }
             r[i] = valoreLetto(int(i));
@@ -348,20 +365,60 @@ public:
         return m_testi[k];
     }
 
-    // A text as the engine stores it, into t. Plain ASCII goes straight into t's storage.
+    // A text as the engine stores it (UTF-8, well formed), into t's own storage. A text with a
+    // NUL or a surrogate, paired or not, goes the long way.
     static void utf8(const QString &s, QByteArray &t)
     {
         const qsizetype n = s.size();
         const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
         t.resize(n);
         char *d = t.data();
-        for (qsizetype k = 0; k < n; ++k) {
-            if (p[k] == 0 || p[k] >= 0x80) {
+        qsizetype k = 0;
+        for (; k < n && p[k] != 0 && p[k] < 0x80; ++k)
+            d[k] = char(p[k]);
+        if (k == n)
+            return;
+        t.resize(k + 3 * (n - k));
+        d = t.data();
+        qsizetype j = k;
+        for (; k < n; ++k) {
+            const char16_t c = p[k];
+            if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
                 t = UtilLibrary::TestoBenFormato(s).toUtf8();
                 return;
             }
-            d[k] = char(p[k]);
+            if (c < 0x80) {
+                d[j++] = char(c);
+            } else if (c < 0x800) {
+                d[j++] = char(0xC0 | (c >> 6));
+                d[j++] = char(0x80 | (c & 0x3F));
+            } else {
+                d[j++] = char(0xE0 | (c >> 12));
+                d[j++] = char(0x80 | ((c >> 6) & 0x3F));
+                d[j++] = char(0x80 | (c & 0x3F));
+            }
         }
+        t.resize(j);
+    }
+
+    // The text last read in column i: the same text again shares its storage (the rows of a
+    // query repeat their codes and units).
+    QString &ultimoTesto(size_t i)
+    {
+        if (i >= m_ultimi.size())
+            m_ultimi.resize(std::max(i + 1, m_colonne.size()));
+        return m_ultimi[i];
+    }
+
+    static bool stessoAscii(const QString &s, const unsigned char *p, int len)
+    {
+        if (s.size() != len || s.isNull())
+            return false;
+        const char16_t *d = reinterpret_cast<const char16_t *>(s.constData());
+        for (int k = 0; k < len; ++k)
+            if (p[k] >= 0x80 || d[k] != char16_t(p[k]))
+                return false;
+        return true;
     }
 
     static bool asciiInPosto(QString &s, const unsigned char *p, int len)
@@ -391,6 +448,12 @@ public:
         case SQLITE_TEXT: {
             const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
             int n = sqlite3_value_bytes(v);
+            if (tipo == TipoCampo::Testo) {
+                QString &ultimo = ultimoTesto(size_t(i));
+                if (!stessoAscii(ultimo, reinterpret_cast<const unsigned char *>(p), n))
+                    ultimo = QString::fromUtf8(p, n);
+                return Variant(ultimo);
+            }
             return valoreDaTesto(tipo, p, n);
         }
         default: {
@@ -430,6 +493,7 @@ private:
     sqlite3_stmt *m_st;
     std::vector<InfoColonna> m_colonne;
     std::vector<QByteArray> m_testi;  // by parameter number: outlive the statement's bindings
+    std::vector<QString> m_ultimi;    // by column: the text last read
     bool m_colonneLette = false;
     bool m_pendente = false;
     bool m_finita = true;
@@ -505,7 +569,7 @@ public:
             }
             righe = sqlite3_changes64(m_db);
             if (p == t.constData() && soloSpazi(resto, fineTesto))
-                m_cache->rendi(sql, CachePreparate::Voce{st, {}, false, generazione});
+                m_cache->rendi(sql, CachePreparate::Voce{st, {}, false, generazione, {}, {}});
             else
                 sqlite3_finalize(st);
             p = resto;
