@@ -1,5 +1,8 @@
 #include "commitments/ordinato.h"
 
+#include <QHash>
+#include <utility>
+
 #include "commitments/distinta.h"
 #include "commitments/progressivi.h"
 #include "common/articoli.h"
@@ -20,6 +23,18 @@ bool uguale(const Variant &v, const char *codice)
 }
 
 Currency quattroDecimali(double v) { return Currency::fromDouble(v); }
+
+// "Table.Column" for a column a posting reads: made once for each, as every line and level of
+// every order is posted and the names are the same for all of them. `colonna` is a literal.
+QString nomeCampo(const QString &tabella, const char *colonna)
+{
+    static QHash<std::pair<QString, const char *>, QString> nomi;
+    const std::pair<QString, const char *> chiave(tabella, colonna);
+    auto it = nomi.constFind(chiave);
+    if (it == nomi.cend())
+        it = nomi.insert(chiave, tabella + QLatin1Char('.') + QLatin1String(colonna));
+    return it.value();
+}
 
 // The three columns an order kind posts: supplier orders for purchase orders, else customer
 // commitments.
@@ -75,7 +90,7 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
                       Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa)
 {
     const int16_t annoCorr = UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")));
-    const int16_t annoOrd = UtilLib.ValInt(poRs.LeggiCampo(psRsTes, gsTabTes + QStringLiteral(".Anno")));
+    const int16_t annoOrd = UtilLib.ValInt(poRs.LeggiCampo(psRsTes, nomeCampo(gsTabTes, "Anno")));
     int16_t primo = annoCorr, secondo = 0;  // years whose rows are created when missing; 0 none
     int16_t da;
     if (piAnnoDa < 0) {
@@ -92,12 +107,12 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
     const bool livelli = psTipoRiga.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
     // The keys are bound, so the statement's text is one of two for every row posted.
     ParametriSql par{UtilLib.SqlPar(da, 2)};
-    QString sql = QStringLiteral("Select * from ArticoliProg Where Anno >= ?");
-    if (annoOrd <= annoCorr) {
-        sql += QStringLiteral(" and Anno <= ?");
+    par.reserve(6);
+    static const QString kDaAnno = QStringLiteral("Select * from ArticoliProg Where Anno >= ?");
+    static const QString kTraAnni = kDaAnno + QStringLiteral(" and Anno <= ?");
+    if (annoOrd <= annoCorr)
         par.push_back(UtilLib.SqlPar(annoCorr, 2));
-    }
-    sql += QStringLiteral(" And Magazzino = ? And Articolo = ?");
+    QString sql = (annoOrd <= annoCorr ? kTraAnni : kDaAnno) + QStringLiteral(" And Magazzino = ? And Articolo = ?");
     par.push_back(UtilLib.SqlPar(psMagazzino, 8));
     par.push_back(UtilLib.SqlPar(psArticolo, 8));
     // An empty level of a level row is the no-level value, in the statement as in a created row.
@@ -154,14 +169,13 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
     const auto tes = [&](const QString &campo) { return poRs.LeggiCampoNull(psRsTes, campo); };
     // A level row carries its detail row's article: a column the row table lacks is read by its
     // plain name.
-    const auto riga = [&](const char *campo) {
-        return poRs.LeggiCampoNull(psRsRighe, tabRiga + QLatin1Char('.') + QLatin1String(campo));
-    };
+    const auto riga = [&](const char *campo) { return poRs.LeggiCampoNull(psRsRighe, nomeCampo(tabRiga, campo)); };
     const auto art = [&](const char *campo) {
-        return poRs.LeggiCampoNull(psRsRighe, QStringLiteral("Articoli.") + QLatin1String(campo));
+        static const QString articoli = QStringLiteral("Articoli");
+        return poRs.LeggiCampoNull(psRsRighe, nomeCampo(articoli, campo));
     };
 
-    if (uguale(tes(gsTabTes + QStringLiteral(".Stato")), "E") || uguale(riga("StatoRiga"), "E"))
+    if (uguale(tes(nomeCampo(gsTabTes, "Stato")), "E") || uguale(riga("StatoRiga"), "E"))
         return;
     const Variant artMag = art("ArtMag");
     if (!artMag.isNull() && !artMag.isEmpty() && !uguale(artMag, "S"))
@@ -206,8 +220,7 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
     }
 
     const bool acquisti = gsTipoDoc.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
-    const QString magazzino =
-        tes(gsTabTes + (acquisti ? QStringLiteral(".MagazzDest") : QStringLiteral(".MagazzProv"))).text();
+    const QString magazzino = tes(nomeCampo(gsTabTes, acquisti ? "MagazzDest" : "MagazzProv")).text();
     const QString articolo = riga("Articolo").text();
     AggProgrOrdinato(articolo, magazzino, psModo, poRs, psRsTes, psTipoRiga, residuo, lire, euro,
                      riga("Livello1").text(), riga("Livello2").text(), piAnnoDa);

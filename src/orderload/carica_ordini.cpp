@@ -31,6 +31,8 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// The key of the header recordset in the window's recordset manager.
+const QString kRsTestata = QStringLiteral("~TestataCaricata");
 
 int messaggio(const QString &testo)
 {
@@ -203,6 +205,20 @@ bool CaricaOrdini::Elabora(const QString &psFile)
                 c->Clessidra(false);
         }
     } fineClessidra{this};
+
+    // The header's recordset kept between the orders of the file goes with the run, whichever
+    // way it ends: nothing holds the connection once the file is done.
+    struct FineTestate {
+        scDbRs &rs;
+        ~FineTestate()
+        {
+            ErroriIgnorati ignora;
+            ignora([&] {
+                if (rs.Aperto(kRsTestata))
+                    rs.ChiudiRs(kRsTestata);
+            });
+        }
+    } fineTestate{m_rsOrd};
 
     if (!Tabelle)
         LeggiImpostazioni();
@@ -470,7 +486,15 @@ int16_t CaricaOrdini::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, 
             const auto chiaveOrdine = [this] {
                 return ParametriSql{UtilLib.SqlPar(Variant(miAnnoOrd), 2), UtilLib.SqlPar(Variant(mlNumRifOrd), 3)};
             };
-            chiave = m_rsOrd.ApriRsPar(DbConn, conn(), QString(), dove, chiaveOrdine(), TipoRs::Modificabile);
+            // The header's recordset is kept from one order of the file to the next: opened again
+            // on the same text it keeps its columns and its write-back, which took longer to
+            // build than the header to write.
+            if (m_rsOrd.Aperto(kRsTestata) && m_rsOrd.rs(kRsTestata).connessione() == DbConn.connessione(conn())) {
+                chiave = kRsTestata;
+                m_rsOrd.RiapriRsPar(chiave, dove, chiaveOrdine(), TipoRs::Modificabile);
+            } else {
+                chiave = m_rsOrd.ApriRsPar(DbConn, conn(), kRsTestata, dove, chiaveOrdine(), TipoRs::Modificabile);
+            }
             msKeyTestata = chiave;
             while (!m_rsOrd.RsVuoto(chiave)) {
                 if (mlNumRifOrd == INT32_MAX)
@@ -813,8 +837,7 @@ bool CaricaOrdini::AggiornaOrd()
         const EsitoSalvataggio esito = salvaInTransazione();
         if (esito == EsitoSalvataggio::Salvato) {
             m_righeOrdine.clear();
-            ErroriIgnorati ignora;
-            ignora([&] { m_rsOrd.ChiudiRs(msKeyTestata); });
+            // The header's recordset stays open for the next header of the file.
             msKeyTestata.clear();
             return true;
         }
