@@ -270,9 +270,9 @@ void Connessione::dimenticaSchema()
 
 void Connessione::ricordaForma(const QString &sql, std::shared_ptr<FormaRisultato> forma)
 {
-    // Texts with their keys written in them would pile up: the lot goes now and then.
-    if (m_forme.size() > 200)
-        m_forme.clear();
+    // Texts with their keys written in them would pile up: one goes for each that comes.
+    if (m_forme.size() >= 200 && !m_forme.contains(sql))
+        m_forme.erase(m_forme.begin());
     m_forme.insert(sql, std::move(forma));
 }
 

@@ -340,7 +340,6 @@ public:
                         QString s = r[i].rawString();
                         r[i] = Variant();
                         if (s.isDetached() && s.capacity() >= len && asciiInPosto(s, p, len)) {
-                            ultimo = s;
                             r[i] = Variant(std::move(s));
                             continue;
                         }
@@ -415,6 +414,9 @@ public:
         if (s.size() != len || s.isNull())
             return false;
         const char16_t *d = reinterpret_cast<const char16_t *>(s.constData());
+        // Codes of one length differ mostly at their end.
+        if (len > 0 && d[len - 1] != char16_t(p[len - 1]))
+            return false;
         for (int k = 0; k < len; ++k)
             if (p[k] >= 0x80 || d[k] != char16_t(p[k]))
                 return false;

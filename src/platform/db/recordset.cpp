@@ -137,6 +137,10 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
         }
     }
     const std::vector<InfoColonna> &colonne = server ? tipizzate : lette;
+    // Opened again on the same columns (a record read again by another key, the key often
+    // written in the text): the recordset's own.
+    if (m_forma && stesseColonne(m_forma->colonne, colonne))
+        return m_forma;
     // Recordsets opened on the same text share what they learn of its columns.
     std::shared_ptr<FormaRisultato> f = m_conn->forma(sql);
     if (f && stesseColonne(f->colonne, colonne))
