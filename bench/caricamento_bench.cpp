@@ -2,19 +2,22 @@
 // server, as scripts/bench-caricamento.sh arranges) on PostgreSQL: an order file of N orders,
 // each of R lines of an article with size levels and L levels per line and one charge, loaded
 // as the window loads it (check pass, then load pass with each order's header, lock, staged
-// rows and save), against a plain insert of the same rows into the same real tables with one
-// transaction per order. Prints order lines per second of each pass and the ratio of the whole
-// load to the plain insert (goal: 3x at most), also against the same insert with its values
-// bound. The data and the file are made outside the timed parts; each figure is one run on a
-// fresh database.
+// rows and save), against a plain insert of the very rows the load wrote (read back after it,
+// every column with a value) into the same real tables with one transaction per order. Prints
+// order lines per second of each pass and the ratio of the whole load to that insert (goal: 3x
+// at most), also against the same insert with its values bound and against an insert of the
+// key columns only. The data, the file and the insert texts are made outside the timed parts;
+// each figure is one run on a fresh database; with --volte V the whole measure runs V times and
+// the medians are printed.
 //
-//   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--motore sqlite|postgres]
+//   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--volte V] [--motore sqlite|postgres]
 // Defaults are small (100 orders of 20 lines of 3 levels over 500 articles); the size to report
 // is --ordini 1000 --articoli 5000.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -39,6 +42,7 @@ struct Parametri {
     int righe = 20;
     int livelli = 3;
     int articoli = 500;
+    int volte = 1;  // runs, each on a fresh database; the medians are printed
     QString motore;  // empty: both when a server is there
 };
 
@@ -293,7 +297,14 @@ double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
+// One run's times, in seconds.
+struct Tempi {
+    double controllo = 0, carico = 0;
+    double stesse = 0, stesseLegate = 0;  // the loaded rows again, texts / bound
+    double base = 0, legato = 0;          // key columns only, texts / bound
+};
+
+bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, Tempi &t)
 {
     DatabaseProva db(m, Schema::azienda());
     gsNomeConn = db.apri();
@@ -318,38 +329,68 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi)
     goRsLock.reset();
     if (!ok) {
         std::fprintf(stderr, "%s: the load failed\n", nomeMotore(m).c_str());
-        for (const QString &t : messaggi.tuttiITesti())
-            std::fprintf(stderr, "  %s\n", qPrintable(t));
+        for (const QString &testo : messaggi.tuttiITesti())
+            std::fprintf(stderr, "  %s\n", qPrintable(testo));
         DbConn.Chiudi(gsNomeConn);
         return false;
     }
-    const double controllo = double(inizioCarico - inizioControllo) / 1e9;
-    const double carico = double(fine - inizioCarico) / 1e9;
-    const std::vector<OrdineScritto> scritte = righeCaricate(1000000);
-    const double stesse = inserimentoStesseRighe(scritte);
-    // The second copy goes past the first.
-    const double stesseLegate = inserimentoStesseRigheLegate(righeCaricate(2000000));
-    const double base = inserimento(p);
-    const double legato = inserimentoLegato(p);
+    t.controllo = double(inizioCarico - inizioControllo) / 1e9;
+    t.carico = double(fine - inizioCarico) / 1e9;
+    // Both copies are read before either is inserted, so that each holds the loaded rows only.
+    const std::vector<OrdineScritto> prima = righeCaricate(1000000);
+    const std::vector<OrdineScritto> seconda = righeCaricate(2000000);
+    t.stesse = inserimentoStesseRighe(prima);
+    t.stesseLegate = inserimentoStesseRigheLegate(seconda);
+    t.base = inserimento(p);
+    t.legato = inserimentoLegato(p);
+    DbConn.Chiudi(gsNomeConn);
+    gsNomeConn.clear();
+    return true;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
+{
+    const auto med = [&](double Tempi::*campo) {
+        std::vector<double> v;
+        for (const Tempi &t : corse)
+            v.push_back(t.*campo);
+        return mediana(v);
+    };
+    std::vector<double> intere;
+    for (const Tempi &t : corse)
+        intere.push_back(t.controllo + t.carico);
+    const double controllo = med(&Tempi::controllo), carico = med(&Tempi::carico), intero = mediana(intere);
+    const double stesse = med(&Tempi::stesse), stesseLegate = med(&Tempi::stesseLegate);
+    const double base = med(&Tempi::base), legato = med(&Tempi::legato);
     const double righe = double(p.ordini) * p.righe;
-    std::printf("%-8s %d orders x %d lines x %d levels, %d articles (%.0f lines, %.0f level rows)\n",
-                nomeMotore(m).c_str(), p.ordini, p.righe, p.livelli, p.articoli, righe, righe * p.livelli);
+    std::printf("%-8s %d orders x %d lines x %d levels, %d articles (%.0f lines, %.0f level rows)%s\n",
+                nomeMotore(m).c_str(), p.ordini, p.righe, p.livelli, p.articoli, righe, righe * p.livelli,
+                corse.size() > 1 ? qPrintable(QStringLiteral(", medians of %1 runs").arg(corse.size())) : "");
     std::printf("  check pass                       %8.3f s  %10.0f lines/s\n", controllo, righe / controllo);
     std::printf("  load pass                        %8.3f s  %10.0f lines/s\n", carico, righe / carico);
-    std::printf("  whole load (check + load)        %8.3f s  %10.0f lines/s\n", controllo + carico,
-                righe / (controllo + carico));
+    std::printf("  whole load (check + load)        %8.3f s  %10.0f lines/s\n", intero, righe / intero);
     std::printf("  plain insert of the loaded rows  %8.3f s  %10.0f lines/s\n", stesse, righe / stesse);
     std::printf("    the same, values bound         %8.3f s  %10.0f lines/s\n", stesseLegate, righe / stesseLegate);
     std::printf("  plain insert, key columns only   %8.3f s  %10.0f lines/s\n", base, righe / base);
     std::printf("    the same, values bound         %8.3f s  %10.0f lines/s\n", legato, righe / legato);
-    const double rapporto = (controllo + carico) / stesse;
+    const double rapporto = intero / stesse;
     std::printf("  whole load / plain insert        x%.2f  (goal <= 3: %s)\n", rapporto,
                 rapporto <= 3 ? "met" : "MISSED");
-    std::printf("  whole load / bound insert        x%.2f\n", (controllo + carico) / stesseLegate);
-    std::printf("  whole load / key-columns insert  x%.2f\n", (controllo + carico) / base);
-    DbConn.Chiudi(gsNomeConn);
-    gsNomeConn.clear();
-    return true;
+    std::printf("  whole load / bound insert        x%.2f\n", intero / stesseLegate);
+    std::printf("  whole load / key-columns insert  x%.2f\n", intero / base);
+    if (corse.size() > 1) {
+        std::printf("  each run (whole load / plain insert):");
+        for (const Tempi &t : corse)
+            std::printf(" x%.2f", (t.controllo + t.carico) / t.stesse);
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -361,10 +402,10 @@ int main(int argc, char **argv)
     Parametri p;
     banco::leggiOpzioni(app.arguments(),
                         {{"--ordini", &p.ordini}, {"--righe", &p.righe}, {"--livelli", &p.livelli},
-                         {"--articoli", &p.articoli}},
+                         {"--articoli", &p.articoli}, {"--volte", &p.volte}},
                         p.motore);
-    if (p.ordini < 1 || p.righe < 1 || p.livelli < 1 || p.articoli < 1) {
-        std::fprintf(stderr, "bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] "
+    if (p.ordini < 1 || p.righe < 1 || p.livelli < 1 || p.articoli < 1 || p.volte < 1) {
+        std::fprintf(stderr, "bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--volte V] "
                              "[--motore sqlite|postgres]\n");
         return 2;
     }
@@ -379,8 +420,16 @@ int main(int argc, char **argv)
     int esito = 0;
     banco::suOgniMotore(p.motore, "%-8s skipped (no server: set ORV_TEST_PG or use scripts/bench-caricamento.sh)\n",
                         [&](Motore m) {
-                            if (!misura(m, p, messaggi))
-                                esito = 1;
+                            std::vector<Tempi> corse;
+                            for (int v = 0; v < p.volte; ++v) {
+                                Tempi t;
+                                if (!misura(m, p, messaggi, t)) {
+                                    esito = 1;
+                                    return;
+                                }
+                                corse.push_back(t);
+                            }
+                            stampa(m, p, corse);
                         });
     impostaMenuClient(nullptr);
     DbConn.ChiudiTutte();
