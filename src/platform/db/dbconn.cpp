@@ -6,6 +6,22 @@ scDbConn &DbConn = *new scDbConn;
 
 namespace {
 
+// The key of a property: its name without regard to case. The names are plain ASCII, lowered
+// here at once (a transaction step asks one); any other text goes by the Unicode rules.
+QString chiaveProprieta(const QString &nome)
+{
+    const qsizetype n = nome.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(nome.constData());
+    for (qsizetype k = 0; k < n; ++k)
+        if (p[k] >= 0x80)
+            return nome.toLower();
+    QString r(n, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(r.data());
+    for (qsizetype k = 0; k < n; ++k)
+        d[k] = p[k] >= u'A' && p[k] <= u'Z' ? char16_t(p[k] + (u'a' - u'A')) : p[k];
+    return r;
+}
+
 bool iniziaCon(const QString &s, const char *p) { return s.startsWith(QLatin1String(p), Qt::CaseInsensitive); }
 
 QString valoreOdbc(const QString &v)
@@ -60,7 +76,7 @@ QString scDbConn::Apri(const QString &nomeDb, const Variant &, const Variant &, 
         nome = QStringLiteral("Db%1").arg(++m_contatore);
     while (m_conn.contains(nome));
     auto conn = std::make_shared<Connessione>(nome, std::move(driver));
-    m_proprieta.insert((nome + QLatin1String(":DbTipoSql")).toLower(), Variant(conn->motore() != Motore::Sqlite));
+    m_proprieta.insert(chiaveProprieta(nome + QLatin1String(":DbTipoSql")), Variant(conn->motore() != Motore::Sqlite));
     m_conn.insert(nome, std::move(conn));
     return nome;
 }
@@ -72,7 +88,7 @@ void scDbConn::Chiudi(const QString &nomeConn)
         return;
     (*it)->chiudi();
     m_conn.erase(it);
-    m_proprieta.remove((nomeConn + QLatin1String(":DbTipoSql")).toLower());
+    m_proprieta.remove(chiaveProprieta(nomeConn + QLatin1String(":DbTipoSql")));
 }
 
 void scDbConn::ChiudiTutte()
@@ -111,12 +127,12 @@ long long scDbConn::RigheModificate(const QString &nomeConn) const { return conn
 
 Variant scDbConn::LeggiProprieta(const QString &nome, const Variant &) const
 {
-    return m_proprieta.value(nome.toLower());
+    return m_proprieta.value(chiaveProprieta(nome));
 }
 
 void scDbConn::ScriviProprieta(const QString &nome, const Variant &valore, const Variant &)
 {
-    m_proprieta.insert(nome.toLower(), valore);
+    m_proprieta.insert(chiaveProprieta(nome), valore);
 }
 
 DbDatabase scDbConn::DbDao(const QString &nomeConn) const { return DbDatabase(connessione(nomeConn)); }

@@ -96,6 +96,7 @@ TipoCampo tipoDaDichiarato(const char *decl)
 // least recently used go when the cache is full.
 class CachePreparate {
 public:
+    struct Elemento;
     struct Voce {
         sqlite3_stmt *st = nullptr;
         std::vector<InfoColonna> colonne;  // as the engine describes them; empty until read
@@ -103,6 +104,7 @@ public:
         unsigned generazione = 0;          // of the cache when it was prepared
         std::vector<QByteArray> testi;     // storage of the texts last bound, for the next ones
         std::vector<QString> ultimi;       // the text last read in each column
+        Elemento *posto = nullptr;         // while in use: its place in the cache
     };
 
     unsigned generazione() const { return m_generazione; }
@@ -113,12 +115,14 @@ public:
     // it is in use. Its place stays, marked in use, for its return.
     Voce prendi(const QString &sql)
     {
-        auto it = m_voci.find(sql);
-        if (it == m_voci.end() || it->preso)
+        auto it = m_voci.constFind(sql);
+        if (it == m_voci.cend() || (*it)->preso)
             return {};
-        Voce v = std::move(it->voce);
-        it->voce = Voce{};
-        it->preso = v.st;
+        Elemento &e = **it;
+        Voce v = std::move(e.voce);
+        e.voce = Voce{};
+        e.preso = v.st;
+        v.posto = &e;
         return v;
     }
 
@@ -132,40 +136,48 @@ public:
             sqlite3_finalize(v.st);
             return;
         }
-        auto it = m_voci.find(sql);
-        if (it != m_voci.end()) {
+        // A place in use goes only with the whole cache, which a statement of this generation
+        // has not seen: the place it was taken from is still there.
+        Elemento *e = v.posto;
+        if (!e) {
+            auto it = m_voci.constFind(sql);
+            if (it != m_voci.cend())
+                e = it->get();
+        }
+        if (e) {
             // Back to its place; one text keeps one statement, and another of it goes.
-            if (it->preso != v.st) {
+            if (e->preso != v.st) {
                 sqlite3_finalize(v.st);
                 return;
             }
-            it->voce = std::move(v);
-            it->preso = nullptr;
-            m_uso.splice(m_uso.end(), m_uso, it->posizione);
+            v.posto = nullptr;
+            e->voce = std::move(v);
+            e->preso = nullptr;
+            m_uso.splice(m_uso.end(), m_uso, e->posizione);
             return;
         }
         if (m_voci.size() >= Capienza) {
             // The least recently returned that is not in use goes.
             for (auto p = m_uso.begin(); p != m_uso.end(); ++p) {
                 auto vecchia = m_voci.find(*p);
-                if (vecchia->preso)
+                if ((*vecchia)->preso)
                     continue;
-                sqlite3_finalize(vecchia->voce.st);
+                sqlite3_finalize((*vecchia)->voce.st);
                 m_voci.erase(vecchia);
                 m_uso.erase(p);
                 break;
             }
         }
         m_uso.push_back(sql);
-        m_voci.insert(sql, Elemento{std::move(v), std::prev(m_uso.end()), nullptr});
+        m_voci.insert(sql, std::make_shared<Elemento>(Elemento{std::move(v), std::prev(m_uso.end()), nullptr}));
     }
 
     // Every statement finalized (the schema changed, or the database is being closed); those in
     // use are finalized when they come back.
     void svuota()
     {
-        for (Elemento &e : m_voci)
-            sqlite3_finalize(e.voce.st);
+        for (const std::shared_ptr<Elemento> &e : std::as_const(m_voci))
+            sqlite3_finalize(e->voce.st);
         m_voci.clear();
         m_uso.clear();
         ++m_generazione;
@@ -178,14 +190,16 @@ public:
         m_chiusa = true;
     }
 
-private:
-    static constexpr qsizetype Capienza = 64;
     struct Elemento {
         Voce voce;
         std::list<QString>::iterator posizione;
         sqlite3_stmt *preso = nullptr;  // in use: the statement given out
     };
-    QHash<QString, Elemento> m_voci;
+
+private:
+    static constexpr qsizetype Capienza = 64;
+    // Each place on its own: it keeps its address while others come and go.
+    QHash<QString, std::shared_ptr<Elemento>> m_voci;
     std::list<QString> m_uso;  // least recently returned first
     bool m_chiusa = false;
     unsigned m_generazione = 0;
@@ -197,8 +211,8 @@ public:
     // A statement of the cache: it goes back there, with its columns, when done with.
     IstruzioneSqlite(sqlite3 *db, CachePreparate::Voce voce, QString sql, std::shared_ptr<CachePreparate> cache)
         : m_db(db), m_st(voce.st), m_colonne(std::move(voce.colonne)), m_testi(std::move(voce.testi)),
-          m_ultimi(std::move(voce.ultimi)), m_colonneLette(voce.colonneLette), m_sql(std::move(sql)), m_cache(std::move(cache)),
-          m_generazione(voce.generazione)
+          m_ultimi(std::move(voce.ultimi)), m_posto(voce.posto), m_colonneLette(voce.colonneLette),
+          m_sql(std::move(sql)), m_cache(std::move(cache)), m_generazione(voce.generazione)
     {
     }
     ~IstruzioneSqlite() override
@@ -211,7 +225,7 @@ public:
         // The texts go with it: the engine lets them go when the statement is reset and cleared.
         m_cache->rendi(m_sql, CachePreparate::Voce{m_st, m_tipiCambiati ? std::vector<InfoColonna>() : std::move(m_colonne),
                                                    m_colonneLette && !m_tipiCambiati, m_generazione, std::move(m_testi),
-                                                   std::move(m_ultimi)});
+                                                   std::move(m_ultimi), m_posto});
     }
 
     void lega(int i, const Variant &v) override
@@ -496,6 +510,7 @@ private:
     std::vector<InfoColonna> m_colonne;
     std::vector<QByteArray> m_testi;  // by parameter number: outlive the statement's bindings
     std::vector<QString> m_ultimi;    // by column: the text last read
+    CachePreparate::Elemento *m_posto = nullptr;
     bool m_colonneLette = false;
     bool m_pendente = false;
     bool m_finita = true;
@@ -571,7 +586,7 @@ public:
             }
             righe = sqlite3_changes64(m_db);
             if (p == t.constData() && soloSpazi(resto, fineTesto))
-                m_cache->rendi(sql, CachePreparate::Voce{st, {}, false, generazione, {}, {}});
+                m_cache->rendi(sql, CachePreparate::Voce{st, {}, false, generazione, {}, {}, nullptr});
             else
                 sqlite3_finalize(st);
             p = resto;
