@@ -343,11 +343,6 @@ public:
                 if (sqlite3_value_type(v) == SQLITE_TEXT) {
                     const unsigned char *p = sqlite3_value_text(v);
                     const int len = sqlite3_value_bytes(v);
-                    QString &ultimo = ultimoTesto(i);
-                    if (stessoAscii(ultimo, p, len)) {
-                        r[i] = Variant(ultimo);
-                        continue;
-                    }
                     // A plain text into the text the slot held before (a row read earlier and
                     // dropped): its storage is used again when the new text is ASCII and fits.
                     if (r[i].isString()) {
@@ -358,8 +353,7 @@ public:
                             continue;
                         }
                     }
-                    ultimo = QString::fromUtf8(reinterpret_cast<const char *>(p), len);
-                    r[i] = Variant(ultimo);
+                    r[i] = testoLetto(i, p, len);
                     continue;
                 }
             }
@@ -414,13 +408,16 @@ public:
         t.resize(j);
     }
 
-    // The text last read in column i: the same text again shares its storage (the rows of a
-    // query repeat their codes and units).
-    QString &ultimoTesto(size_t i)
+    // The text of a text column: the same text as the column's last one shares its storage (the
+    // rows of a query repeat their codes and units).
+    [[gnu::noinline]] Variant testoLetto(size_t i, const unsigned char *p, int len)
     {
         if (i >= m_ultimi.size())
             m_ultimi.resize(std::max(i + 1, m_colonne.size()));
-        return m_ultimi[i];
+        QString &ultimo = m_ultimi[i];
+        if (!stessoAscii(ultimo, p, len))
+            ultimo = QString::fromUtf8(reinterpret_cast<const char *>(p), len);
+        return Variant(ultimo);
     }
 
     static bool stessoAscii(const QString &s, const unsigned char *p, int len)
@@ -464,12 +461,8 @@ public:
         case SQLITE_TEXT: {
             const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
             int n = sqlite3_value_bytes(v);
-            if (tipo == TipoCampo::Testo) {
-                QString &ultimo = ultimoTesto(size_t(i));
-                if (!stessoAscii(ultimo, reinterpret_cast<const unsigned char *>(p), n))
-                    ultimo = QString::fromUtf8(p, n);
-                return Variant(ultimo);
-            }
+            if (tipo == TipoCampo::Testo)
+                return testoLetto(size_t(i), reinterpret_cast<const unsigned char *>(p), n);
             return valoreDaTesto(tipo, p, n);
         }
         default: {
