@@ -241,6 +241,13 @@ std::vector<OrdineScritto> righeCaricate(int scostamento)
 // An empty text is stored as such (SqlVal and SqlPar would make it Null).
 bool vuoto(const Variant &v) { return v.isString() && v.rawString().isEmpty(); }
 
+// The insert of a row with the given value texts (literals or "?"), one per column.
+QString testoInsert(const RigaScritta &w, const QStringList &valori)
+{
+    return QStringLiteral("INSERT INTO ") + w.tabella + QStringLiteral(" (") + w.colonne.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + valori.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 // The rows above inserted with literal texts (as a hand-written insert would), one transaction
 // per order. The texts are made before the clock starts.
 double inserimentoStesseRighe(const std::vector<OrdineScritto> &ordini)
@@ -252,8 +259,7 @@ double inserimentoStesseRighe(const std::vector<OrdineScritto> &ordini)
             QStringList v;
             for (size_t i = 0; i < w.valori.size(); ++i)
                 v << (vuoto(w.valori[i]) ? QStringLiteral("''") : UtilLib.SqlVal(w.valori[i], w.tipi[i]));
-            l << QStringLiteral("INSERT INTO ") + w.tabella + QStringLiteral(" (") + w.colonne.join(QLatin1Char(',')) +
-                     QStringLiteral(") VALUES (") + v.join(QLatin1Char(',')) + QLatin1Char(')');
+            l << testoInsert(w, v);
         }
         testi.push_back(std::move(l));
     }
@@ -278,11 +284,7 @@ double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
             ParametriSql par;
             for (size_t i = 0; i < w.valori.size(); ++i)
                 par.push_back(vuoto(w.valori[i]) ? Variant(QString()) : UtilLib.SqlPar(w.valori[i], w.tipi[i]));
-            l.emplace_back(QStringLiteral("INSERT INTO ") + w.tabella + QStringLiteral(" (") +
-                               w.colonne.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                               QStringList(qsizetype(w.valori.size()), QStringLiteral("?")).join(QLatin1Char(',')) +
-                               QLatin1Char(')'),
-                           std::move(par));
+            l.emplace_back(testoInsert(w, QStringList(qsizetype(w.valori.size()), QStringLiteral("?"))), std::move(par));
         }
         istruzioni.push_back(std::move(l));
     }
