@@ -1,22 +1,11 @@
 #include "commitments/riprova_riga.h"
 
-#include "platform/db/dbconn.h"
 #include "platform/msgbox.h"
 #include "platform/utillib.h"
-#include "programma/globals.h"
 #include "startup/avanz_elab.h"
 #include "startup/transazioni.h"
 
 namespace {
-
-// The transaction level of the company connection (0 when it cannot be read: nothing open).
-int livelloTransazione()
-{
-    int livello = 0;
-    ErroriIgnorati ignora;
-    ignora([&] { livello = DbConn.LivelloTransazione(gsNomeConn); });
-    return livello;
-}
 
 void mostraTentativo(const RiprovaRiga &r, const QString &testo, int contatore)
 {
@@ -29,7 +18,7 @@ void mostraTentativo(const RiprovaRiga &r, const QString &testo, int contatore)
 long EseguiRigaConRiprova(const std::vector<std::function<void()>> &passi, const RiprovaRiga &r)
 {
     // The caller's transaction, if it holds one: the row's own is then a savepoint in it.
-    const int livello = livelloTransazione();
+    const int livello = LivelloTrans();
     int contatore = 1;
     size_t passo = 0;
     while (passo < passi.size()) {
@@ -40,7 +29,7 @@ long EseguiRigaConRiprova(const std::vector<std::function<void()>> &passi, const
         } catch (const VbError &e) {
             // Only what the row opened is rolled back: when its begin is what failed, a
             // rollback would take the caller's transaction instead.
-            if (livelloTransazione() > livello) {
+            if (LivelloTrans() > livello) {
                 ErroriIgnorati ignora;
                 ignora([] { AnnullaTrans(); });
             }

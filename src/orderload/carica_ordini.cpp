@@ -767,12 +767,7 @@ CaricaOrdini::EsitoSalvataggio CaricaOrdini::salvaInTransazione()
     EventiSospesi sospesi;
     // The save posts every row of the order against the same company parameters.
     comune::ParametriFissati parametri;
-    const auto livello = [&] {
-        int l = 0;
-        ErroriIgnorati ignora;
-        ignora([&] { l = DbConn.LivelloTransazione(conn()); });
-        return l;
-    };
+    const auto livello = [&] { return LivelloTrans(conn()); };
     const int livelloPrima = livello();
     // Everything opened since, savepoints the save may have left included.
     const auto annulla = [&] {

@@ -76,6 +76,14 @@ Variant transazione(Passo passo, const Variant &workspace, const Variant &opzion
 
 }  // namespace
 
+int LivelloTrans(const QString &nomeConn)
+{
+    int livello = 0;
+    ErroriIgnorati ignora;
+    ignora([&] { livello = DbConn.LivelloTransazione(nomeConn.isEmpty() ? gsNomeConn : nomeConn); });
+    return livello;
+}
+
 Variant IniziaTrans(const Variant &workspace, const Variant &opzione, scDbConn *connessione, bool usaDbConn,
                     const QString &nomeConn)
 {

@@ -21,6 +21,10 @@ Variant ConfermaTrans(const Variant &workspace = Variant::missing(), const Varia
 Variant AnnullaTrans(const Variant &workspace = Variant::missing(), const Variant &opzione = Variant(true),
                      scDbConn *connessione = nullptr, bool usaDbConn = true, const QString &nomeConn = {});
 
+// How many transactions are open on the connection (empty name: gsNomeConn), the outer one
+// and the savepoints in it; 0 when it cannot be read (no connection: nothing is open).
+int LivelloTrans(const QString &nomeConn = {});
+
 // Writes a date into a field of the row being added or edited; the no-date value "01/01/100"
 // is written as an empty text, which leaves the field without a value.
 void ImpostaCampoData(scDbRs &rs, const QString &chiave, const QString &campo, const Variant &data);
