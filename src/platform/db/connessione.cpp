@@ -19,16 +19,9 @@ namespace {
 bool cambiaSchema(const QString &sql)
 {
     const QStringView t = QStringView(sql).trimmed();
-    const auto comincia = [&t](QLatin1StringView parola) {
-        if (t.size() < parola.size())
-            return false;
-        for (qsizetype i = 0; i < parola.size(); ++i)
-            if (t[i].toUpper() != QLatin1Char(parola[i]))
-                return false;
-        return true;
-    };
-    return comincia(QLatin1StringView("CREATE")) || comincia(QLatin1StringView("ALTER"))
-           || comincia(QLatin1StringView("DROP"));
+    return t.startsWith(QLatin1StringView("CREATE"), Qt::CaseInsensitive)
+           || t.startsWith(QLatin1StringView("ALTER"), Qt::CaseInsensitive)
+           || t.startsWith(QLatin1StringView("DROP"), Qt::CaseInsensitive);
 }
 
 }  // namespace

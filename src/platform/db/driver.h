@@ -54,6 +54,12 @@ class Istruzione {
 public:
     virtual ~Istruzione() = default;
     virtual void lega(int indice, const Variant &valore) = 0;
+    // Every "?" bound to the values in order.
+    void legaTutti(const ParametriSql &parametri)
+    {
+        for (size_t i = 0; i < parametri.size(); ++i)
+            lega(int(i + 1), parametri[i]);
+    }
     // Runs the statement; a query then stands before its first row.
     virtual void esegui() = 0;
     // Moves to the next row of a query; false past the last one (the cursor is then released).
@@ -99,8 +105,7 @@ public:
     virtual long long eseguiConParametri(const QString &sql, const ParametriSql &parametri)
     {
         auto ist = prepara(sql);
-        for (size_t i = 0; i < parametri.size(); ++i)
-            ist->lega(int(i + 1), parametri[i]);
+        ist->legaTutti(parametri);
         ist->esegui();
         while (ist->prossima()) {
         }

@@ -651,7 +651,7 @@ public:
                 eseguiSu(*m_stato, dichiara);
             } else {
                 IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
-                legaTutti(d);
+                d.legaTutti(m_parametri);
                 d.esegui();
             }
         } catch (const VbError &) {
@@ -659,7 +659,7 @@ public:
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
             m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_stato);
-            legaTutti(*m_semplice);
+            m_semplice->legaTutti(m_parametri);
             m_semplice->esegui();
             return;
         }
@@ -712,11 +712,6 @@ private:
         m_blocco.esegui();
     }
     IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : m_blocco; }
-    void legaTutti(IstruzioneOdbc &ist) const
-    {
-        for (size_t i = 0; i < m_parametri.size(); ++i)
-            ist.lega(int(i + 1), m_parametri[i]);
-    }
 
     SQLHDBC m_dbc;
     QString m_sql;

@@ -87,14 +87,8 @@ std::unique_ptr<Istruzione> Recordset::nuovoCursore(const QString &sql, bool mod
 {
     // A read-only recordset is read forward and never written through: it streams.
     auto ist = modificabile ? m_conn->preparaLettura(sql) : m_conn->preparaFlusso(sql);
-    lega(*ist, parametri);
+    ist->legaTutti(parametri);
     return ist;
-}
-
-void Recordset::lega(Istruzione &ist, const ParametriSql &parametri)
-{
-    for (size_t i = 0; i < parametri.size(); ++i)
-        ist.lega(int(i + 1), parametri[i]);
 }
 
 void Recordset::registra()
@@ -413,7 +407,7 @@ long long Recordset::conta()
         return m_contaCursore;
     try {
         auto ist = m_conn->preparaLettura(QStringLiteral("SELECT COUNT(*) FROM (%1) orv_conta").arg(m_sql));
-        lega(*ist, m_parametri);
+        ist->legaTutti(m_parametri);
         ist->esegui();
         if (ist->prossima()) {
             m_contaCursore = ist->valore(0).toDouble() >= 0 ? (long long)ist->valore(0).toDouble() : -1;

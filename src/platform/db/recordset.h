@@ -124,7 +124,6 @@ private:
     std::shared_ptr<FormaRisultato> formaDi(Istruzione &cursore, const QString &sql);
     void adotta(Apertura &&a);
     std::unique_ptr<Istruzione> nuovoCursore(const QString &sql, bool modificabile, const ParametriSql &parametri) const;
-    static void lega(Istruzione &ist, const ParametriSql &parametri);
     void registra();
     void chiudiCursore();
     bool leggiUna();
