@@ -28,11 +28,12 @@ void annulla(bool &aperta)
 }
 
 // After the last attempt failed: the header recordset closed and the lock row let go of,
-// without deleting it (when not taken, it is another's).
+// without deleting it (when not taken, it is another's); both keys emptied.
 void lascia(scDbRs &rs, QString &chiaveTes, QString &chiaveLock)
 {
     ErroriIgnorati err;
     err([&] { rs.ChiudiRs(chiaveTes); });
+    chiaveTes.clear();
     if (goRsLock && !chiaveLock.isEmpty())
         err([&] { goRsLock->ChiudiRs(chiaveLock); });
     chiaveLock.clear();
