@@ -17,27 +17,13 @@ QString testoChiave(const QString &v) { return v.isEmpty() ? QStringLiteral("''"
 bool vuoto(const QString &v) { return UtilLib.ValVuoto(Variant(v), 8); }
 bool vuota(const Variant &v) { return UtilLib.ValVuoto(v, 7); }
 
-// The fixed notes of an order are read under names of their own: the same table is joined
-// three times.
-QString colonneNote()
-{
-    QString s;
-    for (int i = 1; i <= 3; ++i) {
-        const QString n = QString::number(i);
-        s += QStringLiteral(", NoteFisse%1.NotaFissa AS NotaFissa%1, NoteFisse%1.Descrizione AS DescNota%1"
-                            ", NoteFisse%1.Nota AS Nota%1, NoteFisse%1.SuEvasione AS SuEvasione%1")
-                 .arg(n);
-    }
-    return s;
-}
-
 }  // namespace
 
 Variant scEvaOrdVen::PrepSqlSelOrd(bool pbJoinSel, int16_t piAnnoOrd, int32_t plNumRifOrd)
 {
     const bool perTipoOrdine = osTipoDocEva.isEmpty();
-    QString s = QStringLiteral("Select OrdVenTest.*, Monete.*,FattDocumenti.*") + colonneNote() +
-                QStringLiteral(",PianoConti.Bolli, PianoConti.SpeseBan, PianoConti.StRifOrd"
+    QString s = QStringLiteral("Select OrdVenTest.*, Monete.*,FattDocumenti.*, NoteFisse1.*,NoteFisse2.*,NoteFisse3.*"
+                               ",PianoConti.Bolli, PianoConti.SpeseBan, PianoConti.StRifOrd"
                                ",PianoConti.Descrizione,PianoConti.PrezzoDDT,Pianoconti.RagDDT"
                                ",PianoConti.StRifCli,PianoConti.RagRB, PianoConti.FECodIPA, PianoConti.IndAmm, "
                                "PianoConti.DicIntenti, Pagamenti.NotaFissa, Pagamenti.FeBanca");

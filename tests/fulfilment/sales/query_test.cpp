@@ -8,7 +8,8 @@ using Query = EvaPassi;
 
 TEST_P(Query, EveryBuilderRunsOnTheSchema)
 {
-    ordine(1, {{"DataCons", VbDate::fromYmd(2024, 3, 10)}, {"Descrizione", "Cantiere nord"}, {"NumDoc", int32_t(7)},
+    inserisci("NoteFisse", {{"NotaFissa", "N2"}, {"Nota", "Consegna al piano"}, {"SuEvasione", "S"}});
+    ordine(1, {{"NumNota2", "N2"}, {"DataCons", VbDate::fromYmd(2024, 3, 10)}, {"Descrizione", "Cantiere nord"}, {"NumDoc", int32_t(7)},
                {"DataDoc", VbDate::fromYmd(2024, 2, 1)}});
     rigaOrdine(1, 1, {{"DataCons", VbDate::fromYmd(2024, 3, 12)}});
     inserisci("OrdVenLiv", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)}, {"Livello1", "M"},
@@ -53,6 +54,8 @@ TEST_P(Query, EveryBuilderRunsOnTheSchema)
         e.msROrdTes = rs.ApriRs(DbConn, nome, QString(), sel + e.PrepSqlOrder().text());
         ASSERT_EQ(rs.ContaRec(e.msROrdTes), 1) << nomeCaso << ": " << sel.toStdString();
         EXPECT_EQ(rs.LeggiCampo(e.msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong(), 1);
+        EXPECT_EQ(rs.LeggiCampo(e.msROrdTes, QStringLiteral("NoteFisse2.SuEvasione")).text(), QStringLiteral("S"));
+        EXPECT_TRUE(rs.LeggiCampo(e.msROrdTes, QStringLiteral("NoteFisse1.SuEvasione")).isEmpty());
         if (!*c.tipoDocEva) {
             EXPECT_EQ(rs.LeggiCampo(e.msROrdTes, QStringLiteral("Doc2DoveDesLung")).text(), QStringLiteral("S"));
         }
