@@ -13,6 +13,7 @@
 #include "platform/db/dbrs.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
+#include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
 #include "startup/avvio_globali.h"
 
@@ -202,6 +203,16 @@ bool FrmUnLock::CancRecLock()
 }
 
 void FrmUnLock::ComAnnulla_Click(int) { Unload(); }
+
+void FrmUnLock::Form_KeyDown(int &keyCode, int &shift)
+{
+    if (keyCode == Tasti::Esc && shift == 0 && m_comAnnulla1->isVisible()) {
+        keyCode = 0;
+        ComAnnulla_Click(1);
+        return;
+    }
+    FrmLavoro::Form_KeyDown(keyCode, shift);
+}
 
 void FrmUnLock::griLock_SelChange()
 {
