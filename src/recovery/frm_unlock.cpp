@@ -19,16 +19,13 @@
 
 namespace {
 
+// The window's labels are centred titles in the window's plain (not bold) font.
 QLabel *etichetta(QWidget *padre, const QString &nome, const QString &testo, double punti, const Maschere::Rett &r)
 {
-    auto *l = new QLabel(testo, padre);
-    l->setObjectName(nome);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
+    QLabel *l = Maschere::etichettaTitolo(padre, nome, testo, punti, r);
     QFont f = l->font();
-    f.setPointSizeF(punti);
+    f.setBold(false);
     l->setFont(f);
-    Maschere::posiziona(l, r);
     return l;
 }
 
