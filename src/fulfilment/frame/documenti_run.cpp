@@ -77,20 +77,22 @@ bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famigl
     return altri;
 }
 
-QString DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                            const FamigliaOrdini &famiglia)
+DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif,
+                                  const QString &psUtenteRun, const FamigliaOrdini &famiglia, QString *psDetentore)
 {
     scDbRs rs;
     const RigaLock lock = leggiLock(rs, doc.tipoLock, piAnno, plNumRif);
     if (!lock.esiste)
-        return {};
-    if (!uguali(lock.utente, psUtenteRun))
-        return QStringLiteral("in uso da ") + lock.utente;
+        return DocTrattenuto::No;
+    if (!uguali(lock.utente, psUtenteRun)) {
+        if (psDetentore)
+            *psDetentore = lock.utente;
+        return DocTrattenuto::AltroUtente;
+    }
     if (uguali(lock.padreTipo, famiglia.tipoLock) &&
         leggiLock(rs, famiglia.tipoLock, lock.padreAnno, lock.padreNum).esiste)
-        return QStringLiteral("ordine ") + QString::number(lock.padreAnno) + QLatin1Char('/') +
-               QString::number(lock.padreNum) + QStringLiteral(" ancora interrotto");
-    return {};
+        return DocTrattenuto::OrdineInterrotto;
+    return DocTrattenuto::No;
 }
 
 void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci, AvanzElab &poAvanz,
@@ -107,9 +109,11 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
         const int32_t num = prs.LeggiCampo(psRsDocDaElab, QStringLiteral("DocDaElab.NumReg")).toLong();
         const QString docTesto = QString::number(num) + QLatin1Char('/') + QString::number(anno);
 
-        const QString perche = DocumentoTrattenuto(doc, anno, num, psUtenteRun, famiglia);
-        if (!perche.isEmpty()) {
-            errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: ") + perche);
+        QString detentore;
+        const DocTrattenuto trattenuto = DocumentoTrattenuto(doc, anno, num, psUtenteRun, famiglia, &detentore);
+        if (trattenuto == DocTrattenuto::AltroUtente)
+            errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: in uso da ") + detentore);
+        if (trattenuto != DocTrattenuto::No) {
             prs.ProssimoRec(psRsDocDaElab);
             continue;
         }

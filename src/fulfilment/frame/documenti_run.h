@@ -33,13 +33,16 @@ QString SqlGiornaleRun(const QString &psUtente, const FamigliaOrdini &famiglia, 
 bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnnoEscluso = 0,
                            int32_t plNumEscluso = 0);
 
-// Why the run must leave the document open: empty when it may close it.
-QString DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                            const FamigliaOrdini &famiglia);
+// Whether the run must leave the document open, and for whom: another user holds its lock
+// (psDetentore names the user), or the order that created it is still interrupted.
+enum class DocTrattenuto { No, AltroUtente, OrdineInterrotto };
+DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif,
+                                  const QString &psUtenteRun, const FamigliaOrdini &famiglia, QString *psDetentore = nullptr);
 
 // Closes the documents of the journal recordset open under psRsDocDaElab (rows of one year),
 // unless pbEsci; closes the journal recordset at the end. Each document closed moves the
-// progress on by one. Documents left open, and why, go to errore.
+// progress on by one. Documents left open because of another user or of a failed footer go to
+// errore; those of orders still interrupted wait silently for those orders' recovery.
 void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci, AvanzElab &poAvanz,
                         int32_t &plPosAvanz, const DocumentiRun &doc, const QString &psUtenteRun,
                         const FamigliaOrdini &famiglia, const std::function<void(long, const QString &)> &errore);

@@ -122,6 +122,7 @@ TEST_P(Chiusura, DocumentsOfOrdersStillInterruptedStayOpen)
     EXPECT_EQ(valore(sqlDdt(2), QStringLiteral("TotDocum")).toDouble(), 0.0);
     EXPECT_TRUE(esisteLock("D", 2));
     EXPECT_EQ(righeAppoggio("mario"), 26);
+    EXPECT_TRUE(messaggi.testi().isEmpty()) << "waiting for its own order is no error";
 
     EXPECT_FALSE(recupera("mario", 2, 2, 0));
     EXPECT_EQ(valore(sqlDdt(2), QStringLiteral("TotDocum")).toDouble(), 12.2);
