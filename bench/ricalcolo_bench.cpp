@@ -163,7 +163,7 @@ void misura(Motore m, const Parametri &p)
     const FamigliaOrdini &f = famigliaOrdini(1);
     QElapsedTimer c;
     c.start();
-    CancellaOrdini(f, FiltroCancellazione(f, r));
+    CancellaOrdini(f, FiltroCancellazione(f, r), r.annoDa, r.annoA);
     std::printf("  (b) deletion of %d fulfilled orders by range %.3f s\n", p.ordini / 2, c.elapsed() / 1000.0);
     DbConn.Chiudi(gsNomeConn);
 }

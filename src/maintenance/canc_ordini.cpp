@@ -1,5 +1,6 @@
 #include "maintenance/canc_ordini.h"
 
+#include "commitments/com_lock.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/errors.h"
@@ -57,8 +58,9 @@ ImpaginazioneOrfani impaginazione(const FamigliaOrdini &f, ControlloOrfani c)
         return {QStringLiteral("Elenco dei dettagli ") + f.testoTipo + QStringLiteral(" senza Testata"),
                 QStringLiteral("Cod. articolo"), f.dettaglio + QStringLiteral(".Articolo")};
     case ControlloOrfani::SpeseSenzaTestata:
-        // A charge row has no article: what identifies it in its order is its charge code.
-        return {QStringLiteral("Elenco delle spese senza Testata"), QStringLiteral("Cod. articolo"),
+        // A charge row has no article: what identifies it in its order is its charge code, and
+        // the column is headed as such.
+        return {QStringLiteral("Elenco delle spese senza Testata"), QStringLiteral("Cod. spesa"),
                 f.spese + QStringLiteral(".Spesa")};
     case ControlloOrfani::LivelliSenzaDettaglio:
         return {QStringLiteral("Elenco delle righe di Livelli ") + f.testoTipo +
@@ -179,7 +181,15 @@ void StampaOrfani(const FamigliaOrdini &f, ControlloOrfani c, scDbRs &rs, const 
     }
 }
 
-void CancellaOrdini(const FamigliaOrdini &f, const QString &filtro)
+int16_t AnnoConLock(const FamigliaOrdini &f, int16_t annoDa, int16_t annoA)
+{
+    for (int anno = annoDa; anno <= annoA; ++anno)
+        if (EsisteLockTipo(int16_t(anno), f.tipoLock))
+            return int16_t(anno);
+    return 0;
+}
+
+bool CancellaOrdini(const FamigliaOrdini &f, const QString &filtro, int16_t annoDa, int16_t annoA)
 {
     const QString &t = f.testata;
     // Every statement chooses its rows through the header, so levels go before their lines and
@@ -195,9 +205,16 @@ void CancellaOrdini(const FamigliaOrdini &f, const QString &filtro)
 
     DbConn.IniziaTransazione(gsNomeConn);
     try {
+        // A run that takes its lock from now on waits for this transaction to end.
+        DbConn.BloccaScritture(gsNomeConn, QStringLiteral("LockGest"));
+        if (AnnoConLock(f, annoDa, annoA) != 0) {
+            DbConn.AnnullaTransazione(gsNomeConn);
+            return false;
+        }
         for (const QString &sql : {livelli, dettagli, spese, testate})
             DbConn.EseguiSql(gsNomeConn, sql);
         DbConn.ConfermaTransazione(gsNomeConn);
+        return true;
     } catch (...) {
         ErroriIgnorati err;
         err([] { DbConn.AnnullaTransazione(gsNomeConn); });

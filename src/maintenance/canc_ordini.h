@@ -49,6 +49,13 @@ QString DomandaOrfani(ControlloOrfani c);
 // system printer: title and headings on every page, one line per row.
 void StampaOrfani(const FamigliaOrdini &f, ControlloOrfani c, scDbRs &rs, const QString &chiave);
 
+// The first year from annoDa to annoA in which LockGest holds a lock of the family's kind (a run
+// of that family under way), or 0 when there is none.
+int16_t AnnoConLock(const FamigliaOrdini &f, int16_t annoDa, int16_t annoA);
+
 // Deletes the size levels, lines, charges and headers of every order whose header passes the
-// filter, in that order, inside one transaction: a failure leaves every row as it was.
-void CancellaOrdini(const FamigliaOrdini &f, const QString &filtro);
+// filter, in that order, inside one transaction: a failure leaves every row as it was. The
+// locks of the family's kind in the years are looked for inside that transaction, with other
+// users kept from taking one until it ends, so that no order whose run starts meanwhile is
+// deleted under it: False, and nothing deleted, when there is one.
+bool CancellaOrdini(const FamigliaOrdini &f, const QString &filtro, int16_t annoDa, int16_t annoA);

@@ -1,12 +1,15 @@
 #include "maintenance/frm_canc_ordini.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
+#include <optional>
 
-#include "commitments/com_lock.h"
 #include "common/frm_help.h"
 #include "common/frm_standard.h"
 #include "maintenance/canc_ordini.h"
@@ -26,16 +29,50 @@ namespace {
 
 const QString Titolo = QStringLiteral("Cancellazione");
 
-// The range fields: index, label, left and top of the field.
-struct CampoRange {
+// The ten fields in their tab order: index, place, and the name a message gives the field.
+enum class GenereCampo { Anno, Data, Numero };
+struct CampoCanc {
     int indice;
     int left, top, width;
+    const char *nome;
+    GenereCampo tipo;
 };
-constexpr CampoRange CampiRange[] = {
-    {90, 2340, 2100, 855}, {95, 4080, 2100, 855}, {10, 2340, 2460, 1215}, {20, 4080, 2460, 1215},
-    {30, 6840, 2460, 915}, {40, 8280, 2460, 915}, {50, 2340, 2820, 1215}, {60, 4080, 2820, 1215},
-    {70, 6840, 2820, 915}, {80, 8280, 2820, 915},
+constexpr CampoCanc CampiCanc[] = {
+    {90, 2340, 2100, 855, "Anno da", GenereCampo::Anno},
+    {95, 4080, 2100, 855, "Anno a", GenereCampo::Anno},
+    {10, 2340, 2460, 1215, "Inserimento: data dal", GenereCampo::Data},
+    {20, 4080, 2460, 1215, "Inserimento: data al", GenereCampo::Data},
+    {30, 6840, 2460, 915, "Inserimento: numero dal", GenereCampo::Numero},
+    {40, 8280, 2460, 915, "Inserimento: numero al", GenereCampo::Numero},
+    {50, 2340, 2820, 1215, "Documento: data dal", GenereCampo::Data},
+    {60, 4080, 2820, 1215, "Documento: data al", GenereCampo::Data},
+    {70, 6840, 2820, 915, "Documento: numero dal", GenereCampo::Numero},
+    {80, 8280, 2820, 915, "Documento: numero al", GenereCampo::Numero},
 };
+
+QString messaggioCampo(const char *testo, const CampoCanc &c)
+{
+    return QString::fromUtf8(testo) + QStringLiteral(" nel campo \"") + QString::fromUtf8(c.nome) + QLatin1Char('"');
+}
+
+// A whole number from 0 up, read by the program's rule for numbers written as text.
+std::optional<int32_t> leggiNumeroIntero(const QString &testo, double massimo = 2147483647.0)
+{
+    const std::optional<double> n = leggiNumero(testo);
+    if (!n || !std::isfinite(*n) || *n < 0 || *n > massimo || std::floor(*n) != *n)
+        return std::nullopt;
+    return int32_t(*n);
+}
+
+// A year field: empty is 0.
+std::optional<int16_t> leggiAnno(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return int16_t(0);
+    const std::optional<int32_t> n = leggiNumeroIntero(t, 9999);
+    return n ? std::optional<int16_t>(int16_t(*n)) : std::nullopt;
+}
 
 struct Etichetta {
     int indice;
@@ -50,7 +87,28 @@ constexpr Etichetta Etichette[] = {
     {14, "Numero dal:", 5520, 2880, 1215},      {7, "al:", 7860, 2880, 315},
 };
 
-bool campoData(int indice) { return indice == 10 || indice == 20 || indice == 50 || indice == 60; }
+bool campoData(int indice)
+{
+    for (const CampoCanc &c : CampiCanc)
+        if (c.indice == indice)
+            return c.tipo == GenereCampo::Data;
+    return false;
+}
+
+// A set of options the keyboard enters at the option chosen (Tab stops there alone) and moves
+// within by the arrow keys.
+QButtonGroup *gruppoOpzioni(QWidget *finestra)
+{
+    auto *g = new QButtonGroup(finestra);
+    QObject::connect(g, &QButtonGroup::buttonToggled, g, [g](QAbstractButton *scelto, bool acceso) {
+        if (!acceso)
+            return;
+        for (QAbstractButton *b : g->buttons())
+            b->setFocusPolicy(b == scelto ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                          : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
+    });
+    return g;
+}
 
 int msgCanc(const QString &testo, int fontSize, const Variant &titolo = Variant::missing())
 {
@@ -73,28 +131,35 @@ FrmCancOrdini::FrmCancOrdini()
     m_labelTesta1 = Maschere::etichettaTitolo(this, QStringLiteral("LabelTesta1"), QString(), 13.5,
                                               {120, 840, 10335, 435});
 
+    // Each set of options is a group of its own: Tab reaches the option chosen in each, the
+    // arrow keys move within it, and choosing in one leaves the other's way in alone.
+    auto *gruppoFamiglie = gruppoOpzioni(this);
     const char *famiglie[] = {"Ordini di Acquisto", "Ordini di Vendita", "Preventivi"};
     const int leftFamiglie[] = {60, 3600, 5340};
     for (int i = 0; i < 3; ++i) {
         m_optTipoRec[i] = new QRadioButton(QString::fromUtf8(famiglie[i]), this);
+        gruppoFamiglie->addButton(m_optTipoRec[i], i);
         m_optTipoRec[i]->setObjectName(Controlli::nomeElemento(QStringLiteral("OptTipoRec"), i));
         Maschere::posiziona(m_optTipoRec[i], {leftFamiglie[i], 1560, 1635, 195});
     }
     for (const Etichetta &e : Etichette)
         Maschere::etichetta(this, QStringLiteral("Label1"), e.indice, QString::fromUtf8(e.testo),
                             {e.left, e.top, e.width, 195});
-    for (const CampoRange &c : CampiRange)
+    for (const CampoCanc &c : CampiCanc)
         Maschere::campoTesto(this, c.indice, {c.left, c.top, c.width, 285});
 
     auto *frame = new QGroupBox(QStringLiteral("Cancello "), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     Maschere::posiziona(frame, {4320, 3420, 1995, 915});
+    auto *gruppoCanc = gruppoOpzioni(this);
     m_optCanc[0] = new QRadioButton(QStringLiteral("Tutto"), frame);
     m_optCanc[0]->setObjectName(QStringLiteral("OptCanc(0)"));
     Maschere::posiziona(m_optCanc[0], {180, 240, 1215, 255});
     m_optCanc[1] = new QRadioButton(QStringLiteral("Solo Evasi"), frame);
     m_optCanc[1]->setObjectName(QStringLiteral("OptCanc(1)"));
     Maschere::posiziona(m_optCanc[1], {180, 540, 1395, 255});
+    gruppoCanc->addButton(m_optCanc[0], 0);
+    gruppoCanc->addButton(m_optCanc[1], 1);
     m_optCanc[1]->setChecked(true);
 
     m_comOk = Maschere::pulsante(this, QStringLiteral("comOk"), QStringLiteral("&Ok"), {3480, 4560, 675, 615});
@@ -177,18 +242,10 @@ void FrmCancOrdini::comOk_Click()
     try {
         const FamigliaOrdini &f = famigliaOrdini(famigliaScelta());
         RangeCancellazione r;
-        r.annoDa = UtilLib.ValInt(Variant(campo(90)->text()));
-        r.annoA = UtilLib.ValInt(Variant(campo(95)->text()));
-        if (r.annoA == 0)
-            r.annoA = r.annoDa;
-        if (r.annoDa == 0) {
-            msgCom(QStringLiteral("L'anno di elaborazione è obbligatorio"), QStringLiteral("&Ok"));
+        // Every field is checked before the question: nothing runs on a value that is not of
+        // its kind, and the message names the field.
+        if (!controllaCampi(r))
             return;
-        }
-        if (r.annoDa > r.annoA) {
-            MsgBox(QStringLiteral("Si prega di inserire gli anni in ordine crescente"));
-            return;
-        }
 
         const int annoLavoro = gtDataMenu.year();
         const QString domanda = QStringLiteral("Confermi cancellazione ") + f.testoTipo +
@@ -200,50 +257,11 @@ void FrmCancOrdini::comOk_Click()
                    Variant::missing(), 80, false, 600, Variant(int16_t(12)), 1) != 1)
             return;
 
-        for (int anno = r.annoDa; anno <= r.annoA; ++anno) {
-            if (EsisteLockTipo(int16_t(anno), f.tipoLock)) {
-                msgCanc(f.primaRigaLock + QStringLiteral("\r\nImpossibile lanciare la cancellazione"), 12);
-                return;
-            }
-        }
-
-        struct Coppia {
-            int da, a, tipo;
-            const char *messaggio;
-        };
-        const Coppia coppie[] = {
-            {10, 20, 7, "Si prega di inserire le date di inserimento in ordine crescente"},
-            {30, 40, 3, "Si prega di inserire i numeri di inserimento in ordine crescente"},
-            {50, 60, 7, "Si prega di inserire le date fatture in ordine crescente"},
-            {70, 80, 3, "Si prega di inserire i numeri documento in ordine crescente"},
-        };
-        for (const Coppia &c : coppie) {
-            if (UtilLib.ControllaIntervallo(Variant(campo(c.da)->text()), Variant(campo(c.a)->text()), c.tipo) == 1) {
-                MsgBox(QString::fromUtf8(c.messaggio));
-                return;
-            }
-        }
-
-        QString nomeErrato;
-        int indiceErrato = -1;
-        if (UtilLib.CercaCampoErrato(this, glColErrore, nomeErrato, indiceErrato)) {
-            if (testoUguale(nomeErrato, QStringLiteral("txt")) && indiceErrato >= 0)
-                campo(indiceErrato)->setFocus();
-            msgCanc(QStringLiteral("Data Errata"), 12, Variant(Titolo));
+        const QString rifiutoLock = f.primaRigaLock + QStringLiteral("\r\nImpossibile lanciare la cancellazione");
+        if (AnnoConLock(f, r.annoDa, r.annoA) != 0) {
+            msgCanc(rifiutoLock, 12);
             return;
         }
-
-        r.dataRifDa = campo(10)->text();
-        r.dataRifA = campo(20)->text();
-        r.numRifDa = campo(30)->text();
-        r.numRifA = campo(40)->text();
-        r.dataDocDa = campo(50)->text();
-        r.dataDocA = campo(60)->text();
-        r.numDocDa = campo(70)->text();
-        r.numDocA = campo(80)->text();
-        r.soloEvasi = m_optCanc[1]->isChecked();
-        // The filter is built before anything changes: a value that is not of its kind stops
-        // the run here.
         const QString filtro = FiltroCancellazione(f, r);
 
         scDbRs rs;
@@ -275,11 +293,17 @@ void FrmCancOrdini::comOk_Click()
         avanz.ImpostaOpzioni(false, false, 16);
         avanz.Avanza(0, Variant(QStringLiteral("Cancellazione ") + f.testoTipo + QStringLiteral(" in corso")), true);
 
-        CancellaOrdini(f, filtro);
+        // A run of the family may have started since the question: the deletion looks again,
+        // where no run can start until it has ended.
+        const bool cancellati = CancellaOrdini(f, filtro, r.annoDa, r.annoA);
 
         avanz.Termina(true);
         avviata = false;
         Clessidra(false);
+        if (!cancellati) {
+            msgCanc(rifiutoLock, 12);
+            return;
+        }
         msgCanc(QStringLiteral("Elaborazione terminata"), 24, Variant(Titolo));
         Unload();
     } catch (const VbError &e) {
@@ -288,4 +312,102 @@ void FrmCancOrdini::comOk_Click()
             avanz.Termina(true);
         MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(UtilLib.NumErrore(e.numero()))));
     }
+}
+
+bool FrmCancOrdini::campoErrato(int indice, const QString &messaggio)
+{
+    campo(indice)->setFocus();
+    msgCanc(messaggio, 12, Variant(Titolo));
+    return false;
+}
+
+bool FrmCancOrdini::controllaCampi(RangeCancellazione &r)
+{
+    // The years: the first is required; the last, when empty or 0, is the first.
+    std::optional<int16_t> anni[2];
+    for (int i : {0, 1}) {
+        const CampoCanc &c = CampiCanc[i];
+        anni[i] = leggiAnno(campo(c.indice)->text());
+        if (!anni[i])
+            return campoErrato(c.indice, messaggioCampo("Anno non valido", c));
+    }
+    r.annoDa = *anni[0];
+    r.annoA = *anni[1] == 0 ? r.annoDa : *anni[1];
+    if (r.annoDa == 0) {
+        campo(90)->setFocus();
+        msgCom(QStringLiteral("L'anno di elaborazione è obbligatorio"), QStringLiteral("&Ok"));
+        return false;
+    }
+    if (r.annoDa > r.annoA) {
+        campo(90)->setFocus();
+        MsgBox(QStringLiteral("Si prega di inserire gli anni in ordine crescente"));
+        return false;
+    }
+
+    // Dates and numbers, in the order of the fields; a date is written back as the check reads
+    // it, a number as the whole number it is.
+    QHash<int, QString> testi;   // by field index
+    QHash<int, double> valori;
+    for (const CampoCanc &c : CampiCanc) {
+        if (c.tipo == GenereCampo::Anno)
+            continue;
+        QWidget *w = campo(c.indice);
+        if (c.tipo == GenereCampo::Data) {
+            const long esito = ControllaData(w, -2, 1).toLong();
+            if (esito == DataNonValida || esito == DataTroppoPiccola)
+                return campoErrato(c.indice, messaggioCampo("Data Errata", c));
+            testi[c.indice] = Controlli::testo(w).trimmed();
+            if (!testi[c.indice].isEmpty())
+                valori[c.indice] = UtilLib.ValData(Variant(testi[c.indice])).serial;
+        } else {
+            const QString t = Controlli::testo(w).trimmed();
+            if (t.isEmpty())
+                continue;
+            const std::optional<int32_t> n = leggiNumeroIntero(t);
+            if (!n)
+                return campoErrato(c.indice, messaggioCampo("Numero non valido", c));
+            testi[c.indice] = QString::number(*n);
+            valori[c.indice] = *n;
+        }
+    }
+
+    // The ranges, each from its lower field to its upper one.
+    struct Coppia {
+        int da, a;
+        const char *messaggio;
+    };
+    const Coppia coppie[] = {
+        {10, 20, "Si prega di inserire le date di inserimento in ordine crescente"},
+        {30, 40, "Si prega di inserire i numeri di inserimento in ordine crescente"},
+        {50, 60, "Si prega di inserire le date fatture in ordine crescente"},
+        {70, 80, "Si prega di inserire i numeri documento in ordine crescente"},
+    };
+    for (const Coppia &c : coppie) {
+        if (valori.contains(c.da) && valori.contains(c.a) && valori[c.da] > valori[c.a]) {
+            campo(c.da)->setFocus();
+            MsgBox(QString::fromUtf8(c.messaggio));
+            return false;
+        }
+    }
+
+    // Any other field the window shows in error.
+    QString nomeErrato;
+    int indiceErrato = -1;
+    if (UtilLib.CercaCampoErrato(this, glColErrore, nomeErrato, indiceErrato)) {
+        if (testoUguale(nomeErrato, QStringLiteral("txt")) && indiceErrato >= 0)
+            campo(indiceErrato)->setFocus();
+        msgCanc(QStringLiteral("Data Errata"), 12, Variant(Titolo));
+        return false;
+    }
+
+    r.dataRifDa = testi.value(10);
+    r.dataRifA = testi.value(20);
+    r.numRifDa = testi.value(30);
+    r.numRifA = testi.value(40);
+    r.dataDocDa = testi.value(50);
+    r.dataDocA = testi.value(60);
+    r.numDocDa = testi.value(70);
+    r.numDocA = testi.value(80);
+    r.soloEvasi = m_optCanc[1]->isChecked();
+    return true;
 }

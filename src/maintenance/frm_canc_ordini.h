@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "common/frm_lavoro.h"
+#include "maintenance/canc_ordini.h"
 
 class QLabel;
 class QLineEdit;
@@ -34,7 +35,10 @@ protected:
 private:
     QLineEdit *campo(int indice) const;
     int famigliaScelta() const;
-    void esegui();
+    // Reads and checks every field into the ranges; False after telling the user what is wrong
+    // (the field named, and given the focus).
+    bool controllaCampi(RangeCancellazione &r);
+    bool campoErrato(int indice, const QString &messaggio);
 
     QLabel *m_labelTesta = nullptr;
     QLabel *m_labelTesta1 = nullptr;

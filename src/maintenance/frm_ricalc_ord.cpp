@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDateTime>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "common/aiuto_client.h"
 #include "common/frm_help.h"
@@ -65,7 +67,26 @@ FrmRicalcOrd::FrmRicalcOrd(bool fornitori) : m_fornitori(fornitori)
     messaggio->setObjectName(QStringLiteral("Messaggio"));
     barra->addWidget(m_descrCampo, 1);
     barra->addWidget(messaggio, 2);
+    // The bar shows the time and the date itself, kept current while the window is open.
+    m_ora = new QLabel(barra);
+    m_ora->setObjectName(QStringLiteral("Time"));
+    m_data = new QLabel(barra);
+    m_data->setObjectName(QStringLiteral("Date"));
+    barra->addPermanentWidget(m_ora);
+    barra->addPermanentWidget(m_data);
     Maschere::posiziona(barra, {0, 3585, 9135, 345});
+    auto *orologio = new QTimer(this);
+    orologio->setInterval(1000);
+    connect(orologio, &QTimer::timeout, this, [this] { aggiornaOrologio(); });
+    orologio->start();
+    aggiornaOrologio();
+}
+
+void FrmRicalcOrd::aggiornaOrologio()
+{
+    const QDateTime adesso = QDateTime::currentDateTime();
+    m_ora->setText(adesso.toString(QStringLiteral("HH:mm")));
+    m_data->setText(adesso.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 FrmRicalcOrd::~FrmRicalcOrd() = default;

@@ -43,6 +43,8 @@ protected:
     void controlloLostFocus(QWidget *controllo) override;
 
 private:
+    void aggiornaOrologio();
+
     bool m_fornitori;
     QString msCaption;
     int16_t miAnnoCorr = 0;
@@ -51,6 +53,8 @@ private:
     QLineEdit *m_txt20 = nullptr;
     QLabel *m_lab20 = nullptr;
     QLabel *m_descrCampo = nullptr;
+    QLabel *m_ora = nullptr;   // status bar panel "Time"
+    QLabel *m_data = nullptr;  // status bar panel "Date"
     QPushButton *m_comEsegui = nullptr;
     QPushButton *m_comAnnulla = nullptr;
 };

@@ -79,6 +79,11 @@ namespace {
 
 bool faseDettaglio(const QString &detLiv) { return testoUguale(detLiv, QStringLiteral("D")); }
 
+QString testoFase(const GemelloRicalcolo &g, const QString &detLiv)
+{
+    return g.testoFase + (faseDettaglio(detLiv) ? QStringLiteral("Righe di dettaglio") : QStringLiteral("Righe dei livelli"));
+}
+
 // The header joined with its lines (and their size levels in the level phase).
 QString righeDellaTestata(const GemelloRicalcolo &g, bool dettaglio)
 {
@@ -157,6 +162,12 @@ QString righeDaPostare(const GemelloRicalcolo &g, const QString &detLiv)
     return sql;
 }
 
+// How many open rows the phase has, in the column Righe.
+QString sqlContaRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino)
+{
+    return QStringLiteral("SELECT COUNT(*) AS Righe") + righeDellaTestata(g, faseDettaglio(detLiv)) +
+           righeAperte(g, magazzino);
+}
 
 }  // namespace
 
@@ -228,6 +239,7 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
 {
     m_gesTaglie = vale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")), "S");
     m_distinte = !m_g.fornitori && vale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S");
+    m_rigaTentativo.clear();
     int tentativo = 1;
     for (;;) {
         ErroriIgnorati esito;
@@ -242,16 +254,16 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
 
         if (numero == ErrNum::RowLocked || numero == ErrNum::RowChanged) {
             const bool bloccati = numero == ErrNum::RowLocked;
-            const QString fase = m_g.testoFase + QStringLiteral("Righe di dettaglio\r\n");
+            const QString riga = bloccati ? QStringLiteral("Dati bloccati tentativo n. ")
+                                          : QStringLiteral("Dati modificati tentativo n. ");
             if (tentativo < 10) {
-                if (bloccati) {
+                // A lock shows the attempt about to be made, a change the one that failed.
+                if (bloccati)
                     ++tentativo;
-                    avanz.ImpostaTesto(fase + QStringLiteral("Dati bloccati tentativo n. ") + QString::number(tentativo));
-                } else {
-                    avanz.ImpostaTesto(fase + QStringLiteral("Dati modificati tentativo n. ") +
-                                       QString::number(tentativo));
+                m_rigaTentativo = riga + QString::number(tentativo);
+                if (!bloccati)
                     ++tentativo;
-                }
+                avanz.ImpostaTesto(testoMostrato());
                 continue;
             }
             const QString domanda =
@@ -260,8 +272,8 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
                 QStringLiteral("\r\n(In caso contrario i dati delle sintesi movimenti potrebbero non essere giusti)");
             if (MsgBox(domanda, MsgBoxStile::SiNo + MsgBoxStile::Domanda) == MsgBoxRisposta::Si) {
                 tentativo = 1;
-                avanz.ImpostaTesto(fase + (bloccati ? QStringLiteral("Dati bloccati tentativo n. 1")
-                                                    : QStringLiteral("Dati modificati tentativo n. 1")));
+                m_rigaTentativo = riga + QStringLiteral("1");
+                avanz.ImpostaTesto(testoMostrato());
                 continue;
             }
         }
@@ -279,9 +291,15 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
     }
 }
 
+QString RicalcoloOrdinato::testoMostrato() const
+{
+    return m_rigaTentativo.isEmpty() ? m_testoFase : m_testoFase + QStringLiteral("\r\n") + m_rigaTentativo;
+}
+
 void RicalcoloOrdinato::unita(AvanzElab &avanz)
 {
     m_totali.clear();
+    m_testoFase = testoFase(m_g, QStringLiteral("D"));
     DbConn.IniziaTransazione(gsNomeConn);
     DbConn.EseguiSql(gsNomeConn, SqlAzzeraOrdinato(m_g, m_annoCorr, m_magazzino));
     fase(QStringLiteral("D"), avanz);
@@ -294,14 +312,20 @@ void RicalcoloOrdinato::unita(AvanzElab &avanz)
 void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
 {
     const bool dettaglio = faseDettaglio(detLiv);
-    const QString testo = m_g.testoFase + (dettaglio ? QStringLiteral("Righe di dettaglio")
-                                                      : QStringLiteral("Righe dei livelli"));
+    m_testoFase = testoFase(m_g, detLiv);
+    const QString testo = testoMostrato();
     scDbRs rs;
     avanz.AvviaConFrm(FrmInElab::istanza(), 0, testo, 0, true, true, 16, QStringLiteral(" Ricalcolo Ordini"), 2,
                       true);
     avanz.Avanza(0, Variant(testo), true);
-    // The engine adds up the rows that post as they stand and counts the others, which are
-    // then worked out one by one with the progress display sized by that count.
+    // The total is every open row of the phase, as the user counts them. The engine adds up the
+    // rows that post as they stand and counts the others, which are then worked out one by one:
+    // the rows added up, and those the posting passes over, are done once the sums are read.
+    const QString conteggio = rs.ApriRs(DbConn, gsNomeConn, QString(), sqlContaRigheAperte(m_g, detLiv, m_magazzino),
+                                        Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const long righe = UtilLib.ValLng(rs.LeggiCampo(conteggio, QStringLiteral("Righe")));
+    rs.ChiudiRs(conteggio);
+    avanz.ImpostaMax(righe);
     long totale = 0;
     const QString insieme = rs.ApriRs(DbConn, gsNomeConn, QString(),
                                       SqlTotaliInsieme(m_g, detLiv, m_magazzino, m_annoCorr, m_distinte), Variant(false),
@@ -327,7 +351,8 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
         rs.ProssimoRec(insieme);
     }
     rs.ChiudiRs(insieme);
-    avanz.ImpostaMax(totale);
+    long posizione = std::max(0L, righe - totale);
+    avanz.Avanza(posizione, Variant::missing(), true);
 
     const QString chiave =
         rs.ApriRs(DbConn, gsNomeConn, QString(), SqlRigheAperte(m_g, detLiv, m_magazzino, righeDaCalcolare(m_g, detLiv, m_distinte) + QStringLiteral(" = 1") + righeDaPostare(m_g, detLiv)),
@@ -335,11 +360,10 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
     const QString colArticolo = m_g.dettaglio + QStringLiteral(".Articolo");
     QElapsedTimer orologio;
     orologio.start();
-    long posizione = 0;
     while (!rs.FineRs(chiave)) {
         if (orologio.elapsed() >= IntervalloAvanzMs) {
             avanz.ImpostaTesto(testo);
-            avanz.Avanza(std::min(posizione, totale), Variant::missing(), true);
+            avanz.Avanza(std::min(posizione, righe), Variant::missing(), true);
             orologio.restart();
         }
         // A line without an article is a description line.
@@ -354,7 +378,7 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
         rs.ProssimoRec(chiave);
         ++posizione;
     }
-    avanz.Avanza(std::min(posizione, totale), Variant::missing(), true);
+    avanz.Avanza(std::min(posizione, righe), Variant::missing(), true);
     rs.ChiudiRs(chiave);
 }
 

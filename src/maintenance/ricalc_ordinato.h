@@ -66,6 +66,8 @@ private:
 
     void unita(AvanzElab &avanz);
     void fase(const QString &detLiv, AvanzElab &avanz);
+    // The phase's text, with the line of the attempt under way when the unit is being retried.
+    QString testoMostrato() const;
     void aggiungiRiga(scDbRs &rs, const QString &chiave, bool dettaglio);
     void aggiungiTotale(int16_t anno, bool inPoi, const QString &magazzino, const QString &articolo, const QString &l1,
                         const QString &l2, Currency qta, Currency lire, Currency euro);
@@ -78,4 +80,8 @@ private:
     bool m_gesTaglie = false;
     bool m_distinte = false;
     QHash<QString, Totale> m_totali;
+    // The text of the phase running (the zeroing counts as the detail phase, the write-back of
+    // the totals as the level phase) and, once the unit is retried, the attempt's line.
+    QString m_testoFase;
+    QString m_rigaTentativo;
 };

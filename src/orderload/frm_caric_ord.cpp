@@ -74,6 +74,8 @@ FrmCaricOrd::FrmCaricOrd() : m_carica(std::make_unique<CaricaOrdini>())
     txtFile->setObjectName(QStringLiteral("txt(10)"));
     txtFile->setGeometry(twips(1380, 60, 4035, 1275));
     txtFile->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the next control, as in every window; Enter still starts a new line.
+    txtFile->setTabChangesFocus(true);
     comSfoglia = bottone(PicMain, "comSfoglia", QStringLiteral("&Sfoglia"), twips(5580, 60, 915, 375));
 
     comOk = bottone(this, "comOk", QStringLiteral("&Ok"), twips(2580, 3360, 675, 615));
@@ -201,6 +203,9 @@ void FrmCaricOrd::comOk_Click()
     AbilDisab(false);
     bool ultimo = true;
     try {
+        // The processing window of the orders' saves shows once for the whole load, and goes
+        // with it.
+        InElabContinua inElab;
         // The list as the user sees it: one file per line.
         QString lista = txtFile->toPlainText();
         lista.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

@@ -77,6 +77,7 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     f->show();
     f->raise();
     m_eventi(true);
+    ridisegnaSeSospesi(true);
 }
 
 void AvanzElab::ImpostaOpzioni(const Variant &conteggio, const Variant &barra, const Variant &dimFont)
@@ -122,6 +123,8 @@ void AvanzElab::Avanza(long posizione, const Variant &testo, bool eventi)
         const bool subito = fine || (eventi && m_eventi.dovuti()) || !m_posMostrata.isValid() ||
                             m_posMostrata.elapsed() >= kIntervalloPosizione;
         mostraPosizione(!subito);
+        if (subito)
+            ridisegnaSeSospesi(fine);
     }
     if (eventi)
         m_eventi(fine);
@@ -131,7 +134,12 @@ bool AvanzElab::Termina(bool chiudi)
 {
     m_attivo = false;
     if (m_frm) {
-        if (chiudi) {
+        if (chiudi && m_frm == FrmInElab::istanzaSeCaricata() && InElabContinua::attiva()) {
+            // Kept for the next display of the run: the last position stays on it meanwhile.
+            mostraPosizione(false);
+            ridisegnaSeSospesi(true);
+            m_frm = nullptr;
+        } else if (chiudi) {
             // The program's shared window is unloaded; a window of the caller's is hidden.
             if (m_frm == FrmInElab::istanzaSeCaricata())
                 FrmInElab::scaricaSeCaricata();
@@ -160,6 +168,25 @@ void AvanzElab::aggiorna()
     mostraPosizione(false);
     // Anything but a position changed: the next position is shown at once.
     m_posMostrata.invalidate();
+    ridisegnaSeSospesi();
+}
+
+void AvanzElab::ridisegnaSeSospesi(bool subito)
+{
+    if (!m_frm || !EventiSospesi::attivi() || !m_frm->isVisible())
+        return;
+    if (!subito && m_ridisegnata.isValid() && m_ridisegnata.elapsed() < kIntervalloPosizione)
+        return;
+    m_frm->repaint();
+    m_ridisegnata.start();
+}
+
+InElabContinua::InElabContinua() : m_caricataPrima(FrmInElab::caricata()) { ++s_livello; }
+
+InElabContinua::~InElabContinua()
+{
+    if (--s_livello == 0 && !m_caricataPrima)
+        FrmInElab::scaricaSeCaricata();
 }
 
 void AvanzElab::mostraPosizione(bool differita)

@@ -72,6 +72,9 @@ private:
     void aggiorna();
     // The position to the window, at once or as events next run.
     void mostraPosizione(bool differita);
+    // While events wait (EventiSospesi), the window is painted here, at the pace of the
+    // positions: otherwise it would show unpainted until the work is over.
+    void ridisegnaSeSospesi(bool subito = false);
 
     QPointer<FrmInElab> m_frm;
     bool m_attivo = false;
@@ -85,6 +88,25 @@ private:
     // Since the window last took a position at once; invalid until the first one after anything
     // else changed.
     QElapsedTimer m_posMostrata;
+    QElapsedTimer m_ridisegnata;  // since the window was last painted here
+};
+
+// While an instance lives, a progress display that ends on the program's processing window
+// leaves it shown, with its last text and position, for the next one to take over: a run that
+// saves order after order, each with displays of its own, shows one window throughout rather
+// than a window flashing up for every order. The window goes when the instance does (unless it
+// was loaded before). Instances nest.
+class InElabContinua {
+public:
+    InElabContinua();
+    ~InElabContinua();
+    InElabContinua(const InElabContinua &) = delete;
+    InElabContinua &operator=(const InElabContinua &) = delete;
+    static bool attiva() { return s_livello > 0; }
+
+private:
+    bool m_caricataPrima;
+    static inline int s_livello = 0;
 };
 
 // While an instance lives, no progress controller and no EventiDiradati lets pending events run

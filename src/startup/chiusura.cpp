@@ -170,17 +170,25 @@ bool ChiudiFrmAperte()
                                                             "visualizzata una finestra modale"));
         p->show();
     });
+    // A pass that does not close the program takes its notice away again: nothing of a
+    // closing that did not happen stays on the screen.
+    const auto rifiutata = [p] {
+        ErroriIgnorati nascondi;
+        nascondi([p] { p->hide(); });
+        return false;
+    };
     if (err.numero() == ErrFinestraModale) {
         gsMotivoNoChiusura = QStringLiteral("Maschera Modal");
-        return false;
+        return rifiutata();
     }
     if (!ChiudiAiuti(p->windowTitle()))
-        return false;
+        return rifiutata();
     try {
         RilasciaOggetti();
         p->Unload();
         return true;
     } catch (const std::exception &) {
+        rifiutata();
         MsgErrore();
     }
     return false;

@@ -3,6 +3,8 @@
 #include "ambiente_manutenzione.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/frm_canc_ordini.h"
+#include "startup/frm_in_elab.h"
+#include "support/giro_tab.h"
 #include "support/interruzioni.h"
 
 namespace {
@@ -226,7 +228,10 @@ TEST_P(CancOrdiniTest, LocksOfTheFamilysKindInTheYearsRefuseTheRun)
     }
 }
 
-TEST_P(CancOrdiniTest, ChecksStopTheRunBeforeAnythingIsDeleted)
+// Every field is checked before the question: a value that is not of its kind, or a range given
+// backwards, stops the run with a message that names the field (or the range), the field takes
+// the focus, and nothing is asked or deleted.
+TEST_P(CancOrdiniTest, EveryFieldIsCheckedBeforeTheQuestion)
 {
     vendite();
     struct Caso {
@@ -234,17 +239,24 @@ TEST_P(CancOrdiniTest, ChecksStopTheRunBeforeAnythingIsDeleted)
         QList<std::pair<int, const char *>> campi;
         const char *messaggio;
         bool inMsgBox;
-        bool conferma;  // the confirmation comes before this check
+        int campoFocus;  // the field that takes the focus
     };
     const Caso casi[] = {
-        {"", "2024", {}, "L'anno di elaborazione è obbligatorio", false, false},
-        {"0", "", {}, "L'anno di elaborazione è obbligatorio", false, false},
-        {"2024", "2023", {}, "Si prega di inserire gli anni in ordine crescente", true, false},
-        {"2023", "2024", {{10, "10/05/2024"}, {20, "01/05/2024"}}, "Si prega di inserire le date di inserimento in ordine crescente", true, true},
-        {"2023", "2024", {{30, "9"}, {40, "3"}}, "Si prega di inserire i numeri di inserimento in ordine crescente", true, true},
-        {"2023", "2024", {{50, "02/02/2024"}, {60, "01/02/2024"}}, "Si prega di inserire le date fatture in ordine crescente", true, true},
-        {"2023", "2024", {{70, "50"}, {80, "49"}}, "Si prega di inserire i numeri documento in ordine crescente", true, true},
-        {"2023", "2024", {{60, "32/13/2024"}}, "Data Errata", false, true},
+        {"", "2024", {}, "L'anno di elaborazione è obbligatorio", false, 90},
+        {"0", "", {}, "L'anno di elaborazione è obbligatorio", false, 90},
+        {"20ab", "2024", {}, "Anno non valido nel campo \"Anno da\"", false, 90},
+        {"2023", "2024x", {}, "Anno non valido nel campo \"Anno a\"", false, 95},
+        {"2023", "20245", {}, "Anno non valido nel campo \"Anno a\"", false, 95},
+        {"2024", "2023", {}, "Si prega di inserire gli anni in ordine crescente", true, 90},
+        {"2023", "2024", {{30, "12a"}}, "Numero non valido nel campo \"Inserimento: numero dal\"", false, 30},
+        {"2023", "2024", {{80, "4,5"}}, "Numero non valido nel campo \"Documento: numero al\"", false, 80},
+        {"2023", "2024", {{70, "-3"}}, "Numero non valido nel campo \"Documento: numero dal\"", false, 70},
+        {"2023", "2024", {{10, "32/13/2024"}}, "Data Errata nel campo \"Inserimento: data dal\"", false, 10},
+        {"2023", "2024", {{60, "domani"}}, "Data Errata nel campo \"Documento: data al\"", false, 60},
+        {"2023", "2024", {{10, "10/05/2024"}, {20, "01/05/2024"}}, "Si prega di inserire le date di inserimento in ordine crescente", true, 10},
+        {"2023", "2024", {{30, "10"}, {40, "9"}}, "Si prega di inserire i numeri di inserimento in ordine crescente", true, 30},
+        {"2023", "2024", {{50, "02/02/2024"}, {60, "01/02/2024"}}, "Si prega di inserire le date fatture in ordine crescente", true, 50},
+        {"2023", "2024", {{70, "50"}, {80, "49"}}, "Si prega di inserire i numeri documento in ordine crescente", true, 70},
     };
     for (const Caso &c : casi) {
         msg->azzera();
@@ -254,18 +266,88 @@ TEST_P(CancOrdiniTest, ChecksStopTheRunBeforeAnythingIsDeleted)
             scrivi(f.get(), campo, QString::fromLatin1(testo));
         premi(f.get(), QStringLiteral("OptCanc(0)"));
         premi(f.get(), QStringLiteral("comOk"));
-        const QString atteso = QString::fromUtf8(c.messaggio);
-        QStringList attesi;
-        if (c.conferma)
-            attesi << QStringLiteral("Confermi cancellazione degli ordini di vendita ?");
-        attesi << atteso;
-        EXPECT_EQ(msg->tuttiITesti(), attesi) << c.messaggio;
+        EXPECT_EQ(msg->tuttiITesti(), QStringList{QString::fromUtf8(c.messaggio)}) << c.messaggio;
         EXPECT_EQ(msg->msgBoxMostrati().size(), c.inMsgBox ? 1u : 0u) << c.messaggio;
+        EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("txt"), c.campoFocus))
+            << c.messaggio;
         EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5})) << c.messaggio;
         EXPECT_TRUE(f->isVisible());
     }
-    // The date in error takes the focus when "Data Errata" is shown.
-    EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("txt"), 60));
+}
+
+// Values written another way than the filter's are read as the user meant them: a date typed
+// as digits, a year and numbers with blanks around.
+TEST_P(CancOrdiniTest, GoodValuesInOtherFormsAreTakenAsMeant)
+{
+    vendite();
+    apri(QStringLiteral("P"));
+    anni(QStringLiteral(" 2022 "), QStringLiteral("2024 "));
+    scrivi(f.get(), 10, QStringLiteral("01052024"));
+    scrivi(f.get(), 30, QStringLiteral(" 3 "));
+    premi(f.get(), QStringLiteral("OptCanc(0)"));
+    premi(f.get(), QStringLiteral("comOk"));
+    EXPECT_EQ(msg->testi(), (QStringList{QStringLiteral("Confermi cancellazione degli ordini di vendita ?"),
+                                         QStringLiteral("Elaborazione terminata")}));
+    EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 4})) << "orders 3 and 5: from 01/05/2024 and number 3 on";
+}
+
+// The locks are looked for again where the deletion runs: a run of the family that took its
+// lock after the first look (while the user answered a question) is not deleted under it.
+TEST_P(CancOrdiniTest, ALockTakenAfterTheCheckIsRespectedByTheDeletion)
+{
+    vendite();
+    sql("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, Articolo) VALUES (2019, 99, 1, 'VITE')");
+    apri(QStringLiteral("P"));
+    anni(QStringLiteral("2023"), QStringLiteral("2024"));
+    premi(f.get(), QStringLiteral("OptCanc(0)"));
+    msg->mentreMostra = [this](const QString &testo) {
+        if (testo == QStringLiteral("Ci sono dei dettagli senza Testata"))
+            sql("INSERT INTO LockGest (Tipo, Anno, NumReg) VALUES ('O', 2024, 9)");
+    };
+    msg->rispondi({1, 3});
+    premi(f.get(), QStringLiteral("comOk"));
+    msg->mentreMostra = nullptr;
+    EXPECT_EQ(msg->testi(),
+              (QStringList{QStringLiteral("Confermi cancellazione degli ordini di vendita ?"),
+                           QStringLiteral("Ci sono dei dettagli senza Testata"),
+                           QStringLiteral("Ci sono degli Ordini in elaborazione\r\nImpossibile lanciare la cancellazione")}));
+    EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 1);
+    EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0) << "the deletion's transaction has ended";
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(FrmInElab::caricata()) << "the processing window has gone";
+}
+
+// Tab goes through the window in the order of its design: the family, the fields row by row,
+// the choice of what to delete, "&Ok", "&Annulla", and round again; Shift+Tab goes back.
+TEST_P(CancOrdiniTest, TabFollowsTheDesignOrder)
+{
+    const QStringList campi{QStringLiteral("txt(90)"), QStringLiteral("txt(95)"), QStringLiteral("txt(10)"),
+                            QStringLiteral("txt(20)"), QStringLiteral("txt(30)"), QStringLiteral("txt(40)"),
+                            QStringLiteral("txt(50)"), QStringLiteral("txt(60)"), QStringLiteral("txt(70)"),
+                            QStringLiteral("txt(80)")};
+    const QStringList fine{QStringLiteral("OptCanc(1)"), QStringLiteral("comOk"), QStringLiteral("ComAnnulla")};
+
+    apri(QStringLiteral("P"));
+    QWidget *famiglia = Controlli::trova(f.get(), QStringLiteral("OptTipoRec"), 1);
+    const QStringList giro = QStringList{QStringLiteral("OptTipoRec(1)")} + campi + fine;
+    EXPECT_EQ(GiroTab(famiglia, int(giro.size())), giro + QStringList{QStringLiteral("OptTipoRec(1)")});
+    QStringList indietro = giro;
+    std::reverse(indietro.begin() + 1, indietro.end());
+    EXPECT_EQ(GiroTab(famiglia, int(giro.size()), true), indietro + QStringList{QStringLiteral("OptTipoRec(1)")});
+    // Within a choice the arrow keys move, and Tab then leaves from the option chosen.
+    QWidget *soloEvasi = Controlli::trova(f.get(), QStringLiteral("OptCanc"), 1);
+    soloEvasi->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(soloEvasi, Qt::Key_Up);
+    EXPECT_TRUE(qobject_cast<QRadioButton *>(Controlli::trova(f.get(), QStringLiteral("OptCanc"), 0))->isChecked());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("OptCanc(0)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("comOk"));
+
+    // The purchase window has no family to choose.
+    apri(QStringLiteral("A"));
+    QWidget *primo = Controlli::trova(f.get(), QStringLiteral("txt"), 90);
+    EXPECT_EQ(GiroTab(primo, int(campi.size() + fine.size())), campi + fine + QStringList{QStringLiteral("txt(90)")});
 }
 
 TEST_P(CancOrdiniTest, LettersInANumberFieldGiveNoColourOnLeaving)
@@ -427,6 +509,39 @@ TEST_P(CancOrdiniTest, OrphanRowsAreDeletedPrintedOrLeft)
     EXPECT_EQ(rimasti(1), (QList<int>{2, 3, 4, 5}));
 }
 
+// Printed to a PDF file, each list is a file of its own: the list of charges does not overwrite
+// the list of lines. The charges' code column is headed as theirs.
+TEST_P(CancOrdiniTest, EachPrintedListGoesToAFileOfItsOwn)
+{
+    sql("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, Articolo) VALUES (2019, 99, 1, 'VITE')");
+    sql("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa) VALUES (2019, 99, 1, 'IMB')");
+    apri(QStringLiteral("P"));
+    anni(QStringLiteral("2023"), QStringLiteral("2023"));
+    QStringList pagineDettagli;
+    msg->mentreMostra = [&](const QString &testo) {
+        if (testo == QStringLiteral("Ci sono delle spese senza Testata"))
+            pagineDettagli = Stampante::sistema().pagineStampate().value(0);
+    };
+    msg->rispondi({1, 2, 2});
+    premi(f.get(), QStringLiteral("comOk"));
+    msg->mentreMostra = nullptr;
+    EXPECT_EQ(pagineDettagli, (QStringList{QStringLiteral("Elenco dei dettagli degli ordini di vendita senza Testata"),
+                                           QStringLiteral("Anno\tN. Rif.\tCod. articolo"),
+                                           QStringLiteral("2019\t99\tVITE")}));
+    EXPECT_EQ(Stampante::sistema().pagineStampate().value(0),
+              (QStringList{QStringLiteral("Elenco delle spese senza Testata"), QStringLiteral("Anno\tN. Rif.\tCod. spesa"),
+                           QStringLiteral("2019\t99\tIMB")}));
+    const QString secondo = dir.filePath(QStringLiteral("stampa-2.pdf"));
+    EXPECT_EQ(Stampante::sistema().fileUltimoDocumento(), secondo);
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_TRUE(QFile::exists(secondo));
+    QFile primo(pdf), altro(secondo);
+    ASSERT_TRUE(primo.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(altro.open(QIODevice::ReadOnly));
+    EXPECT_NE(primo.readAll(), altro.readAll()) << "two documents, not one written twice";
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("stampa-3.pdf"))));
+}
+
 TEST_P(CancOrdiniTest, ALongOrphanListRepeatsItsHeadingsOnEveryPage)
 {
     for (int n = 1; n <= 150; ++n)
@@ -441,7 +556,7 @@ TEST_P(CancOrdiniTest, ALongOrphanListRepeatsItsHeadingsOnEveryPage)
     for (const QStringList &p : pagine) {
         ASSERT_GE(p.size(), 3);
         EXPECT_EQ(p[0], QStringLiteral("Elenco delle spese senza Testata"));
-        EXPECT_EQ(p[1], QStringLiteral("Anno\tN. Rif.\tCod. articolo"));
+        EXPECT_EQ(p[1], QStringLiteral("Anno\tN. Rif.\tCod. spesa"));
         righe += int(p.size()) - 2;
     }
     EXPECT_EQ(righe, 150);

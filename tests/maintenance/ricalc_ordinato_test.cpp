@@ -1,13 +1,18 @@
 // The recompute windows driven as a user: a warehouse typed or left blank, "&Esegui" pressed;
 // ArticoliProg must then hold what the open orders commit, as one set-based statement computes
 // it, and nothing else may change.
+#include <QDateTime>
 #include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
 #include <cmath>
 
 #include "ambiente_manutenzione.h"
 #include "maintenance/frm_ricalc_ord.h"
 #include "maintenance/riferimento_ordinato.h"
 #include "startup/avanz_elab.h"
+#include "startup/frm_in_elab.h"
+#include "support/giro_tab.h"
 #include "support/interruzioni.h"
 
 namespace {
@@ -173,6 +178,27 @@ protected:
         mostra(f.get());
         EXPECT_EQ(f->oiLoadOk, 1);
         return *f;
+    }
+    // What the processing window shows each time events run while the button is pressed: its
+    // message, and with conteggio also its count "n di m"; each change recorded once.
+    QStringList mostratiInElaborazione(const QString &pulsante, bool conteggio)
+    {
+        QStringList visti;
+        QTimer campione;
+        campione.setInterval(0);
+        QObject::connect(&campione, &QTimer::timeout, [&] {
+            const FrmInElab *w = FrmInElab::istanzaSeCaricata();
+            if (!w || !w->isVisible())
+                return;
+            QString t = w->LabMsgElab->text();
+            if (conteggio)
+                t += QStringLiteral(" | ") + w->LabFatti->text() + QStringLiteral(" di ") + w->labDaFare->text();
+            if (visti.isEmpty() || visti.last() != t)
+                visti << t;
+        });
+        campione.start();
+        premi(f.get(), pulsante);
+        return visti;
     }
     void esegui(bool fornitori, const QString &magazzino = QString())
     {
@@ -426,6 +452,83 @@ TEST_P(RicalcOrdTest, ARowLockedOnceIsRetriedAtOnce)
     EXPECT_TRUE(msg->tuttiITesti().isEmpty());
     EXPECT_EQ(progressivi(true).value(k(2024, "M1", "A1")).qta, 8);
     EXPECT_FALSE(f->isVisible());
+}
+
+// A retry says which phase runs: the write-back of the totals, after the level rows, failing on
+// a row held by another user, and the unit run again, its line shown under each phase.
+TEST_P(RicalcOrdTest, ARetryShowsThePhaseThatRuns)
+{
+    apri(true);
+    DbConn.ImpostaGuasto(gsNomeConn, 2, TipoGuasto::Errore, ErrNum::RowLocked);
+    const QStringList visti = mostratiInElaborazione(QStringLiteral("ComEsegui"), false);
+    const QString d = QStringLiteral("Aggiornamento Ordinato in corso: Righe di dettaglio");
+    const QString l = QStringLiteral("Aggiornamento Ordinato in corso: Righe dei livelli");
+    const QString tentativo = QStringLiteral("\nDati bloccati tentativo n. 2");
+    EXPECT_EQ(visti, (QStringList{d, l, d + tentativo, l + tentativo}));
+    EXPECT_TRUE(msg->tuttiITesti().isEmpty());
+    EXPECT_FALSE(f->isVisible());
+}
+
+// The status bar shows the time and the date; the processing window counts every open row of a
+// phase and ends each phase at its total.
+TEST_P(RicalcOrdTest, TheStatusBarShowsTimeAndDateAndTheProgressCountsEveryOpenRow)
+{
+    FrmRicalcOrd &w = apri(false);
+    auto *barra = w.findChild<QStatusBar *>(QStringLiteral("staMessaggi"));
+    ASSERT_NE(barra, nullptr);
+    auto *ora = barra->findChild<QLabel *>(QStringLiteral("Time"));
+    auto *data = barra->findChild<QLabel *>(QStringLiteral("Date"));
+    ASSERT_NE(ora, nullptr);
+    ASSERT_NE(data, nullptr);
+    const QDateTime adesso = QDateTime::currentDateTime();
+    EXPECT_TRUE(ora->isVisible());
+    EXPECT_TRUE(ora->text() == adesso.toString(QStringLiteral("HH:mm")) ||
+                ora->text() == adesso.addSecs(-60).toString(QStringLiteral("HH:mm")))
+        << ora->text().toStdString();
+    EXPECT_TRUE(data->text() == adesso.toString(QStringLiteral("dd/MM/yyyy")) ||
+                data->text() == adesso.addSecs(-60).toString(QStringLiteral("dd/MM/yyyy")))
+        << data->text().toStdString();
+
+    const auto aperte = [this](bool livelli) {
+        return conta(QStringLiteral("OrdVenTest INNER JOIN OrdVenDett ON OrdVenTest.Anno = OrdVenDett.Anno AND "
+                                    "OrdVenTest.NumRif = OrdVenDett.NumRif") +
+                         (livelli ? QStringLiteral(" INNER JOIN OrdVenLiv ON OrdVenDett.Anno = OrdVenLiv.Anno AND "
+                                                   "OrdVenDett.NumRif = OrdVenLiv.NumRif AND OrdVenDett.RigLiv = "
+                                                   "OrdVenLiv.RigLiv")
+                                  : QString()),
+                     QStringLiteral("(OrdVenTest.Stato <> 'E' OR OrdVenTest.Stato IS NULL) AND (OrdVenDett.StatoRiga "
+                                    "<> 'E' OR OrdVenDett.StatoRiga IS NULL)"));
+    };
+    const long dettagli = aperte(false), livelli = aperte(true);
+    ASSERT_GT(livelli, 0);
+    const QStringList visti = mostratiInElaborazione(QStringLiteral("ComEsegui"), true);
+    const auto ultimo = [&](const QString &fase) {
+        QString out;
+        for (const QString &v : visti)
+            if (v.startsWith(fase))
+                out = v;
+        return out;
+    };
+    const QString d = QStringLiteral("Aggiornamento Impegni in corso: Righe di dettaglio | ");
+    const QString l = QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli | ");
+    EXPECT_EQ(ultimo(d), d + QStringLiteral("%1 di %1").arg(dettagli)) << visti.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ultimo(l), l + QStringLiteral("%1 di %1").arg(livelli)) << visti.join(QLatin1Char('\n')).toStdString();
+}
+
+// Tab goes through both windows in the order of their design: the warehouse, "&Esegui",
+// "&Annulla", and round again (the ".." button is reached by F2 in the field).
+TEST_P(RicalcOrdTest, TabFollowsTheDesignOrder)
+{
+    for (bool fornitori : {false, true}) {
+        apri(fornitori);
+        QWidget *magazzino = Controlli::trova(f.get(), QStringLiteral("txt"), 20);
+        EXPECT_EQ(GiroTab(magazzino, 3), (QStringList{QStringLiteral("txt(20)"), QStringLiteral("ComEsegui"),
+                                                      QStringLiteral("comAnnulla"), QStringLiteral("txt(20)")}))
+            << fornitori;
+        EXPECT_EQ(GiroTab(magazzino, 3, true), (QStringList{QStringLiteral("txt(20)"), QStringLiteral("comAnnulla"),
+                                                            QStringLiteral("ComEsegui"), QStringLiteral("txt(20)")}))
+            << fornitori;
+    }
 }
 
 TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)

@@ -1,13 +1,17 @@
 // The order-loading window driven as a user would: the list filled from the load folder,
 // "&Ok", "&Interrompi", and the refusal to close while a load runs.
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextStream>
 
 #include "fixture_ordini.h"
 #include "orderload/frm_caric_ord.h"
+#include "startup/frm_in_elab.h"
 #include "startup/ini_db.h"
+#include "support/giro_tab.h"
 
 namespace {
 
@@ -102,6 +106,63 @@ TEST_P(FrmCaricOrdTest, StopAsksFirstAndKeepsTheWindowOpen)
     EXPECT_EQ(w.StatoElab(), 0);
     EXPECT_TRUE(w.comOk->isEnabled());
     EXPECT_TRUE(w.comStop->isHidden());
+}
+
+// The orders' saves show the processing window once for the whole load, kept up to date and
+// painted between the orders, rather than a window flashing up empty for each order.
+TEST_P(FrmCaricOrdTest, TheProcessingWindowShowsOnceForTheWholeLoadAndIsPainted)
+{
+    ScriviFileOrdini(file(QStringLiteral("a.ord")),
+                     OrdineProva(QStringLiteral("uno")) + OrdineProva("due") + OrdineProva("tre"));
+    FrmCaricOrd &w = finestra();
+    struct Osservatore : QObject {
+        int mostrata = 0, dipinta = 0;
+        QStringList testi;  // the message it showed when painted
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o->objectName() == QLatin1String("frmInElab") && e->type() == QEvent::Show)
+                ++mostrata;
+            if (o->objectName() == QLatin1String("LabMsgElab") && e->type() == QEvent::Paint) {
+                ++dipinta;
+                const QString t = static_cast<QLabel *>(o)->text();
+                if (testi.isEmpty() || testi.last() != t)
+                    testi << t;
+            }
+            return false;
+        }
+    } osservatore;
+    qApp->installEventFilter(&osservatore);
+    // Events run after every record, as on a slow machine.
+    w.Caricamento().Eventi = [] { QApplication::processEvents(); };
+    w.comOk->click();
+    qApp->removeEventFilter(&osservatore);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 3);
+    EXPECT_EQ(osservatore.mostrata, 1);
+    EXPECT_GT(osservatore.dipinta, 0);
+    for (const QString &t : osservatore.testi)
+        EXPECT_TRUE(t.contains(QLatin1String("mpegni in corso: "), Qt::CaseInsensitive)) << t.toStdString();
+    EXPECT_FALSE(FrmInElab::caricata()) << "the window goes with the load";
+}
+
+// The focus starts in the file list; Tab leaves it (typing no tab into the list) for
+// "&Sfoglia", "&Ok" and "&Annulla", and comes round to the list again.
+TEST_P(FrmCaricOrdTest, TabLeavesTheFileListAndFollowsTheDesignOrder)
+{
+    ScriviFileOrdini(file(QStringLiteral("a.ord")), OrdineProva(QStringLiteral("uno")));
+    FrmCaricOrd &w = finestra();
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    (void)QTest::qWaitForWindowActive(&w);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFile);
+    const QString lista = w.txtFile->toPlainText();
+    const QStringList giro{QStringLiteral("txt(10)"), QStringLiteral("comSfoglia"), QStringLiteral("comOk"),
+                           QStringLiteral("ComAnnulla"), QStringLiteral("txt(10)")};
+    EXPECT_EQ(GiroTab(w.txtFile, 4), giro);
+    QStringList indietro = giro;
+    std::reverse(indietro.begin(), indietro.end());
+    EXPECT_EQ(GiroTab(w.txtFile, 4, true), indietro);
+    EXPECT_EQ(w.txtFile->toPlainText(), lista) << "no tab typed into the list";
 }
 
 TEST_P(FrmCaricOrdTest, EmptyListEndsAtOnce)

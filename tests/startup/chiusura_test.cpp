@@ -137,13 +137,35 @@ TEST(Chiusura, FineConModaleRispondeMascheraModalPoiUnaFinestraCheRifiutaNoChiud
     EXPECT_EQ(prg.caricate(),
               QStringList({QStringLiteral("frmPrincipale"), QStringLiteral("frmRicalcOrd"), QStringLiteral("frmCaricOrd")}));
     EXPECT_TRUE(gfrmCaricOrd->isVisible());
-    EXPECT_TRUE(gfrmPrincipale()->isVisible());
+    EXPECT_FALSE(gfrmPrincipale()->isVisible()) << "no closing notice for a close that did not happen";
     EXPECT_FALSE(prg.finito());
 
     // The window that went armed the timed close: it waits while the load runs, then ends.
     finestraCarico()->impostaCaricamentoInCorso(false);
     EXPECT_TRUE(attendi([&] { return prg.finito(); }, 1000));
     EXPECT_TRUE(prg.caricate().isEmpty());
+}
+
+// A close refused, by a window that cancels its unload or by a modal window, leaves nothing of
+// itself on the screen: neither the notice "Chiusura in corso" nor the hidden main window.
+TEST(Chiusura, UnaChiusuraRifiutataNonLasciaNullaSulloSchermo)
+{
+    ScriptedMessages messaggi;
+    ProgrammaDiProva prg;
+    ApriFrmDaNome(QStringLiteral("frmCaricOrd"), true, QStringLiteral("K1"), {}, {}, {});
+    finestraCarico()->impostaCaricamentoInCorso(true);
+    frmPrincipale *p = gfrmPrincipale();
+    EXPECT_EQ(prg.menu.invia(QStringLiteral("fine")), Variant(QStringLiteral("No Chiudi")));
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_FALSE(p->lblChiusura->isVisible());
+    EXPECT_TRUE(gfrmCaricOrd->isVisible()) << "the window that refused is shown";
+    {
+        FinestraModale modale;
+        EXPECT_EQ(prg.menu.invia(QStringLiteral("fine")), Variant(QStringLiteral("Maschera Modal")));
+        EXPECT_FALSE(p->isVisible());
+    }
+    EXPECT_FALSE(prg.finito());
+    finestraCarico()->impostaCaricamentoInCorso(false);
 }
 
 TEST(Chiusura, IlTentativoATempoConUnaModaleRestaApertoESenzaRitentare)

@@ -5,6 +5,8 @@ ScriptedMessages::ScriptedMessages()
     impostaGestoreMsg([this](const RichiestaMsg &r) {
         m_mostrati.push_back(r);
         m_tutti << r.testo;
+        if (mentreMostra)
+            mentreMostra(r.testo);
         if (m_bottoni.empty())
             return 1;
         int b = m_bottoni.front();
@@ -22,6 +24,8 @@ ScriptedMessages::ScriptedMessages()
     impostaGestoreMsgBox([this](const RichiestaMsgBox &r) {
         m_msgBoxMostrati.push_back(r);
         m_tutti << r.testo;
+        if (mentreMostra)
+            mentreMostra(r.testo);
         if (m_msgBox.empty())
             return primoBottone(r.stile);
         int b = m_msgBox.front();

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/messaggi.h"
@@ -21,6 +22,10 @@ public:
     // Answers of the system message box (MsgBoxRisposta values); when the queue is empty, the
     // first button of the set is pressed.
     void rispondiMsgBox(std::initializer_list<int> risposte) { m_msgBox.insert(m_msgBox.end(), risposte); }
+
+    // Called with the text of every message and message box as it is shown, before it is
+    // answered: what happens meanwhile elsewhere (another user's work) while the user reads it.
+    std::function<void(const QString &)> mentreMostra;
 
     const std::vector<RichiestaMsg> &mostrati() const { return m_mostrati; }
     QStringList testi() const;

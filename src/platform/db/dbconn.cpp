@@ -147,6 +147,16 @@ void scDbConn::ConfermaTransazione(const QString &nomeConn) { connessione(nomeCo
 void scDbConn::AnnullaTransazione(const QString &nomeConn) { connessione(nomeConn)->annulla(); }
 int scDbConn::LivelloTransazione(const QString &nomeConn) const { return connessione(nomeConn)->livelloTransazione(); }
 
+void scDbConn::BloccaScritture(const QString &nomeConn, const QString &tabella)
+{
+    if (LivelloTransazione(nomeConn) == 0)
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Blocco della tabella %1 fuori da una transazione").arg(tabella),
+                      QStringLiteral("DbConn"));
+    const QString sql = Dialetto::bloccaScritture(MotoreDi(nomeConn), tabella);
+    if (!sql.isEmpty())
+        EseguiSql(nomeConn, sql);
+}
+
 Motore scDbConn::MotoreDi(const QString &nomeConn) const { return connessione(nomeConn)->motore(); }
 
 QString scDbConn::SqlPrimaRiga(const QString &nomeConn, const QString &select) const

@@ -52,6 +52,10 @@ public:
     void ConfermaTransazione(const QString &nomeConn);
     void AnnullaTransazione(const QString &nomeConn);
     int LivelloTransazione(const QString &nomeConn) const;
+    // Inside an open transaction: no other connection writes the table (a writer waits, up to
+    // the wait for a locked row, then fails with 3260) until the transaction ends, so that what
+    // the transaction read of it stays true. The table name comes from the program.
+    void BloccaScritture(const QString &nomeConn, const QString &tabella);
 
     Motore MotoreDi(const QString &nomeConn) const;
     QString SqlPrimaRiga(const QString &nomeConn, const QString &select) const;

@@ -53,4 +53,10 @@ QString cancellaConJoin(Motore m, const QString &tabella, const QString &altreTa
 
 QString data(Motore, const VbDate &d) { return QLatin1Char('\'') + d.toIso() + QLatin1Char('\''); }
 
+QString bloccaScritture(Motore m, const QString &tabella)
+{
+    // SHARE: readers go on, every writer of the table waits; the lock ends with the transaction.
+    return m == Motore::Postgres ? QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(tabella) : QString();
+}
+
 }  // namespace Dialetto

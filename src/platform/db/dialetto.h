@@ -27,5 +27,9 @@ QString aggiornaConJoin(Motore m, const QString &tabella, const QString &assegna
 QString cancellaConJoin(Motore m, const QString &tabella, const QString &altreTabelle, const QString &condizione);
 // A date literal ('yyyy-mm-dd', with the time when it has one).
 QString data(Motore m, const VbDate &d);
+// The statement that, inside a transaction, keeps other connections from writing the table
+// until the transaction ends; empty where the transaction's begin already does (SQLite's
+// transactions take the database's write lock when they begin).
+QString bloccaScritture(Motore m, const QString &tabella);
 
 }  // namespace Dialetto

@@ -1,5 +1,7 @@
 #include "platform/ui/stampante.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -13,6 +15,13 @@ QString &filePdfImpostato()
 {
     static QString percorso;
     return percorso;
+}
+
+// Documents the program has started printing to a PDF file.
+int &documentiPdf()
+{
+    static int n = 0;
+    return n;
 }
 
 [[noreturn]] void erroreStampa(const QString &testo) { throw VbError(482, testo, QStringLiteral("Stampante")); }
@@ -29,7 +38,22 @@ Stampante &Stampante::sistema()
     return stampante;
 }
 
-void Stampante::impostaFilePdf(const QString &percorso) { filePdfImpostato() = percorso; }
+void Stampante::impostaFilePdf(const QString &percorso)
+{
+    filePdfImpostato() = percorso;
+    documentiPdf() = 0;
+}
+
+QString Stampante::filePdfDocumento(const QString &percorso, int n)
+{
+    if (n <= 1)
+        return percorso;
+    const QFileInfo f(percorso);
+    const QString numero = QStringLiteral("-") + QString::number(n);
+    if (f.suffix().isEmpty())
+        return percorso + numero;
+    return f.dir().filePath(f.completeBaseName() + numero + QLatin1Char('.') + f.suffix());
+}
 
 QString Stampante::filePdf()
 {
@@ -61,8 +85,12 @@ void Stampante::avvia()
     if (m_painter)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QString pdf = filePdf();
+    QString pdf = filePdf();
+    m_fileDocumento.clear();
     if (!pdf.isEmpty()) {
+        // A later document must not overwrite an earlier one.
+        pdf = filePdfDocumento(pdf, ++documentiPdf());
+        m_fileDocumento = pdf;
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
     } else {

@@ -3,6 +3,8 @@
 // height, a new page and the end of the document, which sends the pages to the printer.
 // The pages go to the system's default printer (CUPS), or to a PDF file when the setting names
 // one: the environment variable ORVANO_STAMPA_PDF, or impostaFilePdf (which takes precedence).
+// Each document gets a file of its own: the first the program prints goes to the file named,
+// the n-th to the same name with "-n" before its extension (stampa.pdf, stampa-2.pdf, ...).
 // The text of every page is kept as it was printed, so a caller can tell what went out.
 #pragma once
 
@@ -26,8 +28,11 @@ public:
 
     // The PDF file the pages go to instead of the printer; empty: the setting of the environment
     // (ORVANO_STAMPA_PDF), and without it the system's default printer.
+    // Setting it starts the numbering of the documents again.
     static void impostaFilePdf(const QString &percorso);
     static QString filePdf();
+    // The file of the n-th document (from 1) printed to a PDF file named percorso.
+    static QString filePdfDocumento(const QString &percorso, int n);
 
     // Positions and heights are in millimetres from the top left corner of the printable area.
     void ScalaMillimetri();
@@ -53,6 +58,8 @@ public:
     // The pages of the last document, each as its lines; the pieces of one line printed
     // without a line end are joined by a tab.
     const QList<QStringList> &pagineStampate() const { return m_pagine; }
+    // The PDF file the last document went to (empty: the printer).
+    const QString &fileUltimoDocumento() const { return m_fileDocumento; }
 
 private:
     void avvia();
@@ -65,4 +72,5 @@ private:
     double m_dimFont = 10;
     bool m_inRiga = false;  // a piece of the current line was printed without a line end
     QList<QStringList> m_pagine;
+    QString m_fileDocumento;
 };

@@ -82,6 +82,33 @@ TEST_P(Contratto, RigaBloccataDaUnAltro3260)
     EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Descrizione = 'x' AND Giacenza = 10.5")), 1);
 }
 
+// A transaction that checked a table and keeps it from changing under it: another user who
+// writes the table meanwhile waits for its end (and gets 3260 after the wait for a row); once it
+// ends, the write goes through. Reading the table is not held up.
+TEST_P(Contratto, TabellaBloccataAgliScrittoriFinoAllaFineDellaTransazione)
+{
+    datiBase();
+    const QString altra = m_db->apri();
+    DbConn.ImpostaAttesaBlocco(altra, 200);
+    EXPECT_NE(numeroErrore([&] { DbConn.BloccaScritture(m_c, QStringLiteral("LockGest")); }), 0)
+        << "outside a transaction there is nothing to hold it until";
+
+    DbConn.IniziaTransazione(m_c);
+    DbConn.BloccaScritture(m_c, QStringLiteral("LockGest"));
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
+    const QString inserisci = QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente) VALUES ('O', 2024, 1, 'luca')");
+    EXPECT_EQ(numeroErrore([&] { sql(altra, inserisci); }), ErrNum::RowLocked);
+    EXPECT_EQ(numeroErrore([&] {
+                  QString k = rs.ApriRs(DbConn, altra, QString(), QStringLiteral("SELECT * FROM LockGest"), false, 4);
+                  rs.ChiudiRs(k);
+              }),
+              0);
+    DbConn.ConfermaTransazione(m_c);
+
+    EXPECT_EQ(numeroErrore([&] { sql(altra, inserisci); }), 0);
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 1);
+}
+
 TEST_P(Contratto, AnnullaDisfaModificheEIstruzioni)
 {
     datiBase();

@@ -79,6 +79,28 @@ TEST_F(StampanteTest, NewPagesReachTheFileAndALargerFontIsTaller)
     EXPECT_EQ(pagineNelPdf(pdf), 3);
 }
 
+TEST_F(StampanteTest, EachDocumentGoesToAFileOfItsOwn)
+{
+    Stampante s;
+    for (const char *testo : {"primo", "secondo", "terzo"}) {
+        s.Stampa(QString::fromLatin1(testo));
+        s.FineDocumento();
+    }
+    EXPECT_EQ(s.fileUltimoDocumento(), dir.filePath(QStringLiteral("stampa-3.pdf")));
+    for (const char *nome : {"stampa.pdf", "stampa-2.pdf", "stampa-3.pdf"})
+        EXPECT_EQ(pagineNelPdf(dir.filePath(QString::fromLatin1(nome))), 1) << nome;
+
+    // Naming the file again starts the numbering again.
+    Stampante::impostaFilePdf(dir.filePath(QStringLiteral("altro.pdf")));
+    s.Stampa(QStringLiteral("x"));
+    s.FineDocumento();
+    EXPECT_EQ(s.fileUltimoDocumento(), dir.filePath(QStringLiteral("altro.pdf")));
+
+    EXPECT_EQ(Stampante::filePdfDocumento(QStringLiteral("/t/elenco"), 2), QStringLiteral("/t/elenco-2"));
+    EXPECT_EQ(Stampante::filePdfDocumento(QStringLiteral("/t/a.b.pdf"), 4), QStringLiteral("/t/a.b-4.pdf"));
+    EXPECT_EQ(Stampante::filePdfDocumento(QStringLiteral("/t/a.pdf"), 1), QStringLiteral("/t/a.pdf"));
+}
+
 TEST_F(StampanteTest, EndingWithoutOutputSendsNothing)
 {
     Stampante s;
