@@ -77,6 +77,7 @@ void Recordset::adotta(Apertura &&a)
     m_righe = std::move(a.righe);
     m_base = 0;
     m_contaCursore = a.conta;
+    m_letta = a.letta;
     m_cursore = std::move(a.cursore);
     if (m_cursore)
         registra();
@@ -163,12 +164,22 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
     return nuova;
 }
 
+std::optional<TestoLegato> Recordset::legato(const QString &sql, const ParametriSql &parametri) const
+{
+    if (!m_conn->driver().letteraliLegabili())
+        return std::nullopt;
+    return letteraliComeParametri(sql, parametri);
+}
+
 Recordset::Apertura Recordset::apri(const QString &sql, bool modificabile, const ParametriSql &parametri)
 {
     Apertura a;
-    a.cursore = nuovoCursore(sql, modificabile, parametri);
+    const std::optional<TestoLegato> l = legato(sql, parametri);
+    const QString &testo = l ? l->testo : sql;
+    a.letta = m_conn->istante();
+    a.cursore = nuovoCursore(testo, modificabile, l ? l->parametri : parametri);
     a.cursore->esegui();
-    a.forma = formaDi(*a.cursore, sql);
+    a.forma = formaDi(*a.cursore, testo);
     a.conta = a.cursore->righeRisultato();
     if (a.forma->colonne.empty()) {
         a.cursore.reset();
@@ -352,7 +363,9 @@ void Recordset::rileggiDaCapo()
     dimenticaArchivio();
     // Moving back over a long read: from here on the rows stay.
     m_scartabile = false;
-    m_cursore = nuovoCursore(m_sql, m_modificabile, m_parametri);
+    const std::optional<TestoLegato> l = legato(m_sql, m_parametri);
+    m_letta = m_conn->istante();
+    m_cursore = l ? nuovoCursore(l->testo, m_modificabile, l->parametri) : nuovoCursore(m_sql, m_modificabile, m_parametri);
     m_cursore->esegui();
     m_cursore->colonne();
     const std::vector<InfoColonna> &colonne = m_forma->colonne;
