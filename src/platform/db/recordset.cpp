@@ -271,8 +271,9 @@ void Recordset::archivia(long long quante)
                           QStringLiteral("DbRs"));
     }
     QDataStream out(m_archivio.get());
+    // Rows go after every row already there (a row read back moved the file's position).
+    m_archivio->seek(m_archivio->size());
     for (long long i = 0; i < quante; ++i) {
-        m_archivio->seek(m_archivio->size());
         m_posArchivio.push_back(m_archivio->pos());
         const Riga &r = m_righe[size_t(i)];
         out << quint32(r.size());
