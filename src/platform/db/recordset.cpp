@@ -552,9 +552,12 @@ int Recordset::cercaIndice(const QString &campo) const
     if (trovata >= 0)
         return trovata;
     // Not a column of a table of that name here: the column of that name, when the columns of
-    // that name are all of one table.
+    // that name are all of one table, and not another occurrence of the very table asked for.
+    const auto altraOccorrenza = [&](size_t i) {
+        return altrove(i) && stessoNome(colonne[i].tabella, f.sorgenti[size_t(sorgente)].tabella);
+    };
     for (size_t i = 0; i < colonne.size(); ++i) {
-        if (!stessoNome(colonne[i].nome, col) || altrove(i))
+        if (!stessoNome(colonne[i].nome, col) || altraOccorrenza(i))
             continue;
         if (trovata < 0)
             trovata = int(i);
