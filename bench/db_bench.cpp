@@ -7,10 +7,12 @@
 //   bench_db misura  pg <case> <impl> <schema> <rows>
 //
 // Cases: lettura (every column of every row, forward), inserimento (new rows in transactions of
-// 1,000), modifica (read a row by its key and save two columns, in transactions of 1,000).
-// Implementations: dbrs (DbConn/DbRs); on SQLite capi (the C API); on PostgreSQL libpq (row by
-// row: single-row mode for reads, a prepared statement per row for writes), copy (COPY, for
-// inserts) and odbc (a plain ODBC loop with the driver's default settings, for reads).
+// 1,000), modifica (read a row by its key and save two columns, in transactions of 1,000),
+// sulposto (every row of one query edited where it stands, two columns, in transactions of 1,000).
+// Implementations: dbrs (DbConn/DbRs); on SQLite capi (the C API, prepared statements with bound
+// values); on PostgreSQL libpq (row by row: single-row mode for reads, a prepared statement per
+// row for writes), copy (COPY, for inserts) and odbc (an ODBC loop with its columns bound, for
+// reads).
 // Every value written is built before the clock starts. Output, one line:
 //   <seconds> <peak RSS kB> <RSS kB before the timed part> <check sum>
 // The server is the one of the PG* variables; DbRs reaches it through ORV_BENCH_PG (an
@@ -180,30 +182,37 @@ double inserisciCapi(const QString &file, const Valori &v, long n)
     return t;
 }
 
-double modificaCapi(const QString &file, const Valori &v, long n, double &somma)
+// Edit by key (each row looked up by its key with a prepared SELECT) or in place (the rows of
+// one SELECT, each saved by the key it shows); either way a prepared UPDATE by key.
+double modificaCapi(const QString &file, const Valori &v, long n, double &somma, bool sulPosto)
 {
     sqlite3 *db = apriRaw(file);
     auto t0 = Orologio::now();
     sqlite3_stmt *leggi = nullptr, *scrivi = nullptr;
-    controlla(sqlite3_prepare_v2(db, "SELECT * FROM Righe WHERE Anno = ? AND NumReg = ? AND Riga = ?", -1, &leggi, nullptr), db);
+    controlla(sqlite3_prepare_v2(db, sulPosto ? "SELECT * FROM Righe" : "SELECT * FROM Righe WHERE Anno = ? AND NumReg = ? AND Riga = ?",
+                                 -1, &leggi, nullptr),
+              db);
     controlla(sqlite3_prepare_v2(db, "UPDATE Righe SET Qta = ?, Prezzo = ? WHERE Anno = ? AND NumReg = ? AND Riga = ?", -1,
                                  &scrivi, nullptr),
               db);
     const auto inizia = [&] { controlla(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db); };
     const auto conferma = [&] { controlla(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db); };
     banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
-        const long j = n - 1 - i;  // not in the order of the fill
-        sqlite3_bind_int(leggi, 1, 2024);
-        sqlite3_bind_int(leggi, 2, int(j / 100));
-        sqlite3_bind_int(leggi, 3, int(j % 100));
-        if (sqlite3_step(leggi) == SQLITE_ROW)
-            somma += sqlite3_column_double(leggi, 4) + sqlite3_column_bytes(leggi, 3);
-        sqlite3_reset(leggi);
+        const long j = n - 1 - i;  // by key: not in the order of the fill
+        if (!sulPosto) {
+            sqlite3_bind_int(leggi, 1, 2024);
+            sqlite3_bind_int(leggi, 2, int(j / 100));
+            sqlite3_bind_int(leggi, 3, int(j % 100));
+        }
+        if (sqlite3_step(leggi) != SQLITE_ROW)
+            esci("SQLite: riga non trovata");
+        somma += sqlite3_column_double(leggi, 4) + sqlite3_column_bytes(leggi, 3);
         sqlite3_bind_double(scrivi, 1, v.qtaD[size_t(i)] + 1);
         sqlite3_bind_double(scrivi, 2, double(v.prezzoC[size_t(i)].raw) / 10000);
-        sqlite3_bind_int(scrivi, 3, 2024);
-        sqlite3_bind_int(scrivi, 4, int(j / 100));
-        sqlite3_bind_int(scrivi, 5, int(j % 100));
+        for (int c = 0; c < 3; ++c)
+            sqlite3_bind_int(scrivi, c + 3, sqlite3_column_int(leggi, c));
+        if (!sulPosto)
+            sqlite3_reset(leggi);
         controlla(sqlite3_step(scrivi), db);
         sqlite3_reset(scrivi);
     });
@@ -264,6 +273,16 @@ double inserisciDbRs(const QString &db, const Valori &v, long n)
     return t;
 }
 
+// The edit of both edit cases: two columns read, two saved.
+void salvaDueCampi(scDbRs &rs, const QString &k, const Valori &v, long i, double &somma)
+{
+    somma += rs.LeggiCampo(k, Campi[4]).toDouble() + rs.LeggiCampo(k, Campi[3]).toString().size();
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, Campi[4], v.qtaD[size_t(i)] + 1);
+    rs.ScriviCampo(k, Campi[5], v.prezzoC[size_t(i)]);
+    rs.AggiornaRec(k);
+}
+
 double modificaDbRs(const QString &db, const Valori &v, long n, double &somma)
 {
     const QString conn = DbConn.Apri(db);
@@ -280,11 +299,25 @@ double modificaDbRs(const QString &db, const Valori &v, long n, double &somma)
     banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
         if (i > 0)
             rs.RiapriRs(k, query[size_t(i)], 2);
-        somma += rs.LeggiCampo(k, Campi[4]).toDouble() + rs.LeggiCampo(k, Campi[3]).toString().size();
-        rs.ModificaRec(k);
-        rs.ScriviCampo(k, Campi[4], v.qtaD[size_t(i)] + 1);
-        rs.ScriviCampo(k, Campi[5], v.prezzoC[size_t(i)]);
-        rs.AggiornaRec(k);
+        salvaDueCampi(rs, k, v, i, somma);
+    });
+    rs.ChiudiRs(k);
+    const double t = banco::secondiDa(t0);
+    DbConn.Chiudi(conn);
+    return t;
+}
+
+double sulPostoDbRs(const QString &db, const Valori &v, long n, double &somma)
+{
+    const QString conn = DbConn.Apri(db);
+    scDbRs rs;
+    auto t0 = Orologio::now();
+    QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM Righe"), false, 2);
+    const auto inizia = [&] { DbConn.IniziaTransazione(conn); };
+    const auto conferma = [&] { DbConn.ConfermaTransazione(conn); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
+        salvaDueCampi(rs, k, v, i, somma);
+        rs.ProssimoRec(k);
     });
     rs.ChiudiRs(k);
     const double t = banco::secondiDa(t0);
@@ -443,6 +476,33 @@ double modificaLibpq(const std::string &schema, const Valori &v, long n, double 
     return t;
 }
 
+// The rows read whole first (one connection cannot read and write at once row by row), then
+// each saved by its key with a prepared statement.
+double sulPostoLibpq(const std::string &schema, const Valori &v, long n, double &somma)
+{
+    PGconn *c = apriPq(schema);
+    auto t0 = Orologio::now();
+    PQclear(PQprepare(c, "scrivi", "UPDATE Righe SET Qta = $1, Prezzo = $2 WHERE Anno = $3 AND NumReg = $4 AND Riga = $5", 5,
+                      nullptr));
+    PGresult *righe = PQexec(c, "SELECT * FROM Righe");
+    if (PQresultStatus(righe) != PGRES_TUPLES_OK || PQntuples(righe) < n)
+        esci(PQerrorMessage(c));
+    const auto inizia = [&] { pq(c, "BEGIN"); };
+    const auto conferma = [&] { pq(c, "COMMIT"); };
+    banco::aLotti(n, Lotto, inizia, conferma, [&](long i) {
+        const int r = int(i);
+        somma += std::strtod(PQgetvalue(righe, r, 4), nullptr) + PQgetlength(righe, r, 3);
+        const std::string qta = std::to_string(v.qtaD[size_t(i)] + 1);
+        const char *val[5] = {qta.c_str(), v.prezzo[size_t(i)].c_str(), PQgetvalue(righe, r, 0), PQgetvalue(righe, r, 1),
+                              PQgetvalue(righe, r, 2)};
+        scriviPq(c, "scrivi", 5, val);
+    });
+    PQclear(righe);
+    const double t = banco::secondiDa(t0);
+    PQfinish(c);
+    return t;
+}
+
 double leggiOdbc(const QString &connect, double &somma)
 {
     SQLHENV env = SQL_NULL_HENV;
@@ -458,25 +518,25 @@ double leggiOdbc(const QString &connect, double &somma)
     auto t0 = Orologio::now();
     if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR *)"SELECT * FROM Righe", SQL_NTS)))
         esci("ODBC: lettura non riuscita");
-    SQLBIGINT intero = 0;
+    // Every column bound once to a buffer of its own type: each fetch fills them all.
+    SQLBIGINT intero[3] = {};
     SQLWCHAR testo[64];
     double doppio = 0;
     char importo[64];
     SQL_TIMESTAMP_STRUCT data{};
-    SQLLEN ind = 0;
+    SQLLEN ind[7] = {};
+    for (SQLUSMALLINT c = 1; c <= 3; ++c)
+        SQLBindCol(st, c, SQL_C_SBIGINT, &intero[c - 1], 0, &ind[c - 1]);
+    SQLBindCol(st, 4, SQL_C_WCHAR, testo, sizeof testo, &ind[3]);
+    SQLBindCol(st, 5, SQL_C_DOUBLE, &doppio, 0, &ind[4]);
+    SQLBindCol(st, 6, SQL_C_CHAR, importo, sizeof importo, &ind[5]);
+    SQLBindCol(st, 7, SQL_C_TYPE_TIMESTAMP, &data, sizeof data, &ind[6]);
     while (SQL_SUCCEEDED(SQLFetch(st))) {
-        for (SQLUSMALLINT c = 1; c <= 3; ++c) {
-            SQLGetData(st, c, SQL_C_SBIGINT, &intero, 0, &ind);
-            somma += double(intero);
-        }
-        SQLGetData(st, 4, SQL_C_WCHAR, testo, sizeof testo, &ind);
-        somma += double(ind) / sizeof(SQLWCHAR);
-        SQLGetData(st, 5, SQL_C_DOUBLE, &doppio, 0, &ind);
+        somma += double(intero[0]) + double(intero[1]) + double(intero[2]);
+        somma += double(ind[3]) / sizeof(SQLWCHAR);
         somma += doppio;
-        SQLGetData(st, 6, SQL_C_CHAR, importo, sizeof importo, &ind);
         somma += std::strtod(importo, nullptr);
-        SQLGetData(st, 7, SQL_C_TYPE_TIMESTAMP, &data, sizeof data, &ind);
-        somma += ind == SQL_NULL_DATA ? 0 : 1;
+        somma += ind[6] == SQL_NULL_DATA ? 0 : 1;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     const double t = banco::secondiDa(t0);
@@ -521,13 +581,14 @@ int main(int argc, char **argv)
     // What the timed part needs, made first: the values, and a fresh table for writes.
     const Valori v(caso == QLatin1String("lettura") ? 0 : n);
     QString db = pg ? connectPg(schema) : dove;
+    const bool modifica = caso == QLatin1String("modifica") || caso == QLatin1String("sulposto");
     if (caso != QLatin1String("lettura")) {
         if (pg) {
-            riempiPg(schema, caso == QLatin1String("modifica") ? n : 0, 2024);
+            riempiPg(schema, modifica ? n : 0, 2024);
         } else {
             db = dove + QStringLiteral("/%1_%2_%3.db").arg(caso, impl).arg(getpid());
             schemaBanco().creaDatabase(db);
-            if (caso == QLatin1String("modifica"))
+            if (modifica)
                 riempiSqlite(db, n, 2024);
         }
     }
@@ -557,9 +618,18 @@ int main(int argc, char **argv)
         if (impl == QLatin1String("dbrs"))
             t = modificaDbRs(db, v, n, somma);
         else if (impl == QLatin1String("capi"))
-            t = modificaCapi(db, v, n, somma);
+            t = modificaCapi(db, v, n, somma, false);
         else if (impl == QLatin1String("libpq"))
             t = modificaLibpq(schema, v, n, somma);
+        else
+            esci("implementazione sconosciuta");
+    } else if (caso == QLatin1String("sulposto")) {
+        if (impl == QLatin1String("dbrs"))
+            t = sulPostoDbRs(db, v, n, somma);
+        else if (impl == QLatin1String("capi"))
+            t = modificaCapi(db, v, n, somma, true);
+        else if (impl == QLatin1String("libpq"))
+            t = sulPostoLibpq(schema, v, n, somma);
         else
             esci("implementazione sconosciuta");
     } else {

@@ -7,7 +7,7 @@
 #   bench/run.sh [sqlite|pg|all]        (default all; build first with scripts/build.sh)
 #
 # Environment: ORV_BUILD_DIR (build), BENCH_LETTURA rows read (1000000), BENCH_SCRITTURA rows
-# inserted (100000), BENCH_MODIFICA rows edited by key (20000), BENCH_VOLTE runs of each
+# inserted (100000), BENCH_MODIFICA rows edited by key and in place (100000), BENCH_VOLTE runs of each
 # measurement (5).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +17,7 @@ BIN="$BUILD/bench/bench_db"
 MOTORI="${1:-all}"
 LETTURA="${BENCH_LETTURA:-1000000}"
 SCRITTURA="${BENCH_SCRITTURA:-100000}"
-MODIFICA="${BENCH_MODIFICA:-20000}"
+MODIFICA="${BENCH_MODIFICA:-100000}"
 VOLTE="${BENCH_VOLTE:-5}"
 [[ -x "$BIN" ]] || { echo "manca $BIN: compilare prima (scripts/build.sh)" >&2; exit 1; }
 
@@ -66,10 +66,12 @@ if [[ "$MOTORI" != pg ]]; then
   misura sqlite lettura "$CARTELLA/lettura.db" "$LETTURA" 1.5 capi dbrs
   misura sqlite inserimento "$CARTELLA" "$SCRITTURA" 2 capi dbrs
   misura sqlite modifica "$CARTELLA" "$MODIFICA" 2 capi dbrs
+  misura sqlite sulposto "$CARTELLA" "$MODIFICA" 2 capi dbrs
 fi
 if [[ "$MOTORI" != sqlite ]]; then
   "$BIN" riempi pg bench_r "$LETTURA"
   misura pg lettura bench_r "$LETTURA" 1.5 odbc libpq dbrs
   misura pg inserimento bench_w "$SCRITTURA" 1.3 libpq copy dbrs
   misura pg modifica bench_w "$MODIFICA" - libpq dbrs
+  misura pg sulposto bench_w "$MODIFICA" - libpq dbrs
 fi

@@ -102,6 +102,7 @@ void Connessione::chiudiLivelloPerso()
 
 void Connessione::primaDiScrivere()
 {
+    ++m_generazioneDati;
     contaPasso();
     if (transazionePersa())
         transazioneAnnullata();
@@ -150,6 +151,7 @@ void Connessione::inizia()
         if (!d().cursoriStabili())
             leggiCursoriAperti();
         d().inizia();
+        ++m_idTransazione;
     } else
         d().eseguiDiretto(QStringLiteral("SAVEPOINT orv_liv%1").arg(m_livello));
     ++m_livello;
@@ -198,6 +200,7 @@ void Connessione::annulla()
 {
     if (m_livello == 0)
         return;
+    ++m_generazioneDati;
     if (!m_driver)
         chiusa(m_nome);
     if (transazionePersa()) {

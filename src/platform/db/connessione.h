@@ -72,6 +72,21 @@ public:
         }
     }
 
+    // When rows are read: the transaction they were read in and the connection's writes so far.
+    // nienteCambiato() tells whether rows read at that moment still stand as they were read: the
+    // same transaction is open, on an engine where no other connection writes meanwhile, and the
+    // connection has neither written nor undone anything since.
+    struct Istante {
+        unsigned long long transazione = 0;
+        unsigned long long dati = 0;
+    };
+    Istante istante() const { return {m_livello > 0 ? m_idTransazione : 0, m_generazioneDati}; }
+    bool nienteCambiato(const Istante &letto) const
+    {
+        return letto.transazione != 0 && m_livello > 0 && !m_persa && letto.transazione == m_idTransazione
+               && letto.dati == m_generazioneDati && m_driver && m_driver->scrittoreUnico();
+    }
+
     bool cursoriStabili() const;
     void impostaAttesaBlocco(int millisecondi);
 
@@ -118,6 +133,8 @@ private:
     // be saved outside the unit the program believes open.
     bool m_persa = false;
     long long m_righeModificate = 0;
+    unsigned long long m_idTransazione = 0;    // of the outermost transaction, new at each one
+    unsigned long long m_generazioneDati = 0;  // moves at every write and every undo
     QHash<QString, std::shared_ptr<const InfoTabella>> m_schema;
     unsigned long long m_generazioneSchema = 0;
     QHash<QString, std::shared_ptr<FormaRisultato>> m_forme;

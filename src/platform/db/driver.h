@@ -121,6 +121,13 @@ public:
     // after an error (SQLite does on a full disk, for one).
     virtual bool transazioneAperta() const { return true; }
 
+    // Whether a value bound to a "?" compares in a query's WHERE clause exactly as the literal it
+    // stands for (neither carries a type of its own on the engine).
+    virtual bool letteraliLegabili() const { return false; }
+    // Whether a transaction begun with inizia() keeps every other connection from writing until
+    // it ends: a row read inside it changes only by what the connection itself does.
+    virtual bool scrittoreUnico() const { return false; }
+
     // Whether a query's open cursor is unaffected by writes of the same connection. When it is
     // not, the layer reads the rest of every open cursor before a write.
     virtual bool cursoriStabili() const = 0;

@@ -601,6 +601,8 @@ public:
     bool transazioneAperta() const override { return !sqlite3_get_autocommit(m_db); }
 
     bool cursoriStabili() const override { return false; }
+    bool letteraliLegabili() const override { return true; }
+    bool scrittoreUnico() const override { return true; }
     void impostaAttesaBlocco(int ms) override { sqlite3_busy_timeout(m_db, ms); }
 
     QStringList tabelle() override

@@ -77,6 +77,7 @@ void Recordset::adotta(Apertura &&a)
     m_righe = std::move(a.righe);
     m_base = 0;
     m_contaCursore = a.conta;
+    m_letta = a.letta;
     m_cursore = std::move(a.cursore);
     if (m_cursore)
         registra();
@@ -163,12 +164,22 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
     return nuova;
 }
 
+std::optional<TestoLegato> Recordset::legato(const QString &sql, const ParametriSql &parametri) const
+{
+    if (!m_conn->driver().letteraliLegabili())
+        return std::nullopt;
+    return letteraliComeParametri(sql, parametri);
+}
+
 Recordset::Apertura Recordset::apri(const QString &sql, bool modificabile, const ParametriSql &parametri)
 {
     Apertura a;
-    a.cursore = nuovoCursore(sql, modificabile, parametri);
+    const std::optional<TestoLegato> l = legato(sql, parametri);
+    const QString &testo = l ? l->testo : sql;
+    a.letta = m_conn->istante();
+    a.cursore = nuovoCursore(testo, modificabile, l ? l->parametri : parametri);
     a.cursore->esegui();
-    a.forma = formaDi(*a.cursore, sql);
+    a.forma = formaDi(*a.cursore, testo);
     a.conta = a.cursore->righeRisultato();
     if (a.forma->colonne.empty()) {
         a.cursore.reset();
@@ -260,8 +271,9 @@ void Recordset::archivia(long long quante)
                           QStringLiteral("DbRs"));
     }
     QDataStream out(m_archivio.get());
+    // Rows go after every row already there (a row read back moved the file's position).
+    m_archivio->seek(m_archivio->size());
     for (long long i = 0; i < quante; ++i) {
-        m_archivio->seek(m_archivio->size());
         m_posArchivio.push_back(m_archivio->pos());
         const Riga &r = m_righe[size_t(i)];
         out << quint32(r.size());
@@ -352,7 +364,9 @@ void Recordset::rileggiDaCapo()
     dimenticaArchivio();
     // Moving back over a long read: from here on the rows stay.
     m_scartabile = false;
-    m_cursore = nuovoCursore(m_sql, m_modificabile, m_parametri);
+    const std::optional<TestoLegato> l = legato(m_sql, m_parametri);
+    m_letta = m_conn->istante();
+    m_cursore = l ? nuovoCursore(l->testo, m_modificabile, l->parametri) : nuovoCursore(m_sql, m_modificabile, m_parametri);
     m_cursore->esegui();
     m_cursore->colonne();
     const std::vector<InfoColonna> &colonne = m_forma->colonne;
@@ -538,13 +552,9 @@ int Recordset::cercaIndice(const QString &campo) const
     if (trovata >= 0)
         return trovata;
     // Not a column of a table of that name here: the column of that name, when the columns of
-    // that name are all of one table. Callers name the table of the rows they walk and read the
-    // columns a join brings along with it ("OrdVenLiv.Articolo" from the line joined to a level),
-    // so another table's column serves; another occurrence of the same table never does, as it
-    // is another row of that table.
+    // that name are all of one table, and not another occurrence of the very table asked for.
     const auto altraOccorrenza = [&](size_t i) {
-        return altrove(i) && size_t(origine(i)) < f.sorgenti.size() &&
-               stessoNome(f.sorgenti[size_t(origine(i))].tabella, f.sorgenti[size_t(sorgente)].tabella);
+        return altrove(i) && stessoNome(colonne[i].tabella, f.sorgenti[size_t(sorgente)].tabella);
     };
     for (size_t i = 0; i < colonne.size(); ++i) {
         if (!stessoNome(colonne[i].nome, col) || altraOccorrenza(i))

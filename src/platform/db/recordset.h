@@ -23,6 +23,7 @@
 
 #include "platform/db/connessione.h"
 #include "platform/db/criteri.h"
+#include "platform/db/letterali_sql.h"
 #include "platform/db/sorgenti_select.h"
 
 struct FormaRisultato;
@@ -123,11 +124,15 @@ private:
         std::shared_ptr<FormaRisultato> forma;
         std::vector<Riga> righe;
         long long conta = -1;
+        Connessione::Istante letta;
     };
     Apertura apri(const QString &sql, bool modificabile, const ParametriSql &parametri);
     std::shared_ptr<FormaRisultato> formaDi(Istruzione &cursore, const QString &sql);
     void adotta(Apertura &&a);
     std::unique_ptr<Istruzione> nuovoCursore(const QString &sql, bool modificabile, const ParametriSql &parametri) const;
+    // The text and values the engine runs for a query: its compared literals bound where the
+    // engine compares them alike (letterali_sql.h), so that its statement serves every key.
+    std::optional<TestoLegato> legato(const QString &sql, const ParametriSql &parametri) const;
     void registra();
     void chiudiCursore();
     bool leggiUna();
@@ -183,6 +188,7 @@ private:
     size_t m_prossimoRecente = 0;
 
     std::unique_ptr<Istruzione> m_cursore;
+    Connessione::Istante m_letta;    // when the query that gave the rows was run
     int m_idCursore = 0;
     long long m_contaCursore = -1;   // rows of the query when known before the cursor ends
     std::vector<Riga> m_righe;      // the window of rows read, from m_base on

@@ -258,13 +258,16 @@ void Recordset::salvaModifica()
     const Driver &drv = m_conn->driver();
 
     std::vector<Lavoro> lavori = lavoriDiScrittura(s.tabelle, m_scritti);
+    // A row read in the transaction still open, with nothing written or undone since, on an
+    // engine where no one else writes meanwhile, is as it was read: its key alone finds it.
+    const bool comeLetta = m_conn->nienteCambiato(m_letta);
 
     comeUnita(*m_conn, lavori.size() > 1, [&] {
         for (const Lavoro &l : lavori) {
             const Scrittura::Tabella &tab = s.tabelle[size_t(l.tabella)];
             if (!tab.chiaveCompleta)
                 nonAggiornabile(QStringLiteral("la chiave primaria della tabella %1 non è tra i campi letti").arg(tab.info->nome));
-            const ChiavePiano k('U', l.tabella, l.scritte);
+            const ChiavePiano k(comeLetta ? 'K' : 'U', l.tabella, l.scritte);
             auto it = s.piani.find(*k);
             if (it == s.piani.end()) {
                 Scrittura::Piano piano;
@@ -278,7 +281,7 @@ void Recordset::salvaModifica()
                     dove << q(tab.campi[size_t(p)]->nome) + QLatin1String(" = ") + drv.segnaposto(*tab.campi[size_t(p)]);
                     piano.letti.push_back(p);
                 }
-                for (size_t p = 0; p < tab.campi.size(); ++p) {
+                for (size_t p = 0; p < tab.campi.size() && !comeLetta; ++p) {
                     if (std::find(tab.chiave.begin(), tab.chiave.end(), int(p)) != tab.chiave.end())
                         continue;
                     dove << drv.confrontoSicuro(*tab.campi[p], q(tab.campi[p]->nome));
@@ -306,6 +309,10 @@ void Recordset::salvaModifica()
         }
     });
     m_conn->impostaRighe(1);
+    // The rows of one table, each at most once: the save changed only the row that now holds
+    // what was saved, and the others still stand as they were read.
+    if (comeLetta && m_forma->sorgenti.size() == 1 && !m_forma->sorgenti.front().tabella.isEmpty() && lavori.size() == 1)
+        m_letta = m_conn->istante();
     m_scartabile = false;
     // The buffer is not read again before the next edit or new row sets it whole.
     std::swap(riga(m_pos), m_buffer);

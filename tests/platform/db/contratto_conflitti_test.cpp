@@ -37,6 +37,64 @@ TEST_P(Contratto, DueUtentiStessaRigaIlSecondoRiceve3197)
     EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(a); }), ErrNum::RowChanged);
 }
 
+// Inside a transaction a row read there changes only by what its own connection does: a
+// statement of the connection, an undone inner level, another recordset's save, or a save
+// through a join whose other rows show the same table row. Each is still a change (3197).
+TEST_P(Contratto, DentroUnaTransazioneLeModificheDellaStessaConnessioneSono3197)
+{
+    datiBase();
+    const QString art1 = QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'");
+    const auto salva = [&](const QString &k, int giacenza) {
+        return numeroErrore([&] {
+            rs.ModificaRec(k);
+            rs.ScriviCampo(k, QStringLiteral("Giacenza"), giacenza);
+            rs.AggiornaRec(k);
+        });
+    };
+
+    DbConn.IniziaTransazione(m_c);
+    QString a = rs.ApriRs(DbConn, m_c, QString(), art1, false, 2);
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Descrizione = 'Vite corta' WHERE Codice = 'ART1'"));
+    EXPECT_EQ(salva(a, 1), ErrNum::RowChanged);
+    DbConn.AnnullaTransazione(m_c);
+
+    DbConn.IniziaTransazione(m_c);
+    DbConn.IniziaTransazione(m_c);
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Descrizione = 'Vite corta' WHERE Codice = 'ART1'"));
+    rs.RiapriRs(a, art1, 2);
+    DbConn.AnnullaTransazione(m_c);
+    EXPECT_EQ(salva(a, 2), ErrNum::RowChanged);
+    DbConn.AnnullaTransazione(m_c);
+
+    DbConn.IniziaTransazione(m_c);
+    rs.RiapriRs(a, art1, 2);
+    QString b = rs.ApriRs(DbConn, m_c, QString(), art1, false, 2);
+    EXPECT_EQ(salva(a, 3), 0);
+    EXPECT_EQ(salva(b, 4), ErrNum::RowChanged);
+    // Rows of one table, each saved in turn where it stands.
+    QString righe = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 2);
+    for (int n = 1; n <= 3; ++n, rs.ProssimoRec(righe)) {
+        rs.ModificaRec(righe);
+        rs.ScriviCampo(righe, QStringLiteral("QtaEvasa"), n * 10);
+        rs.AggiornaRec(righe);
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("QtaEvasa = Riga * 10")), 3);
+    // Lines 1 and 3 show the same article: saved through line 1, it has changed for line 3.
+    QString join = rs.ApriRs(DbConn, m_c, QString(),
+                             QStringLiteral("SELECT * FROM ProvaRighe INNER JOIN ProvaArticoli ON ProvaArticoli.Codice = "
+                                            "ProvaRighe.Articolo ORDER BY ProvaRighe.Riga"),
+                             false, 2);
+    rs.ModificaRec(join);
+    rs.ScriviCampo(join, QStringLiteral("ProvaArticoli.Prezzo"), 2);
+    rs.AggiornaRec(join);
+    rs.UltimoRec(join);
+    rs.ModificaRec(join);
+    rs.ScriviCampo(join, QStringLiteral("ProvaArticoli.Prezzo"), 3);
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(join); }), ErrNum::RowChanged);
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART1' AND Giacenza = 3 AND Prezzo = 2")), 1);
+}
+
 TEST_P(Contratto, ChiaveDuplicata3022)
 {
     datiBase();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/db/criteri.h"
+#include "platform/db/letterali_sql.h"
 #include "platform/db/schema.h"
 #include "platform/db/tipi.h"
 #include "support/errore_vb.h"
@@ -296,4 +297,48 @@ TEST(Criteri, FuzzSoloErroriDelCriterio)
     }
     // The vocabulary makes valid criteria too, not only refusals.
     EXPECT_GT(letti, quanti / 100);
+}
+
+// The literals a query compares in its WHERE clause become bound values, in text order with the
+// query's own "?"; anything whose meaning a bound value could change stays as it is.
+TEST(LetteraliSql, SoloIConfrontiDelWhere)
+{
+    struct Caso {
+        const char *sql;
+        const char *testo;  // nullptr: the text is run as it is
+        std::vector<Variant> valori;
+    };
+    const Caso casi[] = {
+        {"SELECT * FROM T WHERE Anno = 2024 AND NumReg = 15 AND Cod = 'a''b'",
+         "SELECT * FROM T WHERE Anno = ? AND NumReg = ? AND Cod = ?",
+         {Variant(int32_t(2024)), Variant(int32_t(15)), Variant(QStringLiteral("a'b"))}},
+        {"SELECT * FROM T WHERE A >= 1.5 AND B <> 'x' ORDER BY 1", "SELECT * FROM T WHERE A >= ? AND B <> ? ORDER BY 1",
+         {Variant(1.5), Variant(QStringLiteral("x"))}},
+        // The query's own parameters keep their places among the literals.
+        {"SELECT * FROM T WHERE A = ? AND B = 'k' AND C = ?", "SELECT * FROM T WHERE A = ? AND B = ? AND C = ?",
+         {Variant(int32_t(1)), Variant(QStringLiteral("k")), Variant(int32_t(2))}},
+        // Literals of the select list, of ORDER BY, of IN lists, signed, out of range, or a table's
+        // name: as they are.
+        {"SELECT 'x', 1 AS N FROM T ORDER BY 1", nullptr, {}},
+        {"SELECT * FROM T WHERE A IN (1, 2) AND B = -1 AND C = 3000000000 AND D = 1e3", nullptr, {}},
+        {"SELECT * FROM T WHERE A = 1 UNION SELECT * FROM U WHERE A = 2", nullptr, {}},
+        {"SELECT * FROM T WHERE A = ?1 AND B = 2", nullptr, {}},
+        {"UPDATE T SET A = 1 WHERE B = 2", nullptr, {}},
+        {"SELECT * FROM T WHERE A = 'non chiuso", nullptr, {}},
+    };
+    for (const Caso &c : casi) {
+        ParametriSql propri;
+        if (QString::fromLatin1(c.sql).contains(QLatin1String("C = ?")))
+            propri = {Variant(int32_t(1)), Variant(int32_t(2))};
+        const auto r = letteraliComeParametri(QString::fromLatin1(c.sql), propri);
+        if (!c.testo) {
+            EXPECT_FALSE(r.has_value()) << c.sql;
+            continue;
+        }
+        ASSERT_TRUE(r.has_value()) << c.sql;
+        EXPECT_EQ(r->testo, QString::fromLatin1(c.testo)) << c.sql;
+        ASSERT_EQ(r->parametri.size(), c.valori.size()) << c.sql;
+        for (size_t i = 0; i < c.valori.size(); ++i)
+            EXPECT_TRUE(r->parametri[i].type() == c.valori[i].type() && r->parametri[i] == c.valori[i]) << c.sql << " " << i;
+    }
 }

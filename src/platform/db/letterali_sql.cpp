@@ -1,0 +1,130 @@
+#include "platform/db/letterali_sql.h"
+
+#include <QStringView>
+
+#include "platform/db/lessico_sql.h"
+
+namespace {
+
+using LessicoSql::Token;
+
+bool parola(const QString &s, const Token &t, const char *p)
+{
+    return t.tipo == Token::Tipo::Parola
+           && QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0;
+}
+
+bool simbolo(const QString &s, const Token &t, char c)
+{
+    return t.tipo == Token::Tipo::Simbolo && s[t.inizio] == QLatin1Char(c);
+}
+
+// The value of a literal as the engine would read it; nothing for one that is left as it is
+// (a number with an exponent or out of the Long range, a text with a NUL or a lone half of a
+// surrogate pair, which the engine's text conversion may read otherwise).
+std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
+{
+    const QStringView v = QStringView(s).mid(t.inizio, t.fine - t.inizio);
+    if (t.tipo == Token::Tipo::Testo) {
+        QString testo = v.mid(1, v.size() - 2).toString();
+        testo.replace(QLatin1String("''"), QLatin1String("'"));
+        for (QChar c : testo)
+            if (c.isNull() || c.isSurrogate())
+                return std::nullopt;
+        return Variant(std::move(testo));
+    }
+    int punti = 0;
+    for (QChar c : v) {
+        if (c == QLatin1Char('.'))
+            ++punti;
+        else if (!c.isDigit() || c.unicode() > 0x7f)
+            return std::nullopt;
+    }
+    bool ok = false;
+    if (punti == 0) {
+        const long long n = v.toLongLong(&ok);
+        if (!ok || n > 2147483647LL)
+            return std::nullopt;
+        return Variant(int32_t(n));
+    }
+    if (punti > 1 || v.endsWith(QLatin1Char('.')))
+        return std::nullopt;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<Variant>(Variant(d)) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri)
+{
+    auto token = LessicoSql::scomponi(sql);
+    if (!token || token->empty() || !parola(sql, token->front(), "SELECT"))
+        return std::nullopt;
+    const std::vector<Token> &t = *token;
+    // The WHERE clause of the query itself: from its WHERE to the clause after it.
+    bool inWhere = false;
+    int livello = 0;
+    std::vector<char> legare(t.size(), 0);
+    bool qualcosa = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Token &k = t[i];
+        if (simbolo(sql, k, ':') || simbolo(sql, k, '@') || simbolo(sql, k, '$'))
+            return std::nullopt;
+        if (simbolo(sql, k, '?') && i + 1 < t.size() && t[i + 1].inizio == k.fine && t[i + 1].tipo == Token::Tipo::Numero)
+            return std::nullopt;
+        if (simbolo(sql, k, '(')) {
+            ++livello;
+            continue;
+        }
+        if (simbolo(sql, k, ')')) {
+            --livello;
+            continue;
+        }
+        if (livello == 0 && k.tipo == Token::Tipo::Parola) {
+            for (const char *insiemi : {"UNION", "EXCEPT", "INTERSECT"})
+                if (parola(sql, k, insiemi))
+                    return std::nullopt;
+            if (parola(sql, k, "WHERE")) {
+                inWhere = true;
+                continue;
+            }
+            for (const char *dopo : {"GROUP", "ORDER", "HAVING", "LIMIT", "WINDOW", "OFFSET"})
+                if (parola(sql, k, dopo))
+                    inWhere = false;
+        }
+        // A literal right after a comparison ("=", "<>", "<=", ...) and standing alone there.
+        if (!inWhere || (k.tipo != Token::Tipo::Testo && k.tipo != Token::Tipo::Numero) || i == 0)
+            continue;
+        const Token &prima = t[i - 1];
+        if (!(simbolo(sql, prima, '=') || simbolo(sql, prima, '<') || simbolo(sql, prima, '>')))
+            continue;
+        if (i + 1 < t.size() && (simbolo(sql, t[i + 1], '.') || simbolo(sql, t[i + 1], '(')))
+            continue;
+        if (valoreLetterale(sql, k)) {
+            legare[i] = 1;
+            qualcosa = true;
+        }
+    }
+    if (!qualcosa)
+        return std::nullopt;
+    TestoLegato r;
+    r.testo.reserve(sql.size());
+    size_t propri = 0;
+    int da = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (simbolo(sql, t[i], '?')) {
+            if (propri >= parametri.size())
+                return std::nullopt;  // the engine will say what is missing
+            r.parametri.push_back(parametri[propri++]);
+        } else if (legare[i]) {
+            r.testo += QStringView(sql).mid(da, t[i].inizio - da);
+            r.testo += QLatin1Char('?');
+            da = t[i].fine;
+            r.parametri.push_back(*valoreLetterale(sql, t[i]));
+        }
+    }
+    if (propri != parametri.size())
+        return std::nullopt;
+    r.testo += QStringView(sql).mid(da);
+    return r;
+}

@@ -1,0 +1,20 @@
+// A query that compares its columns with literals in its WHERE clause ("Anno = 2024 AND NumReg =
+// 15"), the program's way of reading a record by its key, as the same text with a "?" for each of
+// those literals and the literals' values bound in their place: a record read again by another
+// key is then one statement, prepared once, on an engine where a bound value and the literal
+// it replaces compare alike.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/db/driver.h"
+
+struct TestoLegato {
+    QString testo;
+    ParametriSql parametri;  // the query's own "?" values and the literals, in text order
+};
+
+// Nothing when the text has no such literal, or is not a query read this way (its own
+// parameters numbered or named, a UNION, a text the reading does not follow).
+std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri);
