@@ -62,7 +62,7 @@ Variant TotMovimento(const QString &base, int16_t anno, int32_t numReg, const QS
 // Takes back the postings of the movement's stored rows of one kind and deletes them, one
 // transaction per row. 0 when every row was undone; otherwise the number of rows that could not
 // be undone (they stay, posted), or NonDisaggiornabile when the header or the rows could not be
-// read (nothing was undone).
+// read (nothing was undone, or what is left could not be counted).
 constexpr int NonDisaggiornabile = -1;
 int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chiaveRighe, const QString &tipo,
                          bool avanzamento, QString &chiaveTes, bool cancella = true, const QString &stato = QStringLiteral("2"),

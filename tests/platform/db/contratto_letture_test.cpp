@@ -152,6 +152,14 @@ TEST_P(Contratto, NomiQualificatiSuUnJoin)
         EXPECT_TRUE(rs.LeggiCampo(k, QString::fromLatin1(c.campo)) == c.atteso) << c.campo << " "
                                                                                   << rs.LeggiCampo(k, QString::fromLatin1(c.campo)).debugText().toStdString();
 
+    // A table the query names by its own name, lacking the column: the query's other table's
+    // (a staged level row reads its line's article under the level table's name).
+    const QString n = rs.ApriRs(DbConn, m_c, QString(),
+                                QStringLiteral("SELECT ProvaRighe.*, ProvaArticoli.Descrizione FROM ProvaRighe INNER JOIN "
+                                               "ProvaArticoli ON ProvaArticoli.Codice = ProvaRighe.Articolo ORDER BY ProvaRighe.Riga"),
+                                false, 2);
+    EXPECT_EQ(rs.LeggiCampo(n, QStringLiteral("ProvaRighe.Descrizione")).text(), QStringLiteral("Vite"));
+
     // A qualified name also finds its column on a recordset of one table.
     QString u = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga, Qta FROM ProvaRighe WHERE Riga = 2"), false, 2);
     EXPECT_EQ(rs.LeggiCampo(u, QStringLiteral("ProvaRighe.Qta")).toDouble(), 8.0);
