@@ -535,18 +535,8 @@ int Recordset::cercaIndice(const QString &campo) const
         for (size_t i = 0; i < colonne.size(); ++i)
             if (origine(i) == sorgente && (stessoNome(colonne[i].colonnaBase, col) || stessoNome(colonne[i].nome, col)))
                 return int(i);
-    // A column of another occurrence of the same table, or of another table when the name is an
-    // alias's, is never the one asked for. A column that a table named by its own name does not
-    // have may come from another table of the query (a level row read under its table's name
-    // takes its line's article from the line's table).
-    const bool perAlias = sorgente >= 0
-                          && !stessoNome(f.sorgenti[size_t(sorgente)].esposto, f.sorgenti[size_t(sorgente)].tabella);
-    const auto altrove = [&](size_t i) {
-        const int o = origine(i);
-        return sorgente >= 0 && o >= 0 && o != sorgente
-               && (perAlias || size_t(o) >= f.sorgenti.size()
-                   || stessoNome(f.sorgenti[size_t(o)].tabella, f.sorgenti[size_t(sorgente)].tabella));
-    };
+    // A column of a query's other table is never the one asked for.
+    const auto altrove = [&](size_t i) { return sorgente >= 0 && origine(i) >= 0 && origine(i) != sorgente; };
     // The table itself: its column, unless the table stands more than once and the columns of
     // that name come from different occurrences, or from occurrences the text does not tell.
     int trovata = -1;
