@@ -5,11 +5,9 @@
 // end is renamed with ".old" so that it is no longer listed.
 //
 // Orders already saved survive a failure; the order in progress is removed. Which orders of a
-// file are in is kept in CaricoOrdFile (the file's content fingerprint and the order's place
-// in it, written in the header's own transaction), so that loading the same file again after a
-// failure, a stop or a crash loads only what is missing, and an order that a crashed run left
-// half-written is removed before it is loaded again. An entry whose order no longer exists
-// (deleted since) is forgotten when the file is loaded again, and the order loaded anew.
+// file are in is kept in the loaded-orders journal (GiornaleCarico), so that loading the same
+// file again after a failure, a stop or a crash loads only what is missing. A file's path is
+// mapped to its local form once, where the run takes it.
 //
 // No window here: the order-loading window owns one CaricaOrdini and plugs its hooks in.
 #pragma once
@@ -19,12 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "orderload/caricatore_tabelle.h"
+#include "orderload/giornale_carico.h"
 #include "orderload/lettore_ordini.h"
+#include "orderload/scrittura_ordine.h"
 #include "orderload/testo_1252.h"
-#include "platform/db/dbrs.h"
 
 // Where the run is in a file; the ".old" rename comes only after the whole load pass.
 namespace FaseFileOrd {
@@ -57,26 +55,8 @@ public:
     bool ContrValidFile(QString &psRiga, const QString &psIdentRiga);
     bool ScriviInTabelle(QString &psRiga, const QString &psIdentRiga);
 
-    // The writers of the load pass.
-    int16_t CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, QString &psRiga);
-    bool InsRigaSpesa(QString &psRiga);
-    bool ElaboraDet(QString &psRiga);
-    bool ElaboraLiv(QString &psRiga);
-    // Writes the order's queued charges and staged rows, saves the order from the staging tables
-    // and releases its lock, all in one transaction: the order is either wholly in or left as its
-    // header's transaction left it (header, lock at its first stage, journal entry), which the
-    // removal of an interrupted order handles. When the save meets another run's work (a
-    // commitment row locked or changed), it is rolled back whole and run again, up to
-    // MaxTentativiSalvataggio times. False after the failure has been shown (the lock stays).
-    bool AggiornaOrd();
-
     // Tells the user that the load stopped; with pbCancTest first removes the order in progress.
     void Ripristina(bool pbCancTest);
-    // Removes every trace of an order of the load: staged rows, lines and levels already moved
-    // into the real tables (with their commitments taken off), charges, header, lock, and its
-    // entry among the file's loaded orders. False after showing the error.
-    bool CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &psRecLock);
-
     // Run flag: 0 idle, 1 running, 2 stop asked (the window's "&Interrompi").
     int16_t miStatoElab = 0;
 
@@ -85,13 +65,8 @@ public:
     // user's settings by LeggiImpostazioni (or at the first file).
     std::unique_ptr<CaricatoreTabelle> Tabelle;
 
-    // Order in progress.
-    int16_t miAnnoOrd = 0;
-    int32_t mlNumRifOrd = 0;
-    QString msRecLock;
-    int32_t mlRigDett = 0;
-    int32_t mlRigaSpesa = 0;
-    QString msKeyTestata;
+    // The order in progress: its header, rows, save and removal.
+    ScritturaOrdine Ordine;
     int16_t miPrimoAnno = 0;
     int32_t mlPrimoNumRif = 0;
     QString msIdentRiga;
@@ -107,11 +82,6 @@ public:
     // The summary of the last table file loaded (shown once the run ends).
     QString RiepilogoTabelle() const;
 
-    // How many times a header insert meeting a duplicate number is retried with a new number.
-    static constexpr int MaxTentativiTestata = 50;
-    // How many times an order's save is run, when another run's work crosses it.
-    static constexpr int MaxTentativiSalvataggio = 10;
-
 private:
     QString conn() const;
     void eventi();
@@ -119,32 +89,10 @@ private:
     void pannello(bool visibile);
 
     bool controlloAzienda(const QString &riga, FileRighe &file);
-    bool rinomina(const QString &da);
-    // Loaded-orders journal of the current file.
-    enum class StatoOrdFile { Nuovo, Caricato, Interrotto };
-    StatoOrdFile statoOrdineFile(int32_t ordine, int16_t &anno, int32_t &numRif);
-    void scriviOrdineFile(int32_t ordine);
-    void cancellaOrdineFile(int16_t anno, int32_t numRif);
-    // The order's charge rows and staged lines and levels wait here until the order is
-    // committed, then go in with its save, in one transaction: a commit per row cost more than
-    // the rest of the load, and the records are read with the window's events running, which
-    // must never happen while a transaction holds the database.
-    struct RigaInAttesa {
-        QString sql;
-        ParametriSql valori;  // bound to the statement's "?" in order
-    };
-    void accodaRiga(QString sql, ParametriSql valori) { m_righeOrdine.push_back({std::move(sql), std::move(valori)}); }
-    // One attempt at the order's transaction (queued rows, save, lock released), ended either
-    // way before it answers; messages are the caller's to hold.
-    enum class EsitoSalvataggio { Salvato, Conflitto, Fallito };
-    EsitoSalvataggio salvaInTransazione();
-    // Reads the order's lock again after a rolled-back attempt; False when it is not there.
-    bool rileggiLock();
+    // Gives the file (`sorgente`, its local path; `da` as the user named it) its ".old" name.
+    bool rinomina(const QString &da, const QString &sorgente);
 
+    GiornaleCarico m_giornale;  // the loaded orders of the file being loaded
     QString m_nomeConn;
-    scDbRs m_rsOrd;  // the window's recordset manager: the header being added
-    QString m_impronta;     // content fingerprint of the file being loaded
-    QString m_fileCorrente;
     int32_t m_ordineFile = 0;  // place of the order in progress among the file's headers
-    std::vector<RigaInAttesa> m_righeOrdine;  // statements of the order in progress not yet run
 };

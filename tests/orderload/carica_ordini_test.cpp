@@ -118,7 +118,7 @@ TEST_P(CaricaOrdiniTest, StopNeverSavesAPartlyReadOrder)
     ScriviFileOrdini(f, OrdineProva(QStringLiteral("uno")) + OrdineProva(QStringLiteral("due")));
     // The user presses "&Interrompi" while the second order is being written.
     c().Eventi = [this] {
-        if (carica->mlNumRifOrd == 2 && carica->mlRigDett == 1)
+        if (carica->Ordine.mlNumRifOrd == 2 && carica->Ordine.mlRigDett == 1)
             carica->miStatoElab = 2;
     };
     EXPECT_FALSE(c().EseguiLista(f));
@@ -140,7 +140,7 @@ TEST_P(CaricaOrdiniTest, OrderLeftHalfWrittenByACrashIsRemovedAndLoadedAgain)
     // The first run ends abruptly in the middle of the second order.
     c();
     carica->Eventi = [this] {
-        if (carica->mlNumRifOrd == 2 && carica->mlRigDett == 1)
+        if (carica->Ordine.mlNumRifOrd == 2 && carica->Ordine.mlRigDett == 1)
             throw std::runtime_error("crash");
     };
     EXPECT_THROW(c().EseguiLista(f), std::runtime_error);

@@ -173,7 +173,7 @@ TEST_P(CaricaTransazioneTest, ASaveThatKeepsMeetingHeldRowsFailsWholeAfterItsAtt
     EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile")), 0);
     nienteInSospeso();
     EXPECT_EQ(valore(QStringLiteral("SELECT nextval('prova_conflitti') AS n"), "n").toLong(),
-              CaricaOrdini::MaxTentativiSalvataggio + 1)
+              ScritturaOrdine::MaxTentativiSalvataggio + 1)
         << "each attempt met the held rows once";
 
     esegui(QStringLiteral("DROP TRIGGER in_uso ON ArticoliProg"));

@@ -89,7 +89,7 @@ TEST_P(FrmCaricOrdTest, StopAsksFirstAndKeepsTheWindowOpen)
     int domande = 0;
     w.Caricamento().Eventi = [&] {
         // The user presses "&Interrompi" in the second order: "No" first, then "Si".
-        if (w.Caricamento().mlNumRifOrd == 2 && domande < 2) {
+        if (w.Caricamento().Ordine.mlNumRifOrd == 2 && domande < 2) {
             messaggi.rispondi({domande == 0 ? 2 : 1});
             w.comStop->click();
             ++domande;
