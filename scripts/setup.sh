@@ -10,6 +10,8 @@ PKGS=(
   postgresql postgresql-common
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 xvfb xauth
+  # The windows' stand-in fonts (Arial's widths) and what scripts/schermate.sh drives the demo with.
+  fontconfig fonts-liberation2 fonts-dejavu-core xdotool
 )
 missing=()
 for p in "${PKGS[@]}"; do

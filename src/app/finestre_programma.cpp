@@ -5,9 +5,10 @@
 #include "maintenance/frm_ricalc_ord.h"
 #include "movements/frm_err_agg_mov.h"
 #include "orderload/frm_caric_ord.h"
+#include "recovery/frm_unlock.h"
 #include "startup/finestre_lavoro.h"
 
-// One line per subsystem window; the rest of the eight names stay stand-ins until built.
+// One line per subsystem window.
 void RegistraFinestreProgramma()
 {
     InstallaFrmErrAggOrd();
@@ -16,4 +17,7 @@ void RegistraFinestreProgramma()
     RegistraFinestraLavoro(QStringLiteral("frmRicalcAcq"), [] { return new FrmRicalcAcq; });
     RegistraFinestraLavoro(QStringLiteral("frmCancOrdini"), [] { return new FrmCancOrdini; });
     RegistraFinestraLavoro(QStringLiteral("frmCaricOrd"), [] { return new FrmCaricOrd; });
+    RegistraFinestraLavoro(QStringLiteral("frmUnLockOrdVen"), [] { return new FrmUnLock(Famiglia::Vendite); });
+    RegistraFinestraLavoro(QStringLiteral("frmUnLockPrev"), [] { return new FrmUnLock(Famiglia::Preventivi); });
+    RegistraFinestraLavoro(QStringLiteral("frmUnLockOrdAcq"), [] { return new FrmUnLock(Famiglia::Acquisti); });
 }

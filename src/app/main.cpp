@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/finestre_programma.h"
+#include "platform/ui/caratteri.h"
 #include "startup/avvio.h"
 #include "startup/chiusura.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvordini"));
     QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
+    Caratteri::applicaPredefinito();
     RegistraFinestreProgramma();
     Main();
     // A close that ended the program during start-up has no running loop to end.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/frm_risvid.h"
+#include "platform/ui/caratteri.h"
 #include "platform/ui/puntatore.h"
 #include "platform/ui/schermo.h"
 
@@ -41,18 +42,14 @@ FrmErrAgg::FrmErrAgg(const QString &nome, std::span<const PostoErrAgg> campi, bo
     labErrore = new QLabel(QStringLiteral("Errore durante il disaggiornamento"), this);
     labErrore->setObjectName(QStringLiteral("labErrore"));
     labErrore->setGeometry(Schermo::pixel(1980), Schermo::pixel(4260), Schermo::pixel(5955), Schermo::pixel(375));
-    QFont f = labErrore->font();
-    f.setPointSizeF(13.5);
-    labErrore->setFont(f);
+    labErrore->setFont(Caratteri::font(13.5));
     LabMsgErr = etichettaValore(this, QStringLiteral("LabMsgErr"), 120, 4740, 8955, 945, messaggioInBlu);
     LabMsgErr->setWordWrap(true);
-    f.setPointSizeF(12);
-    LabMsgErr->setFont(f);
+    LabMsgErr->setFont(Caratteri::font(12));
     comPresegui = new QPushButton(QStringLiteral("Prosegui"), this);
     comPresegui->setObjectName(QStringLiteral("comPresegui"));
     comPresegui->setGeometry(Schermo::pixel(3840), Schermo::pixel(5880), Schermo::pixel(1455), Schermo::pixel(495));
-    f.setPointSizeF(13.5);
-    comPresegui->setFont(f);
+    comPresegui->setFont(Caratteri::font(13.5));
     connect(comPresegui, &QPushButton::clicked, this, &QDialog::accept);
     double scala = -2;
     ApplicaRisVid(this, 0, scala);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <cmath>
 #include <vector>
@@ -182,6 +183,25 @@ double ApplicaRisVid(QWidget *finestra, int soloCalcolo, double &fattore)
     if (finestra)
         AdattaControlli(finestra, f);
     return f;
+}
+
+void PosizionaFinestra(QWidget *finestra)
+{
+    static const char *const kCentrata = "orvCentrata";
+    if (!finestra || finestra->isMaximized() || finestra->isFullScreen())
+        return;
+    if (finestra->testAttribute(Qt::WA_Moved) && !finestra->property(kCentrata).toBool())
+        return;
+    // A window laid out by a layout takes its size when first shown: take it now.
+    if (QLayout *l = finestra->layout())
+        l->activate();
+    if (!finestra->testAttribute(Qt::WA_Resized))
+        finestra->adjustSize();
+    const DatiSchermo d = Schermo::dati();
+    const QRect u = d.disponibile.isValid() ? d.disponibile : d.geometria;
+    const QSize s = finestra->frameGeometry().size();
+    finestra->move(u.x() + std::max(0, (u.width() - s.width()) / 2), u.y() + std::max(0, (u.height() - s.height()) / 2));
+    finestra->setProperty(kCentrata, true);
 }
 
 void AdattaControlli(QWidget *finestra, double fattore)

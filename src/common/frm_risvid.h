@@ -19,3 +19,7 @@ long AltezzaUtile();
 double ApplicaRisVid(QWidget *finestra, int soloCalcolo, double &fattore);
 // Scales the window and its controls by the factor.
 void AdattaControlli(QWidget *finestra, double fattore);
+// Where a window opens once it has its size: a window placed by its design (moved before its
+// load) keeps that place, which the adaptation never changes; any other is centred on the
+// usable screen, again at every load.
+void PosizionaFinestra(QWidget *finestra);

@@ -62,7 +62,7 @@ QWidget *frmConn()
 // A message box with an OK button, no icon, under the application's title.
 void messaggioOk(const QString &testo)
 {
-    msgCom(testo, QStringLiteral("OK"), Variant::missing(), Variant::missing(), QApplication::applicationName());
+    msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), QApplication::applicationName());
 }
 }  // namespace
 
@@ -141,6 +141,7 @@ void ScaricaFrm(QWidget *frm, bool senzaAvviso, bool adatta)
                 frm->setProperty("odRisVidVal", applicato);
         });
     }
+    ignora([&] { PosizionaFinestra(frm); });
 }
 
 QString UnisciCaption(const QString &caption, const Variant &secondo)

@@ -30,7 +30,7 @@ extern std::function<void()> chiudi;
 // switch "RO" of osParam into oiAbilRW. With adatta the window's screen factor starts at 1.
 void CaricaFrm(QWidget *frm, bool leggiRO, bool senzaAvviso, bool adatta, const QString &esclusioni);
 // Last step of the load: window state from the settings, loading notice closed (unless
-// senzaAvviso), screen adaptation (with adatta).
+// senzaAvviso), screen adaptation (with adatta), then the window's place (PosizionaFinestra).
 void ScaricaFrm(QWidget *frm, bool senzaAvviso, bool adatta);
 
 // caption & " - " & (second part, or the company description when it is missing).

@@ -141,7 +141,7 @@ int cercaSostituisci(int &keyCode, int shift, QWidget *frm)
         });
     } else {
         ignora([] {
-            msgCom(QStringLiteral("Testo non trovato"), QStringLiteral("OK"), Variant::missing(), Variant::missing(),
+            msgCom(QStringLiteral("Testo non trovato"), QStringLiteral("&Ok"), Variant::missing(), Variant::missing(),
                    QApplication::applicationName());
         });
     }

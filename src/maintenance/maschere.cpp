@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui/caratteri.h"
 #include "platform/ui/controlli.h"
 
 namespace Maschere {
@@ -25,10 +26,7 @@ QLabel *etichettaTitolo(QWidget *padre, const QString &nome, const QString &test
     l->setObjectName(nome);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    QFont f = l->font();
-    f.setPointSizeF(punti);
-    f.setBold(true);
-    l->setFont(f);
+    l->setFont(Caratteri::font(punti, true));
     posiziona(l, r);
     return l;
 }

@@ -151,7 +151,7 @@ Variant AggMovimentoDaApp(int16_t anno, int32_t numReg, scDbRs &rs, const QStrin
         return Variant(int32_t(numeroErrore(e)));
     }
 
-    RigaInTransazione riga{avanz, testo, 1};
+    RigaInTransazione riga{avanz, testo, 1, false};
     CicloRighe ciclo(rs, chiaveRighe, sqlRighe, !dett, dett ? QStringLiteral("MovMagDettApp") : QStringLiteral("MovMagLivApp"));
     ciclo.riapriAncora(chiaveDest, sqlDest);
     long esito = 0;
@@ -208,8 +208,9 @@ int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chia
     Q_UNUSED(avanzamento);
     Q_UNUSED(stato);
     Q_UNUSED(modoErrore);
+    // Rows that could not even be read were not undone: that is a failure, not "nothing to do".
     if (ApriTestMov(anno, numReg, rs, chiaveTes).toLong() > 0)
-        return 0;
+        return NonDisaggiornabile;
     const bool dett = uguale(tipo, "D");
     AvanzElab &avanz = goInElabMov();
     const QString testo = testoAvanz(QStringLiteral("Disaggiornamento movimenti in corso: "), dett);
@@ -223,15 +224,16 @@ int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chia
         MsgErrore();
         ErroriIgnorati err;
         err([&] { avanz.Termina(true); });
-        return 0;
+        return NonDisaggiornabile;
     }
     RigaInTransazione riga{avanz, testo, 0};
     const QString tabella = dett ? QStringLiteral("MovMagDett") : QStringLiteral("MovMagLiv");
     CicloRighe ciclo(rs, chiaveRighe, sql, !dett, tabella);
-    int falliti = 0;
+    int falliti = NonDisaggiornabile;
+    long esito = 0;
     ErroriIgnorati err;
     err([&] {
-        ciclo.esegui(riga, chiaveTes, QStringLiteral("Errore durante il Disaggiornamento"), [&] {
+        esito = ciclo.esegui(riga, chiaveTes, QStringLiteral("Errore durante il Disaggiornamento"), [&] {
             double base = -1;
             QString modo;
             AggRigaMovimento(QStringLiteral("D"), false, rs, chiaveTes, chiaveRighe, tipo, base, modo);
@@ -241,12 +243,16 @@ int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chia
     });
     if (err.pending())
         MsgErrore(Variant(err.descrizione()), Variant(int32_t(err.numero())));
-    // What is left of the movement's rows of the kind could not be undone.
+    // What is left of the movement's rows of the kind could not be undone; when that cannot be
+    // read, the undo is not known to be complete.
     ErroriIgnorati fine;
     fine([&] {
         if (cancella) {
             rs.RiapriRs(chiaveRighe, sql, Variant(int32_t(TipoRs::Modificabile)));
             falliti = rs.ContaRec(chiaveRighe);
+        } else {
+            // The rows stay either way: only whether the pass went through is known.
+            falliti = esito != 0 || err.pending() ? NonDisaggiornabile : 0;
         }
     });
     fine([&] { avanz.Termina(true); });

@@ -53,7 +53,10 @@ LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Vari
 void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
                       const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart)
 {
-    if (!uguale(testo(rs, chiaveRighe, QStringLiteral("Articoli.ArtMag")), "S"))
+    // Only a stock article is posted; an article whose stock flag was never set (Null) is not
+    // known to be anything else, and its row is posted like a stock article's.
+    const Variant artMag = rs.LeggiCampoNull(chiaveRighe, QStringLiteral("Articoli.ArtMag"));
+    if (!artMag.isNull() && !uguale(artMag.text(), "S"))
         return;
     const QString tipoMov = testo(rs, chiaveTes, QStringLiteral("MagCausali.TipoMov"));
     if (uguale(tipoMov, "O") || uguale(tipoMov, "D"))

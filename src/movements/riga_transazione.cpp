@@ -35,7 +35,8 @@ bool RigaInTransazione::esegui(const std::function<void()> &passi,
         const QString riga = bloccati ? QStringLiteral("Dati bloccati tentativo n. ") : QStringLiteral("Dati modificati tentativo n. ");
         if (tentativo < 10) {
             ++tentativo;
-            avanz.ImpostaTesto(testo + QStringLiteral("\r\n") + riga + QString::number(tentativo));
+            avanz.ImpostaTesto(testo + QStringLiteral("\r\n") + riga
+                               + QString::number(bloccati || modificatiDopoIncremento ? tentativo : tentativo - 1));
             continue;
         }
         const QString domanda = (bloccati ? QStringLiteral("Dati in uso da altri: RIPROVARE")

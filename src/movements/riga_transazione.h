@@ -13,6 +13,9 @@ struct RigaInTransazione {
     AvanzElab &avanz;
     QString testo;          // progress text of the loop
     int tentativoIniziale;  // 1 for the posting (ten tries), 0 for the undo (eleven)
+    // The attempt shown for a row changed by another user: the counter after the increment (as
+    // for a locked row) or before it (the posting).
+    bool modificatiDopoIncremento = true;
 
     // True when the row's transaction was committed; false when it was rolled back and left
     // (the user said no, or the error was shown through `mostraErrore`).

@@ -36,6 +36,37 @@ struct Clessidra0 {
     ~Clessidra0() { Clessidra(false); }
 };
 
+// The stage the movement's lock shows now; empty when the key names no lock row.
+QString statoLock(const QString &chiaveLock)
+{
+    QString stato;
+    ErroriIgnorati err;
+    err([&] {
+        if (goRsLock)
+            stato = goRsLock->LeggiCampo(chiaveLock, QStringLiteral("Stato")).text();
+    });
+    return stato;
+}
+
+// Takes an existing movement's rows out: the postings of its level rows, then of its detail
+// rows, taken back and the rows deleted one transaction at a time; then what the undo does not
+// reach, having nothing posted (a row whose article is not in the archive), and the serials and
+// lots. False when a row could not be undone or the rows could not be read: the movement keeps
+// what was not taken out, and the lock its stage, for a later run to go on.
+bool togliRigheEsistenti(int16_t anno, int32_t numReg, bool avanzamento)
+{
+    scDbRs rs;
+    QString chiaveRighe, chiaveTes;
+    if (DisaggiornaMovimento(anno, numReg, rs, chiaveRighe, QStringLiteral("L"), avanzamento, chiaveTes) != 0)
+        return false;
+    if (DisaggiornaMovimento(anno, numReg, rs, chiaveRighe, QStringLiteral("D"), avanzamento, chiaveTes) != 0)
+        return false;
+    rs.ChiudiTutti();
+    for (const char *t : {"MovMagLiv", "MovMagDett", "MovMagMatr", "MovMagRintraccia"})
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from ") + QString::fromLatin1(t) + filtroMov(anno, numReg));
+    return true;
+}
+
 }  // namespace
 
 bool AggiornaMovimento(int16_t anno, int32_t numReg, bool avanzamento, bool esistente, QString &chiaveLock,
@@ -43,17 +74,12 @@ bool AggiornaMovimento(int16_t anno, int32_t numReg, bool avanzamento, bool esis
 {
     Clessidra0 clessidra;
     if (!saltaPulizia) {
-        if (esistente) {
-            // A movement posted before: its postings are taken back as its rows are deleted.
-            if (!stadio(chiaveLock, "2"))
+        // An existing movement's lock at "3" tells that a run of this save had taken the old rows
+        // out and begun posting the staged ones: the rows in the real tables are then its own.
+        if (esistente && statoLock(chiaveLock) != QLatin1String("3")) {
+            if (!stadio(chiaveLock, "2") || !togliRigheEsistenti(anno, numReg, avanzamento))
                 return false;
-            scDbRs rs;
-            QString chiaveRighe, chiaveTes;
-            int falliti = DisaggiornaMovimento(anno, numReg, rs, chiaveRighe, QStringLiteral("L"), avanzamento, chiaveTes);
-            falliti += DisaggiornaMovimento(anno, numReg, rs, chiaveRighe, QStringLiteral("D"), avanzamento, chiaveTes);
-            if (falliti > 0)
-                return false;
-        } else if (!stadio(chiaveLock, "B")) {
+        } else if (!esistente && !stadio(chiaveLock, "B")) {
             return false;
         }
         // The rows already in the real tables of a new movement are those a run of this save

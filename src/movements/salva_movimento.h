@@ -20,8 +20,10 @@ AvanzElab &goInElabMov();
 
 // Creates the header of a new movement in the fiscal year of the registration date, under the
 // next free number, and takes its lock (kind "M", stage "0") as a child of the parent document.
-// False, with the reason shown, when the date lies outside the years the company works in, the
-// header cannot be written or the lock cannot be taken (the header is then removed again).
+// Header and lock are written in one transaction: both or neither. False, with the reason
+// shown, when the date lies outside the years the company works in or the lock cannot be taken
+// (nothing is then left of the movement, and `chiaveLock` is emptied); an error that stops the
+// header reaches the caller, with nothing written either.
 bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &dataReg, int32_t numPadre, scDbRs &rs,
                     int32_t &numReg, int16_t &anno, QString &utenteLock, QString &chiaveTes, const QString &causale,
                     const QString &magProv, const QString &magDest, const QString &gruppo, const QString &mastro,
@@ -33,7 +35,12 @@ bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &da
 // Saves the movement from staging under its lock (held under `chiaveLock`). True when every
 // staged row was posted and moved, the serials and lots copied and the unload values set;
 // false leaves the lock at the stage reached and the unfinished rows in staging, for a
-// later run to finish.
+// later run to finish. A new movement (lock handed at "3") keeps the rows already in its real
+// tables: they are those an interrupted run of this save posted. An existing movement
+// (`esistente`) ends with exactly its staged rows: at stage "2" its old rows' postings are
+// taken back and its old rows, serials and lots deleted, then at "3" the staged rows posted.
+// Its lock is handed at any stage but "3", which tells a run again after an interruption
+// that the old rows are already out. Either save can be run again with the same arguments.
 bool AggiornaMovimento(int16_t anno, int32_t numReg, bool avanzamento, bool esistente, QString &chiaveLock,
                        bool saltaPulizia);
 
@@ -53,7 +60,10 @@ Variant AggMovimentoDaApp(int16_t anno, int32_t numReg, scDbRs &rs, const QStrin
 Variant TotMovimento(const QString &base, int16_t anno, int32_t numReg, const QString &suffisso);
 
 // Takes back the postings of the movement's stored rows of one kind and deletes them, one
-// transaction per row. The number of rows that could not be undone (they stay, posted).
+// transaction per row. 0 when every row was undone; otherwise the number of rows that could not
+// be undone (they stay, posted), or NonDisaggiornabile when the header or the rows could not be
+// read (nothing was undone).
+constexpr int NonDisaggiornabile = -1;
 int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chiaveRighe, const QString &tipo,
                          bool avanzamento, QString &chiaveTes, bool cancella = true, const QString &stato = QStringLiteral("2"),
                          int modoErrore = 0);

@@ -5,7 +5,9 @@
 #include "movements/campi_mov.h"
 #include "movements/salva_movimento.h"
 #include "platform/messaggi.h"
+#include "platform/msgbox.h"
 #include "programma/globals.h"
+#include "startup/transazioni.h"
 
 using namespace mov;
 
@@ -15,6 +17,27 @@ namespace {
 constexpr int kTentativiDuplicato = 100;
 // A connection call that failed is tried again a few times.
 constexpr int kTentativiConnessione = 10;
+
+// Takes back an attempt at the header and its lock.
+void annulla(bool &aperta)
+{
+    ErroriIgnorati err;
+    if (aperta)
+        err([] { AnnullaTrans(); });
+    aperta = false;
+}
+
+// After the last attempt failed: the header recordset closed and the lock row let go of,
+// without deleting it (when not taken, it is another's); both keys emptied.
+void lascia(scDbRs &rs, QString &chiaveTes, QString &chiaveLock)
+{
+    ErroriIgnorati err;
+    err([&] { rs.ChiudiRs(chiaveTes); });
+    chiaveTes.clear();
+    if (goRsLock && !chiaveLock.isEmpty())
+        err([&] { goRsLock->ChiudiRs(chiaveLock); });
+    chiaveLock.clear();
+}
 }  // namespace
 
 bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &dataReg, int32_t numPadre, scDbRs &rs,
@@ -32,6 +55,7 @@ bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &da
                QStringLiteral("&Ok"));
         return false;
     }
+    const QString varie = QString::number(annoPadre) + QLatin1Char('-') + QString::number(numPadre);
     int tentativi = 0;
     for (;;) {
         ++tentativi;
@@ -70,40 +94,51 @@ bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &da
         scrivi("Note", Variant(QString()));
         if (!speseTesto.isEmpty())
             scrivi("ImportoSpese", Variant(UtilLib.ValDbl(Variant(speseTesto))));
+        // The header and its lock are one unit: a header without its lock would be a movement
+        // that no lock lists and no window recovers. Messages wait until the transaction is
+        // over, so that no user is kept waiting on it.
+        bool aperta = false;
+        int16_t esitoLock = EsitoLock::Errore;
         try {
+            IniziaTrans();
+            aperta = true;
             rs.AggiornaRec(chiaveTes);
-            break;
+            bool nuovo = true;
+            QString gest = gestione;
+            QString varieLetto = varie;
+            esitoLock = LockDati(QStringLiteral("0"), QStringLiteral("M"), anno, numReg, nuovo, false, chiaveLock,
+                                 QStringLiteral("Movimenti di magazzino"), utenteLock, gest, varieLetto, false, tipoPadre,
+                                 annoPadre, numPadre, 0);
+            if (esitoLock == EsitoLock::Preso) {
+                // The lock routine leaves a new lock's Varie empty: the parent it belongs to is
+                // written here.
+                goRsLock->ModificaRec(chiaveLock);
+                goRsLock->ScriviCampo(chiaveLock, QStringLiteral("Varie"), Variant(varie));
+                goRsLock->AggiornaRec(chiaveLock);
+                ConfermaTrans();
+                break;
+            }
         } catch (const VbError &e) {
+            annulla(aperta);
             const long n = UtilLib.NumErrore(e.numero());
             if (n == ErrNum::DuplicateKey && tentativi < kTentativiDuplicato)
                 continue;
             if (n == ErrNum::ServerCallFailed && tentativi < kTentativiConnessione)
                 continue;
+            lascia(rs, chiaveTes, chiaveLock);
             throw;
         }
-    }
-    rs.VaiUltModif(chiaveTes);
-
-    bool nuovo = true;
-    QString gest = gestione;
-    const QString varie = QString::number(annoPadre) + QLatin1Char('-') + QString::number(numPadre);
-    QString varieLetto = varie;
-    const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("M"), anno, numReg, nuovo, true, chiaveLock,
-                                   QStringLiteral("Movimenti di magazzino"), utenteLock, gest, varieLetto, false, tipoPadre,
-                                   annoPadre, numPadre, 0);
-    if (esito != 0) {
-        // A header without its lock would be a movement nobody can save or recover: it goes
-        // again (the lock routine has told the user why).
-        ErroriIgnorati err;
-        err([&] { rs.CancellaRec(chiaveTes); });
+        annulla(aperta);
+        // Refused as a duplicate or by a failed connection call: tried again like the header.
+        if (esitoLock == EsitoLock::Duplicato && tentativi < kTentativiConnessione)
+            continue;
+        // The lock was not taken (held by another, or refused): nothing of the movement stays.
+        lascia(rs, chiaveTes, chiaveLock);
+        MsgBox(QStringLiteral("Movimenti di magazzino") + QStringLiteral(" è in uso") + QStringLiteral("\r\n")
+                   + QStringLiteral("Impossibile effettuare variazioni"),
+               MsgBoxStile::Critico | MsgBoxStile::Ok);
         return false;
     }
-    // The lock routine leaves a new lock's Varie empty: the parent it belongs to is written here.
-    ErroriIgnorati err;
-    err([&] {
-        goRsLock->ModificaRec(chiaveLock);
-        goRsLock->ScriviCampo(chiaveLock, QStringLiteral("Varie"), Variant(varie));
-        goRsLock->AggiornaRec(chiaveLock);
-    });
+    rs.VaiUltModif(chiaveTes);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/percorsi.h"
+#include "platform/ui/caratteri.h"
 #include "platform/ui/codici_tasti.h"
 #include "platform/ui/schermo.h"
 #include "platform/utillib.h"
@@ -39,13 +40,8 @@ QLabel *etichetta(QWidget *padre, const char *nome, const QString &testo, QRect 
     l->setObjectName(QLatin1String(nome));
     l->setGeometry(r);
     l->setAlignment(al | Qt::AlignVCenter);
-    if (punti > 0 || grassetto) {
-        QFont f = l->font();
-        if (punti > 0)
-            f.setPointSizeF(punti);
-        f.setBold(grassetto);
-        l->setFont(f);
-    }
+    if (punti > 0 || grassetto)
+        l->setFont(Caratteri::font(punti > 0 ? punti : Caratteri::PuntiProgetto, grassetto));
     return l;
 }
 

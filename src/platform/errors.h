@@ -25,6 +25,7 @@ constexpr long RowLocked = 3260;
 constexpr long UnrecognisedFormat = 3343;
 constexpr long NoCurrentRecord = 3021;
 constexpr long ItemNotFound = 3265;
+constexpr long AmbiguousField = 3079;
 constexpr long RelatedRecordRequired = 3201;
 constexpr long RequiredField = 3314;
 constexpr long ValidationRule = 3317;

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include "platform/ui/caratteri.h"
 #include "platform/ui/schermo.h"
 
 namespace {
@@ -63,9 +64,7 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     if (!titolo.isMissing() && !titolo.isNull())
         f->setWindowTitle(titolo.text());
     if (!dimFont.isMissing() && dimFont.isNumeric() && dimFont.toDouble() > 0) {
-        QFont font = f->LabMsgElab->font();
-        font.setPointSizeF(dimFont.toDouble());
-        f->LabMsgElab->setFont(font);
+        f->LabMsgElab->setFont(Caratteri::font(dimFont.toDouble(), f->LabMsgElab->font().bold()));
     }
     f->setWindowFlag(Qt::WindowStaysOnTopHint, opzione(primoPiano, false));
     if (!posFinestra.isMissing() && posFinestra.isNumeric() && posFinestra.toDouble() == 2) {
@@ -85,9 +84,7 @@ void AvanzElab::ImpostaOpzioni(const Variant &conteggio, const Variant &barra, c
     m_conteggio = opzione(conteggio, m_conteggio);
     m_barra = opzione(barra, m_barra);
     if (m_frm && !dimFont.isMissing() && dimFont.isNumeric() && dimFont.toDouble() > 0) {
-        QFont font = m_frm->LabMsgElab->font();
-        font.setPointSizeF(dimFont.toDouble());
-        m_frm->LabMsgElab->setFont(font);
+        m_frm->LabMsgElab->setFont(Caratteri::font(dimFont.toDouble(), m_frm->LabMsgElab->font().bold()));
     }
     aggiorna();
 }

@@ -56,6 +56,17 @@ const VoceFinestra VociFinestre[] = {
     {"frmCaricOrd", "frmCaricOrd", &gfrmCaricOrd, nullptr},
 };
 
+// The instance of a request's window is made on first use; its launch kind is written before
+// every opening.
+FrmLavoro *preparaIstanza(const VoceFinestra &v, QPointer<FrmLavoro> &istanza)
+{
+    if (!istanza)
+        istanza = creaFinestra(QString::fromLatin1(v.classe));
+    if (v.tipoLancio)
+        istanza->setProperty("osTipoLancio", QString::fromLatin1(v.tipoLancio));
+    return istanza;
+}
+
 bool aiutoVisibile() { return gfrmAiuto && gfrmAiuto->isVisible(); }
 
 FrmAiuto *finestraAiuto()
@@ -162,6 +173,25 @@ Esito riattiva(int posizione, const QString &nomeFinestra, bool &differito, cons
 
 }  // namespace
 
+QStringList RichiesteFinestreLavoro()
+{
+    QStringList out;
+    for (const VoceFinestra &v : VociFinestre)
+        out << QString::fromLatin1(v.richiesta);
+    return out;
+}
+
+FrmLavoro *NuovaFinestraLavoro(const QString &richiesta)
+{
+    for (const VoceFinestra &v : VociFinestre) {
+        if (testoUguale(richiesta.trimmed(), QString::fromLatin1(v.richiesta))) {
+            QPointer<FrmLavoro> nuova;
+            return preparaIstanza(v, nuova);
+        }
+    }
+    return nullptr;
+}
+
 void RegistraFinestraLavoro(const QString &classe, CreaFinestraLavoro crea)
 {
     costruttori().insert(classe.toLower(), std::move(crea));
@@ -214,10 +244,7 @@ void ApriFrmDaNome(const QString &richiesta, bool pbModoLancio, const QString &o
         if (nome.isEmpty() || !testoUguale(nome, QString::fromLatin1(v.richiesta)))
             continue;
         QPointer<FrmLavoro> &istanza = *v.istanza;
-        if (!istanza)
-            istanza = creaFinestra(QString::fromLatin1(v.classe));
-        if (v.tipoLancio)
-            istanza->setProperty("osTipoLancio", QString::fromLatin1(v.tipoLancio));
+        preparaIstanza(v, istanza);
         AttivaFrm(istanza, nome, pbModoLancio, osKeySec, osKeyLancia, osKeySecLancia, osParamLancia);
         return;
     }

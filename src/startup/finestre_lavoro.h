@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "common/frm_lavoro.h"
@@ -32,6 +33,12 @@ extern QPointer<FrmLavoro> gfrmCaricOrd;
 // registers its maker; until then a stand-in window of that name is made.
 using CreaFinestraLavoro = std::function<FrmLavoro *()>;
 void RegistraFinestraLavoro(const QString &classe, CreaFinestraLavoro crea);
+// The request texts the opener knows, one for each window it opens.
+QStringList RichiesteFinestreLavoro();
+// A new instance of the window a request names, prepared as the opener prepares it (its launch
+// kind) but not loaded and not held as the program's instance; nullptr for an unknown request.
+// It lets every window be opened by one loop (the layout tests, the screenshots).
+FrmLavoro *NuovaFinestraLavoro(const QString &richiesta);
 // Deletes every instance (tests: a fresh program for each case).
 void DistruggiFinestreLavoro();
 

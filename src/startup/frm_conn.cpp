@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "platform/ui/caratteri.h"
 #include "platform/ui/finestre.h"
 #include "platform/ui/schermo.h"
 
@@ -26,10 +27,7 @@ QLabel *etichetta(QWidget *padre, const char *nome, const QString &testo, int al
     l->setObjectName(QString::fromLatin1(nome));
     l->setGeometry(rettangolo(3660, alto, 2955, 435));
     l->setAlignment(Qt::AlignCenter);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    l->setFont(f);
+    l->setFont(Caratteri::font(punti, grassetto, QStringLiteral("Arial")));
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->hide();
     return l;
@@ -74,10 +72,7 @@ FrmConn::FrmConn() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     txtNomeDb->setReadOnly(true);
     txtNomeDb->setAlignment(Qt::AlignCenter);
     txtNomeDb->setFocusPolicy(Qt::NoFocus);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(12);
-    f.setBold(true);
-    txtNomeDb->setFont(f);
+    txtNomeDb->setFont(Caratteri::font(12, true));
     QPalette pt = txtNomeDb->palette();
     pt.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     txtNomeDb->setPalette(pt);

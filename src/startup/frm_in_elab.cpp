@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "platform/ui/caratteri.h"
 #include "platform/ui/finestre.h"
 #include "platform/ui/schermo.h"
 #include "common/frm_help.h"
@@ -42,10 +43,7 @@ QLabel *etichetta(QWidget *padre, const char *nome, const QString &testo, const 
     l->setObjectName(QString::fromLatin1(nome));
     l->setGeometry(r);
     l->setAlignment(Qt::AlignCenter);
-    QFont f = l->font();
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    l->setFont(f);
+    l->setFont(Caratteri::font(punti, grassetto));
     if (bordo)
         l->setFrameStyle(QFrame::Box | QFrame::Plain);
     return l;

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
@@ -17,6 +16,8 @@
 
 #include "platform/msgbox.h"
 #include "platform/ui/codici_tasti.h"
+#include "platform/ui/controlli.h"
+#include "platform/ui/caratteri.h"
 #include "platform/ui/finestre.h"
 #include "platform/ui/puntatore.h"
 #include "platform/ui/schermo.h"
@@ -43,11 +44,23 @@ constexpr int kDistanza = 290;   // between the message and the buttons, and bel
 constexpr int kFondo = 150;      // below the buttons
 constexpr int kSpazioBottoni = 400;
 
+// The message that msgCom is showing: while it is open, msgCom answers 0.
 QPointer<FrmMsgCom> &aperta()
 {
     static QPointer<FrmMsgCom> f;
     return f;
 }
+
+// Every message window open now, the newest last (a box of the message-box seam may open over
+// a message of msgCom).
+QList<QPointer<FrmMsgCom>> &tutteAperte()
+{
+    static QList<QPointer<FrmMsgCom>> l;
+    return l;
+}
+
+// Room a title needs beside its text in the title bar (the window's icon and the bar's edges).
+constexpr int kMarginiTitolo = 1200;
 
 QString titoloApplicazione()
 {
@@ -103,6 +116,7 @@ FrmMsgCom::~FrmMsgCom()
     Finestre::rimuovi(this);
     if (aperta() == this)
         aperta() = nullptr;
+    tutteAperte().removeAll(QPointer<FrmMsgCom>(this));
 }
 
 QPushButton *FrmMsgCom::creaBottone(int indice)
@@ -122,7 +136,19 @@ QPushButton *FrmMsgCom::comEsegui(int indice) const
     return indice >= 0 && indice < m_com.size() ? m_com[indice] : nullptr;
 }
 
-FrmMsgCom *FrmMsgCom::corrente() { return aperta(); }
+FrmMsgCom *FrmMsgCom::corrente()
+{
+    auto &l = tutteAperte();
+    l.removeAll(QPointer<FrmMsgCom>());
+    return l.isEmpty() ? nullptr : l.last().data();
+}
+
+int FrmMsgCom::larghezzaTitolo(const QString &titolo)
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(titolo) + pixel(kMarginiTitolo);
+}
 
 void FrmMsgCom::Form_Load()
 {
@@ -168,8 +194,15 @@ int FrmMsgCom::msgCom(const RichiestaMsg &r)
 {
     if (aperta())
         return 0;
+    return mostraNuova(r, true);
+}
+
+int FrmMsgCom::mostraNuova(const RichiestaMsg &r, bool condivisa)
+{
     auto *f = new FrmMsgCom();
-    aperta() = f;
+    if (condivisa)
+        aperta() = f;
+    tutteAperte() << f;
     int risultato = 0;
     try {
         f->Form_Load();
@@ -189,7 +222,6 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     // 3. Button width.
     if (!r.widthCom.isMissing() && r.widthCom.isNumeric())
         m_com[0]->resize(pixel(r.widthCom.toDouble()), m_com[0]->height());
-    const double W = tw(m_com[0]->width());
     const double H = tw(m_com[0]->height());
 
     // 4. Width from the screen; the border is what the frame adds around the client area.
@@ -199,10 +231,23 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     double larghezza = larghezzaSchermo * r.largForm / 100.0;
     resize(pixel(larghezza - bordoL), height());
 
-    // 5. Buttons.
+    // 5. Buttons. A button is never narrower than its caption needs: every button takes the
+    // width of the widest caption when the given width would cut one.
+    const int n = r.numeroBottoni();
+    {
+        QStringList didascalie{r.com1};
+        if (n >= 2)
+            didascalie << r.com2.text();
+        if (n >= 3)
+            didascalie << r.com3.text();
+        int serve = m_com[0]->width();
+        for (const QString &d : didascalie)
+            serve = std::max(serve, Controlli::larghezzaPerTesto(m_com[0], d));
+        m_com[0]->resize(serve, m_com[0]->height());
+    }
+    const double W = tw(m_com[0]->width());
     m_com[0]->setText(r.com1);
     double T = W + kSpazioBottoni;
-    const int n = r.numeroBottoni();
     if (n >= 2) {
         m_com << creaBottone(1);
         m_com[1]->setText(r.com2.text());
@@ -220,8 +265,7 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
 
     // 7. Font size.
     if (!r.fontSize.isMissing() && r.fontSize.isNumeric()) {
-        QFont f = LabMessaggio->font();
-        f.setPointSizeF(r.fontSize.toDouble());
+        const QFont f = Caratteri::font(r.fontSize.toDouble());
         LabMessaggio->setFont(f);
         txtMessaggio->setFont(f);
     }
@@ -230,7 +274,9 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     LabMessaggio->setWordWrap(false);
     LabMessaggio->setText(r.testo);
     LabMessaggio->adjustSize();
-    const double L = tw(LabMessaggio->width()) + r.latiForm;
+    // A window narrower than its title would cut the title: the title counts as a line of the
+    // message.
+    const double L = std::max(double(tw(LabMessaggio->width()) + r.latiForm), double(tw(larghezzaTitolo(windowTitle()))));
     const double clienteL = tw(width());
     bool perBottoni = false;
     if (T > L) {
@@ -355,52 +401,49 @@ int MsgErrore(const Variant &pvError, const Variant &pverr, const QString &psMsg
 
 // ---- The real windows behind the seams ----------------------------------------------------
 
+int FrmMsgCom::msgBox(const RichiestaMsg &r) { return mostraNuova(r, false); }
+
 namespace {
-int mostraMsgBox(const RichiestaMsgBox &r)
+// The captions of a message box's buttons and the answer each gives.
+struct BottoneMsgBox {
+    const char *didascalia;
+    int risposta;
+};
+
+QList<BottoneMsgBox> bottoniMsgBox(int stile)
 {
     using namespace MsgBoxStile;
-    QMessageBox box;
-    box.setWindowTitle(r.titolo.isEmpty() ? titoloApplicazione() : r.titolo);
-    box.setText(QString(r.testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    switch (icona(r.stile)) {
-    case Critico: box.setIcon(QMessageBox::Critical); break;
-    case Domanda: box.setIcon(QMessageBox::Question); break;
-    case Esclamativo: box.setIcon(QMessageBox::Warning); break;
-    case Informazione: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct Voce {
-        QMessageBox::StandardButton qt;
-        int risposta;
-    };
-    QList<Voce> voci;
-    switch (bottoni(r.stile)) {
-    case OkAnnulla: voci = {{QMessageBox::Ok, MsgBoxRisposta::Ok}, {QMessageBox::Cancel, MsgBoxRisposta::Annulla}}; break;
+    switch (bottoni(stile)) {
+    case OkAnnulla: return {{"&Ok", MsgBoxRisposta::Ok}, {"&Annulla", MsgBoxRisposta::Annulla}};
     case InterrompiRiprovaIgnora:
-        voci = {{QMessageBox::Abort, MsgBoxRisposta::Interrompi}, {QMessageBox::Retry, MsgBoxRisposta::Riprova},
-                {QMessageBox::Ignore, MsgBoxRisposta::Ignora}};
-        break;
-    case SiNoAnnulla:
-        voci = {{QMessageBox::Yes, MsgBoxRisposta::Si}, {QMessageBox::No, MsgBoxRisposta::No},
-                {QMessageBox::Cancel, MsgBoxRisposta::Annulla}};
-        break;
-    case SiNo: voci = {{QMessageBox::Yes, MsgBoxRisposta::Si}, {QMessageBox::No, MsgBoxRisposta::No}}; break;
-    case RiprovaAnnulla:
-        voci = {{QMessageBox::Retry, MsgBoxRisposta::Riprova}, {QMessageBox::Cancel, MsgBoxRisposta::Annulla}};
-        break;
-    default: voci = {{QMessageBox::Ok, MsgBoxRisposta::Ok}}; break;
+        return {{"&Interrompi", MsgBoxRisposta::Interrompi}, {"&Riprova", MsgBoxRisposta::Riprova},
+                {"&Ignora", MsgBoxRisposta::Ignora}};
+    case SiNoAnnulla: return {{"&Sì", MsgBoxRisposta::Si}, {"&No", MsgBoxRisposta::No}, {"&Annulla", MsgBoxRisposta::Annulla}};
+    case SiNo: return {{"&Sì", MsgBoxRisposta::Si}, {"&No", MsgBoxRisposta::No}};
+    case RiprovaAnnulla: return {{"&Riprova", MsgBoxRisposta::Riprova}, {"&Annulla", MsgBoxRisposta::Annulla}};
+    default: return {{"&Ok", MsgBoxRisposta::Ok}};
     }
-    QMessageBox::StandardButtons insieme;
-    for (const Voce &v : voci)
-        insieme |= v.qt;
-    box.setStandardButtons(insieme);
-    box.setDefaultButton(voci.first().qt);
-    const int premuto = box.exec();
-    for (const Voce &v : voci)
-        if (v.qt == premuto)
-            return v.risposta;
-    // Closed by Esc or the window's close box: the cancel answer when the set has one.
-    for (const Voce &v : voci)
+}
+
+// A box of the message-box seam, shown in the program's message window (no icon: the window
+// has none), under its title or the application's.
+int mostraMsgBox(const RichiestaMsgBox &r)
+{
+    const QList<BottoneMsgBox> voci = bottoniMsgBox(r.stile);
+    RichiestaMsg m;
+    m.testo = r.testo;
+    m.com1 = QString::fromUtf8(voci[0].didascalia);
+    if (voci.size() >= 2)
+        m.com2 = Variant(QString::fromUtf8(voci[1].didascalia));
+    if (voci.size() >= 3)
+        m.com3 = Variant(QString::fromUtf8(voci[2].didascalia));
+    if (!r.titolo.isEmpty())
+        m.titolo = Variant(r.titolo);
+    const int premuto = FrmMsgCom::msgBox(m);
+    if (premuto >= 1 && premuto <= voci.size())
+        return voci[premuto - 1].risposta;
+    // Closed without a button: the cancel answer when the set has one.
+    for (const BottoneMsgBox &v : voci)
         if (v.risposta == MsgBoxRisposta::Annulla || v.risposta == MsgBoxRisposta::No)
             return v.risposta;
     return voci.first().risposta;
@@ -412,6 +455,9 @@ QString mostraInput(const RichiestaInput &r)
     d.setWindowTitle(r.titolo.isEmpty() ? titoloApplicazione() : r.titolo);
     d.setLabelText(QString(r.prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     d.setTextValue(r.predefinito);
+    // The program's captions, as in its message window.
+    d.setOkButtonText(QStringLiteral("&Ok"));
+    d.setCancelButtonText(QStringLiteral("&Annulla"));
     return d.exec() == QDialog::Accepted ? d.textValue() : QString();
 }
 

@@ -1,9 +1,10 @@
 // The shared message window frmMsgCom: a message with one to three buttons, shown modally,
 // answering the 1-based number of the button pressed (0 when another message is showing).
 // It is created afresh for every message and released after it. At start-up it is installed
-// as the handler of the message seam (platform/messaggi.h), together with the real input box,
-// file dialog and system message box, so engines keep calling the seam.
-// MsgErrfrm shows an error in it, MsgErrore in the system message box.
+// as the handler of the message seam (platform/messaggi.h), together with the real input box
+// and file dialog, so engines keep calling the seam. The boxes of the message-box seam
+// (platform/msgbox.h) are shown in this window too, with the program's captions for their
+// buttons, so every question and notice looks alike. MsgErrfrm and MsgErrore show an error.
 #pragma once
 
 #include <QDialog>
@@ -22,8 +23,13 @@ class FrmMsgCom : public QDialog {
 public:
     // The window's method msgCom: lays the message out, shows it and answers the button.
     static int msgCom(const RichiestaMsg &richiesta);
-    // The window showing a message now (nullptr when none): tests press its buttons.
+    // A box of the message-box seam in a window of its own (the shared message may be open
+    // under it): the 1-based number of the button pressed, 0 when closed otherwise.
+    static int msgBox(const RichiestaMsg &richiesta);
+    // The newest message window open now (nullptr when none): tests press its buttons.
     static FrmMsgCom *corrente();
+    // Width in pixels a window needs so that its title is not cut in the title bar.
+    static int larghezzaTitolo(const QString &titolo);
 
     QPushButton *comEsegui(int indice) const;
     int numeroBottoni() const { return int(m_com.size()); }
@@ -41,6 +47,7 @@ private:
     FrmMsgCom();
     ~FrmMsgCom() override;
     void Form_Load();
+    static int mostraNuova(const RichiestaMsg &r, bool condivisa);
     int mostra(const RichiestaMsg &r);
     void ComEsegui_Click(int indice);
     QPushButton *creaBottone(int indice);

@@ -5,6 +5,7 @@
 
 #include "common/frm_standard.h"
 #include "platform/errors.h"
+#include "platform/ui/caratteri.h"
 #include "platform/ui/finestre.h"
 #include "startup/chiusura.h"
 
@@ -24,9 +25,7 @@ frmPrincipale::frmPrincipale()
     setGeometry(4575 / TwipPerPixel, 3885 / TwipPerPixel, 4095 / TwipPerPixel, 615 / TwipPerPixel);
 
     lblChiusura->setObjectName(QStringLiteral("lblChiusura"));
-    QFont font(QStringLiteral("MS Sans Serif"), 24);
-    font.setBold(true);
-    lblChiusura->setFont(font);
+    lblChiusura->setFont(Caratteri::font(24, true));
     lblChiusura->adjustSize();
 
     timChiudi->setObjectName(QStringLiteral("timChiudi"));

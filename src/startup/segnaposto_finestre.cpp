@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/menu/menu_client.h"
+#include "platform/ui/schermo.h"
 #include "platform/variant.h"
 #include "startup/finestre_lavoro.h"
 
@@ -86,15 +87,24 @@ FrmLavoro *CreaFinestraSegnaposto(const QString &classe)
                                  QStringLiteral("Ricalcolo Progressivi Ordinato Fornitori"));
     if (c == QLatin1String("frmcancordini"))
         return new FrmCancOrdiniSegnaposto;
+    // The recovery windows stand in with their own size and place.
+    const auto recupero = [](FrmSegnaposto *f) {
+        const QRect r = Schermo::rettangolo(165, 330, 11715, 8040);
+        f->move(r.topLeft());  // the window's outer corner, as a design place is
+        f->resize(r.size());
+        return f;
+    };
     if (c == QLatin1String("frmunlockordven"))
-        return new FrmSegnaposto(QStringLiteral("frmUnLockOrdVen"), QStringLiteral("Gestioni Ordini Vendita Interrotti"),
-                                 QStringLiteral("Gestioni Ordini Vendita Interrotti"));
+        return recupero(new FrmSegnaposto(QStringLiteral("frmUnLockOrdVen"),
+                                          QStringLiteral("Gestioni Ordini Vendita Interrotti"),
+                                          QStringLiteral("Gestioni Ordini Vendita Interrotti")));
     if (c == QLatin1String("frmunlockprev"))
-        return new FrmSegnaposto(QStringLiteral("frmUnLockPrev"), QStringLiteral("Gestioni Preventivi Interrotti"),
-                                 QStringLiteral("Gestioni Preventivi Interrotti"));
+        return recupero(new FrmSegnaposto(QStringLiteral("frmUnLockPrev"), QStringLiteral("Gestioni Preventivi Interrotti"),
+                                          QStringLiteral("Gestioni Preventivi Interrotti")));
     if (c == QLatin1String("frmunlockordacq"))
-        return new FrmSegnaposto(QStringLiteral("frmUnLockOrdAcq"), QStringLiteral("Gestioni Ordini Acquisto Interrotti"),
-                                 QStringLiteral("Gestioni Ordini Acquisto Interrotti"));
+        return recupero(new FrmSegnaposto(QStringLiteral("frmUnLockOrdAcq"),
+                                          QStringLiteral("Gestioni Ordini Acquisto Interrotti"),
+                                          QStringLiteral("Gestioni Ordini Acquisto Interrotti")));
     if (c == QLatin1String("frmcaricord"))
         return new FrmCaricOrdSegnaposto;
     return nullptr;

@@ -53,6 +53,39 @@ TEST_P(PostaRiga, LoadsAndUnloadsMoveTheirColumnsAndDates)
     }
 }
 
+// Only a stock article posts; an article whose stock flag is Null is posted all the same.
+TEST_P(PostaRiga, ArticlesPostByTheirStockFlagAndANullFlagDoesNotStopTheRow)
+{
+    struct Caso {
+        const char *nome;
+        const char *artMag;  // nullptr: Null
+        double qtaCarico;
+    };
+    const Caso casi[] = {
+        {"stock", "S", 10},
+        {"stock, lower case", "s", 10},
+        {"flag never set", nullptr, 10},
+        {"not a stock article", "N", 0},
+        {"empty flag", "", 0},
+    };
+    causale(Causale{QStringLiteral("CA")});
+    int num = 0;
+    for (const Caso &c : casi) {
+        ++num;
+        const QString art = QStringLiteral("ART%1").arg(num);
+        articolo(art);
+        esegui(QStringLiteral("UPDATE Articoli SET ArtMag = ")
+               + (c.artMag ? QStringLiteral("'%1'").arg(QLatin1String(c.artMag)) : QStringLiteral("NULL"))
+               + QStringLiteral(" WHERE Articolo = ") + UtilLib.SqlVal(Variant(art), 8));
+        testata(num, QStringLiteral("CA"), kMarzo);
+        RigaMov r;
+        r.articolo = art;
+        rigaApp(num, r);
+        posta(num, QStringLiteral("A"), true);
+        EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), art), c.qtaCarico) << c.nome;
+    }
+}
+
 TEST_P(PostaRiga, TransferUnloadsTheOriginAndLoadsTheDestination)
 {
     Causale cau{QStringLiteral("TR"), QStringLiteral("S"), QStringLiteral("+")};

@@ -110,7 +110,46 @@ protected:
     {
         return valore(QStringLiteral("Select count(*) from ") + tabella).toLong();
     }
-    QString stato() { return valore(QStringLiteral("Select Stato from LockGest Where Tipo = 'M'")).text(); }
+    QString stato(int numReg = 1)
+    {
+        return valore(QStringLiteral("Select Stato from LockGest Where Tipo = 'M' And NumReg = %1").arg(numReg)).text();
+    }
+    // Rewrites the stage of the lock held under chiaveLock.
+    void stadioLock(const char *s)
+    {
+        bool nuovo = false;
+        QString utente, gestione, varie;
+        ASSERT_EQ(LockDati(QString::fromLatin1(s), QString(), 0, 0, nuovo, false, chiaveLock, QStringLiteral("Il movimento"),
+                           utente, gestione, varie),
+                  0);
+    }
+    // A movement saved before: the three lines, levels, serials and lot of prepara() posted, and
+    // a description line without article; its lock handed back at "0", as an edit of it holds it.
+    void salvato(int numReg = 1)
+    {
+        prepara(numReg);
+        ASSERT_TRUE(AggiornaMovimento(2024, numReg, true, false, chiaveLock, false));
+        esegui(QStringLiteral("INSERT INTO MovMagDett (Anno, NumReg, RigLiv, RigReg, Descrizione) VALUES (2024, %1, 9, 9, 'Nota')")
+                   .arg(numReg));
+        stadioLock("0");
+    }
+    // New content of a saved movement: its first line with 4 units, the variant's line with one
+    // level of 3, a serial and no lot.
+    void nuovoContenuto(int numReg = 1)
+    {
+        RigaMov r;
+        r.qta = 4;
+        r.valEuro = 20;
+        rigaApp(numReg, r);
+        r.rigLiv = 2;
+        r.articolo = QStringLiteral("T1");
+        r.qta = 3;
+        r.valEuro = 15;
+        rigaApp(numReg, r);
+        livelloApp(numReg, 2, QStringLiteral("S"), QStringLiteral("~ç~"), 3, 15);
+        esegui(QStringLiteral("INSERT INTO MovMagMatrApp (Anno, NumReg, RigLiv, Progr, Matricola) VALUES (2024, %1, 1, 1, 'SN9')")
+                   .arg(numReg));
+    }
     // Every figure of the progressives and costs, row by row.
     QStringList foto()
     {
@@ -267,20 +306,267 @@ TEST_P(SalvaMovimento, InterruptedAtEveryWriteThenRecoveredPostsExactlyOnce)
     EXPECT_GT(e.scritture, 30) << e.riepilogo().toStdString();
 }
 
-// A menu whose reading of one parameter lets another user act at that very moment.
+// An existing movement saved again ends with exactly its staged rows: the old rows' postings
+// taken back, the old rows, serials and lots gone (a description line without article too),
+// the staged rows posted once.
+TEST_P(SalvaMovimento, AnExistingMovementEndsWithExactlyItsStagedRows)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(int)> staging;
+        long dett, liv, matr, rintraccia;
+    };
+    const Caso casi[] = {
+        {"nothing staged", [](int) {}, 0, 0, 0, 0},
+        {"staged serials, no staged lot rows",
+         [this](int num) {
+             RigaMov r;
+             r.qta = 4;
+             r.valEuro = 20;
+             rigaApp(num, r);
+             esegui(QStringLiteral("INSERT INTO MovMagMatrApp (Anno, NumReg, RigLiv, Progr, Matricola) VALUES (2024, %1, 1, 1, 'SN9')")
+                        .arg(num));
+         },
+         1, 0, 1, 0},
+        {"new lines and levels", [this](int num) { nuovoContenuto(num); }, 2, 1, 1, 0},
+        {"the same lines again", [this](int num) { mettiInStaging(num); }, 3, 2, 2, 1},
+    };
+    int num = 0;
+    for (const Caso &c : casi) {
+        ++num;
+        salvato(num);
+        c.staging(num);
+        EXPECT_TRUE(AggiornaMovimento(2024, num, true, true, chiaveLock, false)) << c.nome;
+        EXPECT_EQ(stato(num), QStringLiteral("3")) << c.nome;
+        const QString dove = QStringLiteral(" Where NumReg = %1").arg(num);
+        EXPECT_EQ(conta(QStringLiteral("MovMagDett") + dove), c.dett) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("MovMagLiv") + dove), c.liv) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("MovMagMatr") + dove), c.matr) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("MovMagRintraccia") + dove), c.rintraccia) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")) + conta(QStringLiteral("MovMagLivApp"))
+                      + conta(QStringLiteral("MovMagMatrApp")) + conta(QStringLiteral("MovMagRintracciaApp")),
+                  0)
+            << c.nome;
+        // The progressives are those of the rows every movement now holds: nothing of an old row.
+        EXPECT_EQ(ProgressiviDaRicalcolare(gsNomeConn), QStringList()) << c.nome;
+        SbloccaDati(chiaveLock, true);
+    }
+    EXPECT_TRUE(errori.empty());
+}
+
+// An undo that cannot read the movement's header or its rows has undone nothing, and says so;
+// the save of an existing movement stops there, its lock at the undo's stage, and goes through
+// once the movement can be read again.
+TEST_P(SalvaMovimento, AnUndoThatCannotReadTheMovementIsAFailure)
+{
+    salvato();
+    nuovoContenuto();
+    const QStringList prima = foto();
+    const struct {
+        const char *nome;
+        const char *tabella;
+    } casi[] = {{"header", "MagCausali"}, {"rows", "Articoli"}};
+    for (const auto &c : casi) {
+        const QString tabella = QString::fromLatin1(c.tabella);
+        esegui(QStringLiteral("ALTER TABLE ") + tabella + QStringLiteral(" RENAME TO Nascosta"));
+        {
+            scDbRs rs;
+            QString chiaveRighe, chiaveTes;
+            EXPECT_EQ(DisaggiornaMovimento(2024, 1, rs, chiaveRighe, QStringLiteral("D"), true, chiaveTes), NonDisaggiornabile)
+                << c.nome;
+        }
+        EXPECT_FALSE(AggiornaMovimento(2024, 1, true, true, chiaveLock, false)) << c.nome;
+        esegui(QStringLiteral("ALTER TABLE Nascosta RENAME TO ") + tabella);
+        EXPECT_EQ(stato(), QStringLiteral("2")) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 4) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 2) << c.nome;
+        EXPECT_EQ(foto(), prima) << c.nome;
+    }
+    EXPECT_TRUE(AggiornaMovimento(2024, 1, true, true, chiaveLock, false));
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 2);
+    EXPECT_EQ(ProgressiviDaRicalcolare(gsNomeConn), QStringList());
+}
+
+// The save of an existing movement under the crash harness, recovered by running the same save
+// again: the old rows' postings taken back once, the staged rows posted once, nothing else left.
+TEST_P(SalvaMovimento, AnExistingMovementInterruptedAtEveryWriteThenRecovered)
+{
+    const auto salva = [this](const QString &, const QString &) {
+        QString chiave, utente, gestione, varie;
+        bool nuovo = true;
+        if (LockDati(QStringLiteral("0"), QStringLiteral("M"), 2024, 1, nuovo, false, chiave, QStringLiteral("Il movimento"),
+                     utente, gestione, varie, true) != EsitoLock::Preso)
+            return;
+        if (AggiornaMovimento(2024, 1, true, true, chiave, false))
+            SbloccaDati(chiave, true);
+    };
+    // What an uninterrupted save leaves, on the test's own database.
+    salvato();
+    nuovoContenuto();
+    ASSERT_TRUE(AggiornaMovimento(2024, 1, true, true, chiaveLock, false));
+    SbloccaDati(chiaveLock, true);
+    const QStringList riferimento = foto();
+    const QString propria = nome;
+
+    OperazioneInterrompibile op;
+    op.nome = "salvataggio movimento esistente";
+    op.fixture = [&](const QString &c) {
+        nome = gsNomeConn = c;
+        datiDitta();
+        datiMovimento();
+        salvato();
+        nuovoContenuto();
+        nome = gsNomeConn = propria;
+    };
+    op.esegui = salva;
+    op.recupera = salva;
+    op.pulisci = [this] {
+        chiaveLock.clear();
+        goRsLock.reset();
+    };
+    op.invarianti = [&](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        for (const auto &[tabella, righe] : {std::pair{"MovMagDett", 2}, {"MovMagLiv", 1}, {"MovMagMatr", 1}, {"MovMagRintraccia", 0}})
+            if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabella)); n != righe)
+                rotti << QStringLiteral("%1 righe in %2 invece di %3").arg(n).arg(QLatin1String(tabella)).arg(righe);
+        rotti << ProgressiviDaRicalcolare(c);
+        if (foto() != riferimento)
+            rotti << QStringLiteral("progressivi o costi diversi da un salvataggio non interrotto");
+        return rotti;
+    };
+    // The new movement's save above is proven with a dropped connection too; here a failed write
+    // and the program ending, and on PostgreSQL 12 points spread over the save, keep the run short.
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita}, 12);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 20) << e.riepilogo().toStdString();
+}
+
+// A new header and its lock under the crash harness: after an interruption at any write there
+// is either a header with its lock or neither.
+TEST_P(SalvaMovimento, AHeaderAndItsLockAreWrittenTogether)
+{
+    const QString propria = nome;
+    OperazioneInterrompibile op;
+    op.nome = "testata movimento";
+    op.fixture = [&](const QString &c) {
+        nome = gsNomeConn = c;
+        datiDitta();
+        datiMovimento();
+        testata(1, QStringLiteral("CA"), VbDate::fromYmd(2024, 2, 1));
+        nome = gsNomeConn = propria;
+    };
+    op.esegui = [this](const QString &, const QString &) {
+        scDbRs rs;
+        int32_t numReg = 0;
+        int16_t anno = 0;
+        QString utente, chiaveTes;
+        CreaTestMovMag(QStringLiteral("3"), 2024, VbDate::fromYmd(2024, 5, 2), 1234, rs, numReg, anno, utente, chiaveTes,
+                       QStringLiteral("CA"), QStringLiteral("M1"), {}, QStringLiteral("05"), QStringLiteral("01"),
+                       QStringLiteral("0009"), {}, QStringLiteral("Euro"), QStringLiteral("O"), QStringLiteral("B"), 1, {}, 0,
+                       chiaveLock, Variant::missing());
+    };
+    op.pulisci = [this] {
+        chiaveLock.clear();
+        goRsLock.reset();
+    };
+    op.invarianti = [](const QString &c, const QString &) {
+        QStringList rotti;
+        const long long senzaLock = Conta(c, QStringLiteral(
+            "SELECT COUNT(*) FROM MovMagTes t WHERE NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Tipo = 'M' "
+            "AND l.Anno = t.Anno AND l.NumReg = t.NumReg) AND t.NumReg <> 1"));
+        const long long senzaTestata = Conta(c, QStringLiteral(
+            "SELECT COUNT(*) FROM LockGest l WHERE l.Tipo = 'M' AND NOT EXISTS (SELECT 1 FROM MovMagTes t "
+            "WHERE t.Anno = l.Anno AND t.NumReg = l.NumReg)"));
+        if (senzaLock != 0)
+            rotti << QStringLiteral("%1 testate senza lock").arg(senzaLock);
+        if (senzaTestata != 0)
+            rotti << QStringLiteral("%1 lock senza testata").arg(senzaTestata);
+        if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE COALESCE(Varie, '') <> '2024-1234'")); n != 0)
+            rotti << QStringLiteral("%1 lock senza il padre").arg(n);
+        return rotti;
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GE(e.scritture, 3) << e.riepilogo().toStdString();
+}
+
+// A menu whose reading of one parameter, which a row being posted reads once in each attempt,
+// lets another user act at that very moment: once (gancio), or at every reading, told its
+// count (adOgniLettura).
 class MenuConGancio : public MenuFinto {
 public:
     std::function<void()> gancio;
+    std::function<void(int)> adOgniLettura;
+    int letture = 0;
     Variant LeggiParam(const QString &chiave, const Variant &predefinito) override
     {
-        if (gancio && chiave == QLatin1String("Mag.AggForArt")) {
-            auto g = std::move(gancio);
-            gancio = nullptr;
-            g();
+        if (chiave == QLatin1String("Mag.AggForArt")) {
+            if (gancio) {
+                auto g = std::move(gancio);
+                gancio = nullptr;
+                g();
+            }
+            if (adOgniLettura)
+                adOgniLettura(++letture);
         }
         return MenuFinto::LeggiParam(chiave, predefinito);
     }
 };
+
+// A row changed by another user meanwhile is tried again at once, and the progress shows the
+// attempt: the posting the counter before it is raised, the undo after it.
+TEST_P(SalvaMovimento, ARowChangedMeanwhileIsRetriedShowingTheAttempt)
+{
+    MenuConGancio m;
+    m.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+    impostaMenuClient(&m);
+    esegui(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaCarico) "
+                          "VALUES (2024, 'M2', 'A1', '~ç~', '~ç~', 1)"));
+    testata(1, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, 1));
+    rigaApp(1, RigaMov{});
+    bool nuovo = true;
+    QString utente, gestione, varie;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 1, nuovo, false, chiaveLock,
+                       QStringLiteral("Il movimento"), utente, gestione, varie),
+              0);
+    // The progressive row the attempt has read is changed under it in its first two attempts.
+    QStringList testi;
+    m.adOgniLettura = [&](int n) {
+        if (n <= 2)
+            esegui(QStringLiteral("UPDATE ArticoliProg SET QtaScarico = QtaScarico + 1"));
+        if (n >= 2)
+            testi << goInElabMov().testo();
+    };
+    struct Caso {
+        const char *nome;
+        std::function<void()> esegui;
+        double qtaCarico;
+    };
+    const Caso casi[] = {
+        {"posting", [&] { EXPECT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false)); }, 11},
+        {"undo",
+         [&] {
+             scDbRs rs;
+             QString chiaveRighe, chiaveTes;
+             EXPECT_EQ(DisaggiornaMovimento(2024, 1, rs, chiaveRighe, QStringLiteral("D"), true, chiaveTes), 0);
+         },
+         1},
+    };
+    for (const Caso &c : casi) {
+        testi.clear();
+        m.letture = 0;
+        c.esegui();
+        ASSERT_EQ(testi.size(), 2) << c.nome;
+        EXPECT_TRUE(testi[0].endsWith(QStringLiteral("\r\nDati modificati tentativo n. 1"))) << c.nome << ": " << testi[0].toStdString();
+        EXPECT_TRUE(testi[1].endsWith(QStringLiteral("\r\nDati modificati tentativo n. 2"))) << c.nome << ": " << testi[1].toStdString();
+        EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2")), c.qtaCarico) << c.nome;
+        EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaScarico"), QStringLiteral("M2")), 0) << c.nome;
+    }
+    EXPECT_TRUE(errori.empty());
+    impostaMenuClient(&menu);
+}
 
 // Two users post the same article: the second one's row is read before the first one's posting
 // is committed and written after it. Neither update is lost. (A SQLite write transaction holds
@@ -412,7 +698,7 @@ TEST_P(SalvaMovimento, HeaderGetsTheNextFreeNumberOfItsYearAndALock)
     EXPECT_EQ(valore(QStringLiteral("Select AutMan from MovMagTes Where NumReg = 2")).text(), QStringLiteral("A"));
     EXPECT_EQ(valore(QStringLiteral("Select Varie from LockGest Where Tipo = 'M' And NumReg = 2")).text(),
               QStringLiteral("2024-1234"));
-    EXPECT_EQ(stato(), QStringLiteral("0"));
+    EXPECT_EQ(stato(2), QStringLiteral("0"));
     EXPECT_EQ(valore(QStringLiteral("Select PadreNumReg from LockGest Where Tipo = 'M'")).toLong(), 1234);
 
     // A date outside the years the company works in creates nothing, and says why.
@@ -423,6 +709,17 @@ TEST_P(SalvaMovimento, HeaderGetsTheNextFreeNumberOfItsYearAndALock)
                                 Variant::missing()));
     EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("precedente")));
+
+    // A lock of the next number left behind by another: no header stays, and that lock neither.
+    esegui(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato) VALUES ('M', 2024, 3, 'altro', '0')"));
+    EXPECT_FALSE(CreaTestMovMag(QStringLiteral("3"), 2024, VbDate::fromYmd(2024, 5, 2), 1234, rs, numReg, anno, utente,
+                                chiaveTes, QStringLiteral("CA"), QStringLiteral("M1"), {}, {}, {}, {}, {},
+                                QStringLiteral("Euro"), QStringLiteral("O"), QStringLiteral("B"), 1, {}, 0, altraChiave,
+                                Variant::missing()));
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+    EXPECT_TRUE(altraChiave.isEmpty());
+    EXPECT_EQ(valore(QStringLiteral("Select Utente from LockGest Where NumReg = 3")).text(), QStringLiteral("altro"));
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Movimenti di magazzino è in uso")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
+#include "platform/ui/caratteri.h"
 #include "startup/avanz_elab.h"
 #include "startup/frm_in_elab.h"
 #include "startup/schermo_prova.h"
@@ -21,7 +22,7 @@ TEST(AvanzElab, AvviaConFrmAvanzaTermina)
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(f->PicMsgElab->isVisible());
     EXPECT_EQ(f->windowTitle(), QStringLiteral(" Aggiornamento Movimenti"));
-    EXPECT_EQ(f->LabMsgElab->font().pointSizeF(), 16);
+    EXPECT_EQ(f->LabMsgElab->font().pointSizeF(), Caratteri::font(16).pointSizeF());  // the stand-in of size 16
     // Centred on the 1024 x 768 screen.
     EXPECT_NEAR(f->frameGeometry().center().x(), 512, 2);
 
@@ -51,7 +52,7 @@ TEST(AvanzElab, OpzioniNascondonoConteggioEBarra_ImpostaMax)
     EXPECT_FALSE(f->LabFatti->isVisible());
     EXPECT_FALSE(f->LabDi->isVisible());
     EXPECT_FALSE(f->proDaFare->isVisible());
-    EXPECT_EQ(f->LabMsgElab->font().pointSizeF(), 16);
+    EXPECT_EQ(f->LabMsgElab->font().pointSizeF(), Caratteri::font(16).pointSizeF());  // the stand-in of size 16
 
     a.ImpostaOpzioni(false, true, 16);
     a.ImpostaMax(2 * 5 + 3, 0);

@@ -217,6 +217,39 @@ TEST_F(FrmMsgComTest, SecondoMessaggioMentreUnoEAperto_Zero)
     EXPECT_EQ(FrmMsgCom::corrente(), nullptr);
 }
 
+// A box of the message-box seam is the program's message window with the program's captions,
+// and it shows even over an open message (which msgCom itself would refuse).
+TEST_F(FrmMsgComTest, MsgBoxInTheMessageWindowEvenOverAnOpenMessage)
+{
+    InstallaFinestreMessaggi();
+    Vista v;
+    int interno = -1;
+    QStringList bottoni;
+    QString titolo;
+    int r = mostra(richiesta(QStringLiteral("Primo"), QStringLiteral("&Ok")), v, [&](FrmMsgCom *f) {
+        QTimer::singleShot(0, [&] {
+            FrmMsgCom *box = FrmMsgCom::corrente();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box, f);
+            titolo = box->windowTitle();
+            for (int i = 0; i < box->numeroBottoni(); ++i)
+                bottoni << box->comEsegui(i)->text();
+            clicca(box, 1);
+        });
+        interno = MsgBox(QStringLiteral("Riprovo?"), MsgBoxStile::SiNo + MsgBoxStile::Domanda, QStringLiteral("Titolo"));
+        clicca(f, 0);
+    });
+    impostaGestoreMsg({});
+    impostaGestoreMsgBox({});
+    impostaGestoreInput({});
+    impostaGestoreFile({});
+    EXPECT_EQ(interno, MsgBoxRisposta::No);
+    EXPECT_EQ(bottoni, (QStringList{QStringLiteral("&Sì"), QStringLiteral("&No")}));
+    EXPECT_EQ(titolo, QStringLiteral("Titolo"));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(FrmMsgCom::corrente(), nullptr);
+}
+
 TEST_F(FrmMsgComTest, ChiusaSenzaBottone_Zero)
 {
     Vista v;

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/ui/caratteri.h"
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows' fonts as the program has them.
+    Caratteri::applicaPredefinito();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

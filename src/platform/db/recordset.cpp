@@ -49,7 +49,7 @@ void Recordset::riapri(const QString &sql, bool modificabile, const ParametriSql
     m_modificabile = modificabile;
     // The same columns from the same tables (a record read again by another key): names and
     // the write-back already built still hold, unless a table's definition changed meanwhile.
-    const bool stesse = (a.forma == m_forma || stesseColonne(m_forma->colonne, a.forma->colonne)) && scritturaAttuale();
+    const bool stesse = (a.forma == m_forma || stessaForma(*m_forma, *a.forma)) && scritturaAttuale();
     if (!stesse) {
         m_forma = std::move(a.forma);
         m_recenti = {};
@@ -110,6 +110,16 @@ bool Recordset::stesseColonne(const std::vector<InfoColonna> &a, const std::vect
     return true;
 }
 
+bool Recordset::stessaForma(const FormaRisultato &a, const FormaRisultato &b)
+{
+    if (!stesseColonne(a.colonne, b.colonne) || a.origini != b.origini || a.sorgenti.size() != b.sorgenti.size())
+        return false;
+    for (size_t k = 0; k < a.sorgenti.size(); ++k)
+        if (!stessoNome(a.sorgenti[k].esposto, b.sorgenti[k].esposto) || !stessoNome(a.sorgenti[k].tabella, b.sorgenti[k].tabella))
+            return false;
+    return true;
+}
+
 std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QString &sql)
 {
     const std::vector<InfoColonna> &lette = cursore.colonne();
@@ -131,20 +141,26 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
         }
     }
     const std::vector<InfoColonna> &colonne = server ? tipizzate : lette;
-    // Opened again on the same columns (a record read again by another key, the key often
-    // written in the text): the recordset's own.
-    if (m_forma && stesseColonne(m_forma->colonne, colonne))
-        return m_forma;
     // Recordsets opened on the same text share what they learn of its columns.
     std::shared_ptr<FormaRisultato> f = m_conn->forma(sql);
     if (f && stesseColonne(f->colonne, colonne))
         return f;
+    auto nuova = std::make_shared<FormaRisultato>();
+    nuova->colonne = colonne;
+    if (auto analisi = analizzaSelect(sql)) {
+        nuova->origini = originiColonne(*analisi, colonne, [this](const QString &t) { return m_conn->infoTabella(t); });
+        nuova->sorgenti = std::move(analisi->sorgenti);
+    } else {
+        nuova->origini.assign(colonne.size(), -1);
+    }
+    // Opened again on the same columns (a record read again by another key, the key often
+    // written in the text): the recordset's own.
+    if (m_forma && stessaForma(*m_forma, *nuova))
+        return m_forma;
     static unsigned long long ultimoIdColonne = 0;
-    f = std::make_shared<FormaRisultato>();
-    f->colonne = server ? std::move(tipizzate) : lette;
-    f->id = ++ultimoIdColonne;
-    m_conn->ricordaForma(sql, f);
-    return f;
+    nuova->id = ++ultimoIdColonne;
+    m_conn->ricordaForma(sql, nuova);
+    return nuova;
 }
 
 Recordset::Apertura Recordset::apri(const QString &sql, bool modificabile, const ParametriSql &parametri)
@@ -469,6 +485,12 @@ int Recordset::indiceLento(const QString &campo)
         i = cercaIndice(campo);
         indici.insert(campo, i);
     }
+    if (i == IndiceAmbiguo)
+        throw VbError(ErrNum::AmbiguousField,
+                      QStringLiteral("Il campo \"%1\" può indicare colonne di più tabelle della query: "
+                                     "va indicato con il nome che la query dà alla sua tabella")
+                          .arg(campo),
+                      QStringLiteral("DbRs"));
     m_recenti[m_prossimoRecente] = NomeRecente{campo, i};
     m_prossimoRecente = (m_prossimoRecente + 1) % m_recenti.size();
     return i;
@@ -476,24 +498,56 @@ int Recordset::indiceLento(const QString &campo)
 
 int Recordset::cercaIndice(const QString &campo) const
 {
-    const std::vector<InfoColonna> &colonne = m_forma->colonne;
+    const FormaRisultato &f = *m_forma;
+    const std::vector<InfoColonna> &colonne = f.colonne;
     QString nome = senzaParentesi(campo);
     int punto = nome.lastIndexOf(QLatin1Char('.'));
-    if (punto > 0) {
-        const QString tab = nome.left(punto).trimmed();
-        const QString col = nome.mid(punto + 1).trimmed();
-        for (size_t i = 0; i < colonne.size(); ++i) {
-            const InfoColonna &c = colonne[i];
-            if (stessoNome(c.tabella, tab) && (stessoNome(c.colonnaBase, col) || stessoNome(c.nome, col)))
+    if (punto <= 0) {
+        // A plain name: the first column of that name.
+        for (size_t i = 0; i < colonne.size(); ++i)
+            if (stessoNome(colonne[i].nome, nome))
                 return int(i);
-        }
-        // Not a column of that table here: the column of that name, whatever its table.
-        nome = col;
+        return -1;
     }
-    for (size_t i = 0; i < colonne.size(); ++i)
-        if (stessoNome(colonne[i].nome, nome))
-            return int(i);
-    return -1;
+    const QString tab = nome.left(punto).trimmed();
+    const QString col = nome.mid(punto + 1).trimmed();
+    const auto origine = [&](size_t i) { return i < f.origini.size() ? f.origini[i] : -1; };
+    // The table the query calls by that name (its alias, or its own name when it has none).
+    int sorgente = -1;
+    for (size_t k = 0; k < f.sorgenti.size() && sorgente < 0; ++k)
+        if (stessoNome(f.sorgenti[k].esposto, tab))
+            sorgente = int(k);
+    if (sorgente >= 0)
+        for (size_t i = 0; i < colonne.size(); ++i)
+            if (origine(i) == sorgente && (stessoNome(colonne[i].colonnaBase, col) || stessoNome(colonne[i].nome, col)))
+                return int(i);
+    // A column of a query's other table is never the one asked for.
+    const auto altrove = [&](size_t i) { return sorgente >= 0 && origine(i) >= 0 && origine(i) != sorgente; };
+    // The table itself: its column, unless the table stands more than once and the columns of
+    // that name come from different occurrences, or from occurrences the text does not tell.
+    int trovata = -1;
+    for (size_t i = 0; i < colonne.size(); ++i) {
+        const InfoColonna &c = colonne[i];
+        if (!stessoNome(c.tabella, tab) || !(stessoNome(c.colonnaBase, col) || stessoNome(c.nome, col)) || altrove(i))
+            continue;
+        if (trovata < 0)
+            trovata = int(i);
+        else if (origine(i) < 0 || origine(i) != origine(size_t(trovata)))
+            return IndiceAmbiguo;
+    }
+    if (trovata >= 0)
+        return trovata;
+    // Not a column of a table of that name here: the column of that name, when the columns of
+    // that name are all of one table.
+    for (size_t i = 0; i < colonne.size(); ++i) {
+        if (!stessoNome(colonne[i].nome, col) || altrove(i))
+            continue;
+        if (trovata < 0)
+            trovata = int(i);
+        else if (origine(i) < 0 || origine(i) != origine(size_t(trovata)))
+            return IndiceAmbiguo;
+    }
+    return trovata;
 }
 
 void Recordset::nessunaRigaCorrente() const

@@ -23,6 +23,7 @@
 
 #include "platform/db/connessione.h"
 #include "platform/db/criteri.h"
+#include "platform/db/sorgenti_select.h"
 
 struct FormaRisultato;
 
@@ -91,7 +92,10 @@ public:
     // Tells sets of columns apart: it changes whenever the recordset gets other columns, and two
     // recordsets have the same one only when their columns are the same.
     unsigned long long idColonne() const;
-    // Index of a column by name, plain or qualified by its table; -1 when there is none.
+    // Index of a column by name, plain or qualified by its table's name in the query (its alias)
+    // or by the table itself; -1 when there is none. A qualified name that could stand for
+    // columns of more than one table the query reads (a table joined to itself, named by the
+    // table rather than by its alias) is refused (3079).
     int indice(const QString &campo)
     {
         for (const NomeRecente &r : m_recenti)
@@ -146,6 +150,8 @@ private:
     void lasciaModifica() { m_modo = Modo::Nessuno; }
     [[noreturn]] void nessunaRigaCorrente() const;
     void soloSeModificabile() const;
+    // What cercaIndice answers for a name it must refuse.
+    static constexpr int IndiceAmbiguo = -2;
     int cercaIndice(const QString &campo) const;
     int indiceLento(const QString &campo);
 
@@ -157,6 +163,8 @@ private:
     // Whether the write-back built so far still matches the connection's table definitions.
     bool scritturaAttuale();
     static bool stesseColonne(const std::vector<InfoColonna> &a, const std::vector<InfoColonna> &b);
+    // The same columns read from the same tables of the FROM clause.
+    static bool stessaForma(const FormaRisultato &a, const FormaRisultato &b);
     void salvaModifica();
     void salvaNuovo();
 
@@ -203,6 +211,10 @@ private:
 // one it opened with.
 struct FormaRisultato {
     std::vector<InfoColonna> colonne;
+    // The tables of the query's FROM clause under the names the query gives them, and for each
+    // column the one it is read from (-1 when the text does not tell).
+    std::vector<SorgenteSql> sorgenti;
+    std::vector<int> origini;
     unsigned long long id = 0;
     QHash<QString, int> indici;
     std::shared_ptr<Recordset::Scrittura> scrittura;

@@ -5,6 +5,8 @@
 // The statements are built once for each set of written columns and kept prepared.
 #include "platform/db/recordset_scrittura.h"
 
+#include <algorithm>
+
 namespace {
 
 QString q(const QString &nome)
@@ -64,15 +66,22 @@ Recordset::Scrittura &Recordset::scrittura()
         s->tipoDi[i] = c.tipo;
         if (c.tabella.isEmpty())
             continue;
+        // A table the query reads more than once is written through each of its occurrences
+        // apart, by that occurrence's own key; a column whose occurrence the text does not tell
+        // is not written at all.
+        const int origine = i < forma.origini.size() ? forma.origini[i] : -1;
+        if (origine < 0 && std::count_if(forma.sorgenti.begin(), forma.sorgenti.end(),
+                                         [&](const SorgenteSql &z) { return stessoNome(z.tabella, c.tabella); }) > 1)
+            continue;
         int t = -1;
         for (size_t k = 0; k < s->tabelle.size(); ++k)
-            if (stessoNome(s->tabelle[k].info->nome, c.tabella))
+            if (stessoNome(s->tabelle[k].info->nome, c.tabella) && s->tabelle[k].origine == origine)
                 t = int(k);
         if (t < 0) {
             auto inf = m_conn->infoTabella(c.tabella);
             if (!inf)
                 continue;
-            s->tabelle.push_back(Scrittura::Tabella{inf, {}, {}, {}, false});
+            s->tabelle.push_back(Scrittura::Tabella{inf, {}, {}, {}, false, origine});
             t = int(s->tabelle.size() - 1);
         }
         Scrittura::Tabella &tab = s->tabelle[size_t(t)];

@@ -14,6 +14,7 @@ struct Recordset::Scrittura {
         std::vector<std::vector<int>> colonne;     // for each, the recordset columns that show it
         std::vector<int> chiave;                   // positions in campi of the primary key, in order
         bool chiaveCompleta = false;
+        int origine = -1;  // the table's place in the FROM clause, when the query tells it
     };
     struct Piano {
         std::shared_ptr<Istruzione> ist;

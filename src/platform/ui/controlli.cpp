@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
@@ -271,6 +273,30 @@ std::optional<bool> tabStop(const QWidget *w)
 bool accettaFocus(const QWidget *w)
 {
     return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
+}
+
+QString testoVisibile(const QString &didascalia)
+{
+    QString out;
+    out.reserve(didascalia.size());
+    for (qsizetype i = 0; i < didascalia.size(); ++i) {
+        if (didascalia.at(i) == QLatin1Char('&') && i + 1 < didascalia.size()) {
+            ++i;  // the character after "&" is shown: "&&" is one "&"
+        }
+        out += didascalia.at(i);
+    }
+    return out;
+}
+
+int larghezzaPerTesto(const QPushButton *pulsante, const QString &didascalia)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(pulsante);
+    opt.text = testoVisibile(didascalia);
+    const QRect contenuto = pulsante->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, pulsante);
+    const int testo = QFontMetrics(pulsante->font()).horizontalAdvance(opt.text);
+    // A pixel each side, so antialiased ends are not shaved.
+    return testo + 2 + (pulsante->width() - contenuto.width());
 }
 
 bool eCasellaTesto(const QWidget *w) { return tipo(w) == Tipo::CasellaTesto; }

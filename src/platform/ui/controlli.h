@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+class QPushButton;
+
 namespace Controlli {
 
 // Kinds of control the framework tells apart.
@@ -82,6 +84,13 @@ QList<QWidget *> ordineTab(const QWidget *finestra);
 std::optional<bool> tabStop(const QWidget *w);
 // Whether the control can take the focus now (enabled, shown within its window, focusable).
 bool accettaFocus(const QWidget *w);
+
+// ---- Captions ------------------------------------------------------------------------------
+// A caption as drawn: "&" marks the access key and is not shown, "&&" shows one "&".
+QString testoVisibile(const QString &didascalia);
+// The width a push button needs so that the caption is drawn whole in its font, with the room
+// its style keeps around the contents.
+int larghezzaPerTesto(const QPushButton *pulsante, const QString &didascalia);
 
 // ---- Text boxes ---------------------------------------------------------------------------
 bool eCasellaTesto(const QWidget *w);

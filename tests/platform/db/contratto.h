@@ -61,5 +61,19 @@ protected:
                            "VALUES (2024, 7, 3, 'ART1', 2, 2, 1.2)"));
     }
 
+    // A lock and the lock of its child step, for LockGest joined to itself.
+    void lockPadreEFiglio()
+    {
+        sql(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato) VALUES ('O', 2024, 7, 'mario', 'P')"));
+        sql(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, PadreTipo, PadreAnno, PadreNumReg) "
+                           "VALUES ('M', 2024, 31, 'mario', 'C', 'O', 2024, 7)"));
+    }
+    // The join of a lock with its child's lock, under the alias LockGestMov.
+    static QString joinLockFiglio()
+    {
+        return QStringLiteral(" INNER JOIN LockGest AS LockGestMov ON LockGestMov.PadreTipo = LockGest.Tipo"
+                              " AND LockGestMov.PadreAnno = LockGest.Anno AND LockGestMov.PadreNumReg = LockGest.NumReg");
+    }
+
     scDbRs rs;
 };

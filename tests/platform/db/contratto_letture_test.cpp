@@ -143,7 +143,10 @@ TEST_P(Contratto, NomiQualificatiSuUnJoin)
         {"Prezzo", Variant(Currency::fromRaw(11000))},              // the first of the name
         {"ProvaTestate.Articolo", Variant(QStringLiteral("ART1"))}, // no such table here: the column of that name
         {"ProvaArticoli.Descrizione", Variant(QStringLiteral("Vite"))},
-        {"r.Qta", Variant(5.0)},                                    // an alias is not a table: the column of that name
+        {"r.Qta", Variant(5.0)},                                    // by the table's alias
+        {"a.Prezzo", Variant(Currency::fromRaw(12345))},
+        {"r.Prezzo", Variant(Currency::fromRaw(11000))},
+        {"a.Qta", Variant()},                                       // the alias's table has no such column
     };
     for (const Caso &c : casi)
         EXPECT_TRUE(rs.LeggiCampo(k, QString::fromLatin1(c.campo)) == c.atteso) << c.campo << " "
@@ -153,6 +156,71 @@ TEST_P(Contratto, NomiQualificatiSuUnJoin)
     QString u = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Riga, Qta FROM ProvaRighe WHERE Riga = 2"), false, 2);
     EXPECT_EQ(rs.LeggiCampo(u, QStringLiteral("ProvaRighe.Qta")).toDouble(), 8.0);
     EXPECT_TRUE(rs.LeggiCampo(u, QStringLiteral("ProvaRighe.Prezzo")).isEmpty());
+}
+
+TEST_P(Contratto, NomiQualificatiDaUnAlias)
+{
+    lockPadreEFiglio();
+    datiBase();
+    const QString figlio = joinLockFiglio();
+    struct Caso {
+        QString sql;
+        const char *campo;
+        Variant atteso;  // Empty: the name is refused (3079)
+    };
+    const Caso casi[] = {
+        // The table joined to itself, read by its alias and by its own name (the occurrence
+        // without an alias), whatever the select list looks like.
+        {QStringLiteral("SELECT * FROM LockGest") + figlio, "LockGestMov.Stato", Variant(QStringLiteral("C"))},
+        {QStringLiteral("SELECT * FROM LockGest") + figlio, "LockGest.Stato", Variant(QStringLiteral("P"))},
+        {QStringLiteral("SELECT * FROM LockGest") + figlio, "LockGestMov.NumReg", Variant(int32_t(31))},
+        {QStringLiteral("SELECT * FROM LockGest") + figlio, "Stato", Variant(QStringLiteral("P"))},
+        {QStringLiteral("SELECT LockGest.*, LockGestMov.* FROM LockGest") + figlio, "LockGestMov.Stato", Variant(QStringLiteral("C"))},
+        {QStringLiteral("SELECT LockGestMov.*, LockGest.* FROM LockGest") + figlio, "LockGest.Stato", Variant(QStringLiteral("P"))},
+        {QStringLiteral("SELECT LockGest.Stato, LockGestMov.Stato AS StatoMov FROM LockGest") + figlio, "LockGestMov.Stato",
+         Variant(QStringLiteral("C"))},
+        {QStringLiteral("SELECT LockGestMov.Stato, LockGest.Stato FROM (LockGest") + figlio + QLatin1Char(')'),
+         "LockGest.Stato", Variant(QStringLiteral("P"))},
+        // A table joined twice under two aliases: each alias reads its own row; the table's own
+        // name could be either and is refused.
+        {QStringLiteral("SELECT r.Riga, a1.Descrizione, a2.Descrizione FROM (ProvaRighe AS r INNER JOIN ProvaArticoli AS a1 "
+                        "ON a1.Codice = r.Articolo) INNER JOIN ProvaArticoli a2 ON a2.Codice = 'ART2' WHERE r.Riga = 1"),
+         "a2.Descrizione", Variant(QStringLiteral("Dado"))},
+        {QStringLiteral("SELECT r.Riga, a1.Descrizione, a2.Descrizione FROM (ProvaRighe AS r INNER JOIN ProvaArticoli AS a1 "
+                        "ON a1.Codice = r.Articolo) INNER JOIN ProvaArticoli a2 ON a2.Codice = 'ART2' WHERE r.Riga = 1"),
+         "a1.Descrizione", Variant(QStringLiteral("Vite"))},
+        {QStringLiteral("SELECT r.Riga, a1.Descrizione, a2.Descrizione FROM (ProvaRighe AS r INNER JOIN ProvaArticoli AS a1 "
+                        "ON a1.Codice = r.Articolo) INNER JOIN ProvaArticoli a2 ON a2.Codice = 'ART2' WHERE r.Riga = 1"),
+         "ProvaArticoli.Descrizione", Variant()},
+        {QStringLiteral("SELECT * FROM ProvaRighe r, ProvaArticoli a1, ProvaArticoli a2 WHERE a1.Codice = r.Articolo "
+                        "AND a2.Codice = 'ART2' AND r.Riga = 1"),
+         "a2.Descrizione", Variant(QStringLiteral("Dado"))},
+        {QStringLiteral("SELECT * FROM ProvaRighe r, ProvaArticoli a1, ProvaArticoli a2 WHERE a1.Codice = r.Articolo "
+                        "AND a2.Codice = 'ART2' AND r.Riga = 1"),
+         "ProvaArticoli.Descrizione", Variant()},
+        // Only one of the two occurrences is read: the table's name is not ambiguous then.
+        {QStringLiteral("SELECT r.Riga, a2.Descrizione FROM ProvaRighe r INNER JOIN ProvaArticoli a1 ON a1.Codice = r.Articolo "
+                        "INNER JOIN ProvaArticoli a2 ON a2.Codice = 'ART2' WHERE r.Riga = 1"),
+         "ProvaArticoli.Descrizione", Variant(QStringLiteral("Dado"))},
+        // A name that is neither a table nor an alias of the query, with two columns behind it.
+        {QStringLiteral("SELECT * FROM LockGest") + figlio, "Lock.Stato", Variant()},
+    };
+    for (const Caso &c : casi) {
+        for (int tipo : {2, 4}) {
+            QString k = rs.ApriRs(DbConn, m_c, QString(), c.sql, false, tipo);
+            const QString campo = QString::fromLatin1(c.campo);
+            const std::string dove = std::string(c.campo) + " in " + c.sql.toStdString();
+            ASSERT_FALSE(rs.RsVuoto(k)) << dove;
+            if (c.atteso.isEmpty()) {
+                EXPECT_EQ(numeroErrore([&] { rs.LeggiCampo(k, campo); }), ErrNum::AmbiguousField) << dove;
+                EXPECT_EQ(numeroErrore([&] { rs.LeggiCampo(k, campo); }), ErrNum::AmbiguousField) << dove;
+            } else {
+                EXPECT_TRUE(rs.LeggiCampo(k, campo) == c.atteso)
+                    << dove << ": " << rs.LeggiCampo(k, campo).debugText().toStdString();
+            }
+            rs.ChiudiRs(k);
+        }
+    }
 }
 
 TEST_P(Contratto, TestiSenzaRiguardoAlleMaiuscole)

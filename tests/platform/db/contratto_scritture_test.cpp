@@ -141,6 +141,28 @@ TEST_P(Contratto, ScritturaAttraversoUnJoin)
     EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(s); }), 3027);
 }
 
+TEST_P(Contratto, ScritturaPerAliasDiUnaTabellaUnitaASeStessa)
+{
+    lockPadreEFiglio();
+    for (const QString &select : {QStringLiteral("SELECT * FROM LockGest"),
+                                  QStringLiteral("SELECT LockGestMov.*, LockGest.Tipo, LockGest.Anno, LockGest.NumReg, "
+                                                 "LockGest.Stato FROM LockGest")}) {
+        sql(QStringLiteral("UPDATE LockGest SET Stato = CASE WHEN Tipo = 'O' THEN 'P' ELSE 'C' END"));
+        QString k = rs.ApriRs(DbConn, m_c, QString(), select + joinLockFiglio(), false, 2);
+        rs.ModificaRec(k);
+        rs.ScriviCampo(k, QStringLiteral("LockGestMov.Stato"), QStringLiteral("F"));
+        rs.AggiornaRec(k);
+        // The child's row took the value, by its own key; the parent's row kept its own.
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("LockGestMov.Stato")).toString(), QStringLiteral("F")) << select.toStdString();
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("LockGest.Stato")).toString(), QStringLiteral("P")) << select.toStdString();
+        EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM LockGest WHERE Tipo = 'M'")).toString(), QStringLiteral("F"))
+            << select.toStdString();
+        EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM LockGest WHERE Tipo = 'O'")).toString(), QStringLiteral("P"))
+            << select.toStdString();
+        rs.ChiudiRs(k);
+    }
+}
+
 TEST_P(Contratto, TrasfRecETrasfTuttiRec)
 {
     datiBase();

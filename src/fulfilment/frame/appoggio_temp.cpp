@@ -1,0 +1,128 @@
+#include "fulfilment/frame/appoggio_temp.h"
+
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/errors.h"
+#include "platform/messaggi.h"
+#include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+
+namespace {
+
+QString indiceCambio(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+VbDate DataVuotaAppoggio() { return VbDate::fromYmd(100, 1, 1); }
+
+int16_t InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
+                          const Variant &pvValore, int16_t piTipo)
+{
+    try {
+        QString colonna;
+        int tipoSql = 0;
+        switch (piTipo) {
+        case TipoAppoggio::Testo: colonna = QStringLiteral(",Valorestringa)"); tipoSql = 8; break;
+        case TipoAppoggio::Numero: colonna = QStringLiteral(",Valorenumero)"); tipoSql = 5; break;
+        case TipoAppoggio::Data: colonna = QStringLiteral(",Valoredata)"); tipoSql = 7; break;
+        default: return 1;
+        }
+        // A boolean is saved as a number: -1 for true.
+        const Variant valore = pvValore.type() == VarType::Boolean ? Variant(pvValore.toBool() ? -1.0 : 0.0) : pvValore;
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO AppoggioTemp(Utente,IdProgramma,IdCampo") + colonna +
+                                         QStringLiteral(" VALUES (") + UtilLib.SqlVal(psUtente, 8) + QLatin1Char(',') +
+                                         UtilLib.SqlVal(psProgramma, 8) + QLatin1Char(',') +
+                                         UtilLib.SqlVal(psIdCampo, 8) + QLatin1Char(',') +
+                                         UtilLib.SqlVal(valore, tipoSql) + QLatin1Char(')'));
+        return 0;
+    } catch (const VbError &) {
+        return 1;
+    }
+}
+
+Variant LeggiAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psPrg,
+                          const QString &psIdCampo, int16_t piTipo)
+{
+    Variant predefinito;
+    QString colonna;
+    switch (piTipo) {
+    case TipoAppoggio::Testo: predefinito = QString(); colonna = QStringLiteral("Valorestringa"); break;
+    case TipoAppoggio::Numero: predefinito = int16_t(0); colonna = QStringLiteral("Valorenumero"); break;
+    case TipoAppoggio::Data: predefinito = DataVuotaAppoggio(); colonna = QStringLiteral("Valoredata"); break;
+    default: return QStringLiteral("~");
+    }
+    const QString sql = QStringLiteral("SELECT * FROM AppoggioTemp WHERE Utente = ") + UtilLib.SqlVal(psUtente, 8) +
+                        QStringLiteral(" AND IdProgramma = ") + UtilLib.SqlVal(psPrg, 8);
+    // The user's rows are read once and searched for each key.
+    if (psChiave.isEmpty() || !prs.Aperto(psChiave))
+        psChiave = prs.ApriRs(DbConn, gsNomeConn, psChiave, sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    if (prs.RsVuoto(psChiave))
+        return predefinito;
+    prs.CercaPrimo(psChiave, QStringLiteral("IdCampo = ") + UtilLib.SqlVal(psIdCampo, 8));
+    if (prs.NonTrovato(psChiave))
+        return predefinito;
+    return prs.LeggiCampo(psChiave, colonna);
+}
+
+int16_t CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma)
+{
+    const int puntatore = Puntatore::corrente();
+    Puntatore::imposta(Puntatore::Clessidra);
+    try {
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp WHERE Utente = ") +
+                                         UtilLib.SqlVal(psUtente, 8) + QStringLiteral(" AND IdProgramma = ") +
+                                         UtilLib.SqlVal(psProgramma, 8));
+    } catch (const VbError &e) {
+        Puntatore::imposta(puntatore);
+        // The error window's text, through the message seam.
+        msgCom(QStringLiteral("Errore(") + QString::number(UtilLib.NumErrore(e.numero())) + QStringLiteral("): ") +
+                   e.descrizione(),
+               QStringLiteral("&Ok"));
+        return 1;
+    }
+    Puntatore::imposta(puntatore);
+    return 0;
+}
+
+int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
+                         const ListarColl &cambi)
+{
+    int errati = 0;
+    for (const CampoSalvato &c : campi)
+        errati += InserAppoggioTemp(psUtente, psProgramma, c.id, c.leggi(), c.tipo);
+    int i = 0;
+    for (const ListarElem &e : cambi) {
+        ++i;
+        errati += InserAppoggioTemp(psUtente, psProgramma, QStringLiteral("ogCambiMon") + indiceCambio(i), e.Chiave,
+                                    TipoAppoggio::Testo);
+        errati += InserAppoggioTemp(psUtente, psProgramma, QStringLiteral("ogCambiVal") + indiceCambio(i),
+                                    Variant(e.Valore.toDouble()), TipoAppoggio::Numero);
+    }
+    if (errati > 0) {
+        msgCom(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"), QStringLiteral("&Ok"));
+        return 1;
+    }
+    return 0;
+}
+
+int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psProgramma,
+                            const QList<CampoSalvato> &campi, ListarColl &cambi)
+{
+    for (const CampoSalvato &c : campi)
+        c.scrivi(LeggiAppoggioTemp(prs, psChiave, psUtente, psProgramma, c.id, c.tipo));
+    for (int i = 1;; ++i) {
+        const QString moneta =
+            LeggiAppoggioTemp(prs, psChiave, psUtente, psProgramma, QStringLiteral("ogCambiMon") + indiceCambio(i),
+                              TipoAppoggio::Testo)
+                .text();
+        if (moneta.isEmpty())
+            break;
+        const Variant cambio = LeggiAppoggioTemp(prs, psChiave, psUtente, psProgramma,
+                                                 QStringLiteral("ogCambiVal") + indiceCambio(i), TipoAppoggio::Numero);
+        cambi.Aggiungi(moneta, true, Variant(cambio.isEmpty() ? 0.0 : cambio.toDouble()));
+    }
+    prs.ChiudiRs(psChiave);
+    psChiave.clear();
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Saved run parameters: the public members of a fulfilment engine saved per user and engine in
+// AppoggioTemp when a run starts, reloaded by a recovery step and deleted when the run is over.
+// One row per member (kind 1 text, 2 number, 3 date), then the exchange rates as pairs of rows
+// "ogCambiMon"/"ogCambiVal" followed by 001, 002 and so on. Each engine lists its members.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "platform/listar.h"
+#include "platform/variant.h"
+
+class scDbRs;
+
+namespace TipoAppoggio {
+constexpr int16_t Testo = 1;
+constexpr int16_t Numero = 2;
+constexpr int16_t Data = 3;
+}  // namespace TipoAppoggio
+
+// The no-date value: what a date member without a saved row holds.
+VbDate DataVuotaAppoggio();
+
+// Writes one row: 0 done, 1 failed (nothing shown).
+int16_t InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
+                          const Variant &pvValore, int16_t piTipo);
+// The value saved under the key, or the kind's default ("", 0, 01/01/100) when there is none.
+// The user's rows stay open in prs under psChiave for the next read.
+Variant LeggiAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psPrg,
+                          const QString &psIdCampo, int16_t piTipo);
+// Deletes the user's rows of the engine: 0 done, 1 failed (after showing the error).
+int16_t CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma);
+
+// One saved member: its key, its kind, and how to read and set it.
+struct CampoSalvato {
+    QString id;
+    int16_t tipo;
+    std::function<Variant()> leggi;
+    std::function<void(const Variant &)> scrivi;
+};
+
+// Saves the members, then the rates, under the user: 0 when every row was written; otherwise
+// 1, after one message.
+int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
+                         const ListarColl &cambi);
+// Reloads the members and adds the saved rates to cambi. Always 0.
+int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psProgramma,
+                            const QList<CampoSalvato> &campi, ListarColl &cambi);

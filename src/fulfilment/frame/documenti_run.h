@@ -1,0 +1,45 @@
+// The documents a fulfilment run produces: the target table family chosen by the document
+// type, the run journal (DocDaElab) that lists them, and their closing at the end of a step:
+// totals from the footer engine written into each header, stamp fields of an invoice, the
+// document's lock released and its journal row deleted.
+//
+// A run belongs to its user. A document stays open, with its journal row and lock, when its
+// lock belongs to another user, when the order that created it is still interrupted (that
+// order's recovery closes it), or when the footer engine fails on it.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class AvanzElab;
+class scDbRs;
+struct FamigliaOrdini;
+
+struct DocumentiRun {
+    QString tabTes, tabDett, tabLiv, tabSpese;
+    QString tipoLock;  // LockGest.Tipo of the documents: "F" invoices, "D" delivery notes
+    bool fatture = false;
+};
+
+// Invoices for the type "F" (any case), delivery notes for anything else.
+DocumentiRun DocumentiDaTipo(const QString &psTipo);
+
+// The journal rows of the user, the family's runs and the year.
+QString SqlGiornaleRun(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno);
+
+// Whether the user still has interrupted orders of the family: order locks of the
+// fulfilment other than the one given (kind, year, number; year 0: none left out).
+bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnnoEscluso = 0,
+                           int32_t plNumEscluso = 0);
+
+// Why the run must leave the document open: empty when it may close it.
+QString DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                            const FamigliaOrdini &famiglia);
+
+// Closes the documents of the journal recordset open under psRsDocDaElab (rows of one year),
+// unless pbEsci; closes the journal recordset at the end. Each document closed moves the
+// progress on by one. Documents left open, and why, go to errore.
+void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci, AvanzElab &poAvanz,
+                        int32_t &plPosAvanz, const DocumentiRun &doc, const QString &psUtenteRun,
+                        const FamigliaOrdini &famiglia, const std::function<void(long, const QString &)> &errore);

@@ -1,0 +1,12 @@
+#include "fulfilment/frame/famiglia_ordini.h"
+
+const FamigliaOrdini &FamigliaOrdVen()
+{
+    static const FamigliaOrdini f{QStringLiteral("OrdVenTest"),     QStringLiteral("OrdVenDett"),
+                                  QStringLiteral("OrdVenLiv"),      QStringLiteral("OrdVenSpese"),
+                                  QStringLiteral("OrdVenEvaTest"),  QStringLiteral("OrdVenEvaDett"),
+                                  QStringLiteral("OrdVenEvaSpese"), QStringLiteral("O"),
+                                  QStringLiteral("3"),              QStringLiteral("scEvaOrdVen"),
+                                  QStringLiteral("EvaOrdEvOr")};
+    return f;
+}

@@ -1,0 +1,114 @@
+#include "fulfilment/frame/spese_run.h"
+
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/errors.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "startup/transazioni.h"
+
+int32_t CercaUltRigaSpeseRun(scDbRs &prs, const QString &psTabSpese, int16_t piAnno, int32_t plNumRif,
+                             QString &psPasso)
+{
+    psPasso = QStringLiteral("Ricerca ultima Riga Spese");
+    const QString k = prs.ApriRs(
+        DbConn, gsNomeConn, QString(),
+        DbConn.SqlPrimaRiga(gsNomeConn, QStringLiteral("Select * from ") + psTabSpese + QStringLiteral(" where anno = ") +
+                                            UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" AND NumRif = ") +
+                                            UtilLib.SqlVal(plNumRif, 3) + QStringLiteral(" order by Riga DESC")),
+        Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const int32_t riga = prs.RsVuoto(k) ? 0 : prs.LeggiCampo(k, QStringLiteral("Riga")).toLong();
+    prs.ChiudiRs(k);
+    return riga;
+}
+
+void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s, const bool &pbEsci,
+                   QString &psPasso)
+{
+    psPasso = QStringLiteral("Evasione spese");
+    const QString &e = f.tabEvaSpese;
+    const QString &o = f.tabSpese;
+    const QString sql =
+        QStringLiteral("Select ") + e + QStringLiteral(".Selez,") + o + QStringLiteral(".*, Spese.* from (") + e +
+        QStringLiteral(" left join ") + o + QStringLiteral(" on ") + e + QStringLiteral(".Anno = ") + o +
+        QStringLiteral(".Anno and ") + e + QStringLiteral(".NumRif = ") + o + QStringLiteral(".NumRif and ") + e +
+        QStringLiteral(".Riga = ") + o + QStringLiteral(".Riga) left join Spese on ") + o +
+        QStringLiteral(".Spesa = Spese.Spesa Where ") + o + QStringLiteral(".Anno = ") + UtilLib.SqlVal(s.annoOrd, 2) +
+        QStringLiteral(" AND ") + o + QStringLiteral(".NumRif = ") + UtilLib.SqlVal(s.numOrd, 3) +
+        QStringLiteral(" AND ") + e + QStringLiteral(".Utente = ") + UtilLib.SqlVal(s.utente, 8) +
+        QStringLiteral(" AND ") + e + QStringLiteral(".Selez = ") + UtilLib.SqlVal(QStringLiteral("S"), 8) +
+        QStringLiteral(" AND (") + e + QStringLiteral(".FlagStato IS NULL OR ") + e + QStringLiteral(".FlagStato <> ") +
+        UtilLib.SqlVal(QStringLiteral("0"), 8) + QStringLiteral(") Order by ") + o + QStringLiteral(".Riga");
+    const QString kSel = prs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false),
+                                    Variant(int32_t(TipoRs::SolaLettura)));
+    QString kDoc;
+    const auto chiudi = [&] {
+        ErroriIgnorati ignora;
+        ignora([&] { prs.ChiudiRs(kSel); });
+        if (!kDoc.isEmpty())
+            ignora([&] { prs.ChiudiRs(kDoc); });
+    };
+    try {
+        if (!prs.RsVuoto(kSel)) {
+            prs.PrimoRec(kSel);
+            int32_t riga = CercaUltRigaSpeseRun(prs, s.tabDocSpese, s.annoDoc, s.numDoc, psPasso);
+            psPasso = QStringLiteral("Evasione spese: Creazione spese fattura");
+            const auto campo = [&](const char *c) { return prs.LeggiCampoNull(kSel, o + QLatin1Char('.') + QLatin1String(c)); };
+            while (!prs.FineRs(kSel) && !pbEsci) {
+                const int16_t tipo = prs.LeggiCampo(kSel, QStringLiteral("Spese.TipoEvasione")).toInteger();
+                bool aggiungi = false, somma = false;
+                if (tipo == 1 || tipo == 3) {
+                    kDoc = prs.ApriRs(DbConn, gsNomeConn, kDoc,
+                                      QStringLiteral("Select * from ") + s.tabDocSpese + QStringLiteral(" Where Anno = ") +
+                                          UtilLib.SqlVal(s.annoDoc, 2) + QStringLiteral(" and NumRif = ") +
+                                          UtilLib.SqlVal(s.numDoc, 3) + QStringLiteral(" and Spesa = ") +
+                                          UtilLib.SqlVal(campo("Spesa"), 8) + QStringLiteral(" Order by Riga"));
+                    aggiungi = prs.RsVuoto(kDoc);
+                    somma = !aggiungi && tipo == 3;
+                } else if (tipo == 2) {
+                    aggiungi = true;
+                }
+                IniziaTrans();
+                try {
+                    if (aggiungi) {
+                        kDoc = prs.ApriRs(DbConn, gsNomeConn, kDoc,
+                                          QStringLiteral("Select * from ") + s.tabDocSpese + QStringLiteral(" Where 0=1"));
+                        prs.NuovoRec(kDoc);
+                        prs.ScriviCampo(kDoc, QStringLiteral("Anno"), s.annoDoc);
+                        prs.ScriviCampo(kDoc, QStringLiteral("NumRif"), s.numDoc);
+                        prs.ScriviCampo(kDoc, QStringLiteral("Riga"), int32_t(riga + 1));
+                        for (const char *c : {"Spesa", "Iva", "Percentuale", "Importo", "ImportoMax", "ImportoMin", "SoggRitAcc"})
+                            prs.ScriviCampo(kDoc, QLatin1String(c), campo(c));
+                        prs.AggiornaRec(kDoc);
+                    } else if (somma) {
+                        prs.ModificaRec(kDoc);
+                        prs.ScriviCampo(kDoc, QStringLiteral("Importo"),
+                                        prs.LeggiCampo(kDoc, QStringLiteral("Importo")).toDouble() +
+                                            campo("Importo").toDouble());
+                        prs.AggiornaRec(kDoc);
+                    }
+                    // The selection row is marked in the same transaction as the document row.
+                    DbConn.EseguiSql(gsNomeConn,
+                                     QStringLiteral("UPDATE ") + e + QStringLiteral(" SET FlagStato = ") +
+                                         UtilLib.SqlVal(QStringLiteral("0"), 8) + QStringLiteral(" WHERE Utente = ") +
+                                         UtilLib.SqlVal(s.utente, 8) + QStringLiteral(" AND Anno = ") +
+                                         UtilLib.SqlVal(s.annoOrd, 2) + QStringLiteral(" AND NumRif = ") +
+                                         UtilLib.SqlVal(s.numOrd, 3) + QStringLiteral(" AND Riga = ") +
+                                         UtilLib.SqlVal(campo("Riga"), 3));
+                    ConfermaTrans();
+                } catch (...) {
+                    AnnullaTrans();
+                    throw;
+                }
+                if (aggiungi)
+                    ++riga;
+                prs.ProssimoRec(kSel);
+            }
+        }
+    } catch (...) {
+        chiudi();
+        throw;
+    }
+    chiudi();
+}

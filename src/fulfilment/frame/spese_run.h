@@ -1,0 +1,30 @@
+// The charges of a fulfilled order carried into its document: the charges the run's user
+// selected, in row order, each by its charge code's TipoEvasione: 1 once per document, 2 as a
+// row of its own, 3 once with the amounts of later ones added to it; other codes are not
+// carried. Each charge is carried in a transaction of its own that also marks its selection
+// row as carried, so a step that runs again never carries a charge twice.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class scDbRs;
+struct FamigliaOrdini;
+
+struct SpeseDaEvadere {
+    QString utente;               // the run's user, whose selection is read
+    int16_t annoOrd = 0;
+    int32_t numOrd = 0;
+    QString tabDocSpese;          // the document's charge table
+    int16_t annoDoc = 0;
+    int32_t numDoc = 0;
+};
+
+// Carries the charges; the loop ends early when pbEsci is set. psPasso follows the steps.
+// Errors reach the caller (the charge under way is rolled back).
+void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &famiglia, const SpeseDaEvadere &s, const bool &pbEsci,
+                   QString &psPasso);
+
+// The highest Riga of the document's charge rows, 0 when it has none.
+int32_t CercaUltRigaSpeseRun(scDbRs &prs, const QString &psTabSpese, int16_t piAnno, int32_t plNumRif,
+                             QString &psPasso);

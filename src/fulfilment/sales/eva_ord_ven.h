@@ -1,0 +1,143 @@
+// The sales-order fulfilment engine: one object per run or per recovery step. It holds the
+// run's parameters (saved per user when a run starts, reloaded by a recovery step), builds the
+// queries that select orders and lines, re-reads an interrupted step's order and document,
+// settles each order's charges and state, closes the run's documents and keeps the run's
+// error list. The recovery window drives it one step at a time; it asks the user only through
+// the message seam.
+//
+// The run belongs to its user: the lock user a recovery passes to LeggiComuniOK, else the
+// signed-in one. Selections, journal and saved parameters are that user's; a lock of anyone
+// else is left alone.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "platform/db/dbrs.h"
+#include "platform/listar.h"
+#include "platform/variant.h"
+#include "startup/avanz_elab.h"
+
+class scEvaOrdVen {
+public:
+    scEvaOrdVen();
+    ~scEvaOrdVen();
+    scEvaOrdVen(const scEvaOrdVen &) = delete;
+    scEvaOrdVen &operator=(const scEvaOrdVen &) = delete;
+
+    // ---- run parameters (saved) and mode flags ------------------------------------------
+    int16_t oiAnno = 0;
+    bool obEvasManule = false;
+    VbDate otDataEvasione;
+    QString osFattDocOrd;
+    QString osTipoDocEva;
+    QString osDoveDesLunga;
+    bool obEvACorrisp = false;
+    QString osMoneta;
+    QString osCliDa, osCliA;
+    QString osArticoloDa, osArticoloA;
+    Variant ovDataConsDa, ovDataConsA;
+    Variant ovDataRifDa, ovDataRifA;
+    int32_t olNumRifDa = 0, olNumRifA = 0;
+    Variant ovDataDocDa, ovDataDocA;
+    int32_t olNumDocDa = 0, olNumDocA = 0;
+    QString osPrefDoc;
+    int16_t oiPerIvaMese = 0, oiPerIvaAnno = 0;
+    QString osInDesc;
+    bool obSoloASaldo = false;
+    ListarColl ogCambi;
+    QString osRegimeMargine;
+    int16_t oiSplitPay = 0;
+    int16_t miNumErrori = 0;
+    QString msErrori;
+    QString osDocEvaTipo;
+
+    // ---- queries -------------------------------------------------------------------------
+    Variant PrepSqlWhere();
+    Variant PrepSqlSelOrd(bool pbJoinSel, int16_t piAnnoOrd, int32_t plNumRifOrd);
+    Variant PrepSqlOrder();
+    // piSegna 0 the line query, 1 the marking of the order's lines, 2 of its size levels.
+    Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
+    Variant PrepSqlRilettOrdDett(const QString &psROrdDet);
+    Variant PrepSqlRilettOrdDettLiv(const QString &psROrdDet);
+
+    // ---- run and recovery steps ------------------------------------------------------------
+    void FineEvasione(bool &pbEsci);
+    // pvTerminaleMenu: the user of the interrupted run (recovery); missing: the signed-in one.
+    bool LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu = Variant::missing());
+    void RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoDoc, int32_t plNumRifDoc,
+                        QString &psErrori, const QString &psUtente, int16_t piAnnoRegMov = 0, int32_t plNumRegMov = 0);
+    Variant LegDaOrdTes(const QString &psCosa);
+    bool LetCtrFatDocOrdErr(QString &psErrore);
+    void LeggiValTestOrd(bool &pbEsci);
+    void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
+
+    // ---- grouping of order headers ---------------------------------------------------------
+    void CampiRotLeggi(scDbRs &pgRecs, const QString &psRid);
+    void CampiRotNew2Old();
+    Variant CampiRotDiversi();
+
+    // ---- saved run parameters --------------------------------------------------------------
+    Variant InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
+                              const Variant &pvValore, int16_t piTipo);
+    Variant LeggiAppoggioTemp(const QString &psUtente, const QString &psPrg, const QString &psIdCampo, int16_t piTipo);
+    Variant CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma);
+    int16_t CreaAppoggioTemp();
+    int16_t ImportaAppoggioTemp(const QString &psTerminaleMenu);
+
+    // ---- what the run's frame exposes to its steps and its callers ------------------------
+    // The run's user, fixed by LeggiComuniOK.
+    const QString &UtenteRun() const { return msUtenteRun; }
+    const QString &fase() const { return msFase; }
+    scDbRs &recs();
+    AvanzElab mgInElabEva;  // the run's progress; the caller may give it its window
+    int32_t mlPosAvanz = 0;
+
+    void AggiungiErroreOrd(long plNumero, const QString &psTesto);
+    void EvadiSpese(bool &pbEsci);
+    void CercaUltRigaSpese(int32_t &plUltRiga, int32_t plNumRif);
+    void ChiudiDocumenti(QString &psRsDocDaElab, bool &pbEsci, AvanzElab &poAvanz);
+
+    // Recordset keys and values the line steps share (set by the steps above).
+    QString msROrdTes, msRDocTes, msRDocDaElab, msROrdDetAperti;
+    QString msLocOrd, msLocMov;
+    int16_t miAnnoMov = 0;
+    int32_t mlNumRegMov = 0;
+    QString msFase;
+    QString msGesTaglie;
+    QString msTabTesta, msTabDett, msTabLiv, msTabSpese;
+    QString msTipoLock;
+    QString msMagCausaleRientro, msFattAccomp, msFattDocEvasione, msPrezzoDDT;
+    QString msComeEva;
+    std::array<QString, 5> msDescLibTest, msRigaDaEva;  // indices 1 to 4
+    QString msMagCausale, msCauCorrisp, msCarScar, msMagCausaleDiBa, msMagScaricoComp, msDestCorrisp;
+    QString msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
+    QString msRagOrd, msOrdAperto;
+
+private:
+    // The grouping fields of one order header.
+    struct CampiRot {
+        std::array<QString, 24> testi;  // fields 1 to 24
+        int16_t anno = 0;
+        int32_t numRif = 0;
+        QString scoPagSuDett, pdcDicIntenti;
+    };
+
+    QList<CampoSalvato> campiSalvati();
+    DocumentiRun documenti() const;
+    // Whether the current order has lines fulfilled, in part or whole.
+    bool ordineConRigheEvase();
+    // "E" when no article or valued line of the current order is open, "P" when some are and
+    // some were fulfilled, empty when nothing was.
+    QString statoOrdine();
+
+    std::unique_ptr<scDbRs> mgRecs;
+    QString msUtenteRun;
+    bool mbRipri = false;
+    QString msRsAppoggio;
+    CampiRot mCampiNew, mCampiOld;
+};

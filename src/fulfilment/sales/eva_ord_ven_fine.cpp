@@ -1,0 +1,138 @@
+// After an order's lines: its charges into the document and its state; at the end of a run or
+// step: the run's documents closed, its recordsets closed, its saved parameters deleted once
+// nothing of the run is left interrupted, and its error list shown.
+#include "commitments/com_lock.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/spese_run.h"
+#include "fulfilment/sales/eva_ord_ven.h"
+#include "platform/messaggi.h"
+#include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+
+namespace {
+
+QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
+
+}  // namespace
+
+bool scEvaOrdVen::ordineConRigheEvase()
+{
+    scDbRs &rs = recs();
+    const QString k = rs.ApriRs(
+        DbConn, gsNomeConn, QString(),
+        QStringLiteral("Select OrdVenDett.Anno from OrdVenDett Where OrdVenDett.Anno = ") +
+            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")), 2) +
+            QStringLiteral(" AND OrdVenDett.NumRif = ") +
+            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")), 3) +
+            QStringLiteral(" AND (OrdVenDett.QtaEvasa <> 0 OR OrdVenDett.StatoRiga = ") + testo("E") +
+            QStringLiteral(" OR OrdVenDett.StatoRiga = ") + testo("P") + QLatin1Char(')'),
+        Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool evase = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return evase;
+}
+
+QString scEvaOrdVen::statoOrdine()
+{
+    scDbRs &rs = recs();
+    msROrdDetAperti = rs.ApriRs(
+        DbConn, gsNomeConn, msROrdDetAperti,
+        QStringLiteral("Select OrdVenDett.* from OrdVenDett Where OrdVenDett.Anno = ") +
+            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")), 2) +
+            QStringLiteral(" AND OrdVenDett.NumRif = ") +
+            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")), 3) +
+            QStringLiteral(" AND (OrdVenDett.TipoRiga= ") + testo("A") + QStringLiteral(" OR OrdVenDett.TipoRiga= ") +
+            testo("M") + QStringLiteral(") AND (OrdVenDett.StatoRiga<>") + testo("E") +
+            QStringLiteral(" OR OrdVenDett.StatoRiga is NULL)"));
+    const bool aperte = !rs.RsVuoto(msROrdDetAperti);
+    rs.ChiudiRs(msROrdDetAperti);
+    msROrdDetAperti.clear();
+    if (!aperte)
+        return QStringLiteral("E");
+    return ordineConRigheEvase() ? QStringLiteral("P") : QString();
+}
+
+void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
+{
+    msFase = QStringLiteral("Dopo Evasione dettagli");
+    // A recovery whose lines were all written before the interruption still owes the order
+    // its charges (carried once) and its state.
+    const bool righe = piRigheCreate > 0 || (mbRipri && !msRDocTes.isEmpty() && ordineConRigheEvase());
+    if (righe && !obEvACorrisp && !msRDocTes.isEmpty()) {
+        EvadiSpese(pbEsci);
+        msFase = QStringLiteral("Dopo Evasione Spese");
+    }
+    if (!pbEsci) {
+        if (msOrdAperto == QLatin1String("N") && (righe || obSoloASaldo)) {
+            const QString stato = statoOrdine();
+            if (!stato.isEmpty()) {
+                scDbRs &rs = recs();
+                rs.ModificaRec(msROrdTes);
+                rs.ScriviCampo(msROrdTes, QStringLiteral("OrdVenTest.Stato"), stato);
+                rs.AggiornaRec(msROrdTes);
+            }
+        }
+        if (!msLocOrd.isEmpty())
+            SbloccaDati(msLocOrd, true);
+    }
+    recs().ChiudiRs(msRDocTes);
+    msRDocTes.clear();
+}
+
+void scEvaOrdVen::FineEvasione(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    if (!pbEsci) {
+        const auto conta = [&](const QString &k) { return k.isEmpty() || !rs.Aperto(k) ? 0 : rs.ContaRec(k); };
+        mgInElabEva.ImpostaMax(2 * conta(msROrdTes) + conta(msRDocDaElab), 0);
+        mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Chiusura fatture o bolle"), true);
+        if (!obSoloASaldo && !obEvACorrisp && !msRDocDaElab.isEmpty() && rs.Aperto(msRDocDaElab))
+            ChiudiDocumenti(msRDocDaElab, pbEsci, mgInElabEva);
+    }
+    rs.ChiudiRs(msROrdTes);
+    msROrdTes.clear();
+    rs.ChiudiRs(msRDocDaElab);
+    msRDocDaElab.clear();
+    // The parameters serve every order of the run still interrupted, and every document of
+    // the run still open.
+    if (!pbEsci && !AltriOrdiniInterrotti(msUtenteRun, FamigliaOrdVen())) {
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), SqlGiornaleRun(msUtenteRun, FamigliaOrdVen(), oiAnno),
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        const bool aperti = !rs.RsVuoto(k);
+        rs.ChiudiRs(k);
+        if (!aperti)
+            CancellaAppoggioTemp(msUtenteRun, FamigliaOrdVen().idProgramma);
+    }
+    mgInElabEva.Termina(true);
+    Puntatore::imposta(Puntatore::Predefinito);
+    if (miNumErrori >= 1)
+        msgCom(msErrori, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false,
+               600, Variant::missing(), 1, Variant::missing(), false);
+}
+
+void scEvaOrdVen::EvadiSpese(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    SpeseDaEvadere s;
+    s.utente = msUtenteRun;
+    s.annoOrd = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+    s.numOrd = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+    s.tabDocSpese = msTabSpese;
+    s.annoDoc = oiAnno;
+    msFase = QStringLiteral("Evasione spese");
+    s.numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
+    EvadiSpeseRun(rs, FamigliaOrdVen(), s, pbEsci, msFase);
+}
+
+void scEvaOrdVen::CercaUltRigaSpese(int32_t &plUltRiga, int32_t plNumRif)
+{
+    plUltRiga = CercaUltRigaSpeseRun(recs(), msTabSpese, oiAnno, plNumRif, msFase);
+}
+
+void scEvaOrdVen::ChiudiDocumenti(QString &psRsDocDaElab, bool &pbEsci, AvanzElab &poAvanz)
+{
+    msFase = QStringLiteral("Chiusura delle fatture/bolle");
+    ChiudiDocumentiRun(recs(), psRsDocDaElab, pbEsci, poAvanz, mlPosAvanz, documenti(), msUtenteRun, FamigliaOrdVen(),
+                       [this](long n, const QString &t) { AggiungiErroreOrd(n, t); });
+}

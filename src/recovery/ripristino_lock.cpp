@@ -1,0 +1,84 @@
+#include "recovery/ripristino_lock.h"
+
+#include "commitments/com_lock.h"
+#include "common/frm_standard.h"
+#include "movements/salva_movimento.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "startup/frm_in_elab.h"
+#include "startup/frm_msg_com.h"
+
+namespace {
+
+int avviso(const QString &testo)
+{
+    return msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false,
+                  600, Variant::missing(), 1, Variant::missing(), false);
+}
+
+}  // namespace
+
+RipristinoLock::RipristinoLock(Famiglia f) : m_config(&configRipristino(f)) {}
+
+RipristinoLock::~RipristinoLock() { SvuotaChiavi(); }
+
+bool RipristinoLock::chiediPerAltroUtente()
+{
+    const QString io = menuClient().Utente();
+    if (testoUguale(msUtenteLock, io))
+        return true;
+    // Another user's work is finished or undone only when the user knowingly takes it over:
+    // the step then acts for the lock's owner, whose run it was.
+    const QString testo = QStringLiteral("Il blocco è dell'utente ") + msUtenteLock + QStringLiteral("\r\n") +
+                          QStringLiteral("Accertarsi che non stia lavorando e proseguire per suo conto?");
+    return msgCom(testo, QStringLiteral("&Sì"), Variant(QStringLiteral("&No")), Variant::missing(), Variant::missing(),
+                  80, false, 600, Variant::missing(), 2, Variant::missing(), false) == 1;
+}
+
+EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
+{
+    try {
+        mbAvanzElab = false;
+        ImpostaRiga(celle);
+        goInElabMov().ImpostaFrm(FrmInElab::istanza());
+        msGestione = cella(ColonneElenco::Gestione);
+        miNonEseguito = 0;
+        SvuotaChiavi();
+        msStato = cella(config().colStato);
+        msStatoMov = cella(ColonneElenco::StatoMov);
+        msTipoLock = cella(ColonneElenco::Tipo);
+        msUtenteLock = cella(ColonneElenco::Utente);
+
+        const Passo passo = ScegliPasso();
+        if (passo == Passo::Nessuno) {
+            // Nothing was done, so nothing may look done: the lock stays and so does its row.
+            avviso(QStringLiteral("Per questo blocco non è previsto alcun ripristino") + QStringLiteral("\r\n") +
+                   QStringLiteral("Gestione ") + msGestione + QStringLiteral(" - Stato ") + msStato);
+            miNonEseguito = 1;
+            return EsitoElabora::NonEseguito;
+        }
+        if (!chiediPerAltroUtente()) {
+            miNonEseguito = 1;
+            return EsitoElabora::NonEseguito;
+        }
+        EseguiPasso(*this, passo);
+        if (passo == Passo::DocCreaDuplicazione)
+            avviso(config().msgDuplicazione + QStringLiteral("\r\n") + QStringLiteral("Anno ") +
+                   QString::number(miAnnoDoc) + QStringLiteral(" Numero ") + QString::number(mlNumDoc));
+        if (miNonEseguito == 1)
+            return EsitoElabora::NonEseguito;
+        goInElabMov().Termina(true);
+        return EsitoElabora::Eseguito;
+    } catch (...) {
+        Clessidra(false);
+        if (mbAvanzElab)
+            goInElabMov().Termina(true);
+        MsgErrfrm();
+        return EsitoElabora::Errore;
+    }
+}
+
+void RipristinoLock::SbloccaAppoggioEDocDaElab(const QString &psUtente)
+{
+    ::SbloccaAppoggioEDocDaElab(config(), psUtente);
+}

@@ -1,0 +1,196 @@
+// Every window the program opens, as a user meets it on an 800 x 600 screen (factor 1) and on a
+// 1280 x 800 screen (the largest factor it gives): no text of a label, button, option, frame or
+// caption is cut, the message boxes included; and each work window opens at its design place,
+// or centred on the usable screen when it has none, wholly on that screen.
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/finestre_programma.h"
+#include "app/testi_tagliati.h"
+#include "common/ambiente_finestre.h"
+#include "platform/msgbox.h"
+#include "platform/ui/caratteri.h"
+#include "startup/avvio_globali.h"
+#include "startup/finestre_lavoro.h"
+#include "startup/frm_conn.h"
+#include "startup/frm_in_elab.h"
+#include "startup/frm_msg_com.h"
+#include "startup/frm_principale.h"
+#include "startup/schermo_prova.h"
+#include "support/scripted_messages.h"
+
+namespace {
+
+struct Schermata {
+    int larghezza, altezza, pannello;
+    const char *nome;
+};
+// The two screens of the design's range: the design screen, and a wide one whose factor (1.33)
+// is the largest that 1280 x 800 gives (no panel takes height from it).
+constexpr Schermata Schermate[] = {{800, 600, 0, "800x600"}, {1280, 800, 0, "1280x800"}};
+
+class Finestre : public AmbienteFinestre, public ::testing::WithParamInterface<Schermata> {
+protected:
+    void SetUp() override
+    {
+        AmbienteFinestre::SetUp();
+        schermo = std::make_unique<SchermoProva>(GetParam().larghezza, GetParam().altezza, GetParam().pannello);
+        gdRisVidGenerale = 0;  // every window takes the factor of the screen
+        gdRisVidPersBase = 0;
+        gdRisVidMsgCom = 0;
+        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
+        serviziParametri().leggiIni = [](const QString &, const QString &, const QString &d) { return d; };
+        RegistraFinestreProgramma();
+    }
+    void TearDown() override
+    {
+        schermo.reset();
+        AmbienteFinestre::TearDown();
+    }
+
+    std::unique_ptr<SchermoProva> schermo;
+};
+
+// Loads the window as the opener does and shows it.
+void apri(FrmLavoro *f)
+{
+    f->osKeySec = QStringLiteral("K1");
+    f->Load();
+    f->show();
+    QApplication::processEvents();
+}
+
+TEST_P(Finestre, EveryWorkWindowShowsEveryTextWholeAndOpensInItsPlace)
+{
+    ScriptedMessages msg;
+    const QRect utile = Schermo::dati().disponibile;
+    for (const QString &richiesta : RichiesteFinestreLavoro()) {
+        std::unique_ptr<FrmLavoro> f(NuovaFinestraLavoro(richiesta));
+        ASSERT_NE(f, nullptr) << richiesta.toStdString();
+        const bool posta = f->testAttribute(Qt::WA_Moved);
+        const QPoint progetto = f->pos();
+        apri(f.get());
+        SCOPED_TRACE(richiesta.toStdString() + " " + GetParam().nome);
+        EXPECT_EQ(f->oiLoadOk, 1) << msg.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        const QStringList tagli = TestiTagliati::di(f.get());
+        EXPECT_TRUE(tagli.isEmpty()) << tagli.join(QLatin1Char('\n')).toStdString();
+        // Its place: the design's, or the middle of the usable screen.
+        const QRect r = f->frameGeometry();
+        if (posta) {
+            EXPECT_EQ(r.topLeft(), progetto);
+        } else {
+            EXPECT_NEAR(r.center().x(), utile.center().x(), 1) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            EXPECT_NEAR(r.center().y(), utile.center().y(), 1);
+        }
+        EXPECT_TRUE(utile.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        f->hide();
+    }
+}
+
+// The messages and boxes the windows and engines show, with their buttons, titles and sizes.
+struct Messaggio {
+    const char *testo;
+    const char *b1, *b2, *b3;
+    const char *titolo;
+    double punti;  // 0: the window's own size
+};
+constexpr Messaggio Messaggi[] = {
+    {"Confermi cancellazione dei preventivi anche dell'anno corrente?", "&Ok", "&Annulla", nullptr, nullptr, 12},
+    {"Data Errata", "&Ok", nullptr, nullptr, "Cancellazione", 12},
+    {"Ci sono dei dati non validi", "&Ok", nullptr, nullptr, nullptr, 12},
+    {"Elaborazione terminata", "&Ok", nullptr, nullptr, "Cancellazione", 24},
+    {"Ci sono righe senza testata: le elimino?", "Elimina", "Stampa", "Ignora", "Cancellazione", 16},
+    {"Prosegui con l'elaborazione", "&Sì", "&No", "Sì non chiederlo più", nullptr, 0},
+    {"Confermi Interruzione Caricamento", "Si", "No", nullptr, nullptr, 0},
+    {"Errore(13): Tipo di dato non corrispondente", "&Ok", nullptr, nullptr, nullptr, 0},
+    {"Richiesta", "&Ok", nullptr, nullptr, "Ricalcolo Progressivi Ordinato Fornitori - Ditta Prova Srl", 0},
+};
+
+TEST_P(Finestre, EveryMessageShowsItsTextButtonsAndTitleWhole)
+{
+    InstallaFinestreMessaggi();
+    for (const Messaggio &m : Messaggi) {
+        RichiestaMsg r;
+        r.testo = QString::fromUtf8(m.testo);
+        r.com1 = QString::fromUtf8(m.b1);
+        if (m.b2)
+            r.com2 = Variant(QString::fromUtf8(m.b2));
+        if (m.b3)
+            r.com3 = Variant(QString::fromUtf8(m.b3));
+        if (m.titolo)
+            r.titolo = Variant(QString::fromUtf8(m.titolo));
+        if (m.punti > 0)
+            r.fontSize = Variant(m.punti);
+        QStringList tagli;
+        QTimer::singleShot(0, [&] {
+            FrmMsgCom *f = FrmMsgCom::corrente();
+            ASSERT_NE(f, nullptr);
+            tagli = TestiTagliati::di(f);
+            f->comEsegui(0)->click();
+        });
+        EXPECT_EQ(mostraMsg(r), 1) << m.testo;
+        EXPECT_TRUE(tagli.isEmpty()) << tagli.join(QLatin1Char('\n')).toStdString();
+    }
+    // The boxes of the message-box seam are the same window, with the program's captions.
+    struct Scatola {
+        int stile;
+        QStringList bottoni;
+    };
+    const Scatola scatole[] = {
+        {MsgBoxStile::Ok + MsgBoxStile::Esclamativo, {QStringLiteral("&Ok")}},
+        {MsgBoxStile::SiNo + MsgBoxStile::Domanda, {QStringLiteral("&Sì"), QStringLiteral("&No")}},
+        {MsgBoxStile::SiNoAnnulla, {QStringLiteral("&Sì"), QStringLiteral("&No"), QStringLiteral("&Annulla")}},
+        {MsgBoxStile::InterrompiRiprovaIgnora,
+         {QStringLiteral("&Interrompi"), QStringLiteral("&Riprova"), QStringLiteral("&Ignora")}},
+    };
+    for (const Scatola &s : scatole) {
+        QStringList tagli, visti;
+        QTimer::singleShot(0, [&] {
+            FrmMsgCom *f = FrmMsgCom::corrente();
+            ASSERT_NE(f, nullptr);
+            tagli = TestiTagliati::di(f);
+            for (int i = 0; i < f->numeroBottoni(); ++i)
+                visti << f->comEsegui(i)->text();
+            f->comEsegui(f->numeroBottoni() - 1)->click();
+        });
+        const int risposta = MsgBox(QStringLiteral("Il menu non è più disponibile"), s.stile);
+        EXPECT_EQ(visti, s.bottoni);
+        EXPECT_TRUE(tagli.isEmpty()) << tagli.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(risposta, 0);
+    }
+    impostaGestoreMsg({});
+    impostaGestoreMsgBox({});
+    impostaGestoreInput({});
+    impostaGestoreFile({});
+}
+
+TEST_P(Finestre, TheSharedWindowsShowTheirTextsWhole)
+{
+    FrmConn *conn = FrmConn::istanza();
+    conn->setWindowTitle(QStringLiteral("Caricamento maschera"));
+    for (QLabel *l : conn->findChildren<QLabel *>())
+        l->show();
+    conn->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(TestiTagliati::di(conn).isEmpty()) << TestiTagliati::di(conn).join(QLatin1Char('\n')).toStdString();
+    FrmConn::scaricaSeCaricata();
+
+    FrmInElab *elab = FrmInElab::istanza();
+    elab->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(TestiTagliati::di(elab).isEmpty()) << TestiTagliati::di(elab).join(QLatin1Char('\n')).toStdString();
+    FrmInElab::scaricaSeCaricata();
+
+    frmPrincipale principale;
+    principale.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(TestiTagliati::di(&principale).isEmpty())
+        << TestiTagliati::di(&principale).join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(principale.lblChiusura->width(), principale.width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schermi, Finestre, ::testing::ValuesIn(Schermate),
+                         [](const auto &i) { return std::string(i.param.nome); });
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The charges of a fulfilled order carried into its document: by kind, once each, from the
+// run user's selection, also when the step runs again.
+#include "eva_prova.h"
+
+namespace {
+
+using Spese = EvaPassi;
+
+TEST_P(Spese, KindsOneTwoThreeCarriedOnceAlsoWhenTheStepRunsTwice)
+{
+    // anna's run; bruno, signed in, recovers it. Order 7's charges: T1 (kind 1) twice, T2
+    // (kind 2), T3 (kind 3) twice, X9 (kind 9). The document already has a charge row 4.
+    avviaRun("anna");
+    menu.utente = QStringLiteral("bruno");
+    codiceSpesa("T1", {{"TipoEvasione", int16_t(1)}});
+    codiceSpesa("T2", {{"TipoEvasione", int16_t(2)}});
+    codiceSpesa("T3", {{"TipoEvasione", int16_t(3)}});
+    codiceSpesa("X9", {{"TipoEvasione", int16_t(9)}});
+    ordine(7);
+    rigaOrdine(7, 1, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+    struct Riga {
+        int32_t riga;
+        const char *spesa;
+        double importo;
+    };
+    for (const Riga &r : {Riga{1, "T1", 3}, Riga{2, "T2", 4}, Riga{3, "T3", 10}, Riga{4, "T3", 5}, Riga{5, "T1", 7},
+                          Riga{6, "X9", 1}}) {
+        inserisci("OrdVenSpese", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(7)}, {"Riga", r.riga}, {"Spesa", r.spesa},
+                                  {"Iva", "22"}, {"Importo", r.importo}});
+        inserisci("OrdVenEvaSpese", {{"Utente", "anna"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(7)},
+                                     {"Riga", r.riga}, {"Selez", "S"}});
+    }
+    // Other users' selections are not the run's.
+    inserisci("OrdVenEvaSpese", {{"Utente", "bruno"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(7)},
+                                 {"Riga", int32_t(2)}, {"Selez", "S"}});
+    testata("Ddt", 3);
+    riga("Ddt", 3, 1, "22", 1, 10, 10);
+    spesa("Ddt", 3, 4, "ZZ", "22", {{"Importo", 1.0}});
+    lock("O", 7, "anna");
+    lock("D", 3, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(7)}});
+    giornale(3, "anna");
+
+    const auto righe = [&] {
+        QStringList r;
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, nome, QString(), QStringLiteral("SELECT * FROM DdtSpese ORDER BY Riga"),
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        for (; !rs.FineRs(k); rs.ProssimoRec(k))
+            r << rs.LeggiCampo(k, QStringLiteral("Riga")).text() + QLatin1Char(':') +
+                     rs.LeggiCampo(k, QStringLiteral("Spesa")).text() + QLatin1Char('=') +
+                     rs.LeggiCampo(k, QStringLiteral("Importo")).text();
+        rs.ChiudiRs(k);
+        return r.join(QLatin1Char(' '));
+    };
+    const QString attese = QStringLiteral("4:ZZ=1 5:T1=3 6:T2=4 7:T3=15");
+    EXPECT_FALSE(recupera("anna", 7, 3, 1));
+    EXPECT_EQ(righe(), attese);
+
+    // The step again (say the journal row survived): nothing is carried twice.
+    giornale(3, "anna");
+    lock("O", 7, "anna");
+    avviaRun("anna");
+    EXPECT_FALSE(recupera("anna", 7, 3, 1));
+    EXPECT_EQ(righe(), attese);
+
+    // A recovery after the order's last line (no line written by this step) still owes the
+    // charges of an order whose lines are in the document.
+    esegui(QStringLiteral("DELETE FROM DdtSpese WHERE Riga > 4"));
+    esegui(QStringLiteral("UPDATE OrdVenEvaSpese SET FlagStato = NULL"));
+    esegui(QStringLiteral("UPDATE OrdVenTest SET Stato = NULL"));
+    giornale(3, "anna");
+    lock("O", 7, "anna");
+    avviaRun("anna");
+    EXPECT_FALSE(recupera("anna", 7, 3, 0));
+    EXPECT_EQ(righe(), attese);
+    EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM OrdVenTest"), QStringLiteral("Stato")).text(), QStringLiteral("E"));
+}
+
+TEST_P(Spese, NoSelectedChargeWritesNothing)
+{
+    avviaRun("mario");
+    ordine(7);
+    rigaOrdine(7, 1, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+    inserisci("OrdVenSpese", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(7)}, {"Riga", int32_t(1)}, {"Spesa", "T1"}});
+    inserisci("OrdVenEvaSpese", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(7)},
+                                 {"Riga", int32_t(1)}, {"Selez", "N"}});
+    testata("Ddt", 3);
+    riga("Ddt", 3, 1, "22", 1, 10, 10);
+    lock("O", 7, "mario");
+    EXPECT_FALSE(recupera("mario", 7, 3, 1));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtSpese")), 0);
+}
+
+ORV_SU_OGNI_MOTORE(Spese);
+
+}  // namespace
