@@ -11,30 +11,20 @@ namespace {
 
 QString lit(const QString &t) { return UtilLib.SqlVal(Variant(t), 8); }
 
-// Each part of the list selects the same columns under names of their own, so that the lock
-// and its child read apart whatever the engine reports of a column's table.
-QString colonne(const QString &tipoRec, const QString &anno, const QString &numero, const QString &figlio)
+// Every part of the list selects the lock and its child as the two occurrences of LockGest,
+// under the row's own year and number.
+QString colonne(const QString &tipoRec, const QString &anno, const QString &numero)
 {
-    QString s = QStringLiteral(" Select '") + tipoRec + QStringLiteral("' AS TipoRec, ") + anno +
-                QStringLiteral(" AS AnnoSbloc, ") + numero + QStringLiteral(" AS NumSbloc");
-    const char *campi[][2] = {{"Tipo", "Tipo"},         {"Anno", "Anno"},   {"NumReg", "NumReg"},
-                              {"Utente", "Utente"},     {"Stato", "Stato"}, {"Ora", "Ora"},
-                              {"Gestione", "Gestione"}, {"Varie", "Varie"}};
-    for (const auto &c : campi)
-        s += QStringLiteral(", LockGest.") + QLatin1String(c[0]) + QStringLiteral(" AS ") + QLatin1String(c[1]) +
-             QStringLiteral("Lock");
-    for (const auto &c : campi)
-        s += QStringLiteral(", ") + figlio + QLatin1Char('.') + QLatin1String(c[0]) + QStringLiteral(" AS ") +
-             QLatin1String(c[1]) + QStringLiteral("Figlio");
-    return s;
+    return QStringLiteral("Select '") + tipoRec + QStringLiteral("' AS TipoRec, ") + anno +
+           QStringLiteral(" AS AnnoSbloc, ") + numero + QStringLiteral(" AS NumSbloc") +
+           QStringLiteral(", LockGest.*, LockGestMov.*");
 }
 
 // The window's locks of one program code with each of their child locks.
 QString parteConFigli(const ConfigRipristino &c, const QString &tipoRec, const QString &gestione,
                       const QString &condFiglio)
 {
-    return colonne(tipoRec, QStringLiteral("LockGest.Anno"), QStringLiteral("LockGest.NumReg"),
-                   QStringLiteral("LockGestMov")) +
+    return colonne(tipoRec, QStringLiteral("LockGest.Anno"), QStringLiteral("LockGest.NumReg")) +
            QStringLiteral(" FROM LockGest LEFT JOIN LockGest AS LockGestMov") +
            QStringLiteral(" ON LockGest.NumReg = LockGestMov.PadreNumReg") +
            QStringLiteral(" AND LockGest.Anno = LockGestMov.PadreAnno") +
@@ -43,17 +33,19 @@ QString parteConFigli(const ConfigRipristino &c, const QString &tipoRec, const Q
            lit(c.tipoLock);
 }
 
-LockLetto leggiLock(scDbRs &rs, const QString &k, const QString &suffisso)
+// The lock read as one occurrence of LockGest ("LockGest." or "LockGestMov."); the columns of
+// an absent child read empty.
+LockLetto leggiLock(scDbRs &rs, const QString &k, const QString &occorrenza)
 {
     LockLetto l;
-    l.tipo = rs.LeggiCampo(k, QStringLiteral("Tipo") + suffisso).text();
-    l.anno = UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno") + suffisso), true, true);
-    l.numReg = UtilLib.ValLng(rs.LeggiCampo(k, QStringLiteral("NumReg") + suffisso), true);
-    l.utente = rs.LeggiCampo(k, QStringLiteral("Utente") + suffisso).text();
-    l.stato = rs.LeggiCampo(k, QStringLiteral("Stato") + suffisso).text();
-    l.gestione = rs.LeggiCampo(k, QStringLiteral("Gestione") + suffisso).text();
-    l.varie = rs.LeggiCampo(k, QStringLiteral("Varie") + suffisso).text();
-    l.ora = rs.LeggiCampo(k, QStringLiteral("Ora") + suffisso);
+    l.tipo = rs.LeggiCampo(k, occorrenza + QStringLiteral("Tipo")).text();
+    l.anno = UtilLib.ValInt(rs.LeggiCampo(k, occorrenza + QStringLiteral("Anno")), true, true);
+    l.numReg = UtilLib.ValLng(rs.LeggiCampo(k, occorrenza + QStringLiteral("NumReg")), true);
+    l.utente = rs.LeggiCampo(k, occorrenza + QStringLiteral("Utente")).text();
+    l.stato = rs.LeggiCampo(k, occorrenza + QStringLiteral("Stato")).text();
+    l.gestione = rs.LeggiCampo(k, occorrenza + QStringLiteral("Gestione")).text();
+    l.varie = rs.LeggiCampo(k, occorrenza + QStringLiteral("Varie")).text();
+    l.ora = rs.LeggiCampo(k, occorrenza + QStringLiteral("Ora"));
     return l;
 }
 
@@ -84,7 +76,7 @@ bool apreRighe(scDbRs &rs, QString &chiave, const QString &sql)
 
 }  // namespace
 
-QString SqlElencoLock(const ConfigRipristino &c)
+QStringList SqlElencoLock(const ConfigRipristino &c)
 {
     // A quote run's purchase orders are not shown as the children of its quote lock: the
     // quote's own step resumes their creation.
@@ -95,38 +87,44 @@ QString SqlElencoLock(const ConfigRipristino &c)
     // another kind under the same year and number is not its parent) is listed on its own,
     // under the parent's year and number, as its own child.
     const QString solitari =
-        colonne(QStringLiteral("3"), QStringLiteral("LockGest.PadreAnno"), QStringLiteral("LockGest.PadreNumReg"),
-                QStringLiteral("LockGest")) +
-        QStringLiteral(" FROM LockGest LEFT JOIN LockGest AS LockGestPrinc") +
+        colonne(QStringLiteral("3"), QStringLiteral("LockGest.PadreAnno"), QStringLiteral("LockGest.PadreNumReg")) +
+        QStringLiteral(" FROM LockGest LEFT JOIN LockGest AS LockGestMov") +
+        QStringLiteral(" ON LockGest.NumReg = LockGestMov.NumReg") +
+        QStringLiteral(" AND LockGest.Anno = LockGestMov.Anno") +
+        QStringLiteral(" AND LockGest.Tipo = LockGestMov.Tipo") +
+        QStringLiteral(" LEFT JOIN LockGest AS LockGestPrinc") +
         QStringLiteral(" ON LockGest.PadreNumReg = LockGestPrinc.NumReg") +
         QStringLiteral(" AND LockGest.PadreAnno = LockGestPrinc.Anno") +
         QStringLiteral(" AND LockGest.PadreTipo = LockGestPrinc.Tipo") + QStringLiteral(" Where LockGest.Gestione = ") +
         lit(c.gestEva) + QStringLiteral(" AND LockGest.PadreTipo = ") + lit(c.tipoLock) +
         QStringLiteral(" AND LockGest.Tipo <> ") + lit(c.tipoLock) + QStringLiteral(" AND LockGestPrinc.NumReg IS NULL");
-    return parteConFigli(c, QStringLiteral("1"), c.gestDoc, QString()).mid(1) + QStringLiteral(" Union") +
-           parteConFigli(c, QStringLiteral("2"), c.gestEva, senzaAcquisti) + QStringLiteral(" Union") + solitari;
+    return {parteConFigli(c, QStringLiteral("1"), c.gestDoc, QString()),
+            parteConFigli(c, QStringLiteral("2"), c.gestEva, senzaAcquisti), solitari};
 }
 
 std::vector<RigaElenco> LeggiElencoLock(const ConfigRipristino &c, scDbRs &rs, QString &chiave)
 {
-    chiave = rs.ApriRs(DbConn, gsNomeConn, chiave, SqlElencoLock(c), Variant(false),
-                       Variant(int32_t(TipoRs::SolaLettura)));
+    // The three parts are read one after the other (they never share a row) and put in the
+    // list's order here.
     std::vector<RigaElenco> righe;
-    while (!rs.FineRs(chiave)) {
-        RigaElenco r;
-        r.solitario = rs.LeggiCampo(chiave, QStringLiteral("TipoRec")).text() == QLatin1String("3");
-        r.anno = UtilLib.ValInt(rs.LeggiCampo(chiave, QStringLiteral("AnnoSbloc")), true, true);
-        r.numero = UtilLib.ValLng(rs.LeggiCampo(chiave, QStringLiteral("NumSbloc")), true);
-        r.lock = leggiLock(rs, chiave, QStringLiteral("Lock"));
-        r.figlio = leggiLock(rs, chiave, QStringLiteral("Figlio"));
-        r.conFiglio = !r.figlio.tipo.isEmpty();
-        rs.ProssimoRec(chiave);
-        // Work in progress is not work left behind.
-        if (inVita(r.lock) || (r.conFiglio && inVita(r.figlio)))
-            continue;
-        righe.push_back(std::move(r));
+    for (const QString &sql : SqlElencoLock(c)) {
+        chiave = rs.ApriRs(DbConn, gsNomeConn, chiave, sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        while (!rs.FineRs(chiave)) {
+            RigaElenco r;
+            r.solitario = rs.LeggiCampo(chiave, QStringLiteral("TipoRec")).text() == QLatin1String("3");
+            r.anno = UtilLib.ValInt(rs.LeggiCampo(chiave, QStringLiteral("AnnoSbloc")), true, true);
+            r.numero = UtilLib.ValLng(rs.LeggiCampo(chiave, QStringLiteral("NumSbloc")), true);
+            r.lock = leggiLock(rs, chiave, QStringLiteral("LockGest."));
+            r.figlio = leggiLock(rs, chiave, QStringLiteral("LockGestMov."));
+            r.conFiglio = !r.figlio.tipo.isEmpty();
+            rs.ProssimoRec(chiave);
+            // Work in progress is not work left behind.
+            if (inVita(r.lock) || (r.conFiglio && inVita(r.figlio)))
+                continue;
+            righe.push_back(std::move(r));
+        }
+        rs.ChiudiRs(chiave);
     }
-    rs.ChiudiRs(chiave);
     auto chiaveOrdine = [](const RigaElenco &r) {
         return std::tuple(r.anno, r.numero, r.solitario, r.conFiglio, r.figlio.tipo.toUpper(), r.figlio.anno,
                           r.figlio.numReg);

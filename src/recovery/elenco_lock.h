@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +35,12 @@ struct RigaElenco {
 // Cells of a list row by column header.
 using CelleRiga = QHash<QString, QString>;
 
-QString SqlElencoLock(const ConfigRipristino &c);
-// Opens the list's statement on `rs` under `chiave` (the key used is written back) and reads
-// it whole, in the list's order: user (without regard to case), year, number, the lock's own
+// The list's statements: the window's locks of document editing with their child locks, those
+// of its fulfilment runs with their child locks, and a run's locks left without their order.
+// Each reads the lock as LockGest and its child as LockGestMov.
+QStringList SqlElencoLock(const ConfigRipristino &c);
+// Opens the list's statements on `rs` under `chiave` (the key used is written back) and reads
+// them whole, in the list's order: user (without regard to case), year, number, the lock's own
 // rows before those of locks listed on their own, then the child's kind, year and number.
 std::vector<RigaElenco> LeggiElencoLock(const ConfigRipristino &c, scDbRs &rs, QString &chiave);
 CelleRiga CelleElenco(const ConfigRipristino &c, const RigaElenco &r);

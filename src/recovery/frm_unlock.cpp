@@ -13,21 +13,19 @@
 #include "platform/db/dbrs.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
+#include "platform/ui/codici_tasti.h"
 #include "platform/ui/controlli.h"
 #include "startup/avvio_globali.h"
 
 namespace {
 
+// The window's labels are centred titles in the window's plain (not bold) font.
 QLabel *etichetta(QWidget *padre, const QString &nome, const QString &testo, double punti, const Maschere::Rett &r)
 {
-    auto *l = new QLabel(testo, padre);
-    l->setObjectName(nome);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
+    QLabel *l = Maschere::etichettaTitolo(padre, nome, testo, punti, r);
     QFont f = l->font();
-    f.setPointSizeF(punti);
+    f.setBold(false);
     l->setFont(f);
-    Maschere::posiziona(l, r);
     return l;
 }
 
@@ -202,6 +200,16 @@ bool FrmUnLock::CancRecLock()
 }
 
 void FrmUnLock::ComAnnulla_Click(int) { Unload(); }
+
+void FrmUnLock::Form_KeyDown(int &keyCode, int &shift)
+{
+    if (keyCode == Tasti::Esc && shift == 0 && m_comAnnulla1->isVisible()) {
+        keyCode = 0;
+        ComAnnulla_Click(1);
+        return;
+    }
+    FrmLavoro::Form_KeyDown(keyCode, shift);
+}
 
 void FrmUnLock::griLock_SelChange()
 {

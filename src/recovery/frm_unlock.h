@@ -49,6 +49,8 @@ protected:
     void Prepara() override;
     void Form_Unload(bool &cancel) override;
     void Form_Activate();
+    // Esc presses the empty window's "&Annulla", its cancel button.
+    void Form_KeyDown(int &keyCode, int &shift) override;
     void changeEvent(QEvent *e) override;
 
 private:

@@ -150,9 +150,12 @@ int FrmMsgCom::larghezzaTitolo(const QString &titolo)
     return QFontMetrics(f).horizontalAdvance(titolo) + pixel(kMarginiTitolo);
 }
 
-void FrmMsgCom::Form_Load()
+void FrmMsgCom::Form_Load(bool registra)
 {
-    Finestre::registra(this);
+    // A box of the message-box seam stands for the system's box, which is none of the
+    // program's loaded windows.
+    if (registra)
+        Finestre::registra(this);
     ApplicaRisVid(this, 0, gdRisVidMsgCom);
 }
 
@@ -205,7 +208,7 @@ int FrmMsgCom::mostraNuova(const RichiestaMsg &r, bool condivisa)
     tutteAperte() << f;
     int risultato = 0;
     try {
-        f->Form_Load();
+        f->Form_Load(condivisa);
         risultato = f->mostra(r);
     } catch (...) {
         delete f;

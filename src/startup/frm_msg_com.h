@@ -46,7 +46,7 @@ protected:
 private:
     FrmMsgCom();
     ~FrmMsgCom() override;
-    void Form_Load();
+    void Form_Load(bool registra);
     static int mostraNuova(const RichiestaMsg &r, bool condivisa);
     int mostra(const RichiestaMsg &r);
     void ComEsegui_Click(int indice);

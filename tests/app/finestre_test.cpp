@@ -18,6 +18,7 @@
 #include "startup/frm_msg_com.h"
 #include "startup/frm_principale.h"
 #include "startup/schermo_prova.h"
+#include "support/db_prova.h"
 #include "support/scripted_messages.h"
 
 namespace {
@@ -42,14 +43,20 @@ protected:
         menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
         serviziParametri().leggiIni = [](const QString &, const QString &, const QString &d) { return d; };
         RegistraFinestreProgramma();
+        // The recovery windows read the lock table as they load.
+        db = std::make_unique<DatabaseProva>(Motore::Sqlite);
+        gsNomeConn = db->apri();
     }
     void TearDown() override
     {
+        db.reset();
+        gsNomeConn.clear();
         schermo.reset();
         AmbienteFinestre::TearDown();
     }
 
     std::unique_ptr<SchermoProva> schermo;
+    std::unique_ptr<DatabaseProva> db;
 };
 
 // Loads the window as the opener does and shows it.

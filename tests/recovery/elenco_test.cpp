@@ -132,6 +132,20 @@ TEST_P(ElencoLock, PurchaseWindowListsAMovementWhoseOrderLockIsGoneEvenUnderAnot
               }));
 }
 
+TEST_P(ElencoLock, TheListsSelfJoinReadsTheChildAsLockGestMov)
+{
+    lock("O", 2025, 2, "luigi", "0", "3");
+    lock("D", 2025, 7, "anna", "1", "3", "O", 2025, 2);
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), SqlElencoLock(configRipristino(Famiglia::Vendite)).at(1),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    ASSERT_FALSE(rs.RsVuoto(k));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("LockGest.Stato")).text(), QStringLiteral("0"));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("LockGestMov.Stato")).text(), QStringLiteral("1"));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("LockGest.Utente")).text(), QStringLiteral("luigi"));
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("LockGestMov.Utente")).text(), QStringLiteral("anna"));
+}
+
 TEST_P(ElencoLock, EachWindowWorksOnItsOwnOrderTablesWhileOpenAndPutsThemBack)
 {
     struct Caso {

@@ -71,6 +71,15 @@ TEST_P(FinestraRipristino, HandsItselfOverToTheMenuWithItsTitle)
     }
 }
 
+TEST_P(FinestraRipristino, EscClosesTheEmptyWindowAsItsCancelButton)
+{
+    apri(Famiglia::Acquisti);
+    ASSERT_TRUE(Controlli::trova(f.get(), QStringLiteral("ComAnnulla"), 1)->isVisible());
+    QWidget *fuoco = f->focusWidget() ? f->focusWidget() : f.get();
+    QTest::keyClick(fuoco, Qt::Key_Escape);
+    EXPECT_FALSE(f->caricata());
+}
+
 ORV_SU_OGNI_MOTORE(FinestraRipristino);
 
 }  // namespace

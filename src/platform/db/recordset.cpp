@@ -538,9 +538,16 @@ int Recordset::cercaIndice(const QString &campo) const
     if (trovata >= 0)
         return trovata;
     // Not a column of a table of that name here: the column of that name, when the columns of
-    // that name are all of one table.
+    // that name are all of one table. Callers name the table of the rows they walk and read the
+    // columns a join brings along with it ("OrdVenLiv.Articolo" from the line joined to a level),
+    // so another table's column serves; another occurrence of the same table never does, as it
+    // is another row of that table.
+    const auto altraOccorrenza = [&](size_t i) {
+        return altrove(i) && size_t(origine(i)) < f.sorgenti.size() &&
+               stessoNome(f.sorgenti[size_t(origine(i))].tabella, f.sorgenti[size_t(sorgente)].tabella);
+    };
     for (size_t i = 0; i < colonne.size(); ++i) {
-        if (!stessoNome(colonne[i].nome, col) || altrove(i))
+        if (!stessoNome(colonne[i].nome, col) || altraOccorrenza(i))
             continue;
         if (trovata < 0)
             trovata = int(i);

@@ -146,7 +146,7 @@ TEST_P(Contratto, NomiQualificatiSuUnJoin)
         {"r.Qta", Variant(5.0)},                                    // by the table's alias
         {"a.Prezzo", Variant(Currency::fromRaw(12345))},
         {"r.Prezzo", Variant(Currency::fromRaw(11000))},
-        {"a.Qta", Variant()},                                       // the alias's table has no such column
+        {"a.Qta", Variant(5.0)},                                    // not the alias's: the other table's
     };
     for (const Caso &c : casi)
         EXPECT_TRUE(rs.LeggiCampo(k, QString::fromLatin1(c.campo)) == c.atteso) << c.campo << " "
