@@ -27,26 +27,29 @@ Variant ValoreTipo(const QString &campo, int16_t tipo)
 
 int TipoLetterale(int16_t tipo) { return tipo >= 2 && tipo <= 7 ? tipo : 8; }
 
-bool ColonnaChiave(const QString &nome)
-{
-    for (const char *k : {"Anno", "NumRif", "RigLiv", "Riga"})
-        if (testoUguale(nome, QLatin1String(k)))
-            return true;
-    return false;
-}
+// The column as the database names it (empty when the table lacks it, or the table is
+// missing), and whether it is part of the table's primary key.
+struct ColonnaTabella {
+    QString nome;
+    bool chiave = false;
+};
 
-// The column as the database names it, or empty when the table lacks it (or the table is
-// missing).
-QString ColonnaReale(const QString &nomeConn, const QString &tabella, const QString &colonna)
+ColonnaTabella ColonnaReale(const QString &nomeConn, const QString &tabella, const QString &colonna)
 {
+    ColonnaTabella r;
     try {
         const DbTableDef def = DbConn.DefTabella(nomeConn, tabella);
         for (const DbField &f : def.Fields)
             if (testoUguale(f.Name, colonna))
-                return f.Name;
+                r.nome = f.Name;
+        for (const DbIndex &ix : def.Indexes)
+            if (ix.Primary)
+                for (const DbField &f : ix.Fields)
+                    if (testoUguale(f.Name, colonna))
+                        r.chiave = true;
     } catch (const VbError &) {
     }
-    return {};
+    return r;
 }
 
 }  // namespace
@@ -87,18 +90,23 @@ void NomiCamiAggOrd(const QString &psTipoContenuto, CampiAggOrd &liste, const QS
         if (tipo == TipoRecordOrd::Altro)
             continue;
         const QString richiesta = pezzi[i].mid(2);
-        const QString reale = ColonnaReale(conn, QLatin1String(Tracciato(tipo).tabella), richiesta);
+        const ColonnaTabella reale = ColonnaReale(conn, QLatin1String(Tracciato(tipo).tabella), richiesta);
         std::vector<ColonnaAgg> &lista = liste.lista(tipo);
         ColonnaAgg c;
-        c.nome = reale.isEmpty() ? richiesta : reale;
-        c.scrivi = !reale.isEmpty() && !ColonnaChiave(reale);
-        if (!reale.isEmpty() && i + 1 > n)
+        c.nome = reale.nome.isEmpty() ? richiesta : reale.nome;
+        if (reale.nome.isEmpty())
+            c.stato = StatoColonnaAgg::Assente;
+        else if (reale.chiave)
+            c.stato = StatoColonnaAgg::Chiave;
+        else if (ColonnaScrittaDalRecord(tipo, reale.nome))
+            c.stato = StatoColonnaAgg::Fissa;
+        if (!reale.nome.isEmpty() && i + 1 > n)
             sollevaErrore(ErrNum::SubscriptOutOfRange, QStringLiteral("NomiCamiAggOrd"));
         if (i + 1 <= n)
             c.tipo = UtilLib.ValInt(Variant(pezzi[i + 1]), true, true);
         for (const ColonnaAgg &gia : lista)
-            if (gia.scrivi && testoUguale(gia.nome, reale))
-                c.scrivi = false;
+            if (c.stato == StatoColonnaAgg::Scritta && gia.scrivi() && testoUguale(gia.nome, reale.nome))
+                c.stato = StatoColonnaAgg::Ripetuta;
         lista.push_back(c);
     }
 }
@@ -123,7 +131,7 @@ ColonneAggSql ColonneAggInsert(const std::vector<ColonnaAgg> &lista, QString &ps
 {
     ColonneAggSql r;
     for (const ColonnaAgg &c : lista) {
-        if (!c.scrivi) {
+        if (!c.scrivi()) {
             ProxDato(psRiga);
             continue;
         }
@@ -136,7 +144,7 @@ ColonneAggSql ColonneAggInsert(const std::vector<ColonnaAgg> &lista, QString &ps
 void ImpostaColonneAgg(scDbRs &rs, const QString &psRidMov, const std::vector<ColonnaAgg> &lista, QString &psRiga)
 {
     for (const ColonnaAgg &c : lista) {
-        if (c.scrivi) {
+        if (c.scrivi()) {
             ConvValore(rs, psRidMov, c.nome, psRiga, c.tipo);
         } else {
             ProxDato(psRiga);

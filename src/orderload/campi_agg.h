@@ -11,13 +11,23 @@
 #include "platform/db/dbrs.h"
 #include "platform/variant.h"
 
+// Whether a declared column is written. Any but Scritta: its field is still taken off the
+// record, so that the fields after it reach their own columns, and is then dropped; the file
+// run refuses a file whose lists hold a Fissa, Chiave or Ripetuta column (only a column the
+// table lacks is passed over without a word).
+enum class StatoColonnaAgg {
+    Scritta,
+    Assente,   // not a column of the table
+    Fissa,     // the record's writer sets it itself
+    Chiave,    // part of the table's primary key
+    Ripetuta,  // named before on the same line for the same record type
+};
+
 struct ColonnaAgg {
-    QString nome;        // the column as the table names it
+    QString nome;        // the column as the table names it (as the line names it when absent)
     int16_t tipo = 8;    // 2 Integer, 3 Long, 4 Single, 5 Double, 6 Currency, 7 date, other: text
-    // False for a declared column that may not be written (not a column of the table, a key
-    // column, a column named twice): its field is still taken off the record, so that the
-    // fields after it reach their own columns, and is then dropped.
-    bool scrivi = true;
+    StatoColonnaAgg stato = StatoColonnaAgg::Scritta;
+    bool scrivi() const { return stato == StatoColonnaAgg::Scritta; }
 };
 
 struct CampiAggOrd {
@@ -30,10 +40,10 @@ struct CampiAggOrd {
 
 // Replaces the four lists from a "CampiAgg:" line: after the first piece, pairs of a column
 // piece ("T:", "D:", "S:" or "L:", any case, then the column) and a type piece. A pair with
-// another prefix is ignored. A pair whose column the table lacks, or that names a column of
-// the record's key ("Anno", "NumRif", "RigLiv", "Riga") or a column already listed, keeps its
-// place and is never written. A last pair without its type piece raises 9. `nomeConn` empty:
-// the company connection.
+// another prefix is ignored. A pair whose column the table lacks, that its record writes
+// itself, that is part of the table's key or that is already listed keeps its place and is
+// never written (its state says why). A last pair without its type piece raises 9.
+// `nomeConn` empty: the company connection.
 void NomiCamiAggOrd(const QString &psTipoContenuto, CampiAggOrd &liste, const QString &nomeConn = {});
 
 // The next extra field of the line converted by the type code and made an SQL literal; "Null"

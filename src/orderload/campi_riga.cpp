@@ -70,37 +70,37 @@ QString SistSepDec(const QString &pvCampo)
     return r;
 }
 
-double LeggiNumeroOrd(const QString &campo)
+std::optional<double> LeggiNumeroOrd(const QString &campo)
 {
     // Most number fields of a record are empty: what the rule below would make of them.
     if (campo.isEmpty())
         return 0.0;
-    const QString testo = SistSepDec(campo);
-    const QChar sep = separatoreDecimale();
-    // Groups of digits and what lies between them: one decimal mark may join two groups; a
-    // second group boundary, or blanks between digits, is a thousands separator.
-    int gruppi = 0;
-    bool inCifre = false, spazio = false, marca = false;
-    for (QChar c : TogliSpazi(testo)) {
-        if (c.isDigit()) {
-            if (!inCifre) {
-                if (gruppi > 0 && (spazio || !marca))
-                    gruppi = 99;
-                ++gruppi;
-            }
-            inCifre = true;
-            spazio = marca = false;
+    const QString testo = TogliSpazi(campo);
+    if (testo.isEmpty())
+        return 0.0;
+    bool cifre = false, marca = false;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            cifre = true;
+        } else if (i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+            continue;
+        } else if ((c.isPunct() || c.isSymbol()) && c.category() != QChar::Punctuation_Dash && !marca &&
+                   c != QLatin1Char('+') && c != QLatin1Char('-')) {
+            marca = true;
         } else {
-            inCifre = false;
-            if (c == QLatin1Char(' '))
-                spazio = true;
-            else if (c == sep)
-                marca = true;
+            return std::nullopt;
         }
     }
-    if (gruppi > 2)
-        throw VbError(ErrNum::TypeMismatch,
-                      QStringLiteral("Numero con separatore delle migliaia non ammesso: %1").arg(campo),
-                      QStringLiteral("LeggiNumeroOrd"));
-    return UtilLib.ValDbl(Variant(testo), false);
+    if (!cifre)
+        return std::nullopt;
+    return UtilLib.ValDbl(Variant(SistSepDec(testo)), false);
+}
+
+QString TestoPerMessaggio(const QString &testo)
+{
+    constexpr qsizetype kMassimo = 120;
+    if (testo.size() <= kMassimo)
+        return testo;
+    return testo.left(kMassimo) + QStringLiteral("… (%1 caratteri)").arg(testo.size());
 }

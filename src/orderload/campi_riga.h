@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "platform/variant.h"
 
@@ -24,7 +25,13 @@ int16_t ContaTab(const QString &psRiga);
 // (12.50 and 12,50 read alike).
 QString SistSepDec(const QString &pvCampo);
 
-// A number field: the decimal-mark rule, then a Double. A field whose digits are split into
-// more than two groups by marks or blanks ("1.234,50", "1 234") was written with thousands
-// separators: it raises 13 rather than becoming another number.
-double LeggiNumeroOrd(const QString &campo);
+// A number field: the decimal-mark rule, then a Double; an empty field is 0. Nothing when the
+// field is no number: a number is digits with an optional sign in front and at most one
+// decimal mark (a punctuation mark or symbol other than a dash). A letter ("due", "1e23"), a
+// blank or dash between digits, a second mark (thousands separators: "1.234,50", "1 234") or
+// no digit at all makes it none, rather than another number.
+std::optional<double> LeggiNumeroOrd(const QString &campo);
+
+// File text as a message shows it: a field or line longer than a message can hold is cut,
+// and says how long it was.
+QString TestoPerMessaggio(const QString &testo);

@@ -102,7 +102,7 @@ bool CaricaOrdini::controlloAzienda(const QString &riga, FileRighe &file)
         id = menu->LeggiParam(QStringLiteral("idazienda"), Variant(QString())).text();
     const QString nelFile = riga.mid(8).trimmed();
     if (nelFile.compare(id, Qt::CaseInsensitive) != 0) {
-        messaggio(QStringLiteral("Il file non è per questa azienda ma per: ") + nelFile);
+        messaggio(QStringLiteral("Il file non è per questa azienda ma per: ") + TestoPerMessaggio(nelFile));
         file.chiudi();
         return false;
     }
@@ -158,10 +158,10 @@ bool CaricaOrdini::Elabora(const QString &psFile)
 
         miPrimoAnno = 0;
         mlPrimoNumRif = 0;
-        Lettore.IniziaFile();
+        Lettore.IniziaFile(psFile);
 
         // Check pass: every record read and checked, nothing written.
-        if (!file.apri(locale, FineRiga::CrLf)) {
+        if (!file.apri(locale, FineRiga::Qualunque)) {
             messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
             return false;
         }
@@ -172,14 +172,19 @@ bool CaricaOrdini::Elabora(const QString &psFile)
             bool chiedi = true;
             while (!file.fine() && miStatoElab == 1) {
                 QString riga = file.leggiRiga();
+                Lettore.RigaInLettura = file.numeroRiga();
                 if (primo && iniziaCon(riga, "Azienda:")) {
                     if (!controlloAzienda(riga, file))
                         return false;
-                } else if (iniziaCon(riga, "CampiAgg:")) {
-                    Lettore.NomiCamiAggOrd(riga);
                 } else {
-                    ProxDato(riga, msIdentRiga);
-                    if (!ContrValidFile(riga, msIdentRiga)) {
+                    bool valida;
+                    if (iniziaCon(riga, "CampiAgg:")) {
+                        valida = Lettore.NomiCamiAggOrd(riga);
+                    } else {
+                        ProxDato(riga, msIdentRiga);
+                        valida = ContrValidFile(riga, msIdentRiga);
+                    }
+                    if (!valida) {
                         if (chiedi) {
                             const int r = msgCom(QStringLiteral("Prosegui con l'elaborazione"), QStringLiteral("&Sì"),
                                                  QStringLiteral("&No"), QStringLiteral("Sì non chiederlo più"),
@@ -209,18 +214,29 @@ bool CaricaOrdini::Elabora(const QString &psFile)
             return false;
         }
         fase(QStringLiteral("In Elaborazione:"));
-        if (!file.apri(locale, FineRiga::CrLf)) {
+        if (!file.apri(locale, FineRiga::Qualunque)) {
             messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
             return false;
         }
         miFaseFile = FaseFileOrd::Caricamento;
         m_ordineFile = 0;
         Ordine.ScartaRighe();
+        // Each "CampiAgg:" line applies to the records after it, in this pass as in the check.
+        Lettore.CampiAgg.azzera();
         bool salta = false;  // the records of an order the file already loaded
         while (!file.fine() && miStatoElab == 1) {
             QString riga = file.leggiRiga();
-            if (iniziaCon(riga, "Azienda:") || iniziaCon(riga, "CampiAgg:"))
+            Lettore.RigaInLettura = file.numeroRiga();
+            if (iniziaCon(riga, "Azienda:"))
                 continue;
+            if (iniziaCon(riga, "CampiAgg:")) {
+                if (!Lettore.NomiCamiAggOrd(riga)) {
+                    Ripristina(true);
+                    file.chiudi();
+                    return false;
+                }
+                continue;
+            }
             ProxDato(riga, msIdentRiga);
             if (TipoRecordDa(msIdentRiga) == TipoRecordOrd::Testata) {
                 if (Ordine.miAnnoOrd > 0 && Ordine.mlNumRifOrd > 0) {
@@ -266,7 +282,7 @@ bool CaricaOrdini::Elabora(const QString &psFile)
             } else if (riga.size() > 2 && TipoRecordDa(msIdentRiga) != TipoRecordOrd::Altro &&
                        (Ordine.miAnnoOrd == 0 || Ordine.mlNumRifOrd == 0)) {
                 // A line, charge or level before any header belongs to no order.
-                messaggio(QStringLiteral("Riga (tipo ") + msIdentRiga +
+                messaggio(QStringLiteral("Riga (tipo ") + TestoPerMessaggio(msIdentRiga) +
                           QStringLiteral(") che precede la testata di ogni ordine"));
                 Ripristina(false);
                 file.chiudi();

@@ -100,7 +100,7 @@ bool CaricatoreTabelle::Domanda(const QString &testo)
 // An error of the loader's own steps, inside its catch: shown with the line, then the question.
 bool CaricatoreTabelle::ErroreProprio(const QString &psRiga)
 {
-    MsgErrfrm(Variant::missing(), Variant::missing(), QString(), kCrLf + psRiga);
+    MsgErrfrm(Variant::missing(), Variant::missing(), QString(), kCrLf + TestoPerMessaggio(psRiga));
     return Domanda(kProsegui);
 }
 
@@ -125,20 +125,20 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
     const QString tabella = n >= 2 ? campi[2] : QString();
     const int16_t numColonne = n >= 3 ? UtilLib.ValInt(Variant(campi[3])) : int16_t(0);
     if (n < 3 || numColonne < 1)
-        return Domanda(QStringLiteral("Manca il numero dei campi") + kCrLf + psRiga + kCrLf + kProsegui);
+        return Domanda(QStringLiteral("Manca il numero dei campi") + kCrLf + TestoPerMessaggio(psRiga) + kCrLf + kProsegui);
 
     std::vector<Colonna> colonne(1);
     int pos = 4;
     for (int i = 1; i <= numColonne; ++i) {
         if (pos + 1 > n)
-            return Domanda(QStringLiteral("Troppo pochi campi") + kCrLf + psRiga + kCrLf + kProsegui);
+            return Domanda(QStringLiteral("Troppo pochi campi") + kCrLf + TestoPerMessaggio(psRiga) + kCrLf + kProsegui);
         Colonna c;
         c.nome = campi[pos];
         int16_t tipo = UtilLib.ValInt(Variant(campi[pos + 1]));
         pos += 2;
         if (tipo < 0) {
             if (pos > n)
-                return Domanda(QStringLiteral("Troppo pochi campi") + kCrLf + psRiga + kCrLf + kProsegui);
+                return Domanda(QStringLiteral("Troppo pochi campi") + kCrLf + TestoPerMessaggio(psRiga) + kCrLf + kProsegui);
             c.tradotta = true;
             c.tabTrasc = campi[pos++];
             tipo = int16_t(-tipo);
@@ -161,8 +161,8 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
         return ErroreProprio(psRiga);
     }
     if (reale.isEmpty() || TabellaRiservata(reale))
-        return Domanda(QStringLiteral("Tabella ") + tabella +
-                       QStringLiteral(": non è una tabella del database che si possa caricare") + kCrLf + psRiga +
+        return Domanda(QStringLiteral("Tabella ") + TestoPerMessaggio(tabella) +
+                       QStringLiteral(": non è una tabella del database che si possa caricare") + kCrLf + TestoPerMessaggio(psRiga) +
                        kCrLf + kProsegui);
 
     int colonnaCodTrasc = 0;
@@ -250,7 +250,9 @@ bool CaricatoreTabelle::Definizione(const QString &psRiga, const QStringList &ca
             }
         }
     }
-    if (mancaAggiornata)
+    // A definition with the account-code column updates the accounts it finds by that code:
+    // its update columns are the matched ones, with nothing to warn about.
+    if (mancaAggiornata && m_colonnaCodTrasc == 0)
         Avviso(QStringLiteral("Tabella ") + m_tabellaFile + QStringLiteral(": attenzione mancano dei campi indicati per l'aggiornamento"));
     return true;
 }
@@ -345,7 +347,7 @@ int16_t CaricatoreTabelle::InsRigaTab(const QString &psRiga, const QString &grup
         // an error like any other.
         if (UtilLib.NumErrore(e.numero()) == ErrNum::DuplicateKey)
             return 1;
-        MsgErrfrm(Variant::missing(), Variant::missing(), QString(), kCrLf + psRiga);
+        MsgErrfrm(Variant::missing(), Variant::missing(), QString(), kCrLf + TestoPerMessaggio(psRiga));
         return 0;
     }
 }
@@ -376,7 +378,7 @@ int16_t CaricatoreTabelle::UpdRigaTab(const QString &psRiga, const QStringList &
         m_righeUltimo = DbConn.RigheModificate(conn());
         return m_righeUltimo == 0 ? int16_t(1) : int16_t(-1);
     } catch (const VbError &) {
-        MsgErrfrm(Variant::missing(), Variant::missing(), QString(), kCrLf + psRiga);
+        MsgErrfrm(Variant::missing(), Variant::missing(), QString(), kCrLf + TestoPerMessaggio(psRiga));
         return 0;
     }
 }
@@ -489,12 +491,12 @@ bool CaricatoreTabelle::CaricaFileTabelle(const QString &fileOrdini, const QStri
     auto altraAzienda = [&](const QString &codice) {
         if (testoUguale(codice, idAzienda))
             return false;
-        Avviso(QStringLiteral("Il file non è per questa azienda ma per: ") + codice);
+        Avviso(QStringLiteral("Il file non è per questa azienda ma per: ") + TestoPerMessaggio(codice));
         return true;
     };
     FileRighe ord;
     QString codice;
-    if (ord.apri(fileOrdini, FineRiga::CrLf) && RigaAzienda(ord.leggiRiga(), codice) && altraAzienda(codice))
+    if (ord.apri(fileOrdini, FineRiga::Qualunque) && RigaAzienda(ord.leggiRiga(), codice) && altraAzienda(codice))
         return false;
     QStringList righe;
     while (!tab.fine())

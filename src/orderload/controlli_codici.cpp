@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/contesto.h"
+#include "orderload/campi_riga.h"
 #include "orderload/lettore_ordini.h"
 #include "orderload/trascodifica.h"
 #include "platform/db/dbrs.h"
@@ -192,7 +193,7 @@ bool Segnala(const std::vector<int> &mancanti, const std::vector<VoceCodice> &vo
         QString codice = voce.codice;
         if (UtilLib.ValVuoto(Variant(codice)) && codiceVuoto)
             codice = codiceVuoto(tag);
-        msgCom(QStringLiteral("Errore: il codice ") + codice + QStringLiteral(" non esiste nella tabella ") +
+        msgCom(QStringLiteral("Errore: il codice ") + TestoPerMessaggio(codice) + QStringLiteral(" non esiste nella tabella ") +
                    voce.tabella + QStringLiteral(" del Database: Il file non può essere caricato"),
                QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
                Variant::missing(), 1, Variant::missing(), false);
@@ -418,7 +419,8 @@ bool LettoreOrdini::VerifLivello(const QString &psLivello1, const QString &psliv
         if (ok && !UtilLib.ValVuoto(Variant(DatiDettaglio.LivGruppo2)))
             ok = esiste(DatiDettaglio.LivGruppo2, pslivello2);
         if (!ok)
-            msgCom(QStringLiteral("Livello ") + psLivello1 + QStringLiteral("-") + pslivello2 +
+            msgCom(QStringLiteral("Livello ") + TestoPerMessaggio(psLivello1) + QStringLiteral("-") +
+                       TestoPerMessaggio(pslivello2) +
                        QStringLiteral(" inesistente"),
                    QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
                    Variant::missing(), 1, Variant::missing(), false);

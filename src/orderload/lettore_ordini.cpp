@@ -1,6 +1,8 @@
 #include "orderload/lettore_ordini.h"
 
 #include <QStringBuilder>
+#include <cmath>
+#include <optional>
 
 #include "common/contesto.h"
 #include "orderload/campi_riga.h"
@@ -22,25 +24,84 @@ QString ContaTabSicuro(const QString &riga)
     }
 }
 
-Variant ConvertiCampo(const DefCampoOrd &def, const QString &campo, bool sistSepDec)
+// A line of garbage could fill the screen: the first few of its faults say what is wrong.
+constexpr qsizetype kDifettiMostrati = 10;
+
+// A number as the amounts and quantities of the program hold it: the postings of an order work
+// in the fixed-point amount type, which a larger number would overflow.
+bool ImportoValido(double v)
 {
+    if (std::fabs(v) < 1e14)
+        return true;
+    try {
+        Currency::fromDouble(v);
+        return true;
+    } catch (const VbError &) {
+        return false;
+    }
+}
+
+// A number as a 16-bit or a 32-bit integer, rounded as the conversions round; 0 beyond the
+// type's range.
+Variant CampoIntero(double n, bool lungo, DifettoCampoOrd &difetto)
+{
+    try {
+        return lungo ? Variant(Variant(n).toLong()) : Variant(Variant(n).toInteger());
+    } catch (const VbError &) {
+        difetto = DifettoCampoOrd::FuoriIntervallo;
+        return lungo ? Variant(int32_t(0)) : Variant(int16_t(0));
+    }
+}
+
+// A whole-number field: what the platform reads as a number (0 when empty), within the type's
+// range.
+Variant CampoIntero(const QString &campo, bool lungo, DifettoCampoOrd &difetto)
+{
+    const std::optional<double> n = campo.isEmpty() ? std::optional<double>(0.0) : leggiNumero(campo);
+    if (n)
+        return CampoIntero(*n, lungo, difetto);
+    difetto = DifettoCampoOrd::NonNumero;
+    return lungo ? Variant(int32_t(0)) : Variant(int16_t(0));
+}
+
+// The field's value by its kind; `difetto` tells why a text is not what its kind asks for
+// (the value is then of no use).
+Variant ConvertiCampo(const DefCampoOrd &def, const QString &campo, bool sistSepDec, DifettoCampoOrd &difetto)
+{
+    difetto = DifettoCampoOrd::Nessuno;
+    const auto numero = [&]() -> double {
+        const std::optional<double> n = LeggiNumeroOrd(campo);
+        if (!n)
+            difetto = DifettoCampoOrd::NonNumero;
+        else if (!ImportoValido(*n))
+            difetto = DifettoCampoOrd::FuoriIntervallo;
+        return n.value_or(0.0);
+    };
     switch (def.tipo) {
     case TipoCampoOrd::Testo:
     case TipoCampoOrd::Nota:
     case TipoCampoOrd::Codice: return Variant(campo);
-    case TipoCampoOrd::Numero: return Variant(LeggiNumeroOrd(campo));
+    case TipoCampoOrd::Numero: return Variant(numero());
     case TipoCampoOrd::NumeroOVuoto:
-        return UtilLib.ValVuoto(Variant(campo)) ? Variant::null() : Variant(LeggiNumeroOrd(campo));
-    case TipoCampoOrd::Intero: return Variant(UtilLib.ValInt(Variant(campo), true, true));
+        return UtilLib.ValVuoto(Variant(campo)) ? Variant::null() : Variant(numero());
+    case TipoCampoOrd::Intero: return CampoIntero(campo, false, difetto);
     case TipoCampoOrd::InteroOVuoto:
-        return UtilLib.ValVuoto(Variant(campo)) ? Variant::null() : Variant(UtilLib.ValInt(Variant(campo), true, true));
+        return UtilLib.ValVuoto(Variant(campo)) ? Variant::null() : CampoIntero(campo, false, difetto);
     case TipoCampoOrd::Lungo:
         if (sistSepDec) {
-            LeggiNumeroOrd(campo);  // refuses thousands separators
-            return Variant(UtilLib.ValLng(Variant(SistSepDec(campo))));
+            // The decimal-mark rule first, as for a number.
+            const double n = numero();
+            if (difetto != DifettoCampoOrd::Nessuno)
+                return Variant(int32_t(0));
+            return CampoIntero(n, true, difetto);
         }
-        return Variant(UtilLib.ValLng(Variant(campo)));
-    case TipoCampoOrd::Data: return Variant(UtilLib.ValData(Variant(campo), true));
+        return CampoIntero(campo, true, difetto);
+    case TipoCampoOrd::Data: {
+        const std::optional<VbDate> d = leggiData(campo);
+        if (!d && !campo.isEmpty())
+            difetto = DifettoCampoOrd::NonData;
+        return Variant(d.value_or(VbDate::noDate()));
+    }
     }
     return Variant(campo);
 }
@@ -103,8 +164,10 @@ bool LettoreOrdini::TraduzioneAttiva(const QString &tabella) const
     return tradotta;
 }
 
-void LettoreOrdini::IniziaFile()
+void LettoreOrdini::IniziaFile(const QString &psFile)
 {
+    FileInLettura = psFile;
+    RigaInLettura = 0;
     CampiAgg.azzera();
     DatiDettaglio.LivGruppo1.clear();
     DatiDettaglio.LivGruppo2.clear();
@@ -163,9 +226,58 @@ RigaLetta LettoreOrdini::PrimaRigaRicordata(const QString &sql, const QStringLis
     return r;
 }
 
-void LettoreOrdini::NomiCamiAggOrd(const QString &psTipoContenuto)
+QString LettoreOrdini::Posizione() const
 {
-    ::NomiCamiAggOrd(psTipoContenuto, CampiAgg, nomeConn());
+    QString r = QStringLiteral("Errore");
+    if (!FileInLettura.isEmpty())
+        r += QStringLiteral(" nel file ") + FileInLettura;
+    if (RigaInLettura > 0)
+        r += (FileInLettura.isEmpty() ? QStringLiteral(" alla riga ") : QStringLiteral(", riga ")) +
+             QString::number(RigaInLettura);
+    return r;
+}
+
+bool LettoreOrdini::NomiCamiAggOrd(const QString &psTipoContenuto)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    try {
+        ::NomiCamiAggOrd(psTipoContenuto, CampiAgg, nomeConn());
+    } catch (const VbError &e) {
+        // The last pair lacks its type: no list of the line can be trusted.
+        CampiAgg.azzera();
+        MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(e.numero())), QString(),
+                  crlf + Posizione() + QStringLiteral(": la riga \"CampiAgg:\" non indica il tipo della sua ultima colonna"));
+        return false;
+    }
+    QStringList rifiutate;
+    for (TipoRecordOrd tipo : {TipoRecordOrd::Testata, TipoRecordOrd::Dettaglio, TipoRecordOrd::Spesa, TipoRecordOrd::Livello}) {
+        const QString lettera = QLatin1String(tipo == TipoRecordOrd::Testata    ? "T:"
+                                              : tipo == TipoRecordOrd::Dettaglio ? "D:"
+                                              : tipo == TipoRecordOrd::Spesa     ? "S:"
+                                                                                 : "L:");
+        for (const ColonnaAgg &c : CampiAgg.lista(tipo)) {
+            QString perche;
+            switch (c.stato) {
+            case StatoColonnaAgg::Fissa: perche = QStringLiteral("è un campo fisso del record"); break;
+            case StatoColonnaAgg::Chiave: perche = QStringLiteral("è una colonna della chiave del record"); break;
+            case StatoColonnaAgg::Ripetuta: perche = QStringLiteral("è indicata più di una volta"); break;
+            default: continue;
+            }
+            rifiutate << lettera + TestoPerMessaggio(c.nome) + QStringLiteral(" ") + perche;
+        }
+    }
+    if (rifiutate.isEmpty())
+        return true;
+    if (rifiutate.size() > kDifettiMostrati) {
+        const qsizetype altre = rifiutate.size() - kDifettiMostrati;
+        rifiutate.resize(kDifettiMostrati);
+        rifiutate << QStringLiteral("e altre %1 colonne").arg(altre);
+    }
+    msgCom(Posizione() + QStringLiteral(": colonne aggiuntive che non si possono caricare:") + crlf +
+               rifiutate.join(crlf) + crlf + QStringLiteral("Il file non può essere caricato"),
+           QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
+           Variant::missing(), 1, Variant::missing(), false);
+    return false;
 }
 
 DatiRecordOrd &LettoreOrdini::Dati(TipoRecordOrd tipo)
@@ -185,10 +297,15 @@ void LettoreOrdini::LeggiCampi(QString &psRiga, DatiRecordOrd &dati)
     dati.prepara(dati.tipo);
     dati.LivGruppo1 = gruppo1;
     dati.LivGruppo2 = gruppo2;
+    m_difetti.clear();
     for (int i = 1; i <= t.numCampi; ++i) {
         const QString campo = ProxDato(psRiga);
         const bool sistSepDec = dati.tipo == TipoRecordOrd::Dettaglio && i == CampoD::RigLivRAEE;
-        dati[i] = ConvertiCampo(t.campi[i - 1], campo, sistSepDec);
+        DifettoCampoOrd difetto;
+        dati[i] = ConvertiCampo(t.campi[i - 1], campo, sistSepDec, difetto);
+        // A field that is read and not stored may hold anything.
+        if (difetto != DifettoCampoOrd::Nessuno && *t.campi[i - 1].colonna)
+            m_difetti.push_back({i, t.campi[i - 1].colonna, campo, difetto});
     }
     if (dati.tipo == TipoRecordOrd::Livello)
         dati[CampoL::StatoLetto] = dati[CampoL::StatoRiga];
@@ -298,6 +415,32 @@ void LettoreOrdini::MostraRecord(TipoRecordOrd tipo, bool pbContrVal)
         PannelloAggiornato();
 }
 
+bool LettoreOrdini::SegnalaDifetti(const QString &psIdentRiga)
+{
+    if (m_difetti.empty())
+        return true;
+    const QString crlf = QStringLiteral("\r\n");
+    QString testo = Posizione() + QStringLiteral(" (record di tipo ") + TestoPerMessaggio(psIdentRiga) +
+                    QStringLiteral("):");
+    const qsizetype difetti = qsizetype(m_difetti.size());
+    for (qsizetype i = 0; i < difetti && i < kDifettiMostrati; ++i) {
+        const CampoDifettoso &d = m_difetti[size_t(i)];
+        testo += crlf + QStringLiteral("campo ") + QString::number(d.campo) + QStringLiteral(" (") +
+                 QLatin1String(d.colonna) + QStringLiteral(") \"") + TestoPerMessaggio(d.testo) + QStringLiteral("\": ");
+        switch (d.difetto) {
+        case DifettoCampoOrd::NonNumero: testo += QStringLiteral("non è un numero"); break;
+        case DifettoCampoOrd::FuoriIntervallo: testo += QStringLiteral("è un numero fuori dai limiti ammessi"); break;
+        case DifettoCampoOrd::NonData: testo += QStringLiteral("non è una data valida"); break;
+        case DifettoCampoOrd::Nessuno: break;
+        }
+    }
+    if (difetti > kDifettiMostrati)
+        testo += crlf + QStringLiteral("e altri %1 campi").arg(difetti - kDifettiMostrati);
+    msgCom(testo + crlf + QStringLiteral("Il file non può essere caricato"), QStringLiteral("&Ok"), Variant::missing(),
+           Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1, Variant::missing(), false);
+    return false;
+}
+
 bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, bool pbContrVal)
 {
     const QString rigaArrivo = psRiga;  // for the message of a line that cannot be read
@@ -309,24 +452,34 @@ bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, b
         LeggiCampi(psRiga, dati);
         RiempiCodici(tipo);
         MostraRecord(tipo, pbContrVal);
+        const bool valoriValidi = SegnalaDifetti(psIdentRiga);
+        // The check pass goes on to report the record's codes as well; the load pass writes
+        // nothing of it.
+        if (!valoriValidi && !pbContrVal)
+            return false;
         if (tipo == TipoRecordOrd::Dettaglio && testoUguale(dati.testo(CampoD::TipoRiga), QStringLiteral("M")) &&
             dati.vuoto(CampoD::GruppoVen))
             ContoVenditaDitta(dati);
+        bool codiciValidi = true;
         switch (tipo) {
-        case TipoRecordOrd::Testata: return ContrCodTestata(dati, pbContrVal);
-        case TipoRecordOrd::Spesa: return ContrCodSpesa(dati, pbContrVal);
-        case TipoRecordOrd::Dettaglio: return ContrCodDettaglio(dati, pbContrVal);
+        case TipoRecordOrd::Testata: codiciValidi = ContrCodTestata(dati, pbContrVal); break;
+        case TipoRecordOrd::Spesa: codiciValidi = ContrCodSpesa(dati, pbContrVal); break;
+        case TipoRecordOrd::Dettaglio: codiciValidi = ContrCodDettaglio(dati, pbContrVal); break;
         default:
-            return VerifLivello(dati.testo(CampoL::Livello1), dati.testo(CampoL::Livello2), pbContrVal);
+            codiciValidi = VerifLivello(dati.testo(CampoL::Livello1), dati.testo(CampoL::Livello2), pbContrVal);
+            break;
         }
+        return valoriValidi && codiciValidi;
     } catch (...) {
+        // The line may be megabytes long (a field past the reader's reach is why it failed):
+        // the message shows its beginning and its length.
         const QString crlf = QStringLiteral("\r\n");
         MsgErrfrm(Variant::missing(), Variant::missing(), QString(),
-                  crlf + QStringLiteral("Riga (tipo ") + psIdentRiga + QStringLiteral(")") + crlf + rigaArrivo + crlf +
-                      QStringLiteral("Stringa rimasta da elaborare (") + QString::number(psRiga.size()) +
-                      QStringLiteral(" - ") + ContaTabSicuro(rigaArrivo) + QStringLiteral(" - ") +
-                      ContaTabSicuro(psRiga) +
-                      QStringLiteral(")") + crlf + psRiga);
+                  crlf + QStringLiteral("Riga (tipo ") + TestoPerMessaggio(psIdentRiga) + QStringLiteral(")") + crlf +
+                      TestoPerMessaggio(rigaArrivo) + crlf + QStringLiteral("Stringa rimasta da elaborare (") +
+                      QString::number(psRiga.size()) + QStringLiteral(" - ") + ContaTabSicuro(rigaArrivo) +
+                      QStringLiteral(" - ") + ContaTabSicuro(psRiga) + QStringLiteral(")") + crlf +
+                      TestoPerMessaggio(psRiga));
         return false;
     }
 }

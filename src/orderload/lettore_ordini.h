@@ -40,6 +40,9 @@ struct DatiRecordOrd {
     bool vuoto(int campo) const;
 };
 
+// Why the text of a stored field is not what its kind asks for.
+enum class DifettoCampoOrd { Nessuno, NonNumero, FuoriIntervallo, NonData };
+
 // The company's default sales account ("CauCon.GruppoVen", "CauCon.MastroVen",
 // "CauCon.ContoVen") into a detail record.
 void ContoVenditaDitta(DatiRecordOrd &d);
@@ -69,14 +72,19 @@ public:
     bool TraduzioneAttiva(const QString &tabella) const;
 
     // Forgets what the previous file declared (the extra-column lists and the level groups) and
-    // every code looked up so far.
-    void IniziaFile();
+    // every code looked up so far. `psFile` is named by the messages about values and extra
+    // columns, with the line the run is at (RigaInLettura).
+    void IniziaFile(const QString &psFile = {});
+    QString FileInLettura;
+    qsizetype RigaInLettura = 0;
 
     // Reads the fixed fields of a record off `psRiga` (the line after its type and TAB; on
     // return what follows the fixed fields, the extra columns), fills the record values, the
     // code list and the panel, and runs the record's check. True when the check passed or the
-    // type is none of "T", "D", "S", "L"; False when a check failed or the line could not be
-    // read (shown in the error window with the line).
+    // type is none of "T", "D", "S", "L"; False when a check failed, a stored field is not what
+    // its kind asks for (a number, a date within range: one message naming file, line and
+    // fields; the load pass then writes nothing of the record), or the line could not be read
+    // (shown in the error window with the line, cut to what a message can hold).
     bool LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, bool pbContrVal);
 
     // The checks; each answers False after one message per missing code.
@@ -85,8 +93,11 @@ public:
     bool ContrCodSpesa(DatiRecordOrd &dati, bool pbContrVal);
     bool VerifLivello(const QString &psLivello1, const QString &pslivello2, bool pbContrVal);
 
-    // A "CampiAgg:" line: replaces the extra-column lists (see campi_agg.h).
-    void NomiCamiAggOrd(const QString &psTipoContenuto);
+    // A "CampiAgg:" line: replaces the extra-column lists (see campi_agg.h), which apply to
+    // the records after it, in either pass. False, after one message naming file, line and
+    // columns, when the line names a column that its record writes itself (a fixed or key
+    // column) or one column twice, or lacks its last type piece: such a file is not loaded.
+    bool NomiCamiAggOrd(const QString &psTipoContenuto);
 
     // Header lookups of the header writer: the customer account whose CodTrascodifica is the
     // header's ContoCli (four empty texts when none), and the price type of the header's
@@ -123,6 +134,19 @@ private:
     void LeggiCampi(QString &psRiga, DatiRecordOrd &dati);
     void RiempiCodici(TipoRecordOrd tipo);
     void MostraRecord(TipoRecordOrd tipo, bool pbContrVal);
+    // Where the line being read stands, at the head of a message ("Errore nel file …, riga …").
+    QString Posizione() const;
+    // The message about the fields of the record just read that are not what their kind asks
+    // for; False when there were any.
+    bool SegnalaDifetti(const QString &psIdentRiga);
+
+    struct CampoDifettoso {
+        int campo;
+        const char *colonna;
+        QString testo;
+        DifettoCampoOrd difetto;
+    };
+    std::vector<CampoDifettoso> m_difetti;  // of the record just read
 
     QString m_nomeConn;
     QString msTabTrascod;

@@ -56,11 +56,10 @@ QStringList DividiRighe(const QString &testo, FineRiga fine)
     qsizetype inizio = 0;
     const qsizetype n = testo.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (testo[i] != QLatin1Char('\r'))
+        const bool lf = testo[i] == QLatin1Char('\n');
+        if (testo[i] != QLatin1Char('\r') && !(lf && fine == FineRiga::Qualunque))
             continue;
-        const bool crlf = i + 1 < n && testo[i + 1] == QLatin1Char('\n');
-        if (!crlf && fine == FineRiga::CrLf)
-            continue;
+        const bool crlf = !lf && i + 1 < n && testo[i + 1] == QLatin1Char('\n');
         righe << testo.mid(inizio, i - inizio);
         if (crlf)
             ++i;

@@ -15,9 +15,12 @@ QByteArray Codifica1252(const QString &testo);
 
 // Where a line ends.
 enum class FineRiga {
-    // Only CR LF: a CR or LF alone is part of the line (order files).
-    CrLf,
-    // CR LF or a CR alone (table files); an LF alone is part of the line.
+    // CR LF, an LF alone or a CR alone (order files): files reach the company written on any
+    // system, and no field of an order record holds a line break of its own (notes write it
+    // as "~§").
+    Qualunque,
+    // CR LF or a CR alone (table files); an LF alone is part of the line, so that a value can
+    // carry one.
     CrLfOCr,
 };
 
@@ -34,6 +37,8 @@ public:
     bool fine() const { return m_pos >= m_righe.size(); }
     // The next line; an empty text past the end.
     QString leggiRiga();
+    // The number of the line read last, from 1 (0 before the first).
+    qsizetype numeroRiga() const { return m_pos; }
     void chiudi();
     const QString &percorso() const { return m_percorso; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/variant.h"
 
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -234,4 +235,28 @@ const TracciatoRecord &Tracciato(TipoRecordOrd tipo)
         if (t.tipo == tipo)
             return t;
     return kTracciati[std::size(kTracciati) - 1];
+}
+
+bool ColonnaScrittaDalRecord(TipoRecordOrd tipo, const QString &colonna)
+{
+    // Beyond the fixed fields: what the header, detail, charge and level writers set themselves.
+    static const struct {
+        TipoRecordOrd tipo;
+        std::initializer_list<const char *> colonne;
+    } proprie[] = {
+        {TipoRecordOrd::Testata, {"Anno", "NumRif", "PreDoc", "Stato"}},
+        {TipoRecordOrd::Dettaglio, {"Anno", "NumRif", "RigDet", "RigLiv", "QtaEvasa", "StatoRiga"}},
+        {TipoRecordOrd::Spesa, {"Anno", "NumRif", "Riga"}},
+        {TipoRecordOrd::Livello, {"Anno", "NumRif", "RigLiv"}},
+    };
+    for (const auto &p : proprie)
+        if (p.tipo == tipo)
+            for (const char *c : p.colonne)
+                if (testoUguale(colonna, QLatin1String(c)))
+                    return true;
+    const TracciatoRecord &t = Tracciato(tipo);
+    for (int i = 0; i < t.numCampi; ++i)
+        if (*t.campi[i].colonna && testoUguale(colonna, QLatin1String(t.campi[i].colonna)))
+            return true;
+    return false;
 }

@@ -35,6 +35,10 @@ struct TracciatoRecord {
 TipoRecordOrd TipoRecordDa(const QString &psIdentRiga);
 // The layout of a type (Altro has no fields and no table).
 const TracciatoRecord &Tracciato(TipoRecordOrd tipo);
+// True for a column that the writer of a record of the type sets itself, from a fixed field or
+// on its own (the order's key, the line numbers, the states it starts with); without regard to
+// case.
+bool ColonnaScrittaDalRecord(TipoRecordOrd tipo, const QString &colonna);
 
 // Field numbers of the fields the program reads by name.
 namespace CampoT {

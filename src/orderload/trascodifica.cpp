@@ -1,6 +1,7 @@
 #include "orderload/trascodifica.h"
 
 #include "common/conti.h"
+#include "orderload/campi_riga.h"
 #include "platform/db/dbrs.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
@@ -182,7 +183,7 @@ int16_t CercaCliFor(const QString &nomeConn, const ImpostazioniCarOrd &imp, cons
         }
         const QChar c = prefisso.back().toUpper();
         if (c.unicode() >= u'Z') {
-            msgCom(QStringLiteral("Impossibile creare codice nel Pianoconti per ") + codice, QStringLiteral("&Ok"),
+            msgCom(QStringLiteral("Impossibile creare codice nel Pianoconti per ") + TestoPerMessaggio(codice), QStringLiteral("&Ok"),
                    Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1,
                    Variant::missing(), false);
             return -2;

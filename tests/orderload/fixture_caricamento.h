@@ -102,6 +102,18 @@ protected:
         AzzeraGlobaliAvvio();
     }
     void esegui(const QString &sql) { DbConn.EseguiSql(nome, sql); }
+    // Columns a company added to its order tables (real and staging alike), which only extra
+    // columns of order files can fill: OrdVenTest.Peso, OrdVenDett.Rif1 and Peso,
+    // OrdVenSpese.NotaSpesa, OrdVenLiv.NotaLiv.
+    void colonneAziendali()
+    {
+        const char *colonne[][2] = {{"OrdVenTest", "Peso DOUBLE PRECISION"}, {"OrdVenDett", "Rif1 VARCHAR(20)"},
+                                    {"OrdVenDettApp", "Rif1 VARCHAR(20)"},   {"OrdVenDett", "Peso DOUBLE PRECISION"},
+                                    {"OrdVenDettApp", "Peso DOUBLE PRECISION"}, {"OrdVenSpese", "NotaSpesa VARCHAR(20)"},
+                                    {"OrdVenLiv", "NotaLiv VARCHAR(20)"},    {"OrdVenLivApp", "NotaLiv VARCHAR(20)"}};
+        for (const auto &c : colonne)
+            esegui(QStringLiteral("ALTER TABLE %1 ADD %2").arg(QLatin1String(c[0]), QLatin1String(c[1])));
+    }
     // Rows of a code table: "INSERT INTO tabella (colonne) VALUES (...)" for each row.
     void righe(const QString &tabella, const QString &colonne, std::initializer_list<const char *> valori)
     {

@@ -145,23 +145,89 @@ TEST_P(LettoreTest, PanelOfChargesAndDetailsInEachPass)
     EXPECT_EQ(l().Pannello.labDet1, QStringLiteral("Riga Descrittiva"));
 }
 
-TEST_P(LettoreTest, ThousandsSeparatorsFailTheRecordWithTheLine)
+// A stored number, whole number or date field that is none fails its record in either pass,
+// with one message naming the file, the line and each such field: before, a word became 0, an
+// impossible date no date (an order of the menu's year) and a quantity past the amounts the
+// postings hold was stored with a commitment of 0.
+TEST_P(LettoreTest, ValuesThatAreNotTheirKindFailTheRecordNamingFileLineAndField)
 {
-    const QString riga = RigaD({{2, QStringLiteral("A")}, {CampoD::Articolo, QStringLiteral("A1")},
-                                {CampoD::Qta, QStringLiteral("1.250,5")}});
-    EXPECT_FALSE(Leggi(l(), riga, true));
+    l().IniziaFile(QStringLiteral("/ordini/a.ord"));
+    l().RigaInLettura = 7;
+    const QString nonNumero = QStringLiteral("non è un numero");
+    const QString fuori = QStringLiteral("è un numero fuori dai limiti ammessi");
+    struct Caso {
+        const char *nome;
+        QString riga;
+        QString atteso;  // the message's lines between its head and its last line
+    } casi[] = {
+        {"impossible date", RigaT({{CampoT::DataRif, "31/02/2024"}, {CampoT::Fattdocumento, "OV"}}),
+         "campo 1 (DataRif) \"31/02/2024\": non è una data valida"},
+        {"word for a quantity", RigaD({{2, "A"}, {CampoD::Articolo, "A1"}, {CampoD::Qta, "due"}}),
+         "campo 9 (Qta) \"due\": " + nonNumero},
+        // A level of the article of the line before it.
+        {"exponent", RigaL({{1, "XL"}, {6, "1e23"}}), "campo 6 (Qta) \"1e23\": " + nonNumero},
+        {"price with a currency", RigaD({{2, "D"}, {14, "12,50 EUR"}}), "campo 14 (ValUnitario) \"12,50 EUR\": " + nonNumero},
+        {"quantity past the amounts", RigaD({{2, "D"}, {CampoD::Qta, "100000000000000000000000"}}),
+         "campo 9 (Qta) \"100000000000000000000000\": " + fuori},
+        {"thousands separators", RigaD({{2, "D"}, {CampoD::Qta, "1.250,5"}}), "campo 9 (Qta) \"1.250,5\": " + nonNumero},
+        {"dash for a minus", RigaS({{1, "TR"}, {2, "20"}, {4, QString::fromUtf8("–5")}}),
+         QString::fromUtf8("campo 4 (Importo) \"–5\": ") + nonNumero},
+        {"packages past a 16-bit integer", RigaD({{2, "D"}, {13, "70000"}}), "campo 13 (Colli) \"70000\": " + fuori},
+        {"reference that is no number", RigaD({{2, "D"}, {CampoD::NumRifProv, "N12"}}),
+         "campo 35 (NumRifProv) \"N12\": " + nonNumero},
+        {"RAEE line with thousands", RigaD({{2, "D"}, {CampoD::RigLivRAEE, "1.000.000"}}),
+         "campo 63 (RigLivRAEE) \"1.000.000\": " + nonNumero},
+        {"two fields at once", RigaD({{2, "D"}, {CampoD::Qta, "tre"}, {CampoD::DataCons, "32/01/2024"}}),
+         "campo 9 (Qta) \"tre\": " + nonNumero + "\r\ncampo 11 (DataCons) \"32/01/2024\": non è una data valida"},
+    };
+    for (const Caso &c : casi) {
+        for (bool controllo : {true, false}) {
+            messaggi.azzera();
+            EXPECT_FALSE(Leggi(l(), c.riga, controllo)) << c.nome;
+            ASSERT_EQ(messaggi.testi().size(), 1) << c.nome << messaggi.testi().join('|').toStdString();
+            EXPECT_EQ(messaggi.testi()[0], QStringLiteral("Errore nel file /ordini/a.ord, riga 7 (record di tipo ") +
+                                               c.riga.left(1) + QStringLiteral("):\r\n") + c.atteso +
+                                               QStringLiteral("\r\nIl file non può essere caricato"))
+                << c.nome;
+        }
+    }
+
+    // What a number, whole number or date is; fields read and not stored may hold anything.
+    messaggi.azzera();
+    EXPECT_TRUE(Leggi(l(), RigaD({{1, "uno"}, {2, "D"}, {CampoD::Qta, "+12.5"}, {10, "due"}, {CampoD::DataCons, "01/01/100"},
+                                  {12, ",5"}, {13, ""}, {14, "0'5"}, {22, "-3"}, {30, ""}, {CampoD::AnnoRifProv, "2024"},
+                                  {CampoD::NumRifProv, "70000"}, {CampoD::RigLivRAEE, "12,0"}, {27, "x"}}),
+                      true))
+        << messaggi.testi().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(l().DatiDettaglio[CampoD::Qta].toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(l().DatiDettaglio[12].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(l().DatiDettaglio[22].toDouble(), -3);
+    EXPECT_EQ(l().DatiDettaglio[CampoD::RigLivRAEE].toLong(), 12);
+    EXPECT_TRUE(Leggi(l(), RigaT({{CampoT::Fattdocumento, "OV"}, {CampoT::Cambio, "922337203685"}, {90, "x"}, {91, "y"}}),
+                      true))
+        << messaggi.testi().join('|').toStdString();
+    EXPECT_TRUE(messaggi.testi().isEmpty());
+}
+
+// A field past the reader's reach (a TAB beyond the 32767th character) fails the line; the
+// message shows the beginning of the line and its length, not megabytes of it. So does the
+// message of a code that long.
+TEST_P(LettoreTest, AnOverLongFieldIsCutInItsMessage)
+{
+    const QString lungo(3'000'000, QLatin1Char('x'));
+    EXPECT_FALSE(Leggi(l(), QStringLiteral("D\t1\tA\t\t") + lungo + QStringLiteral("\tdescr"), true));
     ASSERT_EQ(messaggi.testi().size(), 1);
     const QString m = messaggi.testi()[0];
-    EXPECT_TRUE(m.startsWith(QStringLiteral("Errore(13): "))) << m.toStdString();
-    EXPECT_TRUE(m.contains(QStringLiteral("\r\nRiga (tipo D)\r\n") + riga.mid(2) + QStringLiteral("\r\n"))) << m.toStdString();
-    EXPECT_TRUE(m.contains(QStringLiteral("Stringa rimasta da elaborare ("))) << m.toStdString();
-    // The same with a RAEE line reference.
+    EXPECT_LT(m.size(), 1000) << m.left(300).toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("\r\nRiga (tipo D)\r\n1\tA\t\txxx"))) << m.left(300).toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("… (3000011 caratteri)"))) << m.left(300).toStdString();
+
     messaggi.azzera();
-    EXPECT_FALSE(Leggi(l(), RigaD({{2, QStringLiteral("D")}, {CampoD::RigLivRAEE, QStringLiteral("1.000.000")}}), true));
-    EXPECT_EQ(messaggi.testi().size(), 1);
-    messaggi.azzera();
-    ASSERT_TRUE(Leggi(l(), RigaD({{2, QStringLiteral("D")}, {CampoD::RigLivRAEE, QStringLiteral("12")}}), true));
-    EXPECT_EQ(l().DatiDettaglio[CampoD::RigLivRAEE].toLong(), 12);
+    EXPECT_FALSE(Leggi(l(), QStringLiteral("S\tTR\t") + lungo, true));
+    ASSERT_EQ(messaggi.testi().size(), 1);
+    EXPECT_LT(messaggi.testi()[0].size(), 1000);
+    EXPECT_TRUE(messaggi.testi()[0].startsWith(QStringLiteral("Errore: il codice xxx")));
+    EXPECT_TRUE(messaggi.testi()[0].contains(QStringLiteral("… (3000000 caratteri) non esiste nella tabella Tabiva")));
 }
 
 TEST_P(LettoreTest, HostileTextsStayValues)

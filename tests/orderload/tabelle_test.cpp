@@ -285,6 +285,31 @@ TEST_P(TabelleTest, AccountRowsFoundAndCreated)
               QStringLiteral("cambiata"));
 }
 
+// The account-code column stands for the account's key, not for a column to update: a
+// definition with it warns of no update column missing, whatever the options name.
+TEST_P(TabelleTest, AccountDefinitionsGiveNoNoticeOfMissingUpdateColumns)
+{
+    righe(QStringLiteral("PianoConti"), QStringLiteral("Gruppo, Mastro, Conto, Descrizione, CodTrascodifica"),
+          {"'01', '02', '0003', 'esistente', 'C77'"});
+    struct Caso {
+        const char *descr2, *memo, *descrizione;
+    } casi[] = {{"tutti", "", "prima"}, {"Descrizione", "Manca", "seconda"}};
+    for (const Caso &k : casi) {
+        DbConn.EseguiSql(nomeComune, QStringLiteral("DELETE FROM Appoggio"));
+        opzione("ImportaTab", "PianoConti", k.descr2, k.memo);
+        car.reset();
+        messaggi.azzera();
+        ASSERT_TRUE(c().CaricaRigaTab(T({"Tabella:", "PianoConti", "2", "CodTrasc", "8", "Descrizione", "8"})));
+        EXPECT_TRUE(messaggi.testi().isEmpty()) << k.descr2 << messaggi.testi().join('|').toStdString();
+        ASSERT_TRUE(c().CaricaRigaTab(T({"C77", k.descrizione})));
+        EXPECT_EQ(valore(QStringLiteral("SELECT Descrizione FROM PianoConti WHERE CodTrascodifica = 'C77'"),
+                         QStringLiteral("Descrizione"))
+                      .text(),
+                  QString::fromLatin1(k.descrizione))
+            << k.descr2;
+    }
+}
+
 TEST_P(TabelleTest, CercaCliForChoosesAccountNumbers)
 {
     righe(QStringLiteral("PianoConti"), QStringLiteral("Gruppo, Mastro, Conto, CodTrascodifica"),

@@ -32,11 +32,14 @@ TEST(Testo1252, LinesEndWhereTheirKindOfFileSays)
         FineRiga fine;
         QStringList righe;
     } casi[] = {
-        {"a\r\nb\r\n", FineRiga::CrLf, {"a", "b"}},
-        {"a\r\nb", FineRiga::CrLf, {"a", "b"}},
-        {"a\rx\ny\r\nb", FineRiga::CrLf, {"a\rx\ny", "b"}},
-        {"\r\n\r\nc", FineRiga::CrLf, {"", "", "c"}},
-        {"", FineRiga::CrLf, {}},
+        {"a\r\nb\r\n", FineRiga::Qualunque, {"a", "b"}},
+        {"a\r\nb", FineRiga::Qualunque, {"a", "b"}},
+        {"a\nb\n", FineRiga::Qualunque, {"a", "b"}},
+        {"a\rb\r", FineRiga::Qualunque, {"a", "b"}},
+        {"a\rx\ny\r\nb", FineRiga::Qualunque, {"a", "x", "y", "b"}},
+        {"\r\n\r\nc", FineRiga::Qualunque, {"", "", "c"}},
+        {"a\n\r\nb", FineRiga::Qualunque, {"a", "", "b"}},
+        {"", FineRiga::Qualunque, {}},
         {"a\rb\r\nc\nd", FineRiga::CrLfOCr, {"a", "b", "c\nd"}},
         {"a\r", FineRiga::CrLfOCr, {"a"}},
     };
@@ -50,16 +53,18 @@ TEST(Testo1252, FileRigheReadsAFileLineByLine)
     const QString p = dir.filePath(QStringLiteral("a.ord"));
     QFile f(p);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Azienda: 001\r\nT\t\x80uro\r\n");
+    f.write("Azienda: 001\nT\t\x80uro\r\n");
     f.close();
     FileRighe r;
-    ASSERT_TRUE(r.apri(p, FineRiga::CrLf));
+    ASSERT_TRUE(r.apri(p, FineRiga::Qualunque));
+    EXPECT_EQ(r.numeroRiga(), 0);
     EXPECT_EQ(r.leggiRiga(), QStringLiteral("Azienda: 001"));
     EXPECT_FALSE(r.fine());
     EXPECT_EQ(r.leggiRiga(), QString::fromUtf8("T\t€uro"));
+    EXPECT_EQ(r.numeroRiga(), 2);
     EXPECT_TRUE(r.fine());
     EXPECT_EQ(r.leggiRiga(), QString());
-    EXPECT_FALSE(r.apri(dir.filePath(QStringLiteral("manca.ord")), FineRiga::CrLf));
+    EXPECT_FALSE(r.apri(dir.filePath(QStringLiteral("manca.ord")), FineRiga::Qualunque));
     EXPECT_TRUE(r.fine());
 }
 
@@ -100,7 +105,7 @@ TEST(CampiRiga, ContaTabCountsFields)
     EXPECT_THROW(ContaTab(QString(40000, QLatin1Char('x')) + QLatin1Char('\t')), VbError);
 }
 
-TEST(CampiRiga, NumbersTakeAnyDecimalMarkButNoThousandsSeparator)
+TEST(CampiRiga, NumbersTakeAnyDecimalMarkAndNothingElse)
 {
     struct Caso {
         const char *testo;
@@ -110,21 +115,36 @@ TEST(CampiRiga, NumbersTakeAnyDecimalMarkButNoThousandsSeparator)
     } casi[] = {
         {"12.5", ',', 12.5, false},   {"12,5", ',', 12.5, false},   {" 12,5 ", ',', 12.5, false},
         {"12.5", '.', 12.5, false},   {"12,5", '.', 12.5, false},   {"-3", ',', -3, false},
-        {"", ',', 0, false},          {"abc", ',', 0, false},       {"7", ',', 7, false},
-        {"0'5", ',', 0.5, false},
-        {"1.234,50", ',', 0, true},   {"1,234.50", '.', 0, true},   {"1 234", ',', 0, true},
-        {"1.234.567", ',', 0, true},  {"12-5", ',', 0, true},
+        {"+3", ',', 3, false},        {"", ',', 0, false},          {"   ", ',', 0, false},
+        {"7", ',', 7, false},         {"0'5", ',', 0.5, false},     {",5", ',', 0.5, false},
+        {"5.", ',', 5, false},
+        {"abc", ',', 0, true},        {"due", ',', 0, true},        {"1e23", ',', 0, true},
+        {"12a", ',', 0, true},        {"- 5", ',', 0, true},        {"-", ',', 0, true},
+        {".", ',', 0, true},          {"1.234,50", ',', 0, true},   {"1,234.50", '.', 0, true},
+        {"1 234", ',', 0, true},      {"1.234.567", ',', 0, true},  {"12-5", ',', 0, true},
+        {"5-", ',', 0, true},         {"+-5", ',', 0, true},        {"1\x01", ',', 0, true},
     };
     for (const Caso &c : casi) {
         impostaSeparatoreDecimale(c.sep);
+        const std::optional<double> n = LeggiNumeroOrd(QString::fromLatin1(c.testo));
         if (c.rifiutato) {
-            EXPECT_THROW(LeggiNumeroOrd(QString::fromLatin1(c.testo)), VbError) << c.testo;
+            EXPECT_FALSE(n.has_value()) << c.testo;
         } else {
-            EXPECT_DOUBLE_EQ(LeggiNumeroOrd(QString::fromLatin1(c.testo)), c.atteso) << c.testo;
+            ASSERT_TRUE(n.has_value()) << c.testo;
+            EXPECT_DOUBLE_EQ(*n, c.atteso) << c.testo;
         }
     }
+    EXPECT_FALSE(LeggiNumeroOrd(QString::fromUtf8("–5")).has_value()) << "a dash is no minus sign";
+    EXPECT_FALSE(LeggiNumeroOrd(QString::fromUtf8("12\u00A0500")).has_value()) << "nor a no-break space a mark";
     impostaSeparatoreDecimale(QLatin1Char(','));
     EXPECT_EQ(SistSepDec(QStringLiteral(" 1.5x-+ ")), QStringLiteral(" 1,5,-+ "));
+}
+
+TEST(CampiRiga, LongTextsAreCutForMessages)
+{
+    EXPECT_EQ(TestoPerMessaggio(QStringLiteral("breve")), QStringLiteral("breve"));
+    const QString lungo = QString(200, QLatin1Char('a')) + QString(800, QLatin1Char('b'));
+    EXPECT_EQ(TestoPerMessaggio(lungo), QString(120, QLatin1Char('a')) + QString::fromUtf8("… (1000 caratteri)"));
 }
 
 }  // namespace

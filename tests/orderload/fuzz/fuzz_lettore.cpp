@@ -1,6 +1,7 @@
 #include "fuzz_lettore.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <memory>
 
 #include "orderload/caricatore_tabelle.h"
@@ -31,19 +32,26 @@ struct Ambiente {
     }
     MenuFinto menu;
     ScriptedMessages messaggi;
+    qsizetype piuLungo = 0;
     DatabaseProva db;
     DatabaseProva dbComune;
     QString nomeComune;
 };
 
+Ambiente &ambienteFuzz()
+{
+    static Ambiente *ambiente = new Ambiente;
+    return *ambiente;
+}
+
 }  // namespace
 
 void FuzzFileOrdini(const uint8_t *dati, size_t n)
 {
-    static Ambiente *ambiente = new Ambiente;
+    Ambiente *ambiente = &ambienteFuzz();
     ambiente->messaggi.azzera();
     LettoreOrdini lettore;
-    lettore.IniziaFile();
+    lettore.IniziaFile(QStringLiteral("fuzz.ord"));
     const QString testo = Decodifica1252(QByteArray(reinterpret_cast<const char *>(dati), qsizetype(n)));
     // The same bytes as a table file: whatever it names, only loadable tables are written.
     {
@@ -52,12 +60,12 @@ void FuzzFileOrdini(const uint8_t *dati, size_t n)
             tabelle.CaricaRigaTab(riga);
     }
     for (bool controllo : {true, false}) {
-        for (QString riga : DividiRighe(testo, FineRiga::CrLf)) {
+        lettore.CampiAgg.azzera();
+        lettore.RigaInLettura = 0;
+        for (QString riga : DividiRighe(testo, FineRiga::Qualunque)) {
+            ++lettore.RigaInLettura;
             if (riga.startsWith(QStringLiteral("CampiAgg:"), Qt::CaseInsensitive)) {
-                try {
-                    lettore.NomiCamiAggOrd(riga);
-                } catch (const VbError &) {
-                }
+                lettore.NomiCamiAggOrd(riga);
                 continue;
             }
             QString tipo;
@@ -73,6 +81,13 @@ void FuzzFileOrdini(const uint8_t *dati, size_t n)
             ColonneAggInsert(lettore.CampiAgg.lista(TipoRecordDa(tipo)), riga);
         }
     }
+    for (const QString &m : ambiente->messaggi.tuttiITesti())
+        ambiente->piuLungo = std::max(ambiente->piuLungo, m.size());
+}
+
+qsizetype MessaggioPiuLungoFuzz()
+{
+    return ambienteFuzz().piuLungo;
 }
 
 long RigheTabellaFuzz(const char *tabella)

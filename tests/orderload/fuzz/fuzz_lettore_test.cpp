@@ -30,6 +30,10 @@ std::vector<std::string> Semi()
         "A100\t22\tTG\r\nA100\t\t\r\n",
         "Tabella:\tPianoConti\t2\tCodTrasc\t8\tDescrizione\t8\r\nC123\tx'y\r\nTabella:\tLockGest\t1\tTipo\t8\r\n"
         "O\r\nTabella:\tTabiva\t2\tIva\t8\tAliquota\t5\r\n4\t4,5\r\n",
+        // Values that are not what their fields ask for, an over-long field, LF line ends.
+        "T\t31/02/2024\tOV\nD\t1\tA\t\tA1\t\t\t\tPZ\tdue\t\t32/13/2024\t\t70000\t1e23\n"
+        "CampiAgg:\tD:Qta\t5\tL:Livello1\t8\tT:Cambio\t5\tT:cambio\t5\n"
+        "S\tTR\t22\t" + std::string(40000, 'x') + "\n",
     };
 }
 
@@ -61,6 +65,7 @@ TEST(FuzzLettoreOrdini, FixedNumberOfMutatedFiles)
         const std::string input = Muta(semi[size_t(i) % semi.size()], g);
         FuzzFileOrdini(reinterpret_cast<const uint8_t *>(input.data()), input.size());
     }
+    EXPECT_LT(MessaggioPiuLungoFuzz(), 4000) << "file text in messages is cut";
     EXPECT_EQ(RigheTabellaFuzz("LockGest"), 0) << "no input reaches the program's own tables";
     EXPECT_EQ(RigheTabellaFuzz("AppoggioTemp"), 0);
 }
