@@ -168,6 +168,21 @@ protected:
         return r;
     }
 
+    // What must hold after a crash-tested save: nothing left to coordinate, the movement's tables
+    // with the rows of an uninterrupted save, and the same progressives and costs as that save.
+    QStringList invariantiSalvataggio(const QString &c, std::initializer_list<std::pair<const char *, int>> righeAttese,
+                                      const QStringList &riferimento)
+    {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        for (const auto &[tabella, righe] : righeAttese)
+            if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabella)); n != righe)
+                rotti << QStringLiteral("%1 righe in %2 invece di %3").arg(n).arg(QLatin1String(tabella)).arg(righe);
+        rotti << ProgressiviDaRicalcolare(c);
+        if (foto() != riferimento)
+            rotti << QStringLiteral("progressivi o costi diversi da un salvataggio non interrotto");
+        return rotti;
+    }
+
     QString chiaveLock;
 };
 ORV_SU_OGNI_MOTORE(SalvaMovimento);
@@ -287,14 +302,7 @@ TEST_P(SalvaMovimento, InterruptedAtEveryWriteThenRecoveredPostsExactlyOnce)
         goRsLock.reset();
     };
     op.invarianti = [&](const QString &c, const QString &) {
-        QStringList rotti = TabelleCoordinamentoNonVuote(c);
-        for (const auto &[tabella, righe] : {std::pair{"MovMagDett", 3}, {"MovMagLiv", 2}, {"MovMagMatr", 2}, {"MovMagRintraccia", 1}})
-            if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabella)); n != righe)
-                rotti << QStringLiteral("%1 righe in %2 invece di %3").arg(n).arg(QLatin1String(tabella)).arg(righe);
-        rotti << ProgressiviDaRicalcolare(c);
-        if (foto() != riferimento)
-            rotti << QStringLiteral("progressivi o costi diversi da un salvataggio non interrotto");
-        return rotti;
+        return invariantiSalvataggio(c, {{"MovMagDett", 3}, {"MovMagLiv", 2}, {"MovMagMatr", 2}, {"MovMagRintraccia", 1}}, riferimento);
     };
     // On PostgreSQL 25 of the save's 50 writes, spread over the whole save, keep the run near a
     // minute (every run there builds the company again).
@@ -425,14 +433,7 @@ TEST_P(SalvaMovimento, AnExistingMovementInterruptedAtEveryWriteThenRecovered)
         goRsLock.reset();
     };
     op.invarianti = [&](const QString &c, const QString &) {
-        QStringList rotti = TabelleCoordinamentoNonVuote(c);
-        for (const auto &[tabella, righe] : {std::pair{"MovMagDett", 2}, {"MovMagLiv", 1}, {"MovMagMatr", 1}, {"MovMagRintraccia", 0}})
-            if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabella)); n != righe)
-                rotti << QStringLiteral("%1 righe in %2 invece di %3").arg(n).arg(QLatin1String(tabella)).arg(righe);
-        rotti << ProgressiviDaRicalcolare(c);
-        if (foto() != riferimento)
-            rotti << QStringLiteral("progressivi o costi diversi da un salvataggio non interrotto");
-        return rotti;
+        return invariantiSalvataggio(c, {{"MovMagDett", 2}, {"MovMagLiv", 1}, {"MovMagMatr", 1}, {"MovMagRintraccia", 0}}, riferimento);
     };
     // The new movement's save above is proven with a dropped connection too; here a failed write
     // and the program ending, and on PostgreSQL 12 points spread over the save, keep the run short.
