@@ -8,5 +8,8 @@ if [[ -n "${PGPORT:-}" ]]; then
   # driver hands to libpq as it is.
   export ORV_TEST_PG="ODBC;Driver={PostgreSQL Unicode};Server=${PGHOST:-127.0.0.1};Port=${PGPORT};Database=${PGDATABASE:-postgres};UID=${PGUSER};PWD={${PGPASSWORD:-}}"
 fi
+JOBS="${ORV_TEST_JOBS:-$("$(dirname "$0")/cpus.sh")}"
 cd "$BUILD"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+# A test's own limit; the crash tests on the server are the longest (a minute or two on a busy
+# two-processor machine).
+ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"

@@ -18,7 +18,7 @@ if [[ ! -f "$BUILD/build.ninja" ]]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
-cmake --build "$BUILD" --parallel "${ORV_JOBS:-$(nproc)}"
+cmake --build "$BUILD" --parallel "${ORV_JOBS:-$("$ROOT/scripts/cpus.sh")}"
 export QT_QPA_PLATFORM=offscreen
 # Every report stops its process and goes to a file of its own (named by process id), printed at
 # the end: a child process whose output its test keeps to itself (the program launched by the

@@ -1,30 +1,130 @@
 #include "support/db_prova.h"
 
+#include <cstdio>
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "platform/db/dao.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/errors.h"
 
 namespace {
 
 QString connectPg() { return qEnvironmentVariable("ORV_TEST_PG"); }
 
-void eseguiConRiprova(DbDatabase &db, const QString &sql)
+// The test server's connect text aimed at one of its databases.
+QString connectPg(const QString &db)
 {
-    // Tests run in parallel: two may create the same extension at once.
-    for (int i = 0;; ++i) {
-        try {
-            db.Execute(sql);
-            return;
-        } catch (const VbError &) {
-            if (i >= 5)
-                throw;
-            QThread::msleep(50 + 50 * i);
+    QString c = connectPg();
+    static const QRegularExpression campo(QStringLiteral("(^|;)Database=[^;]*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (c.contains(campo))
+        c.replace(campo, QStringLiteral("\\1Database=") + db);
+    else
+        c += QStringLiteral(";Database=") + db;
+    return c;
+}
+
+QString casuale() { return QString::number(QRandomGenerator::global()->generate64(), 16); }
+
+// What names one schema's model: its statements on that engine.
+QString chiaveSchema(const Schema &schema, Motore m)
+{
+    const QByteArray testo = schema.ddl(m).join(QLatin1Char('\n')).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(testo, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// The server's administrative database, for creating and dropping the test databases.
+class Server {
+public:
+    Server() : m_db(ApriDatabase(QString(), connectPg())) {}
+    ~Server() { m_db.Close(); }
+    // Tests run in parallel: a database that is being copied or was just left may be busy for a
+    // moment, so a refusal is tried again.
+    void esegui(const QString &sql, int tentativi = 6)
+    {
+        for (int i = 0;; ++i) {
+            try {
+                m_db.Execute(sql);
+                return;
+            } catch (const VbError &) {
+                if (i + 1 >= tentativi)
+                    throw;
+                QThread::msleep(50 + 100 * i);
+            }
         }
     }
+    bool esiste(const QString &database)
+    {
+        auto q = m_db.connessione()->preparaLettura(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"));
+        q->lega(1, Variant(database));
+        q->esegui();
+        const bool c = q->prossima() && q->valore(0).toLong() > 0;
+        q->chiudi();
+        return c;
+    }
+
+private:
+    DbDatabase m_db;
+};
+
+// The model database of a schema on the server, made on first use. Tests that arrive at the
+// same time may each build one; the first renamed into place stays, the others are dropped.
+// The models stay on the server for the next run (their name changes with the schema).
+QString modelloPg(Server &server, const Schema &schema)
+{
+    const QString nome = QStringLiteral("orv_modello_") + chiaveSchema(schema, Motore::Postgres);
+    if (server.esiste(nome))
+        return nome;
+    const QString nuovo = nome + QLatin1Char('_') + casuale();
+    server.esegui(QStringLiteral("CREATE DATABASE %1").arg(nuovo));
+    try {
+        DbDatabase db = ApriDatabase(QString(), connectPg(nuovo));
+        db.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
+        db.Close();
+        schema.creaDatabase(connectPg(nuovo));
+    } catch (...) {
+        server.esegui(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nuovo));
+        throw;
+    }
+    try {
+        server.esegui(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(nuovo, nome), 1);
+    } catch (const VbError &) {
+        server.esegui(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nuovo));
+    }
+    return nome;
+}
+
+// A new database on the server copied from `modello`; its name.
+QString copiaPg(Server &server, const QString &modello)
+{
+    const QString nome = QStringLiteral("orv_prova_") + casuale();
+    server.esegui(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nome, modello), 20);
+    return nome;
+}
+
+// The model file of a schema under the build folder, made on first use and put in place whole
+// (a rename), so that tests running at the same time never read one half written.
+QString modelloSqlite(const Schema &schema)
+{
+    const QString cartella = QStringLiteral(ORV_BINARY_DIR "/tests/modelli");
+    const QString nome = cartella + QLatin1Char('/') + chiaveSchema(schema, Motore::Sqlite) + QStringLiteral(".db");
+    if (QFile::exists(nome))
+        return nome;
+    QDir().mkpath(cartella);
+    const QString nuovo = nome + QLatin1Char('.') + casuale();
+    schema.creaDatabase(nuovo);
+    if (std::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(nome).constData()) != 0) {
+        QFile::remove(nuovo);
+        throw VbError(ErrNum::FileNotFound, QStringLiteral("modello della base dati di prova non salvato: ") + nome);
+    }
+    return nome;
 }
 
 }  // namespace
@@ -41,17 +141,33 @@ Schema DatabaseProva::schemaProva()
 DatabaseProva::DatabaseProva(Motore m, const Schema &schema) : m_motore(m)
 {
     if (m == Motore::Sqlite) {
+        copia(modelloSqlite(schema), QString());
+    } else {
+        Server server;
+        m_dbPg = copiaPg(server, modelloPg(server, schema));
+        m_nomeDb = connectPg(m_dbPg);
+    }
+}
+
+std::unique_ptr<DatabaseProva> DatabaseProva::copiaDi(const DatabaseProva &modello)
+{
+    std::unique_ptr<DatabaseProva> d(new DatabaseProva(modello.m_motore, Vuota{}));
+    d->copia(modello.m_motore == Motore::Sqlite ? modello.m_nomeDb : QString(), modello.m_dbPg);
+    return d;
+}
+
+void DatabaseProva::copia(const QString &fileModello, const QString &dbModello)
+{
+    if (m_motore == Motore::Sqlite) {
         m_nomeDb = m_dir.filePath(QStringLiteral("azienda.db"));
-        schema.creaDatabase(m_nomeDb);
+        if (!QFile::copy(fileModello, m_nomeDb))
+            throw VbError(ErrNum::FileNotFound, QStringLiteral("copia della base dati di prova non riuscita: ") + fileModello);
+        QFile::setPermissions(m_nomeDb, QFile::permissions(m_nomeDb) | QFile::WriteOwner);
         return;
     }
-    m_schemaPg = QStringLiteral("prova_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
-    DbDatabase admin = ApriDatabase(QString(), connectPg());
-    eseguiConRiprova(admin, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
-    admin.Execute(QStringLiteral("CREATE SCHEMA %1").arg(m_schemaPg));
-    admin.Close();
-    m_nomeDb = connectPg() + QStringLiteral(";ConnSettings=SET search_path TO %1,public").arg(m_schemaPg);
-    schema.creaDatabase(m_nomeDb);
+    Server server;
+    m_dbPg = copiaPg(server, dbModello);
+    m_nomeDb = connectPg(m_dbPg);
 }
 
 DatabaseProva::~DatabaseProva()
@@ -59,11 +175,9 @@ DatabaseProva::~DatabaseProva()
     DbRs.ChiudiTutti();
     for (const QString &n : m_aperte)
         DbConn.Chiudi(n);
-    if (m_motore == Motore::Postgres) {
+    if (m_motore == Motore::Postgres && !m_dbPg.isEmpty()) {
         try {
-            DbDatabase admin = ApriDatabase(QString(), connectPg());
-            admin.Execute(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schemaPg));
-            admin.Close();
+            Server().esegui(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_dbPg), 3);
         } catch (const VbError &) {
         }
     }

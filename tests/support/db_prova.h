@@ -1,6 +1,10 @@
 // Test databases: a fresh company database per test, built from schema/, on SQLite (a file in
-// a temporary folder) or on the PostgreSQL server named by ORV_TEST_PG (a schema of its own,
+// a temporary folder) or on the PostgreSQL server named by ORV_TEST_PG (a database of its own,
 // dropped at the end). Connections opened through it are closed when it goes.
+//
+// Creating several hundred tables takes far longer than copying them: each schema is created
+// once (a file under the build folder, a template database on the server) and every test
+// database starts as a copy of it.
 #pragma once
 
 #include <QString>
@@ -21,7 +25,11 @@ public:
     static Schema schemaProva();
 
     DatabaseProva(Motore m, const Schema &schema = schemaProva());
+    // A new database holding what `modello` holds now; no connection may be open on `modello`.
+    static std::unique_ptr<DatabaseProva> copiaDi(const DatabaseProva &modello);
     ~DatabaseProva();
+    DatabaseProva(const DatabaseProva &) = delete;
+    DatabaseProva &operator=(const DatabaseProva &) = delete;
 
     Motore motore() const { return m_motore; }
     // A new connection on DbConn to this database; its name.
@@ -30,10 +38,15 @@ public:
     const QString &nomeDb() const { return m_nomeDb; }
 
 private:
+    struct Vuota {};
+    DatabaseProva(Motore m, Vuota) : m_motore(m) {}
+    // Makes this the copy of a database file or of a server database.
+    void copia(const QString &fileModello, const QString &dbModello);
+
     Motore m_motore;
     QTemporaryDir m_dir;
     QString m_nomeDb;
-    QString m_schemaPg;
+    QString m_dbPg;  // the server database's name
     QStringList m_aperte;
 };
 

@@ -19,23 +19,13 @@
 
 namespace {
 
-// A company database for one run: on SQLite a copy of the fixture file, on PostgreSQL a new
-// schema filled by the fixture again.
+// A company database for one run: a copy of the fixture's database, with a work folder.
 class Copia {
 public:
-    Copia(const OperazioneInterrompibile &op, Motore m, const QString &modello) : m_op(op)
+    Copia(const OperazioneInterrompibile &op, const DatabaseProva &modello)
+        : m_op(op), m_db(DatabaseProva::copiaDi(modello))
     {
-        if (m == Motore::Sqlite) {
-            m_nomeDb = m_dir.filePath(QStringLiteral("azienda.db"));
-            if (!QFile::copy(modello, m_nomeDb))
-                throw VbError(ErrNum::FileNotFound, QStringLiteral("copia della base dati di prova non riuscita"));
-        } else {
-            m_pg = std::make_unique<DatabaseProva>(m);
-            const QString c = DbConn.Apri(m_pg->nomeDb());
-            m_op.fixture(c);
-            chiudi(c);
-            m_nomeDb = m_pg->nomeDb();
-        }
+        m_nomeDb = m_db->nomeDb();
         m_cartella = m_dir.filePath(QStringLiteral("lavoro"));
         QDir().mkpath(m_cartella);
         if (m_op.preparaCartella)
@@ -61,10 +51,10 @@ public:
 
 private:
     const OperazioneInterrompibile &m_op;
+    std::unique_ptr<DatabaseProva> m_db;
     QTemporaryDir m_dir;
     QString m_nomeDb;
     QString m_cartella;
-    std::unique_ptr<DatabaseProva> m_pg;
 };
 
 // Waits until the threads that are ending have ended: until the process runs on the calling
@@ -131,22 +121,20 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     EsitoInterruzioni esito;
     const QString salvaConn = gsNomeConn;
 
-    // The fixture, once: on SQLite its file is the model every run copies.
+    // The fixture, once: every run starts from a copy of it.
     DatabaseProva modello(motore);
-    QString fileModello;
-    if (motore == Motore::Sqlite) {
+    {
         const QString c = DbConn.Apri(modello.nomeDb());
         op.fixture(c);
         if (op.pulisci)
             op.pulisci();
         DbRs.ChiudiTutti();
         DbConn.Chiudi(c);
-        fileModello = modello.nomeDb();
     }
 
     // One whole run: how many writes, and the invariants of a run that was never interrupted.
     {
-        Copia copia(op, motore, fileModello);
+        Copia copia(op, modello);
         const QString c = DbConn.Apri(copia.nomeDb());
         const long long prima = DbConn.ScrittureContate(c);
         eseguiOperazione(op, c, copia.cartella());
@@ -171,7 +159,7 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     for (int n : punti) {
         esito.puntiProvati.push_back(n);
         for (ModoInterruzione modo : modi) {
-            Copia copia(op, motore, fileModello);
+            Copia copia(op, modello);
             if (modo != ModoInterruzione::Uscita) {
                 const bool caduta = modo == ModoInterruzione::Caduta;
                 const QString c = DbConn.Apri(copia.nomeDb());

@@ -79,12 +79,8 @@ TEST_P(Contratto, BarraRovesciaSuServerConVecchiLetterali)
 {
     if (GetParam() != Motore::Postgres)
         GTEST_SKIP() << "solo un server SQL ha questa impostazione";
-    QString nome = m_db->nomeDb();
-    const int i = nome.indexOf(QLatin1String(";ConnSettings="));
-    ASSERT_GE(i, 0);
-    nome = nome.left(i) + QStringLiteral(";ConnSettings={") + nome.mid(i + 14)
-           + QStringLiteral(";SET standard_conforming_strings TO off}");
-    const QString conn = DbConn.Apri(nome);
+    ASSERT_FALSE(m_db->nomeDb().contains(QLatin1String("ConnSettings"), Qt::CaseInsensitive));
+    const QString conn = DbConn.Apri(m_db->nomeDb() + QStringLiteral(";ConnSettings={SET standard_conforming_strings TO off}"));
     provaTesti(conn, rs, [&](const QString &dove) {
         return valore(QStringLiteral("SELECT COUNT(*) FROM ProvaArticoli WHERE %1").arg(dove), conn).toLong();
     });

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The checks run before a change lands, longer than CI can afford: the whole suite; then every
+# crash point of every interruptible operation on PostgreSQL too (the everyday suite tries a
+# dozen of them per operation there, spread over the writes); then the suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh, a build of its own).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/test.sh"
+QT_QPA_PLATFORM=offscreen ORV_INTERRUZIONI_TUTTE=1 pg_virtualenv -t dbus-run-session -- \
+  "$ROOT/scripts/ctest-in-env.sh" "${ORV_BUILD_DIR:-$ROOT/build}" \
+  -R '(Interrupted|InterruzioniTest\.EveryWrite|EveryWriteInterrupted).*/Postgres' --timeout 1800
+exec "$ROOT/scripts/sanitize.sh"
