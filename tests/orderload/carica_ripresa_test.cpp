@@ -20,31 +20,6 @@ protected:
     {
         return RigheQuery(nome, QStringLiteral("SELECT Descrizione FROM OrdVenTest ORDER BY Descrizione"));
     }
-    void nienteInSospeso()
-    {
-        EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
-        EXPECT_EQ(conta(QStringLiteral("OrdVenDettApp")), 0);
-        EXPECT_EQ(conta(QStringLiteral("OrdVenLivApp")), 0);
-    }
-    void impegniGiusti()
-    {
-        const ImpegniConfrontati impegni = ConfrontaConRicalcolo(nome, 2024);
-        EXPECT_EQ(impegni.esito, 0);
-        EXPECT_EQ(impegni.postati, impegni.ricalcolati);
-    }
-    // A run that ends abruptly in the middle of the second order of the file (its header, lock
-    // and journal entry committed), as a killed process would leave it.
-    void caduta(const QString &f)
-    {
-        c().Eventi = [this] {
-            if (carica->Ordine.mlNumRifOrd == 2 && carica->Ordine.mlRigDett == 1)
-                throw std::runtime_error("crash");
-        };
-        EXPECT_THROW(c().EseguiLista(f), std::runtime_error);
-        carica.reset();
-        goRsLock.reset();
-        ASSERT_EQ(conta(QStringLiteral("LockGest")), 1);
-    }
     static QByteArray leggi(const QString &f)
     {
         QFile file(f);
@@ -385,29 +360,11 @@ TEST(CaricaRipresaFiglio, CaricaIlFileIndicato)
     const QString nomeDb = qEnvironmentVariable("ORV_RIPRESA_FIGLIO_DB");
     if (nomeDb.isEmpty())
         GTEST_SKIP() << "run by SeveralProgramsLoadingAtOnceLoadEveryOrderOnce";
-    AzzeraGlobaliAvvio();
-    impostaSeparatoreDecimale(QLatin1Char(','));
-    MenuFinto menu;
-    impostaMenuClient(&menu);
-    menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
-    menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
-    ScriptedMessages messaggi;
-    gtDataMenu = VbDate::fromYmd(2024, 3, 15);
-    ImpostaTabelleOrdiniVendita();
-    gsNomeConn = DbConn.Apri(nomeDb);
-    bool esito = false;
-    {
-        CaricaOrdini c;
-        c.miStatoElab = 1;
-        esito = c.EseguiLista(qEnvironmentVariable("ORV_RIPRESA_FIGLIO_FILE"));
-    }
+    QStringList testi;
+    const bool esito = CaricaComeAltroProgramma(nomeDb, qEnvironmentVariable("ORV_RIPRESA_FIGLIO_FILE"), false, testi);
     std::printf("ESITO %d\n", esito ? 1 : 0);
-    for (const QString &testo : messaggi.tuttiITesti())
+    for (const QString &testo : testi)
         std::printf("MESSAGGIO %s\n", qPrintable(testo));
-    goRsLock.reset();
-    DbConn.ChiudiTutte();
-    gsNomeConn.clear();
-    impostaMenuClient(nullptr);
 }
 
 ORV_CARICAMENTO_SU_OGNI_MOTORE(CaricaRipresaTest);
