@@ -156,7 +156,10 @@ void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno,
                         {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)});
 }
 
-VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente)
+namespace {
+
+// The lock's user and liveness mark; false when there is no such lock.
+bool leggiMarcaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente, QString &marca)
 {
     scDbRs rs;
     const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
@@ -165,20 +168,41 @@ VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, Q
                                    {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)},
                                    TipoRs::SolaLettura);
     if (rs.RsVuoto(k))
-        return VitaLock::Assente;
+        return false;
     if (psUtente)
         *psUtente = rs.LeggiCampo(k, QStringLiteral("Utente")).text();
-    const QString marca = rs.LeggiCampo(k, QStringLiteral("Varie")).text();
+    marca = rs.LeggiCampo(k, QStringLiteral("Varie")).text();
     rs.ChiudiRs(k);
-    switch (StatoEsecuzione(gsNomeConn, marca)) {
-    case VitaEsecuzione::Viva:
-        return VitaLock::Viva;
-    case VitaEsecuzione::Finita:
-        return VitaLock::Finita;
-    case VitaEsecuzione::Ignota:
-        break;
+    return true;
+}
+
+}  // namespace
+
+VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente)
+{
+    QString marca;
+    if (!leggiMarcaLock(psTipo, piAnno, plNumReg, psUtente, marca))
+        return VitaLock::Assente;
+    for (int giro = 0; giro < 10; ++giro) {
+        switch (StatoEsecuzione(gsNomeConn, marca)) {
+        case VitaEsecuzione::Viva:
+            return VitaLock::Viva;
+        case VitaEsecuzione::Ignota:
+            return VitaLock::Ignota;
+        case VitaEsecuzione::Finita:
+            break;
+        }
+        // Between the read and the question the run may have finished its work, released the
+        // lock and ended. The lock is left behind only when it is still there, with the same
+        // mark, now that its run is known to be gone (a run that has ended releases nothing).
+        QString ancora;
+        if (!leggiMarcaLock(psTipo, piAnno, plNumReg, psUtente, ancora))
+            return VitaLock::Assente;
+        if (ancora == marca)
+            return VitaLock::Finita;
+        marca = ancora;  // taken again meanwhile: ask about the run that holds it now
     }
-    return VitaLock::Ignota;
+    return VitaLock::Ignota;  // cannot tell: never taken for one left behind
 }
 
 bool EsisteLockTipo(int16_t piAnno, const QString &psTipo)

@@ -120,6 +120,11 @@ std::vector<GiornaleCarico::Voce> GiornaleCarico::InterrottiDelFile()
         voci.push_back(v);
     }
     rs.ChiudiRs(k);
+    // The row was read before its run was asked about: a run that saved the order and ended in
+    // between left nothing behind. Only a lock still there once its run is known gone counts.
+    std::erase_if(voci, [](Voce &v) {
+        return VitaLockDati(QStringLiteral("O"), v.anno, v.numRif, &v.utente) != VitaLock::Finita;
+    });
     return voci;
 }
 
