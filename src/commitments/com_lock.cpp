@@ -1,5 +1,6 @@
 #include "commitments/com_lock.h"
 
+#include "platform/db/vita_esecuzione.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
@@ -60,7 +61,8 @@ void mostraLockInUso(const QString &descr, int16_t anno, int32_t numReg, const Q
 int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
                  bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
                  QString &psGestione, QString &psVarie, bool pbSoloTest, const QString &psPadreTipo,
-                 int16_t piPadreAnno, int32_t plPadreNumReg, int16_t /*piAccettaPropri*/, QString *psStatoLetto)
+                 int16_t piPadreAnno, int32_t plPadreNumReg, int16_t /*piAccettaPropri*/, QString *psStatoLetto,
+                 const QString &psMarcaEsecuzione)
 {
     if (pbSoloTest)
         pbNuovo = true;
@@ -94,7 +96,8 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
                     rs.ScriviCampo(psRecLock, QStringLiteral("Stato"), psStato);
                     rs.ScriviCampo(psRecLock, QStringLiteral("Ora"), VbDate::now());
                     rs.ScriviCampo(psRecLock, QStringLiteral("Gestione"), psGestione);
-                    rs.ScriviCampo(psRecLock, QStringLiteral("Varie"), psVarie);
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Varie"),
+                                   psMarcaEsecuzione.isEmpty() ? psVarie : psMarcaEsecuzione);
                     rs.ScriviCampo(psRecLock, QStringLiteral("PadreTipo"), psPadreTipo);
                     rs.ScriviCampo(psRecLock, QStringLiteral("PadreAnno"), piPadreAnno);
                     rs.ScriviCampo(psRecLock, QStringLiteral("PadreNumReg"), plPadreNumReg);
@@ -151,6 +154,55 @@ void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno,
         SbloccaDati(psRecLock, true);
     DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?"),
                         {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)});
+}
+
+namespace {
+
+// The lock's user and liveness mark; false when there is no such lock.
+bool leggiMarcaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente, QString &marca)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("Select Utente, Varie from LockGest Where Tipo = ? AND Anno = ? AND "
+                                                  "NumReg = ?"),
+                                   {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)},
+                                   TipoRs::SolaLettura);
+    if (rs.RsVuoto(k))
+        return false;
+    if (psUtente)
+        *psUtente = rs.LeggiCampo(k, QStringLiteral("Utente")).text();
+    marca = rs.LeggiCampo(k, QStringLiteral("Varie")).text();
+    rs.ChiudiRs(k);
+    return true;
+}
+
+}  // namespace
+
+VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente)
+{
+    QString marca;
+    if (!leggiMarcaLock(psTipo, piAnno, plNumReg, psUtente, marca))
+        return VitaLock::Assente;
+    for (int giro = 0; giro < 10; ++giro) {
+        switch (StatoEsecuzione(gsNomeConn, marca)) {
+        case VitaEsecuzione::Viva:
+            return VitaLock::Viva;
+        case VitaEsecuzione::Ignota:
+            return VitaLock::Ignota;
+        case VitaEsecuzione::Finita:
+            break;
+        }
+        // Between the read and the question the run may have finished its work, released the
+        // lock and ended. The lock is left behind only when it is still there, with the same
+        // mark, now that its run is known to be gone (a run that has ended releases nothing).
+        QString ancora;
+        if (!leggiMarcaLock(psTipo, piAnno, plNumReg, psUtente, ancora))
+            return VitaLock::Assente;
+        if (ancora == marca)
+            return VitaLock::Finita;
+        marca = ancora;  // taken again meanwhile: ask about the run that holds it now
+    }
+    return VitaLock::Ignota;  // cannot tell: never taken for one left behind
 }
 
 bool EsisteLockTipo(int16_t piAnno, const QString &psTipo)

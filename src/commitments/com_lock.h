@@ -27,13 +27,15 @@ constexpr int16_t Assente = 4;      // testing: no such lock
 // False: rewrites Stato of the row open under psRecLock) a lock. psRecLock is the key of the lock's
 // recordset in goRsLock: empty asks for a new one, and the key used is written back. When the row
 // exists, psUtente, psGestione, psVarie and psStatoLetto receive its values. A new row takes
-// psGestione and the parent's kind, year and number; its Varie is always empty. A lock the same
+// psGestione and the parent's kind, year and number; its Varie is empty, or the liveness mark of
+// the run taking it when one is given (psMarcaEsecuzione, see VitaLockDati). A lock the same
 // user already holds counts as held (piAccettaPropri is accepted as callers pass it).
 int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
                  bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
                  QString &psGestione, QString &psVarie, bool pbSoloTest = false,
                  const QString &psPadreTipo = {}, int16_t piPadreAnno = 0, int32_t plPadreNumReg = 0,
-                 int16_t piAccettaPropri = 0, QString *psStatoLetto = nullptr);
+                 int16_t piAccettaPropri = 0, QString *psStatoLetto = nullptr,
+                 const QString &psMarcaEsecuzione = {});
 
 // Releases the lock whose row is current under the key (deletes the row); with pbChiudi also
 // closes the recordset and empties the key. Never fails.
@@ -44,6 +46,13 @@ void SbloccaDati(QString &psRecLock, bool pbChiudi = false);
 // interrupted to every user, so it must not count as finished. Also for a lock no recordset
 // holds (psRecLock empty: one left by a run that ended without releasing it).
 void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno, int32_t plNumReg);
+
+// Whether the run that holds a lock is alive, told by the liveness mark the run wrote in the
+// row's Varie (LockDati's psMarcaEsecuzione): Viva, Finita (the run is gone: the lock was left
+// behind), Ignota (the row carries no mark: taken by a program that does not mark its runs, so
+// it may be a live one's), Assente (no such lock). psUtente, when given, receives the row's user.
+enum class VitaLock { Viva, Finita, Ignota, Assente };
+VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente = nullptr);
 
 // Whether LockGest holds any lock of the kind, of the year when piAnno > 0.
 bool EsisteLockTipo(int16_t piAnno, const QString &psTipo);

@@ -92,6 +92,9 @@ bool CaricaOrdini::EseguiLista(const QString &psLista)
             continue;
         ultimo = Elabora(file);
     }
+    // The run's liveness mark ends with the run: a lock it left is from now on one left behind.
+    ErroriIgnorati ignora;
+    ignora([&] { m_giornale.FineEsecuzione(); });
     return ultimo;
 }
 
@@ -112,6 +115,13 @@ bool CaricaOrdini::controlloAzienda(const QString &riga, FileRighe &file)
 bool CaricaOrdini::Elabora(const QString &psFile)
 {
     miFaseFile = FaseFileOrd::Lettura;
+    // Nothing of an earlier file (stopped, failed) carries over: its order in progress was
+    // removed or left to the recovery, and a number it held may be another order's by now.
+    Ordine.Azzera();
+    m_saltati.clear();
+    m_chiavi.clear();
+    miPrimoAnno = 0;
+    mlPrimoNumRif = 0;
     const QString locale = PercorsoLocale(psFile);
     if (!QFileInfo(locale).isFile()) {
         messaggio(QStringLiteral("File ") + psFile + QStringLiteral(" non trovato"));
@@ -140,10 +150,19 @@ bool CaricaOrdini::Elabora(const QString &psFile)
     Tabelle->AzzeraRiepilogo();
     FileRighe file;
     try {
+        m_giornale.IniziaEsecuzione();
+        m_giornale.IniziaFile(QFileInfo(locale).fileName());
         // The table file: its rows go straight into the company's tables (both files' company
         // lines are checked before the first row is written).
         const QString tabelle = NomeFileTabelle(locale);
         if (QFileInfo::exists(tabelle)) {
+            // One that is there but cannot be read is not passed over as if it were loaded.
+            QFile prova(tabelle);
+            if (!QFileInfo(tabelle).isFile() || !prova.open(QIODevice::ReadOnly)) {
+                messaggio(QStringLiteral("Impossibile leggere il file ") + NomeFileTabelle(psFile));
+                return false;
+            }
+            prova.close();
             fase(QStringLiteral("Caricamento tabelle:"));
             QString id;
             if (auto *menu = menuClientAttuale())
@@ -156,159 +175,15 @@ bool CaricaOrdini::Elabora(const QString &psFile)
                 return false;
         }
 
-        miPrimoAnno = 0;
-        mlPrimoNumRif = 0;
         Lettore.IniziaFile(psFile);
+        if (!passoControllo(file, psFile, locale))
+            return false;
 
-        // Check pass: every record read and checked, nothing written.
-        if (!file.apri(locale, FineRiga::Qualunque)) {
-            messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
-            return false;
-        }
-        fase(QStringLiteral("Controllo del File:"));
-        {
-            bool primo = true;
-            bool tuttiValidi = true;
-            bool chiedi = true;
-            while (!file.fine() && miStatoElab == 1) {
-                QString riga = file.leggiRiga();
-                Lettore.RigaInLettura = file.numeroRiga();
-                if (primo && iniziaCon(riga, "Azienda:")) {
-                    if (!controlloAzienda(riga, file))
-                        return false;
-                } else {
-                    bool valida;
-                    if (iniziaCon(riga, "CampiAgg:")) {
-                        valida = Lettore.NomiCamiAggOrd(riga);
-                    } else {
-                        ProxDato(riga, msIdentRiga);
-                        valida = ContrValidFile(riga, msIdentRiga);
-                    }
-                    if (!valida) {
-                        if (chiedi) {
-                            const int r = msgCom(QStringLiteral("Prosegui con l'elaborazione"), QStringLiteral("&Sì"),
-                                                 QStringLiteral("&No"), QStringLiteral("Sì non chiederlo più"),
-                                                 Variant::missing(), 80, false, 600, Variant::missing(), 1,
-                                                 Variant::missing(), false);
-                            if (r == 2) {
-                                file.chiudi();
-                                return false;
-                            }
-                            if (r == 3)
-                                chiedi = false;
-                        }
-                        tuttiValidi = false;
-                    }
-                }
-                primo = false;
-            }
-            const bool letto = file.fine();
-            file.chiudi();
-            if (!letto || !tuttiValidi)
-                return false;
-        }
-
-        // Load pass.
-        if (!m_giornale.IniziaFile(locale, QFileInfo(psFile).fileName())) {
-            messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
-            return false;
-        }
-        fase(QStringLiteral("In Elaborazione:"));
-        if (!file.apri(locale, FineRiga::Qualunque)) {
-            messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
-            return false;
-        }
         miFaseFile = FaseFileOrd::Caricamento;
-        m_ordineFile = 0;
-        Ordine.ScartaRighe();
-        // Each "CampiAgg:" line applies to the records after it, in this pass as in the check.
-        Lettore.CampiAgg.azzera();
-        bool salta = false;  // the records of an order the file already loaded
-        while (!file.fine() && miStatoElab == 1) {
-            QString riga = file.leggiRiga();
-            Lettore.RigaInLettura = file.numeroRiga();
-            if (iniziaCon(riga, "Azienda:"))
-                continue;
-            if (iniziaCon(riga, "CampiAgg:")) {
-                if (!Lettore.NomiCamiAggOrd(riga)) {
-                    Ripristina(true);
-                    file.chiudi();
-                    return false;
-                }
-                continue;
-            }
-            ProxDato(riga, msIdentRiga);
-            if (TipoRecordDa(msIdentRiga) == TipoRecordOrd::Testata) {
-                if (Ordine.miAnnoOrd > 0 && Ordine.mlNumRifOrd > 0) {
-                    if (!Ordine.AggiornaOrd()) {
-                        Ripristina(true);
-                        file.chiudi();
-                        return false;
-                    }
-                    Ordine.miAnnoOrd = 0;
-                    Ordine.mlNumRifOrd = 0;
-                }
-                ++m_ordineFile;
-                int16_t anno = 0;
-                int32_t numRif = 0;
-                switch (m_giornale.StatoOrdine(m_ordineFile, anno, numRif)) {
-                case GiornaleCarico::Stato::Caricato:
-                    salta = true;
-                    continue;
-                case GiornaleCarico::Stato::Interrotto: {
-                    const int r = msgCom(QStringLiteral("L'ordine Anno %1 Numero %2 di questo file è rimasto a metà da "
-                                                        "un caricamento interrotto.")
-                                                 .arg(anno)
-                                                 .arg(numRif) +
-                                             kCrLf + QStringLiteral("Cancellarlo e caricarlo di nuovo?"),
-                                         QStringLiteral("&Sì"), QStringLiteral("&No"));
-                    if (r != 1) {
-                        file.chiudi();
-                        return false;
-                    }
-                    QString chiave;
-                    if (!Ordine.CancOrdInElab(anno, numRif, chiave)) {
-                        file.chiudi();
-                        return false;
-                    }
-                    break;
-                }
-                case GiornaleCarico::Stato::Nuovo:
-                    break;
-                }
-                salta = false;
-            } else if (salta) {
-                continue;
-            } else if (riga.size() > 2 && TipoRecordDa(msIdentRiga) != TipoRecordOrd::Altro &&
-                       (Ordine.miAnnoOrd == 0 || Ordine.mlNumRifOrd == 0)) {
-                // A line, charge or level before any header belongs to no order.
-                messaggio(QStringLiteral("Riga (tipo ") + TestoPerMessaggio(msIdentRiga) +
-                          QStringLiteral(") che precede la testata di ogni ordine"));
-                Ripristina(false);
-                file.chiudi();
-                return false;
-            }
-            if (!ScriviInTabelle(riga, msIdentRiga)) {
-                Ripristina(true);
-                file.chiudi();
-                return false;
-            }
-        }
-        const bool letto = file.fine();
-        file.chiudi();
-        if (!letto) {
-            // Stopped by the user: an order whose records were not all read is not saved.
-            Ripristina(true);
+        const bool caricato = passoCaricamento(file, psFile, locale);
+        segnalaSaltati();
+        if (!caricato)
             return false;
-        }
-        if (Ordine.miAnnoOrd > 0 && Ordine.mlNumRifOrd > 0) {
-            if (!Ordine.AggiornaOrd()) {
-                Ripristina(true);
-                return false;
-            }
-            Ordine.miAnnoOrd = 0;
-            Ordine.mlNumRifOrd = 0;
-        }
         miFaseFile = FaseFileOrd::Chiuso;
         if (!rinomina(psFile, locale))
             return false;
@@ -321,14 +196,250 @@ bool CaricaOrdini::Elabora(const QString &psFile)
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
         if (miFaseFile == FaseFileOrd::Caricamento)
             Ripristina(true);
+        segnalaSaltati();
         return false;
     }
+}
+
+bool CaricaOrdini::passoControllo(FileRighe &file, const QString &psFile, const QString &locale)
+{
+    // Every record read and checked, nothing written; each order's key taken from its records.
+    if (!file.apri(locale, FineRiga::Qualunque)) {
+        messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
+        return false;
+    }
+    fase(QStringLiteral("Controllo del File:"));
+    ImpronteOrdini impronte;
+    bool primo = true;
+    bool tuttiValidi = true;
+    bool chiedi = true;
+    while (!file.fine() && miStatoElab == 1) {
+        QString riga = file.leggiRiga();
+        Lettore.RigaInLettura = file.numeroRiga();
+        if (primo && iniziaCon(riga, "Azienda:")) {
+            if (!controlloAzienda(riga, file))
+                return false;
+        } else {
+            bool valida;
+            if (iniziaCon(riga, "CampiAgg:")) {
+                valida = Lettore.NomiCamiAggOrd(riga);
+            } else {
+                ProxDato(riga, msIdentRiga);
+                impronte.Record(TipoRecordDa(msIdentRiga) == TipoRecordOrd::Testata, msIdentRiga, riga);
+                valida = ContrValidFile(riga, msIdentRiga);
+            }
+            if (!valida) {
+                if (chiedi) {
+                    const int r = msgCom(QStringLiteral("Prosegui con l'elaborazione"), QStringLiteral("&Sì"),
+                                         QStringLiteral("&No"), QStringLiteral("Sì non chiederlo più"),
+                                         Variant::missing(), 80, false, 600, Variant::missing(), 1,
+                                         Variant::missing(), false);
+                    if (r == 2) {
+                        file.chiudi();
+                        return false;
+                    }
+                    if (r == 3)
+                        chiedi = false;
+                }
+                tuttiValidi = false;
+            }
+        }
+        primo = false;
+    }
+    const bool letto = file.fine();
+    file.chiudi();
+    if (!letto || !tuttiValidi)
+        return false;
+    m_chiavi = impronte.Chiavi();
+    // A file without a single order (not an order file, or an empty one) is no file loaded: it
+    // keeps its name, and the user hears of it.
+    if (m_chiavi.empty()) {
+        messaggio(QStringLiteral("Il file ") + psFile + QStringLiteral(" non contiene ordini da caricare"));
+        return false;
+    }
+    return true;
+}
+
+bool CaricaOrdini::passoCaricamento(FileRighe &file, const QString &psFile, const QString &locale)
+{
+    // Orders of this file that a run which has ended left half-written are removed first, even
+    // when what they say in the file has changed since.
+    for (const GiornaleCarico::Voce &v : m_giornale.InterrottiDelFile())
+        if (!rimuoviInterrotto(v))
+            return false;
+
+    fase(QStringLiteral("In Elaborazione:"));
+    if (!file.apri(locale, FineRiga::Qualunque)) {
+        messaggio(QStringLiteral("Impossibile leggere il file ") + psFile);
+        return false;
+    }
+    m_ordineFile = 0;
+    Ordine.ScartaRighe();
+    // Each "CampiAgg:" line applies to the records after it, in this pass as in the check.
+    Lettore.CampiAgg.azzera();
+    bool salta = false;  // the records of an order not to be written (already in)
+    while (!file.fine() && miStatoElab == 1) {
+        QString riga = file.leggiRiga();
+        Lettore.RigaInLettura = file.numeroRiga();
+        if (iniziaCon(riga, "Azienda:"))
+            continue;
+        if (iniziaCon(riga, "CampiAgg:")) {
+            if (!Lettore.NomiCamiAggOrd(riga)) {
+                Ripristina(true);
+                file.chiudi();
+                return false;
+            }
+            continue;
+        }
+        ProxDato(riga, msIdentRiga);
+        if (TipoRecordDa(msIdentRiga) == TipoRecordOrd::Testata) {
+            if (Ordine.miAnnoOrd > 0 && Ordine.mlNumRifOrd > 0) {
+                if (!Ordine.AggiornaOrd()) {
+                    Ripristina(true);
+                    file.chiudi();
+                    return false;
+                }
+                Ordine.miAnnoOrd = 0;
+                Ordine.mlNumRifOrd = 0;
+            }
+            ++m_ordineFile;
+            if (size_t(m_ordineFile) > m_chiavi.size()) {
+                messaggio(QStringLiteral("Il file ") + psFile + QStringLiteral(" è cambiato durante il caricamento"));
+                Ripristina(false);
+                file.chiudi();
+                return false;
+            }
+            switch (testata(riga, m_chiavi[size_t(m_ordineFile - 1)])) {
+            case EsitoTestata::Scritta:
+                salta = false;
+                continue;
+            case EsitoTestata::Saltata:
+                salta = true;
+                continue;
+            case EsitoTestata::Fermata:
+                file.chiudi();
+                return false;
+            }
+        } else if (salta) {
+            continue;
+        } else if (riga.size() > 2 && TipoRecordDa(msIdentRiga) != TipoRecordOrd::Altro &&
+                   (Ordine.miAnnoOrd == 0 || Ordine.mlNumRifOrd == 0)) {
+            // A line, charge or level before any header belongs to no order.
+            messaggio(QStringLiteral("Riga (tipo ") + TestoPerMessaggio(msIdentRiga) +
+                      QStringLiteral(") che precede la testata di ogni ordine"));
+            Ripristina(false);
+            file.chiudi();
+            return false;
+        }
+        if (!ScriviInTabelle(riga, msIdentRiga)) {
+            Ripristina(true);
+            file.chiudi();
+            return false;
+        }
+    }
+    const bool letto = file.fine();
+    file.chiudi();
+    if (!letto) {
+        // Stopped by the user: an order whose records were not all read is not saved.
+        Ripristina(true);
+        return false;
+    }
+    if (Ordine.miAnnoOrd > 0 && Ordine.mlNumRifOrd > 0) {
+        if (!Ordine.AggiornaOrd()) {
+            Ripristina(true);
+            return false;
+        }
+        Ordine.miAnnoOrd = 0;
+        Ordine.mlNumRifOrd = 0;
+    }
+    return true;
+}
+
+CaricaOrdini::EsitoTestata CaricaOrdini::testata(const QString &riga, const ChiaveOrdine &chiave)
+{
+    // Another run may write the same order between the look-up and the header: the header then
+    // meets its journal entry, and the order is looked up again.
+    for (int giro = 0; giro < 3; ++giro) {
+        GiornaleCarico::Voce v;
+        switch (m_giornale.StatoOrdine(chiave, v)) {
+        case GiornaleCarico::Stato::Caricato:
+            m_saltati.push_back(v);
+            return EsitoTestata::Saltata;
+        case GiornaleCarico::Stato::InCorso:
+            inCaricoAltrove(v);
+            return EsitoTestata::Fermata;
+        case GiornaleCarico::Stato::Interrotto:
+            if (!rimuoviInterrotto(v))
+                return EsitoTestata::Fermata;
+            break;
+        case GiornaleCarico::Stato::Nuovo:
+            break;
+        }
+        QString resto = riga;
+        if (ScriviInTabelle(resto, msIdentRiga))
+            return EsitoTestata::Scritta;
+        if (!Ordine.mbGiaInCarico) {
+            Ripristina(true);
+            return EsitoTestata::Fermata;
+        }
+    }
+    inCaricoAltrove({});
+    return EsitoTestata::Fermata;
+}
+
+void CaricaOrdini::inCaricoAltrove(const GiornaleCarico::Voce &v)
+{
+    QString testo = QStringLiteral("Un ordine di questo file è in caricamento da un'altra elaborazione");
+    if (v.numRif > 0)
+        testo = QStringLiteral("L'ordine Anno %1 Numero %2 di questo file è in caricamento da un'altra elaborazione")
+                    .arg(v.anno)
+                    .arg(v.numRif);
+    if (!v.utente.isEmpty())
+        testo += QStringLiteral(" (utente ") + v.utente + QLatin1Char(')');
+    messaggio(testo + kCrLf + QStringLiteral("Il file non viene caricato ora: caricandolo di nuovo più tardi gli "
+                                             "ordini già caricati non vengono duplicati."));
+    Ripristina(false);
+}
+
+bool CaricaOrdini::rimuoviInterrotto(const GiornaleCarico::Voce &v)
+{
+    const int r = msgCom(QStringLiteral("L'ordine Anno %1 Numero %2 di questo file è rimasto a metà da "
+                                        "un caricamento interrotto.")
+                                 .arg(v.anno)
+                                 .arg(v.numRif) +
+                             kCrLf + QStringLiteral("Cancellarlo e caricarlo di nuovo?"),
+                         QStringLiteral("&Sì"), QStringLiteral("&No"));
+    if (r != 1)
+        return false;
+    QString chiave;
+    return Ordine.CancOrdInElab(v.anno, v.numRif, chiave);
+}
+
+void CaricaOrdini::segnalaSaltati()
+{
+    if (m_saltati.empty())
+        return;
+    // A long list names its first orders and counts the rest.
+    constexpr size_t kMassimo = 30;
+    QString testo = QStringLiteral("Ordini già caricati, non caricati di nuovo:");
+    for (size_t i = 0; i < m_saltati.size() && i < kMassimo; ++i)
+        testo += kCrLf + QStringLiteral("Anno %1 Numero %2 dal file %3")
+                             .arg(m_saltati[i].anno)
+                             .arg(m_saltati[i].numRif)
+                             .arg(m_saltati[i].file);
+    if (m_saltati.size() > kMassimo)
+        testo += kCrLf + QStringLiteral("... e altri %1").arg(m_saltati.size() - kMassimo);
+    m_saltati.clear();
+    messaggio(testo);
 }
 
 bool CaricaOrdini::rinomina(const QString &da, const QString &sorgente)
 {
     // The loaded file takes the name ".old"; an earlier file of that name is kept, and the new
     // one takes the first free name after it.
+    // Gone already: another run loading the same file renamed it once every order was in.
+    if (!QFileInfo::exists(sorgente))
+        return true;
     QString nuovo = sorgente + QStringLiteral(".old");
     for (int n = 1; QFileInfo::exists(nuovo); ++n)
         nuovo = sorgente + QStringLiteral(".old") + QString::number(n);
@@ -363,7 +474,7 @@ bool CaricaOrdini::ScriviInTabelle(QString &psRiga, const QString &psIdentRiga)
         bool esito = true;
         switch (TipoRecordDa(psIdentRiga)) {
         case TipoRecordOrd::Testata:
-            esito = Ordine.CreaTestata(miPrimoAnno, mlPrimoNumRif, psRiga, m_ordineFile) == 0;
+            esito = Ordine.CreaTestata(miPrimoAnno, mlPrimoNumRif, psRiga, m_chiavi[size_t(m_ordineFile - 1)]) == 0;
             break;
         case TipoRecordOrd::Spesa:
             esito = Ordine.InsRigaSpesa(psRiga);
@@ -392,7 +503,8 @@ void CaricaOrdini::Ripristina(bool pbCancTest)
 {
     Ordine.ScartaRighe();  // never written: nothing of them to take off
     QString testo = QStringLiteral("Caricamento interrotto");
-    if (pbCancTest && Ordine.mlNumRifOrd > 0) {
+    // Only an order this run created and has not saved: never one whose number it merely held.
+    if (pbCancTest && Ordine.mbCreata && Ordine.mlNumRifOrd > 0) {
         if (!Ordine.CancOrdInElab(Ordine.miAnnoOrd, Ordine.mlNumRifOrd, Ordine.msRecLock))
             return;
         testo += kCrLf + QStringLiteral("Ultimo movimento in elaborazione cancellato");

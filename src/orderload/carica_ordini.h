@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "orderload/caricatore_tabelle.h"
 #include "orderload/giornale_carico.h"
@@ -89,10 +90,25 @@ private:
     void pannello(bool visibile);
 
     bool controlloAzienda(const QString &riga, FileRighe &file);
+    // The check pass (which also takes each order's key) and the load pass of one file.
+    bool passoControllo(FileRighe &file, const QString &psFile, const QString &locale);
+    bool passoCaricamento(FileRighe &file, const QString &psFile, const QString &locale);
+    // A header of the load pass: written, or its order passed over (already in), or the file
+    // stopped (the user told why).
+    enum class EsitoTestata { Scritta, Saltata, Fermata };
+    EsitoTestata testata(const QString &riga, const ChiaveOrdine &chiave);
+    // Tells the user that another run that is alive is loading an order of the file.
+    void inCaricoAltrove(const GiornaleCarico::Voce &v);
+    // Asks, then removes an order a run that has ended left half-written.
+    bool rimuoviInterrotto(const GiornaleCarico::Voce &v);
+    // Names the orders of the file passed over as already loaded, and the files they came from.
+    void segnalaSaltati();
     // Gives the file (`sorgente`, its local path; `da` as the user named it) its ".old" name.
     bool rinomina(const QString &da, const QString &sorgente);
 
     GiornaleCarico m_giornale;  // the loaded orders of the file being loaded
     QString m_nomeConn;
     int32_t m_ordineFile = 0;  // place of the order in progress among the file's headers
+    std::vector<ChiaveOrdine> m_chiavi;            // the file's orders, from its check pass
+    std::vector<GiornaleCarico::Voce> m_saltati;  // orders passed over as already loaded
 };

@@ -1,9 +1,11 @@
 #include "orderload/scrittura_ordine.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QStringBuilder>
 #include <QThread>
 #include <algorithm>
+#include <iterator>
 
 #include "commitments/com_lock.h"
 #include "common/contesto.h"
@@ -113,7 +115,8 @@ void ScritturaOrdine::ChiudiTestate()
     });
 }
 
-int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, QString &psRiga, int32_t ordineFile)
+int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, QString &psRiga,
+                                     const ChiaveOrdine &chiaveFile)
 {
     const DatiRecordOrd &T = m_lettore.DatiTestata;
     try {
@@ -125,6 +128,7 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
     }
 
     m_righeOrdine.clear();
+    mbGiaInCarico = false;
     int tentativi = 0;
     int32_t dopo = 0;  // a number whose lock another run holds is passed over
     for (;;) {
@@ -151,7 +155,7 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
                 chiave = m_rsOrd.ApriRsPar(DbConn, conn(), kRsTestata, dove, chiaveOrdine(), TipoRs::Modificabile);
             }
             msKeyTestata = chiave;
-            while (!m_rsOrd.RsVuoto(chiave)) {
+            while (!m_rsOrd.RsVuoto(chiave) || righeSenzaTestata()) {
                 if (mlNumRifOrd == INT32_MAX)
                     sollevaErrore(ErrNum::Overflow);
                 ++mlNumRifOrd;
@@ -232,7 +236,7 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
             QString utente, gestione = QStringLiteral("O"), varie;
             const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("O"), miAnnoOrd, mlNumRifOrd, nuovo,
                                            false, msRecLock, QStringLiteral("Caricamento Ordine"), utente, gestione,
-                                           varie);
+                                           varie, false, {}, 0, 0, 0, nullptr, m_giornale.Marca());
             if (esito == EsitoLock::Duplicato || esito == EsitoLock::InUso) {
                 dopo = mlNumRifOrd + 1;
                 throw VbError(ErrNum::DuplicateKey, QStringLiteral("Blocco dell'ordine già presente"));
@@ -243,8 +247,16 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
                                   .arg(miAnnoOrd)
                                   .arg(mlNumRifOrd)
                                   .arg(utente.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + utente + ")"));
-            m_giornale.Scrivi(ordineFile, miAnnoOrd, mlNumRifOrd);
+            try {
+                m_giornale.Scrivi(chiaveFile, miAnnoOrd, mlNumRifOrd);
+            } catch (const VbError &e) {
+                // The order's journal entry is there already: another run wrote this order.
+                mbGiaInCarico = e.numero() == ErrNum::DuplicateKey ||
+                                UtilLib.NumErrore(e.numero()) == ErrNum::DuplicateKey;
+                throw;
+            }
             ConfermaTrans(int16_t(0), true, nullptr, true, conn());
+            mbCreata = true;
             // Named only once the header is committed, so never a number that was rolled back.
             if (plPrimoNumRif == 0) {
                 plPrimoNumRif = mlNumRifOrd;
@@ -265,6 +277,10 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
                 msRecLock.clear();
             }
             const long numero = e.numero();
+            if (mbGiaInCarico) {
+                mlNumRifOrd = 0;
+                return 2;
+            }
             if (numero == ErrNum::DuplicateKey && tentativi < MaxTentativiTestata)
                 continue;
             if (numero == ErrNum::ServerCallFailed && tentativi <= 10)
@@ -477,6 +493,7 @@ bool ScritturaOrdine::AggiornaOrd()
         const EsitoSalvataggio esito = salvaInTransazione();
         if (esito == EsitoSalvataggio::Salvato) {
             m_righeOrdine.clear();
+            mbCreata = false;
             // The header's recordset stays open for the next header of the file.
             msKeyTestata.clear();
             return true;
@@ -492,23 +509,37 @@ bool ScritturaOrdine::AggiornaOrd()
     }
 }
 
+namespace {
+
+// The removal's steps, in an order that a removal stopped half-way can run again: what the save
+// had moved (with its commitments), charges, header, lock, and the journal entry last.
+void rimuoviOrdine(const QString &conn, int16_t anno, int32_t numRif, QString &recLock)
+{
+    // Whatever the save had already moved into the real tables goes too, with its
+    // commitments taken off: the order is loaded again whole, never half.
+    RimuoviOrdineCaricato(anno, numRif);
+    const QString dove = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(Variant(anno), 2) +
+                         QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(numRif), 3);
+    DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM OrdVenSpese") + dove);
+    DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM OrdVenTest") + dove);
+    // Also a lock left by a run that ended without releasing it, which no recordset holds.
+    SbloccaDatiCerto(recLock, QStringLiteral("O"), anno, numRif);
+    GiornaleCarico(conn).Cancella(anno, numRif);
+}
+
+}  // namespace
+
 bool ScritturaOrdine::CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &psRecLock)
 {
     try {
-        // Whatever the save had already moved into the real tables goes too, with its
-        // commitments taken off: the order is loaded again whole, never half.
-        RimuoviOrdineCaricato(piAnno, plNumRif);
-        const QString dove = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(Variant(piAnno), 2) +
-                             QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(plNumRif), 3);
-        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM OrdVenSpese") + dove);
-        DbConn.EseguiSql(conn(), QStringLiteral("DELETE FROM OrdVenTest") + dove);
-        if (piAnno == miAnnoOrd && plNumRif == mlNumRifOrd && !msKeyTestata.isEmpty()) {
+        const bool inCorso = piAnno == miAnnoOrd && plNumRif == mlNumRifOrd;
+        if (inCorso && !msKeyTestata.isEmpty()) {
             m_rsOrd.ChiudiRs(msKeyTestata);
             msKeyTestata.clear();
         }
-        // Also a lock left by a run that ended without releasing it, which no recordset holds.
-        SbloccaDatiCerto(psRecLock, QStringLiteral("O"), piAnno, plNumRif);
-        m_giornale.Cancella(piAnno, plNumRif);
+        rimuoviOrdine(conn(), piAnno, plNumRif, psRecLock);
+        if (inCorso)
+            mbCreata = false;
         return true;
     } catch (const VbError &e) {
         MsgErrfrm(e.descrizione(), int32_t(e.numero()));
@@ -516,3 +547,67 @@ bool ScritturaOrdine::CancOrdInElab(int16_t piAnno, int32_t plNumRif, QString &p
     }
 }
 
+void ScritturaOrdine::Azzera()
+{
+    m_righeOrdine.clear();
+    if (!msRecLock.isEmpty() && goRsLock) {
+        ErroriIgnorati ignora;
+        ignora([&] { goRsLock->ChiudiRs(msRecLock); });
+    }
+    msRecLock.clear();
+    if (!msKeyTestata.isEmpty()) {
+        ErroriIgnorati ignora;
+        ignora([&] { m_rsOrd.ChiudiRs(msKeyTestata); });
+        msKeyTestata.clear();
+    }
+    miAnnoOrd = 0;
+    mlNumRifOrd = 0;
+    mlRigDett = 0;
+    mlRigaSpesa = 0;
+    mbCreata = false;
+    mbGiaInCarico = false;
+}
+
+bool ScritturaOrdine::righeSenzaTestata()
+{
+    static const char *const tabelle[] = {"OrdVenDett", "OrdVenLiv", "OrdVenSpese", "OrdVenDettApp", "OrdVenLivApp"};
+    // The key bound: one text for every number, prepared once.
+    static const QString sql = [] {
+        QStringList parti;
+        for (const char *tabella : tabelle)
+            parti << QStringLiteral("SELECT 1 AS n FROM %1 WHERE Anno = ? AND NumRif = ?").arg(QLatin1String(tabella));
+        return parti.join(QStringLiteral(" UNION ALL "));
+    }();
+    ParametriSql valori;
+    for (size_t i = 0; i < std::size(tabelle); ++i) {
+        valori.push_back(UtilLib.SqlPar(Variant(miAnnoOrd), 2));
+        valori.push_back(UtilLib.SqlPar(Variant(mlNumRifOrd), 3));
+    }
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, conn(), QString(), sql, valori, TipoRs::SolaLettura);
+    const bool trovate = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return trovate;
+}
+
+bool RimuoviOrdineInterrotto(int16_t piAnno, int32_t plNumRif)
+{
+    try {
+        QString utente;
+        if (VitaLockDati(QStringLiteral("O"), piAnno, plNumRif, &utente) == VitaLock::Viva) {
+            msgCom(QStringLiteral("L'ordine Anno %1 Numero %2 è in caricamento da un'altra elaborazione (utente %3): "
+                                  "non viene cancellato")
+                       .arg(piAnno)
+                       .arg(plNumRif)
+                       .arg(utente),
+                   QStringLiteral("&Ok"));
+            return false;
+        }
+        QString chiave;
+        rimuoviOrdine(gsNomeConn, piAnno, plNumRif, chiave);
+        return true;
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
+        return false;
+    }
+}

@@ -13,6 +13,7 @@
 
 class GiornaleCarico;
 class LettoreOrdini;
+struct ChiaveOrdine;
 
 class ScritturaOrdine {
 public:
@@ -21,8 +22,11 @@ public:
     ScritturaOrdine(LettoreOrdini &lettore, GiornaleCarico &giornale, QString nomeConn = {});
     ~ScritturaOrdine();
 
-    // The writers of the load pass. `ordineFile`: the header's place among the file's headers.
-    int16_t CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, QString &psRiga, int32_t ordineFile);
+    // The writers of the load pass. `chiave`: who the order is in its file, for the journal. A
+    // number is used only when no header, line, level or charge row has it: rows a deletion
+    // left without their header are never taken over by a new order. When another run wrote the
+    // same order of the file first, nothing is written or shown and mbGiaInCarico is set.
+    int16_t CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRif, QString &psRiga, const ChiaveOrdine &chiave);
     bool InsRigaSpesa(QString &psRiga);
     bool ElaboraDet(QString &psRiga);
     bool ElaboraLiv(QString &psRiga);
@@ -41,6 +45,8 @@ public:
 
     // Forgets the statements queued for the order in progress (never written).
     void ScartaRighe() { m_righeOrdine.clear(); }
+    // Forgets the order in progress, as at the start of a file.
+    void Azzera();
     // Closes the header recordset kept from one order of a file to the next.
     void ChiudiTestate();
 
@@ -51,6 +57,11 @@ public:
     int32_t mlRigDett = 0;
     int32_t mlRigaSpesa = 0;
     QString msKeyTestata;
+    // The order in progress was created by this run, and is neither saved nor removed yet: the
+    // only order a failure may remove.
+    bool mbCreata = false;
+    // The last header met the same order of the file already written by another run.
+    bool mbGiaInCarico = false;
 
     // Lets pending events run (repaint, the stop button).
     std::function<void()> Eventi;
@@ -62,6 +73,8 @@ public:
 
 private:
     QString conn() const;
+    // Whether a line, level or charge row (staged or not) has the order's number.
+    bool righeSenzaTestata();
     void eventi();
 
     // The order's charge rows and staged lines and levels wait here until the order is
@@ -86,3 +99,8 @@ private:
     scDbRs m_rsOrd;  // the window's recordset manager: the header being added
     std::vector<RigaInAttesa> m_righeOrdine;  // statements of the order in progress not yet run
 };
+
+// Removes an order that a load left interrupted (what CancOrdInElab removes), for the recovery
+// of interrupted loads. Refused, with a message, while the run that holds the order's lock is
+// alive: its work is never taken for what a crash left. False after showing why.
+bool RimuoviOrdineInterrotto(int16_t piAnno, int32_t plNumRif);

@@ -3,11 +3,13 @@
 // code, year and number, and holds it open under the member's key for its release. A row that
 // is gone, or that no longer carries the user and stage the list showed (released and taken
 // again by other work), is not the lock the user chose: the member says so and the step stops.
+// Nor is a lock whose run is alive: a step never acts on work in progress.
 #include "commitments/com_lock.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "recovery/ripristino_lock.h"
+#include "recovery/run_in_vita.h"
 
 namespace {
 
@@ -28,6 +30,17 @@ QString condAnnoNumero(int16_t anno, int32_t numero)
            UtilLib.SqlVal(Variant(numero), 3);
 }
 
+// Whether the run of the lock row current under the key is alive.
+bool lettoInVita(scDbRs &rs, const QString &k)
+{
+    return RunDelLockInVita({rs.LeggiCampo(k, QStringLiteral("Tipo")).text(),
+                             UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno")), true, true),
+                             UtilLib.ValLng(rs.LeggiCampo(k, QStringLiteral("NumReg")), true),
+                             rs.LeggiCampo(k, QStringLiteral("Utente")).text(),
+                             rs.LeggiCampo(k, QStringLiteral("Gestione")).text(),
+                             rs.LeggiCampo(k, QStringLiteral("Varie")).text()});
+}
+
 }  // namespace
 
 bool RipristinoLock::rileggi(QString &chiave, const QString &tipo, const QString &psGestione,
@@ -45,13 +58,33 @@ bool RipristinoLock::rileggi(QString &chiave, const QString &tipo, const QString
         stesso = testoUguale(rs.LeggiCampo(chiave, QStringLiteral("Utente")).text(), attesa.utente) &&
                  (!attesa.stato || testoUguale(rs.LeggiCampo(chiave, QStringLiteral("Stato")).text(), *attesa.stato));
     }
+    // The lock may have been taken since by a run that is alive: that is work in progress.
+    QString perche = messaggio;
+    if (stesso && lettoInVita(rs, chiave)) {
+        stesso = false;
+        perche = MsgLockInVita(rs.LeggiCampo(chiave, QStringLiteral("Utente")).text());
+    }
     if (stesso)
         return true;
     // Nothing of it is kept: a second call in the same step reads again and stops again.
     rs.ChiudiRs(chiave);
     chiave.clear();
-    avvisa(messaggio);
+    avvisa(perche);
     return false;
+}
+
+bool RipristinoLock::LockInVita(const QString &tipo, int16_t anno, int32_t numero, QString &utente) const
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("Select * from LockGest") + QStringLiteral(" Where Tipo = ") +
+                                    UtilLib.SqlVal(Variant(tipo), 8) + condAnnoNumero(anno, numero),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool vivo = !rs.RsVuoto(k) && lettoInVita(rs, k);
+    if (vivo)
+        utente = rs.LeggiCampo(k, QStringLiteral("Utente")).text();
+    rs.ChiudiRs(k);
+    return vivo;
 }
 
 bool RipristinoLock::rileggiPadre(const QString &psGestione)

@@ -5,6 +5,8 @@
 #include "movements/salva_movimento.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
+#include "platform/utillib.h"
+#include "recovery/run_in_vita.h"
 #include "startup/frm_in_elab.h"
 #include "startup/frm_msg_com.h"
 
@@ -35,6 +37,25 @@ bool RipristinoLock::chiediPerAltroUtente()
                   80, false, 600, Variant::missing(), 2, Variant::missing(), false) == 1;
 }
 
+bool RipristinoLock::rigaInVita()
+{
+    // The list is a picture taken when the window opened: the lock, or its child, may since
+    // have been taken by a run that is alive. Work in progress is never recovered.
+    // A lock of another kind is listed on its own under its order's number: its own year and
+    // number are those of its child cells.
+    QString utente;
+    const bool vivo =
+        (testoUguale(msTipoLock, config().tipoLock) &&
+         LockInVita(msTipoLock, UtilLib.ValInt(Variant(cella(ColonneElenco::Anno)), true, true),
+                    UtilLib.ValLng(Variant(cella(config().colNumero)), true), utente)) ||
+        (!cella(ColonneElenco::TipoMov).isEmpty() &&
+         LockInVita(cella(ColonneElenco::TipoMov), UtilLib.ValInt(Variant(cella(ColonneElenco::AnnoMov)), true, true),
+                    UtilLib.ValLng(Variant(cella(ColonneElenco::Mov)), true), utente));
+    if (vivo)
+        avviso(MsgLockInVita(utente));
+    return vivo;
+}
+
 EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
 {
     try {
@@ -49,6 +70,10 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
         msTipoLock = cella(ColonneElenco::Tipo);
         msUtenteLock = cella(ColonneElenco::Utente);
 
+        if (rigaInVita()) {
+            miNonEseguito = 1;
+            return EsitoElabora::NonEseguito;
+        }
         const Passo passo = ScegliPasso();
         if (passo == Passo::Nessuno) {
             // Nothing was done, so nothing may look done: the lock stays and so does its row.

@@ -59,8 +59,9 @@ public:
 
     const ConfigRipristino &config() const { return *m_config; }
 
-    // The dispatch of one row: reads its codes, chooses the step, asks before acting on
-    // another user's lock, runs the step and reports its errors (MsgErrfrm). When the step went
+    // The dispatch of one row: reads its codes, refuses a lock (or child lock) whose run is
+    // alive, chooses the step, asks before acting on another user's lock, runs the step and
+    // reports its errors (MsgErrfrm). When the step went
     // through, the progress display is ended.
     EsitoElabora Elabora(const CelleRiga &celle);
     // The step for the codes read from the row (msGestione, msStato, msTipoLock).
@@ -90,6 +91,9 @@ public:
     QString cella(const QString &intestazione) const { return m_celle.value(intestazione); }
     // Closes the re-read lock rows and empties their keys (before each step).
     void SvuotaChiavi();
+    // Whether the lock of that kind, year and number is held by a run that is alive; `utente`
+    // then receives the lock's user.
+    bool LockInVita(const QString &tipo, int16_t anno, int32_t numero, QString &utente) const;
 
     // The row's codes, copied by the dispatch.
     QString msGestione, msStato, msStatoMov, msTipoLock;
@@ -120,6 +124,7 @@ private:
     bool rileggiFiglio(QString &chiave, const QString &tipo, const QString &psGestione, int16_t &anno,
                        int32_t &numero, const QString &messaggio);
     bool chiediPerAltroUtente();
+    bool rigaInVita();
 
     const ConfigRipristino *m_config;
     CelleRiga m_celle;

@@ -1,7 +1,22 @@
 #include "recovery/run_in_vita.h"
 
+#include "platform/db/vita_esecuzione.h"
+#include "programma/globals.h"
+
 namespace VitaRun {
 std::function<bool(const LockDiRun &)> lettore;
 }  // namespace VitaRun
 
-bool RunDelLockInVita(const LockDiRun &lock) { return VitaRun::lettore && VitaRun::lettore(lock); }
+bool RunDelLockInVita(const LockDiRun &lock)
+{
+    if (VitaRun::lettore)
+        return VitaRun::lettore(lock);
+    // A marking run writes its mark in the lock's Varie.
+    return StatoEsecuzione(gsNomeConn, lock.varie) == VitaEsecuzione::Viva;
+}
+
+QString MsgLockInVita(const QString &utente)
+{
+    return QStringLiteral("Il blocco è dell'utente ") + utente +
+           QStringLiteral(", la cui elaborazione è ancora in corso: non viene ripristinato");
+}

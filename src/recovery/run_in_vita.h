@@ -1,10 +1,10 @@
 // Whether the run that holds a lock is still alive. A lock whose run is alive is work in
-// progress, not work left behind: the recovery windows neither list it nor clean up the
-// leftovers its run still needs.
+// progress, not work left behind: the recovery windows neither list it, nor act on it, nor
+// clean up the leftovers its run still needs.
 //
-// This is the one place that asks. Until runs carry a mark of their own life that dies with
-// their process, no run can be told alive and the answer is always false; the mark's reader
-// plugs itself in here.
+// This is the one place that asks. A run that marks its locks with its liveness (the order
+// load) is told alive while its process holds the mark; a lock that carries no mark cannot be
+// told alive, and is taken as left behind.
 #pragma once
 
 #include <QString>
@@ -22,7 +22,10 @@ struct LockDiRun {
 
 bool RunDelLockInVita(const LockDiRun &lock);
 
+// The refusal a recovery step gives for a lock whose run is alive, naming the lock's user.
+QString MsgLockInVita(const QString &utente);
+
 namespace VitaRun {
-// The reader of the runs' life marks; empty: none is known alive.
+// Replaces the reader of the runs' liveness marks (tests); empty: the marks themselves answer.
 extern std::function<bool(const LockDiRun &)> lettore;
 }  // namespace VitaRun

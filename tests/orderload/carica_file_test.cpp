@@ -54,8 +54,9 @@ TEST_P(CaricaFileTest, LinesEndedTheWayOfAnySystemLoadAlike)
     for (const Caso &k : casi) {
         ++n;
         const QString f = file(QString::fromLatin1(k.nome) + QStringLiteral(".ord"));
-        scriviConFini(f, QStringList{QStringLiteral("Azienda:DITTA01")} + OrdineProva(QStringLiteral("uno")) +
-                             OrdineProva(QStringLiteral("due")),
+        // Orders of their own in each file: a file repeating an earlier one's orders loads none.
+        scriviConFini(f, QStringList{QStringLiteral("Azienda:DITTA01")} + OrdineProva(QStringLiteral("uno%1").arg(n)) +
+                             OrdineProva(QStringLiteral("due%1").arg(n)),
                       k.fini);
         // A table file makes the run read the order file's company line before the table rows.
         ScriviFileOrdini(file(QString::fromLatin1(k.nome) + QStringLiteral("Tab.ord")), {QStringLiteral("Azienda:DITTA01")});

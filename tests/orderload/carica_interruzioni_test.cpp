@@ -21,21 +21,30 @@ void Carica(const QString &cartella)
     c.EseguiLista(FileProva(cartella));
 }
 
-OperazioneInterrompibile CaricamentoOrdini()
+// Two orders: the second meets an order already saved, or half written, by the first run.
+QStringList OrdineUno()
+{
+    QStringList uno = OrdineProva(QStringLiteral("uno"));
+    uno.removeAt(1);  // no charge: fewer writes, the same kinds of step
+    uno.removeAt(1);  // no plain line
+    return uno;
+}
+
+// `tocca`: before loading again, the user touches the file (a blank line after each order).
+OperazioneInterrompibile CaricamentoOrdini(bool tocca = false)
 {
     OperazioneInterrompibile op;
-    op.nome = "caricamento ordini";
+    op.nome = tocca ? "caricamento ordini, file toccato" : "caricamento ordini";
     op.fixture = [](const QString &conn) { CodiciAziendaOrdini(conn); };
     op.preparaCartella = [](const QString &cartella) {
-        // Two orders: the second meets an order already saved, or half written, by the first run.
-        QStringList uno = OrdineProva(QStringLiteral("uno"));
-        uno.removeAt(1);  // no charge: fewer writes, the same kinds of step
-        uno.removeAt(1);  // no plain line
-        ScriviFileOrdini(FileProva(cartella), uno + OrdineProva(QStringLiteral("due")));
+        ScriviFileOrdini(FileProva(cartella), OrdineUno() + OrdineProva(QStringLiteral("due")));
     };
     op.esegui = [](const QString &, const QString &cartella) { Carica(cartella); };
-    op.recupera = [](const QString &, const QString &cartella) {
+    op.recupera = [tocca](const QString &, const QString &cartella) {
         goRsLock.reset();
+        if (tocca && QFileInfo::exists(FileProva(cartella)))
+            ScriviFileOrdini(FileProva(cartella),
+                             OrdineUno() + QStringList{QString()} + OrdineProva(QStringLiteral("due")) + QStringList{QString()});
         Carica(cartella);
     };
     op.pulisci = [] { goRsLock.reset(); };
@@ -85,6 +94,16 @@ TEST_P(CaricaInterruzioniTest, EveryWriteInterruptedThenLoadedAgain)
 {
     const EsitoInterruzioni e = ProvaInterruzioni(CaricamentoOrdini(), GetParam(),
                                                   {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+    EXPECT_GT(e.scritture, 10);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+}
+
+// Killed at a write, then the file touched before it is loaded again: each order is known by
+// what it says, so the one already in is not loaded twice and the half-written one is removed.
+TEST_P(CaricaInterruzioniTest, KilledThenLoadedAgainFromATouchedFile)
+{
+    const EsitoInterruzioni e = ProvaInterruzioni(CaricamentoOrdini(true), GetParam(), {ModoInterruzione::Uscita}, 10);
     std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_GT(e.scritture, 10);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();

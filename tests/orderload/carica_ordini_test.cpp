@@ -29,13 +29,6 @@ protected:
         esegui(GetParam() == Motore::Sqlite ? QStringLiteral("DROP TRIGGER rifiuta")
                                             : QStringLiteral("DROP TRIGGER rifiuta ON OrdVenDettApp"));
     }
-    // Nothing of a load may stay behind once it ended, whatever way.
-    void nienteInSospeso()
-    {
-        EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
-        EXPECT_EQ(conta(QStringLiteral("OrdVenDettApp")), 0);
-        EXPECT_EQ(conta(QStringLiteral("OrdVenLivApp")), 0);
-    }
     QStringList descrizioni()
     {
         scDbRs rs;
@@ -138,15 +131,7 @@ TEST_P(CaricaOrdiniTest, OrderLeftHalfWrittenByACrashIsRemovedAndLoadedAgain)
     const QString f = file(QStringLiteral("crash.ord"));
     ScriviFileOrdini(f, OrdineProva(QStringLiteral("uno")) + OrdineProva(QStringLiteral("due")));
     // The first run ends abruptly in the middle of the second order.
-    c();
-    carica->Eventi = [this] {
-        if (carica->Ordine.mlNumRifOrd == 2 && carica->Ordine.mlRigDett == 1)
-            throw std::runtime_error("crash");
-    };
-    EXPECT_THROW(c().EseguiLista(f), std::runtime_error);
-    carica.reset();
-    goRsLock.reset();
-    ASSERT_EQ(conta(QStringLiteral("LockGest")), 1);
+    caduta(f);
     ASSERT_EQ(conta(QStringLiteral("OrdVenTest")), 2);
 
     messaggi.rispondi({1});  // remove it and load it again

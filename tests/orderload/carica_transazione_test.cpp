@@ -26,19 +26,6 @@ protected:
     {
         return RigheQuery(nome, QStringLiteral("SELECT Descrizione FROM OrdVenTest ORDER BY NumRif"));
     }
-    void nienteInSospeso()
-    {
-        EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
-        EXPECT_EQ(conta(QStringLiteral("OrdVenDettApp")), 0);
-        EXPECT_EQ(conta(QStringLiteral("OrdVenLivApp")), 0);
-    }
-    void impegniGiusti()
-    {
-        const ImpegniConfrontati impegni = ConfrontaConRicalcolo(nome, 2024);
-        EXPECT_EQ(impegni.esito, 0);
-        EXPECT_EQ(impegni.postati, impegni.ricalcolati);
-        EXPECT_FALSE(impegni.postati.isEmpty());
-    }
     // A PostgreSQL trigger on the commitment rows that answers as a row another transaction
     // holds: the first `volte` writes (all of them with -1).
     void righeImpegniInUso(int volte)
@@ -243,27 +230,9 @@ TEST(CaricaConcorrenteFiglio, CaricaIlFileIndicato)
     const QString nomeDb = qEnvironmentVariable("ORV_CARICA_FIGLIO_DB");
     if (nomeDb.isEmpty())
         GTEST_SKIP() << "run by TwoRunsLoadingOrdersOfTheSameArticlesAtOnceLoadEverything";
-    AzzeraGlobaliAvvio();
-    impostaSeparatoreDecimale(QLatin1Char(','));
-    MenuFinto menu;
-    impostaMenuClient(&menu);
-    menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
-    menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
-    menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
-    ScriptedMessages messaggi;
-    gtDataMenu = VbDate::fromYmd(2024, 3, 15);
-    ImpostaTabelleOrdiniVendita();
-    gsNomeConn = DbConn.Apri(nomeDb);
-    {
-        CaricaOrdini c;
-        c.miStatoElab = 1;
-        EXPECT_TRUE(c.EseguiLista(qEnvironmentVariable("ORV_CARICA_FIGLIO_FILE")));
-    }
-    EXPECT_TRUE(messaggi.tuttiITesti().isEmpty()) << messaggi.tuttiITesti().join('|').toStdString();
-    goRsLock.reset();
-    DbConn.ChiudiTutte();
-    gsNomeConn.clear();
-    impostaMenuClient(nullptr);
+    QStringList testi;
+    EXPECT_TRUE(CaricaComeAltroProgramma(nomeDb, qEnvironmentVariable("ORV_CARICA_FIGLIO_FILE"), true, testi));
+    EXPECT_TRUE(testi.isEmpty()) << testi.join('|').toStdString();
 }
 
 ORV_CARICAMENTO_SU_OGNI_MOTORE(CaricaTransazioneTest);

@@ -8,6 +8,7 @@
 
 #include "commitments/com_lock.h"
 #include "fixture_caricamento.h"
+#include "impegni_ricalcolati.h"
 #include "orderload/carica_ordini.h"
 #include "startup/avvio_globali.h"
 
@@ -59,6 +60,38 @@ inline void ScriviFileOrdini(const QString &percorso, const QStringList &righe)
     f.write(Codifica1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
+// A second program loading orders: what the test program runs when it is started again as
+// another process. It signs in to the database given, loads the file as the order-loading
+// window would (answering "Sì" to any question), and hands back its result and the messages it
+// showed.
+inline bool CaricaComeAltroProgramma(const QString &nomeDb, const QString &percorso, bool taglie, QStringList &testi)
+{
+    AzzeraGlobaliAvvio();
+    impostaSeparatoreDecimale(QLatin1Char(','));
+    MenuFinto menu;
+    impostaMenuClient(&menu);
+    menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
+    menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+    if (taglie)
+        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+    ScriptedMessages messaggi;
+    gtDataMenu = VbDate::fromYmd(2024, 3, 15);
+    ImpostaTabelleOrdiniVendita();
+    gsNomeConn = DbConn.Apri(nomeDb);
+    bool esito = false;
+    {
+        CaricaOrdini c;
+        c.miStatoElab = 1;
+        esito = c.EseguiLista(percorso);
+    }
+    testi = messaggi.tuttiITesti();
+    goRsLock.reset();
+    DbConn.ChiudiTutte();
+    gsNomeConn.clear();
+    impostaMenuClient(nullptr);
+    return esito;
+}
+
 class DbOrdini : public DbCaricamento {
 protected:
     void SetUp() override
@@ -90,6 +123,34 @@ protected:
     long long conta(const QString &sql)
     {
         return valore(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, QStringLiteral("n")).toLong();
+    }
+    // Nothing of a load may stay behind once it ended, whatever way.
+    void nienteInSospeso()
+    {
+        EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
+        EXPECT_EQ(conta(QStringLiteral("OrdVenDettApp")), 0);
+        EXPECT_EQ(conta(QStringLiteral("OrdVenLivApp")), 0);
+    }
+    // A run that ends abruptly in the middle of the second order of the file `f` (its header, lock
+    // and journal entry committed), as a killed process would leave it.
+    void caduta(const QString &f)
+    {
+        c().Eventi = [this] {
+            if (carica->Ordine.mlNumRifOrd == 2 && carica->Ordine.mlRigDett == 1)
+                throw std::runtime_error("crash");
+        };
+        EXPECT_THROW(c().EseguiLista(f), std::runtime_error);
+        carica.reset();
+        goRsLock.reset();
+        ASSERT_EQ(conta(QStringLiteral("LockGest")), 1);
+    }
+    // The commitments posted equal the program's recompute of them, and there are some.
+    void impegniGiusti()
+    {
+        const ImpegniConfrontati impegni = ConfrontaConRicalcolo(nome, 2024);
+        EXPECT_EQ(impegni.esito, 0);
+        EXPECT_EQ(impegni.postati, impegni.ricalcolati);
+        EXPECT_FALSE(impegni.postati.isEmpty());
     }
 
     QTemporaryDir cartella;
