@@ -119,7 +119,9 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
         piRigheCreate = 0;
         r.righeCreate = &piRigheCreate;
         r.numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
-        LeggiImpostazioniRighe();
+        // A step driven without the run's set-up would divide by zero in the pack rule.
+        if (mdDivPezziConf == 0)
+            leggiImpostazioni();
 
         if (!pbRipri) {
             // The marks and the reference rows stand or fall together: a recovery that finds
@@ -232,7 +234,7 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
                 }
             }
             if (r.conLivelli)
-                LivelliDocumento(r, pbRipri);
+                LivelliDocumento(r);
             rs.ProssimoRec(msRidPreDett);
         }
     } catch (const VbError &e) {

@@ -32,9 +32,8 @@ void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Curre
                QStringLiteral("E"), false);
 }
 
-void scEvaPrev::LivelliDocumento(RigaPre &r, bool pbRipri)
+void scEvaPrev::LivelliDocumento(RigaPre &r)
 {
-    (void)pbRipri;  // a level at "D" is complete, whichever call meets it
     scDbRs &rs = recs();
     const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };

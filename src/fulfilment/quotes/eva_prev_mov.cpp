@@ -36,7 +36,7 @@ void scEvaPrev::EvadiPreTesMov(bool &pbEsci)
         const QString cliente = gruppo + mastro + conto;
         QString utente;
         if (!CreaTestMovMag(QStringLiteral("5"), oiAnno, otDataEvasione, tes("PreVenTest.NumRif").toLong(), rs,
-                            mlNumRegMov, miAnnoRegMov, utente, msMovTes, msCauCorr, tes("PreVenTest.MagazzProv").text(),
+                            mlNumRegMov, miAnnoRegMov, utente, msMovTes, msCauCorrisp, tes("PreVenTest.MagazzProv").text(),
                             cliente, gruppo, mastro, conto, tes("PreVenTest.Listino").text(), moneta,
                             QStringLiteral("P"), osFattDocPre, cambio, tes("PreVenTest.PreDoc").text(),
                             tes("PreVenTest.NumDoc").toLong(), msLocMov, tes("PreVenTest.DataDoc")))

@@ -77,7 +77,7 @@ void scEvaPrev::RigaDocumento(RigaPre &r)
         const int32_t pezzi = sel("Articoli.PezziPerConf").toLong();
         double x = 0;
         if (pezzi != 0)
-            x = r.qtaDoc.toDouble() / (double(pezzi) / mdDivPezziConf);
+            x = r.qtaDoc.toDouble() / (double(pezzi) / (mdDivPezziConf != 0 ? mdDivPezziConf : 1.0));
         else
             x = (Variant(Currency::fromLongLong(colli) * r.qtaDoc) / Variant(r.qtaRiga)).toDouble();
         valColli = Variant(UtilLib.Arrotonda(Variant(x), QStringLiteral("S"), 1));
