@@ -43,6 +43,10 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
     const bool livelliInUso = Uguale(Variant(msGesTaglie), "S");
     const bool aperto = Uguale(Variant(msPrevAperto), "S");
     const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRPreDetCorr, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRPreDetCorr, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
 
     if (!pbRipri) {
@@ -92,9 +96,9 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                     msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli a Corrispettivo");
                     const Currency residuo = sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency();
                     const Currency evasa =
-                        obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("PreVenEvaDett.QtaDaEva")}).toCurrency() : residuo;
+                        obEvasManule ? UtilLib.Minimo({Variant(residuo), eva("QtaDaEva")}).toCurrency() : residuo;
                     const double qtaRiga = sel("PreVenDett.Qta").toDouble();
-                    const double daEvadere = obEvasManule ? sel("PreVenEvaDett.QtaDaEva").toDouble()
+                    const double daEvadere = obEvasManule ? eva("QtaDaEva").toDouble()
                                                           : qtaRiga - sel("PreVenDett.QtaEvasa").toDouble();
                     double fatCon = sel("PreVenDett.FatCon").toDouble();
                     if (!(fatCon > 0))
@@ -162,7 +166,7 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                 rs.ScriviCampo(kr, QStringLiteral("PreVenDett.QtaEvasa"), Variant(nuova));
                                 const bool tutta = nuova >= rs.LeggiCampo(kr, QStringLiteral("PreVenDett.Qta")).toCurrency();
                                 rs.ScriviCampo(kr, QStringLiteral("PreVenDett.StatoRiga"),
-                                               tutta || Uguale(sel("PreVenEvaDett.ASaldo"), "S") ? QStringLiteral("E")
+                                               tutta || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E")
                                                                                                 : QStringLiteral("P"));
                                 rs.AggiornaRec(kr);
                             }
@@ -200,6 +204,10 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
 {
     scDbRs &rs = recs();
     const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRPreDetCorr, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRPreDetCorr, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const bool aperto = Uguale(Variant(msPrevAperto), "S");
     const int16_t numDec = tes("Monete.NumDec").toInteger();
@@ -214,9 +222,9 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
     do {
         if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
             const Currency residuo = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
-            const Currency q = obEvasManule ? sel("PreVenEvaDett.QtaDaEva").toCurrency() : residuo;
+            const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
             const Currency f =
-                obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("PreVenEvaDett.QtaDaEva")}).toCurrency() : q;
+                obEvasManule ? UtilLib.Minimo({Variant(residuo), eva("QtaDaEva")}).toCurrency() : q;
             double k = sel("PreVenLiv.FatCon").toDouble();
             if (!(k > 0))
                 k = 1;
@@ -269,7 +277,7 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
                     rs.ScriviCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(nuova));
                     const bool tutta = nuova >= rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.Qta")).toCurrency();
                     rs.ScriviCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.StatoRiga"),
-                                   tutta || Uguale(sel("PreVenEvaDett.ASaldo"), "S") ? QStringLiteral("E")
+                                   tutta || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E")
                                                                                     : QStringLiteral("P"));
                 }
                 // Also in an open-ended quote: the mark tells a recovery the level is staged.

@@ -172,16 +172,20 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
         }
 
         const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
         while (!rs.FineRs(msRidPreDett) && !pbEsci) {
             msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
 
             // Quantities and decision.
             const Currency aperta = (sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency());
             r.qtaRiga = sel("PreVenDett.Qta").toCurrency();
-            r.qtaDoc = obEvasManule ? sel("PreVenEvaDett.QtaDaEva").toCurrency() : aperta;
-            r.qtaEvasa = UtilLib.Minimo({Variant(aperta), obEvasManule ? sel("PreVenEvaDett.QtaDaEva") : Variant()})
+            r.qtaDoc = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
+            r.qtaEvasa = UtilLib.Minimo({Variant(aperta), obEvasManule ? eva("QtaDaEva") : Variant()})
                              .toCurrency();
-            const bool aSaldo = Uguale(sel("PreVenEvaDett.ASaldo"), "S");
+            const bool aSaldo = Uguale(eva("ASaldo"), "S");
             const bool descrittiva = Uguale(sel("PreVenDett.TipoRiga"), "D");
             r.conLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
             r.conRigaDoc = !obEvasManule || !aSaldo || ConfrontaArrot(Variant(r.qtaDoc), Variant(0), Variant(-8)) != 0 ||
@@ -193,8 +197,8 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
                 const int32_t rigLiv = sel("PreVenLiv.RigLiv").toLong();
                 for (rs.ProssimoRec(msRidPreDett); !rs.FineRs(msRidPreDett) && sel("PreVenLiv.RigLiv").toLong() == rigLiv;
                      rs.ProssimoRec(msRidPreDett))
-                    if (!Uguale(sel("PreVenEvaDett.ASaldo"), "S") ||
-                        ConfrontaArrot(sel("PreVenEvaDett.QtaDaEva"), Variant(0), Variant(-8)) != 0)
+                    if (!Uguale(eva("ASaldo"), "S") ||
+                        ConfrontaArrot(eva("QtaDaEva"), Variant(0), Variant(-8)) != 0)
                         r.conRigaDoc = true;
                 rs.VaiPosizione(msRidPreDett, pos);
             }

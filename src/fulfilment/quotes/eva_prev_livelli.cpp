@@ -36,6 +36,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
 {
     scDbRs &rs = recs();
     const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const bool aperto = Uguale(Variant(msPrevAperto), "S");
     const bool ordine = Uguale(Variant(osDocEvaTipo), "O");
@@ -50,11 +54,11 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
     do {
         if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
             const Currency aperta = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
-            const Currency q = obEvasManule ? sel("PreVenEvaDett.QtaDaEva").toCurrency() : aperta;
+            const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
             const Currency f = obEvasManule
-                                   ? UtilLib.Minimo({Variant(aperta), sel("PreVenEvaDett.QtaDaEva")}).toCurrency()
+                                   ? UtilLib.Minimo({Variant(aperta), eva("QtaDaEva")}).toCurrency()
                                    : q;
-            const bool aSaldo = Uguale(sel("PreVenEvaDett.ASaldo"), "S");
+            const bool aSaldo = Uguale(eva("ASaldo"), "S");
             InTransazione([&] {
                 Variant totale, lire, euro;
                 ValoriParte(rs, msRidPreDett, QStringLiteral("PreVenLiv"), q, msRidPreTes, cambioDoc, r.numDec,
@@ -119,7 +123,7 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                                     sel("PreVenDett.Articolo").text(), sel("PreVenLiv.Livello1").text(),
                                     sel("PreVenLiv.Livello2").text(), Variant(sel("PreVenLiv.Qta").toCurrency() * fatCon),
                                     Variant(sel("PreVenLiv.QtaEvasa").toCurrency() * fatCon), Variant(primaEvasa * fatCon),
-                                    Variant(f * fatCon), euro, lire, sel("PreVenEvaDett.ASaldo").text(), false,
+                                    Variant(f * fatCon), euro, lire, eva("ASaldo").text(), false,
                                     sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
                                     tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
                                     QString(), QString(), false, true);

@@ -203,6 +203,10 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
 {
     scDbRs &rs = recs();
     const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const QString &k = msRidPreDettRil;
     const Variant tipo = sel("PreVenDett.TipoRiga");
@@ -213,7 +217,7 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
         const bool evasa = rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")) >=
                            rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta"));
         rs.ScriviCampo(k, QStringLiteral("PreVenDett.StatoRiga"),
-                       evasa || Uguale(sel("PreVenEvaDett.ASaldo"), "S") ? QStringLiteral("E") : QStringLiteral("P"));
+                       evasa || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E") : QStringLiteral("P"));
         rs.AggiornaRec(k);
         if (Uguale(Variant(osDocEvaTipo), "O")) {
             const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
@@ -223,7 +227,7 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
             AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
                             sel("PreVenDett.Articolo").text(), QString(), QString(), Variant(r.qtaEvasa * fatCon),
                             Variant(fatCon * sel("PreVenDett.QtaEvasa").toCurrency()), Variant(primaEvasa * fatCon),
-                            Variant(r.qtaEvasa * fatCon), euro, lire, sel("PreVenEvaDett.ASaldo").text(), false,
+                            Variant(r.qtaEvasa * fatCon), euro, lire, eva("ASaldo").text(), false,
                             sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"), tes("PreVenTest.PrezziIvati").text(),
                             sel("Articoli.ArtMag").text(), msCarScar, QString(), QString(), false, true);
         }

@@ -14,6 +14,10 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
         return;
     scDbRs &rs = recs();
     const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRPreDetSaldo, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRPreDetSaldo, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const bool ordine = Uguale(Variant(osDocEvaTipo), "O");
     const bool livelliInUso = Uguale(Variant(msGesTaglie), "S");
@@ -23,7 +27,7 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
         AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
                         sel("PreVenDett.Articolo").text(), livello ? sel("PreVenLiv.Livello1").text() : QString(),
                         livello ? sel("PreVenLiv.Livello2").text() : QString(), riga("Qta"), riga("QtaEvasa"), evasaRil,
-                        Variant(0.0), riga("ValEuro"), riga("ValLire"), sel("PreVenEvaDett.ASaldo").text(), false,
+                        Variant(0.0), riga("ValEuro"), riga("ValLire"), eva("ASaldo").text(), false,
                         sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"), tes("PreVenTest.PrezziIvati").text(),
                         sel("Articoli.ArtMag").text(), msCarScar, QString(), QString(), false, true);
     };
