@@ -49,16 +49,16 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
     };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
 
-    if (!pbRipri) {
-        DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
-        if (livelliInUso)
-            DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
-        EvadiPreTesMov(pbEsci);
-    }
-    if (pbEsci)
-        return;
-
     try {
+        if (!pbRipri) {
+            DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
+            if (livelliInUso)
+                DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
+            EvadiPreTesMov(pbEsci);
+        }
+        if (pbEsci)
+            return;
+
         msFase = QStringLiteral("Evasione dettagli a corrispettivo");
         const QString sql = PrepSqlDett(0, pbRipri).text();
         msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset");

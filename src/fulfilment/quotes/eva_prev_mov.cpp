@@ -79,11 +79,20 @@ void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
                                   UtilLib.SqlVal(numPre, 3),
                               Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     const bool conMovimento = !rs.RsVuoto(kLock);
+    QString detentore;
     if (conMovimento) {
         miAnnoRegMov = rs.LeggiCampo(kLock, QStringLiteral("Anno")).toInteger();
         mlNumRegMov = rs.LeggiCampo(kLock, QStringLiteral("NumReg")).toLong();
+        detentore = rs.LeggiCampo(kLock, QStringLiteral("Utente")).text();
     }
     rs.ChiudiRs(kLock);
+    if (conMovimento && !UtenteRun().isEmpty() && detentore.compare(UtenteRun(), Qt::CaseInsensitive) != 0) {
+        // Another user's movement is theirs to take up.
+        AggiungiErrorePre(0, QStringLiteral("Il movimento n. ") + QString::number(mlNumRegMov) + QStringLiteral(" anno ") +
+                                 QString::number(miAnnoRegMov) + QStringLiteral(" è in uso da ") + detentore);
+        pbEsci = true;
+        return;
+    }
     if (!conMovimento) {
         // No movement was made: lines still marked were taken before the header existed, and
         // a fresh pass takes them again; a quote with no marked line has nothing to finish.

@@ -125,8 +125,10 @@ protected:
         };
         op.invarianti = [&](const QString &c, const QString &) { return invarianti(c, tipo); };
         op.pulisci = [] { goRsLock.reset(); };
-        const EsitoInterruzioni e =
-            ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+        // On the server a sample of the writes, each rebuilding the fixture there: the everyday
+        // suite stays short, and every write is tried on SQLite.
+        const EsitoInterruzioni e = ProvaInterruzioni(
+            op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 5);
         gsNomeConn = propria;
         nome = propria;
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
