@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/riferimento_ordinato.h"
-#include "prev_prova.h"
+#include "righe_prova.h"
 #include "support/interruzioni.h"
 
 namespace {
 
-class InterruzioniRighePrev : public PrevDb {
+class InterruzioniRighePrev : public RighePrevDb {
 protected:
     void esegui(const char *tipo, bool ripresa)
     {

@@ -1,136 +1,109 @@
-// A company database for the quote-line steps: one quote of 2024 with an article line, a line
-// with two size levels and a description line, the target document headers (invoice, delivery
-// note, sales order, all number 100), the counter-sale causal, and an engine set up on them as
-// a run or a recovery step finds it.
+// A company database for the quote fulfilment engine: the sales engine's masters plus a quote
+// document type, helpers that write quotes, their lines, charges and picks, and the three
+// target kinds (invoice, delivery note, sales order) an engine can be set to.
 #pragma once
 
-#include "commitments/com_lock.h"
 #include "fulfilment/quotes/eva_prev.h"
-#include "platform/db/dbconn.h"
-#include "platform/lookup/aiuto_lib.h"
-#include "totals/piede_prova.h"
+#include "fulfilment/sales/eva_prova.h"
 
-class PrevDb : public PiedeDb {
+// A target kind: the document type code, its family prefix and lock kind.
+struct TipoProva {
+    const char *tipoDoc;
+    const char *famiglia;
+    const char *tipoLock;
+};
+inline const TipoProva kTipi[] = {{"FV", "Fat", "F"}, {"BV", "Ddt", "D"}, {"OV", "OrdVen", "O"}};
+
+class PrevDb : public EvaPassi {
 protected:
     void SetUp() override
     {
-        PiedeDb::SetUp();
+        EvaPassi::SetUp();
         if (IsSkipped())
             return;
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, nome, DbConn.DbDao(nome), glColNormale, glColErrore,
-                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
-        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-        menu.utente = QStringLiteral("mario");
-        dati();
-    }
-    void TearDown() override
-    {
-        goRsLock.reset();
-        AiutoLib.reset();
-        PiedeDb::TearDown();
+        inserisci("FattDocumenti", {{"FattDocumento", "PV"}, {"Tipo", "P"}, {"FattDocEvasione", "BV"}});
+        inserisci("Pagamenti", {{"Pagamento", "RX"}, {"PagTipo", "RD"}, {"NumScad", int16_t(1)}});
     }
 
-    // The company rows of every case, on the connection `nome`.
-    void dati()
+    // A quote of 2024 of the customer, type PV, grouping "N"; `altri` adds or replaces columns.
+    void preventivo(int32_t num, Campi altri = {})
     {
-        esegui(QStringLiteral("UPDATE Monete SET NumDecGest = 4, Operatore = '/', Cee = 'S'"));
-        inserisci("FattDocumenti", {{"FattDocumento", "PV"}, {"Tipo", "P"}, {"MagCausaleRientro", "VC"}});
-        inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
-        inserisci("FattDocumenti", {{"FattDocumento", "OV"}, {"Tipo", "O"}});
-        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-        inserisci("PianoConti", {{"Gruppo", "01"}, {"Mastro", "01"}, {"Conto", "0001"}, {"Descrizione", "Cliente"},
-                                 {"StRifOrd", "S"}, {"StRifCli", "S"}});
-        inserisci("Articoli", {{"Articolo", "A1"}, {"ArtMag", "S"}, {"PezziPerConf", int32_t(0)}});
-        inserisci("Articoli", {{"Articolo", "A2"}, {"ArtMag", "S"}, {"LivGruppo1", "TG"}, {"PezziPerConf", int32_t(0)}});
-        inserisci("PreVenTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 3, 5)},
-                                 {"FattDocumento", "PV"}, {"Moneta", "Euro"}, {"Cambio", 1.0}, {"Pagamento", "RD"},
-                                 {"GruppoCli", "01"}, {"MastroCli", "01"}, {"ContoCli", "0001"}, {"MagazzProv", "M1"},
-                                 {"PrezziIvati", "N"}, {"PrevAperto", "N"}, {"NumDoc", int32_t(0)}});
-        rigaPre(1, 1, "A1", 10, 5, 50);
-        rigaPre(2, 2, "A2", 7, 10, 70);
-        livelloPre(2, "S", 3, 30);
-        livelloPre(2, "M", 4, 40);
-        inserisci("PreVenDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(3)},
-                                 {"RigDet", int32_t(3)}, {"TipoRiga", "D"}, {"Descrizione", "Nota"}});
-        for (const char *t : {"FatTest", "DdtTest", "OrdVenTest"})
-            inserisciCampi(QLatin1String(t),
-                           {{QStringLiteral("Anno"), int16_t(2024)}, {QStringLiteral("NumRif"), int32_t(100)},
-                            {QStringLiteral("Moneta"), QStringLiteral("Euro")}, {QStringLiteral("Cambio"), 1.0},
-                            {QStringLiteral("GruppoCli"), QStringLiteral("01")},
-                            {QStringLiteral("MastroCli"), QStringLiteral("01")},
-                            {QStringLiteral("ContoCli"), QStringLiteral("0001")},
-                            {QStringLiteral("FattDocumento"),
-                             QLatin1String(t) == QLatin1String("FatTest")   ? QStringLiteral("FV")
-                             : QLatin1String(t) == QLatin1String("DdtTest") ? QStringLiteral("BV")
-                                                                            : QStringLiteral("OV")}},
-                           {});
-        esegui(QStringLiteral("UPDATE OrdVenTest SET MagazzProv = 'M1', PrezziIvati = 'N'"));
+        inserisciCampi(QStringLiteral("PreVenTest"),
+                       {{"Anno", int16_t(2024)}, {"NumRif", num}, {"DataRif", VbDate::fromYmd(2024, 3, 1)},
+                        {"FattDocumento", "PV"}, {"Moneta", "Euro"}, {"Pagamento", "RD"}, {"GruppoCli", "01"},
+                        {"MastroCli", "01"}, {"ContoCli", "0001"}, {"Interno", "N"}, {"RagOrd", "N"}, {"Iva", "22"},
+                        {"RagSoc", "Cliente"}},
+                       altri);
     }
-    void rigaPre(int32_t rig, int32_t det, const char *art, double qta, double prezzo, double totale)
+    void rigaPrev(int32_t num, int32_t rig, Campi altri = {})
     {
-        inserisci("PreVenDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig}, {"RigDet", det},
-                                 {"TipoRiga", "A"}, {"Articolo", art}, {"Iva", "22"}, {"Qta", qta},
-                                 {"QtaEvasa", 0.0}, {"FatCon", 1.0}, {"ValUnitario", prezzo}, {"ValTotale", totale},
-                                 {"ValEuro", totale}, {"ValLire", 0.0}});
+        inserisciCampi(QStringLiteral("PreVenDett"),
+                       {{"Anno", int16_t(2024)}, {"NumRif", num}, {"RigLiv", rig}, {"RigDet", rig}, {"TipoRiga", "A"},
+                        {"Articolo", "ART"}, {"Iva", "22"}, {"Qta", 10.0}, {"QtaEvasa", 0.0}},
+                       altri);
     }
-    void livelloPre(int32_t rig, const char *l1, double qta, double totale)
+    // A charge of quote `num` and the pick of it by `utente`.
+    void spesaPrev(int32_t num, int32_t rigaSp, const char *codice, double importo)
     {
-        inserisci("PreVenLiv", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig}, {"Livello1", l1},
-                                {"Livello2", "X"}, {"FatCon", 1.0}, {"Qta", qta}, {"QtaEvasa", 0.0},
-                                {"ValUnitario", 10.0}, {"ValTotale", totale}, {"ValEuro", totale}, {"ValLire", 0.0}});
+        inserisci("PreVenSpese", {{"Anno", int16_t(2024)}, {"NumRif", num}, {"Riga", rigaSp}, {"Spesa", codice},
+                                  {"Iva", "22"}, {"Importo", importo}, {"SoggRitAcc", "N"}});
     }
-
-    // The engine as a run or a recovery step of the quote into the target of kind tipo ("F",
-    // "B", "O"; "C" a counter sale) finds it.
-    static void prepara(scEvaPrev &e, const char *tipo)
+    void sceltaSpesa(const char *utente, int32_t num, int32_t rigaSp)
+    {
+        inserisci("PreVenEvaSpese", {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", num}, {"Riga", rigaSp},
+                                     {"Selez", "S"}});
+    }
+    void lockPrev(int32_t num, const char *utente, const char *gestione = "5")
+    {
+        lock("P", num, utente, {{"Stato", "5"}, {"Gestione", gestione}});
+    }
+    // An engine of the run of 2024 from quotes PV into `tipoDoc`, fulfilling on 10/05/2024.
+    static void configura(scEvaPrev &e, const char *tipoDoc)
     {
         e.oiAnno = 2024;
-        e.osDocEvaTipo = QLatin1String(tipo);
-        const QString t = QLatin1String(tipo);
-        const QString fam = t == QLatin1String("F") ? QStringLiteral("Fat")
-                            : t == QLatin1String("O") ? QStringLiteral("OrdVen")
-                                                      : QStringLiteral("Ddt");
-        e.msTabTes = fam + QStringLiteral("Test");
-        e.msTabDett = fam + QStringLiteral("Dett");
-        e.msTabLiv = fam + QStringLiteral("Liv");
-        e.msGesTaglie = QStringLiteral("S");
-        e.msPrevAperto = QStringLiteral("N");
-        e.msCarScar = QStringLiteral("S");
-        e.msComeEva = QStringLiteral("N");
-        e.mdDivPezziConf = 1;
-        e.otDataEvasione = VbDate::fromYmd(2024, 3, 10);
+        e.otDataEvasione = VbDate::fromYmd(2024, 5, 10);
         e.osFattDocPre = QStringLiteral("PV");
-        e.msCauCorrisp = QStringLiteral("VC");
-        e.msDestCorr = QStringLiteral("C");
-        scDbRs &rs = e.recs();
-        e.msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, e.msRidPreTes, e.PrepSqlSelPre(false, 2024, 1).text());
-        e.msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, e.msRidDocTes,
-                                  QStringLiteral("select * from ") + e.msTabTes +
-                                      QStringLiteral(" where Anno = 2024 and NumRif = 100"));
+        e.osTipoDocEva = QLatin1String(tipoDoc);
     }
-
-    long conta(const QString &sql, const QString &conn = {})
+    // A run of `utente` starts: its parameters are saved under that user.
+    void avviaPrev(const char *utente, const char *tipoDoc)
     {
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, conn.isEmpty() ? nome : conn, QString(), sql, Variant(false),
-                                    Variant(int32_t(TipoRs::SolaLettura)));
-        const long n = rs.RsVuoto(k) ? 0 : rs.ContaRec(k);
-        rs.ChiudiRs(k);
-        return n;
+        const QString prima = menu.utente;
+        menu.utente = QLatin1String(utente);
+        scEvaPrev e;
+        configura(e, tipoDoc);
+        ASSERT_TRUE(e.LeggiComuniOK(false));
+        e.mgAvanz.Termina(true);
+        menu.utente = prima;
     }
-    Variant valore(const QString &sql, const QString &campo, const QString &conn = {})
+    // The recovery of quote `num` of `utente`'s run into document `doc` (0: none), as the window
+    // drives it, with `righe` lines written by the line step. Answers pbEsci.
+    bool recuperaPrev(scEvaPrev &e, const char *utente, int32_t num, int32_t doc, int16_t righe)
     {
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, conn.isEmpty() ? nome : conn, QString(), sql, Variant(false),
-                                    Variant(int32_t(TipoRs::SolaLettura)));
-        const Variant v = rs.RsVuoto(k) ? Variant() : rs.LeggiCampo(k, campo);
-        rs.ChiudiRs(k);
-        return v;
+        bool esci = false;
+        EXPECT_TRUE(e.LeggiComuniOK(true, Variant(utente)));
+        QString errori;
+        e.RileggiDocEOrd(2024, num, doc ? int16_t(2024) : int16_t(0), doc, errori, QLatin1String(utente));
+        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        e.LeggiValTestOrd(esci);
+        e.PostEvasioneDett(righe, esci);
+        e.FineEvasione(esci);
+        return esci;
+    }
+    bool recuperaPrev(const char *utente, int32_t num, int32_t doc, int16_t righe)
+    {
+        scEvaPrev e;
+        return recuperaPrev(e, utente, num, doc, righe);
+    }
+    long righeAppoggioPrev(const char *utente)
+    {
+        return conta(QStringLiteral("SELECT * FROM AppoggioTemp WHERE Utente = '%1' AND IdProgramma = 'scEvaPrev'")
+                         .arg(QLatin1String(utente)));
+    }
+    QString statoPrev(int32_t num)
+    {
+        return valore(QStringLiteral("SELECT Stato FROM PreVenTest WHERE Anno = 2024 AND NumRif = %1").arg(num),
+                      QStringLiteral("Stato"))
+            .text();
     }
 };

@@ -3,11 +3,11 @@
 // settle-only closing.
 #include <gtest/gtest.h>
 
-#include "prev_prova.h"
+#include "righe_prova.h"
 
 namespace {
 
-class RighePrev : public PrevDb {
+class RighePrev : public RighePrevDb {
 protected:
     // One call of the document-line step into the target of kind tipo; answers the errors.
     QString evadi(const char *tipo, bool ripresa, double divPezziConf = 1)
