@@ -114,6 +114,7 @@ TEST_P(RunPrev, ARunRefusesBeforeTouchingTheParametersOfAnInterruptedOne)
                                     {"NumReg", int32_t(4)}});
         else
             lockPrev(7, "mario");
+        messaggi.rispondi({2, 2});  // "Esci" to any lock question a regression would ask
         scEvaPrev e;
         configura(e, "FV");
         e.LanciaEvasionePrev();
