@@ -77,6 +77,20 @@ bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famigl
     return altri;
 }
 
+bool RunConclusa(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno)
+{
+    if (AltriOrdiniInterrotti(psUtente, famiglia))
+        return false;
+    QString sql = SqlGiornaleRun(psUtente, famiglia, piAnno);
+    if (piAnno == 0)
+        sql = sql.left(sql.lastIndexOf(QStringLiteral(" AND Anno = ")));
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool aperti = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return !aperti;
+}
+
 DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif,
                                   const QString &psUtenteRun, const FamigliaOrdini &famiglia, QString *psDetentore)
 {

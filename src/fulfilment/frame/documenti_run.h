@@ -33,6 +33,11 @@ QString SqlGiornaleRun(const QString &psUtente, const FamigliaOrdini &famiglia, 
 bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnnoEscluso = 0,
                            int32_t plNumEscluso = 0);
 
+// Whether nothing of the user's runs of the family is left to finish: no order lock of the
+// fulfilment and no journal row (of the year; piAnno 0: of any year). Until then the saved
+// parameters serve the recovery.
+bool RunConclusa(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno);
+
 // Whether the run must leave the document open, and for whom: another user holds its lock
 // (psDetentore names the user), or the order that created it is still interrupted.
 enum class DocTrattenuto { No, AltroUtente, OrdineInterrotto };

@@ -10,3 +10,14 @@ const FamigliaOrdini &FamigliaOrdVen()
                                   QStringLiteral("EvaOrdEvOr")};
     return f;
 }
+
+const FamigliaOrdini &FamigliaPrev()
+{
+    static const FamigliaOrdini f{QStringLiteral("PreVenTest"),     QStringLiteral("PreVenDett"),
+                                  QStringLiteral("PreVenLiv"),      QStringLiteral("PreVenSpese"),
+                                  QStringLiteral("PreVenEvaTest"),  QStringLiteral("PreVenEvaDett"),
+                                  QStringLiteral("PreVenEvaSpese"), QStringLiteral("P"),
+                                  QStringLiteral("5"),              QStringLiteral("scEvaPrev"),
+                                  QStringLiteral("EvaPreEvPr")};
+    return f;
+}

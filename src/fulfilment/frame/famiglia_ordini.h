@@ -17,3 +17,5 @@ struct FamigliaOrdini {
 
 // Sales orders.
 const FamigliaOrdini &FamigliaOrdVen();
+// Customer quotes.
+const FamigliaOrdini &FamigliaPrev();

@@ -56,7 +56,8 @@ void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s
             psPasso = QStringLiteral("Evasione spese: Creazione spese fattura");
             const auto campo = [&](const char *c) { return prs.LeggiCampoNull(kSel, o + QLatin1Char('.') + QLatin1String(c)); };
             while (!prs.FineRs(kSel) && !pbEsci) {
-                const int16_t tipo = prs.LeggiCampo(kSel, QStringLiteral("Spese.TipoEvasione")).toInteger();
+                const int16_t tipo =
+                    s.perTipoEvasione ? prs.LeggiCampo(kSel, QStringLiteral("Spese.TipoEvasione")).toInteger() : int16_t(2);
                 bool aggiungi = false, somma = false;
                 if (tipo == 1 || tipo == 3) {
                     kDoc = prs.ApriRs(DbConn, gsNomeConn, kDoc,

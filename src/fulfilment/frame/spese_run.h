@@ -18,6 +18,8 @@ struct SpeseDaEvadere {
     QString tabDocSpese;          // the document's charge table
     int16_t annoDoc = 0;
     int32_t numDoc = 0;
+    // False: every charge is added as a row of its own, whatever its code's TipoEvasione.
+    bool perTipoEvasione = true;
 };
 
 // Carries the charges; the loop ends early when pbEsci is set. psPasso follows the steps.

@@ -17,6 +17,7 @@
 
 #include "fulfilment/frame/appoggio_temp.h"
 #include "fulfilment/frame/documenti_run.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "platform/db/dbrs.h"
 #include "platform/listar.h"
 #include "platform/variant.h"
@@ -128,6 +129,7 @@ private:
     };
 
     QList<CampoSalvato> campiSalvati();
+    SelezioneRun selezione() const;
     DocumentiRun documenti() const;
     // Whether the current order has lines fulfilled, in part or whole.
     bool ordineConRigheEvase();

@@ -4,53 +4,23 @@
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/spese_run.h"
+#include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
-namespace {
-
-QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
-
-}  // namespace
-
 bool scEvaOrdVen::ordineConRigheEvase()
 {
-    scDbRs &rs = recs();
-    const QString k = rs.ApriRs(
-        DbConn, gsNomeConn, QString(),
-        QStringLiteral("Select OrdVenDett.Anno from OrdVenDett Where OrdVenDett.Anno = ") +
-            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")), 2) +
-            QStringLiteral(" AND OrdVenDett.NumRif = ") +
-            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")), 3) +
-            QStringLiteral(" AND (OrdVenDett.QtaEvasa <> 0 OR OrdVenDett.StatoRiga = ") + testo("E") +
-            QStringLiteral(" OR OrdVenDett.StatoRiga = ") + testo("P") + QLatin1Char(')'),
-        Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    const bool evase = !rs.RsVuoto(k);
-    rs.ChiudiRs(k);
-    return evase;
+    return OrdineConRigheEvase(FamigliaOrdVen(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+                               recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
 }
 
 QString scEvaOrdVen::statoOrdine()
 {
-    scDbRs &rs = recs();
-    msROrdDetAperti = rs.ApriRs(
-        DbConn, gsNomeConn, msROrdDetAperti,
-        QStringLiteral("Select OrdVenDett.* from OrdVenDett Where OrdVenDett.Anno = ") +
-            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")), 2) +
-            QStringLiteral(" AND OrdVenDett.NumRif = ") +
-            UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")), 3) +
-            QStringLiteral(" AND (OrdVenDett.TipoRiga= ") + testo("A") + QStringLiteral(" OR OrdVenDett.TipoRiga= ") +
-            testo("M") + QStringLiteral(") AND (OrdVenDett.StatoRiga<>") + testo("E") +
-            QStringLiteral(" OR OrdVenDett.StatoRiga is NULL)"));
-    const bool aperte = !rs.RsVuoto(msROrdDetAperti);
-    rs.ChiudiRs(msROrdDetAperti);
-    msROrdDetAperti.clear();
-    if (!aperte)
-        return QStringLiteral("E");
-    return ordineConRigheEvase() ? QStringLiteral("P") : QString();
+    return StatoDaRighe(FamigliaOrdVen(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+                        recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
 }
 
 void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
@@ -96,14 +66,8 @@ void scEvaOrdVen::FineEvasione(bool &pbEsci)
     msRDocDaElab.clear();
     // The parameters serve every order of the run still interrupted, and every document of
     // the run still open.
-    if (!pbEsci && !AltriOrdiniInterrotti(msUtenteRun, FamigliaOrdVen())) {
-        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), SqlGiornaleRun(msUtenteRun, FamigliaOrdVen(), oiAnno),
-                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        const bool aperti = !rs.RsVuoto(k);
-        rs.ChiudiRs(k);
-        if (!aperti)
-            CancellaAppoggioTemp(msUtenteRun, FamigliaOrdVen().idProgramma);
-    }
+    if (!pbEsci && RunConclusa(msUtenteRun, FamigliaOrdVen(), oiAnno))
+        CancellaAppoggioTemp(msUtenteRun, FamigliaOrdVen().idProgramma);
     mgInElabEva.Termina(true);
     Puntatore::imposta(Puntatore::Predefinito);
     if (miNumErrori >= 1)

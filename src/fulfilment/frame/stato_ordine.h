@@ -1,0 +1,14 @@
+// The state an order (or quote) takes once a run has fulfilled lines of it: "E" when none of
+// its article or valued lines is open, "P" when some are open and some were fulfilled, none
+// when nothing was fulfilled.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct FamigliaOrdini;
+
+// Whether the order has lines fulfilled, in part or whole.
+bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// "E", "P" or empty, as above.
+QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);

@@ -1,0 +1,191 @@
+// The quote fulfilment engine: one object per run or per recovery step. It holds the run's
+// parameters (saved per user when a run starts, reloaded by a recovery step), builds the
+// statements that select quotes and their lines, runs a whole fulfilment (selection, quote
+// locks, target document header per quote, lines, charges, state), re-reads an interrupted
+// step's quote and document, closes the run's documents with the footer totals and keeps the
+// run's error list. It asks the user only through the message seam.
+//
+// The run belongs to its user: the lock user a recovery passes to LeggiComuniOK, else the
+// signed-in one. Selections, journal and saved parameters are that user's; a lock of anyone
+// else is left alone.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "fulfilment/frame/istruzioni_run.h"
+#include "platform/db/dbrs.h"
+#include "platform/listar.h"
+#include "platform/variant.h"
+#include "startup/avanz_elab.h"
+
+class scEvaPrev {
+public:
+    scEvaPrev();
+    ~scEvaPrev();
+    scEvaPrev(const scEvaPrev &) = delete;
+    scEvaPrev &operator=(const scEvaPrev &) = delete;
+
+    // ---- run parameters (saved unless noted) ------------------------------------------------
+    int16_t oiAnno = 0;
+    bool obEvasManule = false;
+    bool obSuDispon = false;
+    VbDate otDataEvasione;
+    QString osFattDocPre;
+    QString osTipoDocEva;
+    QString osDoveDesLunga;  // not saved
+    bool obEvACorrisp = false;
+    QString osMoneta;
+    QString osCliDa, osCliA;
+    QString osArticoloDa, osArticoloA;
+    Variant ovDataConsDa, ovDataConsA;
+    Variant ovDataRifDa, ovDataRifA;
+    int32_t olNumRifDa = 0, olNumRifA = 0;
+    Variant ovDataDocDa, ovDataDocA;
+    int32_t olNumDocDa = 0, olNumDocA = 0;
+    QString osPrefDoc;
+    int16_t oiPerIvaMese = 0, oiPerIvaAnno = 0;
+    QString osInDesc;
+    bool obSoloASaldo = false;
+    ListarColl ogCambi;
+    int16_t oiSplitPay = 0;  // not saved
+    int16_t oiCreAcq = 0;
+    QString osDocEvaTipo;  // not saved: set by LeggiComuniOK
+    int16_t oiNumErrori = 0;
+    QString osErrori;
+
+    // ---- statements ----------------------------------------------------------------------------
+    Variant PrepSqlWhere();
+    Variant PrepSqlSelPre(bool pbJoinSel, int16_t piAnnoOrd, int32_t plNumRifOrd);
+    Variant PrepSqlOrder();
+    // piSegna 0 the line select; 1 and 2 mark lines and levels "4"; 3 and 4 mark them "N".
+    Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
+    Variant PrepSqlRilettPreDett(const QString &psRPreDet);
+    Variant PrepSqlRilettPreDettLiv(const QString &psRPreDet);
+
+    // ---- the whole run, and the steps a recovery drives ------------------------------------------
+    void LanciaEvasionePrev();
+    void FineEvasione(bool &pbEsci);
+    // pvTerminaleMenu: the user of the interrupted run (recovery); missing: the signed-in one.
+    bool LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu = Variant::missing());
+    void RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoDoc, int32_t plNumRifDoc,
+                        QString &psErrori, const QString &psUtente, int16_t piAnnoRegMov = 0, int32_t plNumRegMov = 0);
+    void CreaAcq(bool &pbEsci, bool pbRipri);
+    void LeggiValTestOrd(bool &pbEsci);
+    void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
+    bool LetCtrFatDocOrdErr(QString &psErrore);
+
+    // ---- the quote-line steps (document lines, settle-only closing, counter sale) ----------------
+    void EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    void EvadeDettSoloASaldo(bool &pbEsci);
+    void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
+    // Adds the quantity fulfilled now to the quote line re-read under psRPreDetAgg and sets its
+    // state: "E", or "P" in a hand-picked run while a size level of the line is still open.
+    void ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QString &psRPreDet, Currency puTotQtaEvaDet);
+    // A recovery step of an interrupted counter sale: the movement and its lock come from the
+    // movement's lock row (kind "M") whose parent is the current quote.
+    void RiprendiEvasioneCorrisp(bool &pbEsci);
+    void CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &psLocMov, QString &psRidDocTest,
+                            bool pbFatRiep, const QString &psCamNumMovim, const QString &psCamAnnoMovim);
+
+    // ---- break fields of quote headers ----------------------------------------------------------
+    void CampiRotLeggi(scDbRs &pgRecs, const QString &psRid);
+    void CampiRotNew2Old();
+    Variant CampiRotDiversi();
+
+    // ---- saved run parameters ------------------------------------------------------------------
+    Variant InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
+                              const Variant &pvValore, int16_t piTipo);
+    Variant LeggiAppoggioTemp(const QString &psUtente, const QString &psPrg, const QString &psIdCampo, int16_t piTipo);
+    Variant CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma);
+    int16_t CreaAppoggioTemp();
+    int16_t ImportaAppoggioTemp(const QString &psTerminaleMenu);
+
+    // ---- what the run's frame exposes to its steps and its callers ------------------------------
+    // The run's user, fixed by LeggiComuniOK (a full run: the signed-in one).
+    const QString &UtenteRun() const { return msUtenteRun; }
+    scDbRs &recs();
+    AvanzElab mgAvanz;  // the run's progress; the caller may give it its window
+    int32_t mlPosAvanz = 0;
+
+    void AggiungiErrorePre(long plNumero, const QString &psTesto);
+    void EvadiSpese(bool &pbEsci);
+    void CercaUltRigaSpese(int32_t &plUltRiga, int32_t plNumRifDoc);
+    void ChiudiDocumenti(QString &psRidDocDaElab, bool &pbEsci, AvanzElab &poAvanz);
+
+    // Recordset keys and values the steps share.
+    QString msRidPreTes, msRidDocTes, msRidDocDaElab, msRidPreDettAperte;
+    QString msLocTesPre, msLocTesDoc, msLocMov;
+    int32_t mlNumRegMov = 0;
+    int16_t miAnnoRegMov = 0;
+    QString msMovTes;
+    QString msFase;
+    QString msGesTaglie, msComeEva;
+    std::array<QString, 5> msDescLibTest, msRigaDaEva;  // indices 1 to 4
+    QString msTabTes, msTabDett, msTabLiv, msTabSpese, msTipoLockDoc;
+    QString msFattAccomp, msFattDocEvasione, msPrefRegIva, msPrezzoDDT, msInterno;
+    QString msMagCausale, msCarScar;
+    QString msRagOrd, msPrevAperto;
+    QString msDicIntentiVerif;
+    double mdDivPezziConf = 0;
+    bool mbStDesLunDaDoc = false;
+    QString msCauCorrisp, msCauDocPre, msDestCorr, msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
+
+private:
+    struct RigaPre;
+    void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
+    void EvadiPreTesMov(bool &pbEsci);
+    void RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const QString &xmlGen);
+    void RigaDocumento(RigaPre &r);
+    void AggiornaRigaPre(RigaPre &r);
+    void LivelliDocumento(RigaPre &r);
+    // The levels of the current counter-sale line; rigaMov: the line has its staged movement line.
+    void LivelliCorrisp(bool rigaMov);
+    void PostaMovimento(int32_t contaRighe);
+    // Keys of the quote-line steps' own recordsets.
+    QString msRidPreDett, msRidDocDett, msRidDocLiv, msRidPreDettRil, msRidPreLivRil;
+    QString msRPreDetCorr, msRPreDetCorrAgg, msRPreLivAgg, msRPreDetAperti, msMovDettApp, msMovLivApp;
+    QString msRLivAperti, msRUltRig, msRPreDetSaldo, msRPreLivSaldo, msRPreDetSaldoAgg;
+
+    // The break fields of one quote header, fields 1 to 25.
+    struct CampiRot {
+        std::array<QString, 25> testi;
+    };
+
+    void EvadiPreventivo(bool &pbEsci);
+    void EvadiPreTesDoc(bool &pbEsci);
+    void ScriviCampiTestata(bool pbNuova, double pdCambio);
+    void ScriviNoteTestata(bool pbNuova);
+    void ScriviGiornale(int32_t plNumDoc);
+    void SpeseAutomatiche(int32_t plNumDoc);
+    // The lock phase: each quote of the selection locked; on a stop the run's own locks given
+    // back. False when the run stopped.
+    bool BloccaPreventivi(bool &pbEsci);
+    void SbloccaPresiDalRun();
+    // The document's lock for the current quote (kind msTipoLockDoc, stage "0", the quote as
+    // parent): the LockDati outcome, the holder in psUtente.
+    int16_t BloccaDocumento(int32_t plNumDoc, QString &psUtente);
+    QString SqlDocumentoAperto(double pdCambio);
+
+    QList<CampoSalvato> campiSalvati();
+    SelezioneRun selezione() const;
+    DocumentiRun documenti() const;
+    // The run's personal settings (full run and recovery alike).
+    void leggiImpostazioni();
+    // "E" when no article or valued line of the current quote is open, else "P".
+    QString statoPreventivo();
+
+    std::unique_ptr<scDbRs> mgRecs;
+    QString msUtenteRun;
+    bool mbRipri = false;
+    QString msRidAppoggio;
+    QList<QPair<int16_t, int32_t>> mPresiDalRun;  // quote locks this run took
+    QString msSegnoDoc;  // sign of the header's document type
+    CampiRot mtRotNew, mtRotOld;
+};

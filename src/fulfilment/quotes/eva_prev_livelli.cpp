@@ -1,0 +1,152 @@
+// The size levels of a quote line into level rows of its document line. Each level is one
+// transaction: its document level row, its share of the document line's totals, the quote
+// level's fulfilled quantity, state and flag "D", its share of the quote line's fulfilled
+// quantity and, for a sales order, its commitment. A level found at "D" is therefore done in
+// full and is passed over. The line's completion (state, flags "0") is one more transaction.
+#include "commitments/ord_eva_ut.h"
+#include "common/importi.h"
+#include "common/sconti.h"
+#include "common/valute.h"
+#include "fulfilment/quotes/eva_prev_righe.h"
+#include "platform/db/dbconn.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "startup/avvio_globali.h"
+
+void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Currency q, const QString &kTes,
+                 const Variant &cambio, int numDec, int numDecGest, Variant &totale, Variant &lire, Variant &euro)
+{
+    const auto campo = [&](const char *c) { return rs.LeggiCampo(kRiga, tabella + QLatin1Char('.') + QLatin1String(c)); };
+    if (q == campo("Qta").toCurrency()) {
+        totale = campo("ValTotale");
+        lire = campo("ValLire");
+        euro = campo("ValEuro");
+        return;
+    }
+    const double pct = CalcSconto(campo("ScontoTot").text(), nullptr, 0.0, 6);
+    const Variant lordo = CalcLordoRiga(campo("ValUnitario"), Variant(q), Variant(pct), gbArrUnitIntermedio, numDecGest);
+    totale = Variant(Currency::fromDouble(UtilLib.Arrotonda(Variant(lordo.toCurrency()), QStringLiteral("A"), 1, -double(numDec))));
+    ConvValuta(totale, cambio, rs.LeggiCampo(kTes, QStringLiteral("Monete.Operatore")).text(),
+               rs.LeggiCampo(kTes, QStringLiteral("Monete.Moneta")), &lire, &euro, nullptr, true, true, true,
+               Variant::missing(), Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"),
+               QStringLiteral("E"), false);
+}
+
+void scEvaPrev::LivelliDocumento(RigaPre &r)
+{
+    scDbRs &rs = recs();
+    const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
+    const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
+    const bool aperto = Uguale(Variant(msPrevAperto), "S");
+    const bool ordine = Uguale(Variant(osDocEvaTipo), "O");
+    const QString zero = UtilLib.SqlVal(QStringLiteral("0"), 8);
+
+    msFase = QStringLiteral("Evasione dettagli: Creazione dettagli documento: Creazione livello");
+    const int32_t rigLivPre = sel("PreVenLiv.RigLiv").toLong();
+    const Variant annoPre = sel("PreVenDett.Anno"), numPre = sel("PreVenDett.NumRif");
+    const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
+    const Variant cambioDoc = rs.LeggiCampo(msRidDocTes, msTabTes + QStringLiteral(".Cambio"));
+
+    do {
+        if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
+            const Currency aperta = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
+            const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
+            const Currency f = obEvasManule
+                                   ? UtilLib.Minimo({Variant(aperta), eva("QtaDaEva")}).toCurrency()
+                                   : q;
+            const bool aSaldo = Uguale(eva("ASaldo"), "S");
+            InTransazione([&] {
+                Variant totale, lire, euro;
+                ValoriParte(rs, msRidPreDett, QStringLiteral("PreVenLiv"), q, msRidPreTes, cambioDoc, r.numDec,
+                            r.numDecGest, totale, lire, euro);
+                if (r.conRigaDoc) {
+                    if (ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0 || !obEvasManule || !aSaldo) {
+                        const QString &k = msRidDocLiv;
+                        rs.NuovoRec(k);
+                        rs.ScriviCampo(k, QStringLiteral("Anno"), oiAnno);
+                        rs.ScriviCampo(k, QStringLiteral("NumRif"), r.numDoc);
+                        rs.ScriviCampo(k, QStringLiteral("RigLiv"), r.rigLiv);
+                        rs.ScriviCampo(k, QStringLiteral("Livello1"), sel("PreVenLiv.Livello1"));
+                        rs.ScriviCampo(k, QStringLiteral("Livello2"), sel("PreVenLiv.Livello2"));
+                        rs.ScriviCampo(k, QStringLiteral("RigLivOrig"), sel("PreVenLiv.RigLiv"));
+                        rs.ScriviCampo(k, QStringLiteral("UM"), sel("PreVenLiv.UM"));
+                        rs.ScriviCampo(k, QStringLiteral("FatCon"), sel("PreVenLiv.FatCon"));
+                        rs.ScriviCampo(k, QStringLiteral("Qta"), Variant(q));
+                        rs.ScriviCampo(k, QStringLiteral("ValUnitario"), sel("PreVenLiv.ValUnitario"));
+                        rs.ScriviCampo(k, QStringLiteral("ValTotale"), totale);
+                        rs.ScriviCampo(k, QStringLiteral("FlagStato"), QStringLiteral("0"));
+                        rs.ScriviCampo(k, QStringLiteral("ValLire"), lire);
+                        rs.ScriviCampo(k, QStringLiteral("ValEuro"), euro);
+                        if (!ordine)
+                            rs.ScriviCampo(k, QStringLiteral("QtaProv"), Variant(f));
+                        rs.AggiornaRec(k);
+                    }
+                    const auto somma = [&](const char *c, const Variant &v) {
+                        return QLatin1String(c) + QStringLiteral(" = COALESCE(") + QLatin1String(c) +
+                               QStringLiteral(", 0) + ") + UtilLib.SqlVal(Variant(v.toDouble()), 5);
+                    };
+                    DbConn.EseguiSql(gsNomeConn, QStringLiteral("update ") + msTabDett + QStringLiteral(" Set ") +
+                                                     somma("Qta", Variant(q)) + QStringLiteral(", ") +
+                                                     somma("ValTotale", totale) + QStringLiteral(", ") +
+                                                     somma("ValLire", lire) + QStringLiteral(", ") +
+                                                     somma("ValEuro", euro) + QStringLiteral(" WHERE Anno = ") +
+                                                     UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
+                                                     UtilLib.SqlVal(r.numDoc, 3) + QStringLiteral(" AND RigLiv = ") +
+                                                     UtilLib.SqlVal(r.rigLiv, 3));
+                }
+                msRidPreLivRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreLivRil, PrepSqlRilettPreDettLiv(msRidPreDett).text());
+                const Currency primaEvasa = rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency();
+                rs.ModificaRec(msRidPreLivRil);
+                if (!aperto) {
+                    rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(primaEvasa + f));
+                    const bool evasa = primaEvasa + f >= rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.Qta")).toCurrency();
+                    rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.StatoRiga"),
+                                   evasa || aSaldo ? QStringLiteral("E") : QStringLiteral("P"));
+                }
+                // The flag moves also in an open-ended quote: it tells a recovery that the
+                // level's document row is written.
+                rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.FlagStato"), QStringLiteral("D"));
+                rs.AggiornaRec(msRidPreLivRil);
+                if (aperto)
+                    return;
+                DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ") +
+                                                 UtilLib.SqlVal(Variant(f.toDouble()), 5) +
+                                                 QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) +
+                                                 QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(numPre, 3) +
+                                                 QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3));
+                if (ordine)
+                    AggProgrImpegni(false, annoPre.toInteger(), tes("PreVenTest.MagazzProv").text(),
+                                    sel("PreVenDett.Articolo").text(), sel("PreVenLiv.Livello1").text(),
+                                    sel("PreVenLiv.Livello2").text(), Variant(sel("PreVenLiv.Qta").toCurrency() * fatCon),
+                                    Variant(sel("PreVenLiv.QtaEvasa").toCurrency() * fatCon), Variant(primaEvasa * fatCon),
+                                    Variant(f * fatCon), euro, lire, eva("ASaldo").text(), false,
+                                    sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
+                                    tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
+                                    QString(), QString(), false, true);
+            });
+        }
+        rs.ProssimoRec(msRidPreDett);
+    } while (!rs.FineRs(msRidPreDett) && sel("PreVenLiv.RigLiv").toLong() == rigLivPre);
+    if (rs.FineRs(msRidPreDett))
+        rs.UltimoRec(msRidPreDett);
+    else
+        rs.PrecedenteRec(msRidPreDett);
+
+    InTransazione([&] {
+        // The line is read again: its fulfilled quantity grew with each level.
+        msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
+        if (!aperto)
+            ControllaDettaglioEvaso(msRidPreDettRil, msRidPreDett, Currency{});
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenLiv Set FlagStato = ") + zero +
+                                         QStringLiteral(" WHERE PreVenLiv.Anno=") + UtilLib.SqlVal(annoPre, 2) +
+                                         QStringLiteral(" AND PreVenLiv.NumRif=") + UtilLib.SqlVal(numPre, 3) +
+                                         QStringLiteral(" AND PreVenLiv.RigLiv=") + UtilLib.SqlVal(rigLivPre, 3));
+        rs.ModificaRec(msRidPreDettRil);
+        rs.ScriviCampo(msRidPreDettRil, QStringLiteral("PreVenDett.FlagStato"), QStringLiteral("0"));
+        rs.AggiornaRec(msRidPreDettRil);
+    });
+}

@@ -1,0 +1,57 @@
+// What the quote-line steps share inside the engine: the values of one call and of one line,
+// the transaction of one unit of work and a few readings of the current rows.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "fulfilment/quotes/eva_prev.h"
+#include "platform/errors.h"
+#include "startup/transazioni.h"
+
+struct scEvaPrev::RigaPre {
+    // Values of the call.
+    int32_t numDoc = 0;
+    QString xmlGen;
+    int16_t numDec = 0, numDecGest = 0;
+    int32_t rigDet = 0, rigLiv = 0;  // keys of the last row written into the document
+    int16_t *righeCreate = nullptr;
+    // The recycling-fee links: document RigLiv by quote RigLiv; waiting document lines and the
+    // quote lines they wait for (position 0 unused).
+    std::vector<int32_t> docPerRiga{0}, attesaDoc{0}, attesaRiga{0};
+
+    // Values of the line.
+    Currency qtaRiga, qtaDoc, qtaEvasa;
+    bool conRigaDoc = false;  // the line gets a document line (or has one, on recovery)
+    bool conLivelli = false;
+    Variant valEuro, valLire;  // of the document line written
+};
+
+// Runs the steps of one unit of work in one transaction: all of them or none.
+template <class F>
+void InTransazione(F &&passi)
+{
+    IniziaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
+    try {
+        passi();
+        ConfermaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
+    } catch (...) {
+        ErroriIgnorati ignora;
+        ignora([] { AnnullaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString()); });
+        throw;
+    }
+}
+
+// Texts compared without regard to case.
+inline bool Uguale(const Variant &v, const char *testo)
+{
+    return v.text().compare(QLatin1String(testo), Qt::CaseInsensitive) == 0;
+}
+
+// The values of the quantity q of a quote row (table "PreVenDett" or "PreVenLiv", current row
+// of kRiga): the row's stored values when q is its whole quantity, else q priced again from
+// its unit value and discounts, rounded to the currency's decimals and converted at `cambio`
+// (the quote's currency read from the header kTes).
+void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Currency q, const QString &kTes,
+                 const Variant &cambio, int numDec, int numDecGest, Variant &totale, Variant &lire, Variant &euro);

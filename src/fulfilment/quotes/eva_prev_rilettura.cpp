@@ -1,0 +1,107 @@
+// A recovery step puts the engine back where the interrupted run left a quote (the quote
+// header, the target document, the run journal, the document's and a counter sale's movement's
+// lock rows); every quote starts by taking back its own lock and ends with its charges, its
+// state and the release of that lock.
+#include "commitments/com_lock.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/stato_ordine.h"
+#include "fulfilment/quotes/eva_prev.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+
+void scEvaPrev::RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoDoc, int32_t plNumRifDoc,
+                               QString &psErrori, const QString &psUtente, int16_t piAnnoRegMov, int32_t plNumRegMov)
+{
+    psErrori.clear();
+    scDbRs &rs = recs();
+    msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes, PrepSqlSelPre(false, piAnnoOrd, plNumRifOrd).text());
+    if (rs.RsVuoto(msRidPreTes)) {
+        psErrori = QStringLiteral("Manca la testata dell'ordine n.") + QString::number(piAnnoOrd) + QLatin1Char('/') +
+                   QString::number(plNumRifOrd);
+    } else if (piAnnoDoc > 0) {
+        const QString &t = msTabTes;
+        msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes,
+                                QStringLiteral("select * from ") + t + QStringLiteral(" Where ") + t +
+                                    QStringLiteral(".Anno = ") + UtilLib.SqlVal(piAnnoDoc, 2) + QStringLiteral(" and ") +
+                                    t + QStringLiteral(".NumRif = ") + UtilLib.SqlVal(plNumRifDoc, 3));
+        if (rs.RsVuoto(msRidDocTes))
+            psErrori = QStringLiteral("Manca la testata del documento n.") + QString::number(piAnnoDoc) +
+                       QLatin1Char('/') + QString::number(plNumRifDoc);
+        QString utente, gestione = FamigliaPrev().gestione, varie;
+        bool nuovo = true;
+        LockDati(QStringLiteral("2"), msTipoLockDoc, piAnnoDoc, plNumRifDoc, nuovo, false, msLocTesDoc,
+                 QStringLiteral("Il doc."), utente, gestione, varie, true);
+    }
+    // The run's journal, under the one identity its run writes.
+    msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab, SqlGiornaleRun(psUtente, FamigliaPrev(), oiAnno));
+    if (obEvACorrisp) {
+        QString utente, gestione = QStringLiteral("3"), varie;
+        bool nuovo = true;
+        LockDati(QStringLiteral("0"), QStringLiteral("M"), piAnnoRegMov, plNumRegMov, nuovo, false, msLocMov,
+                 QStringLiteral("Movimenti di magazzino"), utente, gestione, varie, true);
+        miAnnoRegMov = piAnnoRegMov;
+        mlNumRegMov = plNumRegMov;
+    }
+}
+
+void scEvaPrev::LeggiValTestOrd(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    msRagOrd = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.RagOrd")).text();
+    if (msRagOrd.isEmpty())
+        msRagOrd = QStringLiteral("N");
+    msPrevAperto = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.PrevAperto")).text();
+    if (msPrevAperto.compare(QLatin1String("S"), Qt::CaseInsensitive) != 0)
+        msPrevAperto = QStringLiteral("N");
+    const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+
+    QString utente, gestione = FamigliaPrev().gestione, varie;
+    bool nuovo = true;
+    const int16_t esito = LockDati(QStringLiteral("5"), QStringLiteral("P"), anno, num, nuovo, false, msLocTesPre,
+                                   QStringLiteral("Il Doc"), utente, gestione, varie, true);
+    if (esito == EsitoLock::Assente) {
+        msLocTesPre.clear();
+        return;
+    }
+    if (esito == EsitoLock::Preso && utente.compare(msUtenteRun, Qt::CaseInsensitive) == 0)
+        return;
+    AggiungiErrorePre(0, QStringLiteral("Errore nella riapertura del recordset di lock, Doc. n.rif ") +
+                             QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
+                             QStringLiteral(" in uso da ") + utente + QStringLiteral(" : "));
+    // Another user's lock is theirs: the quote is left alone, its lock row untouched.
+    pbEsci = true;
+    if (goRsLock && !msLocTesPre.isEmpty())
+        goRsLock->ChiudiRs(msLocTesPre);
+    msLocTesPre.clear();
+}
+
+void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
+{
+    msFase = QStringLiteral("Dopo Evasione dettagli");
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    // A recovery whose lines were all written before the interruption still owes the quote
+    // its charges (carried once) and its state.
+    const bool righe = piRigheCreate > 0 || (mbRipri && !msRidDocTes.isEmpty() && OrdineConRigheEvase(FamigliaPrev(), anno, num));
+    if (righe && !obEvACorrisp && !msRidDocTes.isEmpty()) {
+        EvadiSpese(pbEsci);
+        msFase = QStringLiteral("Dopo Evasione Spese");
+    }
+    // A stopped quote keeps its state and its lock: the recovery finishes it.
+    if (!pbEsci) {
+        if (msPrevAperto.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0 && (righe || obSoloASaldo)) {
+            const QString stato = StatoDaRighe(FamigliaPrev(), anno, num);
+            if (!stato.isEmpty()) {
+                rs.ModificaRec(msRidPreTes);
+                rs.ScriviCampo(msRidPreTes, QStringLiteral("PreVenTest.Stato"), stato);
+                rs.AggiornaRec(msRidPreTes);
+            }
+        }
+        if (!msLocTesPre.isEmpty())
+            SbloccaDati(msLocTesPre, true);
+    }
+    rs.ChiudiRs(msRidDocTes);
+    msRidDocTes.clear();
+}

@@ -1,0 +1,217 @@
+// The whole run: set-up, selection of the quotes, the check for an interrupted run of the
+// user, the locks of the quotes, then each quote (header, lines, charges, state) and the end.
+// A run refuses to start while the user has an interrupted quote run, before it touches that
+// run's saved parameters; it locks its quotes in every kind of run, and on a stop gives back
+// only the locks it took itself.
+#include "commitments/com_lock.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/quotes/eva_prev.h"
+#include "platform/errors.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+
+namespace {
+
+const QString kInterrotte =
+    QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte. Lanciare il programma di ripristino.");
+
+}  // namespace
+
+void scEvaPrev::LanciaEvasionePrev()
+{
+    msFase = QStringLiteral("Evasione Preventivi");
+    osErrori.clear();
+    oiNumErrori = 0;
+    bool avviato = false;
+    bool pbEsci = false;
+    scDbRs &rs = recs();
+    try {
+        const QString utente = menuClient().Utente();
+        // The parameters of an interrupted run are what its recovery reads: refuse first.
+        if (!RunConclusa(utente, FamigliaPrev(), 0)) {
+            msgCom(kInterrotte, QStringLiteral("&Ok"));
+        } else {
+            CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
+            if (LeggiComuniOK(false)) {
+                if (obEvACorrisp) {
+                    QString motivo;
+                    LetCtrFatDocOrdErr(motivo);
+                }
+                avviato = true;
+                Puntatore::imposta(Puntatore::Clessidra);
+                msFase = QStringLiteral("Evasione Preventivi: Selezione Preventivi");
+                msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes, PrepSqlSelPre(obEvasManule, 0, 0).text());
+                if (rs.RsVuoto(msRidPreTes)) {
+                    msgCom(QStringLiteral("Non ci sono Preventivi vendita nell'intervallo"), QStringLiteral("&Ok"));
+                } else {
+                    mgAvanz.ImpostaMax(3 * rs.ContaRec(msRidPreTes) + 1, 0);
+                    rs.PrimoRec(msRidPreTes);
+                    mlPosAvanz = 1;
+                    msFase = QStringLiteral("Evasione Preventivi: Controllo elaborazioni in corso");
+                    msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab,
+                                               SqlGiornaleRun(msUtenteRun, FamigliaPrev(), oiAnno));
+                    if (!rs.RsVuoto(msRidDocDaElab)) {
+                        msgCom(kInterrotte, QStringLiteral("&Ok"));
+                    } else {
+                        BloccaPreventivi(pbEsci);
+                        if (!pbEsci) {
+                            mgAvanz.ImpostaTesto(QStringLiteral("Elaborazione Preventivi"));
+                            rs.PrimoRec(msRidPreTes);
+                            while (!rs.FineRs(msRidPreTes) && !pbEsci) {
+                                ++mlPosAvanz;
+                                mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);
+                                EvadiPreventivo(pbEsci);
+                                rs.ProssimoRec(msRidPreTes);
+                            }
+                        }
+                        FineEvasione(pbEsci);
+                        if (!pbEsci)
+                            msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
+                                   Variant::missing(), Variant::missing(), 80, false, 600, Variant(24), 1);
+                    }
+                }
+            }
+        }
+    } catch (const VbError &e) {
+        AggiungiErrorePre(e.numero(), e.descrizione());
+        msgCom(osErrori, QStringLiteral("&Ok"));
+    }
+    ErroriIgnorati ignora;
+    ignora([] { Puntatore::imposta(Puntatore::Predefinito); });
+    if (avviato)
+        ignora([this] { mgAvanz.Termina(true); });
+    ignora([&] { rs.ChiudiRs(msRidPreTes); });
+    ignora([&] { rs.ChiudiRs(msRidDocDaElab); });
+    msRidPreTes.clear();
+    msRidDocDaElab.clear();
+    mgRecs.reset();
+}
+
+bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    msFase = QStringLiteral("Evasione Preventivi: Lock testate Preventivi");
+    mgAvanz.ImpostaTesto(QStringLiteral("Lock testate Preventivi"));
+    mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);
+    mPresiDalRun.clear();
+    while (!rs.FineRs(msRidPreTes) && !pbEsci) {
+        ++mlPosAvanz;
+        mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);
+        const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+        const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+        const QString rif = QString::number(num) + QStringLiteral(" anno ") + QString::number(anno);
+        // Hand-picked runs lock their quotes too: the documents they make are children of
+        // these locks, which is how the recovery finds them.
+        for (;;) {
+            QString chiave, utente, gestione = FamigliaPrev().gestione, varie;
+            bool nuovo = true;
+            const int16_t esito = LockDati(QStringLiteral("5"), QStringLiteral("P"), anno, num, nuovo, false, chiave,
+                                           QStringLiteral("Il Preventivo "), utente, gestione, varie, false);
+            if (goRsLock && !chiave.isEmpty())
+                goRsLock->ChiudiRs(chiave);
+            if (esito == EsitoLock::Preso) {
+                mPresiDalRun.append({anno, num});
+                break;
+            }
+            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                if (msgCom(QStringLiteral("Preventivi n.rif ") + rif + QStringLiteral(" in uso da ") + utente,
+                           QStringLiteral("Riprova"), QStringLiteral("Esci")) == 2) {
+                    pbEsci = true;
+                    break;
+                }
+                continue;
+            }
+            if (esito == EsitoLock::Errore) {
+                AggiungiErrorePre(0, QStringLiteral("Preventivi n.rif ") + rif +
+                                         QStringLiteral(" errore nel loccaggio della testata fattura: "));
+                pbEsci = true;
+                break;
+            }
+        }
+        if (!pbEsci &&
+            rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Stato")).text().compare(QLatin1String("E"),
+                                                                                           Qt::CaseInsensitive) == 0) {
+            msgCom(QStringLiteral("Prev. n.rif ") + rif + QStringLiteral(" Già evaso. "), QStringLiteral("&Ok"));
+            pbEsci = true;
+        }
+        if (pbEsci) {
+            SbloccaPresiDalRun();
+            return false;
+        }
+        rs.ProssimoRec(msRidPreTes);
+    }
+    return true;
+}
+
+void scEvaPrev::SbloccaPresiDalRun()
+{
+    msFase = QStringLiteral("Evasione Preventivi: Sblocco testate Preventivi dopo un errore in Lock");
+    for (const auto &[anno, num] : std::as_const(mPresiDalRun)) {
+        QString chiave, utente, gestione = FamigliaPrev().gestione, varie;
+        bool nuovo = true;
+        const int16_t esito = LockDati(QStringLiteral("5"), QStringLiteral("P"), anno, num, nuovo, false, chiave,
+                                       QStringLiteral("Il Preventivo "), utente, gestione, varie, true);
+        if (esito == EsitoLock::Assente)
+            continue;
+        if (esito == EsitoLock::Preso && utente.compare(msUtenteRun, Qt::CaseInsensitive) == 0) {
+            SbloccaDati(chiave, true);
+            continue;
+        }
+        AggiungiErrorePre(0, QStringLiteral("Errore nella riapertura del recordset di lock, Prev. n.rif ") +
+                                 QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
+                                 QStringLiteral(" in uso da ") + utente + QStringLiteral(" : "));
+        if (goRsLock && !chiave.isEmpty())
+            goRsLock->ChiudiRs(chiave);
+    }
+    mPresiDalRun.clear();
+}
+
+void scEvaPrev::EvadiPreventivo(bool &pbEsci)
+{
+    int16_t righe = 0;
+    try {
+        LeggiValTestOrd(pbEsci);
+        if (pbEsci)
+            return;
+        if (!obSoloASaldo && !obEvACorrisp) {
+            EvadiPreTesDoc(pbEsci);
+            if (pbEsci)
+                return;
+        }
+        if (obSoloASaldo) {
+            EvadeDettSoloASaldo(pbEsci);
+        } else {
+            CreaAcq(pbEsci, false);
+            if (pbEsci)
+                return;
+            if (obEvACorrisp) {
+                EvadeDettCorrisp(pbEsci, false);
+            } else {
+                EvadoPreDett(pbEsci, righe, false);
+                if (pbEsci)
+                    return;
+            }
+        }
+        PostEvasioneDett(righe, pbEsci);
+        if (!obSoloASaldo && goRsLock && !msLocTesDoc.isEmpty()) {
+            goRsLock->ChiudiRs(msLocTesDoc);
+            msLocTesDoc.clear();
+        }
+    } catch (const VbError &e) {
+        AggiungiErrorePre(e.numero(), e.descrizione());
+        pbEsci = true;
+    }
+}
+
+void scEvaPrev::CreaAcq(bool &pbEsci, bool)
+{
+    if (oiCreAcq == 0)
+        return;
+    // Purchase-order creation from quotes is not part of this program yet: a run that asks for
+    // it stops before the quote's lines, so nothing is fulfilled without its purchases.
+    AggiungiErrorePre(0, QStringLiteral("Creazione ordini di acquisto da preventivi non disponibile"));
+    pbEsci = true;
+}

@@ -1,0 +1,69 @@
+// Settle-only closing: the selected quote lines and their size levels are marked fulfilled as
+// they stand, with no document line and nothing added to their fulfilled quantities. Quote
+// lines never add to the committed quantities (only the sales-order lines a quote creates do),
+// so the closing releases nothing; the commitment posting of a sales-order target is called
+// with nothing fulfilled now.
+#include "commitments/ord_eva_ut.h"
+#include "fulfilment/quotes/eva_prev_righe.h"
+#include "platform/db/dbconn.h"
+#include "programma/globals.h"
+
+void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
+{
+    if (Uguale(Variant(msPrevAperto), "S"))
+        return;
+    scDbRs &rs = recs();
+    const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRPreDetSaldo, QLatin1String(campo)); };
+    // The user's picks exist only in a hand-picked run.
+    const auto eva = [&](const char *campo) {
+        return obEvasManule ? rs.LeggiCampo(msRPreDetSaldo, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
+    };
+    const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
+    const bool ordine = Uguale(Variant(osDocEvaTipo), "O");
+    const bool livelliInUso = Uguale(Variant(msGesTaglie), "S");
+    const auto impegni = [&](const QString &tab, const QString &kRil, bool livello) {
+        const auto riga = [&](const char *c) { return rs.LeggiCampo(msRPreDetSaldo, tab + QLatin1Char('.') + QLatin1String(c)); };
+        Variant evasaRil(rs.LeggiCampo(kRil, tab + QStringLiteral(".QtaEvasa")).toDouble());
+        AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
+                        sel("PreVenDett.Articolo").text(), livello ? sel("PreVenLiv.Livello1").text() : QString(),
+                        livello ? sel("PreVenLiv.Livello2").text() : QString(), riga("Qta"), riga("QtaEvasa"), evasaRil,
+                        Variant(0.0), riga("ValEuro"), riga("ValLire"), eva("ASaldo").text(), false,
+                        sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"), tes("PreVenTest.PrezziIvati").text(),
+                        sel("Articoli.ArtMag").text(), msCarScar, QString(), QString(), false, true);
+    };
+
+    msFase = QStringLiteral("Evasione dettagli solo a saldo");
+    const QString sql = PrepSqlDett(0, false).text();
+    msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset della fattura");
+    msRPreDetSaldo = rs.ApriRs(DbConn, gsNomeConn, msRPreDetSaldo, sql);
+    if (rs.RsVuoto(msRPreDetSaldo))
+        return;
+    while (!rs.FineRs(msRPreDetSaldo) && !pbEsci) {
+        msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
+        const bool perLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
+        if (perLivelli) {
+            const int32_t chiave = sel("PreVenLiv.RigLiv").toLong();
+            do {
+                msRPreLivSaldo = rs.ApriRs(DbConn, gsNomeConn, msRPreLivSaldo, PrepSqlRilettPreDettLiv(msRPreDetSaldo).text());
+                rs.ModificaRec(msRPreLivSaldo);
+                rs.ScriviCampo(msRPreLivSaldo, QStringLiteral("PreVenLiv.StatoRiga"), QStringLiteral("E"));
+                rs.AggiornaRec(msRPreLivSaldo);
+                if (ordine)
+                    impegni(QStringLiteral("PreVenLiv"), msRPreLivSaldo, true);
+                rs.ProssimoRec(msRPreDetSaldo);
+            } while (!rs.FineRs(msRPreDetSaldo) && sel("PreVenLiv.RigLiv").toLong() == chiave);
+            if (rs.FineRs(msRPreDetSaldo))
+                rs.UltimoRec(msRPreDetSaldo);
+            else
+                rs.PrecedenteRec(msRPreDetSaldo);
+        }
+        msRPreDetSaldoAgg = rs.ApriRs(DbConn, gsNomeConn, msRPreDetSaldoAgg, PrepSqlRilettPreDett(msRPreDetSaldo).text());
+        rs.ModificaRec(msRPreDetSaldoAgg);
+        rs.ScriviCampo(msRPreDetSaldoAgg, QStringLiteral("PreVenDett.StatoRiga"), QStringLiteral("E"));
+        rs.AggiornaRec(msRPreDetSaldoAgg);
+        if (!perLivelli && ordine)
+            impegni(QStringLiteral("PreVenDett"), msRPreDetSaldoAgg, false);
+        ControllaDettaglioEvaso(msRPreDetSaldoAgg, msRPreDetSaldo, Currency{});
+        rs.ProssimoRec(msRPreDetSaldo);
+    }
+}

@@ -1,0 +1,251 @@
+// The target document of a quote: an open document of the same customer and terms joined, or
+// a new header numbered and locked; then its columns, notes and declaration of intent, the
+// run journal row and the automatic charges of a new invoice.
+//
+// A new header and its lock are written in one transaction, so no header is ever left without
+// its lock. The header's columns, its journal row and its automatic charges are written in one
+// transaction that also moves the document's lock to "1": a lock still at "0" means the header
+// holds its keys only, and a recovery may remove it when it has no lines.
+#include "commitments/com_lock.h"
+#include "documents/agg_spe_ban.h"
+#include "documents/dich_intenti.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/quotes/eva_prev.h"
+#include "platform/db/dbconn.h"
+#include "platform/errors.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
+#include "startup/transazioni.h"
+
+#include <optional>
+
+namespace {
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+QString testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
+// A text column equal to the value; an empty value matches a column without value or empty,
+// since a header copies a quote's empty column as no value.
+QString ugualeTesto(const QString &colonna, const QString &valore)
+{
+    if (valore.isEmpty())
+        return QStringLiteral(" AND (") + colonna + QStringLiteral(" IS NULL OR ") + colonna + QStringLiteral(" = '')");
+    return QStringLiteral(" AND ") + colonna + QStringLiteral(" = ") + testo(valore);
+}
+
+// Runs the work in a transaction; an error rolls it back and reaches the caller.
+template <class F>
+void inTransazione(F &&lavoro)
+{
+    IniziaTrans();
+    try {
+        lavoro();
+    } catch (...) {
+        ErroriIgnorati ignora;
+        ignora([] { AnnullaTrans(); });
+        throw;
+    }
+    ConfermaTrans();
+}
+
+}  // namespace
+
+QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
+{
+    scDbRs &rs = recs();
+    const auto pre = [&](const char *c) { return rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.") + QLatin1String(c)).text(); };
+    const QString &t = msTabTes;
+    QString s = QStringLiteral("select * from ") + t + QStringLiteral(" Where (") + t + QStringLiteral(".Stato = '' or ") + t +
+                QStringLiteral(".Stato is null)");
+    const bool fatturaOBolla = uguali(osDocEvaTipo, QStringLiteral("F")) || uguali(osDocEvaTipo, QStringLiteral("B"));
+    if (!fatturaOBolla)
+        s += QStringLiteral(" AND (NumDoc =") + UtilLib.SqlVal(0.0, 5) + QStringLiteral(" or NumDoc is null)");
+    else if (!uguali(LeggiPersonal(QStringLiteral("EvasionePrev"), QStringLiteral("RaggrDataRif"), Variant(QString())).text(),
+                     QStringLiteral("N")))
+        s += QStringLiteral(" AND DataRif =") + UtilLib.SqlVal(Variant(otDataEvasione), 7);
+    s += QStringLiteral(" and Anno =") + UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" and FattDocumento =") +
+         testo(osTipoDocEva);
+    if (!pre("IndSped").isEmpty())
+        s += ugualeTesto(QStringLiteral("IndSped"), pre("IndSped"));
+    else
+        s += ugualeTesto(QStringLiteral("RagSoc"), pre("RagSoc")) +
+             ugualeTesto(QStringLiteral("IndirizzoSped"), pre("IndirizzoSped")) + QStringLiteral(" AND IndSped IS NULL");
+    for (const char *c : {"GruppoCli", "MastroCli", "ContoCli"})
+        s += ugualeTesto(QLatin1String(c), pre(c));
+    s += ugualeTesto(QStringLiteral("RagOrd"), msRagOrd) + ugualeTesto(QStringLiteral("MagazzProv"), pre("MagazzProv"));
+    s += oiSplitPay == 2 ? QStringLiteral(" AND IvaSosp='N'") : ugualeTesto(QStringLiteral("IvaSosp"), pre("IvaSosp"));
+    for (const char *c : {"Iva", "Pagamento", "PrezziIvati", "ScontoPag", "Banca", "Vettore", "Resa", "Agente1", "Agente2",
+                          "Moneta"})
+        s += ugualeTesto(QLatin1String(c), pre(c));
+    s += QStringLiteral(" AND Cambio=") + UtilLib.SqlVal(pdCambio, 5);
+    s += ugualeTesto(QStringLiteral("Lingua"), pre("Lingua"));
+    const double ritAcc = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.PercRitAcc")).toDouble();
+    if (ritAcc == 0)
+        s += QStringLiteral(" AND (PercRitAcc=") + UtilLib.SqlVal(ritAcc, 5) + QStringLiteral(" OR PercRitAcc IS NULL)");
+    else
+        s += QStringLiteral(" AND PercRitAcc=") + UtilLib.SqlVal(ritAcc, 5);
+    if (uguali(msRagOrd, QStringLiteral("C")) || uguali(osDocEvaTipo, QStringLiteral("O")))
+        s += ugualeTesto(QStringLiteral("Contratto"), pre("Contratto"));
+    for (const char *c : {"CIG", "CUP", "ScoPagSuDett"})
+        s += ugualeTesto(QLatin1String(c), pre(c));
+    const Variant dic = rs.LeggiCampoNull(msRidPreTes, QStringLiteral("PreVenTest.PdcDicIntenti"));
+    if (!dic.isNull() && !dic.text().isEmpty())
+        s += QStringLiteral(" AND PdcDicIntenti=") + testo(dic.text());
+    else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
+        s += QStringLiteral(" AND (PdcDicIntenti IS NULL OR PdcDicIntenti = '')");
+    // The lowest number, so that the document joined does not depend on the database.
+    return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" order by NumRif"));
+}
+
+int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente)
+{
+    scDbRs &rs = recs();
+    QString gestione = FamigliaPrev().gestione, varie;
+    bool nuovo = true;
+    return LockDati(QStringLiteral("0"), msTipoLockDoc, oiAnno, plNumDoc, nuovo, false, msLocTesDoc,
+                    QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
+                    rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
+                    rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
+}
+
+void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    try {
+        msFase = QStringLiteral("Evasione Preventivi: Evasione di un singolo Preventivo");
+        const QString moneta = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Moneta")).text();
+        const bool propria = uguali(rs.LeggiCampo(msRidPreTes, QStringLiteral("Monete.Cee")).text(), QStringLiteral("S")) ||
+                             moneta == gsCodLira || moneta == gsCodEuro;
+        const double cambio = propria ? rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Cambio")).toDouble()
+                                      : ogCambi.Valore(moneta, true).toDouble();
+
+        const bool cerca = uguali(msRagOrd, QStringLiteral("S")) || uguali(msRagOrd, QStringLiteral("C"));
+        const QString nessuno = QStringLiteral("select * from ") + msTabTes + QStringLiteral(" where 1=2");
+        msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes, cerca ? SqlDocumentoAperto(cambio) : nessuno);
+        const bool nuova = uguali(msRagOrd, QStringLiteral("N")) || rs.RsVuoto(msRidDocTes);
+        int32_t numDoc = nuova ? 0 : rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
+
+        for (;;) {
+            QString utente;
+            int16_t esito = EsitoLock::Preso;
+            if (nuova) {
+                msFase = QStringLiteral("Evasione Preventivi: Evasione di un singolo Preventivo: Creazione nuova testata");
+                std::optional<VbError> ultimo;
+                for (int tentativo = 0; tentativo < 10; ++tentativo) {
+                    ultimo.reset();
+                    try {
+                        msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes, nessuno);
+                        inTransazione([&] {
+                            rs.NuovoRec(msRidDocTes);
+                            rs.ScriviCampo(msRidDocTes, QStringLiteral("Anno"), oiAnno);
+                            numDoc = ProssimoNumReg(oiAnno, msTabTes, QStringLiteral("NumRif"), false);
+                            rs.ScriviCampo(msRidDocTes, QStringLiteral("NumRif"), numDoc);
+                            rs.ScriviCampo(msRidDocTes, QStringLiteral("DataRif"), UtilLib.ConvTipo(Variant(otDataEvasione), 7));
+                            rs.AggiornaRec(msRidDocTes);
+                            rs.VaiUltModif(msRidDocTes);
+                            // The header and its lock stand or fall together.
+                            esito = BloccaDocumento(numDoc, utente);
+                            if (esito != EsitoLock::Preso)
+                                throw VbError(0, QString());
+                        });
+                        break;
+                    } catch (const VbError &e) {
+                        if (esito != EsitoLock::Preso)
+                            break;
+                        ultimo = e;
+                    }
+                }
+                if (ultimo) {
+                    AggiungiErrorePre(ultimo->numero(), ultimo->descrizione());
+                    pbEsci = true;
+                    return;
+                }
+            } else {
+                esito = BloccaDocumento(numDoc, utente);
+                if (esito == EsitoLock::InUso && uguali(utente, msUtenteRun))
+                    esito = EsitoLock::Preso;
+            }
+            if (esito == EsitoLock::Preso)
+                break;
+            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), QStringLiteral("Esci")) ==
+                    2) {
+                    pbEsci = true;
+                    return;
+                }
+                continue;
+            }
+            if (esito == EsitoLock::Errore) {
+                AggiungiErrorePre(0, QStringLiteral("Doc. n.rif ") + QString::number(numDoc) + QStringLiteral(" anno ") +
+                                         QString::number(oiAnno) +
+                                         QStringLiteral(" errore nel loccaggio della testata fattura: "));
+                pbEsci = true;
+                return;
+            }
+        }
+
+        inTransazione([&] {
+            rs.ModificaRec(msRidDocTes);
+            ScriviCampiTestata(nuova, cambio);
+            ScriviNoteTestata(nuova);
+            rs.AggiornaRec(msRidDocTes);
+            ScriviGiornale(numDoc);
+            if (nuova && uguali(osDocEvaTipo, QStringLiteral("F")))
+                SpeseAutomatiche(numDoc);
+            // Header complete: its lines may follow.
+            QString utente, gestione = FamigliaPrev().gestione, varie;
+            bool avanza = false;
+            LockDati(QStringLiteral("1"), QString(), 0, 0, avanza, false, msLocTesDoc, QStringLiteral("La fattura"), utente,
+                     gestione, varie);
+        });
+        // The header row again as saved, current for the line step.
+        msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes,
+                                QStringLiteral("select * from ") + msTabTes + QStringLiteral(" where Anno = ") +
+                                    UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" and NumRif = ") + UtilLib.SqlVal(numDoc, 3));
+    } catch (const VbError &e) {
+        AggiungiErrorePre(e.numero(), e.descrizione());
+        pbEsci = true;
+    }
+}
+
+void scEvaPrev::ScriviGiornale(int32_t plNumDoc)
+{
+    scDbRs &rs = recs();
+    const QString programma = FamigliaPrev().programmaGiornale;
+    if (!rs.RsVuoto(msRidDocDaElab)) {
+        rs.CercaPrimo(msRidDocDaElab, QStringLiteral("Utente = ") + testo(msUtenteRun) + QStringLiteral(" AND Programma = ") +
+                                          testo(programma) + QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(oiAnno, 2) +
+                                          QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(plNumDoc, 3));
+        if (!rs.NonTrovato(msRidDocDaElab))
+            return;
+    }
+    rs.NuovoRec(msRidDocDaElab);
+    rs.ScriviCampo(msRidDocDaElab, QStringLiteral("Utente"), msUtenteRun);
+    rs.ScriviCampo(msRidDocDaElab, QStringLiteral("Programma"), programma);
+    rs.ScriviCampo(msRidDocDaElab, QStringLiteral("Anno"), oiAnno);
+    rs.ScriviCampo(msRidDocDaElab, QStringLiteral("NumReg"), plNumDoc);
+    rs.ScriviCampo(msRidDocDaElab, QStringLiteral("DataOraEvas"), UtilLib.ConvTipo(Variant(VbDate::now()), 7));
+    rs.ScriviCampo(msRidDocDaElab, QStringLiteral("Comando"), QStringLiteral("C"));
+    rs.AggiornaRec(msRidDocDaElab);
+}
+
+void scEvaPrev::SpeseAutomatiche(int32_t plNumDoc)
+{
+    scDbRs &rs = recs();
+    const auto doc = [&](const char *c) { return rs.LeggiCampo(msRidDocTes, QLatin1String(c)).text(); };
+    const QString conto = doc("GruppoCli") + QLatin1Char('-') + doc("MastroCli") + QLatin1Char('-') + doc("ContoCli");
+    long numero = 0;
+    QString errore;
+    AggSpeseBanc(msTabSpese, oiAnno, plNumDoc, QString(), msSegnoDoc, QString(), conto, QString(), doc("Pagamento"),
+                 QString(), doc("Moneta"), doc("Iva"), numero, errore);
+    if (numero > 0)
+        AggiungiErrorePre(numero, errore);
+    numero = 0;
+    errore.clear();
+    AggSpeseBolli(msTabSpese, oiAnno, plNumDoc, QString(), msSegnoDoc, QString(), conto, QString(), doc("Pagamento"),
+                  QString(), doc("Moneta"), QString(), numero, errore);
+    if (numero > 0)
+        AggiungiErrorePre(numero, errore);
+}

@@ -1,0 +1,188 @@
+// The quote-line steps: document lines with their reference rows, levels and provenance; the
+// recovery of a line left half done; the counter sale's movement, years and quote state; the
+// settle-only closing.
+#include <gtest/gtest.h>
+
+#include "righe_prova.h"
+
+namespace {
+
+class RighePrev : public RighePrevDb {
+protected:
+    // One call of the document-line step into the target of kind tipo; answers the errors.
+    QString evadi(const char *tipo, bool ripresa, double divPezziConf = 1)
+    {
+        scEvaPrev e;
+        prepara(e, tipo);
+        e.mdDivPezziConf = divPezziConf;
+        bool esci = false;
+        int16_t righe = 0;
+        e.EvadoPreDett(esci, righe, ripresa);
+        return e.osErrori;
+    }
+    QString corrispettivo(bool aperto = false)
+    {
+        scEvaPrev e;
+        prepara(e, "C");
+        if (aperto)
+            e.msPrevAperto = QStringLiteral("S");
+        bool esci = false;
+        e.EvadeDettCorrisp(esci, false);
+        return e.osErrori;
+    }
+    Variant campo(const QString &sql, const char *c) { return valore(sql, QLatin1String(c)); }
+};
+
+TEST_P(RighePrev, AnInvoiceGetsTheReferenceRowAfterTheHighestKeysThenEachLineWithItsProvenanceAndLevels)
+{
+    // The document already has lines: RigDet 1, 2, 5 and RigLiv 7, 3, 4.
+    for (auto [det, liv] : {std::pair{1, 7}, std::pair{2, 3}, std::pair{5, 4}})
+        inserisci("FatDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(100)}, {"RigDet", int32_t(det)},
+                              {"RigLiv", int32_t(liv)}, {"TipoRiga", "D"}});
+    const QString errori = evadi("F", false);
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+
+    const QString rif = QStringLiteral("SELECT * FROM FatDett WHERE RigDet = 6");
+    EXPECT_EQ(campo(rif, "RigLiv").toLong(), 8);
+    EXPECT_EQ(campo(rif, "NotaSopra").text(), QStringLiteral("Prev RIF. N. 1 DEL 05/03/2024"));
+    EXPECT_EQ(campo(rif, "DescPers1").text(), QStringLiteral("SSN"));
+    // Every line of an invoice carries its quote line, so that a recovery can find it.
+    const QString articolo = QStringLiteral("SELECT * FROM FatDett WHERE TipoProv = 'P' AND RigaRifProv = 1");
+    EXPECT_EQ(campo(articolo, "RigLiv").toLong(), 9);
+    EXPECT_DOUBLE_EQ(campo(articolo, "Qta").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(campo(articolo, "ValTotale").toDouble(), 50);
+    const QString livelli = QStringLiteral("SELECT * FROM FatDett WHERE TipoProv = 'P' AND RigaRifProv = 2");
+    EXPECT_DOUBLE_EQ(campo(livelli, "Qta").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(campo(livelli, "ValTotale").toDouble(), 70);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatLiv WHERE NumRif = 100 AND RigLiv = 10 AND QtaProv > 0")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE FlagStato = '0'")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE TipoRiga = 'A' AND QtaEvasa = Qta AND StatoRiga = 'E'")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenLiv WHERE QtaEvasa = Qta AND FlagStato = '0'")), 2);
+}
+
+TEST_P(RighePrev, ARecoveryWritesNoSecondReferenceRowAndOnlyTheLinesStillMarked)
+{
+    ASSERT_TRUE(evadi("B", false).isEmpty());
+    // The description line as an interruption leaves it: marked, its document line rolled back.
+    esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '4' WHERE RigLiv = 3"));
+    esegui(QStringLiteral("DELETE FROM DdtDett WHERE TipoProv = 'P' AND RigaRifProv = 3"));
+    const QString errori = evadi("B", true);
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE TipoProv IS NULL OR TipoProv = ''")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE TipoProv = 'P'")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE TipoRiga = 'A' AND QtaEvasa = Qta")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE FlagStato <> '0'")), 0);
+}
+
+TEST_P(RighePrev, ALineLeftWithItsDocumentLineFindsItInThisDocumentAndGetsItsLevelsOnce)
+{
+    ASSERT_TRUE(evadi("F", false).isEmpty());
+    // The same quote line went earlier into invoice 99, under a higher line key.
+    inserisci("FatDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(99)}, {"RigDet", int32_t(50)}, {"RigLiv", int32_t(50)},
+                          {"TipoRiga", "A"}, {"TipoProv", "P"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", int32_t(1)},
+                          {"RigaRifProv", int32_t(2)}});
+    // The line with levels as an interruption after its document line leaves it.
+    esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = 'B', QtaEvasa = 0, StatoRiga = NULL WHERE RigLiv = 2"));
+    esegui(QStringLiteral("UPDATE PreVenLiv SET FlagStato = '4', QtaEvasa = 0, StatoRiga = NULL"));
+    esegui(QStringLiteral("DELETE FROM FatLiv"));
+    esegui(QStringLiteral("UPDATE FatDett SET Qta = 0, ValTotale = 0, ValEuro = 0 WHERE NumRif = 100 AND RigaRifProv = 2"));
+    const QString errori = evadi("F", true);
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatLiv WHERE NumRif = 100")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatLiv WHERE NumRif = 99")), 0);
+    EXPECT_DOUBLE_EQ(campo(QStringLiteral("SELECT * FROM FatDett WHERE NumRif = 100 AND RigaRifProv = 2"), "Qta").toDouble(), 7);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatDett WHERE NumRif = 100 AND TipoProv = 'P'")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE RigLiv = 2 AND QtaEvasa = 7 AND FlagStato = '0'")), 1);
+}
+
+TEST_P(RighePrev, AStepWithoutTheRunsSettingsStillCountsPacks)
+{
+    esegui(QStringLiteral("UPDATE Articoli SET PezziPerConf = 5 WHERE Articolo = 'A1'"));
+    esegui(QStringLiteral("UPDATE PreVenDett SET Colli = 2 WHERE RigLiv = 1"));
+    // The divisor as an engine set up by a recovery step, not by the full run, holds it.
+    const QString errori = evadi("B", false, 0);
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(campo(QStringLiteral("SELECT * FROM DdtDett WHERE RigaRifProv = 1"), "Colli").toLong(), 2);
+}
+
+TEST_P(RighePrev, ALevelFulfilledInPartGoesIntoTheDocumentWithTheValueOfThePartOnly)
+{
+    esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 1, StatoRiga = 'P' WHERE Livello1 = 'S'"));
+    esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 1, StatoRiga = 'P' WHERE RigLiv = 2"));
+    ASSERT_TRUE(evadi("B", false).isEmpty());
+    const QString s = QStringLiteral("SELECT * FROM DdtLiv WHERE Livello1 = 'S'");
+    EXPECT_DOUBLE_EQ(campo(s, "Qta").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(campo(s, "ValTotale").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(campo(s, "ValEuro").toDouble(), 20);
+    const QString riga = QStringLiteral("SELECT * FROM DdtDett WHERE RigaRifProv = 2");
+    EXPECT_DOUBLE_EQ(campo(riga, "Qta").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(campo(riga, "ValTotale").toDouble(), 60);
+}
+
+TEST_P(RighePrev, ACounterSaleStagesOnlyStockLinesAndALineWithoutOneLeavesTheOthersTotalsAlone)
+{
+    esegui(QStringLiteral("UPDATE Articoli SET ArtMag = 'N' WHERE Articolo = 'A2'"));
+    const QString errori = corrispettivo();
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    const QString riga = QStringLiteral("SELECT * FROM MovMagDett WHERE RigaRifProv = 1");
+    EXPECT_DOUBLE_EQ(campo(riga, "Qta").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(campo(riga, "ValTotale").toDouble(), 50);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagLiv")), 0);
+    // The quote side of the line without a movement line is done all the same.
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenLiv WHERE QtaEvasa = Qta AND FlagStato = '0'")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT * FROM PreVenTest"), "Stato").text(), QStringLiteral("E"));
+}
+
+TEST_P(RighePrev, ACounterSaleWithNothingToTakeLeavesNoMovementNorLock)
+{
+    esegui(QStringLiteral("UPDATE PreVenDett SET StatoRiga = 'E'"));
+    const QString errori = corrispettivo();
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+}
+
+TEST_P(RighePrev, ACounterSaleDatedInTheNextYearKeepsTheMovementsYearForLinesLevelsAndPosting)
+{
+    scEvaPrev e;
+    prepara(e, "C");
+    e.otDataEvasione = VbDate::fromYmd(2025, 1, 10);
+    bool esci = false;
+    e.EvadeDettCorrisp(esci, false);
+    ASSERT_FALSE(esci) << e.osErrori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes WHERE Anno = 2025")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett WHERE Anno = 2025")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagLiv WHERE Anno = 2025")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDettApp")) + conta(QStringLiteral("SELECT * FROM MovMagLivApp")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+}
+
+TEST_P(RighePrev, AnOpenEndedQuoteKeepsItsStateAfterACounterSale)
+{
+    esegui(QStringLiteral("UPDATE PreVenTest SET PrevAperto = 'S'"));
+    const QString errori = corrispettivo(true);
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_TRUE(campo(QStringLiteral("SELECT * FROM PreVenTest"), "Stato").text().isEmpty());
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE QtaEvasa = 0 AND FlagStato = '0'")), 3);
+}
+
+TEST_P(RighePrev, ASettleOnlyClosingMarksLinesAndLevelsFulfilledAndCommitsNothing)
+{
+    scEvaPrev e;
+    prepara(e, "O");
+    bool esci = false;
+    e.EvadeDettSoloASaldo(esci);
+    EXPECT_FALSE(esci);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE StatoRiga = 'E' AND QtaEvasa = 0")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenLiv WHERE StatoRiga = 'E' AND QtaEvasa = 0")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaImpCli <> 0")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDett")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motori, RighePrev, ::testing::Values(Motore::Sqlite, Motore::Postgres),
+                         [](const auto &i) { return std::string(nomeMotore(i.param)); });
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The whole run: a run stopped after its document header is listed by the quote recovery
+// window as a run to resume and is resumed to the end; a run refuses while the user has an
+// interrupted one; a stop gives back only the run's own locks; a new header whose lock is
+// refused leaves nothing behind.
+#include "prev_prova.h"
+#include "recovery/elenco_lock.h"
+#include "recovery/ripristino_lock.h"
+
+namespace {
+
+using RunPrev = PrevDb;
+
+// The list row of the quote recovery window for quote `num`, as the dispatch reads it.
+Passo passoDellElenco(int32_t num, CelleRiga *celle)
+{
+    const ConfigRipristino &c = configRipristino(Famiglia::Preventivi);
+    scDbRs rs;
+    QString k;
+    for (const RigaElenco &r : LeggiElencoLock(c, rs, k)) {
+        if (r.numero != num)
+            continue;
+        *celle = CelleElenco(c, r);
+        RipristinoLock lock(Famiglia::Preventivi);
+        lock.ImpostaRiga(*celle);
+        lock.msGestione = lock.cella(ColonneElenco::Gestione);
+        lock.msStato = lock.cella(c.colStato);
+        lock.msStatoMov = lock.cella(ColonneElenco::StatoMov);
+        lock.msTipoLock = lock.cella(ColonneElenco::Tipo);
+        lock.msUtenteLock = lock.cella(ColonneElenco::Utente);
+        return lock.ScegliPasso();
+    }
+    return Passo::Nessuno;
+}
+
+TEST_P(RunPrev, AnInterruptedRunIsListedByTheQuoteWindowAndResumedNotSettled)
+{
+    codiceSpesa("K2", {{"TipoEvasione", int16_t(2)}});
+    struct Caso {
+        TipoProva tipo;
+        bool manuale;
+    };
+    for (const Caso &c : {Caso{kTipi[0], false}, Caso{kTipi[1], false}, Caso{kTipi[2], false}, Caso{kTipi[1], true}}) {
+        const TipoProva &t = c.tipo;
+        SCOPED_TRACE(std::string(t.tipoDoc) + (c.manuale ? " manual" : " automatic"));
+        for (const char *tab : {"PreVenTest", "PreVenDett", "PreVenSpese", "PreVenEvaTest", "PreVenEvaSpese", "LockGest",
+                                "DocDaElab", "AppoggioTemp", "DdtTest", "DdtDett", "DdtSpese"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(tab));
+        preventivo(1, {{"Banca", "B1"}});
+        // A line whose packs cannot be counted (packs on a line of no quantity, an article
+        // without pieces per pack) stops the line step.
+        rigaPrev(1, 1, {{"Qta", 0.0}, {"Colli", int16_t(1)}});
+        spesaPrev(1, 1, "K2", 6.0);
+        sceltaSpesa("mario", 1, 1);
+        inserisci("PreVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+        esegui(QStringLiteral("DELETE FROM PreVenEvaDett"));
+        esegui(QStringLiteral("INSERT INTO PreVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, QtaDaEva) "
+                              "VALUES ('mario', 2024, 1, 1, '', '', 5)"));
+
+        // The run stops in the line step, after the header.
+        scEvaPrev e;
+        configura(e, t.tipoDoc);
+        e.obEvasManule = c.manuale;
+        e.LanciaEvasionePrev();
+        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+        const QString tes = QStringLiteral("SELECT * FROM %1Test WHERE Anno = 2024").arg(QLatin1String(t.famiglia));
+        ASSERT_EQ(conta(tes), 1);
+        const int32_t doc = valore(tes, QStringLiteral("NumRif")).toLong();
+        EXPECT_EQ(valore(tes, QStringLiteral("FattDocumento")).text(), QLatin1String(t.tipoDoc));
+        EXPECT_EQ(valore(tes, QStringLiteral("ContoCli")).text(), QStringLiteral("0001"));
+        EXPECT_EQ(valore(tes, QStringLiteral("Banca")).text(), QStringLiteral("B1"));
+        EXPECT_EQ(valore(tes, QStringLiteral("Provenienza")).text(), *t.tipoLock == 'O' ? QStringLiteral("P") : QString());
+        // The header is complete: its lock says so, under the quote's lock, which every kind of
+        // run takes.
+        const QString lockDoc = QStringLiteral("SELECT * FROM LockGest WHERE Tipo = '%1'").arg(QLatin1String(t.tipoLock));
+        EXPECT_EQ(valore(lockDoc, QStringLiteral("Stato")).text(), QStringLiteral("1"));
+        EXPECT_EQ(valore(lockDoc, QStringLiteral("PadreTipo")).text(), QStringLiteral("P"));
+        EXPECT_EQ(valore(lockDoc, QStringLiteral("PadreNumReg")).toLong(), 1);
+        EXPECT_TRUE(esisteLock("P", 1));
+        // The journal under the identity the recovery reads; the parameters kept.
+        EXPECT_EQ(valore(QStringLiteral("SELECT * FROM DocDaElab"), QStringLiteral("Programma")).text(),
+                  configRipristino(Famiglia::Preventivi).programmaDocDaElab);
+        EXPECT_EQ(righeAppoggioPrev("mario"), 28);
+
+        CelleRiga celle;
+        EXPECT_EQ(passoDellElenco(1, &celle), Passo::EvaDocLock);
+        EXPECT_EQ(celle.value(ColonneElenco::StatoMov), QStringLiteral("1"));
+        EXPECT_EQ(celle.value(ColonneElenco::TipoMov), QLatin1String(t.tipoLock));
+
+        // What the line step writes, then the rest of the recovery.
+        riga(t.famiglia, doc, 1, "22", 10, 12.5, 125);
+        esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 10, StatoRiga = 'E'"));
+        const auto atteso = calcola(t.famiglia, doc, nullptr, *t.tipoLock == 'F' ? Variant::missing() : Variant("N"));
+        scEvaPrev r;
+        EXPECT_FALSE(recuperaPrev(r, "mario", 1, doc, 1));
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Spese WHERE Spesa = 'K2'").arg(QLatin1String(t.famiglia))), 1);
+        EXPECT_GT(valore(tes, QStringLiteral("TotDocum")).toCurrency(), atteso->odTotFattura) << "the charge counted";
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+        EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+        messaggi.azzera();
+    }
+}
+
+TEST_P(RunPrev, ARunRefusesBeforeTouchingTheParametersOfAnInterruptedOne)
+{
+    preventivo(1);
+    avviaPrev("mario", "BV");
+    const QString tipo = QStringLiteral("SELECT * FROM AppoggioTemp WHERE IdCampo = 'osTipoDocEva'");
+    for (int caso = 0; caso < 2; ++caso) {
+        SCOPED_TRACE(caso == 0 ? "a journal row of another year" : "a quote lock of the run");
+        if (caso == 0)
+            inserisci("DocDaElab", {{"Utente", "mario"}, {"Programma", "EvaPreEvPr"}, {"Anno", int16_t(2023)},
+                                    {"NumReg", int32_t(4)}});
+        else
+            lockPrev(7, "mario");
+        messaggi.rispondi({2, 2});  // "Esci" to any lock question a regression would ask
+        scEvaPrev e;
+        configura(e, "FV");
+        e.LanciaEvasionePrev();
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
+        EXPECT_EQ(valore(tipo, QStringLiteral("Valorestringa")).text(), QStringLiteral("BV"));
+        EXPECT_EQ(righeAppoggioPrev("mario"), 28);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatTest")), 0);
+        esegui(QStringLiteral("DELETE FROM DocDaElab"));
+        messaggi.azzera();
+    }
+}
+
+TEST_P(RunPrev, AStopGivesBackOnlyTheLocksTheRunTook)
+{
+    for (int n : {1, 2, 3}) {
+        preventivo(n);
+        inserisci("PreVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(n)}, {"Selez", "S"}});
+    }
+    lockPrev(2, "mario", "P");  // mario is editing quote 2 elsewhere
+    messaggi.rispondi({2});     // "Esci"
+    scEvaPrev e;
+    configura(e, "BV");
+    e.obEvasManule = true;
+    e.LanciaEvasionePrev();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Preventivi n.rif 2 anno 2024 in uso da mario")));
+    EXPECT_FALSE(esisteLock("P", 1)) << "taken by the run, given back";
+    EXPECT_TRUE(esisteLock("P", 2)) << "the editing lock is not the run's";
+    EXPECT_FALSE(esisteLock("P", 3));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+
+    // A quote already fulfilled stops the run; every lock the run took is given back.
+    esegui(QStringLiteral("DELETE FROM LockGest"));
+    esegui(QStringLiteral("DELETE FROM AppoggioTemp"));
+    esegui(QStringLiteral("UPDATE PreVenTest SET Stato = 'E' WHERE NumRif = 2"));
+    scEvaPrev a;
+    configura(a, "BV");
+    a.obEvasManule = true;
+    a.LanciaEvasionePrev();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Prev. n.rif 2 anno 2024 Già evaso. ")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+}
+
+TEST_P(RunPrev, ANewHeaderWhoseLockIsRefusedLeavesNoHeader)
+{
+    preventivo(1);
+    lock("D", 1, "luigi", {{"Gestione", "O"}});  // luigi holds delivery note 1
+    messaggi.rispondi({1, 2});                   // "Riprova", then "Esci"
+    scEvaPrev e;
+    configura(e, "BV");
+    e.LanciaEvasionePrev();
+    EXPECT_EQ(messaggi.testi().filter(QStringLiteral("Doc. in uso da luigi")).size(), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+    EXPECT_TRUE(esisteLock("D", 1));
+}
+
+ORV_SU_OGNI_MOTORE(RunPrev);
+
+}  // namespace
