@@ -131,13 +131,13 @@ void scCreaAcq::LanciaCreaz()
                               " And PreVenTest.NumRif = PreVenDett.NumRif)"
                               " LEFT JOIN TabIva"
                               " ON TabIva.Iva = PreVenDett.Iva");
-        // Only the run's user's picks: another user's selection of the same quote must neither
-        // give quantities nor double the rows.
+        // Only the run's user's picks, by the line key the selection is kept under: another
+        // user's selection of the same quote must neither give quantities nor double the rows.
         if (obEvasManule)
             sql += QStringLiteral(" )LEFT JOIN PreVenEvaDett"
                                   " ON PreVenEvaDett.Anno = PreVenDett.Anno"
                                   " And PreVenEvaDett.NumRif = PreVenDett.NumRif"
-                                  " And PreVenEvaDett.RigDet = PreVenDett.RigDet"
+                                  " And PreVenEvaDett.RigLiv = PreVenDett.RigLiv"
                                   " And PreVenEvaDett.Utente = ") +
                    UtilLib.SqlVal(utente(), 8);
         sql += QStringLiteral(" Where PreVenDett.Anno = ") + UtilLib.SqlVal(oiAnnoPrev, 2) +

@@ -301,10 +301,13 @@ void scCreaAcq::CercaUltRigDetLiv()
 {
     msFase = QStringLiteral("Ricerca ultimo RigDet e RigLiv");
     scDbRs &r = recs();
-    const QString base = QStringLiteral("Select top 1 * from ") + msTabDett + QStringLiteral(" where anno = ") +
+    const QString base = QStringLiteral("Select * from ") + msTabDett + QStringLiteral(" where anno = ") +
                          UtilLib.SqlVal(miAnnoTesAcq, 2) + QStringLiteral(" AND NumRif = ") +
                          UtilLib.SqlVal(mlNumRifAcq, 3);
-    msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, base + QStringLiteral(" order by RigDet DESC"), Variant(false),
+    const auto primaRiga = [&](const char *ordine) {
+        return DbConn.SqlPrimaRiga(gsNomeConn, base + QLatin1String(ordine));
+    };
+    msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, primaRiga(" order by RigDet DESC"), Variant(false),
                          Variant(int32_t(TipoRs::SolaLettura)));
     if (r.RsVuoto(msRUltRig)) {
         mlRigDet = 0;
@@ -312,8 +315,8 @@ void scCreaAcq::CercaUltRigDetLiv()
     } else {
         mlRigDet = r.LeggiCampo(msRUltRig, QStringLiteral("RigDet")).toLong();
         r.ChiudiRs(msRUltRig);
-        msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, base + QStringLiteral(" order by RigLiv DESC"),
-                             Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, primaRiga(" order by RigLiv DESC"), Variant(false),
+                             Variant(int32_t(TipoRs::SolaLettura)));
         mlRigLiv = r.LeggiCampo(msRUltRig, QStringLiteral("RigLiv")).toLong();
     }
     r.ChiudiRs(msRUltRig);

@@ -42,6 +42,7 @@ double scCreaAcq::CercaListinoDettAcq(const QString &psQualeImporto, const QStri
         return !rs.RsVuoto(chiave);
     };
     const auto campo = [&](const char *c) { return rs.LeggiCampo(chiave, QLatin1String(c)); };
+    const auto primaRiga = [](const QString &sql) { return DbConn.SqlPrimaRiga(gsNomeConn, sql); };
     try {
         const QString livelli =
             pvFlagLivLis.isMissing()
@@ -91,22 +92,23 @@ double scCreaAcq::CercaListinoDettAcq(const QString &psQualeImporto, const QStri
             } else if (!psListino.trimmed().isEmpty()) {
                 const QString lista = UtilLib.SqlVal(psListino, 8);
                 const QString data = UtilLib.SqlVal(psDataReg, 7);
-                if (apri(QStringLiteral("Select top 1 * from ArtLisPromozioni Where Articolo = ") + articolo +
-                         QStringLiteral(" AND Listino = ") + lista + livelli +
-                         QStringLiteral(" AND DataInizioProm <= ") + data + QStringLiteral(" AND DataFineProm >= ") +
-                         data + QStringLiteral(" ORDER BY DataInizioProm Desc"))) {
+                if (apri(primaRiga(QStringLiteral("Select * from ArtLisPromozioni Where Articolo = ") + articolo +
+                                   QStringLiteral(" AND Listino = ") + lista + livelli +
+                                   QStringLiteral(" AND DataInizioProm <= ") + data +
+                                   QStringLiteral(" AND DataFineProm >= ") + data +
+                                   QStringLiteral(" ORDER BY DataInizioProm Desc")))) {
                     prezzo = maschera(UtilLib.ValDbl(uguali(psMoneta, gsCodLira) ? campo("PrezzoLireProm")
                                                                                   : campo("PrezzoProm")));
                     MsgPromo(rs, chiave);
                     modSconto = uguali(campo("ScontoClie").text(), QStringLiteral("S")) ? QStringLiteral("Q")
                                                                                          : QStringLiteral("P");
                     sconto.clear();
-                } else if (apri(QStringLiteral("Select top 1 ArtListini.*, Listini.ScoSomSost, Listini.Sconto from "
-                                               "ArtListini LEFT JOIN Listini ON ArtListini.Listino = Listini.Listino"
-                                               " Where Articolo = ") +
-                                articolo + QStringLiteral(" AND ArtListini.Listino = ") + lista + livelli +
-                                QStringLiteral(" AND DataInizio <= ") + data +
-                                QStringLiteral(" ORDER BY DataInizio Desc"))) {
+                } else if (apri(primaRiga(QStringLiteral("Select ArtListini.*, Listini.ScoSomSost, Listini.Sconto from "
+                                                         "ArtListini LEFT JOIN Listini ON ArtListini.Listino = "
+                                                         "Listini.Listino Where Articolo = ") +
+                                          articolo + QStringLiteral(" AND ArtListini.Listino = ") + lista + livelli +
+                                          QStringLiteral(" AND DataInizio <= ") + data +
+                                          QStringLiteral(" ORDER BY DataInizio Desc")))) {
                     prezzo = maschera(UtilLib.ValDbl(uguali(psMoneta, gsCodLira) ? campo("ArtListini.PrezzoLire")
                                                                                   : campo("ArtListini.Prezzo")));
                     const QString somSost = campo("ArtListini.ScoSomSost").text();

@@ -67,7 +67,11 @@ void scCreaAcq::CercaCreaTestAcq()
             msMoneta = gsMonetaDitta;
             msPrezziIvati = QStringLiteral("N");
         }
-        const QString scontoPag = pre("Pagamenti.Sconto").isEmpty() ? QStringLiteral("N") : QStringLiteral("S");
+        // The payment terms' discount is a number here: 0 is no discount.
+        const Variant scontoTermini = r.LeggiCampo(msRPreDet, QStringLiteral("Pagamenti.Sconto"));
+        const QString scontoPag = UtilLib.ValVuoto(scontoTermini) || UtilLib.ValDbl(scontoTermini) == 0
+                                      ? QStringLiteral("N")
+                                      : QStringLiteral("S");
         // The carrier a new header stores: the search must compare the same one, or an order
         // written for a supplier with a carrier of its own would never be found again.
         QString vettore = pre("PianoConti.Vettore");
