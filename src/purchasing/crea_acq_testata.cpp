@@ -379,7 +379,18 @@ void scCreaAcq::chiudiAcqRimasti()
         msRAcqTes = r.ApriRs(DbConn, gsNomeConn, msRAcqTes,
                              QStringLiteral("Select * from ") + msTabTesta + QStringLiteral(" Where Anno = ") +
                                  UtilLib.SqlVal(anno, 2) + QStringLiteral(" And NumRif = ") + UtilLib.SqlVal(num, 3));
-        if (r.RsVuoto(msRAcqTes)) {
+        // An order that got no line before the stop has no totals to write: its lock is let go and
+        // the resumed run finds the order again for the lines it still has to buy.
+        const QString k = r.ApriRs(DbConn, gsNomeConn, QString(),
+                                   DbConn.SqlPrimaRiga(gsNomeConn, QStringLiteral("Select RigLiv from ") + msTabDett +
+                                                                       QStringLiteral(" Where Anno = ") +
+                                                                       UtilLib.SqlVal(anno, 2) +
+                                                                       QStringLiteral(" And NumRif = ") +
+                                                                       UtilLib.SqlVal(num, 3)),
+                                   Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        const bool senzaRighe = r.RsVuoto(k);
+        r.ChiudiRs(k);
+        if (r.RsVuoto(msRAcqTes) || senzaRighe) {
             r.ChiudiRs(msRAcqTes);
             SbloccaDatiCerto(msLocTesAcq, msTipoLockAcq, anno, num);
             continue;

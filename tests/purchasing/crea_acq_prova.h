@@ -34,6 +34,11 @@ protected:
                                   "VARCHAR(20) NOT NULL, Livello2 VARCHAR(20) NOT NULL, QtaDaEva DOUBLE PRECISION, "
                                   "ASaldo VARCHAR(1), Selez VARCHAR(1), PRIMARY KEY (Utente, Anno, NumRif, RigLiv, "
                                   "Livello1, Livello2))"));
+        riempi();
+    }
+    // The purchase masters and quote 2024/1 without lines, on the connection `nome`.
+    void riempi()
+    {
         inserisci("MagCausali", {{"MagCausale", "CA"}, {"CarScar", "C"}, {"QualeImporto", "L"}});
         inserisci("FattDocumenti", {{"FattDocumento", "OA"}, {"Tipo", "A"}, {"MagCausale", "CA"},
                                     {"MagProposto", "M1"}, {"PrezzoDDT", "P"}});
@@ -53,6 +58,14 @@ protected:
         prezzo("B1", 2.5, "LB");
         inserisci("PreVenTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"FattDocumento", "PV"},
                                  {"MagazzProv", "M1"}, {"Moneta", "Euro"}});
+    }
+    // The masters of the footer that a purchase order needs, for a database filled outside SetUp.
+    void mastriPiede()
+    {
+        inserisci("Monete", {{"Moneta", "Euro"}, {"NumDec", int16_t(2)}});
+        iva("22", 22, "", "S");
+        inserisci("PagTipi", {{"PagTipo", "RD"}, {"TipoEffetto", "0"}, {"AddBolli", "N"}});
+        inserisci("Pagamenti", {{"Pagamento", "RD"}, {"PagTipo", "RD"}, {"NumScad", int16_t(1)}});
     }
     void TearDown() override
     {
