@@ -9,11 +9,13 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/db/dbconn.h"
+#include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/transazioni.h"
 
 namespace {
 
@@ -89,8 +91,8 @@ void scEvaOrdAcq::RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t
     QString utente, gestione, varie;
     bool nuovo = true;
     if (plNumRegMov != 0)
-        LockDati(QStringLiteral("0"), QStringLiteral("M"), piAnnoRegMov, plNumRegMov, nuovo, false, msLockMov,
-                 QStringLiteral("Movimenti di magazzino"), utente, gestione, varie, true);
+        mbLockMov = LockDati(QStringLiteral("0"), QStringLiteral("M"), piAnnoRegMov, plNumRegMov, nuovo, false, msLockMov,
+                             QStringLiteral("Movimenti di magazzino"), utente, gestione, varie, true) == EsitoLock::Preso;
     mlNumRegMov = plNumRegMov;
     // The staged rows and the posting belong to the header: its year is the movement lock's.
     miAnnoMov = piAnnoRegMov;
@@ -108,8 +110,10 @@ void scEvaOrdAcq::LeggiValTestOrd(bool &pbEsci)
                                    QStringLiteral("Il Doc"), utente, gestione, varie, true);
     if (esito == EsitoLock::Assente)
         return;
-    if (esito == EsitoLock::Preso && uguali(utente, msUtenteRun))
+    if (esito == EsitoLock::Preso && uguali(utente, msUtenteRun)) {
+        mbLockTes = true;
         return;
+    }
     obErrore = true;
     AggiungiErroreAcq(0, QStringLiteral("Errore nella riapertura del recordset di lock, Movimento n.rif ") +
                              QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
@@ -125,19 +129,43 @@ void scEvaOrdAcq::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
 {
     msFase = QStringLiteral("Dopo Evasione dettagli");
     scDbRs &rs = recs();
-    const Variant anno = tes(QStringLiteral("OrdAcqTes.Anno"));
-    const Variant num = tes(QStringLiteral("OrdAcqTes.NumRif"));
-    // A recovery whose lines were all done before the interruption still owes the order its state.
-    const bool righe = piRigheCreate > 0 || (mbRipri && OrdineConRigheEvase(rs, FamigliaOrdAcq(), anno, num));
-    if (msOrdAperto == QLatin1String("N") && (righe || obSoloASaldo)) {
-        const QString stato = obEvasManule && OrdineConRigheAperte(rs, FamigliaOrdAcq(), anno, num) ? QStringLiteral("P")
-                                                                                                    : QStringLiteral("E");
-        rs.ModificaRec(msRsTes);
-        rs.ScriviCampo(msRsTes, QStringLiteral("OrdAcqTes.Stato"), stato);
-        rs.AggiornaRec(msRsTes);
+    const bool stato = msOrdAperto == QLatin1String("N") && (piRigheCreate > 0 || obSoloASaldo);
+    const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
+    const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
+    // The order's state and the end of its receipt (the movement's lock and the order's) are
+    // one step: a recovery finds the order either still locked or finished.
+    IniziaTrans();
+    try {
+        if (stato) {
+            const QString nuovo = obEvasManule && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))
+                                      ? QStringLiteral("P")
+                                      : QStringLiteral("E");
+            rs.ModificaRec(msRsTes);
+            rs.ScriviCampo(msRsTes, QStringLiteral("OrdAcqTes.Stato"), nuovo);
+            rs.AggiornaRec(msRsTes);
+        }
+        if (!pbEsci) {
+            if (mbLockMov)
+                SbloccaDatiCerto(msLockMov, QStringLiteral("M"), miAnnoMov, mlNumRegMov);
+            if (mbLockTes)
+                SbloccaDatiCerto(msLockTes, QStringLiteral("A"), anno, num);
+        }
+        ConfermaTrans();
+    } catch (...) {
+        ErroriIgnorati err;
+        err([] { AnnullaTrans(); });
+        throw;
     }
-    if (!pbEsci && !msLockTes.isEmpty())
-        SbloccaDati(msLockTes, true);
+    if (!pbEsci) {
+        mbLockMov = mbLockTes = false;
+        if (goRsLock) {
+            for (QString *k : {&msLockMov, &msLockTes})
+                if (!k->isEmpty())
+                    goRsLock->ChiudiRs(*k);
+        }
+        msLockMov.clear();
+        msLockTes.clear();
+    }
     if (!msRsMovTes.isEmpty())
         rs.ChiudiRs(msRsMovTes);
     msRsMovTes.clear();

@@ -120,14 +120,16 @@ private:
     // rounded to the order currency and converted (table: "OrdAcqDett" or "OrdAcqLiv").
     Valori valoriRicevuti(const QString &tabella, double pdQtaRic);
     // Lock pass and unlock pass of the full run.
-    bool bloccaTestate(const QString &psUtente, QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi);
-    void sbloccaTestate(const QString &psUtente, QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi);
+    bool bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi);
+    void sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi);
     // Line step pieces.
     void stageDettaglio(int32_t &plRigReg, double pdQtaRic);
     void aggiornaRigaOrdine(double pdQtaCont);
     void evadoLivelli(bool pbRipri, bool pbMagazzino);
     void fineLinea(bool pbMagazzino);
     int32_t ultimoRigReg();
+    // The movement's posted rows.
+    long long righeMovimento();
     // " WHERE" and the key of the current order's line plRigLiv (columns unqualified).
     QString sqlRigaOrdine(int32_t plRigLiv);
     // Settle-only: releases the still ordered remainder of the selection row's line or level.
@@ -142,6 +144,8 @@ private:
     QString msRsLivAperti, msRsSaldo, msRsSaldoLiv, msRsSaldoDett, msRsArtFor;
     // Lock keys in goRsLock.
     QString msLockMov, msLockTes;
+    // Whether the rows under those keys are this run's locks, to be released with the order.
+    bool mbLockMov = false, mbLockTes = false;
     QString msGesTaglie = QStringLiteral("N");
     int32_t mlNumRegMov = 0;
     int16_t miAnnoMov = 0;

@@ -74,9 +74,9 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
 
         QString lockRun;
         QList<QPair<int16_t, int32_t>> presi;
-        bool esci = !bloccaTestate(msUtenteRun, lockRun, presi);
+        bool esci = !bloccaTestate(lockRun, presi);
         if (esci) {
-            sbloccaTestate(msUtenteRun, lockRun, presi);
+            sbloccaTestate(lockRun, presi);
             esci = false;
         } else {
             mgInElab.ImpostaTesto(QStringLiteral("Elaborazione Acquisti"));
@@ -95,7 +95,7 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
     pulizia();
 }
 
-bool scEvaOrdAcq::bloccaTestate(const QString &, QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi)
+bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi)
 {
     scDbRs &rs = recs();
     for (; !rs.FineRs(msRsTes); rs.ProssimoRec(msRsTes)) {
@@ -159,7 +159,7 @@ bool scEvaOrdAcq::bloccaTestate(const QString &, QString &psLockRun, QList<QPair
     return true;
 }
 
-void scEvaOrdAcq::sbloccaTestate(const QString &psUtente, QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi)
+void scEvaOrdAcq::sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi)
 {
     msFase = QStringLiteral("Evasione Acquisti: Sblocco testate Acquisti dopo un errore in Lock");
     // Only the locks this run took: a manual run took none, and the lock of an order found
@@ -170,7 +170,7 @@ void scEvaOrdAcq::sbloccaTestate(const QString &psUtente, QString &psLockRun, co
         const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("A"), anno, num, nuovo, false, psLockRun,
                                        QStringLiteral("Il Acq"), utente, gestione, varie, true);
         if (esito == EsitoLock::Assente) {
-        } else if (esito != EsitoLock::Preso || !uguali(utente, psUtente)) {
+        } else if (esito != EsitoLock::Preso || !uguali(utente, msUtenteRun)) {
             obErrore = true;
             AggiungiErroreAcq(0, QStringLiteral("Errore nella riapertura del recordset di lock, Acquisto n.rif ") +
                                      QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +

@@ -43,6 +43,7 @@ void scEvaOrdAcq::EvadiAcqTesMov(bool &pbEsci)
             osCauCarMer, conto, tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(), gruppo, mastro, contoFor,
             tes(QStringLiteral("OrdAcqTes.Listino")).text(), moneta, QStringLiteral("A"), osFattDocAcq, cambio,
             osDocEvaPre, 0, msLockMov, ovDocEvaDat, osDocEvaNum, osSpeseCostoUltimo);
+        mbLockMov = creata;
         if (!creata) {
             obErrore = true;
             AggiungiErroreAcq(0, QStringLiteral("Testata del movimento di magazzino non creata"));
@@ -67,6 +68,7 @@ void scEvaOrdAcq::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString 
         SbloccaDatiCerto(psLocMov, QStringLiteral("M"), miAnnoMov, mlNumRegMov);
         ConfermaTrans();
         aperta = false;
+        mbLockMov = false;
         if (goRsLock && !psLocMov.isEmpty())
             goRsLock->ChiudiRs(psLocMov);
         psLocMov.clear();

@@ -59,6 +59,18 @@ int32_t scEvaOrdAcq::ultimoRigReg()
     return ultimo;
 }
 
+long long scEvaOrdAcq::righeMovimento()
+{
+    const QString k = recs().ApriRs(DbConn, gsNomeConn, QString(),
+                                    QStringLiteral("SELECT COUNT(*) AS Righe FROM MovMagDett WHERE Anno = ") +
+                                        UtilLib.SqlVal(miAnnoMov, 2) + QStringLiteral(" AND NumReg = ") +
+                                        UtilLib.SqlVal(mlNumRegMov, 3),
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const long long n = (long long)UtilLib.ValDbl(recs().LeggiCampo(k, QStringLiteral("Righe")));
+    recs().ChiudiRs(k);
+    return n;
+}
+
 scEvaOrdAcq::Valori scEvaOrdAcq::valoriRicevuti(const QString &tabella, double pdQtaRic)
 {
     const auto c = [&](const char *campo) { return dett(tabella + QLatin1Char('.') + QLatin1String(campo)); };
@@ -230,7 +242,10 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                            QStringLiteral(" Numero: ") + QString::number(mlNumRegMov),
                        QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
                        Variant::missing(), 1, Variant::missing(), false);
-            SbloccaDatiCerto(msLockMov, QStringLiteral("M"), miAnnoMov, mlNumRegMov);
+            // The lock goes with the order's state (PostEvasioneDett). A recovery counts the
+            // rows the interrupted pass staged too: the order owes its state to them.
+            if (pbRipri)
+                piRigheCreate = int16_t(std::max<long long>(piRigheCreate, righeMovimento()));
         } else {
             // A recovery step never opened the header: it is found by its key.
             if (msRsMovTes.isEmpty() || !rs.Aperto(msRsMovTes))
@@ -238,9 +253,10 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                                        QStringLiteral("select * from MovMagTes where anno = ") +
                                            UtilLib.SqlVal(miAnnoMov, 2) + QStringLiteral(" and NumReg = ") +
                                            UtilLib.SqlVal(mlNumRegMov, 3));
-            if (rs.RsVuoto(msRsMovTes))
+            if (rs.RsVuoto(msRsMovTes)) {
                 SbloccaDatiCerto(msLockMov, QStringLiteral("M"), miAnnoMov, mlNumRegMov);
-            else
+                mbLockMov = false;
+            } else
                 CancellaTestMovMag(rs, msRsMovTes, msLockMov, msRsTes, false, QStringLiteral("NumMovim"),
                                    QStringLiteral("AnnoMovim"));
         }

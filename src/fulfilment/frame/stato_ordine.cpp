@@ -37,12 +37,3 @@ bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Var
                                QStringLiteral(".StatoRiga<>") + testo("E") + QStringLiteral(" OR ") + d +
                                QStringLiteral(".StatoRiga is NULL)"));
 }
-
-bool OrdineConRigheEvase(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif)
-{
-    const QString &d = famiglia.tabDett;
-    return esisteRiga(prs, righeOrdine(famiglia, pvAnno, pvNumRif) + QStringLiteral(" AND (") + d +
-                               QStringLiteral(".QtaEvasa <> 0 OR ") + d + QStringLiteral(".StatoRiga = ") + testo("E") +
-                               QStringLiteral(" OR ") + d + QStringLiteral(".StatoRiga = ") + testo("P") +
-                               QLatin1Char(')'));
-}
