@@ -10,3 +10,14 @@ const FamigliaOrdini &FamigliaOrdVen()
                                   QStringLiteral("EvaOrdEvOr")};
     return f;
 }
+
+const FamigliaOrdini &FamigliaOrdAcq()
+{
+    static const FamigliaOrdini f{QStringLiteral("OrdAcqTes"),     QStringLiteral("OrdAcqDett"),
+                                  QStringLiteral("OrdAcqLiv"),     QStringLiteral("OrdAcqSpese"),
+                                  QStringLiteral("OrdAcqEvaTest"), QStringLiteral("OrdAcqEvaDett"),
+                                  QString(),                       QStringLiteral("A"),
+                                  QStringLiteral("6"),             QStringLiteral("scEvaOrdAcq"),
+                                  QString()};
+    return f;
+}

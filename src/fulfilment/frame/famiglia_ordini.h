@@ -17,3 +17,5 @@ struct FamigliaOrdini {
 
 // Sales orders.
 const FamigliaOrdini &FamigliaOrdVen();
+// Purchase orders: no charges are carried and no run journal is kept.
+const FamigliaOrdini &FamigliaOrdAcq();

@@ -1,0 +1,39 @@
+#include "fulfilment/frame/stato_ordine.h"
+
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+
+namespace {
+
+QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
+
+bool esisteRiga(scDbRs &prs, const QString &sql)
+{
+    const QString k = prs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool c = !prs.RsVuoto(k);
+    prs.ChiudiRs(k);
+    return c;
+}
+
+QString righeOrdine(const FamigliaOrdini &f, const Variant &pvAnno, const Variant &pvNumRif)
+{
+    const QString &d = f.tabDett;
+    return QStringLiteral("Select ") + d + QStringLiteral(".Anno from ") + d + QStringLiteral(" Where ") + d +
+           QStringLiteral(".Anno = ") + UtilLib.SqlVal(pvAnno, 2) + QStringLiteral(" AND ") + d +
+           QStringLiteral(".NumRif = ") + UtilLib.SqlVal(pvNumRif, 3);
+}
+
+}  // namespace
+
+bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif)
+{
+    const QString &d = famiglia.tabDett;
+    return esisteRiga(prs, righeOrdine(famiglia, pvAnno, pvNumRif) + QStringLiteral(" AND (") + d +
+                               QStringLiteral(".TipoRiga= ") + testo("A") + QStringLiteral(" OR ") + d +
+                               QStringLiteral(".TipoRiga= ") + testo("M") + QStringLiteral(") AND (") + d +
+                               QStringLiteral(".StatoRiga<>") + testo("E") + QStringLiteral(" OR ") + d +
+                               QStringLiteral(".StatoRiga is NULL)"));
+}
