@@ -68,8 +68,12 @@ void CreaAcqDaPreventivo(const CreaAcqPreventivo &p, bool &pbEsci, bool pbRipri,
             if (p.locTesDoc && !UtilLib.ValVuoto(Variant(*p.locTesDoc))) {
                 QString utente, gestione = QStringLiteral("M"), varie;
                 bool nuovo = false;
-                LockDati(QStringLiteral("N"), QString(), 0, 0, nuovo, true, *p.locTesDoc, QStringLiteral("Il movimento"),
-                         utente, gestione, varie);
+                // The stage and the marks stand or fall together: a recovery that finds the
+                // stage must find the lines to buy.
+                if (LockDati(QStringLiteral("N"), QString(), 0, 0, nuovo, true, *p.locTesDoc,
+                             QStringLiteral("Il movimento"), utente, gestione, varie) != EsitoLock::Preso)
+                    throw VbError(ErrNum::ServerCallFailed,
+                                  QStringLiteral("Fase del documento non registrata: acquisti non creati"));
             }
             DbConn.EseguiSql(gsNomeConn, p.sqlSegnaDett);
             if (!p.sqlSegnaLiv.isEmpty())
