@@ -96,26 +96,29 @@ inline QHash<QString, TotaleRiferimento> TotaliRiferimento(const QString &nomeCo
     return out;
 }
 
-// The committed quantities and values of customers' orders in ArticoliProg for the year against
-// the totals above; one line for each key where they differ (empty when they agree).
-inline QStringList ImpegniDiversiDaRiferimento(const QString &nomeConn, int16_t annoCorr, int decLire, int decEuro)
+// The committed quantities and values of customers' orders (or, fornitori, the ordered ones of
+// purchase orders) in ArticoliProg for the year against the totals above; one line for each key
+// where they differ (empty when they agree).
+inline QStringList ProgressiviDiversiDaRiferimento(const QString &nomeConn, bool fornitori, int16_t annoCorr, int decLire,
+                                                   int decEuro)
 {
-    const QHash<QString, TotaleRiferimento> attesi = TotaliRiferimento(nomeConn, false, annoCorr, decLire, decEuro);
+    const QHash<QString, TotaleRiferimento> attesi = TotaliRiferimento(nomeConn, fornitori, annoCorr, decLire, decEuro);
     QHash<QString, TotaleRiferimento> postati;
     scDbRs rs;
+    const QString colonne = fornitori ? QStringLiteral("QtaOrdFor AS Qta, ValOrdForLire AS ValLire, ValOrdFor AS ValEuro")
+                                      : QStringLiteral("QtaImpCli AS Qta, ValImpCliLire AS ValLire, ValImpCli AS ValEuro");
     const QString k = rs.ApriRs(DbConn, nomeConn, QString(),
-                                QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, ValImpCliLire, "
-                                               "ValImpCli FROM ArticoliProg WHERE Anno = ") +
-                                    QString::number(annoCorr),
+                                QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, ") + colonne +
+                                    QStringLiteral(" FROM ArticoliProg WHERE Anno = ") + QString::number(annoCorr),
                                 Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
         const auto testo = [&](const char *c) { return rs.LeggiCampo(k, QLatin1String(c)).toString(); };
         const auto cifra = [&](const char *c) { return UtilLib.ValDbl(rs.LeggiCampo(k, QLatin1String(c))); };
         TotaleRiferimento &t = postati[chiaveRiferimento(testo("Magazzino"), testo("Articolo"), testo("Livello1"),
                                                          testo("Livello2"))];
-        t.qta += cifra("QtaImpCli");
-        t.valLire += cifra("ValImpCliLire");
-        t.valEuro += cifra("ValImpCli");
+        t.qta += cifra("Qta");
+        t.valLire += cifra("ValLire");
+        t.valEuro += cifra("ValEuro");
     }
     rs.ChiudiRs(k);
     QSet<QString> chiavi;
@@ -127,7 +130,8 @@ inline QStringList ImpegniDiversiDaRiferimento(const QString &nomeConn, int16_t 
     for (const QString &c : chiavi) {
         const TotaleRiferimento a = attesi.value(c), p = postati.value(c);
         if (std::abs(a.qta - p.qta) > 1e-9 || std::abs(a.valLire - p.valLire) > 1e-4 || std::abs(a.valEuro - p.valEuro) > 1e-4)
-            diversi << QStringLiteral("impegnato %1: %2 (%3, %4) invece di %5 (%6, %7)")
+            diversi << QStringLiteral("%1 %2: %3 (%4, %5) invece di %6 (%7, %8)")
+                           .arg(fornitori ? QStringLiteral("ordinato") : QStringLiteral("impegnato"))
                            .arg(c)
                            .arg(p.qta)
                            .arg(p.valLire)
@@ -138,4 +142,9 @@ inline QStringList ImpegniDiversiDaRiferimento(const QString &nomeConn, int16_t 
     }
     diversi.sort();
     return diversi;
+}
+
+inline QStringList ImpegniDiversiDaRiferimento(const QString &nomeConn, int16_t annoCorr, int decLire, int decEuro)
+{
+    return ProgressiviDiversiDaRiferimento(nomeConn, false, annoCorr, decLire, decEuro);
 }

@@ -86,21 +86,26 @@ int16_t CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma
 }
 
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
-                         const ListarColl &cambi)
+                         const ListarColl &cambi, bool pbElencaCampi)
 {
-    int errati = 0;
+    QString errati;
+    const auto inserisci = [&](const QString &id, const Variant &valore, int16_t tipo) {
+        if (InserAppoggioTemp(psUtente, psProgramma, id, valore, tipo) > 0)
+            errati += QLatin1Char(' ') + id;
+    };
     for (const CampoSalvato &c : campi)
-        errati += InserAppoggioTemp(psUtente, psProgramma, c.id, c.leggi(), c.tipo);
+        inserisci(c.id, c.leggi(), c.tipo);
     int i = 0;
     for (const ListarElem &e : cambi) {
         ++i;
-        errati += InserAppoggioTemp(psUtente, psProgramma, QStringLiteral("ogCambiMon") + indiceCambio(i), e.Chiave,
-                                    TipoAppoggio::Testo);
-        errati += InserAppoggioTemp(psUtente, psProgramma, QStringLiteral("ogCambiVal") + indiceCambio(i),
-                                    Variant(e.Valore.toDouble()), TipoAppoggio::Numero);
+        inserisci(QStringLiteral("ogCambiMon") + indiceCambio(i), e.Chiave, TipoAppoggio::Testo);
+        inserisci(QStringLiteral("ogCambiVal") + indiceCambio(i), Variant(e.Valore.toDouble()), TipoAppoggio::Numero);
     }
-    if (errati > 0) {
-        msgCom(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"), QStringLiteral("&Ok"));
+    if (!errati.isEmpty()) {
+        QString testo = QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni");
+        if (pbElencaCampi)
+            testo += QStringLiteral(" - Campi:") + errati;
+        msgCom(testo, QStringLiteral("&Ok"));
         return 1;
     }
     return 0;

@@ -42,9 +42,9 @@ struct CampoSalvato {
 };
 
 // Saves the members, then the rates, under the user: 0 when every row was written; otherwise
-// 1, after one message.
+// 1, after one message (with pbElencaCampi, naming the keys that were not written).
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
-                         const ListarColl &cambi);
+                         const ListarColl &cambi, bool pbElencaCampi = false);
 // Reloads the members and adds the saved rates to cambi. Always 0.
 int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psProgramma,
                             const QList<CampoSalvato> &campi, ListarColl &cambi);

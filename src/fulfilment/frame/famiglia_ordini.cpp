@@ -21,3 +21,14 @@ const FamigliaOrdini &FamigliaPrev()
                                   QStringLiteral("EvaPreEvPr")};
     return f;
 }
+
+const FamigliaOrdini &FamigliaOrdAcq()
+{
+    static const FamigliaOrdini f{QStringLiteral("OrdAcqTes"),     QStringLiteral("OrdAcqDett"),
+                                  QStringLiteral("OrdAcqLiv"),     QStringLiteral("OrdAcqSpese"),
+                                  QStringLiteral("OrdAcqEvaTest"), QStringLiteral("OrdAcqEvaDett"),
+                                  QString(),                       QStringLiteral("A"),
+                                  QStringLiteral("6"),             QStringLiteral("scEvaOrdAcq"),
+                                  QString()};
+    return f;
+}

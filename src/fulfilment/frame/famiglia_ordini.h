@@ -19,3 +19,5 @@ struct FamigliaOrdini {
 const FamigliaOrdini &FamigliaOrdVen();
 // Customer quotes.
 const FamigliaOrdini &FamigliaPrev();
+// Purchase orders: no charges are carried and no run journal is kept.
+const FamigliaOrdini &FamigliaOrdAcq();

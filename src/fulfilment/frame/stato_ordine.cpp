@@ -10,21 +10,20 @@ namespace {
 
 QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
 
-bool haRighe(const QString &sql)
+bool haRighe(scDbRs &prs, const QString &sql)
 {
-    scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    const bool righe = !rs.RsVuoto(k);
-    rs.ChiudiRs(k);
+    const QString k = prs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool righe = !prs.RsVuoto(k);
+    prs.ChiudiRs(k);
     return righe;
 }
 
-QString chiave(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
+QString chiave(const FamigliaOrdini &f, const Variant &pvAnno, const Variant &pvNumRif)
 {
     const QString &d = f.tabDett;
     return QStringLiteral("Select ") + d + QStringLiteral(".Anno from ") + d + QStringLiteral(" Where ") + d +
-           QStringLiteral(".Anno = ") + UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" AND ") + d +
-           QStringLiteral(".NumRif = ") + UtilLib.SqlVal(plNumRif, 3);
+           QStringLiteral(".Anno = ") + UtilLib.SqlVal(pvAnno, 2) + QStringLiteral(" AND ") + d +
+           QStringLiteral(".NumRif = ") + UtilLib.SqlVal(pvNumRif, 3);
 }
 
 }  // namespace
@@ -32,19 +31,25 @@ QString chiave(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
 bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
 {
     const QString &d = f.tabDett;
-    return haRighe(chiave(f, piAnno, plNumRif) + QStringLiteral(" AND (") + d + QStringLiteral(".QtaEvasa <> 0 OR ") + d +
-                   QStringLiteral(".StatoRiga = ") + testo("E") + QStringLiteral(" OR ") + d +
-                   QStringLiteral(".StatoRiga = ") + testo("P") + QLatin1Char(')'));
+    scDbRs rs;
+    return haRighe(rs, chiave(f, Variant(piAnno), Variant(plNumRif)) + QStringLiteral(" AND (") + d +
+                           QStringLiteral(".QtaEvasa <> 0 OR ") + d + QStringLiteral(".StatoRiga = ") + testo("E") +
+                           QStringLiteral(" OR ") + d + QStringLiteral(".StatoRiga = ") + testo("P") + QLatin1Char(')'));
+}
+
+bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif)
+{
+    const QString &d = famiglia.tabDett;
+    return haRighe(prs, chiave(famiglia, pvAnno, pvNumRif) + QStringLiteral(" AND (") + d + QStringLiteral(".TipoRiga= ") +
+                            testo("A") + QStringLiteral(" OR ") + d + QStringLiteral(".TipoRiga= ") + testo("M") +
+                            QStringLiteral(") AND (") + d + QStringLiteral(".StatoRiga<>") + testo("E") +
+                            QStringLiteral(" OR ") + d + QStringLiteral(".StatoRiga is NULL)"));
 }
 
 QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
 {
-    const QString &d = f.tabDett;
-    const bool aperte = haRighe(chiave(f, piAnno, plNumRif) + QStringLiteral(" AND (") + d + QStringLiteral(".TipoRiga= ") +
-                                testo("A") + QStringLiteral(" OR ") + d + QStringLiteral(".TipoRiga= ") + testo("M") +
-                                QStringLiteral(") AND (") + d + QStringLiteral(".StatoRiga<>") + testo("E") +
-                                QStringLiteral(" OR ") + d + QStringLiteral(".StatoRiga is NULL)"));
-    if (!aperte)
+    scDbRs rs;
+    if (!OrdineConRigheAperte(rs, f, Variant(piAnno), Variant(plNumRif)))
         return QStringLiteral("E");
     return OrdineConRigheEvase(f, piAnno, plNumRif) ? QStringLiteral("P") : QString();
 }

@@ -6,9 +6,14 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/variant.h"
+
+class scDbRs;
 struct FamigliaOrdini;
 
 // Whether the order has lines fulfilled, in part or whole.
 bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// Whether an article ("A") or valued ("M") line of the order is not fulfilled ("E").
+bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif);
 // "E", "P" or empty, as above.
 QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);

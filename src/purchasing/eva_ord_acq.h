@@ -1,0 +1,160 @@
+// The purchase-order fulfilment engine: one object per run or per recovery step. It turns the
+// open lines of each purchase order into one goods-receipt stock movement (or, settle-only,
+// closes them without goods), updates the order lines and header, the articles' ordered
+// quantities and the supplier-article data, and keeps its run parameters per user so that a
+// recovery step can resume an interrupted order. It asks the user only through the message
+// seam.
+//
+// The run belongs to its user: the lock user a recovery passes to LeggiComuniOK, else the
+// signed-in one. Picks, saved parameters and locks are that user's; a lock of anyone else is
+// reported and left alone, and the order it guards is not worked on.
+#pragma once
+
+#include <QString>
+#include <QList>
+#include <QPair>
+#include <cstdint>
+#include <memory>
+
+#include "fulfilment/frame/appoggio_temp.h"
+#include "platform/db/dbrs.h"
+#include "platform/listar.h"
+#include "platform/variant.h"
+#include "startup/avanz_elab.h"
+
+class scEvaOrdAcq {
+public:
+    scEvaOrdAcq();
+    ~scEvaOrdAcq();
+    scEvaOrdAcq(const scEvaOrdAcq &) = delete;
+    scEvaOrdAcq &operator=(const scEvaOrdAcq &) = delete;
+
+    // ---- run parameters (saved) ----------------------------------------------------------
+    int16_t oiAnno = 0;
+    bool obEvasManule = false;
+    VbDate otDataEvasione;
+    QString osFattDocAcq;
+    QString osCauCarMer;
+    QString osMoneta;
+    QString osCliDa, osCliA;
+    QString osArticoloDa, osArticoloA;
+    Variant ovDataRifDa, ovDataRifA;
+    int32_t olNumRifDa = 0, olNumRifA = 0;
+    Variant ovDataDocDa, ovDataDocA;
+    int32_t olNumDocDa = 0, olNumDocA = 0;
+    QString osInDesc;
+    bool obSoloASaldo = false;
+    ListarColl ogCambi;
+    QString osDocEvaPre, osDocEvaNum;
+    Variant ovDocEvaDat;
+    QString osMagCauProv;
+    QString osSpeseCostoUltimo;
+    bool obErrore = false;
+    int16_t miNumErrori = 0;
+    QString msErrori;
+
+    // ---- run frame -------------------------------------------------------------------------
+    // pvTerminaleMenu: the user of the interrupted run (recovery); missing: the signed-in one.
+    bool LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu = Variant::missing());
+    void RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoDoc, int32_t plNumRifDoc,
+                        QString &psErrori, const QString &psUtente, int16_t piAnnoRegMov, int32_t plNumRegMov);
+    void LeggiValTestOrd(bool &pbEsci);
+    void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
+    void FineEvasione(bool &pbEsci);
+
+    // ---- saved run parameters --------------------------------------------------------------
+    Variant InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
+                              const Variant &pvValore, int16_t piTipo);
+    Variant LeggiAppoggioTemp(const QString &psUtente, const QString &psPrg, const QString &psIdCampo, int16_t piTipo);
+    Variant CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma);
+    int16_t CreaAppoggioTemp();
+    int16_t ImportaAppoggioTemp(const QString &psTerminaleMenu);
+
+    // ---- selection statements --------------------------------------------------------------
+    Variant PrepSqlWhere();
+    Variant PrepSqlSelAcq(bool pbJoinSel, int16_t piAnnoOrd, int32_t plNumRifOrd);
+    Variant PrepSqlOrder();
+    // piSegna 0 the line query, 1 the marking of the order's lines, 2 of their size levels.
+    Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
+    Variant PrepSqlRilettAcqDett(const QString &psRAcqDet);
+    Variant PrepSqlRilettAcqDettLiv(const QString &psRAcqDet);
+
+    // ---- full run ----------------------------------------------------------------------------
+    void LanciaEvasioneAcqVen();
+    void CampiRotLeggi(scDbRs &pgRecs, const QString &psRid);
+    void CampiRotNew2Old();
+    Variant CampiRotDiversi();
+
+    // ---- lines -------------------------------------------------------------------------------
+    void EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    void ControllaDettaglioEvaso(const QString &psRAcqDetAgg, const QString &psRAcqDet, Currency puTotQtaEvaDet);
+    void EvadeDettSoloASaldo(bool &pbEsci);
+    void CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &psLocMov, const QString &psRidDocTest,
+                            bool pbFatRiep, const QString &psCamNumMovim, const QString &psCamAnnoMovim);
+
+    // ---- what the frame exposes to its callers ---------------------------------------------
+    const QString &UtenteRun() const { return msUtenteRun; }
+    const QString &fase() const { return msFase; }
+    scDbRs &recs();
+    AvanzElab mgInElab;  // the run's progress; the caller may give it its window
+    int16_t AnnoMov() const { return miAnnoMov; }
+    int32_t NumRegMov() const { return mlNumRegMov; }
+
+private:
+    struct CampiRot {
+        QString gruppoFor, mastroFor, contoFor, magazzDest, moneta;
+    };
+    // The three values of a received quantity (order currency, Lire, Euro), before VAT is taken out.
+    struct Valori {
+        Variant totale, lire, euro;
+    };
+
+    void AggiungiErroreAcq(long plNumero, const QString &psTesto);
+    void EvadiAcquisto(bool &pbEsci);
+    void EvadiAcqTesMov(bool &pbEsci);
+    void AggArtFor();
+    QList<CampoSalvato> campiSalvati();
+    Variant tes(const QString &campo);
+    Variant dett(const QString &campo);
+    // The whole-row values when the quantity is the row's own, else quantity x discounted price
+    // rounded to the order currency and converted (table: "OrdAcqDett" or "OrdAcqLiv").
+    Valori valoriRicevuti(const QString &tabella, double pdQtaRic);
+    // Lock pass and unlock pass of the full run.
+    bool bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi);
+    void sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi);
+    // Line step pieces.
+    void stageDettaglio(int32_t &plRigReg, double pdQtaRic);
+    void aggiornaRigaOrdine(double pdQtaCont);
+    void evadoLivelli(bool pbRipri, bool pbMagazzino);
+    void fineLinea(bool pbMagazzino);
+    int32_t ultimoRigReg();
+    // The movement's posted rows.
+    long long righeMovimento();
+    // " WHERE" and the key of the current order's line plRigLiv (columns unqualified).
+    QString sqlRigaOrdine(int32_t plRigLiv);
+    // Settle-only: releases the still ordered remainder of the selection row's line or level.
+    void rilasciaResiduo(const QString &psTab, const QString &psLiv1, const QString &psLiv2, double pdQtaEvasaLetta);
+
+    std::unique_ptr<scDbRs> mgRs;
+    QString msUtenteRun;
+    bool mbRipri = false;
+    QString msRsApp;
+    // Keys of recordsets.
+    QString msRsTes, msRsDett, msRsDettAgg, msRsLivAgg, msRsMovTes, msRsMovDettApp, msRsMovLivApp;
+    QString msRsLivAperti, msRsSaldo, msRsSaldoLiv, msRsSaldoDett, msRsArtFor;
+    // Lock keys in goRsLock.
+    QString msLockMov, msLockTes;
+    // Whether the rows under those keys are this run's locks, to be released with the order.
+    bool mbLockMov = false, mbLockTes = false;
+    QString msGesTaglie = QStringLiteral("N");
+    int32_t mlNumRegMov = 0;
+    int16_t miAnnoMov = 0;
+    QString msFase;
+    QString msOrdAperto = QStringLiteral("N");
+    QString msProvCausale;
+    QString msCarScarCau;
+    QString msListDaAgg;
+    int16_t miNumDec = 0;
+    int32_t mlPosAvanz = 0;
+    CampiRot mrCampiRotNew, mrCampiRotOld;
+};

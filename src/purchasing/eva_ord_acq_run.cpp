@@ -1,0 +1,230 @@
+// The full run over a selection of purchase orders: the causal check, the selection, the lock
+// of each header (range selection), then each order fulfilled in turn; the break fields of an
+// order header. A run that stops in the lock pass releases exactly the locks it took itself.
+#include "commitments/com_lock.h"
+#include "common/aiuto_client.h"
+#include "platform/errors.h"
+#include "platform/messaggi.h"
+#include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "purchasing/eva_ord_acq.h"
+
+namespace {
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void messaggio(const QString &testo, const Variant &dimFont = Variant::missing())
+{
+    msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
+           dimFont, 1, Variant::missing(), false);
+}
+
+}  // namespace
+
+void scEvaOrdAcq::LanciaEvasioneAcqVen()
+{
+    msFase = QStringLiteral("Evasione Acquisti");
+    scDbRs &rs = recs();
+    const auto pulizia = [&] {
+        ErroriIgnorati err;
+        Puntatore::imposta(Puntatore::Predefinito);
+        err([&] { mgInElab.Termina(true); });
+        if (!msRsTes.isEmpty())
+            err([&] { rs.ChiudiRs(msRsTes); });
+        msRsTes.clear();
+    };
+    try {
+        if (!LeggiComuniOK(false))
+            return;
+        Variant causale(QStringLiteral("MagCausale"));
+        DecodCampi(QStringLiteral("FattDocumento"), Variant(osFattDocAcq), causale);
+        const QString codCausale = causale.text();
+        msCarScarCau.clear();
+        if (!codCausale.isEmpty()) {
+            Variant carScar(QStringLiteral("CarScar"));
+            const long letto = DecodCampi(QStringLiteral("MagCausale"), Variant(codCausale), carScar).toLong();
+            if (letto == -1) {
+                messaggio(QStringLiteral("causale di magazzino ") + codCausale + QStringLiteral(" non trovata"));
+                pulizia();
+                return;
+            }
+            if (letto == 1) {
+                messaggio(QStringLiteral("Errore nella lettura della causale di magazzino ") + codCausale);
+                pulizia();
+                return;
+            }
+            msCarScarCau = carScar.text();
+        }
+
+        msFase = QStringLiteral("Evasione Acquisti: Selezione Acquisti");
+        msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes, PrepSqlSelAcq(obEvasManule, 0, 0).text());
+        if (rs.RsVuoto(msRsTes)) {
+            messaggio(QStringLiteral("Non ci sono Acquisti nell'intervallo"));
+            pulizia();
+            return;
+        }
+        const long n = rs.ContaRec(msRsTes);
+        mgInElab.ImpostaMax(n * 2 + 1);
+        rs.PrimoRec(msRsTes);
+        mlPosAvanz = 1;
+        msFase = QStringLiteral("Evasione Acquisti: Lock testate Acquisti");
+        mgInElab.ImpostaTesto(QStringLiteral("Lock testate Acquisti"));
+        mgInElab.Avanza(mlPosAvanz);
+
+        QString lockRun;
+        QList<QPair<int16_t, int32_t>> presi;
+        bool esci = !bloccaTestate(lockRun, presi);
+        if (esci) {
+            sbloccaTestate(lockRun, presi);
+            esci = false;
+        } else {
+            mgInElab.ImpostaTesto(QStringLiteral("Elaborazione Acquisti"));
+            for (rs.PrimoRec(msRsTes); !rs.FineRs(msRsTes) && !esci; rs.ProssimoRec(msRsTes)) {
+                mgInElab.Avanza(++mlPosAvanz);
+                EvadiAcquisto(esci);
+            }
+        }
+        FineEvasione(esci);
+        messaggio(QStringLiteral("Elaborazione terminata"), Variant(int16_t(24)));
+    } catch (const VbError &e) {
+        obErrore = true;
+        AggiungiErroreAcq(e.numero(), e.descrizione());
+        messaggio(msErrori);
+    }
+    pulizia();
+}
+
+bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi)
+{
+    scDbRs &rs = recs();
+    for (; !rs.FineRs(msRsTes); rs.ProssimoRec(msRsTes)) {
+        mgInElab.Avanza(++mlPosAvanz);
+        const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
+        const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
+        bool ferma = false;
+        if (!obEvasManule) {
+            for (;;) {
+                QString utente, gestione = QStringLiteral("6"), varie;
+                bool nuovo = true;
+                long numErr = 0;
+                QString descErr;
+                int16_t esito = EsitoLock::Errore;
+                try {
+                    esito = LockDati(QStringLiteral("0"), QStringLiteral("A"), anno, num, nuovo, false, psLockRun,
+                                     QStringLiteral("Il Acq"), utente, gestione, varie);
+                } catch (const VbError &e) {
+                    numErr = e.numero();
+                    descErr = e.descrizione();
+                }
+                if (esito == EsitoLock::Preso) {
+                    presi.append({anno, num});
+                    break;
+                }
+                if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                    const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
+                                             QStringLiteral(" anno ") + QString::number(anno) +
+                                             QStringLiteral(" in uso da ") +
+                                             (esito == EsitoLock::Duplicato ? QString() : utente),
+                                         QStringLiteral("Riprova"), QStringLiteral("Esci"), Variant::missing(),
+                                         Variant::missing(), 80,
+                                         false, 600, Variant::missing(), 1, Variant::missing(), false);
+                    if (r == 2) {
+                        ferma = true;
+                        break;
+                    }
+                    continue;
+                }
+                obErrore = true;
+                AggiungiErroreAcq(UtilLib.NumErrore(numErr),
+                                  QStringLiteral("Acquisti n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+                                      QString::number(anno) +
+                                      QStringLiteral(" errore nel loccaggio della testata acquisto: ") + descErr);
+                ferma = true;
+                break;
+            }
+        }
+        // The lock is the row: its recordset is let go of at once.
+        if (goRsLock && !psLockRun.isEmpty())
+            goRsLock->ChiudiRs(psLockRun);
+        psLockRun.clear();
+        if (!ferma && uguali(tes(QStringLiteral("OrdAcqTes.Stato")).text(), QStringLiteral("E"))) {
+            messaggio(QStringLiteral("Acq n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+                      QString::number(anno) + QStringLiteral(" Già evaso. "));
+            ferma = true;
+        }
+        if (ferma)
+            return false;
+    }
+    return true;
+}
+
+void scEvaOrdAcq::sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi)
+{
+    msFase = QStringLiteral("Evasione Acquisti: Sblocco testate Acquisti dopo un errore in Lock");
+    // Only the locks this run took: a manual run took none, and the lock of an order found
+    // already fulfilled was taken by this run as well.
+    for (const auto &[anno, num] : presi) {
+        QString utente, gestione, varie;
+        bool nuovo = true;
+        const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("A"), anno, num, nuovo, false, psLockRun,
+                                       QStringLiteral("Il Acq"), utente, gestione, varie, true);
+        if (esito == EsitoLock::Assente) {
+        } else if (esito != EsitoLock::Preso || !uguali(utente, msUtenteRun)) {
+            obErrore = true;
+            AggiungiErroreAcq(0, QStringLiteral("Errore nella riapertura del recordset di lock, Acquisto n.rif ") +
+                                     QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
+                                     QStringLiteral(" in uso da ") + utente + QStringLiteral(" : "));
+        } else {
+            SbloccaDati(psLockRun, true);
+        }
+        if (goRsLock && !psLockRun.isEmpty())
+            goRsLock->ChiudiRs(psLockRun);
+        psLockRun.clear();
+    }
+}
+
+void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
+{
+    try {
+        LeggiValTestOrd(pbEsci);
+        // An order another user holds is not worked on.
+        if (pbEsci)
+            return;
+        if (!obSoloASaldo)
+            EvadiAcqTesMov(pbEsci);
+        if (pbEsci)
+            return;
+        int16_t righe = 0;
+        if (obSoloASaldo)
+            EvadeDettSoloASaldo(pbEsci);
+        else
+            EvadoAcqDett(pbEsci, righe, false);
+        if (!pbEsci)
+            PostEvasioneDett(righe, pbEsci);
+    } catch (const VbError &e) {
+        obErrore = true;
+        AggiungiErroreAcq(e.numero(), e.descrizione());
+        pbEsci = true;
+    }
+}
+
+void scEvaOrdAcq::CampiRotLeggi(scDbRs &pgRecs, const QString &psRid)
+{
+    const auto campo = [&](const char *c) { return pgRecs.LeggiCampo(psRid, QLatin1String(c)).text(); };
+    mrCampiRotNew.gruppoFor = campo("OrdAcqTes.GruppoFor");
+    mrCampiRotNew.mastroFor = campo("OrdAcqTes.MastroFor");
+    mrCampiRotNew.contoFor = campo("OrdAcqTes.ContoFor");
+    mrCampiRotNew.magazzDest = campo("OrdAcqTes.MagazzDest");
+    mrCampiRotNew.moneta = campo("OrdAcqTes.Moneta");
+}
+
+void scEvaOrdAcq::CampiRotNew2Old() { mrCampiRotOld = mrCampiRotNew; }
+
+Variant scEvaOrdAcq::CampiRotDiversi()
+{
+    const CampiRot &a = mrCampiRotOld, &b = mrCampiRotNew;
+    return Variant(!uguali(a.gruppoFor, b.gruppoFor) || !uguali(a.mastroFor, b.mastroFor) ||
+                   !uguali(a.contoFor, b.contoFor) || !uguali(a.magazzDest, b.magazzDest) ||
+                   !uguali(a.moneta, b.moneta));
+}

@@ -1,0 +1,215 @@
+// A purchase-order fulfilment run interrupted at each of its writes (a failed write, the program
+// ending, the connection dropping), then recovered order by order as the recovery window drives
+// the engine: each order ends either untouched or received exactly once (its lines fulfilled,
+// the ordered quantities released once, the stock loaded once, the supplier data written),
+// with nothing left staged, locked or saved.
+#include <gtest/gtest.h>
+
+#include "eva_acq_prova.h"
+#include "support/interruzioni.h"
+
+using namespace acq;
+
+namespace {
+
+// One recovery step of each purchase-order lock the run left, with its goods-receipt lock when
+// there is one; then the movement locks left without their order; then, once the user has no
+// interrupted order, the saved parameters.
+void RecuperaAcquisti(const QString &c)
+{
+    struct Lock {
+        int16_t anno;
+        int32_t num;
+        QString utente;
+    };
+    QList<Lock> locks;
+    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumReg, Utente FROM LockGest WHERE Tipo = 'A' "
+                                                        "AND Gestione = '6' ORDER BY Anno, NumReg"))) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        locks.append({int16_t(p[0].toInt()), p[1].toInt(), p[2]});
+    }
+    for (const Lock &l : locks) {
+        const QStringList figlio = RigheQuery(
+            c, QStringLiteral("SELECT Anno, NumReg FROM LockGest WHERE Tipo = 'M' AND PadreTipo = 'A' AND PadreAnno = %1 "
+                              "AND PadreNumReg = %2")
+                   .arg(l.anno)
+                   .arg(l.num));
+        int16_t annoMov = 0;
+        int32_t numMov = 0;
+        if (!figlio.isEmpty()) {
+            const QStringList p = figlio.first().split(QLatin1Char('|'));
+            annoMov = int16_t(p[0].toInt());
+            numMov = p[1].toInt();
+        }
+        try {
+            scEvaOrdAcq e;
+            if (!e.LeggiComuniOK(true, Variant(l.utente)))
+                continue;
+            QString errori;
+            e.RileggiDocEOrd(l.anno, l.num, 0, 0, errori, l.utente, annoMov, numMov);
+            if (!errori.isEmpty())
+                continue;
+            bool esci = false;
+            int16_t righe = 0;
+            e.LeggiValTestOrd(esci);
+            if (e.obSoloASaldo)
+                e.EvadeDettSoloASaldo(esci);
+            else
+                e.EvadoAcqDett(esci, righe, true);
+            e.PostEvasioneDett(righe, esci);
+            e.FineEvasione(esci);
+        } catch (const VbError &) {
+            // The window reports it; the row stays listed.
+        }
+    }
+    // A goods-receipt lock whose order lock is gone: its header goes when it has no lines.
+    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT m.Anno, m.NumReg FROM LockGest m WHERE m.Tipo = 'M' AND "
+                                                        "m.Gestione = '6' AND NOT EXISTS (SELECT 1 FROM LockGest a WHERE "
+                                                        "a.Tipo = m.PadreTipo AND a.Anno = m.PadreAnno AND "
+                                                        "a.NumReg = m.PadreNumReg)"))) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        const QString dove = QStringLiteral(" WHERE Anno = %1 AND NumReg = %2").arg(p[0], p[1]);
+        if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagDett") + dove) == 0)
+            DbConn.EseguiSql(c, QStringLiteral("DELETE FROM MovMagTes") + dove);
+        DbConn.EseguiSql(c, QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'M' AND Anno = %1 AND NumReg = %2").arg(p[0], p[1]));
+    }
+    if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'A' AND Gestione = '6'")) == 0)
+        DbConn.EseguiSql(c, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdProgramma = 'scEvaOrdAcq'"));
+}
+
+class InterruzioniAcq : public EvaAcqDb {};
+
+TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
+{
+    OperazioneInterrompibile op;
+    op.nome = "evasione ordini fornitori";
+    op.fixture = [](const QString &c) {
+        ditta(c);
+        // An order of the year before, with a line, a line with sizes and a non-stock line.
+        ordine(c, 1, {{"Anno", int16_t(2023)}});
+        acq::riga(c, 1, 1, "A1", 10, 5, {{"Anno", int16_t(2023)}});
+        acq::riga(c, 1, 2, "T1", 10, 10, {{"Anno", int16_t(2023)}});
+        livello(c, 1, 2, "S", 4, 10, {{"Anno", int16_t(2023)}});
+        livello(c, 1, 2, "M", 6, 10, {{"Anno", int16_t(2023)}});
+        acq::riga(c, 1, 3, "N1", 2, 3, {{"Anno", int16_t(2023)}});
+        // An order of the working year with a line received in part before.
+        ordine(c, 2);
+        acq::riga(c, 2, 1, "A1", 10, 5, {{"QtaEvasa", 4.0}, {"StatoRiga", "P"}, {"ScontoTot", "10"}});
+        acq::riga(c, 2, 2, "T1", 4, 10);
+        livello(c, 2, 2, "S", 2, 10);
+        livello(c, 2, 2, "M", 2, 10);
+        ordinatoIniziale(c);
+    };
+    // Whoever is asked to try a lock again after it failed gives up (a dropped connection fails
+    // every attempt).
+    messaggi.mentreMostra = [this](const QString &t) {
+        if (t.contains(QStringLiteral(" in uso da ")))
+            messaggi.rispondi({2});
+    };
+    op.esegui = [this](const QString &c, const QString &) {
+        aiuto(c, &menu);
+        scEvaOrdAcq e;
+        parametri(e);
+        e.LanciaEvasioneAcqVen();
+    };
+    op.recupera = [this](const QString &c, const QString &) {
+        aiuto(c, &menu);
+        RecuperaAcquisti(c);
+    };
+    op.pulisci = [] { goRsLock.reset(); };
+    op.invarianti = [](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        rotti << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
+        struct Ordine {
+            int anno, num;
+            double qtaMov, qtaLiv, caricoA1, caricoS, caricoM;
+            const char *inizio;  // the lines' fulfilled quantities when untouched
+        };
+        const Ordine ordini[] = {{2023, 1, 20, 10, 10, 4, 6, "0|0|0"}, {2024, 2, 10, 4, 6, 2, 2, "4|0"}};
+        double caricoA1 = 0, caricoS = 0, caricoM = 0;
+        bool qualcuno = false;
+        for (const Ordine &o : ordini) {
+            const QString chi = QStringLiteral(" WHERE Anno = %1 AND NumRif = %2").arg(o.anno).arg(o.num);
+            const QString dallOrdine = QStringLiteral(" WHERE TipoProv = 'A' AND AnnoRifProv = %1 AND NumRifProv = %2")
+                                           .arg(o.anno)
+                                           .arg(o.num);
+            const bool fatto = RigheQuery(c, QStringLiteral("SELECT Stato FROM OrdAcqTes") + chi).value(0) == QLatin1String("E");
+            const auto conta = [&](const QString &sql) { return Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + sql); };
+            const QString nome = QStringLiteral("ordine %1: ").arg(o.num);
+            if (fatto) {
+                qualcuno = true;
+                caricoA1 += o.caricoA1;
+                caricoS += o.caricoS;
+                caricoM += o.caricoM;
+                if (const auto n = conta(QStringLiteral("OrdAcqDett") + chi +
+                                         QStringLiteral(" AND NOT (QtaEvasa = Qta AND StatoRiga = 'E' AND FlagStato = '0')")))
+                    rotti << nome + QStringLiteral("%1 righe non evase una volta").arg(n);
+                if (const auto n = conta(QStringLiteral("OrdAcqLiv") + chi +
+                                         QStringLiteral(" AND NOT (QtaEvasa = Qta AND StatoRiga = 'E' AND FlagStato = '0')")))
+                    rotti << nome + QStringLiteral("%1 livelli non evasi una volta").arg(n);
+                const QStringList mov = RigheQuery(c, QStringLiteral("SELECT COUNT(DISTINCT NumReg), SUM(Qta) FROM MovMagDett") +
+                                                          dallOrdine);
+                if (mov.value(0).split(QLatin1Char('|')).value(0) != QLatin1String("1") ||
+                    UtilLib.ValDbl(Variant(mov.value(0).split(QLatin1Char('|')).value(1))) != o.qtaMov)
+                    rotti << nome + QStringLiteral("movimento %1 invece di 1|%2").arg(mov.value(0)).arg(o.qtaMov);
+                const double liv = UtilLib.ValDbl(Variant(
+                    RigheQuery(c, QStringLiteral("SELECT SUM(l.Qta) FROM MovMagLiv l INNER JOIN MovMagDett d ON d.Anno = "
+                                                 "l.Anno AND d.NumReg = l.NumReg AND d.RigLiv = l.RigLiv") +
+                                      QStringLiteral(" WHERE d.TipoProv = 'A' AND d.AnnoRifProv = %1 AND d.NumRifProv = %2")
+                                          .arg(o.anno)
+                                          .arg(o.num))
+                        .value(0)));
+                if (liv != o.qtaLiv)
+                    rotti << nome + QStringLiteral("livelli ricevuti %1 invece di %2").arg(liv).arg(o.qtaLiv);
+            } else {
+                const QString evase = RigheQuery(c, QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett") + chi +
+                                                        QStringLiteral(" ORDER BY RigLiv"))
+                                          .join(QLatin1Char('|'));
+                QStringList attese;
+                for (const QString &q : QString::fromLatin1(o.inizio).split(QLatin1Char('|')))
+                    attese << q;
+                QStringList lette;
+                for (const QString &q : evase.split(QLatin1Char('|')))
+                    lette << QString::number(UtilLib.ValDbl(Variant(q)));
+                if (lette != attese)
+                    rotti << nome + QStringLiteral("non evaso ma righe %1").arg(lette.join(QLatin1Char('|')));
+                if (const auto n = conta(QStringLiteral("OrdAcqLiv") + chi + QStringLiteral(" AND QtaEvasa <> 0")))
+                    rotti << nome + QStringLiteral("non evaso ma %1 livelli toccati").arg(n);
+                if (const auto n = conta(QStringLiteral("MovMagDett") + dallOrdine))
+                    rotti << nome + QStringLiteral("non evaso ma %1 righe di movimento").arg(n);
+                if (const auto n = conta(QStringLiteral("OrdAcqDett") + chi + QStringLiteral(" AND FlagStato <> '0'")))
+                    rotti << nome + QStringLiteral("non evaso ma %1 righe prese").arg(n);
+            }
+        }
+        const auto carico = [&](const char *art, const char *l1) {
+            return UtilLib.ValDbl(Variant(
+                RigheQuery(c, QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg WHERE Articolo = '%1' AND Livello1 = '%2'")
+                                  .arg(QLatin1String(art), QString::fromUtf8(l1)))
+                    .value(0)));
+        };
+        if (carico("A1", "~ç~") != caricoA1 || carico("T1", "S") != caricoS || carico("T1", "M") != caricoM)
+            rotti << QStringLiteral("carichi %1 %2 %3 invece di %4 %5 %6")
+                         .arg(carico("A1", "~ç~"))
+                         .arg(carico("T1", "S"))
+                         .arg(carico("T1", "M"))
+                         .arg(caricoA1)
+                         .arg(caricoS)
+                         .arg(caricoM);
+        if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagTes t WHERE NOT EXISTS (SELECT 1 FROM "
+                                                   "MovMagDett d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg)")))
+            rotti << QStringLiteral("%1 testate di movimento vuote").arg(n);
+        // The supplier data: the article of both orders, the two sizes.
+        const long long artFor = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ArticoliFor WHERE Articolo IN ('A1', 'T1')"));
+        if (artFor != (qualcuno ? 3 : 0))
+            rotti << QStringLiteral("%1 righe fornitore-articolo").arg(artFor);
+        return rotti;
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 30) << e.riepilogo().toStdString();
+}
+
+}  // namespace
+
+ORV_SU_OGNI_MOTORE(InterruzioniAcq);

@@ -1,0 +1,313 @@
+// Goods receipts of purchase orders through the full run: whole, remaining and manual
+// quantities, with and without size levels, the order lines and header, the ordered and stock
+// progressives, the supplier-article data, and the settle-only closing.
+#include <gtest/gtest.h>
+
+#include "eva_acq_prova.h"
+
+using namespace acq;
+
+namespace {
+
+class Ricevimento : public EvaAcqDb {
+protected:
+    double riga(int32_t n, int32_t rig, const char *col)
+    {
+        return num(QStringLiteral("SELECT %1 FROM OrdAcqDett WHERE NumRif = %2 AND RigLiv = %3")
+                       .arg(QLatin1String(col))
+                       .arg(n)
+                       .arg(rig));
+    }
+    QString testoRiga(int32_t n, int32_t rig, const char *col)
+    {
+        return val(QStringLiteral("SELECT %1 FROM OrdAcqDett WHERE NumRif = %2 AND RigLiv = %3")
+                       .arg(QLatin1String(col))
+                       .arg(n)
+                       .arg(rig))
+            .text();
+    }
+    double liv(int32_t n, const char *l1, const char *col)
+    {
+        return num(QStringLiteral("SELECT %1 FROM OrdAcqLiv WHERE NumRif = %2 AND Livello1 = '%3'")
+                       .arg(QLatin1String(col))
+                       .arg(n)
+                       .arg(QLatin1String(l1)));
+    }
+    // A column of the posted goods-receipt row of an order line.
+    double mov(int32_t n, int32_t rig, const char *col)
+    {
+        return num(QStringLiteral("SELECT %1 FROM MovMagDett WHERE TipoProv = 'A' AND NumRifProv = %2 AND RigaRifProv = %3")
+                       .arg(QLatin1String(col))
+                       .arg(n)
+                       .arg(rig));
+    }
+    double movLiv(const char *l1, const char *col)
+    {
+        return num(QStringLiteral("SELECT %1 FROM MovMagLiv WHERE Livello1 = '%2'").arg(QLatin1String(col), QLatin1String(l1)));
+    }
+    double carico(const char *art, const char *l1 = "~ç~")
+    {
+        return num(QStringLiteral("SELECT QtaCarico FROM ArticoliProg WHERE Articolo = '%1' AND Livello1 = '%2'")
+                       .arg(QLatin1String(art), QString::fromUtf8(l1)));
+    }
+    void nienteInSospeso()
+    {
+        for (const char *t : {"LockGest", "AppoggioTemp", "MovMagDettApp", "MovMagLivApp"})
+            EXPECT_EQ(conta(QLatin1String(t)), 0) << t;
+    }
+};
+
+// Whole lines, a line's remainder valued at its discounted price, a line with levels, a valued
+// line and a non-stock line: one goods receipt per order, posted; lines and orders fulfilled;
+// ordered quantities released, stock loaded, supplier data written.
+TEST_P(Ricevimento, AnAutomaticRunReceivesTheOpenRemainderOfEveryLine)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    acq::riga(nome, 1, 2, "T1", 10, 10);
+    livello(nome, 1, 2, "S", 4, 10);
+    livello(nome, 1, 2, "M", 6, 10);
+    acq::riga(nome, 1, 3, "", 1, 20, {{"TipoRiga", "M"}, {"Articolo", Variant()}});
+    acq::riga(nome, 1, 4, "N1", 2, 3);
+    ordine(nome, 2);
+    acq::riga(nome, 2, 1, "A1", 10, 5, {{"QtaEvasa", 4.0}, {"ScontoTot", "10"}, {"StatoRiga", "P"}});
+    ordinatoIniziale(nome);
+
+    run();
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+    nienteInSospeso();
+
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+    EXPECT_EQ(conta(QStringLiteral("OrdAcqTes WHERE Stato = 'E'")), 2);
+    // Whole line: the stored values; remainder: 6 x 5 less 10 %.
+    EXPECT_DOUBLE_EQ(mov(1, 1, "Qta"), 10);
+    EXPECT_DOUBLE_EQ(mov(1, 1, "ValTotale"), 50);
+    EXPECT_DOUBLE_EQ(mov(1, 1, "ValUnitario"), 5);
+    EXPECT_DOUBLE_EQ(mov(2, 1, "Qta"), 6);
+    EXPECT_DOUBLE_EQ(mov(2, 1, "ValTotale"), 27);
+    EXPECT_DOUBLE_EQ(mov(2, 1, "ValEuro"), 27);
+    EXPECT_DOUBLE_EQ(mov(2, 1, "ValLire"), std::round(27 * 1936.27));
+    // The line with levels: its row sums its levels.
+    EXPECT_DOUBLE_EQ(mov(1, 2, "Qta"), 10);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "ValTotale"), 100);
+    EXPECT_DOUBLE_EQ(movLiv("S", "Qta"), 4);
+    EXPECT_DOUBLE_EQ(movLiv("M", "ValTotale"), 60);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett WHERE NumRifProv = 1")), 2) << "no row for valued or non-stock lines";
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett WHERE NumRifProv = 1 AND RigReg IN (1, 2)")), 2);
+
+    for (int rig : {1, 2, 3, 4}) {
+        EXPECT_DOUBLE_EQ(riga(1, rig, "QtaEvasa"), riga(1, rig, "Qta")) << rig;
+        EXPECT_EQ(testoRiga(1, rig, "StatoRiga"), QStringLiteral("E")) << rig;
+        EXPECT_EQ(testoRiga(1, rig, "FlagStato"), QStringLiteral("0")) << rig;
+    }
+    EXPECT_EQ(testoRiga(1, 1, "DocUEva"), QStringLiteral("B/77"));
+    EXPECT_DOUBLE_EQ(riga(2, 1, "QtaEvasa"), 10);
+    EXPECT_DOUBLE_EQ(liv(1, "S", "QtaEvasa"), 4);
+    EXPECT_DOUBLE_EQ(liv(1, "M", "QtaEvasa"), 6);
+    EXPECT_EQ(conta(QStringLiteral("OrdAcqLiv WHERE FlagStato <> '0'")), 0);
+
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(carico("A1"), 16);
+    EXPECT_DOUBLE_EQ(carico("T1", "S"), 4);
+    EXPECT_DOUBLE_EQ(carico("T1", "M"), 6);
+    // The second order's receipt is the latest: its price less its discount.
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CostoUltimo FROM ArticoliFor WHERE Articolo = 'A1'")), 4.5);
+    EXPECT_EQ(val(QStringLiteral("SELECT Sconto FROM ArticoliFor WHERE Articolo = 'A1'")).text(), QStringLiteral("10"));
+    EXPECT_EQ(conta(QStringLiteral("ArticoliFor WHERE Articolo = 'T1'")), 2) << "one row per size";
+    EXPECT_EQ(conta(QStringLiteral("ArticoliFor WHERE Articolo = 'N1'")), 1);
+}
+
+// The user's picks: part of a line, part of one size and a size closed with less than ordered.
+// A partly received size is valued at what arrived, not at the whole size.
+TEST_P(Ricevimento, AManualRunReceivesThePickedQuantities)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    acq::riga(nome, 1, 2, "T1", 10, 10);
+    livello(nome, 1, 2, "S", 4, 10);
+    livello(nome, 1, 2, "M", 6, 10);
+    ordinatoIniziale(nome);
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    const auto pick = [&](int32_t rig, const char *l1, double qta, const char *saldo) {
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig}, {"Livello1", l1},
+                   {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", saldo}});
+    };
+    pick(1, "~ç~", 3, "N");
+    pick(2, "S", 2, "N");
+    pick(2, "M", 1, "S");
+    // Another user's picks of the same order are not this run's.
+    inserisci(nome, "OrdAcqEvaDett",
+              {{"Utente", "luigi"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+               {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 9.0}, {"ASaldo", "S"}});
+
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    nienteInSospeso();
+
+    EXPECT_DOUBLE_EQ(mov(1, 1, "Qta"), 3);
+    EXPECT_DOUBLE_EQ(mov(1, 1, "ValTotale"), 15);
+    EXPECT_DOUBLE_EQ(riga(1, 1, "QtaEvasa"), 3);
+    EXPECT_EQ(testoRiga(1, 1, "StatoRiga"), QStringLiteral("P"));
+
+    EXPECT_DOUBLE_EQ(movLiv("S", "Qta"), 2);
+    EXPECT_DOUBLE_EQ(movLiv("S", "ValTotale"), 20);
+    EXPECT_DOUBLE_EQ(movLiv("M", "ValTotale"), 10);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "Qta"), 3);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "ValTotale"), 30);
+    EXPECT_DOUBLE_EQ(liv(1, "S", "QtaEvasa"), 2);
+    EXPECT_DOUBLE_EQ(liv(1, "M", "QtaEvasa"), 1);
+    EXPECT_EQ(val(QStringLiteral("SELECT StatoRiga FROM OrdAcqLiv WHERE Livello1 = 'M'")).text(), QStringLiteral("E"));
+    EXPECT_DOUBLE_EQ(riga(1, 2, "QtaEvasa"), 3);
+    EXPECT_EQ(testoRiga(1, 2, "StatoRiga"), QStringLiteral("P")) << "size S is still open";
+    EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(carico("T1", "S"), 2);
+}
+
+// A non-stock article with sizes: its sizes are not staged, and no other line's receipt row
+// takes their totals.
+TEST_P(Ricevimento, TheSizesOfANonStockLineStageNothing)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    acq::riga(nome, 1, 2, "NT", 5, 8);
+    livello(nome, 1, 2, "S", 2, 8);
+    livello(nome, 1, 2, "M", 3, 8);
+    ordinatoIniziale(nome);
+    run();
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    nienteInSospeso();
+    EXPECT_EQ(conta(QStringLiteral("MovMagLiv")), 0);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1);
+    EXPECT_DOUBLE_EQ(mov(1, 1, "Qta"), 10);
+    EXPECT_DOUBLE_EQ(mov(1, 1, "ValTotale"), 50);
+    EXPECT_DOUBLE_EQ(liv(1, "M", "QtaEvasa"), 3);
+    EXPECT_DOUBLE_EQ(riga(1, 2, "QtaEvasa"), 5);
+}
+
+// An order whose lines are all fulfilled already: the run selects no line and leaves no empty
+// goods-receipt header or lock behind.
+TEST_P(Ricevimento, AnOrderWithNothingToReceiveLeavesNoHeader)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+    run();
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0);
+    nienteInSospeso();
+}
+
+// A receipt dated in the year after the working year: the rows are staged and posted under the
+// movement header's year.
+TEST_P(Ricevimento, TheReceiptRowsBelongToTheHeadersYear)
+{
+    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    ordinatoIniziale(nome);
+    run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2025, 1, 10); });
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Anno = 2025")), 1);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett WHERE Anno = 2025")), 1);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett WHERE Anno <> 2025")), 0);
+    nienteInSospeso();
+}
+
+// Settle-only: the selected lines and sizes are closed without goods and what was still on
+// order is released, once even when the closing is resumed.
+TEST_P(Ricevimento, ASettleOnlyRunClosesLinesAndReleasesTheRemainderOnce)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5, {{"QtaEvasa", 4.0}, {"StatoRiga", "P"}});
+    acq::riga(nome, 1, 2, "T1", 10, 10);
+    livello(nome, 1, 2, "S", 4, 10, {{"QtaEvasa", 1.0}});
+    livello(nome, 1, 2, "M", 6, 10);
+    ordinatoIniziale(nome);
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    inserisci(nome, "OrdAcqEvaDett",
+              {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+               {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 0.0}, {"ASaldo", "S"}});
+    for (const char *l : {"S", "M"})
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(2)},
+                   {"Livello1", l}, {"Livello2", "~ç~"}, {"QtaDaEva", 0.0}, {"ASaldo", "S"}});
+    struct Caso {
+        const char *nome;
+        bool manuale;
+    };
+    for (const Caso c : {Caso{"automatic", false}, Caso{"manual", true}}) {
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET StatoRiga = NULL WHERE RigLiv = 2"));
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET StatoRiga = 'P' WHERE RigLiv = 1"));
+        esegui(QStringLiteral("UPDATE OrdAcqLiv SET StatoRiga = NULL"));
+        esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = NULL"));
+        ordinatoIniziale(nome);
+        run([&](scEvaOrdAcq &e) {
+            e.obSoloASaldo = true;
+            e.obEvasManule = c.manuale;
+        });
+        EXPECT_TRUE(errori.isEmpty()) << c.nome << errori.toStdString();
+        EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE StatoRiga = 'E'")), 2) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("OrdAcqLiv WHERE StatoRiga = 'E'")), 2) << c.nome;
+        EXPECT_DOUBLE_EQ(riga(1, 1, "QtaEvasa"), 4) << c.nome;
+        EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E")) << c.nome;
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), 0) << c.nome;
+        EXPECT_TRUE(ordinatoDiverso().isEmpty()) << c.nome << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+        nienteInSospeso();
+    }
+    // The manual closing resumed, as a recovery step does: the lines it closed are picked
+    // again, their remainder is not released a second time.
+    lock("A", 1, "mario");
+    scEvaOrdAcq e;
+    ASSERT_TRUE(e.LeggiComuniOK(true, Variant(QStringLiteral("mario"))));
+    e.obEvasManule = true;
+    e.obSoloASaldo = true;
+    QString err;
+    bool esci = false;
+    e.RileggiDocEOrd(2024, 1, 0, 0, err, QStringLiteral("mario"), 0, 0);
+    ASSERT_TRUE(err.isEmpty());
+    e.LeggiValTestOrd(esci);
+    e.EvadeDettSoloASaldo(esci);
+    e.PostEvasioneDett(0, esci);
+    e.FineEvasione(esci);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ValOrdFor) FROM ArticoliProg")), 0);
+    nienteInSospeso();
+}
+
+// The supplier data of a receipt: VAT taken out of a VAT-inclusive price for a taxable line
+// only, the last cost less the discount, and an older receipt never overwriting a newer one.
+TEST_P(Ricevimento, TheSupplierDataFollowTheLatestReceipt)
+{
+    struct Caso {
+        const char *nome, *iva;
+        VbDate data;
+        double prezzoAcq, costo;
+    };
+    const Caso casi[] = {
+        {"taxable line, prices with VAT", "22", VbDate::fromYmd(2024, 5, 2), 100, 90},
+        {"line out of VAT scope", "FC", VbDate::fromYmd(2024, 5, 2), 122, 109.8},
+        {"receipt older than the stored one", "22", VbDate::fromYmd(2024, 1, 2), 1, 1},
+    };
+    int32_t n = 0;
+    for (const Caso &c : casi) {
+        ++n;
+        esegui(QStringLiteral("DELETE FROM ArticoliFor"));
+        inserisci(nome, "ArticoliFor",
+                  {{"Articolo", "A1"}, {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"GruppoFor", "04"}, {"MastroFor", "01"},
+                   {"ContoFor", "0001"}, {"PrezzoAcq", 1.0}, {"CostoUltimo", 1.0},
+                   {"DataUltAcq", VbDate::fromYmd(2024, 2, 1)}});
+        ordine(nome, n, {{"PrezziIvati", "S"}, {"DataRif", VbDate::fromYmd(2024, 1, 1)}});
+        acq::riga(nome, n, 1, "A1", 1, 122, {{"Iva", c.iva}, {"ScontoTot", "10"}});
+        run([&](scEvaOrdAcq &e) { e.otDataEvasione = c.data; });
+        EXPECT_TRUE(errori.isEmpty()) << c.nome << errori.toStdString();
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT PrezzoAcq FROM ArticoliFor")), c.prezzoAcq) << c.nome;
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CostoUltimo FROM ArticoliFor")), c.costo) << c.nome;
+    }
+}
+
+}  // namespace
+
+ORV_SU_OGNI_MOTORE(Ricevimento);

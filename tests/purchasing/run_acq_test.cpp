@@ -1,0 +1,306 @@
+// The frame of a purchase-order fulfilment run: its saved parameters, its statements on the
+// company schema, the locks of the lock pass and whose they are, and the recovery of an order
+// interrupted in its line step.
+#include <gtest/gtest.h>
+
+#include "eva_acq_prova.h"
+#include "support/interruzioni.h"
+
+using namespace acq;
+
+namespace {
+
+class RunAcq : public EvaAcqDb {
+protected:
+    // An interrupted order as a run leaves it: the order's lock, a goods-receipt header of 2024
+    // with its lock, child of the order's, and the saved parameters of a run of mario.
+    void interrotto(int32_t n, int32_t numMov)
+    {
+        lock("A", n, "mario");
+        acq::inserisci(nome, "MovMagTes",
+                       {{"Anno", int16_t(2024)}, {"NumReg", numMov}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
+                        {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "Euro"}, {"Cambio", 1.0}});
+        lock("M", numMov, "mario", {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", n}});
+        scEvaOrdAcq e;
+        parametri(e);
+        ASSERT_TRUE(e.CreaAppoggioTemp() == 0);
+    }
+    // A detail row staged before the interruption for the order line.
+    void staged(int32_t numMov, int32_t n, int32_t rig, int32_t rigReg, double qta)
+    {
+        acq::inserisci(nome, "MovMagDettApp",
+                       {{"Anno", int16_t(2024)}, {"NumReg", numMov}, {"RigLiv", rig}, {"RigReg", rigReg},
+                        {"Articolo", "A1"}, {"Qta", qta}, {"QtaAggMag", qta}, {"ValUnitario", 5.0},
+                        {"ValTotale", qta * 5}, {"ValEuro", qta * 5}, {"ValLire", lire(qta * 5)}, {"FatCon", 1.0},
+                        {"TipoProv", "A"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", n}, {"RigaRifProv", rig}});
+    }
+    // The recovery step of the purchase window on the order and its movement.
+    void recupera(int32_t n, int32_t numMov)
+    {
+        scEvaOrdAcq e;
+        ASSERT_TRUE(e.LeggiComuniOK(true, Variant(QStringLiteral("mario"))));
+        QString err;
+        e.RileggiDocEOrd(2024, n, 0, 0, err, QStringLiteral("mario"), 2024, numMov);
+        ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+        bool esci = false;
+        int16_t righe = 0;
+        e.LeggiValTestOrd(esci);
+        e.EvadoAcqDett(esci, righe, true);
+        e.PostEvasioneDett(righe, esci);
+        e.FineEvasione(esci);
+        errori = e.msErrori;
+    }
+};
+
+// The parameters of a run are saved under its user's name and come back in a recovery step,
+// exchange rates included; a recovery step for a user with nothing saved gets the defaults.
+TEST_P(RunAcq, TheRunParametersComeBackInARecoveryStep)
+{
+    scEvaOrdAcq a;
+    parametri(a);
+    a.obEvasManule = true;
+    a.obSoloASaldo = true;
+    a.osMoneta = QStringLiteral("USD");
+    a.osCliDa = QStringLiteral("04-01-0001");
+    a.osArticoloA = QStringLiteral("Z9");
+    a.ovDataRifDa = Variant(VbDate::fromYmd(2024, 1, 1));
+    a.olNumRifA = 99;
+    a.olNumDocDa = 3;
+    a.osInDesc = QStringLiteral("ROSSI");
+    a.osSpeseCostoUltimo = QStringLiteral("12,5");
+    for (const char *m : {"USD", "GBP", "CHF"})
+        a.ogCambi.Aggiungi(QLatin1String(m), true, Variant(1.5));
+    ASSERT_TRUE(a.LeggiComuniOK(false));
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp WHERE Utente = 'mario' AND IdProgramma = 'scEvaOrdAcq'")), 25 + 6);
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp WHERE IdCampo = 'ogCambiVal003'")), 1);
+
+    menu.utente = QStringLiteral("luigi");
+    scEvaOrdAcq b;
+    ASSERT_TRUE(b.LeggiComuniOK(true, Variant(QStringLiteral("mario"))));
+    EXPECT_EQ(b.UtenteRun(), QStringLiteral("mario"));
+    EXPECT_EQ(b.oiAnno, 2024);
+    EXPECT_TRUE(b.obEvasManule);
+    EXPECT_TRUE(b.obSoloASaldo);
+    EXPECT_EQ(b.otDataEvasione, VbDate::fromYmd(2024, 5, 2));
+    EXPECT_EQ(b.osFattDocAcq, QStringLiteral("BF"));
+    EXPECT_EQ(b.osCauCarMer, QStringLiteral("CA"));
+    EXPECT_EQ(b.osMoneta, QStringLiteral("USD"));
+    EXPECT_EQ(b.osCliDa, QStringLiteral("04-01-0001"));
+    EXPECT_EQ(b.osArticoloA, QStringLiteral("Z9"));
+    EXPECT_EQ(b.ovDataRifDa.toDate(), VbDate::fromYmd(2024, 1, 1));
+    EXPECT_EQ(b.olNumRifA, 99);
+    EXPECT_EQ(b.olNumDocDa, 3);
+    EXPECT_EQ(b.osInDesc, QStringLiteral("ROSSI"));
+    EXPECT_EQ(b.osDocEvaNum, QStringLiteral("77"));
+    EXPECT_EQ(b.ovDocEvaDat.toDate(), VbDate::fromYmd(2024, 5, 1));
+    EXPECT_EQ(b.osSpeseCostoUltimo, QStringLiteral("12,5"));
+    EXPECT_EQ(b.osMagCauProv, QStringLiteral("F"));
+    EXPECT_EQ(b.ogCambi.Conta(), 3);
+    EXPECT_DOUBLE_EQ(b.ogCambi.Valore(QStringLiteral("CHF")).toDouble(), 1.5);
+
+    scEvaOrdAcq vuoto;
+    ASSERT_TRUE(vuoto.LeggiComuniOK(true, Variant(QStringLiteral("anna"))));
+    EXPECT_EQ(vuoto.oiAnno, 0);
+    EXPECT_EQ(vuoto.otDataEvasione, VbDate::fromYmd(100, 1, 1));
+    EXPECT_FALSE(vuoto.obEvasManule);
+    EXPECT_EQ(vuoto.ogCambi.Conta(), 0);
+}
+
+// Rows left by a run that stopped before its end (an empty selection) do not refuse the next
+// run; while an order of the user's is still interrupted they are kept, and the new run is
+// refused naming the keys it could not write.
+TEST_P(RunAcq, ALeftoverSaveRefusesANewRunOnlyWhileAnOrderIsInterrupted)
+{
+    run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2024, 1, 1); });
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Non ci sono Acquisti nell'intervallo")));
+    EXPECT_GT(conta(QStringLiteral("AppoggioTemp")), 0);
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    ordinatoIniziale(nome);
+    messaggi.azzera();
+    run();
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1) << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+
+    run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2024, 1, 1); });
+    lock("A", 7, "mario");
+    messaggi.azzera();
+    scEvaOrdAcq e;
+    parametri(e);
+    EXPECT_FALSE(e.LeggiComuniOK(false));
+    EXPECT_TRUE(messaggi.haMostrato(
+        QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni - Campi: OiAnno ObEvasManule")));
+}
+
+// An order whose lock another user holds is reported and left alone: not received, its lock
+// row kept.
+TEST_P(RunAcq, AnotherUsersLockIsReportedAndRespected)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    ordinatoIniziale(nome);
+    lock("A", 1, "luigi");
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    inserisci(nome, "OrdAcqEvaDett",
+              {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+               {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 10.0}, {"ASaldo", "N"}});
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    EXPECT_TRUE(errori.contains(QStringLiteral("in uso da luigi"))) << errori.toStdString();
+    EXPECT_TRUE(esisteLock("A", 1));
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett")), 0);
+    EXPECT_TRUE(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text().isEmpty());
+}
+
+// A stop in the lock pass releases exactly the locks the run took: none in manual selection
+// (the user's own lock of an interrupted order stays), and in range selection also that of an
+// order found already fulfilled when its turn came.
+TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    ordine(nome, 2, {{"Stato", "E"}});
+    acq::riga(nome, 2, 1, "A1", 10, 5);
+    lock("A", 1, "mario");
+    for (int32_t n : {1, 2})
+        inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acq n.rif 2 anno 2024 Già evaso. ")));
+    EXPECT_TRUE(esisteLock("A", 1)) << "the interrupted order's lock is not this run's";
+    EXPECT_FALSE(esisteLock("A", 2));
+
+    // Range selection: order 2 is held by luigi and the user gives up: the lock this run took
+    // on order 1 is released, luigi's stays, nothing is received.
+    esegui(QStringLiteral("DELETE FROM LockGest"));
+    esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = NULL"));
+    ordine(nome, 3);
+    acq::riga(nome, 3, 1, "A1", 10, 5);
+    lock("A", 2, "luigi");
+    messaggi.azzera();
+    messaggi.rispondi({2});
+    run();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acquisti n.rif 2 anno 2024 in uso da luigi")));
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumReg, Utente FROM LockGest")), QStringList{QStringLiteral("2|luigi")});
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0);
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+}
+
+// A recovery numbers its rows after those staged before the interruption, and posts them even
+// when it stages nothing itself; the order then gets its state.
+TEST_P(RunAcq, ARecoveryPostsTheRowsStagedBeforeTheInterruption)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+    acq::riga(nome, 1, 2, "A1", 4, 5, {{"FlagStato", "4"}});
+    acq::riga(nome, 1, 3, "N1", 2, 3, {{"FlagStato", "4"}});
+    ordinatoIniziale(nome);
+    interrotto(1, 1);
+    staged(1, 1, 1, 1, 10);
+    recupera(1, 1);
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, RigReg FROM MovMagDett ORDER BY RigLiv")),
+              QStringList({QStringLiteral("1|1"), QStringLiteral("2|2")}));
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Inserito movimento Anno: 2024 Numero: 1")));
+    EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+
+    // Only a non-stock line left to do: the row staged before is still posted.
+    esegui(QStringLiteral("DELETE FROM MovMagDett"));
+    esegui(QStringLiteral("DELETE FROM MovMagTes"));
+    esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = NULL"));
+    esegui(QStringLiteral("UPDATE OrdAcqDett SET FlagStato = '4', QtaEvasa = 0, StatoRiga = NULL WHERE RigLiv = 3"));
+    interrotto(1, 2);
+    staged(2, 1, 2, 1, 4);
+    recupera(1, 2);
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett WHERE NumReg = 2")), 1);
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE NumReg = 2")), 1);
+    EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+    EXPECT_EQ(conta(QStringLiteral("LockGest")) + conta(QStringLiteral("MovMagDettApp")), 0);
+
+    // Every line done and the movement posted before the interruption: the order still gets
+    // its state.
+    esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = NULL"));
+    lock("A", 1, "mario");
+    lock("M", 2, "mario", {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+    recupera(1, 2);
+    EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
+}
+
+// Every statement of the engine runs on the company schema of both engines, and the selections
+// pick the orders and lines they describe.
+TEST_P(RunAcq, TheStatementsRunOnTheSchemaAndSelectWhatTheySay)
+{
+    ordine(nome, 1, {{"Descrizione", "ROSSI forniture"}, {"DataDoc", VbDate::fromYmd(2024, 2, 1)}, {"NumDoc", int32_t(5)}});
+    acq::riga(nome, 1, 1, "A100", 10, 5);
+    ordine(nome, 2, {{"Interno", Variant()}});
+    ordine(nome, 3, {{"GruppoFor", Variant()}, {"MastroFor", Variant()}, {"ContoFor", Variant()}});
+    ordine(nome, 4, {{"DataRif", VbDate::fromYmd(2024, 12, 1)}});
+    ordine(nome, 5, {{"Stato", "E"}});
+    struct Caso {
+        const char *nome;
+        std::function<void(scEvaOrdAcq &)> filtro;
+        QStringList ordini;
+    };
+    const Caso casi[] = {
+        {"ranges", [](scEvaOrdAcq &) {}, {QStringLiteral("1")}},
+        {"any supplier", [](scEvaOrdAcq &e) { e.osMagCauProv = QStringLiteral("C"); }, {QStringLiteral("1"), QStringLiteral("3")}},
+        {"all filters",
+         [](scEvaOrdAcq &e) {
+             e.osMoneta = QStringLiteral("Euro");
+             e.osCliDa = QStringLiteral("04-01-0001");
+             e.osCliA = QStringLiteral("040100019");
+             e.osArticoloDa = QStringLiteral("A100");
+             e.ovDataRifDa = Variant(VbDate::fromYmd(2024, 1, 1));
+             e.olNumRifDa = 1;
+             e.olNumRifA = 9;
+             e.ovDataDocDa = Variant(VbDate::fromYmd(2024, 1, 1));
+             e.ovDataDocA = Variant(VbDate::fromYmd(2024, 3, 1));
+             e.olNumDocDa = 1;
+             e.olNumDocA = 9;
+             e.osInDesc = QStringLiteral("ROSSI");
+         },
+         {QStringLiteral("1")}},
+        {"article after the lines", [](scEvaOrdAcq &e) { e.osArticoloDa = QStringLiteral("B"); }, {}},
+        {"another description", [](scEvaOrdAcq &e) { e.osInDesc = QStringLiteral("VERDI"); }, {}},
+    };
+    for (const Caso &c : casi) {
+        scEvaOrdAcq e;
+        parametri(e);
+        c.filtro(e);
+        ASSERT_TRUE(e.LeggiComuniOK(false));
+        QStringList letti;
+        for (const QString &r : RigheQuery(nome, e.PrepSqlSelAcq(false, 0, 0).text() + e.PrepSqlOrder().text()))
+            letti << r.split(QLatin1Char('|')).value(1);
+        letti.sort();
+        EXPECT_EQ(letti, c.ordini) << c.nome;
+        bool esci = false;
+        e.FineEvasione(esci);
+    }
+    // The line statements of every form, on an order read as a recovery step reads it.
+    for (const bool manuale : {false, true}) {
+        for (const char *taglie : {"S", "N"}) {
+            imposta(QStringLiteral("Mag.GesTaglie"), QLatin1String(taglie));
+            scEvaOrdAcq e;
+            ASSERT_TRUE(e.LeggiComuniOK(true, Variant(QStringLiteral("mario"))));
+            e.obEvasManule = manuale;
+            QString err;
+            e.RileggiDocEOrd(2024, 1, 0, 0, err, QStringLiteral("mario"), 0, 0);
+            ASSERT_TRUE(err.isEmpty());
+            EXPECT_NO_THROW(esegui(e.PrepSqlDett(1, false).text())) << manuale << taglie;
+            if (QLatin1String(taglie) == QLatin1String("S"))
+                EXPECT_NO_THROW(esegui(e.PrepSqlDett(2, false).text())) << manuale << taglie;
+            for (const bool ripri : {false, true})
+                EXPECT_NO_THROW(RigheQuery(nome, e.PrepSqlDett(0, ripri).text())) << manuale << taglie << ripri;
+            EXPECT_NO_THROW(RigheQuery(nome, e.PrepSqlSelAcq(true, 0, 0).text()));
+        }
+    }
+    EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE FlagStato = '4'")), 1) << "the automatic marking takes the open line";
+}
+
+}  // namespace
+
+ORV_SU_OGNI_MOTORE(RunAcq);
