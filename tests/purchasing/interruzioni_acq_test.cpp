@@ -204,10 +204,12 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
             rotti << QStringLiteral("%1 righe fornitore-articolo").arg(artFor);
         return rotti;
     };
-    const EsitoInterruzioni e =
-        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+    // The run has well over a hundred writes: the everyday suite tries 30 of them, spread over
+    // the whole run, on both engines (ORV_INTERRUZIONI_TUTTE asks for every one).
+    const EsitoInterruzioni e = ProvaInterruzioni(
+        op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 30, true);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
-    EXPECT_GT(e.scritture, 30) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 60) << e.riepilogo().toStdString();
 }
 
 }  // namespace
