@@ -9,13 +9,12 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/db/dbconn.h"
-#include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
-#include "startup/transazioni.h"
+#include "purchasing/in_transazione.h"
 
 namespace {
 
@@ -134,8 +133,7 @@ void scEvaOrdAcq::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
     const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
     // The order's state and the end of its receipt (the movement's lock and the order's) are
     // one step: a recovery finds the order either still locked or finished.
-    IniziaTrans();
-    try {
+    InTransazione([&] {
         if (stato) {
             const QString nuovo = obEvasManule && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))
                                       ? QStringLiteral("P")
@@ -150,12 +148,7 @@ void scEvaOrdAcq::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
             if (mbLockTes)
                 SbloccaDatiCerto(msLockTes, QStringLiteral("A"), anno, num);
         }
-        ConfermaTrans();
-    } catch (...) {
-        ErroriIgnorati err;
-        err([] { AnnullaTrans(); });
-        throw;
-    }
+    });
     if (!pbEsci) {
         mbLockMov = mbLockTes = false;
         if (goRsLock) {

@@ -6,26 +6,13 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "purchasing/eva_ord_acq.h"
+#include "purchasing/in_transazione.h"
 #include "startup/transazioni.h"
 
 namespace {
 
 bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
-
-template <class F>
-void inTransazione(F &&passo)
-{
-    IniziaTrans();
-    try {
-        passo();
-        ConfermaTrans();
-    } catch (...) {
-        ErroriIgnorati err;
-        err([] { AnnullaTrans(); });
-        throw;
-    }
-}
 
 }  // namespace
 
@@ -103,7 +90,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         if (livelli) {
             const int32_t rigLiv = s("OrdAcqLiv.RigLiv").toLong();
             while (!rs.FineRs(msRsSaldo) && s("OrdAcqLiv.RigLiv").toLong() == rigLiv) {
-                inTransazione([&] {
+                InTransazione([&] {
                     const double letta =
                         chiudi(msRsSaldoLiv, PrepSqlRilettAcqDettLiv(msRsSaldo).text(), QStringLiteral("OrdAcqLiv"));
                     if (letta >= 0)
@@ -117,7 +104,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
             else
                 rs.PrecedenteRec(msRsSaldo);
         }
-        inTransazione([&] {
+        InTransazione([&] {
             const double letta = chiudi(msRsSaldoDett, PrepSqlRilettAcqDett(msRsSaldo).text(), QStringLiteral("OrdAcqDett"));
             if (!livelli && letta >= 0)
                 rilasciaResiduo(QStringLiteral("OrdAcqDett"), QString(), QString(), letta);

@@ -17,27 +17,12 @@
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
 #include "purchasing/eva_ord_acq.h"
+#include "purchasing/in_transazione.h"
 #include "startup/transazioni.h"
 
 namespace {
 
 bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
-
-// Rolls back the transaction of a line or level that an error left open, then lets the error go.
-template <class F>
-void inTransazione(F &&passo)
-{
-    IniziaTrans();
-    try {
-        passo();
-        ConfermaTrans();
-    } catch (...) {
-        ErroriIgnorati err;
-        err([] { AnnullaTrans(); });
-        throw;
-    }
-}
 
 }  // namespace
 
@@ -166,7 +151,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     const bool gesTaglie = msGesTaglie == QLatin1String("S");
     if (!pbRipri) {
         // The lines and their levels are taken together, so that a recovery finds both or neither.
-        inTransazione([&] {
+        InTransazione([&] {
             DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
             if (gesTaglie)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
@@ -202,7 +187,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                     qtaCont = std::min(residuo, qtaRic);
                 }
                 msRsDettAgg = rs.ApriRs(DbConn, gsNomeConn, msRsDettAgg, PrepSqlRilettAcqDett(msRsDett).text());
-                inTransazione([&] {
+                InTransazione([&] {
                     if (magazzino) {
                         ++piRigheCreate;
                         stageDettaglio(rigReg, qtaRic);
@@ -265,151 +250,4 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     ErroriIgnorati err;
     err([&] { rs.ChiudiRs(msRsDett); });
     err([&] { rs.ChiudiRs(msRsDettAgg); });
-}
-
-void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
-{
-    scDbRs &rs = recs();
-    msFase = QStringLiteral("Evasione dettagli: Creazione dettagli Acquisto: Creazione livello");
-    const int32_t rigLiv = dett(QStringLiteral("OrdAcqLiv.RigLiv")).toLong();
-    const bool aperto = msOrdAperto == QLatin1String("S");
-    const QString prezziIvati = tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text();
-    const QString tipoIva = dett(QStringLiteral("TabIva.TipoIva")).text();
-    const bool scorpora = uguali(prezziIvati, QStringLiteral("S")) &&
-                          (tipoIva == QLatin1String("0") || tipoIva == QLatin1String("1"));
-    while (!rs.FineRs(msRsDett) && dett(QStringLiteral("OrdAcqLiv.RigLiv")).toLong() == rigLiv) {
-        // A level staged before an interruption already counts on its order level, on the line
-        // and in its staged row: it is not worked out again.
-        if (!(pbRipri && uguali(dett(QStringLiteral("OrdAcqLiv.FlagStato")).text(), QStringLiteral("D")))) {
-            const double residuo = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.Qta"))) -
-                                   UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa")));
-            double qtaRic = residuo, qtaCont = residuo;
-            if (obEvasManule) {
-                qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
-                qtaCont = std::min(residuo, qtaRic);
-            }
-            double fatCon = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.FatCon")));
-            if (fatCon <= 0)
-                fatCon = 1;
-            inTransazione([&] {
-                // A line that is not a stock article has no staged row: its levels stage nothing.
-                if (pbMagazzino) {
-                    const Valori v = valoriRicevuti(QStringLiteral("OrdAcqLiv"), qtaRic);
-                    const auto netto = [&](const Variant &x, int dec) {
-                        return UtilLib.ValDbl(scorpora ? ScorporaIva(x, dett(QStringLiteral("TabIva.Aliquota")), dec) : x);
-                    };
-                    const QString &k = msRsMovLivApp;
-                    rs.NuovoRec(k);
-                    const auto scrivi = [&](const char *c, const Variant &x) { rs.ScriviCampo(k, QLatin1String(c), x); };
-                    scrivi("Anno", Variant(miAnnoMov));
-                    scrivi("NumReg", Variant(mlNumRegMov));
-                    scrivi("RigLiv", Variant(rigLiv));
-                    scrivi("Livello1", dett(QStringLiteral("OrdAcqLiv.Livello1")));
-                    scrivi("Livello2", dett(QStringLiteral("OrdAcqLiv.Livello2")));
-                    scrivi("RigLivDoc", Variant(rigLiv));
-                    scrivi("UM", dett(QStringLiteral("OrdAcqLiv.UM")));
-                    scrivi("FatCon", Variant(fatCon));
-                    scrivi("Qta", Variant(qtaRic));
-                    scrivi("QtaAggMag", Variant(qtaRic * fatCon));
-                    scrivi("ValUnitario", Variant(netto(dett(QStringLiteral("OrdAcqLiv.ValUnitario")),
-                                                        tes(QStringLiteral("Monete.NumDecGest")).toInteger())));
-                    scrivi("ValTotale", Variant(netto(v.totale, miNumDec)));
-                    scrivi("ValLire", Variant(netto(v.lire, giNumDecLire)));
-                    scrivi("ValEuro", Variant(netto(v.euro, giNumDecEuro)));
-                    scrivi("FlagStato", Variant(QStringLiteral("0")));
-                    rs.AggiornaRec(k);
-                }
-                msRsLivAgg = rs.ApriRs(DbConn, gsNomeConn, msRsLivAgg, PrepSqlRilettAcqDettLiv(msRsDett).text());
-                const double prima = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa")));
-                const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
-                rs.ModificaRec(msRsLivAgg);
-                if (!aperto) {
-                    const double nuova = prima + qtaCont;
-                    rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa"), Variant(nuova));
-                    const double qta = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.Qta")));
-                    rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.StatoRiga"),
-                                   Variant(nuova >= qta || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E")
-                                                                                               : QStringLiteral("P")));
-                }
-                rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.FlagStato"), Variant(QStringLiteral("D")));
-                rs.AggiornaRec(msRsLivAgg);
-                rs.ChiudiRs(msRsLivAgg);
-                msRsLivAgg.clear();
-                if (!aperto) {
-                    AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
-                                    tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
-                                    dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
-                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
-                                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa")))),
-                                    Variant(fatCon * prima), Variant(fatCon * qtaCont),
-                                    dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),
-                                    aSaldo, false, tipoIva, dett(QStringLiteral("TabIva.Aliquota")), prezziIvati,
-                                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
-                                    true, false);
-                    // The line counts each level's receipt with the level, never twice.
-                    DbConn.EseguiSql(gsNomeConn, QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = QtaEvasa + ") +
-                                                     UtilLib.SqlVal(Variant(qtaCont), 5) + sqlRigaOrdine(rigLiv));
-                }
-                AggArtFor();
-            });
-        }
-        rs.ProssimoRec(msRsDett);
-    }
-    if (rs.FineRs(msRsDett))
-        rs.UltimoRec(msRsDett);
-    else
-        rs.PrecedenteRec(msRsDett);
-    fineLinea(pbMagazzino);
-}
-
-QString scEvaOrdAcq::sqlRigaOrdine(int32_t plRigLiv)
-{
-    return QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(dett(QStringLiteral("OrdAcqDett.Anno")), 2) +
-           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(dett(QStringLiteral("OrdAcqDett.NumRif")), 3) +
-           QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(Variant(plRigLiv), 3);
-}
-
-void scEvaOrdAcq::fineLinea(bool pbMagazzino)
-{
-    scDbRs &rs = recs();
-    const int32_t rigLiv = dett(QStringLiteral("OrdAcqDett.RigLiv")).toLong();
-    // The line is completed in one transaction: its state, its staged row's totals, its last
-    // receipt and its flags, so that a recovery finds it either whole or still to complete.
-    inTransazione([&] {
-        msRsDettAgg = rs.ApriRs(DbConn, gsNomeConn, msRsDettAgg, PrepSqlRilettAcqDett(msRsDett).text());
-        if (msOrdAperto == QLatin1String("N"))
-            ControllaDettaglioEvaso(msRsDettAgg, msRsDett, Currency{});
-        if (pbMagazzino) {
-            // The totals of the line are those of its staged levels, whichever pass staged them.
-            const QString dove = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(miAnnoMov, 2) +
-                                 QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(mlNumRegMov, 3) +
-                                 QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(Variant(rigLiv), 3);
-            const QString kSom = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                                           QStringLiteral("SELECT SUM(Qta) AS Qta, SUM(QtaAggMag) AS QtaAggMag, "
-                                                          "SUM(ValTotale) AS ValTotale, SUM(ValLire) AS ValLire, "
-                                                          "SUM(ValEuro) AS ValEuro FROM MovMagLivApp") +
-                                               dove,
-                                           Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-            const auto somma = [&](const char *c) { return Variant(UtilLib.ValDbl(rs.LeggiCampo(kSom, QLatin1String(c)))); };
-            const QString kDett = rs.ApriRs(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT * FROM MovMagDettApp") + dove);
-            if (!rs.RsVuoto(kDett)) {
-                rs.ModificaRec(kDett);
-                for (const char *c : {"Qta", "QtaAggMag", "ValTotale", "ValLire", "ValEuro"})
-                    rs.ScriviCampo(kDett, QLatin1String(c), somma(c));
-                rs.AggiornaRec(kDett);
-            }
-            rs.ChiudiRs(kDett);
-            rs.ChiudiRs(kSom);
-        }
-        rs.ModificaRec(msRsDettAgg);
-        rs.ScriviCampo(msRsDettAgg, QStringLiteral("OrdAcqDett.DataUEva"),
-                       UtilLib.ValVuoto(ovDocEvaDat, 7) ? Variant() : Variant(UtilLib.ValData(ovDocEvaDat)));
-        rs.ScriviCampo(msRsDettAgg, QStringLiteral("OrdAcqDett.DocUEva"),
-                       Variant(NumDocSerie(osDocEvaPre, Variant(osDocEvaNum), false).left(6)));
-        rs.ScriviCampo(msRsDettAgg, QStringLiteral("OrdAcqDett.FlagStato"), Variant(QStringLiteral("0")));
-        rs.AggiornaRec(msRsDettAgg);
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = ") + testo("0") +
-                                         sqlRigaOrdine(rigLiv));
-    });
 }

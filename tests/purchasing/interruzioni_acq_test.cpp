@@ -92,8 +92,9 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
         livello(c, 1, 2, "S", 4, 10, {{"Anno", int16_t(2023)}});
         livello(c, 1, 2, "M", 6, 10, {{"Anno", int16_t(2023)}});
         acq::riga(c, 1, 3, "N1", 2, 3, {{"Anno", int16_t(2023)}});
-        // An order of the working year with a line received in part before.
-        ordine(c, 2);
+        // An order of the working year, from another supplier, with a line received in part before.
+        inserisci(c, "PianoConti", {{"Gruppo", "04"}, {"Mastro", "01"}, {"Conto", "0002"}, {"Descrizione", "Altro"}});
+        ordine(c, 2, {{"ContoFor", "0002"}});
         acq::riga(c, 2, 1, "A1", 10, 5, {{"QtaEvasa", 4.0}, {"StatoRiga", "P"}, {"ScontoTot", "10"}});
         acq::riga(c, 2, 2, "T1", 4, 10);
         livello(c, 2, 2, "S", 2, 10);
@@ -124,10 +125,10 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
             int anno, num;
             double qtaMov, qtaLiv, caricoA1, caricoS, caricoM;
             const char *inizio;  // the lines' fulfilled quantities when untouched
+            const char *fornitore;
         };
-        const Ordine ordini[] = {{2023, 1, 20, 10, 10, 4, 6, "0|0|0"}, {2024, 2, 10, 4, 6, 2, 2, "4|0"}};
+        const Ordine ordini[] = {{2023, 1, 20, 10, 10, 4, 6, "0|0|0", "0001"}, {2024, 2, 10, 4, 6, 2, 2, "4|0", "0002"}};
         double caricoA1 = 0, caricoS = 0, caricoM = 0;
-        bool qualcuno = false;
         for (const Ordine &o : ordini) {
             const QString chi = QStringLiteral(" WHERE Anno = %1 AND NumRif = %2").arg(o.anno).arg(o.num);
             const QString dallOrdine = QStringLiteral(" WHERE TipoProv = 'A' AND AnnoRifProv = %1 AND NumRifProv = %2")
@@ -136,8 +137,13 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
             const bool fatto = RigheQuery(c, QStringLiteral("SELECT Stato FROM OrdAcqTes") + chi).value(0) == QLatin1String("E");
             const auto conta = [&](const QString &sql) { return Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + sql); };
             const QString nome = QStringLiteral("ordine %1: ").arg(o.num);
+            // The supplier data of the order: its stock article and the two sizes.
+            const long long artFor = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ArticoliFor WHERE ContoFor = '%1' AND "
+                                                             "Articolo IN ('A1', 'T1')")
+                                                  .arg(QLatin1String(o.fornitore)));
+            if (artFor != (fatto ? 3 : 0))
+                rotti << nome + QStringLiteral("%1 righe fornitore-articolo").arg(artFor);
             if (fatto) {
-                qualcuno = true;
                 caricoA1 += o.caricoA1;
                 caricoS += o.caricoS;
                 caricoM += o.caricoM;
@@ -198,16 +204,16 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
         if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagTes t WHERE NOT EXISTS (SELECT 1 FROM "
                                                    "MovMagDett d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg)")))
             rotti << QStringLiteral("%1 testate di movimento vuote").arg(n);
-        // The supplier data: the article of both orders, the two sizes.
-        const long long artFor = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ArticoliFor WHERE Articolo IN ('A1', 'T1')"));
-        if (artFor != (qualcuno ? 3 : 0))
-            rotti << QStringLiteral("%1 righe fornitore-articolo").arg(artFor);
         return rotti;
     };
+    // The run has well over a hundred writes: the everyday suite tries 12 of them on SQLite and
+    // 6 on PostgreSQL (where every run builds the company again), spread over the whole run
+    // (ORV_INTERRUZIONI_TUTTE asks for every one).
     const EsitoInterruzioni e =
-        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta});
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
+                          GetParam() == Motore::Postgres ? 6 : 12, true);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
-    EXPECT_GT(e.scritture, 30) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 60) << e.riepilogo().toStdString();
 }
 
 }  // namespace

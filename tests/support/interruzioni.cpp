@@ -116,7 +116,7 @@ QString EsitoInterruzioni::riepilogo() const
 }
 
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
-                                    std::vector<ModoInterruzione> modi, int maxPuntiServer)
+                                    std::vector<ModoInterruzione> modi, int maxPuntiServer, bool campionaSqlite)
 {
     EsitoInterruzioni esito;
     const QString salvaConn = gsNomeConn;
@@ -147,7 +147,7 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     const long long w = esito.scritture;
     if (!qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE"))
         maxPuntiServer = std::numeric_limits<int>::max();
-    if (motore == Motore::Sqlite || w <= maxPuntiServer) {
+    if ((motore == Motore::Sqlite && !campionaSqlite) || w <= maxPuntiServer) {
         for (int n = 1; n <= w; ++n)
             punti.push_back(n);
     } else {

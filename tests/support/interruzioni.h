@@ -59,11 +59,12 @@ struct EsitoInterruzioni {
 // Runs the operation interrupted at every write (on PostgreSQL at most `maxPuntiServer` points,
 // spread evenly over the writes, since each run there copies a database on the server, which
 // takes about a second; ORV_INTERRUZIONI_TUTTE set to anything asks for every point there too,
-// for a run that has the time).
+// for a run that has the time). With `campionaSqlite` the same sampling applies on SQLite, for an
+// operation with many writes.
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
                                     std::vector<ModoInterruzione> modi = {ModoInterruzione::Errore,
                                                                           ModoInterruzione::Uscita},
-                                    int maxPuntiServer = 12);
+                                    int maxPuntiServer = 12, bool campionaSqlite = false);
 
 // Invariant helpers shared by the operations.
 // Tables that must be empty once no operation runs: the lock table, the run journal, the saved
