@@ -103,22 +103,29 @@ TEST_P(Righe, LevelFiguresAndRecoveryOfALineLeftAtB)
     }
 }
 
-// A manual line closed with nothing to fulfil gets no document line, and its levels go into no
-// other line's document rows; they are closed and release their commitments.
+// A manual line closed with nothing to fulfil gets no document line; one of whose levels still
+// has a quantity gets its own. Either way no level goes into another line's document rows.
 TEST_P(Righe, LineClosedWithoutDocumentLineLeavesOtherLinesAlone)
 {
     const CasoRighe c{true, true, false};
-    nuovaDitta();
-    stagia(c);
-    esegui(QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = 0, ASaldo = 'S' WHERE RigLiv = 3"));
-    scEvaOrdVen e;
-    ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtLiv")), 0);
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE Articolo = 'TAG'")), 0);
-    EXPECT_EQ(campo(QStringLiteral("SELECT Qta AS V FROM DdtDett WHERE Articolo = 'ART'")).toDouble(), 4.0);
-    EXPECT_EQ(campo(QStringLiteral("SELECT StatoRiga AS V FROM OrdVenDett WHERE RigLiv = 3")).text(), QStringLiteral("E"));
-    EXPECT_EQ(impegnato(nome, "TAG", "M"), 0);
-    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+    for (const bool tutti : {true, false}) {
+        SCOPED_TRACE(tutti ? "tutti i livelli chiusi" : "un livello con quantita");
+        nuovaDitta();
+        stagia(c);
+        esegui(QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = 0, ASaldo = 'S' WHERE RigLiv = 3") +
+               (tutti ? QString() : QStringLiteral(" AND Livello1 = 'S'")));
+        scEvaOrdVen e;
+        ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+        EXPECT_EQ(campo(QStringLiteral("SELECT Qta AS V FROM DdtDett WHERE Articolo = 'ART'")).toDouble(), 4.0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtLiv WHERE RigLiv IN (SELECT RigLiv FROM DdtDett WHERE Articolo = "
+                                       "'ART')")),
+                  0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE Articolo = 'TAG'")), tutti ? 0 : 1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtLiv")), tutti ? 0 : 1);
+        EXPECT_EQ(campo(QStringLiteral("SELECT StatoRiga AS V FROM OrdVenLiv WHERE Livello1 = 'S'")).text(), QStringLiteral("E"));
+        EXPECT_EQ(impegnato(nome, "TAG", "S"), 0);
+        EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+    }
 }
 
 // A line never fulfilled may hold no fulfilled quantity: it counts from 0.
