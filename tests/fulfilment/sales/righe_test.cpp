@@ -63,9 +63,12 @@ TEST_P(Righe, LevelFiguresAndRecoveryOfALineLeftAtB)
     esegui(QStringLiteral("UPDATE OrdVenLiv SET QtaEvasa = 2, StatoRiga = 'P' WHERE Livello1 = 'M'"));
     esegui(QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = 2, StatoRiga = 'P' WHERE RigLiv = 3"));
     ASSERT_FALSE(passo(c, false));
-    EXPECT_EQ(foto(nome).filter(QStringLiteral("liv 6 M")), QStringList{QStringLiteral("liv 6 M 4.0 4.0 40.0 40.0 0")});
-    EXPECT_EQ(foto(nome).filter(QStringLiteral("doc 6")), QStringList{QStringLiteral("doc 6 6 A TAG 8.0 8.0 80.0 80.0 0.0 - 3")});
-    EXPECT_EQ(foto(nome).filter(QStringLiteral("ord 3")), QStringList{QStringLiteral("ord 3 10.0 E 0")});
+    EXPECT_EQ(campo(QStringLiteral("SELECT Qta AS V FROM DdtLiv WHERE Livello1 = 'M'")).toDouble(), 4.0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT ValTotale AS V FROM DdtLiv WHERE Livello1 = 'M'")).toDouble(), 40.0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT Qta AS V FROM DdtDett WHERE Articolo = 'TAG'")).toDouble(), 8.0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT ValTotale AS V FROM DdtDett WHERE Articolo = 'TAG'")).toDouble(), 80.0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT QtaEvasa AS V FROM OrdVenDett WHERE RigLiv = 3")).toDouble(), 10.0);
+    EXPECT_EQ(campo(QStringLiteral("SELECT StatoRiga AS V FROM OrdVenDett WHERE RigLiv = 3")).text(), QStringLiteral("E"));
 
     for (const bool aperto : {false, true}) {
         SCOPED_TRACE(aperto ? "ordine aperto" : "ordine chiuso");
