@@ -77,6 +77,21 @@ public:
     void LeggiValTestOrd(bool &pbEsci);
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
 
+    // ---- line steps ------------------------------------------------------------------------
+    // The current order's lines and size levels into the target document's lines and levels,
+    // one transaction per line and per level; pbRipri resumes what an interrupted step left.
+    void EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    // The current order's selected lines closed without a document, in one transaction.
+    void EvadeDettSoloASaldo(bool &pbEsci);
+    // The order line under psROrdDetAgg (the selection psROrdDet on it) gains pdTotQtaEvaDet
+    // fulfilled and its state from its levels.
+    void ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet);
+    // The highest RigDet and RigLiv of the run's document plNumRif (0 when it has no lines).
+    void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
+    // The personal settings of the line steps (descriptive rows, long-description placement,
+    // dimension notes, pack divisor); read by LeggiComuniOK for a run and a recovery alike.
+    void LeggiImpostazioniRighe();
+
     // ---- grouping of order headers ---------------------------------------------------------
     void CampiRotLeggi(scDbRs &pgRecs, const QString &psRid);
     void CampiRotNew2Old();
@@ -119,6 +134,18 @@ public:
     QString msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
     QString msRagOrd, msOrdAperto;
 
+    // Set by the run's launcher when it starts from an order being edited (saved with the run).
+    bool mbDaOrdAperto = false;
+    // Line-step settings (LeggiImpostazioniRighe).
+    bool mbRigDescrEva = false;
+    QString msRigDescrPos, msRigDescrSaldo, msRigDescrResiduo;
+    bool mbStDesLunDaDoc = false;
+    bool mbQtaDaDimen = false;
+    QString msQtaDaDimUML, msQtaDaDimUMQ, msQtaDaDimUMC;
+    QString msNotaDimensioniUML, msNotaDimensioniUMQ, msNotaDimensioniUMC;
+    double mdQtaDimenRapp = 0;
+    double mdDivPezziConf = 0;
+
 private:
     // The grouping fields of one order header.
     struct CampiRot {
@@ -137,7 +164,28 @@ private:
     // some were fulfilled, empty when nothing was.
     QString statoOrdine();
 
+    // One line of EvadoOrdDett (its rows and bookkeeping) and the closing of a line with levels.
+    struct StatoRighe;
+    void rigaRiferimento(StatoRighe &st, const QString &formato, const Variant &nota, const QString &stampa,
+                         bool flagOrdine);
+    void righeRiferimento(StatoRighe &st);
+    bool riferimentiScritti(const StatoRighe &st);
+    void rigaDescrittiva(StatoRighe &st, double residuo);
+    void scriviRigaDoc(StatoRighe &st);
+    void collegaRaee(StatoRighe &st);
+    void contabilizzaRiga(StatoRighe &st);
+    void evadiLivelli(StatoRighe &st);
+    bool trovaRigaDoc(StatoRighe &st);
+    bool lineaSenzaRigaDoc(StatoRighe &st);
+    double residuoRiga();
+    // The stage of the order's lock row held under msLocOrd ("" when none is held), and its
+    // rewrite (LockDati's answer).
+    QString stadioLockOrd();
+    int16_t avanzaLockOrd(const char *psStato);
+
     std::unique_ptr<scDbRs> mgRecs;
+    QString msROrdDett, msRDocDett, msRDocLiv, msROrdDettRil, msROrdLivRil, msRUltRigDet, msROrdLivAperti;
+    QString msRSaldoDett, msRSaldoLivRil, msRSaldoDettRil;
     QString msUtenteRun;
     bool mbRipri = false;
     QString msRsAppoggio;
