@@ -65,6 +65,17 @@ public:
     Variant PrepSqlRilettOrdDett(const QString &psROrdDet);
     Variant PrepSqlRilettOrdDettLiv(const QString &psROrdDet);
 
+    // ---- the full run ---------------------------------------------------------------------
+    // Runs a whole fulfilment of the selected orders: options, saved parameters, selection,
+    // order locks, each order, documents closed, error list shown. Everything it reports goes
+    // to message windows and to the run's error list.
+    void LanciaEvasioneOrdVen(bool pbDaOrdAperto);
+
+    // ---- the line step of one order (pbRipri: the recovery of an interrupted run) ------------
+    void EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    void EvadeDettSoloASaldo(bool &pbEsci);
+    void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
+
     // ---- run and recovery steps ------------------------------------------------------------
     void FineEvasione(bool &pbEsci);
     // pvTerminaleMenu: the user of the interrupted run (recovery); missing: the signed-in one.
@@ -118,7 +129,40 @@ public:
     QString msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
     QString msRagOrd, msOrdAperto;
 
+    // Run options read at the start of a full run, and the "Vendite" options read for each
+    // order; the line step reads them.
+    QString msDicIntentiVerif;
+    bool mbRigDescrEva = false;
+    QString msRigDescrEva1, msRigDescrEva2, msRigDescrEva3;
+    double mdDivPezziConf = 1;
+    bool mbStDesLunDaDoc = false;
+    bool mbDaOrdAperto = false;
+    bool mbQtaDaDimen = false;
+    QString msQtaDaDimUML, msQtaDaDimUMQ, msQtaDaDimUMC;
+    QString msNotaDimensioniUML, msNotaDimensioniUMQ, msNotaDimensioniUMC;
+    double mdQtaDimenRapp = 1000;
+
 private:
+    // One order of a full run: header, charge selection, lines, closing of the order.
+    void EvadiOrdine(bool &pbEsci);
+    // The order's target document: an open one with the same grouping keys, or a new header,
+    // locked, filled from the order and journalled.
+    void EvadiOrdTesDoc(bool &pbEsci);
+    void LeggiOpzioniVendite();
+    // The lock pass of a full run and, after a stop, the release of what it took.
+    void LockOrdini(bool &pbEsci);
+    void SbloccaOrdini(int32_t plFermata, bool pbPresoFermata);
+    // Pieces of EvadiOrdTesDoc.
+    QString SqlDocAperto(double pdCambio, const QString &psLingua);
+    int32_t NuovaTestata(bool &pbEsci, QString &psLockDoc);
+    bool LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc);
+    void ScriviTestataNuova(double pdCambio);
+    void RiconciliaTestataUnita();
+    QString NoteTestata(bool pbNuovo);  // answers the document type's sign
+    void NotaOrdine(bool pbNuovo);
+    void GiornaleDocumento(int32_t plNumDoc);
+    void SpeseAutomatiche(int32_t plNumDoc, const QString &psSegno);
+
     // The grouping fields of one order header.
     struct CampiRot {
         std::array<QString, 24> testi;  // fields 1 to 24
