@@ -102,6 +102,8 @@ bool scEvaOrdVen::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
     mgInElabEva.ImpostaOpzioni(false, true, 16);
     mgInElabEva.Avanza(0, QStringLiteral("Evasione Ordini vendita in corso"), true);
 
+    LeggiImpostazioniRighe();
+
     msComeEva = parametro(QStringLiteral("Fat.ComeEva"));
     if (uguali(msComeEva, QStringLiteral("N")))
         return true;
@@ -228,6 +230,7 @@ QList<CampoSalvato> scEvaOrdVen::campiSalvati()
         intero("oiPerIvaAnno", oiPerIvaAnno),
         testo("osInDesc", osInDesc),
         booleano("obSoloASaldo", obSoloASaldo),
+        booleano("mbDaOrdAperto", mbDaOrdAperto),
     };
 }
 

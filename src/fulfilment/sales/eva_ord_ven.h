@@ -71,11 +71,6 @@ public:
     // to message windows and to the run's error list.
     void LanciaEvasioneOrdVen(bool pbDaOrdAperto);
 
-    // ---- the line step of one order (pbRipri: the recovery of an interrupted run) ------------
-    void EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
-    void EvadeDettSoloASaldo(bool &pbEsci);
-    void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
-
     // ---- run and recovery steps ------------------------------------------------------------
     void FineEvasione(bool &pbEsci);
     // pvTerminaleMenu: the user of the interrupted run (recovery); missing: the signed-in one.
@@ -86,6 +81,23 @@ public:
     bool LetCtrFatDocOrdErr(QString &psErrore);
     void LeggiValTestOrd(bool &pbEsci);
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
+
+    // ---- line steps ------------------------------------------------------------------------
+    // The current order's lines and size levels into the target document's lines and levels,
+    // one transaction per line and per level; pbRipri resumes what an interrupted step left.
+    void EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    // The current order's selected lines closed without a document, in one transaction.
+    void EvadeDettSoloASaldo(bool &pbEsci);
+    // The counter sale of the current order: a stock movement instead of a document.
+    void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
+    // The order line under psROrdDetAgg (the selection psROrdDet on it) gains pdTotQtaEvaDet
+    // fulfilled and its state from its levels.
+    void ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet);
+    // The highest RigDet and RigLiv of the run's document plNumRif (0 when it has no lines).
+    void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
+    // The personal settings of the line steps (descriptive rows, long-description placement,
+    // dimension notes, pack divisor); read by LeggiComuniOK for a run and a recovery alike.
+    void LeggiImpostazioniRighe();
 
     // ---- grouping of order headers ---------------------------------------------------------
     void CampiRotLeggi(scDbRs &pgRecs, const QString &psRid);
@@ -129,18 +141,19 @@ public:
     QString msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
     QString msRagOrd, msOrdAperto;
 
-    // Run options read at the start of a full run, and the "Vendite" options read for each
-    // order; the line step reads them.
+    // Run option of the grouping search, read when a full run starts.
     QString msDicIntentiVerif;
-    bool mbRigDescrEva = false;
-    QString msRigDescrEva1, msRigDescrEva2, msRigDescrEva3;
-    double mdDivPezziConf = 1;
-    bool mbStDesLunDaDoc = false;
+    // Set by the run's launcher when it starts from an order being edited (saved with the run).
     bool mbDaOrdAperto = false;
+    // Line-step settings (LeggiImpostazioniRighe).
+    bool mbRigDescrEva = false;
+    QString msRigDescrPos, msRigDescrSaldo, msRigDescrResiduo;
+    bool mbStDesLunDaDoc = false;
     bool mbQtaDaDimen = false;
     QString msQtaDaDimUML, msQtaDaDimUMQ, msQtaDaDimUMC;
     QString msNotaDimensioniUML, msNotaDimensioniUMQ, msNotaDimensioniUMC;
-    double mdQtaDimenRapp = 1000;
+    double mdQtaDimenRapp = 0;
+    double mdDivPezziConf = 0;
 
 private:
     // One order of a full run: header, charge selection, lines, closing of the order.
@@ -148,7 +161,6 @@ private:
     // The order's target document: an open one with the same grouping keys, or a new header,
     // locked, filled from the order and journalled.
     void EvadiOrdTesDoc(bool &pbEsci);
-    void LeggiOpzioniVendite();
     // The lock pass of a full run and, after a stop, the release of what it took.
     void LockOrdini(bool &pbEsci);
     void SbloccaOrdini(int32_t plFermata, bool pbPresoFermata);
@@ -179,7 +191,24 @@ private:
     // some were fulfilled, empty when nothing was.
     QString statoOrdine();
 
+    // One line of EvadoOrdDett (its rows and bookkeeping) and the closing of a line with levels.
+    struct StatoRighe;
+    void rigaRiferimento(StatoRighe &st, const QString &formato, const Variant &nota, const QString &stampa,
+                         bool flagOrdine);
+    void righeRiferimento(StatoRighe &st);
+    bool riferimentiScritti(const StatoRighe &st);
+    void rigaDescrittiva(StatoRighe &st, double residuo);
+    void scriviRigaDoc(StatoRighe &st);
+    void collegaRaee(StatoRighe &st);
+    void contabilizzaRiga(StatoRighe &st);
+    void evadiLivelli(StatoRighe &st);
+    bool trovaRigaDoc(StatoRighe &st);
+    bool lineaSenzaRigaDoc(StatoRighe &st);
+    double residuoRiga();
+
     std::unique_ptr<scDbRs> mgRecs;
+    QString msROrdDett, msRDocDett, msRDocLiv, msROrdDettRil, msROrdLivRil, msRUltRigDet, msROrdLivAperti;
+    QString msRSaldoDett, msRSaldoLivRil, msRSaldoDettRil;
     QString msUtenteRun;
     bool mbRipri = false;
     QString msRsAppoggio;

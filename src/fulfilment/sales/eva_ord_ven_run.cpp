@@ -36,21 +36,15 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
 {
     msFase = QStringLiteral("Evasione Ordini vendita");
     msDicIntentiVerif = personale("EvasioneOrd", "DicIntentiVerif", QStringLiteral("V"));
+    // The line step reads its settings with the common values; a run whose descriptive rows
+    // are set up wrong does not start.
     const QString rigDescr = personale("Ordini", "RigDescrEva");
-    mbRigDescrEva = !rigDescr.isEmpty();
-    if (mbRigDescrEva) {
-        QStringList parti;
-        if (UtilLib.DividiTesto(rigDescr, QStringLiteral(";"), parti) < 3) {
-            msgCom(QStringLiteral("Errore nei parametri di personalizzazione Ordini,RigDescrEva: pochi parametri"),
-                   QStringLiteral("&Ok"));
-            return;
-        }
-        msRigDescrEva1 = parti.value(1);
-        msRigDescrEva2 = parti.value(2);
-        msRigDescrEva3 = parti.value(3);
+    QStringList parti;
+    if (!rigDescr.isEmpty() && UtilLib.DividiTesto(rigDescr, QStringLiteral(";"), parti) < 3) {
+        msgCom(QStringLiteral("Errore nei parametri di personalizzazione Ordini,RigDescrEva: pochi parametri"),
+               QStringLiteral("&Ok"));
+        return;
     }
-    mdDivPezziConf = UtilLib.ValDbl(Variant(personale("Articoli", "DivPezziConf", QStringLiteral("1"))));
-    mbStDesLunDaDoc = uguali(personale("EvasioneOrd", "StDesLunDaDoc", QStringLiteral("N")), QStringLiteral("S"));
     mbDaOrdAperto = pbDaOrdAperto;
 
     bool esci = false;
@@ -202,28 +196,9 @@ void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
     }
 }
 
-void scEvaOrdVen::LeggiOpzioniVendite()
-{
-    mbQtaDaDimen = uguali(personale("Vendite", "QtaDaDimen"), QStringLiteral("S"));
-    if (!mbQtaDaDimen)
-        return;
-    const auto elenco = [](const char *chiave) { return QLatin1Char(';') + personale("Vendite", chiave) + QLatin1Char(';'); };
-    msQtaDaDimUML = elenco("QtaDaDimUML");
-    msQtaDaDimUMQ = elenco("QtaDaDimUMQ");
-    msQtaDaDimUMC = elenco("QtaDaDimUMC");
-    const QString nota = personale("Vendite", "NotaDimensioni");
-    msNotaDimensioniUML = personale("Vendite", "NotaDimensioniUML", nota);
-    msNotaDimensioniUMQ = personale("Vendite", "NotaDimensioniUMQ", nota);
-    msNotaDimensioniUMC = personale("Vendite", "NotaDimensioniUMC", nota);
-    mdQtaDimenRapp = UtilLib.ValDbl(Variant(personale("Vendite", "QtaDimenRapp", QStringLiteral("1000#"))), true);
-    if (mdQtaDimenRapp == 0)
-        mdQtaDimenRapp = 1000;
-}
-
 void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
 {
     try {
-        LeggiOpzioniVendite();
         scDbRs &rs = recs();
         LeggiValTestOrd(pbEsci);
         if (pbEsci)

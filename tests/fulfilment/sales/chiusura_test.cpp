@@ -47,7 +47,7 @@ TEST_P(Chiusura, DocumentsClosedWithTheFooterTotals)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 1);
     EXPECT_TRUE(e.msErrori.contains(QStringLiteral("Documento n. 2/2024 non chiuso"))) << e.msErrori.toStdString();
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Documento n. 2/2024 non chiuso")));
-    EXPECT_EQ(righeAppoggio("mario"), 26) << "kept while a document of the run is open";
+    EXPECT_EQ(righeAppoggio("mario"), 27) << "kept while a document of the run is open";
     EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM OrdVenTest"), QStringLiteral("Stato")).text(), QStringLiteral("E"));
 }
 
@@ -121,7 +121,7 @@ TEST_P(Chiusura, DocumentsOfOrdersStillInterruptedStayOpen)
     EXPECT_EQ(valore(sqlDdt(1), QStringLiteral("TotDocum")).toDouble(), 12.2);
     EXPECT_EQ(valore(sqlDdt(2), QStringLiteral("TotDocum")).toDouble(), 0.0);
     EXPECT_TRUE(esisteLock("D", 2));
-    EXPECT_EQ(righeAppoggio("mario"), 26);
+    EXPECT_EQ(righeAppoggio("mario"), 27);
     EXPECT_TRUE(messaggi.testi().isEmpty()) << "waiting for its own order is no error";
 
     EXPECT_FALSE(recupera("mario", 2, 2, 0));

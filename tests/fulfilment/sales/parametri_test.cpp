@@ -34,7 +34,7 @@ TEST_P(Parametri, SavedAndReloadedExactly)
     a.ogCambi.Aggiungi(QStringLiteral("GBP"), true, 0.85125);
     a.ogCambi.Aggiungi(QStringLiteral("CHF"), true, 0.9701);
     ASSERT_TRUE(a.LeggiComuniOK(false));
-    EXPECT_EQ(righeAppoggio("mario"), 26 + 6);
+    EXPECT_EQ(righeAppoggio("mario"), 27 + 6);
 
     scEvaOrdVen b;
     ASSERT_TRUE(b.LeggiComuniOK(true, Variant("mario")));
@@ -114,7 +114,7 @@ TEST_P(Parametri, RecoveryOfAnotherUsersRunReadsAndRemovesOnlyThatUsersRows)
     EXPECT_EQ(e.UtenteRun(), QStringLiteral("anna"));
     EXPECT_TRUE(e.osPrefDoc.isEmpty()) << "anna's parameters, not bruno's";
     EXPECT_EQ(righeAppoggio("anna"), 0);
-    EXPECT_EQ(righeAppoggio("bruno"), 26);
+    EXPECT_EQ(righeAppoggio("bruno"), 27);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE Utente = 'anna'")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE Utente = 'bruno'")), 1);
     EXPECT_FALSE(esisteLock("O", 1));

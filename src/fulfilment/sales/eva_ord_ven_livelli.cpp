@@ -1,0 +1,225 @@
+// The size levels of an order line: one document level row per level, each with its order
+// level's bookkeeping in a transaction of its own ("D" once done), then the closing of the line
+// (its state and fulfilled quantity, the document line's totals, every mark back to "0") in one
+// more transaction. A recovery takes the figures of the levels already done from the rows they
+// wrote, so nothing is counted twice or lost.
+#include "fulfilment/sales/eva_ord_ven_righe.h"
+
+#include "commitments/ord_eva_ut.h"
+#include "common/importi.h"
+#include "common/sconti.h"
+#include "common/valute.h"
+#include "programma/globals.h"
+#include "startup/avvio_globali.h"
+#include "startup/transazioni.h"
+
+namespace {
+
+bool uguali(const Variant &a, const char *b) { return a.text().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+struct Cifre {
+    double daEva = 0, presa = 0, totale = 0, lire = 0, euro = 0;
+    void somma(const Cifre &c)
+    {
+        daEva += c.daEva;
+        presa += c.presa;
+        totale += c.totale;
+        lire += c.lire;
+        euro += c.euro;
+    }
+};
+
+}  // namespace
+
+void scEvaOrdVen::evadiLivelli(StatoRighe &st)
+{
+    scDbRs &rs = recs();
+    const QString &s = msROrdDett;
+    const auto riga = [&](const char *c) { return rs.LeggiCampo(s, QLatin1String(c)); };
+    const auto rigaNull = [&](const char *c) { return rs.LeggiCampoNull(s, QLatin1String(c)); };
+    msFase = QStringLiteral("Evasione dettagli: Creazione dettagli fattura: Creazione livello");
+    const int32_t chiave = riga("OrdVenLiv.RigLiv").toLong();
+    const bool aperto = msOrdAperto != QLatin1String("N");
+    const Variant cambioDoc = rs.LeggiCampoNull(msRDocTes, QStringLiteral("Cambio"));
+    const bool cambioDiverso =
+        ConfrontaArrot(cambioDoc, rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.Cambio")), -8) != 0;
+    const auto converti = [&](double totale, Cifre &c) {
+        Variant lire, euro;
+        ConvValuta(Variant(totale), cambioDoc, rs.LeggiCampo(msROrdTes, QStringLiteral("Monete.Operatore")).text(),
+                   rs.LeggiCampo(msROrdTes, QStringLiteral("Monete.Moneta")), &lire, &euro, nullptr, true, true, true,
+                   Variant::missing(), Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"),
+                   QStringLiteral("E"), false);
+        c.lire = lire.toDouble();
+        c.euro = euro.toDouble();
+    };
+    const QString rigaLivDoc = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
+                               UtilLib.SqlVal(st.numDoc, 3) + QStringLiteral(" AND RigLiv = ") +
+                               UtilLib.SqlVal(st.rigLivDoc, 3);
+
+    Cifre tot;
+    do {
+        const Variant flag = riga("OrdVenLiv.FlagStato");
+        const bool saldoZero = obEvasManule && uguali(riga("OrdVenEvaDett.ASaldo"), "S") &&
+                               ConfrontaArrot(riga("OrdVenEvaDett.QtaDaEva"), 0.0, -8) == 0;
+
+        // A level done before the interruption counts with what its row holds.
+        bool fatto = st.ripri && !uguali(flag, "4");
+        QString kRiga;
+        if (st.ripri && st.conRigaDoc) {
+            kRiga = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                              QStringLiteral("Select * from ") + msTabLiv + rigaLivDoc + QStringLiteral(" AND Livello1 = ") +
+                                  UtilLib.SqlVal(riga("OrdVenLiv.Livello1"), 8) + QStringLiteral(" AND Livello2 = ") +
+                                  UtilLib.SqlVal(riga("OrdVenLiv.Livello2"), 8),
+                              Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+            fatto = fatto || !rs.RsVuoto(kRiga);
+        }
+        Cifre c;
+        if (fatto) {
+            if (!kRiga.isEmpty() && !rs.RsVuoto(kRiga)) {
+                c.daEva = rs.LeggiCampo(kRiga, QStringLiteral("Qta")).toDouble();
+                c.presa = rs.LeggiCampo(kRiga, QStringLiteral("QtaProv")).toDouble();
+                c.totale = rs.LeggiCampo(kRiga, QStringLiteral("ValTotale")).toDouble();
+                c.lire = rs.LeggiCampo(kRiga, QStringLiteral("ValLire")).toDouble();
+                c.euro = rs.LeggiCampo(kRiga, QStringLiteral("ValEuro")).toDouble();
+            }
+            if (!kRiga.isEmpty())
+                rs.ChiudiRs(kRiga);
+            tot.somma(c);
+            rs.ProssimoRec(s);
+            continue;
+        }
+        if (!kRiga.isEmpty())
+            rs.ChiudiRs(kRiga);
+
+        const double qta = riga("OrdVenLiv.Qta").toDouble();
+        const double residuo = qta - riga("OrdVenLiv.QtaEvasa").toDouble();
+        c.daEva = obEvasManule ? riga("OrdVenEvaDett.QtaDaEva").toDouble() : residuo;
+        c.presa = obEvasManule ? UtilLib.Minimo({Variant(residuo), riga("OrdVenEvaDett.QtaDaEva")}).toDouble() : residuo;
+        const Variant unitario = obEvasManule && mbDaOrdAperto ? rigaNull("OrdVenEvaDett.ValUnitario")
+                                                               : rigaNull("OrdVenLiv.ValUnitario");
+        // A level carried whole keeps its own values; a part of one is valued again.
+        if (ConfrontaArrot(c.daEva, qta, -8) == 0 && !mbDaOrdAperto) {
+            c.totale = riga("OrdVenLiv.ValTotale").toDouble();
+            if (cambioDiverso) {
+                converti(c.totale, c);
+            } else {
+                c.lire = riga("OrdVenLiv.ValLire").toDouble();
+                c.euro = riga("OrdVenLiv.ValEuro").toDouble();
+            }
+        } else {
+            const double perc = CalcSconto(st.scontoTot.text(), nullptr, 0, 6);
+            c.totale = CalcLordoRiga(unitario, Variant(c.daEva), Variant(perc), gbArrUnitIntermedio, st.numDecGest).toDouble();
+            c.totale = UtilLib.Arrotonda(Variant(c.totale), QStringLiteral("A"), 1, -st.numDec);
+            converti(c.totale, c);
+        }
+        tot.somma(c);
+
+        IniziaTrans();
+        st.trans = true;
+        if (st.conRigaDoc && !saldoZero) {
+            const QString &l = msRDocLiv;
+            rs.NuovoRec(l);
+            rs.ScriviCampo(l, QStringLiteral("Anno"), oiAnno);
+            rs.ScriviCampo(l, QStringLiteral("NumRif"), st.numDoc);
+            rs.ScriviCampo(l, QStringLiteral("RigLiv"), st.rigLivDoc);
+            rs.ScriviCampo(l, QStringLiteral("Livello1"), riga("OrdVenLiv.Livello1"));
+            rs.ScriviCampo(l, QStringLiteral("Livello2"), riga("OrdVenLiv.Livello2"));
+            rs.ScriviCampo(l, QStringLiteral("RigLivOrig"), riga("OrdVenLiv.RigLiv"));
+            rs.ScriviCampo(l, QStringLiteral("UM"), rigaNull("OrdVenLiv.UM"));
+            rs.ScriviCampo(l, QStringLiteral("FatCon"), rigaNull("OrdVenLiv.FatCon"));
+            rs.ScriviCampo(l, QStringLiteral("Qta"), c.daEva);
+            rs.ScriviCampo(l, QStringLiteral("ValUnitario"), unitario);
+            rs.ScriviCampo(l, QStringLiteral("ValTotale"), c.totale);
+            rs.ScriviCampo(l, QStringLiteral("FlagStato"), QStringLiteral("0"));
+            rs.ScriviCampo(l, QStringLiteral("ValLire"), c.lire);
+            rs.ScriviCampo(l, QStringLiteral("ValEuro"), c.euro);
+            rs.ScriviCampo(l, QStringLiteral("QtaProv"), c.presa);
+            rs.AggiornaRec(l);
+        }
+        if (!aperto) {
+            msROrdLivRil = rs.ApriRs(DbConn, gsNomeConn, msROrdLivRil, PrepSqlRilettOrdDettLiv(s).text());
+            const double prima = rs.LeggiCampo(msROrdLivRil, QStringLiteral("QtaEvasa")).toDouble();
+            const double dopo = prima + c.presa;
+            rs.ModificaRec(msROrdLivRil);
+            rs.ScriviCampo(msROrdLivRil, QStringLiteral("QtaEvasa"), dopo);
+            rs.ScriviCampo(msROrdLivRil, QStringLiteral("StatoRiga"),
+                           uguali(riga("OrdVenEvaDett.ASaldo"), "S") ||
+                                   dopo >= rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble()
+                               ? QStringLiteral("E")
+                               : QStringLiteral("P"));
+            rs.ScriviCampo(msROrdLivRil, QStringLiteral("FlagStato"), QStringLiteral("D"));
+            rs.AggiornaRec(msROrdLivRil);
+            rs.ChiudiRs(msROrdLivRil);
+            AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                            riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
+                            riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"), riga("OrdVenLiv.QtaEvasa"),
+                            Variant(prima), Variant(c.presa), riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
+                            riga("OrdVenEvaDett.ASaldo").text(), false, riga("TabIva.TipoIva").text(),
+                            riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false);
+        }
+        ConfermaTrans();
+        st.trans = false;
+        rs.ProssimoRec(s);
+    } while (!rs.FineRs(s) && riga("OrdVenLiv.RigLiv").toLong() == chiave);
+    if (rs.FineRs(s))
+        rs.UltimoRec(s);
+    else
+        rs.PrecedenteRec(s);
+
+    // The closing of the line, whole or not at all.
+    IniziaTrans();
+    st.trans = true;
+    if (!aperto)
+        ControllaDettaglioEvaso(msROrdDettRil, s, tot.presa);
+    if (st.conRigaDoc)
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("update ") + msTabDett + QStringLiteral(" Set Qta = ") +
+                                         UtilLib.SqlVal(tot.daEva, 5) + QStringLiteral(", QtaProv = ") +
+                                         UtilLib.SqlVal(tot.presa, 5) + QStringLiteral(", ValTotale = ") +
+                                         UtilLib.SqlVal(tot.totale, 5) + QStringLiteral(", ValLire = ") +
+                                         UtilLib.SqlVal(tot.lire, 5) + QStringLiteral(", ValEuro = ") +
+                                         UtilLib.SqlVal(tot.euro, 5) + rigaLivDoc);
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("update OrdVenLiv Set FlagStato = ") +
+                                     UtilLib.SqlVal(QStringLiteral("0"), 8) + QStringLiteral(" WHERE OrdVenLiv.Anno=") +
+                                     UtilLib.SqlVal(riga("OrdVenDett.Anno"), 2) + QStringLiteral(" AND OrdVenLiv.NumRif=") +
+                                     UtilLib.SqlVal(riga("OrdVenDett.NumRif"), 3) +
+                                     QStringLiteral(" AND OrdVenLiv.RigLiv=") + UtilLib.SqlVal(chiave, 3));
+    rs.ModificaRec(msROrdDettRil);
+    rs.ScriviCampo(msROrdDettRil, QStringLiteral("FlagStato"), QStringLiteral("0"));
+    rs.AggiornaRec(msROrdDettRil);
+    ConfermaTrans();
+    st.trans = false;
+}
+
+void scEvaOrdVen::ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet)
+{
+    if (uguali(Variant(msOrdAperto), "S"))
+        return;
+    scDbRs &rs = recs();
+    const Variant tipo = rs.LeggiCampoNull(psROrdDet, QStringLiteral("OrdVenDett.TipoRiga"));
+    if (!tipo.isNull() && !uguali(tipo, "A") && !uguali(tipo, "M"))
+        return;
+    QString stato = QStringLiteral("E");
+    if (obEvasManule) {
+        msROrdLivAperti = rs.ApriRs(
+            DbConn, gsNomeConn, msROrdLivAperti,
+            QStringLiteral("SELECT * From OrdVenLiv WHERE OrdVenLiv.Anno=") +
+                UtilLib.SqlVal(rs.LeggiCampo(psROrdDet, QStringLiteral("OrdVenDett.Anno")), 2) +
+                QStringLiteral(" AND OrdVenLiv.NumRif=") +
+                UtilLib.SqlVal(rs.LeggiCampo(psROrdDet, QStringLiteral("OrdVenDett.NumRif")), 3) +
+                QStringLiteral(" AND OrdVenLiv.RigLiv=") +
+                UtilLib.SqlVal(rs.LeggiCampo(psROrdDet, QStringLiteral("OrdVenDett.RigLiv")), 3) +
+                QStringLiteral(" AND (Ordvenliv.StatoRiga<>") + UtilLib.SqlVal(QStringLiteral("E"), 8) +
+                QStringLiteral(" OR Ordvenliv.StatoRiga Is Null)"));
+        if (!rs.RsVuoto(msROrdLivAperti))
+            stato = QStringLiteral("P");
+        rs.ChiudiRs(msROrdLivAperti);
+    }
+    // A line never fulfilled before may hold no fulfilled quantity at all: it starts from 0.
+    const double prima = rs.LeggiCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
+    rs.ModificaRec(psROrdDetAgg);
+    rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.QtaEvasa"), prima + pdTotQtaEvaDet);
+    rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.StatoRiga"), stato);
+    rs.AggiornaRec(psROrdDetAgg);
+}

@@ -1,0 +1,108 @@
+// Settle-only closing: the current order's selected lines and levels closed without a document,
+// their residual commitments released, all in one transaction. The order's lock row shows "5"
+// once the closing has started and "6" with its commit, so a closing already committed is not
+// run again.
+#include "fulfilment/sales/eva_ord_ven_righe.h"
+
+#include "commitments/com_lock.h"
+#include "commitments/ord_eva_ut.h"
+#include "platform/errors.h"
+#include "programma/globals.h"
+#include "startup/transazioni.h"
+
+namespace {
+
+bool uguali(const Variant &a, const char *b) { return a.text().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
+{
+    if (uguali(Variant(msOrdAperto), "S"))
+        return;
+    scDbRs &rs = recs();
+    bool trans = false;
+    const auto stadio = [this](const char *s) {
+        QString utente, gestione = QStringLiteral("M"), varie;
+        bool nuovo = false;
+        LockDati(QLatin1String(s), QString(), 0, 0, nuovo, true, msLocOrd, QStringLiteral("Il movimento"), utente,
+                 gestione, varie);
+    };
+    try {
+        msFase = QStringLiteral("Evasione dettagli solo a saldo");
+        const QString sql = PrepSqlDett(0, false).text();
+        msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset della fattura");
+        // Stage "6" is written with the closing's commit: the closing is done.
+        if (!msLocOrd.isEmpty() && goRsLock && goRsLock->Aperto(msLocOrd) &&
+            uguali(goRsLock->LeggiCampo(msLocOrd, QStringLiteral("Stato")), "6"))
+            return;
+        msRSaldoDett = rs.ApriRs(DbConn, gsNomeConn, msRSaldoDett, sql);
+        if (rs.RsVuoto(msRSaldoDett))
+            return;
+        stadio("5");
+        IniziaTrans();
+        trans = true;
+        const QString &s = msRSaldoDett;
+        const auto riga = [&](const char *c) { return rs.LeggiCampo(s, QLatin1String(c)); };
+        const QString magazzino = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text();
+        const QString ivati = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text();
+        // Closing a line settles it: an automatic run, which has no selection rows to say so,
+        // releases the whole residual too.
+        const auto saldo = [&] { return obEvasManule ? riga("OrdVenEvaDett.ASaldo").text() : QStringLiteral("S"); };
+        const auto rilascia = [&](const char *tab, const QString &liv1, const QString &liv2, double prima) {
+            const QString t = QLatin1String(tab);
+            AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(), magazzino, riga("OrdVenDett.Articolo").text(), liv1,
+                            liv2, rs.LeggiCampo(s, t + QStringLiteral(".Qta")), rs.LeggiCampo(s, t + QStringLiteral(".QtaEvasa")),
+                            Variant(prima), Variant(0.0), rs.LeggiCampo(s, t + QStringLiteral(".ValEuro")),
+                            rs.LeggiCampo(s, t + QStringLiteral(".ValLire")), saldo(), false, riga("TabIva.TipoIva").text(),
+                            riga("TabIva.Aliquota"), ivati, riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
+                            msMagScaricoComp, false, false);
+        };
+        const bool taglie = msGesTaglie == QLatin1String("S");
+        rs.PrimoRec(s);
+        while (!rs.FineRs(s) && !pbEsci) {
+            msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
+            const bool livelli = taglie && !riga("OrdVenLiv.Livello1").text().isEmpty();
+            if (livelli) {
+                const int32_t chiave = riga("OrdVenLiv.RigLiv").toLong();
+                while (!rs.FineRs(s) && riga("OrdVenLiv.RigLiv").toLong() == chiave) {
+                    msRSaldoLivRil = rs.ApriRs(DbConn, gsNomeConn, msRSaldoLivRil, PrepSqlRilettOrdDettLiv(s).text());
+                    const double prima = rs.LeggiCampo(msRSaldoLivRil, QStringLiteral("OrdVenLiv.QtaEvasa")).toDouble();
+                    rs.ModificaRec(msRSaldoLivRil);
+                    rs.ScriviCampo(msRSaldoLivRil, QStringLiteral("OrdVenLiv.StatoRiga"), QStringLiteral("E"));
+                    rs.AggiornaRec(msRSaldoLivRil);
+                    rilascia("OrdVenLiv", riga("OrdVenLiv.Livello1").text(), riga("OrdVenLiv.Livello2").text(), prima);
+                    rs.ProssimoRec(s);
+                }
+                if (rs.FineRs(s))
+                    rs.UltimoRec(s);
+                else
+                    rs.PrecedenteRec(s);
+            }
+            msRSaldoDettRil = rs.ApriRs(DbConn, gsNomeConn, msRSaldoDettRil, PrepSqlRilettOrdDett(s).text());
+            const double prima = rs.LeggiCampo(msRSaldoDettRil, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
+            rs.ModificaRec(msRSaldoDettRil);
+            rs.ScriviCampo(msRSaldoDettRil, QStringLiteral("OrdVenDett.StatoRiga"), QStringLiteral("E"));
+            rs.AggiornaRec(msRSaldoDettRil);
+            if (!livelli)
+                rilascia("OrdVenDett", QString(), QString(), prima);
+            ControllaDettaglioEvaso(msRSaldoDettRil, s, 0);
+            rs.ChiudiRs(msRSaldoDettRil);
+            rs.ProssimoRec(s);
+        }
+        stadio("6");
+        ConfermaTrans();
+        trans = false;
+    } catch (const VbError &e) {
+        const long numero = e.numero();
+        const QString testo = e.descrizione();
+        if (trans) {
+            ErroriIgnorati ignora;
+            ignora([] { AnnullaTrans(); });
+        }
+        AggiungiErroreOrd(UtilLib.NumErrore(numero), testo);
+        pbEsci = true;
+    }
+    ErroriIgnorati ignora;
+    ignora([&] { rs.ChiudiRs(msRSaldoDettRil); });
+}
