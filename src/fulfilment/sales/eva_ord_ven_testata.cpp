@@ -376,8 +376,9 @@ QString scEvaOrdVen::NoteTestata(bool pbNuovo)
             rs.ScriviCampo(msRDocTes, campoNota(i), note.value(i - 1));
     }
     if (uguali(osDocEvaTipo, QStringLiteral("F"))) {
+        // The payment terms keep their note as a number: 0 names no note.
         const Variant fissa = rs.LeggiCampo(msROrdTes, QStringLiteral("Pagamenti.NotaFissa"));
-        if (!vuoto(fissa))
+        if (!vuoto(fissa) && !(fissa.isNumeric() && fissa.toDouble() == 0))
             rs.ScriviCampo(msRDocTes, QStringLiteral("NumNota3"), fissa);
     }
     return campi.value(0).text();
