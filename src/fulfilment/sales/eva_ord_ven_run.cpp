@@ -68,6 +68,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                 // A counter sale cannot go on without its causal and its customer.
                 if (LetCtrFatDocOrdErr(errore) && obEvACorrisp) {
                     msgCom(errore, QStringLiteral("&Ok"));
+                    CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
                 } else {
                     msFase = QStringLiteral("Evasione Ordini vendita: Selezione Ordini vendita");
                     // The orders in their numbers' order, so that the documents the run makes do
@@ -77,6 +78,9 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                                               QStringLiteral(" Order by OrdVenTest.Anno, OrdVenTest.NumRif"));
                     if (rs.RsVuoto(msROrdTes)) {
                         msgCom(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"), QStringLiteral("&Ok"));
+                        // Nothing of the run exists: its saved parameters would only look
+                        // like an interrupted run's.
+                        CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
                     } else {
                         mgInElabEva.ImpostaMax(3 * rs.ContaRec(msROrdTes) + 1, 0);
                         rs.PrimoRec(msROrdTes);
