@@ -189,6 +189,56 @@ TEST_P(Run, TooFewDescriptionLineOptionsStopTheRunAtOnce)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
 }
 
+TEST_P(Run, OfSeveralOpenDocumentsTheLowestNumberIsJoined)
+{
+    ordineCompleto(1);
+    const Campi chiavi = {{"FattDocumento", "BV"}, {"DataRif", VbDate::fromYmd(2024, 6, 30)}, {"RagOrd", "S"},
+                          {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
+                          {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
+                          {"Agente2", "A2"}, {"Cambio", 1.0}, {"Provenienza", "O"}, {"CIG", "CIG"}, {"CUP", "CUP"},
+                          {"ScoPagSuDett", "N"}, {"PercRitAcc", 0.0}, {"OrdAnno", int16_t(2024)}, {"OrdNumRif", int32_t(7)}};
+    for (int32_t n : {9, 4, 6})
+        testata("Ddt", n, chiavi);
+    testata("Ddt", 2, {{"FattDocumento", "BV"}, {"Stato", "C"}});  // closed: never joined
+    lancia();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 4) << "no new header";
+    EXPECT_TRUE(esisteLock("D", 4));
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4"), "OrdNumRif"), QString())
+        << "a document gathering orders names none";
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 6"), "OrdNumRif"), QStringLiteral("7"));
+}
+
+TEST_P(Run, ARunWithNothingToFulfilLeavesNoSavedParameters)
+{
+    lancia();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Non ci sono Ordini vendita nell'intervallo")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+}
+
+TEST_P(Run, ANewHeaderTakesTheOrdersFieldsAndNotes)
+{
+    imposta(QStringLiteral("Fat.PrefDdt"), QStringLiteral("DD"));
+    imposta(QStringLiteral("Fat.CauTrasporto"), QStringLiteral("Vendita"));
+    esegui(QStringLiteral("UPDATE FattDocumenti SET NumNota1 = 'N1', NumNota3 = 'N3' WHERE FattDocumento = 'BV'"));
+    esegui(QStringLiteral("UPDATE FattDocumenti SET Interno = 'N' WHERE FattDocumento = 'OV'"));
+    inserisci("NoteFisse", {{"NotaFissa", "OX"}, {"SuEvasione", "S"}});
+    inserisci("NoteFisse", {{"NotaFissa", "n1"}, {"SuEvasione", "S"}});
+    ordineCompleto(1, {{"RagOrd", "N"}, {"EvasioneNota", "E"}, {"Nota", "consegna al piano"}, {"NumNota1", "n1"},
+                       {"NumNota2", "OX"}, {"Contratto", "K1"}, {"Agente1", "A1"}, {"PdcDicIntenti", "5"}});
+    lancia();
+    const QString ddt = QStringLiteral("SELECT * FROM DdtTest");
+    EXPECT_EQ(conta(ddt), 1);
+    const struct {
+        const char *campo, *atteso;
+    } attesi[] = {{"FattDocumento", "BV"}, {"PreDoc", "DD"},        {"DaFatturare", "N"},     {"MagazzDest", "01010001"},
+                  {"Interno", "N"},       {"Provenienza", "O"},    {"RagOrd", "N"},         {"Contratto", "K1"},
+                  {"OrdNumRif", "1"},     {"CauTrasporto", "Vendita"}, {"NumNota1", "N1"}, {"NumNota2", "N3"},
+                  {"NumNota3", "OX"},     {"Nota", "consegna al piano"}, {"EvasioneNota", "E"}, {"StampoNota", "N"},
+                  {"PdcDicIntenti", "5"}, {"Stato", ""},           {"IndSped", "SP"},      {"Agente1", "A1"}};
+    for (const auto &a : attesi)
+        EXPECT_EQ(testo(ddt, a.campo), QLatin1String(a.atteso)) << a.campo;
+}
+
 ORV_SU_OGNI_MOTORE(Run);
 
 }  // namespace
