@@ -179,8 +179,24 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
         prs.AggiornaRec(kTes);
         prs.ChiudiRs(kTes);
 
-        if (!chiaveLock.isEmpty())
+        if (!chiaveLock.isEmpty()) {
             SbloccaDati(chiaveLock, true);
+            // A lock that could not be released keeps the journal row: a later step closes the
+            // document again and releases it.
+            const QString kLock = prs.ApriRs(
+                DbConn, gsNomeConn, QString(),
+                QStringLiteral("Select Tipo from LockGest Where Tipo = ") + UtilLib.SqlVal(doc.tipoLock, 8) +
+                    QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(anno, 2) + QStringLiteral(" AND NumReg = ") +
+                    UtilLib.SqlVal(num, 3),
+                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+            const bool rimasto = !prs.RsVuoto(kLock);
+            prs.ChiudiRs(kLock);
+            if (rimasto) {
+                errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: lock non rilasciato"));
+                prs.ProssimoRec(psRsDocDaElab);
+                continue;
+            }
+        }
         prs.CancellaRec(psRsDocDaElab);
         prs.ProssimoRec(psRsDocDaElab);
     }

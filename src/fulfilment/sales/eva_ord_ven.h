@@ -205,6 +205,10 @@ private:
     bool trovaRigaDoc(StatoRighe &st);
     bool lineaSenzaRigaDoc(StatoRighe &st);
     double residuoRiga();
+    // The stage of the order's lock row held under msLocOrd ("" when none is held), and its
+    // rewrite (LockDati's answer).
+    QString stadioLockOrd();
+    int16_t avanzaLockOrd(const char *psStato);
 
     std::unique_ptr<scDbRs> mgRecs;
     QString msROrdDett, msRDocDett, msRDocLiv, msROrdDettRil, msROrdLivRil, msRUltRigDet, msROrdLivAperti;

@@ -37,6 +37,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
     const QString &s = msROrdDett;
     const auto riga = [&](const char *c) { return rs.LeggiCampo(s, QLatin1String(c)); };
     const auto rigaNull = [&](const char *c) { return rs.LeggiCampoNull(s, QLatin1String(c)); };
+    const auto sel = [&](const char *c) { return Selezione(rs, s, obEvasManule, c); };
     msFase = QStringLiteral("Evasione dettagli: Creazione dettagli fattura: Creazione livello");
     const int32_t chiave = riga("OrdVenLiv.RigLiv").toLong();
     const bool aperto = msOrdAperto != QLatin1String("N");
@@ -59,8 +60,8 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
     Cifre tot;
     do {
         const Variant flag = riga("OrdVenLiv.FlagStato");
-        const bool saldoZero = obEvasManule && uguali(riga("OrdVenEvaDett.ASaldo"), "S") &&
-                               ConfrontaArrot(riga("OrdVenEvaDett.QtaDaEva"), 0.0, -8) == 0;
+        const bool saldoZero = obEvasManule && uguali(sel("ASaldo"), "S") &&
+                               ConfrontaArrot(sel("QtaDaEva"), 0.0, -8) == 0;
 
         // A level done before the interruption counts with what its row holds.
         bool fatto = st.ripri && !uguali(flag, "4");
@@ -93,9 +94,9 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
 
         const double qta = riga("OrdVenLiv.Qta").toDouble();
         const double residuo = qta - riga("OrdVenLiv.QtaEvasa").toDouble();
-        c.daEva = obEvasManule ? riga("OrdVenEvaDett.QtaDaEva").toDouble() : residuo;
-        c.presa = obEvasManule ? UtilLib.Minimo({Variant(residuo), riga("OrdVenEvaDett.QtaDaEva")}).toDouble() : residuo;
-        const Variant unitario = obEvasManule && mbDaOrdAperto ? rigaNull("OrdVenEvaDett.ValUnitario")
+        c.daEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
+        c.presa = obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("QtaDaEva")}).toDouble() : residuo;
+        const Variant unitario = obEvasManule && mbDaOrdAperto ? sel("ValUnitario")
                                                                : rigaNull("OrdVenLiv.ValUnitario");
         // A level carried whole keeps its own values; a part of one is valued again.
         if (ConfrontaArrot(c.daEva, qta, -8) == 0 && !mbDaOrdAperto) {
@@ -143,7 +144,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.ModificaRec(msROrdLivRil);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("QtaEvasa"), dopo);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("StatoRiga"),
-                           uguali(riga("OrdVenEvaDett.ASaldo"), "S") ||
+                           uguali(sel("ASaldo"), "S") ||
                                    dopo >= rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble()
                                ? QStringLiteral("E")
                                : QStringLiteral("P"));
@@ -155,7 +156,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
                             riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
                             riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"), riga("OrdVenLiv.QtaEvasa"),
                             Variant(prima), Variant(c.presa), riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
-                            riga("OrdVenEvaDett.ASaldo").text(), false, riga("TabIva.TipoIva").text(),
+                            sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
                             riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
                             riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false);
         }

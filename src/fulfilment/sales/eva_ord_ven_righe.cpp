@@ -39,6 +39,7 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     scDbRs &rs = recs();
     StatoRighe st(piRigheCreate);
     st.ripri = pbRipri;
+    const auto sel = [&](const char *c) { return Selezione(rs, msROrdDett, obEvasManule, c); };
     try {
         msFase = QStringLiteral("Evasione dettagli");
         st.ordXmlGen = LeggiPersonal(QStringLiteral("EvasioneOrd"), QStringLiteral("OrdXmlGen"), Variant("SSN")).text();
@@ -47,12 +48,21 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         st.annoOrd = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
         st.numOrd = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
         const bool taglie = msGesTaglie == QLatin1String("S");
-        if (!pbRipri) {
+        // The lines and levels are taken together with the order lock's stage "4": a recovery
+        // that finds the lock still at "0" knows the step never took them and takes them now.
+        const bool prende = !pbRipri || stadioLockOrd() == QLatin1String("0");
+        if (prende) {
+            IniziaTrans();
+            st.trans = true;
             DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
             if (taglie)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
+            if (!msLocOrd.isEmpty() && avanzaLockOrd("4") != 0)
+                throw VbError(0, QStringLiteral("Impossibile aggiornare il lock dell'ordine"));
+            ConfermaTrans();
+            st.trans = false;
         }
-        msROrdDett = rs.ApriRs(DbConn, gsNomeConn, msROrdDett, PrepSqlDett(0, pbRipri).text());
+        msROrdDett = rs.ApriRs(DbConn, gsNomeConn, msROrdDett, PrepSqlDett(0, !prende).text());
         if (rs.RsVuoto(msROrdDett))
             return;
 
@@ -80,8 +90,8 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
             msROrdDettRil = rs.ApriRs(DbConn, gsNomeConn, msROrdDettRil, PrepSqlRilettOrdDett(msROrdDett).text());
             const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
             st.qtaOrd = riga("OrdVenDett.Qta").toDouble();
-            st.qtaDaEva = obEvasManule ? riga("OrdVenEvaDett.QtaDaEva").toDouble() : residuoRiga();
-            st.qtaMin = UtilLib.Minimo({Variant(residuoRiga()), rs.LeggiCampo(msROrdDett, QStringLiteral("OrdVenEvaDett.QtaDaEva"))})
+            st.qtaDaEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuoRiga();
+            st.qtaMin = UtilLib.Minimo({Variant(residuoRiga()), sel("QtaDaEva")})
                             .toDouble();
             const bool livelli = taglie && !riga("OrdVenLiv.Livello1").text().isEmpty();
 
@@ -125,8 +135,9 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
 bool scEvaOrdVen::lineaSenzaRigaDoc(StatoRighe &st)
 {
     scDbRs &rs = recs();
+    const auto sel = [&](const char *c) { return Selezione(rs, msROrdDett, obEvasManule, c); };
     const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
-    if (!obEvasManule || !uguali(riga("OrdVenEvaDett.ASaldo"), "S") || ConfrontaArrot(st.qtaDaEva, 0.0, -8) != 0 ||
+    if (!obEvasManule || !uguali(sel("ASaldo"), "S") || ConfrontaArrot(st.qtaDaEva, 0.0, -8) != 0 ||
         uguali(riga("OrdVenDett.TipoRiga"), "D"))
         return false;
     if (msGesTaglie != QLatin1String("S") || riga("OrdVenLiv.Livello1").text().isEmpty())
@@ -193,6 +204,7 @@ void scEvaOrdVen::scriviRigaDoc(StatoRighe &st)
 {
     scDbRs &rs = recs();
     const QString &d = msRDocDett;
+    const auto sel = [&](const char *c) { return Selezione(rs, msROrdDett, obEvasManule, c); };
     const auto riga = [&](const QString &c) { return rs.LeggiCampoNull(msROrdDett, c); };
     const auto campo = [&](const char *c) { return riga(QStringLiteral("OrdVenDett.") + QLatin1String(c)); };
     const auto copia = [&](const char *c) { rs.ScriviCampo(d, QLatin1String(c), campo(c)); };
@@ -297,7 +309,7 @@ void scEvaOrdVen::scriviRigaDoc(StatoRighe &st)
 
     // Prices, values, accounts and provenance.
     rs.ScriviCampo(d, QStringLiteral("ValUnitario"),
-                   descrizione ? Variant::null() : mbDaOrdAperto ? riga(QStringLiteral("OrdVenEvaDett.ValUnitario"))
+                   descrizione ? Variant::null() : mbDaOrdAperto ? sel("ValUnitario")
                                                                  : campo("ValUnitario"));
     for (const char *c : {"ScontoTab", "ScontoCli", "ScontoArt", "ScontoQuant", "ScontoTot", "FlScontoPag", "Promozione"})
         copia(c);
@@ -443,6 +455,7 @@ void scEvaOrdVen::collegaRaee(StatoRighe &st)
 void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
 {
     scDbRs &rs = recs();
+    const auto sel = [&](const char *c) { return Selezione(rs, msROrdDett, obEvasManule, c); };
     const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
     const bool livelli = msGesTaglie == QLatin1String("S") && !riga("OrdVenLiv.Livello1").text().isEmpty();
     if (msOrdAperto == QLatin1String("N") && valorizzata(riga("OrdVenDett.TipoRiga")) && !livelli) {
@@ -450,7 +463,7 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
         rs.ModificaRec(msROrdDettRil);
         const double dopo = prima + st.qtaMin;
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("QtaEvasa"), dopo);
-        const bool saldo = uguali(riga("OrdVenEvaDett.ASaldo"), "S");
+        const bool saldo = uguali(sel("ASaldo"), "S");
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("StatoRiga"),
                        saldo || dopo >= rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble() ? QStringLiteral("E")
                                                                                                      : QStringLiteral("P"));
@@ -459,7 +472,7 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
                         rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
                         riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
                         riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin), riga("OrdVenDett.ValEuro"),
-                        riga("OrdVenDett.ValLire"), riga("OrdVenEvaDett.ASaldo").text(), false,
+                        riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
                         riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
                         rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
                         riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false);

@@ -56,3 +56,10 @@ inline QString SqlProvenienza(int16_t anno, int32_t num, const Variant &riga)
            UtilLib.SqlVal(anno, 2) + QStringLiteral(" AND NumRifProv = ") + UtilLib.SqlVal(num, 3) +
            QStringLiteral(" AND RigaRifProv = ") + UtilLib.SqlVal(riga, 3);
 }
+
+// A column of the user's selection row joined to the current line of a manual run; an
+// automatic run's selection has none, and reads it empty.
+inline Variant Selezione(scDbRs &rs, const QString &chiave, bool manuale, const char *campo)
+{
+    return manuale ? rs.LeggiCampoNull(chiave, QStringLiteral("OrdVenEvaDett.") + QLatin1String(campo)) : Variant();
+}

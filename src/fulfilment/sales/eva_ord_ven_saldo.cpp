@@ -16,30 +16,38 @@ bool uguali(const Variant &a, const char *b) { return a.text().compare(QLatin1St
 
 }  // namespace
 
+QString scEvaOrdVen::stadioLockOrd()
+{
+    if (msLocOrd.isEmpty() || !goRsLock || !goRsLock->Aperto(msLocOrd) || goRsLock->RsVuoto(msLocOrd))
+        return QString();
+    return goRsLock->LeggiCampo(msLocOrd, QStringLiteral("Stato")).text();
+}
+
+int16_t scEvaOrdVen::avanzaLockOrd(const char *psStato)
+{
+    QString utente, gestione = QStringLiteral("M"), varie;
+    bool nuovo = false;
+    return LockDati(QLatin1String(psStato), QString(), 0, 0, nuovo, true, msLocOrd, QStringLiteral("Il movimento"),
+                    utente, gestione, varie);
+}
+
 void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
 {
     if (uguali(Variant(msOrdAperto), "S"))
         return;
     scDbRs &rs = recs();
     bool trans = false;
-    const auto stadio = [this](const char *s) {
-        QString utente, gestione = QStringLiteral("M"), varie;
-        bool nuovo = false;
-        LockDati(QLatin1String(s), QString(), 0, 0, nuovo, true, msLocOrd, QStringLiteral("Il movimento"), utente,
-                 gestione, varie);
-    };
     try {
         msFase = QStringLiteral("Evasione dettagli solo a saldo");
         const QString sql = PrepSqlDett(0, false).text();
         msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset della fattura");
         // Stage "6" is written with the closing's commit: the closing is done.
-        if (!msLocOrd.isEmpty() && goRsLock && goRsLock->Aperto(msLocOrd) &&
-            uguali(goRsLock->LeggiCampo(msLocOrd, QStringLiteral("Stato")), "6"))
+        if (stadioLockOrd() == QLatin1String("6"))
             return;
         msRSaldoDett = rs.ApriRs(DbConn, gsNomeConn, msRSaldoDett, sql);
         if (rs.RsVuoto(msRSaldoDett))
             return;
-        stadio("5");
+        avanzaLockOrd("5");
         IniziaTrans();
         trans = true;
         const QString &s = msRSaldoDett;
@@ -48,7 +56,7 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
         const QString ivati = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text();
         // Closing a line settles it: an automatic run, which has no selection rows to say so,
         // releases the whole residual too.
-        const auto saldo = [&] { return obEvasManule ? riga("OrdVenEvaDett.ASaldo").text() : QStringLiteral("S"); };
+        const auto saldo = [&] { return obEvasManule ? Selezione(rs, s, true, "ASaldo").text() : QStringLiteral("S"); };
         const auto rilascia = [&](const char *tab, const QString &liv1, const QString &liv2, double prima) {
             const QString t = QLatin1String(tab);
             AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(), magazzino, riga("OrdVenDett.Articolo").text(), liv1,
@@ -90,7 +98,7 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
             rs.ChiudiRs(msRSaldoDettRil);
             rs.ProssimoRec(s);
         }
-        stadio("6");
+        avanzaLockOrd("6");
         ConfermaTrans();
         trans = false;
     } catch (const VbError &e) {

@@ -1,0 +1,204 @@
+// An order staged for the line step: a customer order of 2024 with an article line, a
+// description line and (with size levels) a line with two levels, the article's commitments as
+// the order books them, the delivery note its lines go into with its lock and journal row, the
+// order's lock, and the run's saved parameters. The step is driven as the recovery window
+// drives it: parameters, order and document re-read, one line step, charges and state, closing.
+#pragma once
+
+#include "eva_prova.h"
+#include "platform/utillib.h"
+#include "support/interruzioni.h"
+
+struct CasoRighe {
+    bool manuale = false;
+    bool livelli = false;
+    bool soloASaldo = false;
+    const char *nome() const
+    {
+        if (soloASaldo)
+            return manuale ? "solo a saldo manuale" : "solo a saldo automatica";
+        return manuale ? (livelli ? "manuale con livelli" : "manuale senza livelli")
+                       : (livelli ? "automatica con livelli" : "automatica senza livelli");
+    }
+};
+
+class RigheDb : public EvaPassi {
+protected:
+    // The lookup library reads the company through connection `c`.
+    void legaAiuto(const QString &c)
+    {
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, c, DbConn.DbDao(c), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    }
+    // The masters of the company (on the connection `nome` stands for).
+    void datiDitta()
+    {
+        inserisci("Monete", {{"Moneta", "Euro"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)}});
+        iva("22", 22, "", "S");
+        inserisci("PagTipi", {{"PagTipo", "RD"}, {"TipoEffetto", "0"}, {"AddBolli", "N"}});
+        inserisci("Pagamenti", {{"Pagamento", "RD"}, {"PagTipo", "RD"}, {"NumScad", int16_t(1)}});
+        inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        inserisci("FattDocumenti", {{"FattDocumento", "OV"}, {"Tipo", "O"}, {"FattDocEvasione", "BV"}, {"RiepDoc", "OrdV"}});
+        inserisci("PianoConti", {{"Gruppo", "01"}, {"Mastro", "01"}, {"Conto", "0001"}, {"Descrizione", "Cliente"},
+                                 {"Bolli", "N"}, {"StRifOrd", "S"}});
+        inserisci("Articoli", {{"Articolo", "ART"}, {"ArtMag", "S"}, {"PezziPerConf", 5.0}});
+        inserisci("Articoli", {{"Articolo", "TAG"}, {"ArtMag", "S"}, {"LivGruppo1", "TG"}});
+    }
+    // A fresh company database of the test's own, with the masters above.
+    void nuovaDitta(bool conDati = true)
+    {
+        db = std::make_unique<DatabaseProva>(GetParam());
+        nome = gsNomeConn = db->apri();
+        legaAiuto(nome);
+        if (conDati)
+            datiDitta();
+    }
+    void prog(const char *art, const char *l1, const char *l2, double qta, double euro)
+    {
+        inserisci("ArticoliProg", {{"Anno", int16_t(2024)}, {"Magazzino", "M1"}, {"Articolo", art}, {"Livello1", l1},
+                                   {"Livello2", l2}, {"QtaImpCli", qta}, {"ValImpCli", euro}, {"ValImpCliLire", 2 * euro}});
+    }
+    void livello(int32_t rig, const char *l1, double qta, double val)
+    {
+        inserisci("OrdVenLiv", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig}, {"Livello1", l1},
+                                {"Livello2", "U"}, {"FatCon", 1.0}, {"Qta", qta}, {"QtaEvasa", 0.0},
+                                {"ValUnitario", 10.0}, {"ValTotale", val}, {"ValEuro", val}, {"ValLire", 2 * val}});
+    }
+    void selezione(int32_t rig, const char *l1, double qta, const char *saldo = "N")
+    {
+        inserisci("OrdVenEvaDett", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig},
+                                    {"Livello1", l1}, {"Livello2", *l1 == '-' ? "-" : "U"}, {"Selez", "S"},
+                                    {"QtaDaEva", qta}, {"ASaldo", saldo}});
+    }
+    // Order 1 of mario's run, its commitments, delivery note 1 (none for a settle-only run).
+    void stagia(const CasoRighe &c)
+    {
+        imposta(QStringLiteral("Mag.GesTaglie"), c.livelli ? QStringLiteral("S") : QStringLiteral("N"));
+        menu.impostaPersonale(QStringLiteral("Ordini"), QStringLiteral("RigDescrEva"), QStringLiteral("P;Saldato;Residuo"));
+        ordine(1, {{"MagazzProv", "M1"}, {"PrezziIvati", "N"}, {"OrdAperto", "N"}});
+        rigaOrdine(1, 1, {{"Colli", int16_t(2)}, {"ValUnitario", 10.0}, {"ValTotale", 100.0}, {"ValEuro", 100.0},
+                          {"ValLire", 200.0}, {"UM", "PZ"}, {"FatCon", 1.0}});
+        rigaOrdine(1, 2, {{"TipoRiga", "D"}, {"Articolo", Variant::null()}, {"Qta", 0.0}, {"Descrizione", "Nota"}});
+        prog("ART", "~ç~", "~ç~", 10, 100);
+        if (c.livelli) {
+            rigaOrdine(1, 3, {{"Articolo", "TAG"}, {"ValUnitario", 10.0}, {"ValTotale", 100.0}, {"ValEuro", 100.0},
+                              {"ValLire", 200.0}, {"FatCon", 1.0}});
+            livello(3, "S", 4, 40);
+            livello(3, "M", 6, 60);
+            prog("TAG", "S", "U", 4, 40);
+            prog("TAG", "M", "U", 6, 60);
+        }
+        if (c.manuale) {
+            inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+            // A settle-only run closes what the user marked to settle.
+            const char *saldo = c.soloASaldo ? "S" : "N";
+            selezione(1, "-", 4, saldo);
+            selezione(2, "-", 1, saldo);
+            if (c.livelli) {
+                selezione(3, "S", 4, saldo);
+                selezione(3, "M", 2, saldo);
+            }
+        }
+        lock("O", 1, "mario", {{"Stato", "0"}});
+        if (!c.soloASaldo) {
+            testata("Ddt", 1, {{"FattDocumento", "BV"}});
+            lock("D", 1, "mario", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+            giornale(1, "mario");
+        }
+        scEvaOrdVen s;
+        s.oiAnno = 2024;
+        s.osFattDocOrd = QStringLiteral("OV");
+        s.osTipoDocEva = QStringLiteral("BV");
+        s.obEvasManule = c.manuale;
+        s.obSoloASaldo = c.soloASaldo;
+        ASSERT_TRUE(s.LeggiComuniOK(false));
+    }
+
+    // One step on order 1 as the recovery window drives it (pbRipri False: the run's own step).
+    // Answers pbEsci.
+    bool passo(const CasoRighe &c, bool ripri, scEvaOrdVen *motore = nullptr)
+    {
+        scEvaOrdVen proprio;
+        scEvaOrdVen &e = motore ? *motore : proprio;
+        bool esci = false;
+        e.LeggiComuniOK(true, Variant("mario"));
+        QString errori;
+        e.RileggiDocEOrd(2024, 1, c.soloASaldo ? int16_t(0) : int16_t(2024), c.soloASaldo ? 0 : 1, errori,
+                         QStringLiteral("mario"));
+        e.LeggiValTestOrd(esci);
+        QString errore;
+        e.LetCtrFatDocOrdErr(errore);
+        int16_t righe = 0;
+        if (!esci) {
+            if (c.soloASaldo)
+                e.EvadeDettSoloASaldo(esci);
+            else
+                e.EvadoOrdDett(esci, righe, ripri);
+        }
+        e.PostEvasioneDett(righe, esci);
+        e.FineEvasione(esci);
+        return esci;
+    }
+
+    // The run's step stopped before its first line (the lines taken, the reference rows written).
+    void passoFermo(const CasoRighe &c)
+    {
+        scEvaOrdVen e;
+        bool esci = false;
+        e.LeggiComuniOK(true, Variant("mario"));
+        QString errori;
+        e.RileggiDocEOrd(2024, 1, 2024, 1, errori, QStringLiteral("mario"));
+        e.LeggiValTestOrd(esci);
+        QString errore;
+        e.LetCtrFatDocOrdErr(errore);
+        int16_t righe = 0;
+        esci = true;
+        e.EvadoOrdDett(esci, righe, false);
+        goRsLock.reset();
+        (void)c;
+    }
+    Variant campo(const QString &sql) { return valore(sql, QStringLiteral("V")); }
+
+    // What the recovery does once the order's own step is over (its lock gone): the run's
+    // documents closed and its saved parameters dropped.
+    void chiusura()
+    {
+        scEvaOrdVen e;
+        bool esci = false;
+        e.LeggiComuniOK(true, Variant("mario"));
+        QString errori;
+        e.RileggiDocEOrd(2024, 1, 0, 0, errori, QStringLiteral("mario"));
+        e.FineEvasione(esci);
+    }
+
+public:
+    // What the step leaves: document lines and levels, order lines, levels and state, totals.
+    static QStringList foto(const QString &c)
+    {
+        const auto t = [](const char *col) {
+            return QStringLiteral("COALESCE(CAST(%1 AS VARCHAR(60)), '-')").arg(QLatin1String(col));
+        };
+        const auto unisci = [&](std::initializer_list<const char *> cols) {
+            QStringList p;
+            for (const char *col : cols)
+                p << t(col);
+            return p.join(QStringLiteral(" || ' ' || "));
+        };
+        QStringList f;
+        f << RigheQuery(c, QStringLiteral("SELECT 'doc ' || ") +
+                               unisci({"RigDet", "RigLiv", "TipoRiga", "Articolo", "Qta", "QtaProv", "ValTotale", "ValEuro",
+                                       "Colli", "NotaSopra", "RigaRifProv"}) +
+                               QStringLiteral(" FROM DdtDett ORDER BY RigLiv"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'liv ' || ") +
+                               unisci({"RigLiv", "Livello1", "Qta", "QtaProv", "ValTotale", "ValEuro", "FlagStato"}) +
+                               QStringLiteral(" FROM DdtLiv ORDER BY RigLiv, Livello1"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'ord ' || ") + unisci({"RigLiv", "QtaEvasa", "StatoRiga", "FlagStato"}) +
+                               QStringLiteral(" FROM OrdVenDett ORDER BY RigLiv"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'ordliv ' || ") +
+                               unisci({"RigLiv", "Livello1", "QtaEvasa", "StatoRiga", "FlagStato"}) +
+                               QStringLiteral(" FROM OrdVenLiv ORDER BY RigLiv, Livello1"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'test ' || ") + unisci({"Stato"}) + QStringLiteral(" FROM OrdVenTest"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'ddt ' || ") + unisci({"TotMerce"}) + QStringLiteral(" FROM DdtTest"));
+        return f;
+    }
+};
