@@ -66,6 +66,12 @@ public:
     Variant PrepSqlRilettOrdDett(const QString &psROrdDet);
     Variant PrepSqlRilettOrdDettLiv(const QString &psROrdDet);
 
+    // ---- the full run ---------------------------------------------------------------------
+    // Runs a whole fulfilment of the selected orders: options, saved parameters, selection,
+    // order locks, each order, documents closed, error list shown. Everything it reports goes
+    // to message windows and to the run's error list.
+    void LanciaEvasioneOrdVen(bool pbDaOrdAperto);
+
     // ---- run and recovery steps ------------------------------------------------------------
     void FineEvasione(bool &pbEsci);
     // pvTerminaleMenu: the user of the interrupted run (recovery); missing: the signed-in one.
@@ -83,6 +89,8 @@ public:
     void EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
     // The current order's selected lines closed without a document, in one transaction.
     void EvadeDettSoloASaldo(bool &pbEsci);
+    // The counter sale of the current order: a stock movement instead of a document.
+    void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
     // The order line under psROrdDetAgg (the selection psROrdDet on it) gains pdTotQtaEvaDet
     // fulfilled and its state from its levels.
     void ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet);
@@ -134,6 +142,8 @@ public:
     QString msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
     QString msRagOrd, msOrdAperto;
 
+    // Run option of the grouping search, read when a full run starts.
+    QString msDicIntentiVerif;
     // Set by the run's launcher when it starts from an order being edited (saved with the run).
     bool mbDaOrdAperto = false;
     // Line-step settings (LeggiImpostazioniRighe).
@@ -147,6 +157,25 @@ public:
     double mdDivPezziConf = 0;
 
 private:
+    // One order of a full run: header, charge selection, lines, closing of the order.
+    void EvadiOrdine(bool &pbEsci);
+    // The order's target document: an open one with the same grouping keys, or a new header,
+    // locked, filled from the order and journalled.
+    void EvadiOrdTesDoc(bool &pbEsci);
+    // The lock pass of a full run and, after a stop, the release of what it took.
+    void LockOrdini(bool &pbEsci);
+    void SbloccaOrdini(int32_t plFermata, bool pbPresoFermata);
+    // Pieces of EvadiOrdTesDoc.
+    QString SqlDocAperto(double pdCambio, const QString &psLingua);
+    int32_t NuovaTestata(bool &pbEsci, QString &psLockDoc);
+    bool LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc);
+    void ScriviTestataNuova(double pdCambio);
+    void RiconciliaTestataUnita();
+    QString NoteTestata(bool pbNuovo);  // answers the document type's sign
+    void NotaOrdine(bool pbNuovo);
+    void GiornaleDocumento(int32_t plNumDoc);
+    void SpeseAutomatiche(int32_t plNumDoc, const QString &psSegno);
+
     // The grouping fields of one order header.
     struct CampiRot {
         std::array<QString, 24> testi;  // fields 1 to 24

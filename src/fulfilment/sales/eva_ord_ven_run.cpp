@@ -1,0 +1,252 @@
+// The full run of the sales fulfilment: options, a check for the user's interrupted runs before
+// anything of theirs is touched, saved parameters, order selection, the lock pass over every
+// selected order (released again when the pass stops), each order in turn, and the end that
+// closes the documents and shows the error list.
+#include "commitments/com_lock.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/sales/eva_ord_ven.h"
+#include "platform/db/dbconn.h"
+#include "platform/errors.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
+#include "startup/avvio_globali.h"
+
+namespace {
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString personale(const char *sezione, const char *chiave, const QString &predefinito = {})
+{
+    return LeggiPersonal(QLatin1String(sezione), QLatin1String(chiave), Variant(predefinito)).text();
+}
+
+QString ordineInTesto(int32_t num, int16_t anno)
+{
+    return QStringLiteral("Ordini vendita n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+           QString::number(anno);
+}
+
+}  // namespace
+
+void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
+{
+    msFase = QStringLiteral("Evasione Ordini vendita");
+    msDicIntentiVerif = personale("EvasioneOrd", "DicIntentiVerif", QStringLiteral("V"));
+    // The line step reads its settings with the common values; a run whose descriptive rows
+    // are set up wrong does not start.
+    const QString rigDescr = personale("Ordini", "RigDescrEva");
+    QStringList parti;
+    if (!rigDescr.isEmpty() && UtilLib.DividiTesto(rigDescr, QStringLiteral(";"), parti) < 3) {
+        msgCom(QStringLiteral("Errore nei parametri di personalizzazione Ordini,RigDescrEva: pochi parametri"),
+               QStringLiteral("&Ok"));
+        return;
+    }
+    mbDaOrdAperto = pbDaOrdAperto;
+
+    bool esci = false;
+    bool avanzamento = false;
+    scDbRs &rs = recs();
+    try {
+        // Interrupted runs of the user come first: their saved parameters are what their
+        // recovery reloads, so nothing of theirs may be replaced before the run is refused.
+        msFase = QStringLiteral("Evasione Ord: Controllo elaborazioni in corso");
+        const QString utente = menuClient().Utente();
+        msRDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(utente, FamigliaOrdVen(), oiAnno));
+        if (!rs.RsVuoto(msRDocDaElab) || AltriOrdiniInterrotti(utente, FamigliaOrdVen())) {
+            msgCom(QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte. Lanciare il programma di "
+                                  "ripristino."),
+                   QStringLiteral("&Ok"));
+        } else {
+            CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+            if (LeggiComuniOK(false)) {
+                avanzamento = true;
+                QString errore;
+                // A counter sale cannot go on without its causal and its customer.
+                if (LetCtrFatDocOrdErr(errore) && obEvACorrisp) {
+                    msgCom(errore, QStringLiteral("&Ok"));
+                    CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+                } else {
+                    msFase = QStringLiteral("Evasione Ordini vendita: Selezione Ordini vendita");
+                    // The orders in their numbers' order, so that the documents the run makes do
+                    // not depend on the engine.
+                    msROrdTes = rs.ApriRs(DbConn, gsNomeConn, msROrdTes,
+                                          PrepSqlSelOrd(obEvasManule, 0, 0).text() +
+                                              QStringLiteral(" Order by OrdVenTest.Anno, OrdVenTest.NumRif"));
+                    if (rs.RsVuoto(msROrdTes)) {
+                        msgCom(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"), QStringLiteral("&Ok"));
+                        // Nothing of the run exists: its saved parameters would only look
+                        // like an interrupted run's.
+                        CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+                    } else {
+                        mgInElabEva.ImpostaMax(3 * rs.ContaRec(msROrdTes) + 1, 0);
+                        rs.PrimoRec(msROrdTes);
+                        mlPosAvanz = 1;
+                        LockOrdini(esci);
+                        mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Elaborazione Ordini"), true);
+                        if (!esci)
+                            rs.PrimoRec(msROrdTes);
+                        while (!esci && !rs.FineRs(msROrdTes)) {
+                            mgInElabEva.Avanza(++mlPosAvanz, Variant::missing(), true);
+                            EvadiOrdine(esci);
+                            rs.ProssimoRec(msROrdTes);
+                        }
+                        FineEvasione(esci);
+                        msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
+                               Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
+                    }
+                }
+            }
+        }
+    } catch (const VbError &e) {
+        AggiungiErroreOrd(e.numero(), e.descrizione());
+        msgCom(msErrori, QStringLiteral("&Ok"));
+    }
+
+    ErroriIgnorati ignora;
+    Puntatore::imposta(Puntatore::Predefinito);
+    if (avanzamento)
+        ignora([&] { mgInElabEva.Termina(true); });
+    ignora([&] { rs.ChiudiRs(msROrdTes); });
+    msROrdTes.clear();
+    ignora([&] { rs.ChiudiRs(msRDocDaElab); });
+    msRDocDaElab.clear();
+    mgRecs.reset();
+}
+
+void scEvaOrdVen::LockOrdini(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    msFase = QStringLiteral("Evasione Ordini vendita: Lock testate Ordini vendita");
+    mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Lock testate Ordini vendita"), true);
+    QString chiave;
+    bool presoFermata = false;
+    while (!rs.FineRs(msROrdTes)) {
+        mgInElabEva.Avanza(++mlPosAvanz, Variant::missing(), true);
+        const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+        const int32_t num = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+        // Manual runs lock their orders too: the documents and movements of an order hang on its
+        // lock, and the recovery lists them under it.
+        presoFermata = false;
+        while (!pbEsci) {
+            QString utente, gestione = FamigliaOrdVen().gestione, varie;
+            bool nuovo = true;
+            const int16_t esito = LockDati(QStringLiteral("0"), FamigliaOrdVen().tipoLock, anno, num, nuovo, false,
+                                           chiave, QStringLiteral("Il Ord"), utente, gestione, varie);
+            if (esito == EsitoLock::Preso) {
+                presoFermata = true;
+                break;
+            }
+            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                if (msgCom(ordineInTesto(num, anno) + QStringLiteral(" in uso da ") + utente, QStringLiteral("Riprova"),
+                           Variant(QStringLiteral("Esci"))) != 1)
+                    pbEsci = true;
+            } else {
+                AggiungiErroreOrd(0, ordineInTesto(num, anno) +
+                                         QStringLiteral(" errore nel loccaggio della testata fattura: "));
+                pbEsci = true;
+            }
+        }
+        if (goRsLock && !chiave.isEmpty())
+            goRsLock->ChiudiRs(chiave);
+        chiave.clear();
+        if (!pbEsci && uguali(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Stato")).text(), QStringLiteral("E"))) {
+            msgCom(QStringLiteral("Ord n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+                       QString::number(anno) + QStringLiteral(" Già evaso. "),
+                   QStringLiteral("&Ok"));
+            pbEsci = true;
+        }
+        if (pbEsci) {
+            SbloccaOrdini(rs.PosizioneRec(msROrdTes), presoFermata);
+            return;
+        }
+        rs.ProssimoRec(msROrdTes);
+    }
+}
+
+void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
+{
+    scDbRs &rs = recs();
+    msFase = QStringLiteral("Evasione Ordini vendita: Sblocco testate Ordini vendita dopo un errore in Lock");
+    const QString utenteRun = menuClient().Utente();
+    rs.PrimoRec(msROrdTes);
+    // The orders before the stop, and the one at the stop when this run locked it (an order
+    // found already fulfilled): the run leaves no lock of its own behind.
+    while (!rs.FineRs(msROrdTes)) {
+        const int32_t pos = rs.PosizioneRec(msROrdTes);
+        if (pos > plFermata || (pos == plFermata && !pbPresoFermata))
+            break;
+        const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+        const int32_t num = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+        QString chiave, utente, gestione = FamigliaOrdVen().gestione, varie;
+        bool nuovo = true;
+        const int16_t esito = LockDati(QStringLiteral("0"), FamigliaOrdVen().tipoLock, anno, num, nuovo, false, chiave,
+                                       QStringLiteral("Il Ord"), utente, gestione, varie, true);
+        if (esito == EsitoLock::Preso && uguali(utente, utenteRun)) {
+            SbloccaDati(chiave, true);
+        } else if (esito != EsitoLock::Assente) {
+            AggiungiErroreOrd(0, QStringLiteral("Errore nella riapertura del recordset di lock, Ordine n.rif ") +
+                                     QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
+                                     QStringLiteral(" in uso da ") + utente + QStringLiteral(" : "));
+        }
+        if (goRsLock && !chiave.isEmpty())
+            goRsLock->ChiudiRs(chiave);
+        if (pos == plFermata)
+            break;
+        rs.ProssimoRec(msROrdTes);
+    }
+}
+
+void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
+{
+    try {
+        scDbRs &rs = recs();
+        LeggiValTestOrd(pbEsci);
+        if (pbEsci)
+            return;
+        if (!obEvasManule) {
+            // The run's user's selection of the order's charges, refreshed in one unit before
+            // the order's document exists: a recovery of the order finds it whole. Other users'
+            // selections of the same order are theirs.
+            const QString anno = UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")), 2);
+            const QString num = UtilLib.SqlVal(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")), 3);
+            const QString utente = UtilLib.SqlVal(msUtenteRun, 8);
+            DbConn.IniziaTransazione(gsNomeConn);
+            try {
+                DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM OrdVenEvaSpese WHERE OrdVenEvaSpese.Utente=") +
+                                                 utente + QStringLiteral(" AND OrdVenEvaSpese.Anno=") + anno +
+                                                 QStringLiteral(" AND OrdVenEvaSpese.NumRif=") + num);
+                DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO OrdVenEvaSpese ( Utente, Anno, NumRif,Riga,Selez)"
+                                                            " SELECT ") +
+                                                 utente +
+                                                 QStringLiteral(" AS MioUtente,OrdVenSpese.Anno, OrdVenSpese.NumRif, "
+                                                                "OrdVenSpese.Riga,'S' as MioSelez FROM OrdVenSpese"
+                                                                " WHERE OrdVenSpese.Anno=") +
+                                                 anno + QStringLiteral(" AND OrdVenSpese.NumRif=") + num);
+                DbConn.ConfermaTransazione(gsNomeConn);
+            } catch (...) {
+                ErroriIgnorati()([&] { DbConn.AnnullaTransazione(gsNomeConn); });
+                throw;
+            }
+        }
+        if (!obSoloASaldo && !obEvACorrisp) {
+            EvadiOrdTesDoc(pbEsci);
+            if (pbEsci)
+                return;
+        }
+        int16_t righe = 0;
+        if (obSoloASaldo)
+            EvadeDettSoloASaldo(pbEsci);
+        else if (obEvACorrisp)
+            EvadeDettCorrisp(pbEsci, false);
+        else
+            EvadoOrdDett(pbEsci, righe, false);
+        PostEvasioneDett(righe, pbEsci);
+    } catch (const VbError &e) {
+        AggiungiErroreOrd(e.numero(), e.descrizione());
+        pbEsci = true;
+    }
+}

@@ -1,0 +1,447 @@
+// The target document of one order of a full run: an open delivery note or invoice of the same
+// customer whose grouping fields all equal the order's, or a new header with the next free
+// number; locked as a child of the order, filled from the order (fields, notes, declaration of
+// intent), journalled, and for a new invoice given its bank-charge and stamp-duty rows.
+//
+// A header is written as one unit with its lock: a new header, its fields, its journal row, its
+// charge rows and its lock at stage "1" are saved together or not at all; a joined header's
+// edit, journal row and stage "1" likewise. Stage "1" thus always means a complete header.
+#include "commitments/com_lock.h"
+#include "common/aiuto_client.h"
+#include "documents/agg_spe_ban.h"
+#include "documents/dich_intenti.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/sales/eva_ord_ven.h"
+#include "platform/db/dbconn.h"
+#include "platform/errors.h"
+#include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "programma/parametri_azienda.h"
+
+namespace {
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+QString parametro(const char *chiave)
+{
+    return menuClient().LeggiParam(QLatin1String(chiave), Variant(QString())).text();
+}
+bool vuoto(const Variant &v) { return UtilLib.ValVuoto(v, 8, 1, false); }
+QString lett(const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); }
+
+constexpr int kTentativiTestata = 10;
+
+}  // namespace
+
+QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua)
+{
+    scDbRs &rs = recs();
+    const auto ord = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.") + QLatin1String(c)); };
+    const QString &t = msTabTesta;
+    QString s = QStringLiteral("select * from ") + t + QStringLiteral(" Where (") + t + QStringLiteral(".Stato = ") +
+                lett(QString(), 8) + QStringLiteral(" or ") + t + QStringLiteral(".Stato is null)");
+    if (!uguali(LeggiPersonal(QStringLiteral("EvasioneOrd"), QStringLiteral("RaggrDataRif"), Variant(QString())).text(),
+                QStringLiteral("N")))
+        s += QStringLiteral(" AND DataRif =") + lett(otDataEvasione, 7);
+    s += QStringLiteral(" and Anno =") + lett(oiAnno, 2);
+    s += QStringLiteral(" and FattDocumento =") + lett(osTipoDocEva, 8);
+    if (!ord("IndSped").text().isEmpty())
+        s += QStringLiteral(" AND IndSped =") + lett(ord("IndSped"), 8);
+    else
+        s += QStringLiteral(" AND RagSoc =") + lett(ord("RagSoc"), 8) + QStringLiteral(" AND IndirizzoSped =") +
+             lett(ord("IndirizzoSped"), 8) + QStringLiteral(" AND IndSped is null");
+    for (const char *c : {"GruppoCli", "MastroCli", "ContoCli"})
+        s += QStringLiteral(" AND ") + QLatin1String(c) + QStringLiteral(" =") + lett(ord(c), 8);
+    s += QStringLiteral(" AND RagOrd =") + lett(msRagOrd, 8);
+    s += QStringLiteral(" AND MagazzProv =") + lett(ord("MagazzProv"), 8);
+    if (oiSplitPay == 2)
+        s += QStringLiteral(" AND IvaSosp='N'");
+    else
+        s += QStringLiteral(" AND IvaSosp=") + lett(ord("IvaSosp"), 8);
+    for (const char *c : {"Iva", "Pagamento", "PrezziIvati", "ScontoPag", "Banca", "Vettore", "Resa", "Agente1",
+                          "Agente2", "Moneta"})
+        s += QStringLiteral(" AND ") + QLatin1String(c) + QLatin1Char('=') + lett(ord(c), 8);
+    s += QStringLiteral(" AND Cambio=") + lett(pdCambio, 5);
+    s += QStringLiteral(" AND Provenienza = ") + lett(QStringLiteral("O"), 8);
+    if (vuoto(psLingua))
+        s += QStringLiteral(" AND (Lingua is null OR Lingua =") + lett(QString(), 8) + QStringLiteral(") ");
+    else
+        s += QStringLiteral(" AND Lingua=") + lett(psLingua, 8);
+    const double ritAcc = ord("PercRitAcc").toDouble();
+    if (ritAcc == 0)
+        s += QStringLiteral(" AND (PercRitAcc=") + lett(ritAcc, 5) + QStringLiteral(" OR PercRitAcc is null)");
+    else
+        s += QStringLiteral(" AND PercRitAcc=") + lett(ritAcc, 5);
+    if (uguali(msRagOrd, QStringLiteral("C")))
+        s += QStringLiteral(" AND Contratto=") + lett(ord("Contratto"), 8);
+    if (uguali(msRagOrd, QStringLiteral("O")))
+        s += QStringLiteral(" AND OrdAnno=") + lett(ord("Anno"), 2) + QStringLiteral(" AND OrdNumRif=") +
+             lett(ord("NumRif"), 3);
+    for (const char *c : {"CIG", "CUP", "ScoPagSuDett"})
+        s += QStringLiteral(" AND ") + QLatin1String(c) + QLatin1Char('=') + lett(ord(c), 8);
+    if (uguali(osDocEvaTipo, QStringLiteral("F")))
+        s += QStringLiteral(" AND Riepilogativa = 'N'");
+    // The declaration is a code stored as text in both headers: compared as text.
+    const Variant dic = rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.PdcDicIntenti"));
+    if (!dic.isNull())
+        s += QStringLiteral(" AND PdcDicIntenti=") + lett(dic, 8);
+    else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
+        s += QStringLiteral(" AND PdcDicIntenti is null");
+    // Several open documents may qualify: the lowest number, whatever the engine.
+    return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" Order by NumRif"));
+}
+
+int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc)
+{
+    // Each attempt saves the header and takes its lock in one unit, left open for the header's
+    // fields: a refused lock or a failure leaves no header behind.
+    scDbRs &rs = recs();
+    ErroriIgnorati ultimo;
+    for (int tentativo = 0; tentativo < kTentativiTestata && !pbEsci;) {
+        int32_t num = 0;
+        DbConn.IniziaTransazione(gsNomeConn);
+        const bool salvata = ultimo([&] {
+            msRDocTes = rs.ApriRs(DbConn, gsNomeConn, msRDocTes,
+                                  QStringLiteral("select * from ") + msTabTesta + QStringLiteral(" where 1=2"));
+            rs.NuovoRec(msRDocTes);
+            rs.ScriviCampo(msRDocTes, QStringLiteral("Anno"), oiAnno);
+            num = ProssimoNumReg(oiAnno, msTabTesta, QStringLiteral("NumRif"), false);
+            rs.ScriviCampo(msRDocTes, QStringLiteral("NumRif"), num);
+            rs.ScriviCampo(msRDocTes, QStringLiteral("DataRif"), UtilLib.ConvTipo(Variant(otDataEvasione), 7));
+            rs.AggiornaRec(msRDocTes);
+            rs.VaiUltModif(msRDocTes);
+        });
+        if (!salvata) {
+            ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+            ++tentativo;
+            continue;
+        }
+        ultimo.clear();
+        if (LockDocumento(pbEsci, num, psLockDoc))
+            return num;
+        // Refused, or the user left: the header goes with its lock. A refusal the user
+        // retries takes a fresh number.
+        ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+    }
+    if (!pbEsci) {
+        AggiungiErroreOrd(ultimo.numero(), ultimo.descrizione());
+        pbEsci = true;
+    }
+    return 0;
+}
+
+bool scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc)
+{
+    // A new header asks once (its caller retries with a fresh number); a found one asks again
+    // until the lock is taken or the user leaves.
+    scDbRs &rs = recs();
+    const bool nuovoDoc = DbConn.LivelloTransazione(gsNomeConn) > 0;
+    for (;;) {
+        QString utente, gestione = FamigliaOrdVen().gestione, varie;
+        bool nuovo = true;
+        const int16_t esito = LockDati(QStringLiteral("0"), msTipoLock, oiAnno, plNumDoc, nuovo, false, psLockDoc,
+                                       QStringLiteral("La fattura"), utente, gestione, varie, false,
+                                       FamigliaOrdVen().tipoLock,
+                                       rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+                                       rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
+        if (esito == EsitoLock::Preso)
+            return true;
+        if (esito == EsitoLock::InUso && uguali(utente, menuClient().Utente()))
+            return true;  // an earlier order of this run made or joined the document
+        if (goRsLock && !psLockDoc.isEmpty())
+            goRsLock->ChiudiRs(psLockDoc);
+        psLockDoc.clear();
+        if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+            if (nuovoDoc)
+                ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+            if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), Variant(QStringLiteral("Esci")),
+                       Variant::missing(), Variant::missing(), 80, false) != 1)
+                pbEsci = true;
+        } else {
+            AggiungiErroreOrd(0, QStringLiteral("DDt n.rif ") + QString::number(plNumDoc) + QStringLiteral(" anno ") +
+                                     QString::number(oiAnno) + QStringLiteral(" errore nel loccaggio della testata doc.: "));
+            pbEsci = true;
+        }
+        if (pbEsci || nuovoDoc)
+            return false;
+    }
+}
+
+void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
+{
+    scDbRs &rs = recs();
+    QString lockDoc;
+    msFase = QStringLiteral("Evasione Ordini: Evasione di un singolo Ordine");
+    try {
+        const QString moneta = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Moneta")).text();
+        const double cambio = uguali(rs.LeggiCampo(msROrdTes, QStringLiteral("Monete.Cee")).text(), QStringLiteral("S")) ||
+                                      uguali(moneta, gsCodLira) || uguali(moneta, gsCodEuro)
+                                  ? rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Cambio")).toDouble()
+                                  : ogCambi.Valore(moneta).toDouble();
+        const QString lingua = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Lingua")).text();
+
+        const bool cerca = uguali(msRagOrd, QStringLiteral("S")) || uguali(msRagOrd, QStringLiteral("O")) ||
+                           uguali(msRagOrd, QStringLiteral("C"));
+        msRDocTes = rs.ApriRs(DbConn, gsNomeConn, msRDocTes,
+                              cerca ? SqlDocAperto(cambio, lingua)
+                                    : QStringLiteral("select * from ") + msTabTesta + QStringLiteral(" where 1=2"));
+        const bool nuovo = !cerca || rs.RsVuoto(msRDocTes);
+        int32_t numDoc = 0;
+        if (nuovo) {
+            msFase = QStringLiteral("Evasione Ordini: Evasione di un singolo Ordine: Creazione nuova testata");
+            numDoc = NuovaTestata(pbEsci, lockDoc);
+            if (pbEsci) {
+                if (goRsLock && !lockDoc.isEmpty())
+                    ErroriIgnorati()([&] { goRsLock->ChiudiRs(lockDoc); });
+                return;
+            }
+        } else {
+            numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
+            if (!LockDocumento(pbEsci, numDoc, lockDoc))
+                return;
+            DbConn.IniziaTransazione(gsNomeConn);
+        }
+        // Here a unit is open: the header's fields, its journal row, its charge rows and
+        // stage "1" are saved together (a new header's row and lock are in it too).
+        try {
+            rs.ModificaRec(msRDocTes);
+            const bool fattura = uguali(osDocEvaTipo, QStringLiteral("F"));
+            if (nuovo)
+                ScriviTestataNuova(cambio);
+            else
+                RiconciliaTestataUnita();
+            const QString segno = NoteTestata(nuovo);
+            NotaOrdine(nuovo);
+            if (fattura) {
+                const auto ord = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QLatin1String(c)).text(); };
+                const Variant dic = rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.PdcDicIntenti"));
+                rs.ScriviCampo(msRDocTes, QStringLiteral("ElePdcDicIntenti"),
+                               TestoDichIntenti(ord("OrdVenTest.GruppoCli"), ord("OrdVenTest.MastroCli"),
+                                                ord("OrdVenTest.ContoCli"), ord("PianoConti.DicIntenti"),
+                                                QStringLiteral("DichIntentiTab"), QString(),
+                                                dic.isNull() ? Variant(int16_t(0)) : dic));
+            }
+            rs.AggiornaRec(msRDocTes);
+            GiornaleDocumento(numDoc);
+            if (nuovo && fattura)
+                SpeseAutomatiche(numDoc, segno);
+            // Stage "1": the header is complete, its lines are to be written.
+            QString utente, gestione, varie;
+            bool avanza = false;
+            if (LockDati(QStringLiteral("1"), msTipoLock, oiAnno, numDoc, avanza, false, lockDoc,
+                         QStringLiteral("La fattura"), utente, gestione, varie) != EsitoLock::Preso)
+                throw VbError(ErrNum::ServerCallFailed, descrizioneErrore(ErrNum::ServerCallFailed));
+            DbConn.ConfermaTransazione(gsNomeConn);
+        } catch (...) {
+            // Nothing of the unit stays: the lock keeps the stage it had.
+            rs.rs(msRDocTes).annullaModifica();
+            ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+            throw;
+        }
+    } catch (const VbError &e) {
+        AggiungiErroreOrd(e.numero(), e.descrizione());
+        pbEsci = true;
+    }
+    // The lock row stays: the line step and a recovery find the document through it.
+    if (goRsLock && !lockDoc.isEmpty())
+        ErroriIgnorati()([&] { goRsLock->ChiudiRs(lockDoc); });
+}
+
+void scEvaOrdVen::ScriviTestataNuova(double pdCambio)
+{
+    scDbRs &rs = recs();
+    const auto ord = [&](const QString &c) { return rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.") + c); };
+    const auto da = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QLatin1String(c)); };
+    const auto scrivi = [&](const QString &c, const Variant &v) { rs.ScriviCampo(msRDocTes, c, v); };
+    const auto copia = [&](std::initializer_list<const char *> campi) {
+        for (const char *c : campi)
+            scrivi(QLatin1String(c), ord(QLatin1String(c)));
+    };
+    const bool fattura = uguali(osDocEvaTipo, QStringLiteral("F"));
+
+    scrivi(QStringLiteral("FattDocumento"), osTipoDocEva.trimmed().isEmpty() ? da("FattDocumenti.FattDocEvasione")
+                                                                            : Variant(osTipoDocEva));
+    if (!fattura) {
+        scrivi(QStringLiteral("DaFatturare"), msFattDocEvasione.trimmed().isEmpty() ? "N" : "S");
+        const QString prezzoDdt = da("PianoConti.PrezzoDDT").text();
+        scrivi(QStringLiteral("PrezzoDDT"), uguali(prezzoDdt, QStringLiteral("T")) ? Variant(msPrezzoDDT)
+                                                                                  : da("PianoConti.PrezzoDDT"));
+        scrivi(QStringLiteral("MagazzDest"),
+               ord(QStringLiteral("GruppoCli")).text() + ord(QStringLiteral("MastroCli")).text() +
+                   ord(QStringLiteral("ContoCli")).text());
+        scrivi(QStringLiteral("Interno"), da("FattDocumenti.Interno"));
+        scrivi(QStringLiteral("PreDoc"), osPrefDoc.isEmpty() ? parametro("Fat.PrefDdt") : osPrefDoc);
+    } else {
+        scrivi(QStringLiteral("PeriodoIva"), oiPerIvaMese != 0 ? Variant(QString::number(oiPerIvaMese)) : Variant());
+        scrivi(QStringLiteral("AnnoIva"), oiPerIvaAnno != 0 ? Variant(QString::number(oiPerIvaAnno)) : Variant());
+        scrivi(QStringLiteral("Riepilogativa"), "N");
+        scrivi(QStringLiteral("FattAccomp"), msFattAccomp);
+        scrivi(QStringLiteral("Abbuono"), int16_t(0));
+        QString pre = osPrefDoc;
+        if (pre.isEmpty())
+            pre = da("FattDocumenti.PrefRegIva").text();
+        if (pre.isEmpty())
+            pre = parametro("Ditta.RegIvaVen");
+        scrivi(QStringLiteral("PreDoc"), pre);
+        scrivi(QStringLiteral("Bolli"), da("Pianoconti.Bolli"));
+        scrivi(QStringLiteral("SpeseBan"), da("PianoConti.SpeseBan"));
+        copia({"Acconto"});
+        scrivi(QStringLiteral("FECodIPA"), da("PianoConti.FECodIPA"));
+        scrivi(QStringLiteral("FeBanca"), da("Pagamenti.FeBanca"));
+        scrivi(QStringLiteral("IndAmm"), da("PianoConti.IndAmm"));
+        scrivi(QStringLiteral("RifAnniPrec"), "N");
+    }
+    scrivi(QStringLiteral("Provenienza"), "O");
+    copia({"Tipo", "GruppoCli", "MastroCli", "ContoCli", "MagazzProv", "Banca", "Lingua", "RagSoc", "RagSoc2", "Iva"});
+    scrivi(QStringLiteral("IvaSosp"), oiSplitPay == 2 ? Variant("N") : ord(QStringLiteral("IvaSosp")));
+    copia({"Pagamento", "ScontoPag", "ScoPagSuDett"});
+    scrivi(QStringLiteral("RagRB"), da("Pianoconti.RagRB"));
+    copia({"PercRitAcc", "Listino", "PrezziIvati", "ScontoCli", "Moneta"});
+    scrivi(QStringLiteral("Cambio"), pdCambio);
+    copia({"Agente1", "Agente2", "TipoProvv", "TipoProvv2", "PercProvv1", "PercProvv2", "IndSped", "IndirizzoSped",
+           "CAPSped", "LocalitaSped", "PrSped", "StatoSped", "Resa", "DescResa", "Trasporto", "DescTrasporto", "Vettore",
+           "RagSocVett", "IndirizzoVett", "CAPVett", "LocalitaVett", "PrVett"});
+    scrivi(QStringLiteral("CauTrasporto"), parametro("Fat.CauTrasporto"));
+    scrivi(QStringLiteral("AspettoBene"), parametro("Fat.AspettoBene"));
+    copia({"RagOrd"});
+    const QString ragOrd = ord(QStringLiteral("RagOrd")).text();
+    if (fattura) {
+        scrivi(QStringLiteral("RagDDT"), "N");
+    } else if (uguali(ragOrd, QStringLiteral("O")) || uguali(ragOrd, QStringLiteral("C"))) {
+        scrivi(QStringLiteral("RagDDT"), ragOrd);
+    } else {
+        const QString ragDdt = da("Pianoconti.RagDDT").text();
+        scrivi(QStringLiteral("RagDDT"), uguali(ragDdt, QStringLiteral("T")) ? parametro("Fat.RagDDT") : ragDdt);
+    }
+    copia({"Contratto"});
+    scrivi(QStringLiteral("OrdAnno"), ord(QStringLiteral("Anno")));
+    scrivi(QStringLiteral("OrdNumRif"), ord(QStringLiteral("NumRif")));
+    copia({"DescPers1", "DescPers2", "DescPers3", "CIG", "CUP"});
+    scrivi(QStringLiteral("PdcDicIntenti"), rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.PdcDicIntenti")));
+}
+
+void scEvaOrdVen::RiconciliaTestataUnita()
+{
+    scDbRs &rs = recs();
+    const Variant contrDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("Contratto"));
+    const Variant contrOrd = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Contratto"));
+    if (!uguali(contrDoc.text(), contrOrd.text())) {
+        if (vuoto(contrDoc))
+            rs.ScriviCampo(msRDocTes, QStringLiteral("Contratto"), contrOrd);
+        else if (!vuoto(contrOrd))
+            rs.ScriviCampo(msRDocTes, QStringLiteral("Contratto"), QString());
+    }
+    // A document gathering several orders names none of them.
+    if (rs.LeggiCampo(msRDocTes, QStringLiteral("OrdAnno")).toLong() !=
+            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toLong() ||
+        rs.LeggiCampo(msRDocTes, QStringLiteral("OrdNumRif")).toLong() !=
+            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong()) {
+        rs.ScriviCampo(msRDocTes, QStringLiteral("OrdAnno"), Variant());
+        rs.ScriviCampo(msRDocTes, QStringLiteral("OrdNumRif"), Variant());
+    }
+}
+
+QString scEvaOrdVen::NoteTestata(bool pbNuovo)
+{
+    scDbRs &rs = recs();
+    QList<Variant> campi{Variant("Segno"), Variant("NumNota1"), Variant("NumNota2"), Variant("NumNota3")};
+    // A type that cannot be read has neither sign nor notes.
+    if (DecodCampi(QStringLiteral("FattDocumento"), rs.LeggiCampo(msRDocTes, QStringLiteral("FattDocumento")), campi)
+            .toLong() != 0)
+        campi = {Variant(), Variant(), Variant(), Variant()};
+    const auto campoNota = [](int i) { return QStringLiteral("NumNota") + QString::number(i); };
+    if (pbNuovo) {
+        int i = 1;
+        for (int t = 1; t <= 3; ++t)
+            if (!campi.value(t).text().isEmpty())
+                rs.ScriviCampo(msRDocTes, campoNota(i++), campi.value(t));
+    }
+    QStringList note;
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = rs.LeggiCampo(msRDocTes, campoNota(i)).text();
+        if (!n.trimmed().isEmpty())
+            note << n;
+    }
+    if (note.size() < 3) {
+        for (int i = 1; i <= 3 && note.size() < 3; ++i) {
+            const QString prefisso = QStringLiteral("NoteFisse") + QString::number(i);
+            if (!uguali(rs.LeggiCampo(msROrdTes, prefisso + QStringLiteral(".SuEvasione")).text(), QStringLiteral("S")))
+                continue;
+            const QString n = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.") + campoNota(i)).text();
+            if (!n.trimmed().isEmpty() && !note.contains(n, Qt::CaseInsensitive))
+                note << n;
+        }
+        for (int i = 1; i <= 3; ++i)
+            rs.ScriviCampo(msRDocTes, campoNota(i), note.value(i - 1));
+    }
+    if (uguali(osDocEvaTipo, QStringLiteral("F"))) {
+        // The payment terms keep their note as a number: 0 names no note.
+        const Variant fissa = rs.LeggiCampo(msROrdTes, QStringLiteral("Pagamenti.NotaFissa"));
+        if (!vuoto(fissa) && !(fissa.isNumeric() && fissa.toDouble() == 0))
+            rs.ScriviCampo(msRDocTes, QStringLiteral("NumNota3"), fissa);
+    }
+    return campi.value(0).text();
+}
+
+void scEvaOrdVen::NotaOrdine(bool pbNuovo)
+{
+    scDbRs &rs = recs();
+    const bool ddt = !uguali(osDocEvaTipo, QStringLiteral("F"));
+    const QString evasione = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.EvasioneNota")).text();
+    if (uguali(evasione, QStringLiteral("S")) || uguali(evasione, QStringLiteral("E"))) {
+        const Variant attuale = rs.LeggiCampo(msRDocTes, QStringLiteral("Nota"));
+        QString nota = vuoto(attuale) ? QString() : attuale.text() + QStringLiteral("\r\n");
+        nota += rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Nota")).text();
+        rs.ScriviCampo(msRDocTes, QStringLiteral("Nota"), nota);
+        if (ddt)
+            rs.ScriviCampo(msRDocTes, QStringLiteral("EvasioneNota"), evasione);
+        rs.ScriviCampo(msRDocTes, QStringLiteral("StampoNota"),
+                       uguali(evasione, QStringLiteral("S")) ? QStringLiteral("S") : QStringLiteral("N"));
+    } else if (pbNuovo && ddt) {
+        rs.ScriviCampo(msRDocTes, QStringLiteral("EvasioneNota"), QStringLiteral("N"));
+    }
+}
+
+void scEvaOrdVen::GiornaleDocumento(int32_t plNumDoc)
+{
+    scDbRs &rs = recs();
+    const QString utente = menuClient().Utente();
+    const QString &programma = FamigliaOrdVen().programmaGiornale;
+    bool trovato = false;
+    if (!rs.RsVuoto(msRDocDaElab)) {
+        rs.CercaPrimo(msRDocDaElab, QStringLiteral("Utente = ") + lett(utente, 8) + QStringLiteral(" AND Programma = ") +
+                                        lett(programma, 8) + QStringLiteral(" AND Anno = ") + lett(oiAnno, 2) +
+                                        QStringLiteral(" AND NumReg = ") + lett(plNumDoc, 3));
+        trovato = !rs.NonTrovato(msRDocDaElab);
+    }
+    if (trovato)
+        return;
+    rs.NuovoRec(msRDocDaElab);
+    rs.ScriviCampo(msRDocDaElab, QStringLiteral("Utente"), utente);
+    rs.ScriviCampo(msRDocDaElab, QStringLiteral("Programma"), programma);
+    rs.ScriviCampo(msRDocDaElab, QStringLiteral("Anno"), oiAnno);
+    rs.ScriviCampo(msRDocDaElab, QStringLiteral("NumReg"), plNumDoc);
+    rs.ScriviCampo(msRDocDaElab, QStringLiteral("DataOraEvas"), UtilLib.ConvTipo(Variant(VbDate::now()), 7));
+    rs.ScriviCampo(msRDocDaElab, QStringLiteral("Comando"), QStringLiteral("C"));
+    rs.AggiornaRec(msRDocDaElab);
+}
+
+void scEvaOrdVen::SpeseAutomatiche(int32_t plNumDoc, const QString &psSegno)
+{
+    scDbRs &rs = recs();
+    const auto doc = [&](const char *c) { return rs.LeggiCampo(msRDocTes, QLatin1String(c)).text(); };
+    const QString conto = doc("GruppoCli") + QLatin1Char('-') + doc("MastroCli") + QLatin1Char('-') + doc("ContoCli");
+    long numero = 0;
+    QString testo;
+    AggSpeseBanc(msTabSpese, oiAnno, plNumDoc, QString(), psSegno, QString(), conto, QString(), doc("Pagamento"),
+                 QString(), doc("Moneta"), doc("Iva"), numero, testo);
+    if (numero > 0)
+        AggiungiErroreOrd(numero, testo);
+    numero = 0;
+    testo.clear();
+    AggSpeseBolli(msTabSpese, oiAnno, plNumDoc, QString(), psSegno, QString(), conto, QString(), doc("Pagamento"),
+                  QString(), doc("Moneta"), QString(), numero, testo);
+    if (numero > 0)
+        AggiungiErroreOrd(numero, testo);
+}

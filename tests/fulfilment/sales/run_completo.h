@@ -1,0 +1,177 @@
+// A company with three open orders of one customer for whole fulfilment runs: orders 1 and 2
+// share every grouping key (one document), order 3 is never grouped; order 1 carries a charge,
+// orders 1 and 2 pay with bank charges, order 3 with stamp duty. Their commitments are posted.
+// Also what a finished run must have left, as a list of broken expectations.
+#pragma once
+
+#include "commitments/impegni.h"
+#include "eva_prova.h"
+#include "maintenance/riferimento_ordinato.h"
+#include "support/interruzioni.h"
+
+namespace run_completo {
+
+inline void Esegui(const QString &conn, const QString &sql) { DbConn.EseguiSql(conn, sql); }
+
+// The masters and the three orders, through the connection (the working year 2024 is the
+// caller's company parameter "Mag.AnnoCorr").
+inline void Azienda(const QString &conn)
+{
+    const auto ins = [&](const QString &sql) { Esegui(conn, sql); };
+    ins(QStringLiteral("UPDATE PianoConti SET Bolli = 'S', SpeseBan = 'S' WHERE Gruppo = '01'"));
+    ins(QStringLiteral("INSERT INTO MagCausali (MagCausale, CarScar) VALUES ('VEN', 'S')"));
+    ins(QStringLiteral("UPDATE FattDocumenti SET MagCausale = 'VEN' WHERE FattDocumento = 'OV'"));
+    for (const char *art : {"ART", "ART2"})
+        ins(QStringLiteral("INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('%1', 'PZ', 'S', 'N')")
+                .arg(QLatin1String(art)));
+    ins(QStringLiteral("INSERT INTO Spese (Spesa, TipoAddebito, Importo, Iva, Moneta, Gruppo, Mastro, Conto, TipoEvasione) "
+                       "VALUES ('TR', 'I', 0, '22', 'Euro', '04', '05', 'TR', 2)"));
+    ins(QStringLiteral("INSERT INTO Spese (Spesa, TipoAddebito, Importo, Iva, Moneta, Gruppo, Mastro, Conto) "
+                       "VALUES ('INC', 'R', 2, '22', 'Euro', '04', '05', 'INC')"));
+    ins(QStringLiteral("INSERT INTO Spese (Spesa, TipoAddebito, Importo, Percentuale, Iva, Moneta, Gruppo, Mastro, Conto) "
+                       "VALUES ('BO', 'T', 2, 2, 'E15', 'Euro', '04', '05', 'BO')"));
+    ins(QStringLiteral("INSERT INTO Pagamenti (Pagamento, PagTipo, Spesa, NumScad) VALUES ('RBB', 'RD', 'INC', 1)"));
+    ins(QStringLiteral("INSERT INTO Pagamenti (Pagamento, PagTipo, Spesa, NumScad) VALUES ('BOL', 'RD', 'BO', 1)"));
+    const QString comuni = QStringLiteral(
+        "DataRif, FattDocumento, Moneta, Cambio, GruppoCli, MastroCli, ContoCli, IndSped, MagazzProv, IvaSosp, Iva, "
+        "PrezziIvati, ScontoPag, Banca, Vettore, Resa, Agente1, Agente2, CIG, CUP, ScoPagSuDett, RagSoc, PercRitAcc, "
+        "Interno, Tipo");
+    const QString valori = QStringLiteral("'2024-03-01', 'OV', 'Euro', 1, '01', '01', '0001', 'SP', 'M1', 'N', '22', "
+                                          "'N', '0', 'B1', 'V1', 'R1', 'A1', 'A2', 'CIG', 'CUP', 'N', 'Rossi', 0, 'N', 'C'");
+    const struct {
+        int num;
+        const char *ragOrd, *pagamento, *articolo;
+        double qta, prezzo;
+    } ordini[] = {{1, "S", "RBB", "ART", 10, 5}, {2, "S", "RBB", "ART", 4, 10}, {3, "N", "BOL", "ART2", 1, 100}};
+    for (const auto &o : ordini) {
+        ins(QStringLiteral("INSERT INTO OrdVenTest (Anno, NumRif, RagOrd, Pagamento, %1) VALUES (2024, %2, '%3', '%4', %5)")
+                .arg(comuni)
+                .arg(o.num)
+                .arg(QLatin1String(o.ragOrd), QLatin1String(o.pagamento), valori));
+        ins(QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, "
+                           "QtaEvasa, ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen) "
+                           "VALUES (2024, %1, 1, 1, 'A', '%2', '22', %3, 0, %4, %5, %5, 'PZ', 1, 'N', '04', '01', '0002')")
+                .arg(o.num)
+                .arg(QLatin1String(o.articolo))
+                .arg(o.qta)
+                .arg(o.prezzo)
+                .arg(o.qta * o.prezzo));
+    }
+    ins(QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (2024, 1, 1, 'TR', '22', 5)"));
+    for (int num : {1, 2, 3}) {
+        scDbRs rs;
+        QString tes, righe;
+        int16_t errore = -2;
+        const int32_t esito =
+            AggiornaImpegni(2024, num, rs, QStringLiteral("D"), false, tes, righe, false, QStringLiteral("0"), errore);
+        if (esito != 0)
+            throw VbError(esito, QStringLiteral("impegni dell'ordine non postati"));
+        rs.ChiudiTutti();
+    }
+}
+
+// A manual run's selection, made before it: orders 1 and 3, their lines in full, order 1's charge.
+inline void SelezioneManuale(const QString &conn, const char *utente)
+{
+    for (int num : {1, 3}) {
+        Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('%1', 2024, %2, 'S')")
+                         .arg(QLatin1String(utente))
+                         .arg(num));
+        Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, "
+                                    "Selez, QtaDaEva, ASaldo) SELECT '%1', Anno, NumRif, RigLiv, '', '', 'S', Qta, 'S' FROM OrdVenDett WHERE NumRif = %2")
+                         .arg(QLatin1String(utente))
+                         .arg(num));
+    }
+    Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('%1', 2024, 1, 1, 'S')")
+                     .arg(QLatin1String(utente)));
+}
+
+// A whole run of the signed-in user into `tipo` ("BV" delivery notes, "FV" invoices).
+inline std::unique_ptr<scEvaOrdVen> Lancia(const char *tipo, bool manuale)
+{
+    auto e = std::make_unique<scEvaOrdVen>();
+    e->oiAnno = 2024;
+    e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e->osFattDocOrd = QStringLiteral("OV");
+    e->osTipoDocEva = QLatin1String(tipo);
+    e->obEvasManule = manuale;
+    e->LanciaEvasioneOrdVen(false);
+    return e;
+}
+
+// What the run must have made, compared row by row as text.
+struct Atteso {
+    QStringList testate;  // NumRif|OrdNumRif|Pagamento|TotMerce|TotSpese|NumNota3 per document
+    QStringList righe;    // NumRif|Articolo|Qta|NumRifProv (the order) per article line
+    QStringList spese;    // NumRif|Spesa per charge row
+    QStringList ordini;   // NumRif|Stato per order
+};
+
+inline Atteso AttesoDi(bool fatture, bool manuale)
+{
+    Atteso a;
+    if (manuale) {
+        a.testate = {QStringLiteral("1|1|RBB|50|5|"), QStringLiteral("2|3|BOL|100|0|")};
+        a.righe = {QStringLiteral("1|ART|10|1"), QStringLiteral("2|ART2|1|3")};
+        a.ordini = {QStringLiteral("1|E"), QStringLiteral("2|"), QStringLiteral("3|E")};
+    } else {
+        a.testate = {QStringLiteral("1||RBB|90|5|"), QStringLiteral("2|3|BOL|100|0|")};
+        a.righe = {QStringLiteral("1|ART|10|1"), QStringLiteral("1|ART|4|2"), QStringLiteral("2|ART2|1|3")};
+        a.ordini = {QStringLiteral("1|E"), QStringLiteral("2|E"), QStringLiteral("3|E")};
+    }
+    a.spese = {QStringLiteral("1|TR")};
+    if (fatture) {
+        // A new invoice gets its bank-charge row (2.00, the first invoice's payment) or its
+        // stamp-duty row (2.00, the second's) with its header, before the order's charges.
+        a.spese = QStringList{QStringLiteral("1|INC"), QStringLiteral("1|TR"), QStringLiteral("2|BO")};
+        a.testate[0].replace(QRegularExpression(QStringLiteral("\\|5\\|$")), QStringLiteral("|7|"));
+        a.testate[1].replace(QRegularExpression(QStringLiteral("\\|0\\|$")), QStringLiteral("|2|"));
+    }
+    return a;
+}
+
+inline QStringList Righe(const QString &conn, const QString &sql, const QStringList &campi)
+{
+    QStringList out;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, conn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        QStringList v;
+        for (const QString &c : campi) {
+            const Variant x = rs.LeggiCampo(k, c);
+            v << (x.isEmpty() ? QString() : x.isNumeric() ? QString::number(x.toDouble()) : x.text());
+        }
+        out << v.join(QLatin1Char('|'));
+    }
+    rs.ChiudiRs(k);
+    return out;
+}
+
+// The expectations that do not hold, one per line.
+inline QStringList Differenze(const QString &conn, bool fatture, bool manuale)
+{
+    const Atteso a = AttesoDi(fatture, manuale);
+    const QString f = fatture ? QStringLiteral("Fat") : QStringLiteral("Ddt");
+    QStringList rotti = TabelleCoordinamentoNonVuote(conn);
+    const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
+        if (trovato != atteso)
+            rotti << QStringLiteral("%1: %2 invece di %3")
+                         .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
+    };
+    confronta("testate",
+              Righe(conn, QStringLiteral("SELECT * FROM %1Test ORDER BY NumRif").arg(f),
+                    {"NumRif", "OrdNumRif", "Pagamento", "TotMerce", "TotSpese", "NumNota3"}),
+              a.testate);
+    confronta("righe",
+              Righe(conn, QStringLiteral("SELECT * FROM %1Dett WHERE TipoRiga = 'A' ORDER BY NumRif, RigDet").arg(f),
+                    {"NumRif", "Articolo", "Qta", "NumRifProv"}),
+              a.righe);
+    confronta("spese", Righe(conn, QStringLiteral("SELECT * FROM %1Spese ORDER BY NumRif, Riga").arg(f), {"NumRif", "Spesa"}),
+              a.spese);
+    confronta("ordini", Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+              a.ordini);
+    rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+    return rotti;
+}
+
+}  // namespace run_completo

@@ -1,0 +1,244 @@
+// The full run of the sales fulfilment: what it refuses before touching anything, the locks of
+// its lock pass, the charge selection it refreshes, and the target document it finds or makes.
+#include "eva_prova.h"
+
+namespace {
+
+class Run : public EvaDb {
+protected:
+    // An order whose grouping fields are all set: open documents are joined only on equal values.
+    void ordineCompleto(int32_t num, Campi altri = {})
+    {
+        inserisciCampi(QStringLiteral("OrdVenTest"),
+                       {{"Anno", int16_t(2024)}, {"NumRif", num}, {"DataRif", VbDate::fromYmd(2024, 3, 1)},
+                        {"FattDocumento", "OV"}, {"Moneta", "Euro"}, {"Cambio", 1.0}, {"Pagamento", "RD"},
+                        {"GruppoCli", "01"}, {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"},
+                        {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
+                        {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
+                        {"Agente2", "A2"}, {"CIG", "CIG"}, {"CUP", "CUP"}, {"ScoPagSuDett", "N"}, {"RagSoc", "Rossi"},
+                        {"PercRitAcc", 0.0}},
+                       altri);
+    }
+    // A run of the signed-in user over 2024's orders into `tipo`, automatic unless `manuale`.
+    std::unique_ptr<scEvaOrdVen> lancia(const char *tipo = "BV", bool manuale = false)
+    {
+        auto e = std::make_unique<scEvaOrdVen>();
+        e->oiAnno = 2024;
+        e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e->osFattDocOrd = QStringLiteral("OV");
+        e->osTipoDocEva = QLatin1String(tipo);
+        e->obEvasManule = manuale;
+        e->LanciaEvasioneOrdVen(false);
+        return e;
+    }
+    QString testo(const QString &sql, const char *campo) { return valore(sql, QLatin1String(campo)).text(); }
+};
+
+TEST_P(Run, AnInterruptedRunIsRefusedBeforeItsSavedParametersAreTouched)
+{
+    ordineCompleto(1);
+    // mario's earlier run: its parameters name invoices; one run left a journal row, the other
+    // only an order lock.
+    for (int caso = 0; caso < 2; ++caso) {
+        SCOPED_TRACE(caso);
+        esegui(QStringLiteral("DELETE FROM AppoggioTemp"));
+        esegui(QStringLiteral("DELETE FROM DocDaElab"));
+        esegui(QStringLiteral("DELETE FROM LockGest"));
+        inserisci("AppoggioTemp", {{"Utente", "mario"}, {"IdProgramma", "scEvaOrdVen"}, {"IdCampo", "osTipoDocEva"},
+                                   {"Valorestringa", "FV"}});
+        if (caso == 0)
+            giornale(9, "mario");
+        else
+            lock("O", 5, "mario", {{"Stato", "0"}});
+        messaggi.azzera();
+        lancia();
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte.")));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 1);
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM AppoggioTemp"), "Valorestringa"), QStringLiteral("FV"));
+        EXPECT_FALSE(esisteLock("O", 1));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    }
+}
+
+TEST_P(Run, AnOrderFoundAlreadyFulfilledStopsTheRunAndKeepsNoLockOfIt)
+{
+    // Picked by hand: the automatic filter leaves fulfilled orders out.
+    ordineCompleto(1);
+    ordineCompleto(2, {{"Stato", "e"}});
+    ordineCompleto(3);
+    for (int32_t n : {1, 2, 3})
+        inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+    lancia("BV", true);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ord n.rif 2 anno 2024 Già evaso. ")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+}
+
+TEST_P(Run, AnOrderHeldByAnotherUserAndEsciReleasesTheEarlierLocks)
+{
+    ordineCompleto(1);
+    ordineCompleto(2);
+    ordineCompleto(3);
+    lock("O", 3, "luca", {{"Stato", "5"}});
+    messaggi.rispondi({2});
+    lancia();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ordini vendita n.rif 3 anno 2024 in uso da luca")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 1);
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM LockGest"), "Stato"), QStringLiteral("5"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+}
+
+TEST_P(Run, TheChargeSelectionReplacedIsTheRunUsersOnly)
+{
+    ordineCompleto(1);
+    for (int r = 1; r <= 3; ++r)
+        inserisci("OrdVenSpese", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Riga", int32_t(r)}, {"Spesa", "TR"},
+                                  {"Iva", "22"}, {"Importo", 1.0}});
+    inserisci("OrdVenEvaSpese", {{"Utente", "anna"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Riga", int32_t(1)},
+                                 {"Selez", "N"}});
+    inserisci("OrdVenEvaSpese", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)},
+                                 {"Riga", int32_t(9)}, {"Selez", "N"}});
+    lancia();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenEvaSpese WHERE Utente = 'anna' AND Selez = 'N'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenEvaSpese WHERE Utente = 'mario' AND Selez = 'S'")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenEvaSpese WHERE Utente = 'mario'")), 3);
+}
+
+TEST_P(Run, AManualRunLocksItsOrdersAndMakesTheirDocuments)
+{
+    ordineCompleto(1);
+    ordineCompleto(2);
+    inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(2)}, {"Selez", "S"}});
+    const auto e = lancia("BV", true);
+    EXPECT_FALSE(e->msErrori.contains(QStringLiteral("riapertura"))) << e->msErrori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest"), "OrdNumRif"), QStringLiteral("2"));
+    // Its document hangs on the order's lock until the run's end releases the order.
+    EXPECT_FALSE(esisteLock("O", 2));
+    EXPECT_FALSE(esisteLock("O", 1));
+}
+
+TEST_P(Run, ANewHeaderWhoseLockIsRefusedIsNotLeftBehind)
+{
+    ordineCompleto(1, {{"RagOrd", "N"}});
+    lock("D", 1, "luca", {{"Stato", "4"}});
+    messaggi.rispondi({1, 2});  // the order lock, then "Esci" at the document's
+    lancia();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Doc. in uso da luca")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D'"), "Stato"), QStringLiteral("4"));
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D'"), "Utente"), QStringLiteral("luca"));
+}
+
+TEST_P(Run, AHeaderEditThatFailsKeepsItsLockAtTheHeaderStageUnderTheOrdersLock)
+{
+    // An open delivery note of an earlier run that the order joins; its notes cannot be written.
+    // The run stops there, automatic or manual, and leaves the order's lock with the document's
+    // under it for the recovery to list.
+    for (bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale);
+        esegui(QStringLiteral("DELETE FROM LockGest"));
+        esegui(QStringLiteral("DELETE FROM OrdVenTest"));
+        esegui(QStringLiteral("DELETE FROM DdtTest"));
+        esegui(QStringLiteral("DELETE FROM AppoggioTemp"));
+        esegui(QStringLiteral("DELETE FROM OrdVenEvaTest"));
+        ordineCompleto(1);
+        inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+        testata("Ddt", 5, {{"FattDocumento", "BV"}, {"DataRif", VbDate::fromYmd(2024, 6, 30)}, {"RagOrd", "S"},
+                           {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
+                           {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
+                           {"Agente2", "A2"}, {"Cambio", 1.0}, {"Provenienza", "O"}, {"CIG", "CIG"}, {"CUP", "CUP"},
+                           {"ScoPagSuDett", "N"}, {"PercRitAcc", 0.0}, {"OrdAnno", int16_t(2024)},
+                           {"OrdNumRif", int32_t(7)}});
+        if (!manuale)
+            esegui(QStringLiteral("ALTER TABLE DdtTest DROP COLUMN NumNota3"));
+        const auto e = lancia("BV", manuale);
+        EXPECT_EQ(e->miNumErrori, 1) << e->msErrori.toStdString();
+        EXPECT_TRUE(esisteLock("D", 5));
+        const QString lockDoc = QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D'");
+        EXPECT_EQ(testo(lockDoc, "Stato"), QStringLiteral("0"));
+        EXPECT_EQ(testo(lockDoc, "PadreTipo") + testo(lockDoc, "PadreNumReg"), QStringLiteral("O1"));
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'O'"), "Utente"), QStringLiteral("mario"));
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest"), "OrdNumRif"), QStringLiteral("7")) << "the edit is not saved";
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+    }
+}
+
+TEST_P(Run, ACounterSaleWithoutItsCausalDoesNotStart)
+{
+    ordineCompleto(1);
+    auto e = std::make_unique<scEvaOrdVen>();
+    e->oiAnno = 2024;
+    e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e->osFattDocOrd = QStringLiteral("OV");
+    e->obEvACorrisp = true;
+    e->LanciaEvasioneOrdVen(false);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("manca la causale di magazzino per evasione a corrispettivo")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+}
+
+TEST_P(Run, TooFewDescriptionLineOptionsStopTheRunAtOnce)
+{
+    ordineCompleto(1);
+    menu.impostaPersonale(QStringLiteral("Ordini"), QStringLiteral("RigDescrEva"), QStringLiteral("a;b"));
+    lancia();
+    EXPECT_TRUE(messaggi.haMostrato(
+        QStringLiteral("Errore nei parametri di personalizzazione Ordini,RigDescrEva: pochi parametri")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+}
+
+TEST_P(Run, OfSeveralOpenDocumentsTheLowestNumberIsJoined)
+{
+    ordineCompleto(1);
+    const Campi chiavi = {{"FattDocumento", "BV"}, {"DataRif", VbDate::fromYmd(2024, 6, 30)}, {"RagOrd", "S"},
+                          {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
+                          {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
+                          {"Agente2", "A2"}, {"Cambio", 1.0}, {"Provenienza", "O"}, {"CIG", "CIG"}, {"CUP", "CUP"},
+                          {"ScoPagSuDett", "N"}, {"PercRitAcc", 0.0}, {"OrdAnno", int16_t(2024)}, {"OrdNumRif", int32_t(7)}};
+    for (int32_t n : {9, 4, 6})
+        testata("Ddt", n, chiavi);
+    testata("Ddt", 2, {{"FattDocumento", "BV"}, {"Stato", "C"}});  // closed: never joined
+    lancia();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 4) << "no new header";
+    EXPECT_TRUE(esisteLock("D", 4));
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4"), "OrdNumRif"), QString())
+        << "a document gathering orders names none";
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 6"), "OrdNumRif"), QStringLiteral("7"));
+}
+
+TEST_P(Run, ARunWithNothingToFulfilLeavesNoSavedParameters)
+{
+    lancia();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Non ci sono Ordini vendita nell'intervallo")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+}
+
+TEST_P(Run, ANewHeaderTakesTheOrdersFieldsAndNotes)
+{
+    imposta(QStringLiteral("Fat.PrefDdt"), QStringLiteral("DD"));
+    imposta(QStringLiteral("Fat.CauTrasporto"), QStringLiteral("Vendita"));
+    esegui(QStringLiteral("UPDATE FattDocumenti SET NumNota1 = 'N1', NumNota3 = 'N3' WHERE FattDocumento = 'BV'"));
+    esegui(QStringLiteral("UPDATE FattDocumenti SET Interno = 'N' WHERE FattDocumento = 'OV'"));
+    inserisci("NoteFisse", {{"NotaFissa", "OX"}, {"SuEvasione", "S"}});
+    inserisci("NoteFisse", {{"NotaFissa", "n1"}, {"SuEvasione", "S"}});
+    ordineCompleto(1, {{"RagOrd", "N"}, {"EvasioneNota", "E"}, {"Nota", "consegna al piano"}, {"NumNota1", "n1"},
+                       {"NumNota2", "OX"}, {"Contratto", "K1"}, {"Agente1", "A1"}, {"PdcDicIntenti", "5"}});
+    lancia();
+    const QString ddt = QStringLiteral("SELECT * FROM DdtTest");
+    EXPECT_EQ(conta(ddt), 1);
+    const struct {
+        const char *campo, *atteso;
+    } attesi[] = {{"FattDocumento", "BV"}, {"PreDoc", "DD"},        {"DaFatturare", "N"},     {"MagazzDest", "01010001"},
+                  {"Interno", "N"},       {"Provenienza", "O"},    {"RagOrd", "N"},         {"Contratto", "K1"},
+                  {"OrdNumRif", "1"},     {"CauTrasporto", "Vendita"}, {"NumNota1", "N1"}, {"NumNota2", "N3"},
+                  {"NumNota3", "OX"},     {"Nota", "consegna al piano"}, {"EvasioneNota", "E"}, {"StampoNota", "N"},
+                  {"PdcDicIntenti", "5"}, {"Stato", ""},           {"IndSped", "SP"},      {"Agente1", "A1"}};
+    for (const auto &a : attesi)
+        EXPECT_EQ(testo(ddt, a.campo), QLatin1String(a.atteso)) << a.campo;
+}
+
+ORV_SU_OGNI_MOTORE(Run);
+
+}  // namespace
