@@ -291,8 +291,9 @@ TEST_P(RunAcq, TheStatementsRunOnTheSchemaAndSelectWhatTheySay)
             e.RileggiDocEOrd(2024, 1, 0, 0, err, QStringLiteral("mario"), 0, 0);
             ASSERT_TRUE(err.isEmpty());
             EXPECT_NO_THROW(esegui(e.PrepSqlDett(1, false).text())) << manuale << taglie;
-            if (QLatin1String(taglie) == QLatin1String("S"))
+            if (QLatin1String(taglie) == QLatin1String("S")) {
                 EXPECT_NO_THROW(esegui(e.PrepSqlDett(2, false).text())) << manuale << taglie;
+            }
             for (const bool ripri : {false, true})
                 EXPECT_NO_THROW(RigheQuery(nome, e.PrepSqlDett(0, ripri).text())) << manuale << taglie << ripri;
             EXPECT_NO_THROW(RigheQuery(nome, e.PrepSqlSelAcq(true, 0, 0).text()));

@@ -6,6 +6,7 @@
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/quotes/eva_prev.h"
+#include "purchasing/crea_acq_preventivo.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
@@ -206,12 +207,21 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
     }
 }
 
-void scEvaPrev::CreaAcq(bool &pbEsci, bool)
+void scEvaPrev::CreaAcq(bool &pbEsci, bool pbRipri)
 {
     if (oiCreAcq == 0)
         return;
-    // Purchase-order creation from quotes is not part of this program yet: a run that asks for
-    // it stops before the quote's lines, so nothing is fulfilled without its purchases.
-    AggiungiErrorePre(0, QStringLiteral("Creazione ordini di acquisto da preventivi non disponibile"));
-    pbEsci = true;
+    scDbRs &rs = recs();
+    CreaAcqPreventivo p;
+    p.oiCreAcq = oiCreAcq;
+    p.obEvasManule = obEvasManule;
+    p.obSuDispon = obSuDispon;
+    p.annoPrev = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    p.numRifPrev = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    p.utenteRun = UtenteRun();
+    p.locTesDoc = &msLocTesDoc;
+    p.sqlSegnaDett = PrepSqlDett(3, false).text();
+    if (msGesTaglie == QLatin1String("S"))
+        p.sqlSegnaLiv = PrepSqlDett(4, false).text();
+    CreaAcqDaPreventivo(p, pbEsci, pbRipri, msFase, oiNumErrori, osErrori);
 }
