@@ -184,52 +184,32 @@ void scEvaOrdAcq::FineEvasione(bool &pbEsci)
 
 QList<CampoSalvato> scEvaOrdAcq::campiSalvati()
 {
-    using namespace TipoAppoggio;
-    const auto testo = [](const char *id, QString &m) {
-        return CampoSalvato{QLatin1String(id), Testo, [&m] { return Variant(m); }, [&m](const Variant &v) { m = v.text(); }};
-    };
-    const auto intero = [](const char *id, int16_t &m) {
-        return CampoSalvato{QLatin1String(id), Numero, [&m] { return Variant(m); },
-                            [&m](const Variant &v) { m = v.isEmpty() ? int16_t(0) : v.toInteger(); }};
-    };
-    const auto lungo = [](const char *id, int32_t &m) {
-        return CampoSalvato{QLatin1String(id), Numero, [&m] { return Variant(m); },
-                            [&m](const Variant &v) { m = v.isEmpty() ? 0 : v.toLong(); }};
-    };
-    const auto booleano = [](const char *id, bool &m) {
-        return CampoSalvato{QLatin1String(id), Numero, [&m] { return Variant(m); },
-                            [&m](const Variant &v) { m = !v.isEmpty() && v.toDouble() != 0; }};
-    };
-    const auto variante = [](const char *id, Variant &m) {
-        return CampoSalvato{QLatin1String(id), Data, [&m] { return m; }, [&m](const Variant &v) { m = v; }};
-    };
     return {
-        intero("OiAnno", oiAnno),
-        booleano("ObEvasManule", obEvasManule),
-        CampoSalvato{QStringLiteral("OtDataEvasione"), Data, [this] { return Variant(otDataEvasione); },
-                     [this](const Variant &v) { otDataEvasione = v.isEmpty() ? DataVuotaAppoggio() : v.toDate(); }},
-        testo("OsFattDocAcq", osFattDocAcq),
-        testo("OsCauCarMer", osCauCarMer),
-        testo("OsMoneta", osMoneta),
-        testo("OsCliDa", osCliDa),
-        testo("OsCliA", osCliA),
-        testo("OsArticoloDa", osArticoloDa),
-        testo("OsArticoloA", osArticoloA),
-        variante("OvDataRifDa", ovDataRifDa),
-        variante("OvDataRifA", ovDataRifA),
-        lungo("OlNumRifDa", olNumRifDa),
-        lungo("OlNumRifA", olNumRifA),
-        variante("OvDataDocDa", ovDataDocDa),
-        variante("OvDataDocA", ovDataDocA),
-        lungo("OlNumDocDa", olNumDocDa),
-        lungo("OlNumDocA", olNumDocA),
-        testo("OsInDesc", osInDesc),
-        booleano("ObSoloASaldo", obSoloASaldo),
-        testo("OsDocEvaPre", osDocEvaPre),
-        testo("OsDocEvaNum", osDocEvaNum),
-        variante("OvDocEvaDat", ovDocEvaDat),
-        testo("osSpeseCostoUltimo", osSpeseCostoUltimo),
-        testo("OsMagCauProv", osMagCauProv),
+        CampoIntero("OiAnno", oiAnno),
+        CampoBooleano("ObEvasManule", obEvasManule),
+        CampoData("OtDataEvasione", otDataEvasione),
+        CampoTesto("OsFattDocAcq", osFattDocAcq),
+        CampoTesto("OsCauCarMer", osCauCarMer),
+        CampoTesto("OsMoneta", osMoneta),
+        CampoTesto("OsCliDa", osCliDa),
+        CampoTesto("OsCliA", osCliA),
+        CampoTesto("OsArticoloDa", osArticoloDa),
+        CampoTesto("OsArticoloA", osArticoloA),
+        CampoVariante("OvDataRifDa", ovDataRifDa),
+        CampoVariante("OvDataRifA", ovDataRifA),
+        CampoLungo("OlNumRifDa", olNumRifDa),
+        CampoLungo("OlNumRifA", olNumRifA),
+        CampoVariante("OvDataDocDa", ovDataDocDa),
+        CampoVariante("OvDataDocA", ovDataDocA),
+        CampoLungo("OlNumDocDa", olNumDocDa),
+        CampoLungo("OlNumDocA", olNumDocA),
+        CampoTesto("OsInDesc", osInDesc),
+        CampoBooleano("ObSoloASaldo", obSoloASaldo),
+        CampoTesto("OsDocEvaPre", osDocEvaPre),
+        CampoTesto("OsDocEvaNum", osDocEvaNum),
+        CampoVariante("OvDocEvaDat", ovDocEvaDat),
+        CampoTesto("osSpeseCostoUltimo", osSpeseCostoUltimo),
+        CampoTesto("OsMagCauProv", osMagCauProv),
     };
 }
 

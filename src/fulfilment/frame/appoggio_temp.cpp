@@ -131,3 +131,38 @@ int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUte
     psChiave.clear();
     return 0;
 }
+
+CampoSalvato CampoTesto(const char *id, QString &m)
+{
+    return CampoSalvato{QLatin1String(id), TipoAppoggio::Testo, [&m] { return Variant(m); },
+                        [&m](const Variant &v) { m = v.text(); }};
+}
+
+CampoSalvato CampoIntero(const char *id, int16_t &m)
+{
+    return CampoSalvato{QLatin1String(id), TipoAppoggio::Numero, [&m] { return Variant(m); },
+                        [&m](const Variant &v) { m = v.isEmpty() ? int16_t(0) : v.toInteger(); }};
+}
+
+CampoSalvato CampoLungo(const char *id, int32_t &m)
+{
+    return CampoSalvato{QLatin1String(id), TipoAppoggio::Numero, [&m] { return Variant(m); },
+                        [&m](const Variant &v) { m = v.isEmpty() ? 0 : v.toLong(); }};
+}
+
+CampoSalvato CampoBooleano(const char *id, bool &m)
+{
+    return CampoSalvato{QLatin1String(id), TipoAppoggio::Numero, [&m] { return Variant(m); },
+                        [&m](const Variant &v) { m = !v.isEmpty() && v.toDouble() != 0; }};
+}
+
+CampoSalvato CampoVariante(const char *id, Variant &m)
+{
+    return CampoSalvato{QLatin1String(id), TipoAppoggio::Data, [&m] { return m; }, [&m](const Variant &v) { m = v; }};
+}
+
+CampoSalvato CampoData(const char *id, VbDate &m)
+{
+    return CampoSalvato{QLatin1String(id), TipoAppoggio::Data, [&m] { return Variant(m); },
+                        [&m](const Variant &v) { m = v.isEmpty() ? DataVuotaAppoggio() : v.toDate(); }};
+}

@@ -41,6 +41,16 @@ struct CampoSalvato {
     std::function<void(const Variant &)> scrivi;
 };
 
+// Saved members of the usual kinds: texts, 16- and 32-bit whole numbers (empty reads as 0),
+// flags (saved as numbers) and values kept as they are (dates or empty).
+CampoSalvato CampoTesto(const char *id, QString &m);
+CampoSalvato CampoIntero(const char *id, int16_t &m);
+CampoSalvato CampoLungo(const char *id, int32_t &m);
+CampoSalvato CampoBooleano(const char *id, bool &m);
+CampoSalvato CampoVariante(const char *id, Variant &m);
+// A date member, saved as a date and read back as the empty date when nothing was saved.
+CampoSalvato CampoData(const char *id, VbDate &m);
+
 // Saves the members, then the rates, under the user: 0 when every row was written; otherwise
 // 1, after one message (with pbElencaCampi, naming the keys that were not written).
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,

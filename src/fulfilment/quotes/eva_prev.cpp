@@ -208,55 +208,35 @@ bool scEvaPrev::LetCtrFatDocOrdErr(QString &psErrore)
 
 QList<CampoSalvato> scEvaPrev::campiSalvati()
 {
-    using namespace TipoAppoggio;
-    const auto testo = [](const char *id, QString &m) {
-        return CampoSalvato{QLatin1String(id), Testo, [&m] { return Variant(m); }, [&m](const Variant &v) { m = v.text(); }};
-    };
-    const auto intero = [](const char *id, int16_t &m) {
-        return CampoSalvato{QLatin1String(id), Numero, [&m] { return Variant(m); },
-                            [&m](const Variant &v) { m = v.isEmpty() ? int16_t(0) : v.toInteger(); }};
-    };
-    const auto lungo = [](const char *id, int32_t &m) {
-        return CampoSalvato{QLatin1String(id), Numero, [&m] { return Variant(m); },
-                            [&m](const Variant &v) { m = v.isEmpty() ? 0 : v.toLong(); }};
-    };
-    const auto booleano = [](const char *id, bool &m) {
-        return CampoSalvato{QLatin1String(id), Numero, [&m] { return Variant(m); },
-                            [&m](const Variant &v) { m = !v.isEmpty() && v.toDouble() != 0; }};
-    };
-    const auto variante = [](const char *id, Variant &m) {
-        return CampoSalvato{QLatin1String(id), Data, [&m] { return m; }, [&m](const Variant &v) { m = v; }};
-    };
     return {
-        intero("oiAnno", oiAnno),
-        booleano("obEvasManule", obEvasManule),
-        booleano("obSuDispon", obSuDispon),
-        CampoSalvato{QStringLiteral("otDataEvasione"), Data, [this] { return Variant(otDataEvasione); },
-                     [this](const Variant &v) { otDataEvasione = v.isEmpty() ? DataVuotaAppoggio() : v.toDate(); }},
-        testo("osFattDocPre", osFattDocPre),
-        testo("osTipoDocEva", osTipoDocEva),
-        booleano("obEvACorrisp", obEvACorrisp),
-        testo("osMoneta", osMoneta),
-        testo("osCliDa", osCliDa),
-        testo("osCliA", osCliA),
-        testo("osArticoloDa", osArticoloDa),
-        testo("osArticoloA", osArticoloA),
-        variante("ovDataConsDa", ovDataConsDa),
-        variante("ovDataConsA", ovDataConsA),
-        variante("ovDataRifDa", ovDataRifDa),
-        variante("ovDataRifA", ovDataRifA),
-        lungo("olNumRifDa", olNumRifDa),
-        lungo("olNumRifA", olNumRifA),
-        variante("ovDataDocDa", ovDataDocDa),
-        variante("ovDataDocA", ovDataDocA),
-        lungo("olNumDocDa", olNumDocDa),
-        lungo("olNumDocA", olNumDocA),
-        testo("osPrefDoc", osPrefDoc),
-        intero("oiPerIvaMese", oiPerIvaMese),
-        intero("oiPerIvaAnno", oiPerIvaAnno),
-        testo("osInDesc", osInDesc),
-        booleano("obSoloASaldo", obSoloASaldo),
-        intero("oiCreAcq", oiCreAcq),
+        CampoIntero("oiAnno", oiAnno),
+        CampoBooleano("obEvasManule", obEvasManule),
+        CampoBooleano("obSuDispon", obSuDispon),
+        CampoData("otDataEvasione", otDataEvasione),
+        CampoTesto("osFattDocPre", osFattDocPre),
+        CampoTesto("osTipoDocEva", osTipoDocEva),
+        CampoBooleano("obEvACorrisp", obEvACorrisp),
+        CampoTesto("osMoneta", osMoneta),
+        CampoTesto("osCliDa", osCliDa),
+        CampoTesto("osCliA", osCliA),
+        CampoTesto("osArticoloDa", osArticoloDa),
+        CampoTesto("osArticoloA", osArticoloA),
+        CampoVariante("ovDataConsDa", ovDataConsDa),
+        CampoVariante("ovDataConsA", ovDataConsA),
+        CampoVariante("ovDataRifDa", ovDataRifDa),
+        CampoVariante("ovDataRifA", ovDataRifA),
+        CampoLungo("olNumRifDa", olNumRifDa),
+        CampoLungo("olNumRifA", olNumRifA),
+        CampoVariante("ovDataDocDa", ovDataDocDa),
+        CampoVariante("ovDataDocA", ovDataDocA),
+        CampoLungo("olNumDocDa", olNumDocDa),
+        CampoLungo("olNumDocA", olNumDocA),
+        CampoTesto("osPrefDoc", osPrefDoc),
+        CampoIntero("oiPerIvaMese", oiPerIvaMese),
+        CampoIntero("oiPerIvaAnno", oiPerIvaAnno),
+        CampoTesto("osInDesc", osInDesc),
+        CampoBooleano("obSoloASaldo", obSoloASaldo),
+        CampoIntero("oiCreAcq", oiCreAcq),
     };
 }
 
