@@ -1,5 +1,6 @@
 #include "fulfilment/frame/spese_run.h"
 
+#include "documents/agg_spe_ban.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
@@ -112,4 +113,24 @@ void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s
         throw;
     }
     chiudi();
+}
+
+void SpeseAutomaticheRun(scDbRs &prs, const QString &psDocTes, const QString &psTabSpese, int16_t piAnno,
+                         int32_t plNumDoc, const QString &psSegno,
+                         const std::function<void(long, const QString &)> &errore)
+{
+    const auto doc = [&](const char *c) { return prs.LeggiCampo(psDocTes, QLatin1String(c)).text(); };
+    const QString conto = doc("GruppoCli") + QLatin1Char('-') + doc("MastroCli") + QLatin1Char('-') + doc("ContoCli");
+    long numero = 0;
+    QString testo;
+    AggSpeseBanc(psTabSpese, piAnno, plNumDoc, QString(), psSegno, QString(), conto, QString(), doc("Pagamento"),
+                 QString(), doc("Moneta"), doc("Iva"), numero, testo);
+    if (numero > 0)
+        errore(numero, testo);
+    numero = 0;
+    testo.clear();
+    AggSpeseBolli(psTabSpese, piAnno, plNumDoc, QString(), psSegno, QString(), conto, QString(), doc("Pagamento"),
+                  QString(), doc("Moneta"), QString(), numero, testo);
+    if (numero > 0)
+        errore(numero, testo);
 }

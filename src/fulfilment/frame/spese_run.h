@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class scDbRs;
 struct FamigliaOrdini;
@@ -30,3 +31,10 @@ void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &famiglia, const SpeseDaEva
 // The highest Riga of the document's charge rows, 0 when it has none.
 int32_t CercaUltRigaSpeseRun(scDbRs &prs, const QString &psTabSpese, int16_t piAnno, int32_t plNumRif,
                              QString &psPasso);
+
+// The bank and stamp charge rows of a new document, from its header (customer, payment,
+// currency, VAT) read at key psDocTes; each failure goes to errore(number, text) and the
+// other is still tried.
+void SpeseAutomaticheRun(scDbRs &prs, const QString &psDocTes, const QString &psTabSpese, int16_t piAnno,
+                         int32_t plNumDoc, const QString &psSegno,
+                         const std::function<void(long, const QString &)> &errore);

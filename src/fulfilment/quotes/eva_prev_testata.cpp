@@ -7,9 +7,9 @@
 // transaction that also moves the document's lock to "1": a lock still at "0" means the header
 // holds its keys only, and a recovery may remove it when it has no lines.
 #include "commitments/com_lock.h"
-#include "documents/agg_spe_ban.h"
 #include "documents/dich_intenti.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/spese_run.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
@@ -233,19 +233,6 @@ void scEvaPrev::ScriviGiornale(int32_t plNumDoc)
 
 void scEvaPrev::SpeseAutomatiche(int32_t plNumDoc)
 {
-    scDbRs &rs = recs();
-    const auto doc = [&](const char *c) { return rs.LeggiCampo(msRidDocTes, QLatin1String(c)).text(); };
-    const QString conto = doc("GruppoCli") + QLatin1Char('-') + doc("MastroCli") + QLatin1Char('-') + doc("ContoCli");
-    long numero = 0;
-    QString errore;
-    AggSpeseBanc(msTabSpese, oiAnno, plNumDoc, QString(), msSegnoDoc, QString(), conto, QString(), doc("Pagamento"),
-                 QString(), doc("Moneta"), doc("Iva"), numero, errore);
-    if (numero > 0)
-        AggiungiErrorePre(numero, errore);
-    numero = 0;
-    errore.clear();
-    AggSpeseBolli(msTabSpese, oiAnno, plNumDoc, QString(), msSegnoDoc, QString(), conto, QString(), doc("Pagamento"),
-                  QString(), doc("Moneta"), QString(), numero, errore);
-    if (numero > 0)
-        AggiungiErrorePre(numero, errore);
+    SpeseAutomaticheRun(recs(), msRidDocTes, msTabSpese, oiAnno, plNumDoc, msSegnoDoc,
+                        [this](long numero, const QString &testo) { AggiungiErrorePre(numero, testo); });
 }

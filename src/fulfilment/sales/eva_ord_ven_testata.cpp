@@ -8,9 +8,9 @@
 // edit, journal row and stage "1" likewise. Stage "1" thus always means a complete header.
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
-#include "documents/agg_spe_ban.h"
 #include "documents/dich_intenti.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/spese_run.h"
 #include "fulfilment/sales/eva_ord_ven.h"
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
@@ -429,19 +429,6 @@ void scEvaOrdVen::GiornaleDocumento(int32_t plNumDoc)
 
 void scEvaOrdVen::SpeseAutomatiche(int32_t plNumDoc, const QString &psSegno)
 {
-    scDbRs &rs = recs();
-    const auto doc = [&](const char *c) { return rs.LeggiCampo(msRDocTes, QLatin1String(c)).text(); };
-    const QString conto = doc("GruppoCli") + QLatin1Char('-') + doc("MastroCli") + QLatin1Char('-') + doc("ContoCli");
-    long numero = 0;
-    QString testo;
-    AggSpeseBanc(msTabSpese, oiAnno, plNumDoc, QString(), psSegno, QString(), conto, QString(), doc("Pagamento"),
-                 QString(), doc("Moneta"), doc("Iva"), numero, testo);
-    if (numero > 0)
-        AggiungiErroreOrd(numero, testo);
-    numero = 0;
-    testo.clear();
-    AggSpeseBolli(msTabSpese, oiAnno, plNumDoc, QString(), psSegno, QString(), conto, QString(), doc("Pagamento"),
-                  QString(), doc("Moneta"), QString(), numero, testo);
-    if (numero > 0)
-        AggiungiErroreOrd(numero, testo);
+    SpeseAutomaticheRun(recs(), msRDocTes, msTabSpese, oiAnno, plNumDoc, psSegno,
+                        [this](long numero, const QString &testo) { AggiungiErroreOrd(numero, testo); });
 }
