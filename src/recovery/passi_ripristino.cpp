@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "recovery/passi.h"
 #include "recovery/ripristino_lock.h"
 
 namespace {
@@ -62,11 +63,25 @@ QHash<int, FunzionePasso> &sostituiti()
     return s;
 }
 
-FunzionePasso funzione(Passo p)
+FunzionePasso costruito(Famiglia f, Passo p)
+{
+    if (FunzionePasso d = PassoDocumento(f, p))
+        return d;
+    switch (f) {
+    case Famiglia::Vendite: return PassoEvaVendite(p);
+    case Famiglia::Preventivi: return PassoEvaPreventivi(p);
+    case Famiglia::Acquisti: return PassoEvaAcquisti(p);
+    }
+    return {};
+}
+
+FunzionePasso funzione(Famiglia f, Passo p)
 {
     const auto it = sostituiti().constFind(int(p));
     if (it != sostituiti().constEnd())
         return *it;
+    if (FunzionePasso c = costruito(f, p))
+        return c;
     return passoNonDisponibile(p);
 }
 
@@ -140,4 +155,4 @@ std::optional<bool> RipristinoLock::SoloASaldoSalvato(const QString &psUtente) c
     return UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("Valorenumero"))) != 0;
 }
 
-void EseguiPasso(RipristinoLock &r, Passo p) { funzione(p)(r); }
+void EseguiPasso(RipristinoLock &r, Passo p) { funzione(r.config().famiglia, p)(r); }
