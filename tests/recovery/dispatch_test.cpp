@@ -1,6 +1,7 @@
 // The dispatch of a listed lock: which step each kind of work and stage goes to, what happens to
 // the row after the step, another user's lock, and a lock that changed since the list was read.
 #include "recovery/ambiente_ripristino.h"
+#include "recovery/recupero_da_finestra.h"
 
 namespace {
 
@@ -115,6 +116,18 @@ TEST_P(Dispatch, AStepThatWentThroughTakesItsRowOutAndTheLastOneClosesTheWindow)
     EXPECT_FALSE(f->caricata());
     EXPECT_FALSE(terminata());
     EXPECT_TRUE(locks().isEmpty());
+}
+
+TEST_P(Dispatch, RecoveringAsAUserProcessesEveryRowAndReportsTheOnesThatStay)
+{
+    ImpostaPasso(Passo::EvaDocLock, passoCheRilascia);
+    lock("O", 2025, 1, "mario", "0", "3");
+    lock("O", 2025, 2, "mario", "1", "3");  // no step handles it: it stays
+    lock("O", 2025, 3, "mario", "0", "3");
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+    ASSERT_EQ(rimaste.size(), 1) << rimaste.join('\n').toStdString();
+    EXPECT_TRUE(rimaste[0].contains(QStringLiteral("ORD.=2"))) << rimaste[0].toStdString();
+    EXPECT_EQ(locks(), QStringList{QStringLiteral("O 2025 2 mario 1 3")});
 }
 
 TEST_P(Dispatch, ARowWithNothingToDoOrWhoseStepDeclinedStays)
