@@ -18,14 +18,23 @@ INSERT INTO ArtUnitaMisura (ArtUM, Descrizione) VALUES ('PZ', 'Pezzi');
 INSERT INTO ArtUnitaMisura (ArtUM, Descrizione) VALUES ('PA', 'Paia');
 INSERT INTO ArtUnitaMisura (ArtUM, Descrizione) VALUES ('CF', 'Confezioni');
 
--- The document type of the orders: prices as list prices.
-INSERT INTO FattDocumenti (FattDocumento, Descrizione, Tipo, PrezzoDDT) VALUES ('OV', 'Ordine di vendita', 'O', 'L');
+-- Stock causals: the unload of goods sold, the load of goods received from suppliers.
+INSERT INTO MagCausali (MagCausale, Descrizione, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, ValorizzScarico, AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('VEN', 'Scarico per vendita', 'S', '-', 'N', '0', 'M', 'C', 'N', 'N', 'N', 'N', 'V');
+INSERT INTO MagCausali (MagCausale, Descrizione, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, ValorizzScarico, AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('CA', 'Carico da fornitore', 'C', '+', 'N', '0', 'F', 'M', 'N', 'S', 'S', 'S', 'A');
+
+-- Document types: the orders (prices as list prices) and the quotes are fulfilled into delivery
+-- notes; the goods received against purchase orders are loaded with the supplier's note.
+INSERT INTO FattDocumenti (FattDocumento, Descrizione, Tipo, Segno) VALUES ('BV', 'Documento di trasporto', 'B', '+');
+INSERT INTO FattDocumenti (FattDocumento, Descrizione, Tipo, PrezzoDDT, FattDocEvasione, MagCausale) VALUES ('OV', 'Ordine di vendita', 'O', 'L', 'BV', 'VEN');
+INSERT INTO FattDocumenti (FattDocumento, Descrizione, Tipo, FattDocEvasione) VALUES ('PV', 'Preventivo', 'P', 'BV');
+INSERT INTO FattDocumenti (FattDocumento, Descrizione, Tipo, MagCausale, Segno) VALUES ('BF', 'Bolla fornitore', 'B', 'CA', '+');
 
 INSERT INTO Listini (Listino, Descrizione, Ivato, Moneta) VALUES ('L1', 'Listino al dettaglio', 'N', 'Euro');
 INSERT INTO Listini (Listino, Descrizione, Ivato, Moneta) VALUES ('L2', 'Listino ingrosso', 'N', 'Euro');
 
-INSERT INTO Pagamenti (Pagamento, Descrizione, NumScad) VALUES ('RD', 'Rimessa diretta', 1);
-INSERT INTO Pagamenti (Pagamento, Descrizione, NumScad) VALUES ('RB30', 'Ricevuta bancaria 30 gg', 1);
+INSERT INTO PagTipi (PagTipo, Descrizione, TipoEffetto, AddBolli) VALUES ('RD', 'Rimessa diretta', '0', 'N');
+INSERT INTO Pagamenti (Pagamento, Descrizione, PagTipo, NumScad) VALUES ('RD', 'Rimessa diretta', 'RD', 1);
+INSERT INTO Pagamenti (Pagamento, Descrizione, PagTipo, NumScad) VALUES ('RB30', 'Ricevuta bancaria 30 gg', 'RD', 1);
 
 -- Charges of the orders.
 INSERT INTO Spese (Spesa, Descrizione, TipoAddebito, Importo, Iva, Moneta, SoggRitAcc) VALUES ('TR', 'Spese di trasporto', 'I', 10, '22', 'Euro', 'N');
@@ -79,3 +88,14 @@ INSERT INTO TabTrascod (Tabella, CodExt, CodInt1) VALUES ('Tabiva', 'V22', '22')
 INSERT INTO TabTrascod (Tabella, CodExt, CodInt1) VALUES ('Magazzini', 'SEDE', 'M1');
 INSERT INTO TabTrascod (Tabella, CodExt, CodInt1) VALUES ('Spese', 'SHIP', 'TR');
 INSERT INTO TabTrascod (Tabella, CodExt, CodInt1, CodInt2, CodInt3) VALUES ('PianoConti', 'SHOP-WEB', '01', '02', '0004');
+
+-- A supplier, with a purchase order of two lines still to be received.
+INSERT INTO PianoConti (Gruppo, Mastro, Conto, Tipo, Descrizione, RagOrd, Iva, Pagamento) VALUES ('02', '01', '0001', 'F', 'Pelletteria Neri S.p.A.', 'Pelletteria Neri - Via Dante 8, Bologna', '22', 'RB30');
+INSERT INTO OrdAcqTes (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoFor, MastroFor, ContoFor, MagazzDest, Interno, PrezziIvati, OrdAperto, Iva, Pagamento) VALUES (2024, 1, '2024-03-01', 'BF', 'Euro', 1, '02', '01', '0001', 'M1', 'N', 'N', 'N', '22', 'RB30');
+INSERT INTO OrdAcqDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, UM, Iva, Qta, QtaEvasa, FatCon, ValUnitario, ValTotale, ValEuro, ValLire, FlagStato) VALUES (2024, 1, 1, 1, 'A', 'CINTURA', 'Cintura in pelle', 'PZ', '22', 20, 0, 1, 8, 160, 160, 309803.2, '0');
+INSERT INTO OrdAcqDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, UM, Iva, Qta, QtaEvasa, FatCon, ValUnitario, ValTotale, ValEuro, ValLire, FlagStato) VALUES (2024, 1, 2, 2, 'A', 'CALZE3', 'Calze sportive, confezione da 3', 'CF', '22', 50, 0, 1, 2.5, 125, 125, 242033.75, '0');
+
+-- A quote of two lines for the first customer, to be fulfilled into a delivery note.
+INSERT INTO PreVenTest (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, Pagamento, GruppoCli, MastroCli, ContoCli, Interno, RagOrd, Iva, RagSoc, Listino, MagazzProv, PrezziIvati) VALUES (2024, 1, '2024-03-08', 'PV', 'Euro', 1, 'RD', '01', '02', '0001', 'N', 'N', '22', 'Boutique Rossi', 'L1', 'M1', 'N');
+INSERT INTO PreVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, UM, Iva, Qta, QtaEvasa, FatCon, ValUnitario, ValTotale, ValEuro, Omaggio, GruppoVen, MastroVen, ContoVen) VALUES (2024, 1, 1, 1, 'A', 'CINTURA', 'Cintura in pelle', 'PZ', '22', 4, 0, 1, 25, 100, 100, 'N', '04', '01', '0001');
+INSERT INTO PreVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, UM, Iva, Qta, QtaEvasa, FatCon, ValUnitario, ValTotale, ValEuro, Omaggio, GruppoVen, MastroVen, ContoVen) VALUES (2024, 1, 2, 2, 'A', 'CALZE3', 'Calze sportive, confezione da 3', 'CF', '22', 10, 0, 1, 9.9, 99, 99, 'N', '04', '01', '0001');

@@ -2,7 +2,8 @@
 # Starts the demo company: renders the demo's ini files into a writable folder, creates the
 # company and common databases there from schema/ (once; the company's codes, customers,
 # articles and price lists from demo/ditta01.sql), puts the sample order files of
-# demo/carica into its load folder, and has the stand-in menu server
+# demo/carica into its load folder, leaves in it interrupted work for the three recovery windows
+# (tools/interrotti: the program's engines stopped at a write), and has the stand-in menu server
 # launch the program with its command line. A private session bus is started when none is
 # there.
 #
@@ -16,7 +17,7 @@ BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
 # A build older than the sources would run an old program (or tools that lack the options used
 # below) and the demo would not start or end as described: bring it up to date first.
 if [[ -f "$BUILD/build.ninja" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
-  cmake --build "$BUILD" --target orvordini menuserver creadb >/dev/null
+  cmake --build "$BUILD" --target orvordini menuserver creadb interrotti >/dev/null
 fi
 [[ $# -gt 0 ]] && shift
 
@@ -32,13 +33,20 @@ for f in OrvanoInst.ini orvano.ini ditta01.ini menu.ini; do
   sed -e "s|@DEMO@|$DEMO|g" -e "s|@BUILD@|$BUILD|g" -e "s|@FINESTRA@|$FINESTRA|g" \
     "$ROOT/demo/$f.in" > "$DEMO/$f"
 done
+[[ -f "$DEMO/comune.db" ]] || "$BUILD/tools/creadb/creadb" --comune "$DEMO/comune.db"
 if [[ ! -f "$DEMO/ditta01.db" ]]; then
   "$BUILD/tools/creadb/creadb" --dati "$ROOT/demo/ditta01.sql" "$DEMO/ditta01.db"
   # A new company gets the sample order files to load (loaded ones are renamed ".old").
   mkdir -p "$DEMO/carica"
   cp "$ROOT"/demo/carica/*.ord "$DEMO/carica/"
+  # Interrupted work for the recovery windows: the first sample file loaded, then a sales-order,
+  # a quote and a purchase-order fulfilment run and the load of the second file, each stopped
+  # at a write. A company without it is not the demo: it goes, to be made again next time.
+  if ! "$BUILD/tools/interrotti/interrotti" "$DEMO/menu.ini" "$DEMO/carica" "$DEMO/comune.db"; then
+    rm -rf "$DEMO/ditta01.db" "$DEMO/ditta01.db-wal" "$DEMO/ditta01.db-shm" "$DEMO/carica"
+    exit 1
+  fi
 fi
-[[ -f "$DEMO/comune.db" ]] || "$BUILD/tools/creadb/creadb" --comune "$DEMO/comune.db"
 
 export ORVANO_INST_INI="$DEMO/OrvanoInst.ini"
 # The menu's commands reach the demo over this bus only: say where it is and how to end it.
@@ -46,6 +54,11 @@ cat >&2 <<EOT
 Session bus of the demo: $DBUS_SESSION_BUS_ADDRESS
 Send the menu's commands from another terminal with, for example:
   DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS' $BUILD/tools/menuserver/menuserver --send passaa --param frmCaricOrd
-End the demo with the command "fine" (or by closing its last window).
+The demo company comes with interrupted work; its recovery windows (README, "Recovery of
+interrupted work") open with:
+  ... --send passaa --param frmUnLockOrdVen   a sales-order fulfilment run and an order load
+  ... --send passaa --param frmUnLockPrev     a quote fulfilment run
+  ... --send passaa --param frmUnLockOrdAcq   a purchase-order fulfilment run
+("..." as above). End the demo with the command "fine" (or by closing its last window).
 EOT
 exec "$BUILD/tools/menuserver/menuserver" --ini "$DEMO/menu.ini" --launch --quit-when-done "$@"

@@ -1,0 +1,249 @@
+// The demo company as demo/run-demo.sh makes it (tools/creadb with demo/ditta01.sql, the sample
+// order files in its load folder, then tools/interrotti): each recovery window lists the demo
+// user's interrupted work, and nothing in the company is half done without a lock that says so.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "commitments/com_lock.h"
+#include "common/ambiente_finestre.h"
+#include "maintenance/ricalc_ordinato.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/lookup/aiuto_lib.h"
+#include "platform/utillib.h"
+#include "recovery/frm_unlock.h"
+#include "startup/avanz_elab.h"
+#include "startup/avvio_globali.h"
+#include "startup/ini_db.h"
+#include "support/scripted_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a tool of the build; an empty text when it ended well, else what it said.
+QString Esegui(const QString &programma, const QStringList &argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    if (!p.waitForFinished(180000))
+        return QStringLiteral("non terminato: ") + programma;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return QString();
+}
+
+// The demo's ini template with its folders filled in, as demo/run-demo.sh renders it.
+void RendiIni(const QString &nome, const QString &demo)
+{
+    QFile in(QStringLiteral(ORV_SOURCE_DIR "/demo/") + nome + QStringLiteral(".in"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString testo = QString::fromUtf8(in.readAll());
+    testo.replace(QStringLiteral("@DEMO@"), demo)
+        .replace(QStringLiteral("@BUILD@"), QStringLiteral(ORV_BINARY_DIR))
+        .replace(QStringLiteral("@FINESTRA@"), QStringLiteral("frmCaricOrd"));
+    QFile out(demo + QLatin1Char('/') + nome);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(testo.toUtf8());
+}
+
+// The committed and ordered quantities and values of the progressives, a line per row that holds
+// any, rounded to the amounts' four decimals.
+QStringList Progressivi(const QString &conn)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, conn, QString(),
+                                QStringLiteral("SELECT * FROM ArticoliProg ORDER BY Anno, Magazzino, Articolo, Livello1, "
+                                               "Livello2"),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    QStringList righe;
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        QStringList riga;
+        double somma = 0;
+        for (const char *c : {"QtaImpCli", "ValImpCli", "QtaOrdFor", "ValOrdFor"}) {
+            const double v = UtilLib.ValDbl(rs.LeggiCampo(k, QLatin1String(c)));
+            somma += std::abs(v);
+            riga << QString::number(v, 'f', 4);
+        }
+        if (somma != 0)
+            righe << rs.LeggiCampo(k, QStringLiteral("Articolo")).text() + QLatin1Char('|') +
+                         rs.LeggiCampo(k, QStringLiteral("Livello1")).text() + QStringLiteral(": ") +
+                         riga.join(QLatin1Char('|'));
+    }
+    rs.ChiudiRs(k);
+    return righe;
+}
+
+// Made once for the whole suite: the tools take a few seconds.
+class DemoInterrotti : public AmbienteFinestre {
+protected:
+    static void SetUpTestSuite()
+    {
+        cartella = std::make_unique<QTemporaryDir>();
+        const QString d = cartella->path();
+        for (const char *ini : {"menu.ini", "ditta01.ini"})
+            RendiIni(QLatin1String(ini), d);
+        QDir(d).mkdir(QStringLiteral("carica"));
+        const QDir campioni(QStringLiteral(ORV_SOURCE_DIR "/demo/carica"));
+        for (const QString &f : campioni.entryList({QStringLiteral("*.ord")}, QDir::Files))
+            QFile::copy(campioni.filePath(f), d + QStringLiteral("/carica/") + f);
+        errore = Esegui(QStringLiteral(ORV_CREADB),
+                        {QStringLiteral("--dati"), QStringLiteral(ORV_SOURCE_DIR "/demo/ditta01.sql"), db()});
+        if (errore.isEmpty())
+            errore = Esegui(QStringLiteral(ORV_CREADB), {QStringLiteral("--comune"), d + QStringLiteral("/comune.db")});
+        if (errore.isEmpty())
+            errore = Esegui(QStringLiteral(ORV_INTERROTTI), {d + QStringLiteral("/menu.ini"), d + QStringLiteral("/carica"),
+                                                             d + QStringLiteral("/comune.db")});
+    }
+    static void TearDownTestSuite() { cartella.reset(); }
+    static QString db() { return cartella->filePath(QStringLiteral("ditta01.db")); }
+
+    void SetUp() override
+    {
+        AmbienteFinestre::SetUp();
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
+        // The demo menu's user and parameters (demo/menu.ini.in).
+        menu.utente = QStringLiteral("demo");
+        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+        giNumDecLire = 0;
+        giNumDecEuro = 2;
+        gsNomeConn = DbConn.Apri(db());
+        ImpostaTabelleOrdiniVendita();
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, gsNomeConn, DbConn.DbDao(gsNomeConn), glColNormale,
+                              glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    }
+    void TearDown() override
+    {
+        AiutoLib.reset();
+        goRsLock.reset();
+        DbRs.ChiudiTutti();
+        DbConn.ChiudiTutte();
+        gsNomeConn.clear();
+        AmbienteFinestre::TearDown();
+    }
+    long long conta(const QString &sql)
+    {
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql,
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        const long long n = UtilLib.ValLng(rs.LeggiCampo(k, QStringLiteral("n")));
+        rs.ChiudiRs(k);
+        return n;
+    }
+
+    ScriptedMessages messaggi;
+    static inline std::unique_ptr<QTemporaryDir> cartella;
+    static inline QString errore;
+};
+
+TEST_F(DemoInterrotti, EachRecoveryWindowListsTheDemoUsersInterruptedWork)
+{
+    // A row the window must list: its program, its stage, and its child lock's kind and stage
+    // (empty: none asked).
+    struct Atteso {
+        const char *gestione, *stato, *tipoFiglio, *statoFiglio, *cosa;
+    };
+    const struct {
+        Famiglia famiglia;
+        const char *colStato;
+        std::vector<Atteso> righe;
+    } casi[] = {
+        {Famiglia::Vendite,
+         "FlagStatoORD",
+         {{"3", "", "D", "1", "sales run stopped while writing a delivery note's lines"},
+          {"O", "0", "", "", "order load stopped at an order's header"}}},
+        {Famiglia::Preventivi, "FlagStatoPre", {{"5", "", "D", "1", "quote run stopped while writing a delivery note's lines"}}},
+        {Famiglia::Acquisti, "FlagStatoORD", {{"6", "", "M", "", "purchase run stopped while staging a goods receipt"}}},
+    };
+    for (const auto &c : casi) {
+        FrmUnLock f(c.famiglia);
+        f.Load();
+        ASSERT_EQ(f.oiLoadOk, 1) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(f.griLock()->isHidden()) << "nothing listed in " << f.objectName().toStdString();
+        QStringList elenco;
+        for (int r = 0; r < f.griLock()->rowCount(); ++r) {
+            const CelleRiga celle = f.celleRiga(r);
+            EXPECT_EQ(celle.value(QStringLiteral("Utente")), QStringLiteral("demo"));
+            elenco << QStringList{celle.value(QStringLiteral("Gestione")), celle.value(QLatin1String(c.colStato)),
+                                  celle.value(QStringLiteral("TipoMov")), celle.value(QStringLiteral("FlagStatoMOV"))}
+                          .join(QLatin1Char('|'));
+        }
+        for (const Atteso &a : c.righe) {
+            const bool trovato = std::any_of(elenco.begin(), elenco.end(), [&](const QString &riga) {
+                const QStringList v = riga.split(QLatin1Char('|'));
+                return v[0] == QLatin1String(a.gestione) && (!*a.stato || v[1] == QLatin1String(a.stato)) &&
+                       v[2] == QLatin1String(a.tipoFiglio) && (!*a.statoFiglio || v[3] == QLatin1String(a.statoFiglio));
+            });
+            EXPECT_TRUE(trovato) << a.cosa << " not listed in " << f.objectName().toStdString() << ": "
+                                 << elenco.join(QStringLiteral(", ")).toStdString();
+        }
+        f.Unload();
+    }
+}
+
+TEST_F(DemoInterrotti, NothingIsHalfDoneWithoutALockThatShowsIt)
+{
+    const struct {
+        const char *sql, *cosa;
+    } vuoti[] = {
+        // Documents of a run: a header without lines, or not closed, is under its run's lock.
+        {"DdtTest t WHERE (t.TotDocum IS NULL OR t.TotDocum = 0 OR NOT EXISTS (SELECT 1 FROM DdtDett d WHERE d.Anno = "
+         "t.Anno AND d.NumRif = t.NumRif)) AND NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Tipo = 'D' AND l.Anno = "
+         "t.Anno AND l.NumReg = t.NumRif)",
+         "delivery note half written and unlocked"},
+        {"DdtDett d WHERE NOT EXISTS (SELECT 1 FROM DdtTest t WHERE t.Anno = d.Anno AND t.NumRif = d.NumRif)",
+         "delivery-note line without its header"},
+        // A stock movement being staged is under its lock, and so are its staged rows.
+        {"MovMagDettApp d WHERE NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Tipo = 'M' AND l.Anno = d.Anno AND "
+         "l.NumReg = d.NumReg)",
+         "staged movement line without its lock"},
+        {"MovMagTes t WHERE NOT EXISTS (SELECT 1 FROM MovMagDett d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg) AND "
+         "NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Tipo = 'M' AND l.Anno = t.Anno AND l.NumReg = t.NumReg)",
+         "movement header without lines and unlocked"},
+        // Orders: a header without lines is the load's order in progress, under its lock.
+        {"OrdVenTest t WHERE NOT EXISTS (SELECT 1 FROM OrdVenDett d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif) AND "
+         "NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Tipo = 'O' AND l.Anno = t.Anno AND l.NumReg = t.NumRif)",
+         "order without lines and unlocked"},
+        {"OrdVenDett d WHERE NOT EXISTS (SELECT 1 FROM OrdVenTest t WHERE t.Anno = d.Anno AND t.NumRif = d.NumRif)",
+         "order line without its header"},
+        {"OrdVenDettApp d WHERE NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Tipo = 'O' AND l.Anno = d.Anno AND "
+         "l.NumReg = d.NumRif)",
+         "staged order line without its lock"},
+        // A child lock hangs under its parent's; journal and saved parameters belong to a run
+        // that still holds locks.
+        {"LockGest f WHERE f.PadreTipo <> '' AND NOT EXISTS (SELECT 1 FROM LockGest p WHERE p.Tipo = f.PadreTipo AND "
+         "p.Anno = f.PadreAnno AND p.NumReg = f.PadreNumReg)",
+         "child lock without its parent"},
+        {"AppoggioTemp a WHERE NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Utente = a.Utente AND l.Gestione IN ('3', "
+         "'5', '6'))",
+         "saved run parameters of no interrupted run"},
+        {"DocDaElab j WHERE NOT EXISTS (SELECT 1 FROM LockGest l WHERE l.Utente = j.Utente AND l.Gestione IN ('3', '5'))",
+         "journal rows of no interrupted run"},
+        // Every lock is the demo user's.
+        {"LockGest WHERE Utente <> 'demo'", "lock of another user"},
+    };
+    for (const auto &v : vuoti)
+        EXPECT_EQ(conta(QLatin1String(v.sql)), 0) << v.cosa;
+    // What an interruption left is whole as far as it got: the committed and ordered quantities
+    // are what the open order rows make them.
+    const QStringList postati = Progressivi(gsNomeConn);
+    EXPECT_FALSE(postati.isEmpty());
+    for (bool fornitori : {false, true}) {
+        AvanzElab avanz;
+        RicalcoloOrdinato ricalcolo(gemelloRicalcolo(fornitori), 2024, QString());
+        EXPECT_EQ(ricalcolo.Esegui(avanz), 0);
+    }
+    EXPECT_EQ(Progressivi(gsNomeConn).join(QLatin1Char('\n')).toStdString(), postati.join(QLatin1Char('\n')).toStdString());
+    // The first sample file is loaded; the second, whose load stopped, stays to be loaded again.
+    EXPECT_TRUE(QFileInfo::exists(cartella->filePath(QStringLiteral("carica/ordini_negozi.ord.old"))));
+    EXPECT_TRUE(QFileInfo::exists(cartella->filePath(QStringLiteral("carica/ordini_web.ord"))));
+    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile WHERE NomeFile = 'ordini_web.ord'")), 2);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "interruzione.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/db/connessione.h"
+#include "platform/db/dbconn.h"
+#include "platform/errors.h"
+
+namespace {
+
+// Far beyond the writes of any of the demo's operations: a search that gets here has missed.
+constexpr int kMaxScritture = 5000;
+constexpr int kPasso = 4;
+
+VbError errore(const QString &testo) { return VbError(5, testo, QStringLiteral("interrotti")); }
+
+}  // namespace
+
+void RimuoviFileDb(const QString &fileDb)
+{
+    for (const char *coda : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(fileDb + QLatin1String(coda));
+    QDir(fileDb + QStringLiteral("-esecuzioni")).removeRecursively();
+}
+
+int InterrompiAllaScrittura(const QString &fileDb, const Interruzione &op, const AperturaDb &db)
+{
+    const QString copia = fileDb + QStringLiteral(".interrotto");
+    // Every kPasso-th write first, then the ones between: the work wanted lasts several writes,
+    // so the first pass mostly finds it at a fraction of the tries.
+    for (int primo = 1; primo <= kPasso; ++primo)
+    for (int n = primo; n <= kMaxScritture; n += kPasso) {
+        RimuoviFileDb(copia);
+        if (!QFile::copy(fileDb, copia))
+            throw errore(QStringLiteral("Impossibile copiare ") + fileDb);
+        if (op.prepara)
+            op.prepara();
+        // The child runs on the calling thread alone: no pool thread may hold a lock it needs.
+        QThreadPool::globalInstance()->waitForDone();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            qputenv("QT_NO_GLIB", "1");
+            int stato = 0;
+            try {
+                const QString c = db.apri(copia);
+                DbConn.ImpostaGuasto(c, n, TipoGuasto::Uscita);
+                op.esegui(c);
+            } catch (...) {
+                stato = 1;
+            }
+            // Reached only when the operation ended before its n-th write.
+            _exit(stato);
+        }
+        int stato = 0;
+        if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato)) {
+            RimuoviFileDb(copia);
+            throw errore(op.nome + QStringLiteral(": il processo è terminato in modo inatteso"));
+        }
+        if (WEXITSTATUS(stato) == 0)
+            break;  // the operation ended before its n-th write
+        if (WEXITSTATUS(stato) != StatoUscitaGuasto) {
+            RimuoviFileDb(copia);
+            throw errore(op.nome + QStringLiteral(": l'elaborazione è fallita"));
+        }
+        const QString c = db.apri(copia);
+        const bool trovato = op.lasciato(c);
+        db.chiudi(c);
+        if (trovato) {
+            RimuoviFileDb(fileDb);
+            if (!QFile::rename(copia, fileDb))
+                throw errore(QStringLiteral("Impossibile sostituire ") + fileDb);
+            RimuoviFileDb(copia);
+            return n;
+        }
+    }
+    RimuoviFileDb(copia);
+    throw errore(op.nome + QStringLiteral(": nessuna scrittura lascia il lavoro interrotto atteso"));
+}
