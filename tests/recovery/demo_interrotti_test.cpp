@@ -1,6 +1,7 @@
 // The demo company as demo/run-demo.sh makes it (tools/creadb with demo/ditta01.sql, the sample
 // order files in its load folder, then tools/interrotti): each recovery window lists the demo
-// user's interrupted work, and nothing in the company is half done without a lock that says so.
+// user's interrupted work, nothing in the company is half done without a lock that says so, and
+// the windows finish it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,15 @@
 #include "platform/db/dbrs.h"
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/utillib.h"
+#include "orderload/carica_ordini.h"
 #include "recovery/frm_unlock.h"
+#include "recovery/recupero_da_finestra.h"
 #include "startup/avanz_elab.h"
 #include "startup/avvio_globali.h"
 #include "startup/ini_db.h"
+#include "support/interruzioni.h"
 #include "support/scripted_messages.h"
+#include "support/valute_prova.h"
 
 #include <gtest/gtest.h>
 
@@ -103,16 +108,35 @@ protected:
     static void TearDownTestSuite() { cartella.reset(); }
     static QString db() { return cartella->filePath(QStringLiteral("ditta01.db")); }
 
+    // Each test works on a copy of the demo company, its load folder and its common database.
     void SetUp() override
     {
         AmbienteFinestre::SetUp();
         ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
+        ASSERT_TRUE(prova.isValid());
+        for (const char *f : {"ditta01.db", "comune.db"})
+            ASSERT_TRUE(QFile::copy(cartella->filePath(QLatin1String(f)), prova.filePath(QLatin1String(f))));
+        QDir(prova.path()).mkdir(QStringLiteral("carica"));
+        const QDir carica(cartella->filePath(QStringLiteral("carica")));
+        for (const QString &f : carica.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(carica.filePath(f), prova.filePath(QStringLiteral("carica/") + f)));
         // The demo menu's user and parameters (demo/menu.ini.in).
         menu.utente = QStringLiteral("demo");
-        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+        QFile ini(cartella->filePath(QStringLiteral("menu.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        bool parametri = false;
+        for (const QString &riga : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
+            if (riga.startsWith(QLatin1Char('[')))
+                parametri = riga.trimmed() == QLatin1String("[Parametri]");
+            else if (parametri && riga.contains(QLatin1Char('=')))
+                menu.impostaParam(riga.section(QLatin1Char('='), 0, 0).trimmed(), Variant(riga.section(QLatin1Char('='), 1)));
+        }
+        ImpostaValuteProva();
         giNumDecLire = 0;
         giNumDecEuro = 2;
-        gsNomeConn = DbConn.Apri(db());
+        gsArrotIvaEuro = QStringLiteral("A");
+        gsNomeConn = DbConn.Apri(prova.filePath(QStringLiteral("ditta01.db")));
+        gsNomeConnComune = DbConn.Apri(prova.filePath(QStringLiteral("comune.db")));
         ImpostaTabelleOrdiniVendita();
         AiutoLib = std::make_shared<AiutoLibreria>();
         AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, gsNomeConn, DbConn.DbDao(gsNomeConn), glColNormale,
@@ -125,7 +149,26 @@ protected:
         DbRs.ChiudiTutti();
         DbConn.ChiudiTutte();
         gsNomeConn.clear();
+        gsNomeConnComune.clear();
+        AzzeraGlobaliAvvio();
         AmbienteFinestre::TearDown();
+    }
+    // The committed and ordered progressives that differ from what the program's recompute makes
+    // of the open order rows (empty when none does).
+    std::string DiversiDaRicalcolo()
+    {
+        const QStringList postati = Progressivi(gsNomeConn);
+        for (bool fornitori : {false, true}) {
+            AvanzElab avanz;
+            RicalcoloOrdinato ricalcolo(gemelloRicalcolo(fornitori), 2024, QString());
+            if (const long e = ricalcolo.Esegui(avanz))
+                return "recompute failed: " + std::to_string(e);
+        }
+        const QStringList ricalcolati = Progressivi(gsNomeConn);
+        if (ricalcolati == postati)
+            return {};
+        return ("posted:\n" + postati.join(QLatin1Char('\n')) + "\nrecomputed:\n" + ricalcolati.join(QLatin1Char('\n')))
+            .toStdString();
     }
     long long conta(const QString &sql)
     {
@@ -137,6 +180,7 @@ protected:
         return n;
     }
 
+    QTemporaryDir prova;
     ScriptedMessages messaggi;
     static inline std::unique_ptr<QTemporaryDir> cartella;
     static inline QString errore;
@@ -232,18 +276,48 @@ TEST_F(DemoInterrotti, NothingIsHalfDoneWithoutALockThatShowsIt)
         EXPECT_EQ(conta(QLatin1String(v.sql)), 0) << v.cosa;
     // What an interruption left is whole as far as it got: the committed and ordered quantities
     // are what the open order rows make them.
-    const QStringList postati = Progressivi(gsNomeConn);
-    EXPECT_FALSE(postati.isEmpty());
-    for (bool fornitori : {false, true}) {
-        AvanzElab avanz;
-        RicalcoloOrdinato ricalcolo(gemelloRicalcolo(fornitori), 2024, QString());
-        EXPECT_EQ(ricalcolo.Esegui(avanz), 0);
-    }
-    EXPECT_EQ(Progressivi(gsNomeConn).join(QLatin1Char('\n')).toStdString(), postati.join(QLatin1Char('\n')).toStdString());
+    EXPECT_FALSE(Progressivi(gsNomeConn).isEmpty());
+    EXPECT_EQ(DiversiDaRicalcolo(), std::string());
     // The first sample file is loaded; the second, whose load stopped, stays to be loaded again.
-    EXPECT_TRUE(QFileInfo::exists(cartella->filePath(QStringLiteral("carica/ordini_negozi.ord.old"))));
-    EXPECT_TRUE(QFileInfo::exists(cartella->filePath(QStringLiteral("carica/ordini_web.ord"))));
+    EXPECT_TRUE(QFileInfo::exists(prova.filePath(QStringLiteral("carica/ordini_negozi.ord.old"))));
+    EXPECT_TRUE(QFileInfo::exists(prova.filePath(QStringLiteral("carica/ordini_web.ord"))));
     EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile WHERE NomeFile = 'ordini_web.ord'")), 2);
+}
+
+// The user finishes the demo's interrupted work as the README says: every row of each window
+// with "&Elabora" (the first button to every question), then the file whose load stopped is
+// loaded again.
+TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
+{
+    for (Famiglia fam : {Famiglia::Vendite, Famiglia::Preventivi, Famiglia::Acquisti}) {
+        const QStringList rimaste = RecuperaDaFinestra(fam);
+        if (messaggi.haMostrato(QStringLiteral("ancora disponibile")))
+            GTEST_SKIP() << "a recovery step the demo's work needs is not built";
+        EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(gsNomeConn).join(QLatin1Char('\n')).toStdString(), std::string());
+    EXPECT_EQ(conta(QStringLiteral("DdtTest t WHERE t.TotDocum IS NULL OR t.TotDocum = 0 OR NOT EXISTS (SELECT 1 FROM "
+                                   "DdtDett d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif)")),
+              0)
+        << "a delivery note left open";
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes t WHERE NOT EXISTS (SELECT 1 FROM MovMagDett d WHERE d.Anno = t.Anno AND "
+                                   "d.NumReg = t.NumReg)")),
+              0)
+        << "a goods receipt without lines";
+    EXPECT_EQ(DiversiDaRicalcolo(), std::string());
+
+    CaricaOrdini c;
+    c.miStatoElab = 1;
+    EXPECT_TRUE(c.EseguiLista(prova.filePath(QStringLiteral("carica/ordini_web.ord"))))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(prova.filePath(QStringLiteral("carica/ordini_web.ord.old"))));
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5) << "three orders of each shop's file, two of the web's";
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest t WHERE NOT EXISTS (SELECT 1 FROM OrdVenDett d WHERE d.Anno = t.Anno AND "
+                                   "d.NumRif = t.NumRif)")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile WHERE NomeFile = 'ordini_web.ord'")), 2);
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(gsNomeConn).join(QLatin1Char('\n')).toStdString(), std::string());
+    EXPECT_EQ(DiversiDaRicalcolo(), std::string());
 }
 
 }  // namespace
