@@ -1,8 +1,9 @@
 // Stops one operation of the program at one of its writes, as a crash would. The operation runs
 // in a child process, on a copy of the company database, and the database layer's fault hook ends
-// that process abruptly at its n-th write (no rollback, nothing after it). The first n, counting
-// from 1, whose copy holds what the caller wants left behind wins, and that copy takes the place
-// of the company database. The same database and operation always stop at the same write.
+// that process abruptly at its n-th write (no rollback, nothing after it). The writes are tried in
+// a fixed order (every fourth one first, then those between); the first whose copy holds what the
+// caller wants left behind wins, and that copy takes the place of the company database. The same
+// database and operation always stop at the same write.
 #pragma once
 
 #include <QString>

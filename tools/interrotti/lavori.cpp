@@ -44,11 +44,11 @@ long long ContaRighe(const QString &conn, const QString &sql)
     return n;
 }
 
-void CaricaFileOrdini(const QString &file)
+bool CaricaFileOrdini(const QString &file)
 {
     CaricaOrdini c;
     c.miStatoElab = 1;
-    c.EseguiLista(file);
+    return c.EseguiLista(file);
 }
 
 void PostaOrdinatoAcquisti(const QString &conn)
@@ -154,7 +154,7 @@ Interruzione CaricoInterrotto(const QString &file)
             if (!QFileInfo::exists(f) && QFileInfo::exists(f + QStringLiteral(".old")))
                 QFile::rename(f + QStringLiteral(".old"), f);
     };
-    op.esegui = [file](const QString &) { CaricaFileOrdini(file); };
+    op.esegui = [file](const QString &) { (void)CaricaFileOrdini(file); };
     const QString nome = QFileInfo(file).fileName();
     op.lasciato = [nome](const QString &conn) {
         const long long caricati = ContaRighe(

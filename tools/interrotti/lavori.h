@@ -9,8 +9,8 @@
 
 #include "interruzione.h"
 
-// Loads an order file whole, as the order-loading window does.
-void CaricaFileOrdini(const QString &file);
+// Loads an order file whole, as the order-loading window does: whether it went to its end.
+bool CaricaFileOrdini(const QString &file);
 
 // Posts the open purchase orders to the articles' ordered quantities, as the suite's order entry
 // does when it saves them.

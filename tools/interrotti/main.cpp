@@ -110,7 +110,8 @@ int main(int argc, char **argv)
         const AperturaDb db{Apri, Chiudi};
 
         const QString c = Apri(fileDb);
-        CaricaFileOrdini(carica.filePath(QStringLiteral("ordini_negozi.ord")));
+        if (!CaricaFileOrdini(carica.filePath(QStringLiteral("ordini_negozi.ord"))))
+            throw VbError(5, QStringLiteral("Caricamento di ordini_negozi.ord non riuscito"), QStringLiteral("interrotti"));
         PostaOrdinatoAcquisti(c);
         Chiudi(c);
         out << "Caricato ordini_negozi.ord\n";
