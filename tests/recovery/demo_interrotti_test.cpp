@@ -4,7 +4,10 @@
 // the windows finish it.
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -84,16 +87,49 @@ QStringList Progressivi(const QString &conn)
     return righe;
 }
 
-// Made once for the whole suite: the tools take a few seconds.
+// What the demo company is made from: the data and sample files, the ini template, and the
+// tools' builds.
+QString ImprontaDemo()
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    QStringList file{QStringLiteral(ORV_SOURCE_DIR "/demo/ditta01.sql"), QStringLiteral(ORV_SOURCE_DIR "/demo/menu.ini.in")};
+    const QDir campioni(QStringLiteral(ORV_SOURCE_DIR "/demo/carica"));
+    for (const QString &f : campioni.entryList({QStringLiteral("*.ord")}, QDir::Files, QDir::Name))
+        file << campioni.filePath(f);
+    for (const QString &f : file) {
+        QFile in(f);
+        if (in.open(QIODevice::ReadOnly))
+            h.addData(in.readAll());
+    }
+    for (const char *programma : {ORV_CREADB, ORV_INTERROTTI}) {
+        const QFileInfo i(QString::fromUtf8(programma));
+        h.addData(QByteArray::number(i.size()) + i.lastModified().toString(Qt::ISODateWithMs).toUtf8());
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+// The demo company is made once for all the test processes of a build, which may run at the same
+// time: in a folder named after what it is made from, the first one makes it while the others
+// wait, and they all use it.
 class DemoInterrotti : public AmbienteFinestre {
 protected:
     static void SetUpTestSuite()
     {
-        cartella = std::make_unique<QTemporaryDir>();
-        const QString d = cartella->path();
+        cartella = QStringLiteral(ORV_BINARY_DIR "/tests/demo-interrotti-") + ImprontaDemo();
+        QLockFile chiave(cartella + QStringLiteral(".lock"));
+        chiave.setStaleLockTime(10 * 60 * 1000);
+        if (!chiave.lock()) {
+            errore = QStringLiteral("cartella della ditta demo occupata: ") + cartella;
+            return;
+        }
+        const QString fatto = cartella + QStringLiteral("/fatto");
+        if (QFileInfo::exists(fatto))
+            return;
+        QDir(cartella).removeRecursively();
+        QDir().mkpath(cartella + QStringLiteral("/carica"));
+        const QString d = cartella;
         for (const char *ini : {"menu.ini", "ditta01.ini"})
             RendiIni(QLatin1String(ini), d);
-        QDir(d).mkdir(QStringLiteral("carica"));
         const QDir campioni(QStringLiteral(ORV_SOURCE_DIR "/demo/carica"));
         for (const QString &f : campioni.entryList({QStringLiteral("*.ord")}, QDir::Files))
             QFile::copy(campioni.filePath(f), d + QStringLiteral("/carica/") + f);
@@ -104,9 +140,13 @@ protected:
         if (errore.isEmpty())
             errore = Esegui(QStringLiteral(ORV_INTERROTTI), {d + QStringLiteral("/menu.ini"), d + QStringLiteral("/carica"),
                                                              d + QStringLiteral("/comune.db")});
+        if (errore.isEmpty()) {
+            QFile f(fatto);
+            if (!f.open(QIODevice::WriteOnly))
+                errore = QStringLiteral("impossibile scrivere ") + fatto;
+        }
     }
-    static void TearDownTestSuite() { cartella.reset(); }
-    static QString db() { return cartella->filePath(QStringLiteral("ditta01.db")); }
+    static QString db() { return cartella + QStringLiteral("/ditta01.db"); }
 
     // Each test works on a copy of the demo company, its load folder and its common database.
     void SetUp() override
@@ -115,14 +155,14 @@ protected:
         ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
         ASSERT_TRUE(prova.isValid());
         for (const char *f : {"ditta01.db", "comune.db"})
-            ASSERT_TRUE(QFile::copy(cartella->filePath(QLatin1String(f)), prova.filePath(QLatin1String(f))));
+            ASSERT_TRUE(QFile::copy(cartella + QLatin1Char('/') + QLatin1String(f), prova.filePath(QLatin1String(f))));
         QDir(prova.path()).mkdir(QStringLiteral("carica"));
-        const QDir carica(cartella->filePath(QStringLiteral("carica")));
+        const QDir carica(cartella + QStringLiteral("/carica"));
         for (const QString &f : carica.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(carica.filePath(f), prova.filePath(QStringLiteral("carica/") + f)));
         // The demo menu's user and parameters (demo/menu.ini.in).
         menu.utente = QStringLiteral("demo");
-        QFile ini(cartella->filePath(QStringLiteral("menu.ini")));
+        QFile ini(cartella + QStringLiteral("/menu.ini"));
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         bool parametri = false;
         for (const QString &riga : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
@@ -182,7 +222,7 @@ protected:
 
     QTemporaryDir prova;
     ScriptedMessages messaggi;
-    static inline std::unique_ptr<QTemporaryDir> cartella;
+    static inline QString cartella;
     static inline QString errore;
 };
 
