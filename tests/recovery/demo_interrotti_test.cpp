@@ -351,7 +351,7 @@ TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
     EXPECT_TRUE(c.EseguiLista(prova.filePath(QStringLiteral("carica/ordini_web.ord"))))
         << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(prova.filePath(QStringLiteral("carica/ordini_web.ord.old"))));
-    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5) << "three orders of each shop's file, two of the web's";
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5) << "the shops' file's three orders, the web file's two";
     EXPECT_EQ(conta(QStringLiteral("OrdVenTest t WHERE NOT EXISTS (SELECT 1 FROM OrdVenDett d WHERE d.Anno = t.Anno AND "
                                    "d.NumRif = t.NumRif)")),
               0);
