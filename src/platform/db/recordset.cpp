@@ -255,10 +255,7 @@ void Recordset::scarta(long long finoA)
             return;
         archivia(togli);
     } else {
-        // The oldest row is taken first (from the back): the next row read is then written
-        // over the row read one window before it, whose texts are most like its own in length.
-        const long long n = std::min(togli, Finestra - (long long)m_riciclo.size());
-        for (long long i = n - 1; i >= 0; --i)
+        for (long long i = 0; i < togli && m_riciclo.size() < size_t(Finestra); ++i)
             m_riciclo.push_back(std::move(m_righe[size_t(i)]));
     }
     m_righe.erase(m_righe.begin(), m_righe.begin() + togli);
