@@ -14,13 +14,15 @@
 // row for writes), copy (COPY, for inserts) and odbc (an ODBC loop with its columns bound, for
 // reads).
 // Every value written is built before the clock starts. Output, one line:
-//   <seconds> <peak RSS kB> <RSS kB before the timed part> <check sum>
+//   <seconds> <peak RSS kB> <RSS kB before the timed part> <check sum> <processor seconds>
+// (the processor time of the timed part).
 // The server is the one of the PG* variables; DbRs reaches it through ORV_BENCH_PG (an
 // "ODBC;..." connect text).
 #include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -58,6 +60,31 @@ long statoKb(const char *voce)
         if (r.startsWith(voce))
             return r.mid(int(std::strlen(voce))).trimmed().split(' ').front().toLong();
     return -1;
+}
+
+// The processor time of this process so far (every thread, user and system): unlike the time
+// on the clock, hardly moved by other work on the machine. On SQLite it is all the work of a
+// measurement; on PostgreSQL the server's share is not in it.
+double secondiCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The timed part of a measurement: its clock, and the processor time spent between the two.
+double cpuTimed = 0;
+double cpuAvvio = 0;
+Orologio::time_point avvia()
+{
+    cpuAvvio = secondiCpu();
+    return Orologio::now();
+}
+double ferma(Orologio::time_point t0)
+{
+    const double t = banco::secondiDa(t0);
+    cpuTimed = secondiCpu() - cpuAvvio;
+    return t;
 }
 
 Schema schemaBanco()
@@ -142,7 +169,7 @@ void riempiSqlite(const QString &file, long n, int anno)
 double leggiCapi(const QString &file, double &somma)
 {
     sqlite3 *db = apriRaw(file);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     sqlite3_stmt *st = nullptr;
     controlla(sqlite3_prepare_v2(db, "SELECT * FROM Righe", -1, &st, nullptr), db);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -152,7 +179,7 @@ double leggiCapi(const QString &file, double &somma)
         somma += sqlite3_column_text(st, 6) ? 1 : 0;
     }
     sqlite3_finalize(st);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     sqlite3_close(db);
     return t;
 }
@@ -160,7 +187,7 @@ double leggiCapi(const QString &file, double &somma)
 double inserisciCapi(const QString &file, const Valori &v, long n)
 {
     sqlite3 *db = apriRaw(file);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     sqlite3_stmt *st = nullptr;
     controlla(sqlite3_prepare_v2(db, Inserisci, -1, &st, nullptr), db);
     const auto inizia = [&] { controlla(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db); };
@@ -177,7 +204,7 @@ double inserisciCapi(const QString &file, const Valori &v, long n)
         sqlite3_reset(st);
     });
     sqlite3_finalize(st);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     sqlite3_close(db);
     return t;
 }
@@ -187,7 +214,7 @@ double inserisciCapi(const QString &file, const Valori &v, long n)
 double modificaCapi(const QString &file, const Valori &v, long n, double &somma, bool sulPosto)
 {
     sqlite3 *db = apriRaw(file);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     sqlite3_stmt *leggi = nullptr, *scrivi = nullptr;
     controlla(sqlite3_prepare_v2(db, sulPosto ? "SELECT * FROM Righe" : "SELECT * FROM Righe WHERE Anno = ? AND NumReg = ? AND Riga = ?",
                                  -1, &leggi, nullptr),
@@ -218,7 +245,7 @@ double modificaCapi(const QString &file, const Valori &v, long n, double &somma,
     });
     sqlite3_finalize(leggi);
     sqlite3_finalize(scrivi);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     sqlite3_close(db);
     return t;
 }
@@ -232,7 +259,7 @@ double leggiDbRs(const QString &db, double &somma)
 {
     const QString conn = DbConn.Apri(db);
     scDbRs rs;
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM Righe"), false, 4);
     for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
         somma += rs.LeggiCampo(k, Campi[0]).toDouble() + rs.LeggiCampo(k, Campi[1]).toDouble()
@@ -242,7 +269,7 @@ double leggiDbRs(const QString &db, double &somma)
         somma += rs.LeggiCampo(k, Campi[6]).toDate().serial > 0 ? 1 : 0;
     }
     rs.ChiudiRs(k);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -252,7 +279,7 @@ double inserisciDbRs(const QString &db, const Valori &v, long n)
     const QString conn = DbConn.Apri(db);
     scDbRs rs;
     const Variant consegna(VbDate::fromYmd(2024, 6, 30));
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM Righe WHERE 1 = 0"), false, 2);
     const auto inizia = [&] { DbConn.IniziaTransazione(conn); };
     const auto conferma = [&] { DbConn.ConfermaTransazione(conn); };
@@ -268,7 +295,7 @@ double inserisciDbRs(const QString &db, const Valori &v, long n)
         rs.AggiornaRec(k);
     });
     rs.ChiudiRs(k);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -292,7 +319,7 @@ double modificaDbRs(const QString &db, const Valori &v, long n, double &somma)
         const long j = n - 1 - i;
         query.push_back(QStringLiteral("SELECT * FROM Righe WHERE Anno = 2024 AND NumReg = %1 AND Riga = %2").arg(j / 100).arg(j % 100));
     }
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     QString k = rs.ApriRs(DbConn, conn, QString(), query.front(), false, 2);
     const auto inizia = [&] { DbConn.IniziaTransazione(conn); };
     const auto conferma = [&] { DbConn.ConfermaTransazione(conn); };
@@ -302,7 +329,7 @@ double modificaDbRs(const QString &db, const Valori &v, long n, double &somma)
         salvaDueCampi(rs, k, v, i, somma);
     });
     rs.ChiudiRs(k);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -311,7 +338,7 @@ double sulPostoDbRs(const QString &db, const Valori &v, long n, double &somma)
 {
     const QString conn = DbConn.Apri(db);
     scDbRs rs;
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM Righe"), false, 2);
     const auto inizia = [&] { DbConn.IniziaTransazione(conn); };
     const auto conferma = [&] { DbConn.ConfermaTransazione(conn); };
@@ -320,7 +347,7 @@ double sulPostoDbRs(const QString &db, const Valori &v, long n, double &somma)
         rs.ProssimoRec(k);
     });
     rs.ChiudiRs(k);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     DbConn.Chiudi(conn);
     return t;
 }
@@ -403,7 +430,7 @@ void riempiPg(const std::string &schema, long n, int anno)
 double leggiLibpq(const std::string &schema, double &somma)
 {
     PGconn *c = apriPq(schema);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     if (!PQsendQuery(c, "SELECT * FROM Righe") || !PQsetSingleRowMode(c))
         esci(PQerrorMessage(c));
     while (PGresult *r = PQgetResult(c)) {
@@ -415,7 +442,7 @@ double leggiLibpq(const std::string &schema, double &somma)
         }
         PQclear(r);
     }
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     PQfinish(c);
     return t;
 }
@@ -423,7 +450,7 @@ double leggiLibpq(const std::string &schema, double &somma)
 double inserisciLibpq(const std::string &schema, const Valori &v, long n, bool copia)
 {
     PGconn *c = apriPq(schema);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     if (copia) {
         for (long i = 0; i < n; i += Lotto) {
             pq(c, "BEGIN");
@@ -445,7 +472,7 @@ double inserisciLibpq(const std::string &schema, const Valori &v, long n, bool c
             scriviPq(c, "ins", 7, val);
         });
     }
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     PQfinish(c);
     return t;
 }
@@ -453,7 +480,7 @@ double inserisciLibpq(const std::string &schema, const Valori &v, long n, bool c
 double modificaLibpq(const std::string &schema, const Valori &v, long n, double &somma)
 {
     PGconn *c = apriPq(schema);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     PQclear(PQprepare(c, "leggi", "SELECT * FROM Righe WHERE Anno = $1 AND NumReg = $2 AND Riga = $3", 3, nullptr));
     PQclear(PQprepare(c, "scrivi", "UPDATE Righe SET Qta = $1, Prezzo = $2 WHERE Anno = $3 AND NumReg = $4 AND Riga = $5", 5,
                       nullptr));
@@ -471,7 +498,7 @@ double modificaLibpq(const std::string &schema, const Valori &v, long n, double 
         const char *val[5] = {qta.c_str(), v.prezzo[size_t(i)].c_str(), "2024", numReg.c_str(), riga.c_str()};
         scriviPq(c, "scrivi", 5, val);
     });
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     PQfinish(c);
     return t;
 }
@@ -481,7 +508,7 @@ double modificaLibpq(const std::string &schema, const Valori &v, long n, double 
 double sulPostoLibpq(const std::string &schema, const Valori &v, long n, double &somma)
 {
     PGconn *c = apriPq(schema);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     PQclear(PQprepare(c, "scrivi", "UPDATE Righe SET Qta = $1, Prezzo = $2 WHERE Anno = $3 AND NumReg = $4 AND Riga = $5", 5,
                       nullptr));
     PGresult *righe = PQexec(c, "SELECT * FROM Righe");
@@ -498,7 +525,7 @@ double sulPostoLibpq(const std::string &schema, const Valori &v, long n, double 
         scriviPq(c, "scrivi", 5, val);
     });
     PQclear(righe);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     PQfinish(c);
     return t;
 }
@@ -515,7 +542,7 @@ double leggiOdbc(const QString &connect, double &somma)
     if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         esci("ODBC: connessione non riuscita");
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-    auto t0 = Orologio::now();
+    auto t0 = avvia();
     if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR *)"SELECT * FROM Righe", SQL_NTS)))
         esci("ODBC: lettura non riuscita");
     // Every column bound once to a buffer of its own type: each fetch fills them all.
@@ -539,7 +566,7 @@ double leggiOdbc(const QString &connect, double &somma)
         somma += ind[6] == SQL_NULL_DATA ? 0 : 1;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
-    const double t = banco::secondiDa(t0);
+    const double t = ferma(t0);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
@@ -635,7 +662,7 @@ int main(int argc, char **argv)
     } else {
         esci("caso sconosciuto");
     }
-    std::printf("%.4f %ld %ld %.0f\n", t, statoKb("VmHWM:"), rssPrima, somma);
+    std::printf("%.4f %ld %ld %.0f %.4f\n", t, statoKb("VmHWM:"), rssPrima, somma, cpuTimed);
     if (!pg && caso != QLatin1String("lettura")) {
         QFile::remove(db);
         QFile::remove(db + QLatin1String("-wal"));

@@ -38,29 +38,34 @@ mediana() { sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+
 misura() {
   local motore="$1" caso="$2" dove="$3" righe="$4" obiettivo="$5" base="$6"; shift 6
   local impls=("$base" "$@") i volta
-  declare -A tempi=() picchi=()
+  declare -A tempi=() picchi=() cpu=()
   for ((volta = 1; volta <= VOLTE; volta++)); do
     for i in "${impls[@]}"; do
-      read -r t picco _ _ < <("$BIN" misura "$motore" "$caso" "$i" "$dove" "$righe")
+      read -r t picco _ _ c < <("$BIN" misura "$motore" "$caso" "$i" "$dove" "$righe")
       tempi[$i]+="$t "
       picchi[$i]+="$picco "
+      cpu[$i]+="$c "
     done
   done
-  local tb; tb=$(tr ' ' '\n' <<<"${tempi[$base]}" | grep . | mediana)
+  local tb cb; tb=$(tr ' ' '\n' <<<"${tempi[$base]}" | grep . | mediana)
+  cb=$(tr ' ' '\n' <<<"${cpu[$base]}" | grep . | mediana)
   for i in "${impls[@]}"; do
-    local t p; t=$(tr ' ' '\n' <<<"${tempi[$i]}" | grep . | mediana)
+    local t p c; t=$(tr ' ' '\n' <<<"${tempi[$i]}" | grep . | mediana)
     p=$(tr ' ' '\n' <<<"${picchi[$i]}" | grep . | mediana)
+    c=$(tr ' ' '\n' <<<"${cpu[$i]}" | grep . | mediana)
     local rapporto; rapporto=$(awk -v a="$t" -v b="$tb" 'BEGIN {printf "%.2f", a / b}')
+    local rapportoCpu; rapportoCpu=$(awk -v a="$c" -v b="$cb" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
     local nota=""
     if [[ "$i" == dbrs && "$obiettivo" != - ]]; then
       nota=$(awk -v r="$rapporto" -v o="$obiettivo" 'BEGIN {print (r <= o ? "obiettivo <= " o ": raggiunto" : "obiettivo <= " o ": MANCATO")}')
     fi
-    printf '%-7s %-12s %-6s %9s righe  %8.3f s  picco %6.0f MB  x%-5s %s\n' "$motore" "$caso" "$i" "$righe" "$t" \
-      "$(awk -v k="$p" 'BEGIN {print k / 1024}')" "$rapporto" "$nota"
+    printf '%-7s %-12s %-6s %9s righe  %8.3f s  picco %6.0f MB  x%-5s  cpu %7.3f s x%-5s %s\n' "$motore" "$caso" "$i" \
+      "$righe" "$t" "$(awk -v k="$p" 'BEGIN {print k / 1024}')" "$rapporto" "$c" "$rapportoCpu" "$nota"
   done
 }
 
 echo "Mediane di $VOLTE misure, ciascuna in un processo a sé; rapporto rispetto alla prima riga di ogni caso."
+echo "cpu: tempo di processore del processo che misura (su PostgreSQL senza quello del server)."
 if [[ "$MOTORI" != pg ]]; then
   "$BIN" riempi sqlite "$CARTELLA/lettura.db" "$LETTURA"
   misura sqlite lettura "$CARTELLA/lettura.db" "$LETTURA" 1.5 capi dbrs

@@ -420,6 +420,22 @@ public:
         return Variant(ultimo);
     }
 
+    // The date of a date column: the same text as the column's last one gives the same value
+    // without reading it again (the rows of a query repeat their dates).
+    Variant dataLetta(size_t i, const char *p, int len)
+    {
+        if (i >= m_date.size())
+            m_date.resize(std::max(i + 1, m_colonne.size()));
+        DataLetta &d = m_date[i];
+        if (d.lunghezza == len && len <= int(sizeof d.testo) && std::memcmp(d.testo, p, size_t(len)) == 0)
+            return d.valore;
+        d.valore = valoreDaTesto(TipoCampo::Data, p, len);
+        d.lunghezza = len <= int(sizeof d.testo) ? len : -1;
+        if (d.lunghezza >= 0)
+            std::memcpy(d.testo, p, size_t(len));
+        return d.valore;
+    }
+
     static bool stessoAscii(const QString &s, const unsigned char *p, int len)
     {
         if (s.size() != len || s.isNull())
@@ -463,6 +479,8 @@ public:
             int n = sqlite3_value_bytes(v);
             if (tipo == TipoCampo::Testo)
                 return testoLetto(size_t(i), reinterpret_cast<const unsigned char *>(p), n);
+            if (tipo == TipoCampo::Data)
+                return dataLetta(size_t(i), p, n);
             return valoreDaTesto(tipo, p, n);
         }
         default: {
@@ -503,6 +521,12 @@ private:
     std::vector<InfoColonna> m_colonne;
     std::vector<QByteArray> m_testi;  // by parameter number: outlive the statement's bindings
     std::vector<QString> m_ultimi;    // by column: the text last read
+    struct DataLetta {
+        char testo[32];
+        int lunghezza = -1;  // of testo; -1: none
+        Variant valore;
+    };
+    std::vector<DataLetta> m_date;  // by column: the date last read, with its text
     CachePreparate::Elemento *m_posto = nullptr;
     bool m_colonneLette = false;
     bool m_pendente = false;
