@@ -467,7 +467,7 @@ struct Tempi {
     double stesse = 0, stesseLegate = 0;  // the loaded rows again through the layer, texts / bound
 };
 
-bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, int volta, Tempi &t)
+bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, Tempi &t)
 {
     const bool sqlite = m == Motore::Sqlite;
     DatabaseProva db(m, Schema::azienda());
@@ -516,25 +516,15 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, int 
         copiaSqlite = std::make_unique<CopiaSqlite>(db.nomeDb(), 3000000);
     else
         copiaPg = std::make_unique<CopiaPostgres>(db.nomeDb(), 3000000);
-    // The first insert after the load runs on a database the others find warmer: the two bound
-    // inserts take turns at going first, run after run.
-    const auto pari = [&] {
-        azzeraLog();
-        t.pari = sqlite ? copiaSqlite->inserisci() : copiaPg->inserisci();
-        copiaSqlite.reset();
-        copiaPg.reset();
-    };
-    const auto legate = [&] {
-        azzeraLog();
-        t.stesseLegate = inserimentoStesseRigheLegate(seconda);
-    };
-    if (volta % 2 == 0) {
-        pari();
-        legate();
-    } else {
-        legate();
-        pari();
-    }
+    // The peer goes first, right after the load: its connection's pages are then still its
+    // own. After another connection's writes SQLite reads them all again, which made it up to
+    // half as slow again when it went second.
+    azzeraLog();
+    t.pari = sqlite ? copiaSqlite->inserisci() : copiaPg->inserisci();
+    copiaSqlite.reset();
+    copiaPg.reset();
+    azzeraLog();
+    t.stesseLegate = inserimentoStesseRigheLegate(seconda);
     azzeraLog();
     t.stesse = inserimentoStesseRighe(prima);
     DbConn.Chiudi(gsNomeConn);
@@ -623,7 +613,7 @@ int main(int argc, char **argv)
                             std::vector<Tempi> corse;
                             for (int v = 0; v < p.volte; ++v) {
                                 Tempi t;
-                                if (!misura(m, p, messaggi, v, t)) {
+                                if (!misura(m, p, messaggi, t)) {
                                     esito = 1;
                                     return;
                                 }
