@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
 
 #include "banco_azienda.h"
 #include "commitments/com_lock.h"
@@ -263,8 +264,9 @@ QString insertDi(const char *tabella, const QStringList &colonne, const std::vec
 }
 
 // The loaded rows inserted again with SQLite's C API: every column of each row read back as
-// stored, then one prepared INSERT per table, the values bound, one transaction. The rows are
-// read when the copy is made, the clock runs over the inserts only.
+// stored, then one prepared INSERT per table, the values bound (texts from buffers that outlive
+// the statement, as the layer binds them), one transaction. The rows are read when the copy is
+// made, the clock runs over the inserts only.
 class CopiaSqlite {
 public:
     CopiaSqlite(const QString &file, int scostamento)
@@ -283,12 +285,23 @@ public:
             for (int c = 0; c < n; ++c)
                 colonne << QString::fromUtf8(sqlite3_column_name(s, c));
             std::vector<bool> conValore(size_t(n), false);
-            std::vector<std::vector<sqlite3_value *>> righe;
+            std::vector<std::vector<Valore>> righe;
             while (sqlite3_step(s) == SQLITE_ROW) {
-                std::vector<sqlite3_value *> &riga = righe.emplace_back();
+                std::vector<Valore> &riga = righe.emplace_back();
                 for (int c = 0; c < n; ++c) {
-                    riga.push_back(sqlite3_value_dup(sqlite3_column_value(s, c)));
-                    if (sqlite3_column_type(s, c) != SQLITE_NULL)
+                    Valore &v = riga.emplace_back();
+                    v.tipo = sqlite3_column_type(s, c);
+                    switch (v.tipo) {
+                    case SQLITE_INTEGER: v.intero = sqlite3_column_int64(s, c); break;
+                    case SQLITE_FLOAT: v.doppio = sqlite3_column_double(s, c); break;
+                    case SQLITE_NULL: break;
+                    default:
+                        v.tipo = SQLITE_TEXT;
+                        v.testo.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                       size_t(sqlite3_column_bytes(s, c)));
+                        break;
+                    }
+                    if (v.tipo != SQLITE_NULL)
                         conValore[size_t(c)] = true;
                 }
             }
@@ -298,13 +311,9 @@ public:
                 if (colonne[scelte[i]].compare(QLatin1String("NumRif"), Qt::CaseInsensitive) == 0)
                     tab.numRif = int(i);
             for (auto &r : righe) {
-                std::vector<sqlite3_value *> &riga = tab.righe.emplace_back();
-                for (int c = 0; c < n; ++c) {
-                    if (std::find(scelte.begin(), scelte.end(), c) != scelte.end())
-                        riga.push_back(r[size_t(c)]);
-                    else
-                        sqlite3_value_free(r[size_t(c)]);
-                }
+                std::vector<Valore> &riga = tab.righe.emplace_back();
+                for (int c : scelte)
+                    riga.push_back(std::move(r[size_t(c)]));
             }
             tab.scostamento = scostamento;
             tab.insert = prepara(insertDi(t, colonne, scelte, [](int) { return QStringLiteral("?"); }));
@@ -312,12 +321,8 @@ public:
     }
     ~CopiaSqlite()
     {
-        for (Tabella &t : m_tabelle) {
+        for (Tabella &t : m_tabelle)
             sqlite3_finalize(t.insert);
-            for (auto &r : t.righe)
-                for (sqlite3_value *v : r)
-                    sqlite3_value_free(v);
-        }
         sqlite3_close(m_db);
     }
 
@@ -329,10 +334,17 @@ public:
         for (Tabella &tab : m_tabelle)
             for (const auto &riga : tab.righe) {
                 for (int c = 0; c < int(riga.size()); ++c) {
-                    if (c == tab.numRif)
-                        sqlite3_bind_int64(tab.insert, c + 1, sqlite3_value_int64(riga[size_t(c)]) + tab.scostamento);
-                    else
-                        sqlite3_bind_value(tab.insert, c + 1, riga[size_t(c)]);
+                    const Valore &v = riga[size_t(c)];
+                    switch (v.tipo) {
+                    case SQLITE_INTEGER:
+                        sqlite3_bind_int64(tab.insert, c + 1, c == tab.numRif ? v.intero + tab.scostamento : v.intero);
+                        break;
+                    case SQLITE_FLOAT: sqlite3_bind_double(tab.insert, c + 1, v.doppio); break;
+                    case SQLITE_TEXT:
+                        sqlite3_bind_text(tab.insert, c + 1, v.testo.data(), int(v.testo.size()), SQLITE_STATIC);
+                        break;
+                    default: sqlite3_bind_null(tab.insert, c + 1); break;
+                    }
                 }
                 if (sqlite3_step(tab.insert) != SQLITE_DONE)
                     qFatal("insert: %s", sqlite3_errmsg(m_db));
@@ -343,9 +355,15 @@ public:
     }
 
 private:
+    struct Valore {
+        int tipo = SQLITE_NULL;
+        int64_t intero = 0;
+        double doppio = 0;
+        std::string testo;
+    };
     struct Tabella {
         sqlite3_stmt *insert = nullptr;
-        std::vector<std::vector<sqlite3_value *>> righe;
+        std::vector<std::vector<Valore>> righe;
         int numRif = -1;
         int scostamento = 0;
     };
