@@ -42,6 +42,8 @@ public:
         Schema::azienda().creaDatabase(file);
         gsNomeConn = DbConn.Apri(file);
     }
+    // The database file, for a peer that opens it with the engine's own client.
+    QString file() const { return m_dir.filePath(QStringLiteral("banco.db")); }
 
 private:
     QTemporaryDir m_dir;

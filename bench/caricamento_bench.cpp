@@ -2,13 +2,15 @@
 // server, as scripts/bench-caricamento.sh arranges) on PostgreSQL: an order file of N orders,
 // each of R lines of an article with size levels and L levels per line and one charge, loaded
 // as the window loads it (check pass, then load pass with each order's header, lock, staged
-// rows and save), against a plain insert of the very rows the load wrote (read back after it,
-// every column with a value) into the same real tables with one transaction per order. Prints
-// order lines per second of each pass and the ratio of the whole load to that insert (goal: 3x
-// at most), also against the same insert with its values bound and against an insert of the
-// key columns only. The data, the file and the insert texts are made outside the timed parts;
-// each figure is one run on a fresh database; with --volte V the whole measure runs V times and
-// the medians are printed.
+// rows and save), against its peer: the very rows the load wrote (read back after it, every
+// column with a value) inserted again into the same real tables with one prepared statement
+// per table, the values bound, in one transaction, through the engine's own client (SQLite's C
+// API, libpq). Prints order lines per second of each pass and the ratio of the whole load to
+// that peer (goal: 3x at most); also, for comparison, the same rows inserted through the
+// database layer with their values bound in one transaction, and with their values written
+// into the text one transaction per order. The data, the file and the rows to insert are made
+// outside the timed parts; each run is on a fresh database; with --volte V the whole measure
+// runs V times and the medians are printed.
 //
 //   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--volte V] [--motore sqlite|postgres]
 // Defaults are small (100 orders of 20 lines of 3 levels over 500 articles); the size to report
@@ -16,10 +18,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
 
 #include "banco_azienda.h"
 #include "commitments/com_lock.h"
@@ -103,78 +110,6 @@ void scriviFile(const QString &percorso, const Parametri &p)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(percorso));
     f.write(Codifica1252(r.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-}
-
-// The same rows as the load writes, straight into the real tables: one transaction per order.
-double inserimento(const Parametri &p)
-{
-    QElapsedTimer t;
-    t.start();
-    int a = 0;
-    for (int o = 1; o <= p.ordini; ++o) {
-        DbConn.IniziaTransazione(gsNomeConn);
-        esegui(QStringLiteral("INSERT INTO OrdVenTest (Anno, NumRif, DataRif, Fattdocumento, GruppoCli, MastroCli, "
-                              "ContoCli, Tipo, Descrizione, Iva, Moneta, Cambio, MagazzProv) VALUES (2025, %1, "
-                              "'2024-03-10', 'OV', '01', '02', '0001', 'C', 'Ordine %1', '22', 'Euro', 1, 'M1')")
-                   .arg(o));
-        esegui(QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (2025, %1, 1, "
-                              "'TR', '22', 7.5)")
-                   .arg(o));
-        for (int d = 1; d <= p.righe; ++d, a = (a + 1) % p.articoli) {
-            esegui(QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigDet, RigLiv, TipoRiga, Articolo, "
-                                  "Descrizione, UM, Qta, QtaEvasa, FatCon, ValUnitario, ValTotale, Iva) VALUES (2025, "
-                                  "%1, %2, %2, 'A', '%3', 'riga', 'PZ', %4, 0, 1, 2.5, 7.5, '22')")
-                       .arg(o)
-                       .arg(d)
-                       .arg(articolo(a))
-                       .arg(p.livelli));
-            for (int l = 1; l <= p.livelli; ++l)
-                esegui(QStringLiteral("INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, "
-                                      "Qta, QtaEvasa) VALUES (2025, %1, %2, '%3', '', 'PZ', 1, 1, 0)")
-                           .arg(o)
-                           .arg(d)
-                           .arg(livello(l)));
-        }
-        DbConn.ConfermaTransazione(gsNomeConn);
-    }
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-// The same rows again, each kind of row with one statement text and its values bound, so the
-// database parses each text once: nearer what the engine can do than the literal texts above.
-double inserimentoLegato(const Parametri &p)
-{
-    const QString testata = QStringLiteral(
-        "INSERT INTO OrdVenTest (Anno, NumRif, DataRif, Fattdocumento, GruppoCli, MastroCli, ContoCli, Tipo, "
-        "Descrizione, Iva, Moneta, Cambio, MagazzProv) VALUES (?, ?, '2024-03-10', 'OV', '01', '02', '0001', 'C', "
-        "?, '22', 'Euro', 1, 'M1')");
-    const QString spesa = QStringLiteral(
-        "INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (?, ?, 1, 'TR', '22', 7.5)");
-    const QString dett = QStringLiteral(
-        "INSERT INTO OrdVenDett (Anno, NumRif, RigDet, RigLiv, TipoRiga, Articolo, Descrizione, UM, Qta, QtaEvasa, "
-        "FatCon, ValUnitario, ValTotale, Iva) VALUES (?, ?, ?, ?, 'A', ?, 'riga', 'PZ', ?, 0, 1, 2.5, 7.5, '22')");
-    const QString liv = QStringLiteral(
-        "INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa) VALUES (?, ?, "
-        "?, ?, '', 'PZ', 1, 1, 0)");
-    const Variant anno(int16_t(2026));
-    QElapsedTimer t;
-    t.start();
-    int a = 0;
-    for (int o = 1; o <= p.ordini; ++o) {
-        const Variant num{int32_t(o)};
-        DbConn.IniziaTransazione(gsNomeConn);
-        DbConn.EseguiSqlPar(gsNomeConn, testata, {anno, num, Variant(QStringLiteral("Ordine %1").arg(o))});
-        DbConn.EseguiSqlPar(gsNomeConn, spesa, {anno, num});
-        for (int d = 1; d <= p.righe; ++d, a = (a + 1) % p.articoli) {
-            const Variant riga{int32_t(d)};
-            DbConn.EseguiSqlPar(gsNomeConn, dett,
-                                {anno, num, riga, riga, Variant(articolo(a)), Variant(double(p.livelli))});
-            for (int l = 1; l <= p.livelli; ++l)
-                DbConn.EseguiSqlPar(gsNomeConn, liv, {anno, num, riga, Variant(livello(l))});
-        }
-        DbConn.ConfermaTransazione(gsNomeConn);
-    }
-    return double(t.nsecsElapsed()) / 1e9;
 }
 
 // The rows the load wrote into the real order tables, each kind of row in full: every column
@@ -274,7 +209,8 @@ double inserimentoStesseRighe(const std::vector<OrdineScritto> &ordini)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// The same rows with their values bound: one text per kind of row.
+// The same rows with their values bound through the database layer, in one transaction: one
+// text per kind of row.
 double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
 {
     std::vector<std::vector<std::pair<QString, ParametriSql>>> istruzioni;
@@ -290,24 +226,268 @@ double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
     }
     QElapsedTimer t;
     t.start();
-    for (const auto &o : istruzioni) {
-        DbConn.IniziaTransazione(gsNomeConn);
+    DbConn.IniziaTransazione(gsNomeConn);
+    for (const auto &o : istruzioni)
         for (const auto &[sql, par] : o)
             DbConn.EseguiSqlPar(gsNomeConn, sql, par);
-        DbConn.ConfermaTransazione(gsNomeConn);
-    }
+    DbConn.ConfermaTransazione(gsNomeConn);
     return double(t.nsecsElapsed()) / 1e9;
 }
+
+const char *const kTabelleOrdine[] = {"OrdVenTest", "OrdVenSpese", "OrdVenDett", "OrdVenLiv"};
+
+// The columns of a table's rows a copy inserts, as the copies through the layer do: those with
+// a value in some row, and those with a default (left out, a Null would become it).
+std::vector<int> colonneDaCopiare(const QString &tabella, const QStringList &colonne, const std::vector<bool> &conValore)
+{
+    const auto info = DbConn.connessione(gsNomeConn)->infoTabella(tabella);
+    std::vector<int> r;
+    for (int c = 0; c < int(colonne.size()); ++c) {
+        const InfoCampo *f = info ? info->campo(colonne[c]) : nullptr;
+        if (conValore[size_t(c)] || (f && !f->predefinito.isNull()))
+            r.push_back(c);
+    }
+    return r;
+}
+
+// "INSERT INTO t (the columns) VALUES (one mark each)"; segno(i) makes the mark of the i-th.
+template <class S>
+QString insertDi(const char *tabella, const QStringList &colonne, const std::vector<int> &scelte, S &&segno)
+{
+    QStringList nomi, segni;
+    for (size_t i = 0; i < scelte.size(); ++i) {
+        nomi << colonne[scelte[i]];
+        segni << segno(int(i));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(tabella), nomi.join(QLatin1Char(',')), segni.join(QLatin1Char(',')));
+}
+
+// The loaded rows inserted again with SQLite's C API: every column of each row read back as
+// stored, then one prepared INSERT per table, the values bound (texts from buffers that outlive
+// the statement, as the layer binds them), one transaction. The rows are read when the copy is
+// made, the clock runs over the inserts only.
+class CopiaSqlite {
+public:
+    CopiaSqlite(const QString &file, int scostamento)
+    {
+        if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(file));
+        // The settings the layer gives its own connections.
+        esegui("PRAGMA synchronous = FULL");
+        esegui("PRAGMA foreign_keys = ON");
+        sqlite3_busy_timeout(m_db, 10000);
+        for (const char *t : kTabelleOrdine) {
+            Tabella &tab = m_tabelle.emplace_back();
+            sqlite3_stmt *s = prepara(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
+            const int n = sqlite3_column_count(s);
+            QStringList colonne;
+            for (int c = 0; c < n; ++c)
+                colonne << QString::fromUtf8(sqlite3_column_name(s, c));
+            std::vector<bool> conValore(size_t(n), false);
+            std::vector<std::vector<Valore>> righe;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                std::vector<Valore> &riga = righe.emplace_back();
+                for (int c = 0; c < n; ++c) {
+                    Valore &v = riga.emplace_back();
+                    v.tipo = sqlite3_column_type(s, c);
+                    switch (v.tipo) {
+                    case SQLITE_INTEGER: v.intero = sqlite3_column_int64(s, c); break;
+                    case SQLITE_FLOAT: v.doppio = sqlite3_column_double(s, c); break;
+                    case SQLITE_NULL: break;
+                    default:
+                        v.tipo = SQLITE_TEXT;
+                        v.testo.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                       size_t(sqlite3_column_bytes(s, c)));
+                        break;
+                    }
+                    if (v.tipo != SQLITE_NULL)
+                        conValore[size_t(c)] = true;
+                }
+            }
+            sqlite3_finalize(s);
+            const std::vector<int> scelte = colonneDaCopiare(QLatin1String(t), colonne, conValore);
+            for (size_t i = 0; i < scelte.size(); ++i)
+                if (colonne[scelte[i]].compare(QLatin1String("NumRif"), Qt::CaseInsensitive) == 0)
+                    tab.numRif = int(i);
+            for (auto &r : righe) {
+                std::vector<Valore> &riga = tab.righe.emplace_back();
+                for (int c : scelte)
+                    riga.push_back(std::move(r[size_t(c)]));
+            }
+            tab.scostamento = scostamento;
+            tab.insert = prepara(insertDi(t, colonne, scelte, [](int) { return QStringLiteral("?"); }));
+        }
+    }
+    ~CopiaSqlite()
+    {
+        for (Tabella &t : m_tabelle)
+            sqlite3_finalize(t.insert);
+        sqlite3_close(m_db);
+    }
+
+    double inserisci()
+    {
+        QElapsedTimer t;
+        t.start();
+        esegui("BEGIN");
+        for (Tabella &tab : m_tabelle)
+            for (const auto &riga : tab.righe) {
+                for (int c = 0; c < int(riga.size()); ++c) {
+                    const Valore &v = riga[size_t(c)];
+                    switch (v.tipo) {
+                    case SQLITE_INTEGER:
+                        sqlite3_bind_int64(tab.insert, c + 1, c == tab.numRif ? v.intero + tab.scostamento : v.intero);
+                        break;
+                    case SQLITE_FLOAT: sqlite3_bind_double(tab.insert, c + 1, v.doppio); break;
+                    case SQLITE_TEXT:
+                        sqlite3_bind_text(tab.insert, c + 1, v.testo.data(), int(v.testo.size()), SQLITE_STATIC);
+                        break;
+                    default: sqlite3_bind_null(tab.insert, c + 1); break;
+                    }
+                }
+                if (sqlite3_step(tab.insert) != SQLITE_DONE)
+                    qFatal("insert: %s", sqlite3_errmsg(m_db));
+                sqlite3_reset(tab.insert);
+            }
+        esegui("COMMIT");
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
+private:
+    struct Valore {
+        int tipo = SQLITE_NULL;
+        int64_t intero = 0;
+        double doppio = 0;
+        std::string testo;
+    };
+    struct Tabella {
+        sqlite3_stmt *insert = nullptr;
+        std::vector<std::vector<Valore>> righe;
+        int numRif = -1;
+        int scostamento = 0;
+    };
+    void esegui(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql, sqlite3_errmsg(m_db));
+    }
+    sqlite3_stmt *prepara(const QString &sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(m_db));
+        return s;
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::vector<Tabella> m_tabelle;
+};
+
+// The same with libpq on the test database (the server reached through the PG* variables, as
+// pg_virtualenv sets them): the rows read back as text, then one prepared INSERT per table,
+// the values bound as text for the server to take by the column's type, one transaction.
+class CopiaPostgres {
+public:
+    CopiaPostgres(const QString &nomeDb, int scostamento)
+    {
+        static const QRegularExpression db(QStringLiteral("(?:^|;)Database=([^;]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        const QString nome = db.match(nomeDb).captured(1);
+        const char *chiavi[] = {"dbname", nullptr};
+        const QByteArray n = nome.toUtf8();
+        const char *valori[] = {n.constData(), nullptr};
+        m_pg = PQconnectdbParams(chiavi, valori, 1);
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            qFatal("libpq: %s", PQerrorMessage(m_pg));
+        int k = 0;
+        for (const char *t : kTabelleOrdine) {
+            Tabella &tab = m_tabelle.emplace_back();
+            PGresult *r = PQexec(m_pg, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)).toUtf8().constData());
+            if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                qFatal("libpq: %s", PQerrorMessage(m_pg));
+            const int n = PQnfields(r);
+            QStringList colonne;
+            std::vector<bool> conValore(size_t(n), false);
+            for (int c = 0; c < n; ++c) {
+                colonne << QString::fromUtf8(PQfname(r, c));
+                for (int i = 0; i < PQntuples(r) && !conValore[size_t(c)]; ++i)
+                    conValore[size_t(c)] = !PQgetisnull(r, i, c);
+            }
+            const std::vector<int> scelte = colonneDaCopiare(QLatin1String(t), colonne, conValore);
+            for (int i = 0; i < PQntuples(r); ++i) {
+                auto &riga = tab.righe.emplace_back();
+                for (int c : scelte) {
+                    if (PQgetisnull(r, i, c))
+                        riga.emplace_back();
+                    else if (colonne[c].compare(QLatin1String("NumRif"), Qt::CaseInsensitive) == 0)
+                        riga.emplace_back(QByteArray::number(QByteArray(PQgetvalue(r, i, c)).toLongLong() + scostamento));
+                    else
+                        riga.emplace_back(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+                }
+            }
+            PQclear(r);
+            tab.nome = "ins" + QByteArray::number(k++);
+            r = PQprepare(m_pg, tab.nome.constData(),
+                          insertDi(t, colonne, scelte, [](int i) { return QStringLiteral("$%1").arg(i + 1); })
+                              .toUtf8()
+                              .constData(),
+                          int(scelte.size()), nullptr);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                qFatal("libpq: %s", PQerrorMessage(m_pg));
+            PQclear(r);
+        }
+    }
+    ~CopiaPostgres() { PQfinish(m_pg); }
+
+    double inserisci()
+    {
+        QElapsedTimer t;
+        t.start();
+        comando("BEGIN");
+        std::vector<const char *> valori;
+        for (const Tabella &tab : m_tabelle)
+            for (const auto &riga : tab.righe) {
+                valori.clear();
+                for (const QByteArray &v : riga)
+                    valori.push_back(v.isNull() ? nullptr : v.constData());
+                PGresult *r = PQexecPrepared(m_pg, tab.nome.constData(), int(valori.size()), valori.data(), nullptr,
+                                             nullptr, 0);
+                if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                    qFatal("libpq: %s", PQerrorMessage(m_pg));
+                PQclear(r);
+            }
+        comando("COMMIT");
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
+private:
+    struct Tabella {
+        QByteArray nome;
+        std::vector<std::vector<QByteArray>> righe;  // a null QByteArray is Null
+    };
+    void comando(const char *sql)
+    {
+        PGresult *r = PQexec(m_pg, sql);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            qFatal("libpq %s: %s", sql, PQerrorMessage(m_pg));
+        PQclear(r);
+    }
+
+    PGconn *m_pg = nullptr;
+    std::vector<Tabella> m_tabelle;
+};
 
 // One run's times, in seconds.
 struct Tempi {
     double controllo = 0, carico = 0;
-    double stesse = 0, stesseLegate = 0;  // the loaded rows again, texts / bound
-    double base = 0, legato = 0;          // key columns only, texts / bound
+    double pari = 0;                      // the peer: the loaded rows bound, one transaction, engine's client
+    double stesse = 0, stesseLegate = 0;  // the loaded rows again through the layer, texts / bound
 };
 
 bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, Tempi &t)
 {
+    const bool sqlite = m == Motore::Sqlite;
     DatabaseProva db(m, Schema::azienda());
     gsNomeConn = db.apri();
     azienda(p);
@@ -315,6 +495,13 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, Temp
     const QString file = dir.filePath(QStringLiteral("bench.ord"));
     scriviFile(file, p);
 
+    // The load and each insert start from an empty write-ahead log on SQLite, none paying for
+    // what the one before left in it.
+    const auto azzeraLog = [&] {
+        if (sqlite)
+            esegui(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    };
+    azzeraLog();
     CaricaOrdini c;
     c.miStatoElab = 1;
     QElapsedTimer orologio;
@@ -338,13 +525,26 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, Temp
     }
     t.controllo = double(inizioCarico - inizioControllo) / 1e9;
     t.carico = double(fine - inizioCarico) / 1e9;
-    // Both copies are read before either is inserted, so that each holds the loaded rows only.
+    // Every copy is read before any is inserted, so that each holds the loaded rows only.
     const std::vector<OrdineScritto> prima = righeCaricate(1000000);
     const std::vector<OrdineScritto> seconda = righeCaricate(2000000);
-    t.stesse = inserimentoStesseRighe(prima);
+    std::unique_ptr<CopiaSqlite> copiaSqlite;
+    std::unique_ptr<CopiaPostgres> copiaPg;
+    if (sqlite)
+        copiaSqlite = std::make_unique<CopiaSqlite>(db.nomeDb(), 3000000);
+    else
+        copiaPg = std::make_unique<CopiaPostgres>(db.nomeDb(), 3000000);
+    // The peer goes first, right after the load: its connection's pages are then still its
+    // own. After another connection's writes SQLite reads them all again, which made it up to
+    // half as slow again when it went second.
+    azzeraLog();
+    t.pari = sqlite ? copiaSqlite->inserisci() : copiaPg->inserisci();
+    copiaSqlite.reset();
+    copiaPg.reset();
+    azzeraLog();
     t.stesseLegate = inserimentoStesseRigheLegate(seconda);
-    t.base = inserimento(p);
-    t.legato = inserimentoLegato(p);
+    azzeraLog();
+    t.stesse = inserimentoStesseRighe(prima);
     DbConn.Chiudi(gsNomeConn);
     gsNomeConn.clear();
     return true;
@@ -369,28 +569,34 @@ void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
     for (const Tempi &t : corse)
         intere.push_back(t.controllo + t.carico);
     const double controllo = med(&Tempi::controllo), carico = med(&Tempi::carico), intero = mediana(intere);
-    const double stesse = med(&Tempi::stesse), stesseLegate = med(&Tempi::stesseLegate);
-    const double base = med(&Tempi::base), legato = med(&Tempi::legato);
+    const double pari = med(&Tempi::pari), stesse = med(&Tempi::stesse), stesseLegate = med(&Tempi::stesseLegate);
     const double righe = double(p.ordini) * p.righe;
+    const char *client = m == Motore::Sqlite ? "C API " : "libpq ";
     std::printf("%-8s %d orders x %d lines x %d levels, %d articles (%.0f lines, %.0f level rows)%s\n",
                 nomeMotore(m).c_str(), p.ordini, p.righe, p.livelli, p.articoli, righe, righe * p.livelli,
                 corse.size() > 1 ? qPrintable(QStringLiteral(", medians of %1 runs").arg(corse.size())) : "");
-    std::printf("  check pass                       %8.3f s  %10.0f lines/s\n", controllo, righe / controllo);
-    std::printf("  load pass                        %8.3f s  %10.0f lines/s\n", carico, righe / carico);
-    std::printf("  whole load (check + load)        %8.3f s  %10.0f lines/s\n", intero, righe / intero);
-    std::printf("  plain insert of the loaded rows  %8.3f s  %10.0f lines/s\n", stesse, righe / stesse);
-    std::printf("    the same, values bound         %8.3f s  %10.0f lines/s\n", stesseLegate, righe / stesseLegate);
-    std::printf("  plain insert, key columns only   %8.3f s  %10.0f lines/s\n", base, righe / base);
-    std::printf("    the same, values bound         %8.3f s  %10.0f lines/s\n", legato, righe / legato);
-    const double rapporto = intero / stesse;
-    std::printf("  whole load / plain insert        x%.2f  (goal <= 3: %s)\n", rapporto,
-                rapporto <= 3 ? "met" : "MISSED");
-    std::printf("  whole load / bound insert        x%.2f\n", intero / stesseLegate);
-    std::printf("  whole load / key-columns insert  x%.2f\n", intero / base);
+    std::printf("  check pass                           %8.3f s  %10.0f lines/s\n", controllo, righe / controllo);
+    std::printf("  load pass                            %8.3f s  %10.0f lines/s\n", carico, righe / carico);
+    std::printf("  whole load (check + load)            %8.3f s  %10.0f lines/s\n", intero, righe / intero);
+    std::printf("  same rows bound, one transaction,\n");
+    std::printf("    %s                             %8.3f s  %10.0f lines/s\n", client, pari, righe / pari);
+    std::printf("    through the database layer         %8.3f s  %10.0f lines/s\n", stesseLegate, righe / stesseLegate);
+    std::printf("  same rows as texts, through the layer,\n");
+    std::printf("    one transaction per order          %8.3f s  %10.0f lines/s\n", stesse, righe / stesse);
+    const auto rapporto = [&](const char *nome, double base, bool obiettivo) {
+        const double r = intero / base;
+        std::printf("  whole load / %-24s x%.2f", nome, r);
+        if (obiettivo)
+            std::printf("  (goal <= 3: %s)", r <= 3 ? "met" : "MISSED");
+        std::printf("\n");
+    };
+    rapporto(m == Motore::Sqlite ? "bound insert, C API" : "bound insert, libpq", pari, true);
+    rapporto("bound insert, layer", stesseLegate, m != Motore::Sqlite);
+    rapporto("text insert, layer", stesse, false);
     if (corse.size() > 1) {
-        std::printf("  each run (whole load / plain insert):");
+        std::printf("  each run (whole load / bound insert, %s):", client);
         for (const Tempi &t : corse)
-            std::printf(" x%.2f", (t.controllo + t.carico) / t.stesse);
+            std::printf(" x%.2f", (t.controllo + t.carico) / t.pari);
         std::printf("\n");
     }
 }

@@ -1,17 +1,24 @@
 // The order maintenance tools on a generated company, on SQLite and (when ORV_TEST_PG names a
 // server, as scripts/bench-manutenzione.sh arranges) on PostgreSQL:
 //  (a) the recompute of the committed quantities, end to end as the window runs it (zeroing,
-//      both phases with the progress window, write-back), against the same totals computed by
-//      one set-based statement on the same data; the ratio is the figure to watch (goal: 2x);
+//      both phases with the progress window, write-back), against a peer that writes the same
+//      totals itself: the same zeroing, then one set-based statement that adds up the open rows
+//      in the database and writes each total into its progressive row (made when missing),
+//      both in one transaction, nothing read into the program. The two take turns, V runs each;
+//      the medians and their ratio are printed (goal: 2x), and whether the two left the same
+//      totals;
 //  (b) the deletion by range of the fulfilled orders.
-// Each figure is the median of three runs; the data is built outside the timed parts.
+// The data is built outside the timed parts.
 //
-//   bench_ricalcolo [--ordini N] [--righe N] [--articoli N] [--motore sqlite|postgres]
-// Defaults are small (2,000 open orders of 10 lines over 200 articles, 1,000 fulfilled orders);
-// the size is --ordini 20000 --articoli 2000.
+//   bench_ricalcolo [--ordini N] [--righe N] [--articoli N] [--volte V] [--motore sqlite|postgres]
+// Defaults are small (2,000 open orders of 10 lines over 200 articles, 1,000 fulfilled orders,
+// 5 runs); the goal's size (about a million open lines over 50,000 articles) is
+// --ordini 100000 --articoli 50000.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "banco_azienda.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/riferimento_ordinato.h"
+#include "platform/db/dbrs.h"
 #include "maintenance/ricalc_ordinato.h"
 #include "platform/db/dbconn.h"
 #include "programma/globals.h"
@@ -32,20 +40,84 @@ struct Parametri {
     int ordini = 2000;
     int righe = 10;
     int articoli = 200;
+    int volte = 5;
     QString motore;  // empty: both when a server is there
 };
 
-double mediana(const std::function<void()> &f)
+double secondi(const std::function<void()> &f)
 {
-    std::vector<double> t;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer o;
-        o.start();
-        f();
-        t.push_back(double(o.nsecsElapsed()) / 1e9);
+    QElapsedTimer o;
+    o.start();
+    f();
+    return double(o.nsecsElapsed()) / 1e9;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The peer: the recompute's zeroing, then the totals of the open rows (the statement the tests
+// check the recompute against) written into their progressive rows by one statement, rows
+// missing made by it; one transaction.
+void scriviTotaliInsieme(int16_t anno)
+{
+    const GemelloRicalcolo &g = gemelloRicalcolo(false);
+    const QString somma =
+        QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, %1, %2, %3) SELECT "
+                       "%4, Magazzino, Articolo, Livello1, Livello2, Qta, ValLire, ValEuro FROM (%5) s WHERE 1 = 1 "
+                       "ON CONFLICT (Anno, Magazzino, Articolo, Livello1, Livello2) DO UPDATE SET %1 = excluded.%1, "
+                       "%2 = excluded.%2, %3 = excluded.%3")
+            .arg(g.colQta, g.colValLire, g.colVal)
+            .arg(anno)
+            .arg(SqlTotaliRiferimento(false, anno, giNumDecLire, giNumDecEuro));
+    DbConn.IniziaTransazione(gsNomeConn);
+    DbConn.EseguiSql(gsNomeConn, SqlAzzeraOrdinato(g, anno, QString()));
+    DbConn.EseguiSql(gsNomeConn, somma);
+    DbConn.ConfermaTransazione(gsNomeConn);
+}
+
+// The committed totals of the progressive rows, by key, as the last run left them.
+QHash<QString, TotaleRiferimento> totaliScritti(int16_t anno)
+{
+    QHash<QString, TotaleRiferimento> r;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, ValImpCliLire, "
+                                               "ValImpCli FROM ArticoliProg WHERE Anno = ") +
+                                    QString::number(anno),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        const auto testo = [&](const char *c) { return rs.LeggiCampo(k, QLatin1String(c)).toString(); };
+        const auto cifra = [&](const char *c) { return UtilLib.ValDbl(rs.LeggiCampo(k, QLatin1String(c))); };
+        TotaleRiferimento &t = r[chiaveRiferimento(testo("Magazzino"), testo("Articolo"), testo("Livello1"),
+                                                   testo("Livello2"))];
+        t.qta = cifra("QtaImpCli");
+        t.valLire = cifra("ValImpCliLire");
+        t.valEuro = cifra("ValImpCli");
     }
-    std::sort(t.begin(), t.end());
-    return t[1];
+    rs.ChiudiRs(k);
+    return r;
+}
+
+// How many progressive rows hold other totals in `a` than in `b` (rows missing count as zero).
+int diversi(const QHash<QString, TotaleRiferimento> &a, const QHash<QString, TotaleRiferimento> &b)
+{
+    QSet<QString> chiavi;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        chiavi.insert(it.key());
+    for (auto it = b.begin(); it != b.end(); ++it)
+        chiavi.insert(it.key());
+    int n = 0;
+    for (const QString &c : chiavi) {
+        const TotaleRiferimento x = a.value(c), y = b.value(c);
+        if (std::abs(x.qta - y.qta) > 1e-9 || std::abs(x.valLire - y.valLire) > 1e-4 ||
+            std::abs(x.valEuro - y.valEuro) > 1e-4)
+            ++n;
+    }
+    return n;
 }
 
 // Rows go in with multi-row INSERTs inside one transaction.
@@ -147,14 +219,29 @@ void misura(Motore m, const Parametri &p)
 
     AvanzElab avanz;
     long esito = 0;
-    const double ricalcolo = mediana([&] {
-        RicalcoloOrdinato run(gemelloRicalcolo(false), 2024, QString());
-        esito = run.Esegui(avanz);
-    });
-    std::size_t righe = 0;
-    const double riferimento = mediana([&] { righe = TotaliRiferimento(gsNomeConn, false, 2024, 0, 2).size(); });
-    std::printf("  (a) recompute %.3f s (result %ld), set-based statement %.3f s (%zu totals): ratio %.2fx\n",
-                ricalcolo, esito, riferimento, righe, ricalcolo / riferimento);
+    std::vector<double> ricalcoli, riferimenti;
+    QHash<QString, TotaleRiferimento> dopoRicalcolo, dopoPari;
+    for (int v = 0; v < p.volte; ++v) {
+        ricalcoli.push_back(secondi([&] {
+            RicalcoloOrdinato run(gemelloRicalcolo(false), 2024, QString());
+            esito = run.Esegui(avanz);
+        }));
+        if (v == 0)
+            dopoRicalcolo = totaliScritti(2024);
+        riferimenti.push_back(secondi([&] { scriviTotaliInsieme(2024); }));
+    }
+    dopoPari = totaliScritti(2024);
+    const int nDiversi = diversi(dopoRicalcolo, dopoPari);
+    const double ricalcolo = mediana(ricalcoli), riferimento = mediana(riferimenti);
+    const double rapporto = ricalcolo / riferimento;
+    std::printf("  (a) recompute %.3f s (result %ld); zeroing and one set-based statement writing the same "
+                "totals %.3f s (%lld progressive rows, %d of them left different): medians of %d runs in turn\n",
+                ricalcolo, esito, riferimento, (long long)dopoPari.size(), nDiversi, p.volte);
+    std::printf("      recompute / set-based write x%.2f  (goal <= 2: %s); each run:", rapporto,
+                rapporto <= 2 ? "met" : "MISSED");
+    for (size_t i = 0; i < ricalcoli.size(); ++i)
+        std::printf(" x%.2f", ricalcoli[i] / riferimenti[i]);
+    std::printf("\n");
 
     RangeCancellazione r;
     r.annoDa = 2023;
@@ -176,10 +263,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Parametri p;
-    banco::leggiOpzioni(app.arguments(), {{"--ordini", &p.ordini}, {"--righe", &p.righe}, {"--articoli", &p.articoli}},
+    banco::leggiOpzioni(app.arguments(), {{"--ordini", &p.ordini}, {"--righe", &p.righe}, {"--articoli", &p.articoli}, {"--volte", &p.volte}},
                         p.motore);
-    if (p.ordini < 1 || p.righe < 1 || p.articoli < 1) {
-        std::fprintf(stderr, "bench_ricalcolo [--ordini N] [--righe N] [--articoli N] [--motore sqlite|postgres]\n");
+    if (p.ordini < 1 || p.righe < 1 || p.articoli < 1 || p.volte < 1) {
+        std::fprintf(stderr, "bench_ricalcolo [--ordini N] [--righe N] [--articoli N] [--volte V] "
+                             "[--motore sqlite|postgres]\n");
         return 2;
     }
     MenuFinto menu;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The order maintenance benchmark on SQLite and on a throw-away PostgreSQL cluster; the
-# arguments go to the program (for instance: --ordini 20000 --articoli 2000).
+# arguments go to the program (the goal's size: --ordini 100000 --articoli 50000).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${ORV_BUILD_DIR:-$ROOT/build}"

@@ -1,7 +1,8 @@
 #include "platform/decimale.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 namespace {
 
@@ -38,25 +39,45 @@ Decimale Decimale::daDouble(double v)
 {
     if (v == 0.0)
         return {};
+    // 15 significant digits: one before the point, 14 after. std::to_chars writes the very
+    // digits printf's "%.14e" writes, at a fraction of its cost (every amount rounded goes
+    // through here).
     char buf[40];
-    // 15 significant digits: one before the point, 14 after.
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    Decimale d;
-    bool neg = false;
+    const auto [fine, errore] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    if (errore != std::errc())
+        return {};
     const char *p = buf;
-    if (*p == '-') {
-        neg = true;
+    const bool neg = *p == '-';
+    if (neg)
         ++p;
-    }
-    __int128 m = 0;
-    for (; *p && *p != 'e'; ++p) {
+    // Fifteen digits fit a 64-bit integer, whose division is far cheaper than a 128-bit one.
+    int64_t m = 0;
+    for (; p < fine && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')
             m = m * 10 + (*p - '0');
     }
-    int e = (*p == 'e') ? std::atoi(p + 1) : 0;
+    int e = 0;
+    if (p < fine && *p == 'e') {
+        ++p;
+        const bool esponenteNeg = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        for (; p < fine; ++p)
+            e = e * 10 + (*p - '0');
+        if (esponenteNeg)
+            e = -e;
+    }
+    e -= 14;
+    if (m == 0)
+        return {};
+    while (m % 10 == 0) {
+        m /= 10;
+        ++e;
+    }
+    Decimale d;
     d.mant = neg ? -m : m;
-    d.exp = e - 14;
-    return d.normalizzato();
+    d.exp = e;
+    return d;
 }
 
 Decimale Decimale::normalizzato() const

@@ -1,10 +1,16 @@
 // Rounding, the never-failing conversions, the empty test and the small number helpers.
+#include "platform/decimale.h"
 #include "platform/utillib.h"
 #include "support/errore_vb.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +65,48 @@ TEST(Arrotonda, EveryModeInDecimal)
             << c.v.debugText().toStdString() << " " << c.modo << " " << c.passo << " " << c.dec;
     }
     EXPECT_EQ(numeroErrore([] { (void)UtilLib.Arrotonda(Variant("abc")); }), ErrNum::TypeMismatch);
+}
+
+// A Double is read as the decimal its printf "%.14e" text shows: the 15 digits and the exponent
+// of that text, trailing zeros dropped, across magnitudes, signs and the awkward binary values.
+TEST(Decimale, ReadsADoubleAsItsFifteenDigitText)
+{
+    const auto comeTesto = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", v);
+        const char *e = std::strchr(buf, 'e');
+        std::string cifre;
+        for (const char *p = buf; p < e; ++p)
+            if (*p >= '0' && *p <= '9')
+                cifre += *p;
+        int esp = std::atoi(e + 1) - 14;
+        while (cifre.size() > 1 && cifre.back() == '0') {
+            cifre.pop_back();
+            ++esp;
+        }
+        return std::make_pair((buf[0] == '-' ? "-" : "") + cifre, esp);
+    };
+    std::vector<double> valori{2.255, -2.255, 1.005, 0.125, 10.01 * 22 / 100, 9.99 - 9.99 * 12.5 / 100, 19362.7,
+                               100.0 * 100 / 122, 1.000000001, 1e-300, -4.9e-324, 1.7976931348623157e308,
+                               123456789012345.0, 0.1 + 0.2, 1936.27, 5e-5, 99999999999999.0, 1.0, -1.0};
+    std::mt19937_64 caso(42);
+    for (int i = 0; i < 20000; ++i) {
+        double v;
+        const uint64_t bit = caso();
+        std::memcpy(&v, &bit, sizeof v);
+        if (std::isfinite(v) && v != 0)
+            valori.push_back(v);
+        valori.push_back(double(int64_t(caso() % 200000000) - 100000000) / 10000.0);
+    }
+    for (const double v : valori) {
+        const Decimale d = Decimale::daDouble(v);
+        const auto [cifre, esp] = comeTesto(v);
+        const std::string mant = d.mant < 0 ? "-" + Decimale{-d.mant, 0}.testo() : Decimale{d.mant, 0}.testo();
+        ASSERT_EQ(mant, cifre) << v;
+        ASSERT_EQ(d.exp, esp) << v;
+    }
+    EXPECT_TRUE(Decimale::daDouble(0.0).zero());
+    EXPECT_TRUE(Decimale::daDouble(-0.0).zero());
 }
 
 TEST(ValConversions, DecimalTextsReadTheSameWhicheverSeparatorTheSystemUses)
