@@ -245,6 +245,18 @@ void cancellaTestata(RipristinoLock &r, int16_t anno, int32_t numero)
     }
 }
 
+// The commitment routines are asked to stop at a row's first error, whose number they answer:
+// the row is then still as it was (its commitment and its mark or presence
+// together), and the step stops through the error path with the lock at its stage, so that the
+// step run again goes on from that row. Going on past it would lose that row's commitment.
+constexpr int16_t ErroreFermaRiga = -2;
+
+void fermaSeErrore(int32_t numero)
+{
+    if (numero != 0)
+        throw VbError(numero, descrizioneErrore(numero), QStringLiteral("Ripristino"));
+}
+
 void RiprMovCancTest(RipristinoLock &r, int16_t pbContinua)
 {
     const int16_t anno = annoRiga(r);
@@ -259,19 +271,16 @@ void RiprMovCancTest(RipristinoLock &r, int16_t pbContinua)
     r.mbAvanzElab = true;
     if (scelta != 1)
         return rilascia(r);
-    scDbRs rs;
-    QString tes, righeLiv, righeDett;
-    int16_t errore = 0;
-    const int32_t esitoLiv =
-        DisaggiornaImpegni(anno, numero, rs, righeLiv, QStringLiteral("L"), true, tes, true, QString(), errore);
-    errore = 0;
-    const int32_t esitoDett =
-        DisaggiornaImpegni(anno, numero, rs, righeDett, QStringLiteral("D"), true, tes, true, QString(), errore);
-    rs.ChiudiTutti();
-    // A row whose commitment could not be taken out is still there, and so is its commitment:
-    // the header stays with it and the lock keeps the deletion's stage, to be completed later.
-    if (esitoLiv == 0 && esitoDett == 0)
-        cancellaTestata(r, anno, numero);
+    {
+        scDbRs rs;
+        QString tes;
+        for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
+            QString righe;
+            int16_t errore = ErroreFermaRiga;
+            fermaSeErrore(DisaggiornaImpegni(anno, numero, rs, righe, tipo, true, tes, true, QString(), errore));
+        }
+    }
+    cancellaTestata(r, anno, numero);
 }
 
 void RiprDocVarTest(RipristinoLock &r)
@@ -285,20 +294,18 @@ void RiprDocVarTest(RipristinoLock &r)
     if (!rileggi(r))
         return;
     r.mbAvanzElab = true;
-    scDbRs rs;
-    QString tes;
-    bool tutte = true;
-    for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
-        QString righe;
-        int16_t errore = 0;
-        if (AggiornaImpegni(anno, numero, rs, tipo, false, tes, righe, false, QStringLiteral("0"), errore, true) != 0)
-            tutte = false;
+    {
+        scDbRs rs;
+        QString tes;
+        for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
+            QString righe;
+            int16_t errore = ErroreFermaRiga;
+            fermaSeErrore(
+                AggiornaImpegni(anno, numero, rs, tipo, false, tes, righe, false, QStringLiteral("0"), errore, true));
+        }
     }
-    rs.ChiudiTutti();
-    // Once every marked row is posted the header change is complete and the document free again;
-    // a row that failed keeps its mark and the lock, so the step run again posts only it.
-    if (tutte)
-        rilascia(r);
+    // Every marked row is posted: the header change is complete and the document free again.
+    rilascia(r);
 }
 
 }  // namespace
