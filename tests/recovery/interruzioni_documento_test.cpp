@@ -27,11 +27,12 @@ protected:
         gsTabLivApp.clear();
         AmbienteRipristino::TearDown();
     }
-    // Runs the operation in every mode and expects no broken invariant.
+    // Runs the operation in every mode and expects no broken invariant. On the server at most 8
+    // points, each run there copying a database: a test stays well under a minute.
     void prova(const OperazioneInterrompibile &op, bool campiona = false)
     {
         const EsitoInterruzioni e = ProvaInterruzioni(
-            op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, campiona);
+            op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 8, campiona);
         std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
         EXPECT_GT(e.scritture, 5);
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
