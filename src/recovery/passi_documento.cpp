@@ -168,24 +168,30 @@ void RiprDocGest(RipristinoLock &r)
     rilascia(r);
 }
 
-// The three steps that complete an interrupted save from staging.
-int chiediDisaggiornamento()
+// The frame of a step asking "&Esegui" or "&Annulla": false, with nothing done, on "&Annulla" or
+// a lock gone; otherwise the lock is re-read and the step is about to change data.
+bool eseguiSeConfermato(RipristinoLock &r, const QString &domanda)
 {
-    return chiedi(QStringLiteral("Dettaglio in Disaggiornamento per Modifica Testata") + CrLf +
-                      QStringLiteral("Completare il Disaggiornamento ed eseguire l'Aggiornamento"),
-                  QStringLiteral("&Esegui"), QStringLiteral("&Annulla"));
+    if (chiedi(domanda, QStringLiteral("&Esegui"), QStringLiteral("&Annulla")) == 2) {
+        annullato(r);
+        return false;
+    }
+    if (!rileggi(r))
+        return false;
+    r.mbAvanzElab = true;
+    return true;
 }
+
+// The three steps that complete an interrupted save from staging.
+const QString DomandaDisaggiornamento = QStringLiteral("Dettaglio in Disaggiornamento per Modifica Testata") + CrLf +
+                                        QStringLiteral("Completare il Disaggiornamento ed eseguire l'Aggiornamento");
 
 void RiprDocCancMod(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    if (chiediDisaggiornamento() == 2)
-        return annullato(r);
-    if (!rileggi(r))
-        return;
-    r.mbAvanzElab = true;
-    if (AggiornaDocDaApp(anno, numero, false, true, r.msRsLockPadre, false))
+    if (eseguiSeConfermato(r, DomandaDisaggiornamento) &&
+        AggiornaDocDaApp(anno, numero, false, true, r.msRsLockPadre, false))
         rilascia(r);
 }
 
@@ -193,26 +199,18 @@ void RiprDocAggDet(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    if (chiedi(QStringLiteral("Dettaglio in Aggiornamento") + CrLf + QStringLiteral("Completare l'Aggiornamento"),
-               QStringLiteral("&Esegui"), QStringLiteral("&Annulla")) == 2)
-        return annullato(r);
-    if (!rileggi(r))
-        return;
-    r.mbAvanzElab = true;
-    salvaConImpegni(r, anno, numero, false);
+    if (eseguiSeConfermato(r, QStringLiteral("Dettaglio in Aggiornamento") + CrLf +
+                                  QStringLiteral("Completare l'Aggiornamento")))
+        salvaConImpegni(r, anno, numero, false);
 }
 
 void RiprDocOrdDisag(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    if (chiediDisaggiornamento() == 2)
-        return annullato(r);
-    if (!rileggi(r))
-        return;
-    r.mbAvanzElab = true;
     // The old rows' commitments go out with them and the staged rows come in with theirs.
-    salvaConImpegni(r, anno, numero, true);
+    if (eseguiSeConfermato(r, DomandaDisaggiornamento))
+        salvaConImpegni(r, anno, numero, true);
 }
 
 void RiprDocSpese(RipristinoLock &r)
@@ -287,13 +285,9 @@ void RiprDocVarTest(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    if (chiedi(QStringLiteral("Ordine in Aggiornamento per modifiche nella testata") + CrLf +
-                   QStringLiteral("Completo l'Aggiornamento"),
-               QStringLiteral("&Esegui"), QStringLiteral("&Annulla")) == 2)
-        return annullato(r);
-    if (!rileggi(r))
+    if (!eseguiSeConfermato(r, QStringLiteral("Ordine in Aggiornamento per modifiche nella testata") + CrLf +
+                                   QStringLiteral("Completo l'Aggiornamento")))
         return;
-    r.mbAvanzElab = true;
     {
         scDbRs rs;
         QString tes;

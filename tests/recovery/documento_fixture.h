@@ -5,14 +5,13 @@
 #pragma once
 
 #include "documents/doc_app.h"
+#include "documents/righe_documento.h"
 #include "recovery/ambiente_ripristino.h"
 #include "support/interruzioni.h"
 
 #include <QRegularExpression>
 
-// The document's rows before the edit and after it.
-inline const QStringList RigheVecchie{"1|5", "3|3"}, LivelliVecchi{"3|M|2", "3|S|1"};
-inline const QStringList RigheNuove{"1|3", "2|2", "3|4"}, LivelliNuovi{"3|M|4"};
+// The committed (or ordered) quantities of the old rows and of the new ones.
 inline const QStringList ImpegniVecchi{"A|~ç~|5", "T|M|2", "T|S|1"}, ImpegniNuovi{"A|~ç~|3", "B|~ç~|2", "T|M|4"};
 
 class DocumentoInModifica {
@@ -53,7 +52,7 @@ public:
                    .arg(config().tabTes));
         esegui(QStringLiteral("INSERT INTO %1 (Anno, NumRif, Riga) VALUES (2025, 7, 1)").arg(tabSpese()));
         if (vecchie) {
-            metti(config().tabDettApp, config().tabLivApp, false);
+            MettiRigheDocumento(conn, config().tabDettApp, config().tabLivApp, false);
             QString chiave, utente, gestione = config().gestDoc, varie;
             bool nuovo = true;
             LockDati(QStringLiteral("0"), config().tipoLock, 2025, 7, nuovo, false, chiave, QStringLiteral("Il movimento"),
@@ -61,7 +60,7 @@ public:
             AggiornaDocDaApp(2025, 7, true, true, chiave, true);
             SbloccaDati(chiave, true);
         }
-        metti(config().tabDettApp, config().tabLivApp, true);
+        MettiRigheDocumento(conn, config().tabDettApp, config().tabLivApp, true);
         if (*stato)
             esegui(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Ora, Gestione, Varie, PadreTipo, "
                                   "PadreAnno, PadreNumReg) VALUES (%1, 2025, 7, 'mario', %2, %3, %4, '', '', 0, 0)")
@@ -70,17 +69,6 @@ public:
                             UtilLib.SqlVal(Variant(config().gestDoc), 8)));
         gsNomeConn = salvo;
     }
-    // Staged lines: A 5, T with levels S 1 and M 2; or (nuove) A 3, B 2, T with level M 4.
-    static void metti(const QString &dett, const QString &liv, bool nuove)
-    {
-        const QString righe = nuove ? QStringLiteral("(2025, 7, 1, 1, 'A', 3), (2025, 7, 2, 2, 'B', 2), (2025, 7, 3, 3, 'T', 4)")
-                                    : QStringLiteral("(2025, 7, 1, 1, 'A', 5), (2025, 7, 3, 2, 'T', 3)");
-        const QString livelli = nuove ? QStringLiteral("(2025, 7, 3, 'M', '~ç~', 4)")
-                                      : QStringLiteral("(2025, 7, 3, 'S', '~ç~', 1), (2025, 7, 3, 'M', '~ç~', 2)");
-        esegui(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, RigDet, Articolo, Qta) VALUES ").arg(dett) + righe);
-        esegui(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, Livello1, Livello2, Qta) VALUES ").arg(liv) + livelli);
-    }
-
     QStringList righe(const QString &conn, const QString &tab) const
     {
         return RigheQuery(conn, QStringLiteral("SELECT RigLiv, Qta FROM %1 WHERE Anno = 2025 AND NumRif = 7 ORDER BY RigLiv")
@@ -117,4 +105,25 @@ public:
 private:
     static void esegui(const QString &sql) { DbConn.EseguiSql(gsNomeConn, sql); }
     const ConfigRipristino *m_config;
+};
+
+// The recovery windows' environment with the company settings of the documents: the working
+// year 2025, sizes managed.
+class AmbienteDocumento : public AmbienteRipristino {
+protected:
+    void SetUp() override
+    {
+        AmbienteRipristino::SetUp();
+        if (IsSkipped())
+            return;
+        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
+        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
+    }
+    void TearDown() override
+    {
+        // The windows set the staging table names; start-up leaves them empty.
+        gsTabDettApp.clear();
+        gsTabLivApp.clear();
+        AmbienteRipristino::TearDown();
+    }
 };

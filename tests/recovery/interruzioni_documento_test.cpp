@@ -11,22 +11,8 @@
 
 namespace {
 
-class InterruzioniDocumento : public AmbienteRipristino {
+class InterruzioniDocumento : public AmbienteDocumento {
 protected:
-    void SetUp() override
-    {
-        AmbienteRipristino::SetUp();
-        if (IsSkipped())
-            return;
-        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
-        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
-    }
-    void TearDown() override
-    {
-        gsTabDettApp.clear();
-        gsTabLivApp.clear();
-        AmbienteRipristino::TearDown();
-    }
     // Runs the operation in every mode and expects no broken invariant. On the server at most 8
     // points, each run there copying a database: a test stays well under a minute.
     void prova(const OperazioneInterrompibile &op, bool campiona = false)
@@ -139,20 +125,10 @@ TEST_P(InterruzioniCaricamento, AnOrderLoadInterruptedThenRecoveredThroughTheWin
         const QStringList ordini = RigheQuery(conn, QStringLiteral("SELECT Descrizione FROM OrdVenTest ORDER BY NumRif"));
         if (ordini != QStringList({"uno", "due"}))
             rotti << QStringLiteral("ordini: ") + ordini.join(QLatin1Char(','));
-        const struct {
-            const char *sql;
-            long long attese;
-        } conteggi[] = {
-            {"SELECT COUNT(*) FROM OrdVenDett", 3},
-            {"SELECT COUNT(*) FROM OrdVenLiv", 4},
-            {"SELECT COUNT(*) FROM OrdVenSpese", 2},
-            {"SELECT COUNT(*) FROM CaricoOrdFile", 2},
-        };
-        for (const auto &c : conteggi) {
-            const long long n = Conta(conn, QLatin1String(c.sql));
-            if (n != c.attese)
-                rotti << QStringLiteral("%1: %2 invece di %3").arg(QLatin1String(c.sql)).arg(n).arg(c.attese);
-        }
+        rotti << ConteggiDiversi(conn, {{"SELECT COUNT(*) FROM OrdVenDett", 3},
+                                        {"SELECT COUNT(*) FROM OrdVenLiv", 4},
+                                        {"SELECT COUNT(*) FROM OrdVenSpese", 2},
+                                        {"SELECT COUNT(*) FROM CaricoOrdFile", 2}});
         rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
         if (QFileInfo::exists(fileOrdini(cartella)))
             rotti << QStringLiteral("il file non è stato caricato per intero");

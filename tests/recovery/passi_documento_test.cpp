@@ -7,22 +7,14 @@ namespace {
 
 const Famiglia V = Famiglia::Vendite, P = Famiglia::Preventivi, A = Famiglia::Acquisti;
 
-class PassiDocumento : public AmbienteRipristino {
+class PassiDocumento : public AmbienteDocumento {
 protected:
     void SetUp() override
     {
-        AmbienteRipristino::SetUp();
+        AmbienteDocumento::SetUp();
         if (IsSkipped())
             return;
-        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
-        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
         DocumentoInModifica::articoli(gsNomeConn);
-    }
-    void TearDown() override
-    {
-        gsTabDettApp.clear();
-        gsTabLivApp.clear();
-        AmbienteRipristino::TearDown();
     }
     // The document of the family, its lock at `stato`.
     DocumentoInModifica &documento(Famiglia fam, const char *stato, bool vecchie = true)
