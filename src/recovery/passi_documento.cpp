@@ -129,17 +129,18 @@ void RiprDocCrea(RipristinoLock &r, bool pbChiedi)
         r.miAnnoDoc = anno;
         r.mlNumDoc = numero;
     }
-    avviaAvanzamento(r, QStringLiteral("Azzero i file d'appoggio"));
     if (ordineDiCaricamento(r, anno, numero)) {
         // An order the load never finished goes whole, as the load itself removes one: kept
         // with its header and journal entry, it would be passed over as loaded and its lines
         // lost. The removal deletes the lock row by its key.
+        r.mbAvanzElab = true;
         goRsLock->ChiudiRs(r.msRsLockPadre);
         r.msRsLockPadre.clear();
         if (!RimuoviOrdineInterrotto(anno, numero))
             annullato(r);
         return;
     }
+    avviaAvanzamento(r, QStringLiteral("Azzero i file d'appoggio"));
     CancRigheAppDoc(anno, numero, r.config().tabDettApp, r.config().tabLivApp, true);
     rilascia(r);
 }

@@ -1,6 +1,7 @@
 // The steps that finish or undo interrupted document editing, driven through each recovery
 // window as a user drives them: the question each asks, "&Annulla" and a lock gone meanwhile
 // changing nothing, and what each step leaves when it goes through.
+#include "platform/db/vita_esecuzione.h"
 #include "recovery/documento_fixture.h"
 
 namespace {
@@ -257,6 +258,29 @@ TEST_P(PassiDocumento, ACommitmentThatFailsStopsTheStepWhichCompletesWhenRunAgai
         EXPECT_FALSE(f->caricata());
         f.reset();
     }
+}
+
+// An order that this program's load left at its first stage, its run ended: the window removes it
+// whole (staged rows, charges, header, lock and its entry among the loaded orders), so that the
+// file loaded again loads it anew. An editing lock at the same stage keeps the document.
+TEST_P(PassiDocumento, AnOrderTheLoadLeftIsRemovedWhole)
+{
+    documento(V, "", false);
+    sql("INSERT INTO CaricoOrdFile (Impronta, Ordine, Anno, NumRif, NomeFile) VALUES ('x', 1, 2025, 7, 'ordini.ord')");
+    QString marca;
+    {
+        MarcaEsecuzione run(gsNomeConn);
+        marca = run.testo();
+    }
+    sql(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione, Varie, PadreTipo, PadreAnno, "
+                       "PadreNumReg) VALUES ('O', 2025, 7, 'mario', '0', 'O', %1, '', 0, 0)")
+            .arg(UtilLib.SqlVal(Variant(marca), 8)));
+    elaboraUnica(V);
+    EXPECT_EQ(doc->fotografia(gsNomeConn), (QStringList{"righe ", "livelli ", "righe app ", "livelli app ", "impegni ",
+                                                        "testata ", "spese ", "lock "}))
+        << msg->tuttiITesti().join('|').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile")), 0);
+    EXPECT_FALSE(f->caricata());
 }
 
 ORV_SU_OGNI_MOTORE(PassiDocumento);
