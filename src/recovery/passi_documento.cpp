@@ -1,9 +1,10 @@
 // Steps of the recovery windows that finish or undo interrupted document editing (and an order
 // load stopped midway): each asks what to do, re-reads the document's lock, finishes or throws
-// away what the editing left in the staging tables, and releases the lock. A save from staging
-// here always moves the staged rows in with their commitments, so whatever stage a failed save
-// leaves its lock at, that stage's step completes it the same way and the commitments stay
-// those of the document's rows.
+// away what the editing left in the staging tables, and releases the lock. The saves these steps
+// begin move the staged rows in with their commitments (the old rows' taken out first), so
+// whatever stage a failed save leaves its lock at ("I" or "8"), that stage's step completes it
+// the same way and the commitments stay those of the document's rows. Only a save found deleting
+// the old rows without their commitments ("B") is completed as it began, by a plain copy.
 #include "commitments/com_lock.h"
 #include "commitments/impegni.h"
 #include "documents/doc_app.h"

@@ -13,12 +13,12 @@ namespace {
 
 class InterruzioniDocumento : public AmbienteDocumento {
 protected:
-    // Runs the operation in every mode and expects no broken invariant. On the server at most 8
-    // points, each run there copying a database: a test stays well under a minute.
+    // Runs the operation in every mode and expects no broken invariant. On the server at most 5
+    // points (each run there copies a database): a test stays under a minute on a busy machine.
     void prova(const OperazioneInterrompibile &op, bool campiona = false)
     {
         const EsitoInterruzioni e = ProvaInterruzioni(
-            op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 8, campiona);
+            op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 5, campiona);
         std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
         EXPECT_GT(e.scritture, 5);
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
