@@ -9,6 +9,7 @@
 #include "commitments/com_lock.h"
 #include "db_documenti.h"
 #include "documents/doc_app.h"
+#include "documents/righe_documento.h"
 #include "maintenance/riferimento_ordinato.h"
 #include "platform/db/dbrs.h"
 #include "platform/errors.h"
@@ -56,16 +57,7 @@ protected:
         gsTabLivApp = gsTabLiv + QStringLiteral("App");
         gsTipoDoc = QString::fromLatin1(f.tipo);
     }
-    // Staged lines: A 5, T with levels S 1 and M 2; or (nuove) A 3, B 2, T with level M 4.
-    void metti(const QString &dett, const QString &liv, bool nuove)
-    {
-        const QString righe = nuove ? QStringLiteral("(2025, 7, 1, 1, 'A', 3), (2025, 7, 2, 2, 'B', 2), (2025, 7, 3, 3, 'T', 4)")
-                                    : QStringLiteral("(2025, 7, 1, 1, 'A', 5), (2025, 7, 3, 2, 'T', 3)");
-        const QString livelli = nuove ? QStringLiteral("(2025, 7, 3, 'M', '~ç~', 4)")
-                                      : QStringLiteral("(2025, 7, 3, 'S', '~ç~', 1), (2025, 7, 3, 'M', '~ç~', 2)");
-        esegui(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, RigDet, Articolo, Qta) VALUES ").arg(dett) + righe);
-        esegui(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, Livello1, Livello2, Qta) VALUES ").arg(liv) + livelli);
-    }
+    void metti(const QString &dett, const QString &liv, bool nuove) { MettiRigheDocumento(nome, dett, liv, nuove); }
     // The document as it stands before the save: its old rows real and posted, the new ones staged,
     // its lock taken at stage "0".
     void prepara()
@@ -165,10 +157,6 @@ TEST_P(SalvaDaAppoggio, LockNonAvanzato)
     EXPECT_EQ(righe(gsTabDett), reali);
     EXPECT_FALSE(messaggi.tuttiITesti().isEmpty());
 }
-
-// The lines and levels of the document before the save and after it.
-const QStringList RigheVecchie{"1|5", "3|3"}, LivelliVecchi{"3|M|2", "3|S|1"};
-const QStringList RigheNuove{"1|3", "2|2", "3|4"}, LivelliNuovi{"3|M|4"};
 
 // The saves under the crash harness, on the document that prepara() leaves: old rows real and
 // posted, new rows staged, the lock at "0".

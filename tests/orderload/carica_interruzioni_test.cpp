@@ -53,23 +53,15 @@ OperazioneInterrompibile CaricamentoOrdini(bool tocca = false)
         const QStringList ordini = RigheQuery(conn, QStringLiteral("SELECT Descrizione FROM OrdVenTest ORDER BY NumRif"));
         if (ordini != QStringList({"uno", "due"}))
             rotti << QStringLiteral("ordini: ") + ordini.join(QLatin1Char(','));
-        const struct {
-            const char *sql;
-            long long attese;
-        } conteggi[] = {
-            {"SELECT COUNT(*) FROM OrdVenDett", 3},
-            {"SELECT COUNT(*) FROM OrdVenLiv", 4},
-            {"SELECT COUNT(*) FROM OrdVenSpese", 1},
-            {"SELECT COUNT(*) FROM CaricoOrdFile", 2},
-            {"SELECT COUNT(*) FROM OrdVenDett d WHERE NOT EXISTS (SELECT 1 FROM OrdVenTest t WHERE t.Anno = d.Anno AND "
-             "t.NumRif = d.NumRif)",
-             0},
-        };
-        for (const auto &c : conteggi) {
-            const long long n = Conta(conn, QLatin1String(c.sql));
-            if (n != c.attese)
-                rotti << QStringLiteral("%1: %2 invece di %3").arg(QLatin1String(c.sql)).arg(n).arg(c.attese);
-        }
+        rotti << ConteggiDiversi(conn, {
+                                           {"SELECT COUNT(*) FROM OrdVenDett", 3},
+                                           {"SELECT COUNT(*) FROM OrdVenLiv", 4},
+                                           {"SELECT COUNT(*) FROM OrdVenSpese", 1},
+                                           {"SELECT COUNT(*) FROM CaricoOrdFile", 2},
+                                           {"SELECT COUNT(*) FROM OrdVenDett d WHERE NOT EXISTS (SELECT 1 FROM OrdVenTest t "
+                                            "WHERE t.Anno = d.Anno AND t.NumRif = d.NumRif)",
+                                            0},
+                                       });
         // Commitments equal a recompute from the open order rows, article by article and level
         // by level.
         rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);

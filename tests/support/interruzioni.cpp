@@ -234,6 +234,17 @@ long long Conta(const QString &conn, const QString &sql)
     return r.isEmpty() ? 0 : r.front().toLongLong();
 }
 
+QStringList ConteggiDiversi(const QString &conn, std::initializer_list<std::pair<const char *, long long>> attesi)
+{
+    QStringList diversi;
+    for (const auto &[sql, attese] : attesi) {
+        const long long n = Conta(conn, QLatin1String(sql));
+        if (n != attese)
+            diversi << QStringLiteral("%1: %2 invece di %3").arg(QLatin1String(sql)).arg(n).arg(attese);
+    }
+    return diversi;
+}
+
 QStringList TabelleCoordinamentoNonVuote(const QString &conn)
 {
     QStringList tabelle{QStringLiteral("LockGest"), QStringLiteral("AppoggioTemp"), QStringLiteral("DocDaElab")};

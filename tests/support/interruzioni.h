@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/tipi.h"
@@ -74,3 +75,5 @@ QStringList TabelleCoordinamentoNonVuote(const QString &conn);
 QStringList RigheQuery(const QString &conn, const QString &sql);
 // Count of a "SELECT COUNT(*) ..." query.
 long long Conta(const QString &conn, const QString &sql);
+// The counts that differ from those expected, each "query: found invece di expected".
+QStringList ConteggiDiversi(const QString &conn, std::initializer_list<std::pair<const char *, long long>> attesi);
