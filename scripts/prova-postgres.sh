@@ -62,22 +62,35 @@ for f in OrvanoInst.ini orvano.ini ditta01.ini menu.ini; do
 done
 sed -i -e 's|^NomeDBAzie=.*|NomeDBAzie=ODBC;DSN=ditta01|' "$DEMO/menu.ini"
 # (no drive before a connect text: DriveDB of [Menu] empty)
-sed -i -e '/^NomeDB=comune.db/{n;s|^DriveDB=.*|DriveDB=|}' -e 's|^NomeDB=comune.db|NomeDB=ODBC;DSN=comune01|' "$DEMO/orvano.ini"
+sed -i -e 's|^NomeDB=comune.db$|NomeDB=ODBC;DSN=comune01|' -e '/^NomeDB=ODBC;DSN=comune01$/{n;s|^DriveDB=.*|DriveDB=|}' \
+  "$DEMO/orvano.ini"
+grep -A1 '^NomeDB=' "$DEMO/orvano.ini"
 export ORVANO_INST_INI="$DEMO/OrvanoInst.ini"
 
 # 5. The program on the server: it must start (the recompute window opens), then end on "fine".
 export QT_QPA_PLATFORM=offscreen
 dbus-run-session -- bash -c '
-  set -euo pipefail
+  set -uo pipefail
   "$0/tools/menuserver/menuserver" --ini "$1/menu.ini" --launch --quit-when-done > "$1/menu.log" 2>&1 &
   server=$!
-  for _ in $(seq 1 100); do
-    if grep -q "AddSeg" "$1/menu.log" 2>/dev/null; then break; fi
-    sleep 0.2
-  done
-  "$0/tools/menuserver/menuserver" --send fine --timeout 30 || true
-  wait $server
+  aspetta() {  # up to 20 seconds for a line of the menu server log
+    for _ in $(seq 1 100); do
+      grep -q "$1" "$2/menu.log" 2>/dev/null && return 0
+      sleep 0.2
+    done
+    return 1
+  }
+  esito=0
+  if aspetta "AddSeg" "$1"; then
+    "$0/tools/menuserver/menuserver" --send fine --timeout 30
+    aspetta "Programma terminato (0)" "$1" || esito=1
+  else
+    echo "The program did not get to its first window (a message is waiting for an answer?)" >&2
+    esito=1
+  fi
+  kill $server 2>/dev/null
+  wait $server 2>/dev/null
   cat "$1/menu.log"
-  grep -q "Programma terminato (0)" "$1/menu.log"
+  exit $esito
 ' "$BUILD" "$DEMO"
 echo "The company on the PostgreSQL server started and ended as it should."

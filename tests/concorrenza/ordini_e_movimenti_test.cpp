@@ -14,7 +14,7 @@ namespace {
 
 constexpr int Caricatori = 3, OrdiniPerFile = 5, Magazzinieri = 2, MovimentiCiascuno = 6;
 
-class OrdiniEMovimenti : public DbOrdini {
+class ConcorrenzaOrdiniEMovimenti : public DbOrdini {
 protected:
     void SetUp() override
     {
@@ -44,9 +44,9 @@ protected:
             anomalie << QStringLiteral("messaggio: ") + t;
     }
 };
-ORV_SU_OGNI_MOTORE(OrdiniEMovimenti);
+ORV_SU_OGNI_MOTORE(ConcorrenzaOrdiniEMovimenti);
 
-TEST_P(OrdiniEMovimenti, LoadsAndMovementsOfTheSameArticleAtOnceLoseNothing)
+TEST_P(ConcorrenzaOrdiniEMovimenti, LoadsAndMovementsOfTheSameArticleAtOnceLoseNothing)
 {
     QStringList attese;
     std::vector<UtenteInsieme> utenti;
