@@ -3,6 +3,8 @@
 // order header. A run that stops in the lock pass releases exactly the locks it took itself.
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/stato_ordine.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
@@ -148,7 +150,9 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
         if (goRsLock && !psLockRun.isEmpty())
             goRsLock->ChiudiRs(psLockRun);
         psLockRun.clear();
-        if (!ferma && uguali(tes(QStringLiteral("OrdAcqTes.Stato")).text(), QStringLiteral("E"))) {
+        // The state as it is now that the order is held: the selection was read before another
+        // user's run, which this one may have waited for, fulfilled it.
+        if (!ferma && uguali(StatoTestataAttuale(FamigliaOrdAcq(), anno, num), QStringLiteral("E"))) {
             messaggio(QStringLiteral("Acq n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                       QString::number(anno) + QStringLiteral(" Già evaso. "));
             ferma = true;

@@ -186,6 +186,32 @@ TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
     EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
 }
 
+// Order 2 is held by luigi's run when mario's range run wants it; luigi's run fulfils it while
+// mario is asked, and mario answers "Riprova": his run takes the order, finds it fulfilled as it
+// is now (not as the selection read it) and stops, receiving nothing and keeping no lock.
+TEST_P(RunAcq, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
+{
+    for (int32_t n : {1, 2}) {
+        ordine(nome, n);
+        acq::riga(nome, n, 1, "A1", 10, 5);
+    }
+    lock("A", 2, "luigi");
+    messaggi.mentreMostra = [this](const QString &testo) {
+        if (!testo.contains(QStringLiteral(" in uso da luigi")))
+            return;
+        esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = 'E' WHERE NumRif = 2"));
+        esegui(QStringLiteral("DELETE FROM LockGest WHERE NumReg = 2"));
+    };
+    messaggi.rispondi({1});
+    run();
+    messaggi.mentreMostra = nullptr;
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acquisti n.rif 2 anno 2024 in uso da luigi")));
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acq n.rif 2 anno 2024 Già evaso. ")));
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0);
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+}
+
 // A recovery numbers its rows after those staged before the interruption, and posts them even
 // when it stages nothing itself; the order then gets its state.
 TEST_P(RunAcq, ARecoveryPostsTheRowsStagedBeforeTheInterruption)

@@ -103,9 +103,14 @@ DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32
             *psDetentore = lock.utente;
         return DocTrattenuto::AltroUtente;
     }
-    if (uguali(lock.padreTipo, famiglia.tipoLock) &&
-        leggiLock(rs, famiglia.tipoLock, lock.padreAnno, lock.padreNum).esiste)
-        return DocTrattenuto::OrdineInterrotto;
+    // The order is still interrupted only while the run's user holds its lock: once the run
+    // let it go another user may take it (and find it fulfilled), which leaves this run's
+    // document to close.
+    if (uguali(lock.padreTipo, famiglia.tipoLock)) {
+        const RigaLock padre = leggiLock(rs, famiglia.tipoLock, lock.padreAnno, lock.padreNum);
+        if (padre.esiste && uguali(padre.utente, psUtenteRun))
+            return DocTrattenuto::OrdineInterrotto;
+    }
     return DocTrattenuto::No;
 }
 

@@ -39,7 +39,8 @@ bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famigl
 bool RunConclusa(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno);
 
 // Whether the run must leave the document open, and for whom: another user holds its lock
-// (psDetentore names the user), or the order that created it is still interrupted.
+// (psDetentore names the user), or the order that created it is still interrupted (its lock
+// held by the run's user).
 enum class DocTrattenuto { No, AltroUtente, OrdineInterrotto };
 DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif,
                                   const QString &psUtenteRun, const FamigliaOrdini &famiglia, QString *psDetentore = nullptr);

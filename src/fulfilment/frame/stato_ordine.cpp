@@ -53,3 +53,18 @@ QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
         return QStringLiteral("E");
     return OrdineConRigheEvase(f, piAnno, plNumRif) ? QStringLiteral("P") : QString();
 }
+
+QString StatoTestataAttuale(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
+{
+    const QString &t = f.tabTes;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("Select ") + t + QStringLiteral(".Stato from ") + t +
+                                    QStringLiteral(" Where ") + t + QStringLiteral(".Anno = ") +
+                                    UtilLib.SqlVal(Variant(piAnno), 2) + QStringLiteral(" AND ") + t +
+                                    QStringLiteral(".NumRif = ") + UtilLib.SqlVal(Variant(plNumRif), 3),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const QString stato = rs.RsVuoto(k) ? QString() : rs.LeggiCampo(k, t + QStringLiteral(".Stato")).text();
+    rs.ChiudiRs(k);
+    return stato;
+}

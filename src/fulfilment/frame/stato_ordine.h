@@ -17,3 +17,7 @@ bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumR
 bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif);
 // "E", "P" or empty, as above.
 QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// The header's state as stored now, not as a selection read before the run locked the order
+// saw it: another user's run may have fulfilled the order while this one waited for its lock.
+// Empty when the header is gone.
+QString StatoTestataAttuale(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);

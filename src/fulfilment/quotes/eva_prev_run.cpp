@@ -5,6 +5,7 @@
 // only the locks it took itself.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "purchasing/crea_acq_preventivo.h"
 #include "platform/errors.h"
@@ -57,7 +58,9 @@ void scEvaPrev::LanciaEvasionePrev()
                     if (!rs.RsVuoto(msRidDocDaElab)) {
                         msgCom(kInterrotte, QStringLiteral("&Ok"));
                     } else {
-                        BloccaPreventivi(pbEsci);
+                        // Stopped while taking the locks, the run made nothing: its saved
+                        // parameters would only look like an interrupted run's.
+                        const bool fermatoAlLock = !BloccaPreventivi(pbEsci);
                         if (!pbEsci) {
                             mgAvanz.ImpostaTesto(QStringLiteral("Elaborazione Preventivi"));
                             rs.PrimoRec(msRidPreTes);
@@ -69,6 +72,8 @@ void scEvaPrev::LanciaEvasionePrev()
                             }
                         }
                         FineEvasione(pbEsci);
+                        if (fermatoAlLock)
+                            CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
                         if (!pbEsci)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                    Variant::missing(), Variant::missing(), 80, false, 600, Variant(24), 1);
@@ -132,9 +137,9 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
                 break;
             }
         }
-        if (!pbEsci &&
-            rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Stato")).text().compare(QLatin1String("E"),
-                                                                                           Qt::CaseInsensitive) == 0) {
+        // The state as it is now that the quote is held: the selection was read before another
+        // user's run, which this one may have waited for, fulfilled it.
+        if (!pbEsci && StatoTestataAttuale(FamigliaPrev(), anno, num).compare(QLatin1String("E"), Qt::CaseInsensitive) == 0) {
             msgCom(QStringLiteral("Prev. n.rif ") + rif + QStringLiteral(" Già evaso. "), QStringLiteral("&Ok"));
             pbEsci = true;
         }

@@ -4,6 +4,7 @@
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
@@ -86,6 +87,10 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         rs.PrimoRec(msROrdTes);
                         mlPosAvanz = 1;
                         LockOrdini(esci);
+                        // Stopped while taking the locks (an order in use that the user did not
+                        // wait for, or one found fulfilled): nothing of the run exists, and its
+                        // saved parameters would only look like an interrupted run's.
+                        const bool fermatoAlLock = esci;
                         mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Elaborazione Ordini"), true);
                         if (!esci)
                             rs.PrimoRec(msROrdTes);
@@ -95,6 +100,8 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                             rs.ProssimoRec(msROrdTes);
                         }
                         FineEvasione(esci);
+                        if (fermatoAlLock)
+                            CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
                         msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
                     }
@@ -153,7 +160,9 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
         if (goRsLock && !chiave.isEmpty())
             goRsLock->ChiudiRs(chiave);
         chiave.clear();
-        if (!pbEsci && uguali(rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Stato")).text(), QStringLiteral("E"))) {
+        // The state as it is now that the order is held: the selection was read before another
+        // user's run, which this one may have waited for, fulfilled it.
+        if (!pbEsci && uguali(StatoTestataAttuale(FamigliaOrdVen(), anno, num), QStringLiteral("E"))) {
             msgCom(QStringLiteral("Ord n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                        QString::number(anno) + QStringLiteral(" Già evaso. "),
                    QStringLiteral("&Ok"));

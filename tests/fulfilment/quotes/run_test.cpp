@@ -158,6 +158,45 @@ TEST_P(RunPrev, AStopGivesBackOnlyTheLocksTheRunTook)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
 }
 
+// Quote 2 is held by bruno's run when mario's run wants it. Answering "Riprova" while bruno's
+// run fulfils it, mario's run takes it, finds it fulfilled as it is now (not as the selection
+// read it) and stops; answering "Esci" stops it at once. Either way nothing of mario's run
+// stays: no document, lock or saved parameter.
+TEST_P(RunPrev, ARunStoppedWhileTakingItsLocksJudgesAQuoteAsItIsNowAndLeavesNothing)
+{
+    struct Caso {
+        const char *nome;
+        int risposta;
+        bool giaEvaso;
+    };
+    for (int n : {1, 2, 3}) {
+        preventivo(n);
+        inserisci("PreVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(n)}, {"Selez", "S"}});
+    }
+    for (const Caso c : {Caso{"Riprova", 1, true}, Caso{"Esci", 2, false}}) {
+        esegui(QStringLiteral("UPDATE PreVenTest SET Stato = ''"));
+        lockPrev(2, "bruno", "5");
+        messaggi.azzera();
+        messaggi.rispondi({c.risposta});
+        messaggi.mentreMostra = [this](const QString &testo) {
+            if (!testo.contains(QStringLiteral(" in uso da bruno")))
+                return;
+            esegui(QStringLiteral("UPDATE PreVenTest SET Stato = 'E' WHERE NumRif = 2"));
+            esegui(QStringLiteral("DELETE FROM LockGest WHERE NumReg = 2"));
+        };
+        scEvaPrev e;
+        configura(e, "BV");
+        e.obEvasManule = true;
+        e.LanciaEvasionePrev();
+        messaggi.mentreMostra = nullptr;
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Preventivi n.rif 2 anno 2024 in uso da bruno"))) << c.nome;
+        EXPECT_EQ(messaggi.haMostrato(QStringLiteral("Prev. n.rif 2 anno 2024 Già evaso. ")), c.giaEvaso) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0) << c.nome;
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0) << c.nome;
+    }
+}
+
 TEST_P(RunPrev, ANewHeaderWhoseLockIsRefusedLeavesNoHeader)
 {
     preventivo(1);
