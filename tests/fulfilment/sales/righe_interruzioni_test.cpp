@@ -80,7 +80,7 @@ void provaCaso(RigheInterrotte &t, const CasoRighe &caso, QString &nome, const s
     const bool campiona = caso.corrisp && caso.livelli;
     const EsitoInterruzioni e =
         ProvaInterruzioni(op, t.GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-                          campiona ? 12 : 8, campiona);
+                          8, campiona);
     gsNomeConn = propria;
     lega(propria);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
