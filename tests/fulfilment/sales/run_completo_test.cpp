@@ -45,6 +45,41 @@ TEST_P(RunCompleto, AutomaticIntoInvoices) { prova(true, false); }
 TEST_P(RunCompleto, ManualIntoDeliveryNotes) { prova(false, true); }
 TEST_P(RunCompleto, ManualIntoInvoices) { prova(true, true); }
 
+// A counter sale of the three orders: one posted stock movement per order and no document, the
+// orders fulfilled, their commitments released, nothing left locked, staged or saved.
+TEST_P(RunCompleto, AutomaticCounterSale)
+{
+    run_completo::Azienda(nome);
+    esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+    inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                             {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                             {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+    imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+    imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+    scEvaOrdVen e;
+    e.oiAnno = 2024;
+    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e.osFattDocOrd = QStringLiteral("OV");
+    e.obEvACorrisp = true;
+    e.LanciaEvasioneOrdVen(false);
+    EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString() << messaggi.tuttiITesti().join('|').toStdString();
+    EXPECT_EQ(run_completo::Righe(nome,
+                                  QStringLiteral("SELECT * FROM MovMagDett ORDER BY NumRifProv"),
+                                  {"NumReg", "Articolo", "Qta", "ValTotale", "NumRifProv"}),
+              (QStringList{QStringLiteral("1|ART|10|50|1"), QStringLiteral("2|ART|4|40|2"),
+                           QStringLiteral("3|ART2|1|100|3")}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes WHERE MagCausale = 'VC' AND MagazzinoDest = '01010001'")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")) + conta(QStringLiteral("SELECT * FROM FatTest")), 0);
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+              (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro).isEmpty());
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+}
+
 ORV_SU_OGNI_MOTORE(RunCompleto);
 
 }  // namespace
