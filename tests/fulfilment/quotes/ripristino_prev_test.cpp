@@ -4,28 +4,13 @@
 // journal row; the run's journal and parameters go with its last lock; a document the run could
 // not close keeps its lock and its row.
 #include "prev_prova.h"
-#include "recovery/elenco_lock.h"
-#include "recovery/ripristino_lock.h"
+#include "recovery/elabora_riga.h"
 
 namespace {
 
 class RipristinoPrev : public PrevDb {
 protected:
-    // The dispatch of the list row of quote `num` (the first when it has several).
-    EsitoElabora elabora(int32_t num)
-    {
-        const ConfigRipristino &c = configRipristino(Famiglia::Preventivi);
-        scDbRs rs;
-        QString k;
-        for (const RigaElenco &r : LeggiElencoLock(c, rs, k)) {
-            if (r.numero != num)
-                continue;
-            RipristinoLock lock(Famiglia::Preventivi);
-            return lock.Elabora(CelleElenco(c, r));
-        }
-        ADD_FAILURE() << "quote " << num << " not listed";
-        return EsitoElabora::Errore;
-    }
+    EsitoElabora elabora(int32_t num) { return ElaboraRigaDi(Famiglia::Preventivi, num); }
     // A run of mario into `tipo` stopped in its line step after the header of its document.
     int32_t runInterrotto(const TipoProva &t)
     {
