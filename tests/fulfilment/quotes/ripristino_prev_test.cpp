@@ -139,6 +139,44 @@ TEST_P(RipristinoPrev, AResumeThatStoppedOrCouldNotCloseReleasesNothingOfTheRun)
     }
 }
 
+// One window, two rows: mario's quote whose delivery note, still without lines, goes; then
+// luigi's settle-only run. The settle-only step re-reads no document: the numbers of the first
+// row's delivery note, which no longer exists, are not passed on to it.
+TEST_P(RipristinoPrev, ASettleOnlyStepAfterADocumentRowReadsNoDocumentOfThatRow)
+{
+    const TipoProva &t = kTipi[1];
+    runInterrotto(t);
+    statoFiglio(t, "0");
+    preventivo(2);
+    rigaPrev(2, 1);
+    menu.utente = QStringLiteral("luigi");
+    {
+        scEvaPrev e;
+        configura(e, t.tipoDoc);
+        e.obSoloASaldo = true;
+        ASSERT_TRUE(e.LeggiComuniOK(false));
+        e.mgAvanz.Termina(true);
+    }
+    menu.utente = QStringLiteral("mario");
+    lockPrev(2, "luigi");
+
+    const ConfigRipristino &c = configRipristino(Famiglia::Preventivi);
+    scDbRs rs;
+    QString k;
+    const std::vector<RigaElenco> righe = LeggiElencoLock(c, rs, k);
+    ASSERT_EQ(righe.size(), 2u);
+    const RigaElenco &documento = righe[0].numero == 1 ? righe[0] : righe[1];
+    const RigaElenco &saldo = righe[0].numero == 1 ? righe[1] : righe[0];
+    RipristinoLock finestra(Famiglia::Preventivi);
+    EXPECT_EQ(finestra.Elabora(CelleElenco(c, documento)), EsitoElabora::Eseguito);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(finestra.Elabora(CelleElenco(c, saldo)), EsitoElabora::Eseguito)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE NumRif = 2 AND StatoRiga = 'E'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(righeAppoggioPrev("luigi"), 0);
+}
+
 ORV_SU_OGNI_MOTORE(RipristinoPrev);
 
 }  // namespace
