@@ -15,7 +15,9 @@ QString doveDoc(const QString &tab, int16_t anno, int32_t numero)
            QStringLiteral(" and ") + tab + QStringLiteral(".NumRif=") + UtilLib.SqlVal(Variant(numero), 3);
 }
 
-bool haRighe(const QString &sql)
+}  // namespace
+
+bool RigheTrovate(const QString &sql)
 {
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
@@ -23,8 +25,6 @@ bool haRighe(const QString &sql)
     rs.ChiudiRs(k);
     return righe;
 }
-
-}  // namespace
 
 void AvvisoPasso(const QString &testo)
 {
@@ -34,14 +34,14 @@ void AvvisoPasso(const QString &testo)
 
 bool LockPresente(const QString &tipo, int16_t anno, int32_t numero)
 {
-    return haRighe(QStringLiteral("Select * from LockGest Where Tipo = ") + UtilLib.SqlVal(Variant(tipo), 8) +
+    return RigheTrovate(QStringLiteral("Select * from LockGest Where Tipo = ") + UtilLib.SqlVal(Variant(tipo), 8) +
                    QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ") +
                    UtilLib.SqlVal(Variant(numero), 3));
 }
 
 bool DocumentoConRighe(const QString &tabDett, int16_t anno, int32_t numero)
 {
-    return haRighe(QStringLiteral("select ") + tabDett + QStringLiteral(".NumRif from ") + tabDett +
+    return RigheTrovate(QStringLiteral("select ") + tabDett + QStringLiteral(".NumRif from ") + tabDett +
                    doveDoc(tabDett, anno, numero));
 }
 

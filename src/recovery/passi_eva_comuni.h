@@ -12,6 +12,9 @@ void AvvisoPasso(const QString &testo);
 // Whether the lock row of that kind, year and number is still in LockGest.
 bool LockPresente(const QString &tipo, int16_t anno, int32_t numero);
 
+// Whether the statement selects any row.
+bool RigheTrovate(const QString &sql);
+
 // Whether the document has lines in its line table.
 bool DocumentoConRighe(const QString &tabDett, int16_t anno, int32_t numero);
 

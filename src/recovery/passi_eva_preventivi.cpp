@@ -124,6 +124,25 @@ bool runACorrispettivo(RipristinoLock &r)
     return !v.isEmpty() && v.toDouble() != 0;
 }
 
+// Whether the purchase-order creation for the quote had not finished: lines or levels still
+// marked to be bought, or purchase orders it created still locked. Once it has finished, the
+// document's lock still reads "N" while the line step works, and the line step's own marks must
+// not be taken for the creation's.
+bool creazioneAcquistiInCorso(int16_t anno, int32_t numero)
+{
+    const QString chiave = QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) +
+                           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(numero), 3) +
+                           QStringLiteral(" AND FlagStato = ") + UtilLib.SqlVal(Variant(QStringLiteral("N")), 8);
+    return RigheTrovate(QStringLiteral("Select * from PreVenDett") + chiave) ||
+           RigheTrovate(QStringLiteral("Select * from PreVenLiv") + chiave) ||
+           RigheTrovate(QStringLiteral("Select * from LockGest Where Tipo = ") +
+                        UtilLib.SqlVal(Variant(QStringLiteral("A")), 8) + QStringLiteral(" AND Gestione = ") +
+                        UtilLib.SqlVal(Variant(kGestione), 8) + QStringLiteral(" AND PadreTipo = ") +
+                        UtilLib.SqlVal(Variant(QStringLiteral("P")), 8) + QStringLiteral(" AND PadreAnno = ") +
+                        UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND PadreNumReg = ") +
+                        UtilLib.SqlVal(Variant(numero), 3));
+}
+
 // The child document of the run: a header without lines goes, the rest is finished; the child
 // lock is released once its document is done. False when the step must stop.
 bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stato)
@@ -145,8 +164,9 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
         // Lines under way (after the purchase orders, at "N"), or the run's closing under way:
         // the engine writes what is missing and closes the run's documents, releasing their
         // locks. A document it could not close keeps its lock, and the row stays listed.
-        if (!riprendi(r, testoUguale(stato, QStringLiteral("N")) ? Ripresa::AcquistiERighe : Ripresa::Righe, anno,
-                      numero))
+        const bool acquisti =
+            testoUguale(stato, QStringLiteral("N")) && creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
+        if (!riprendi(r, acquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
             return false;
         if (LockPresente(tipoLock, anno, numero)) {
             r.miNonEseguito = 1;
