@@ -103,15 +103,9 @@ void RiprEvaDocSoloSaldo(RipristinoLock &r)
 
 bool righe(const QString &tabella, int16_t anno, int32_t numero)
 {
-    scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                                QStringLiteral("Select * from ") + tabella + QStringLiteral(" Where anno = ") +
-                                    UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" And NumReg = ") +
-                                    UtilLib.SqlVal(Variant(numero), 3),
-                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    const bool ci = !rs.RsVuoto(k);
-    rs.ChiudiRs(k);
-    return ci;
+    return RigheTrovate(QStringLiteral("Select * from ") + tabella + QStringLiteral(" Where anno = ") +
+                        UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" And NumReg = ") +
+                        UtilLib.SqlVal(Variant(numero), 3));
 }
 
 void RiprMovOrfano(RipristinoLock &r)
