@@ -177,6 +177,33 @@ TEST_P(RipristinoPrev, ASettleOnlyStepAfterADocumentRowReadsNoDocumentOfThatRow)
     EXPECT_EQ(righeAppoggioPrev("luigi"), 0);
 }
 
+// The delivery note's lock of a run whose quote lock is gone is listed on its own: a note with
+// its lines is closed with its totals, one without lines goes with its charges and journal row;
+// its lock, the journal and the run's parameters are released with it.
+TEST_P(RipristinoPrev, ADocumentLockLeftWithoutItsQuoteLockIsClosedOrRemoved)
+{
+    const TipoProva &t = kTipi[1];
+    for (const bool conRighe : {true, false}) {
+        SCOPED_TRACE(conRighe ? "with lines" : "without lines");
+        const int32_t doc = runInterrotto(t);
+        if (conRighe) {
+            riga(t.famiglia, doc, 1, "22", 10, 12.5, 125);
+            esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0, QtaEvasa = 10, StatoRiga = 'E', "
+                                  "FlagStato = '0'"));
+        }
+        esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'P'"));
+        EXPECT_EQ(elabora(1), EsitoElabora::Eseguito);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), conRighe ? 1 : 0);
+        if (conRighe)
+            EXPECT_GT(valore(QStringLiteral("SELECT * FROM DdtTest"), QStringLiteral("TotDocum")).toCurrency(), Currency{});
+        else
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtSpese")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+        EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    }
+}
+
 ORV_SU_OGNI_MOTORE(RipristinoPrev);
 
 }  // namespace
