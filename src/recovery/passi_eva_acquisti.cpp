@@ -1,4 +1,153 @@
-// Steps of the recovery windows (group: eva_acquisti).
+// Steps of the purchase-order window that take up an interrupted purchase-order fulfilment run.
+// The order's own lock (program "6") is re-read, with the goods-receipt movement lock the run
+// took under it when there is one, and the purchase engine finishes the order in recovery mode
+// for the lock's user: the goods receipt's missing rows, their posting, the order lines, the
+// ordered quantities, the supplier data, the order's state and the release of its locks; or, for
+// a settle-only run, the closing of the order's lines. A run locks its orders at "0" in both
+// kinds of run, so the run's own saved settle-only flag tells which one resumes.
+//
+// A goods-receipt movement lock whose order lock is gone: its header goes when nothing was
+// written or staged for it; a receipt whose rows are still staged is finished by the engine.
+//
+// A resume that the engine refused or stopped leaves everything for another try: no lock and no
+// saved parameter is released then, and the row stays listed.
+#include "commitments/com_lock.h"
+#include "platform/db/dbconn.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "purchasing/eva_ord_acq.h"
 #include "recovery/passi.h"
+#include "recovery/passi_eva_comuni.h"
 
-FunzionePasso PassoEvaAcquisti(Passo) { return {}; }
+namespace {
+
+const QString kGestione = QStringLiteral("6");
+
+enum class Ripresa {
+    SecondoIlRun,          // as the run's saved flag says: receipt lines or settle-only closing
+    SoloASaldo,            // the settle-only closing of the lines
+    SoloASaldoAggiornato,  // lines closed already: the order's state and release only
+};
+
+// Runs the purchase engine in recovery mode for the lock's user on the order miAnnoPadre /
+// mlNumPadre (with its movement, when a year and number are given). True when the run went
+// through; otherwise the step is marked not done.
+bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoMov = 0, int32_t numMov = 0)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    r.mbAvanzElab = true;
+    scEvaOrdAcq e;
+    if (!e.LeggiComuniOK(true, Variant(utente))) {
+        r.miNonEseguito = 1;
+        return false;
+    }
+    QString errori;
+    e.RileggiDocEOrd(r.miAnnoPadre, r.mlNumPadre, 0, 0, errori, utente, annoMov, numMov);
+    if (!errori.isEmpty()) {
+        AvvisoPasso(errori);
+        r.miNonEseguito = 1;
+        return false;
+    }
+    bool esci = false;
+    int16_t righe = 0;
+    e.LeggiValTestOrd(esci);
+    if (!esci) {
+        if (modo == Ripresa::SoloASaldo || (modo == Ripresa::SecondoIlRun && e.obSoloASaldo))
+            e.EvadeDettSoloASaldo(esci);
+        else if (modo == Ripresa::SecondoIlRun)
+            e.EvadoAcqDett(esci, righe, true);
+        e.PostEvasioneDett(righe, esci);
+    }
+    e.FineEvasione(esci);
+    if (esci)
+        r.miNonEseguito = 1;
+    return !esci;
+}
+
+void RiprEvaDocLock(RipristinoLock &r)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    if (!r.LeggiRecLockOrd(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    int16_t annoMov = 0;
+    int32_t numMov = 0;
+    if (!r.msStatoMov.isEmpty()) {
+        if (!r.LeggiRecLockMMagRie(kGestione)) {
+            r.miNonEseguito = 1;
+            return;
+        }
+        annoMov = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")).toInteger();
+        numMov = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")).toLong();
+    }
+    // Without a movement lock the run may still have taken lines of the order (a settle-only
+    // run makes no movement at all): the engine finishes what it had begun.
+    if (!riprendi(r, Ripresa::SecondoIlRun, annoMov, numMov))
+        return;
+    ChiusuraRunRipresa(r, utente);
+}
+
+void RiprEvaDocSoloSaldo(RipristinoLock &r)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    if (!r.LeggiRecLockOrd(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    // At "6" the lines were closed already: the run goes on from the order's state.
+    if (!riprendi(r, testoUguale(r.msStato, QStringLiteral("6")) ? Ripresa::SoloASaldoAggiornato : Ripresa::SoloASaldo))
+        return;
+    ChiusuraRunRipresa(r, utente);
+}
+
+bool righe(const QString &tabella, int16_t anno, int32_t numero)
+{
+    return RigheTrovate(QStringLiteral("Select * from ") + tabella + QStringLiteral(" Where anno = ") +
+                        UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" And NumReg = ") +
+                        UtilLib.SqlVal(Variant(numero), 3));
+}
+
+void RiprMovOrfano(RipristinoLock &r)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    if (!r.LeggiRecLockMMag(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    const int16_t anno = UtilLib.ValInt(Variant(r.cella(ColonneElenco::AnnoMov)), true, true);
+    const int32_t numero = UtilLib.ValLng(Variant(r.cella(ColonneElenco::Mov)), true);
+    r.mbAvanzElab = true;
+    if (righe(QStringLiteral("MovMagTes"), anno, numero) && !righe(QStringLiteral("MovMagDett"), anno, numero)) {
+        if (righe(QStringLiteral("MovMagDettApp"), anno, numero)) {
+            // Rows staged and not posted: the receipt is finished through the engine, on the
+            // order the row is listed under, which releases the movement lock with it.
+            r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
+            r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+            if (!riprendi(r, Ripresa::SecondoIlRun, anno, numero))
+                return;
+            if (LockPresente(QStringLiteral("M"), anno, numero)) {
+                r.miNonEseguito = 1;
+                return;
+            }
+        } else {
+            DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from MovMagTes") + QStringLiteral(" Where anno = ") +
+                                             UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" And NumReg = ") +
+                                             UtilLib.SqlVal(Variant(numero), 3));
+        }
+    }
+    SbloccaDati(r.msRsLockMov, true);
+    ChiusuraRunRipresa(r, utente);
+}
+
+}  // namespace
+
+FunzionePasso PassoEvaAcquisti(Passo p)
+{
+    switch (p) {
+    case Passo::EvaDocLock: return RiprEvaDocLock;
+    case Passo::EvaDocSoloSaldo: return RiprEvaDocSoloSaldo;
+    case Passo::MovOrfano: return RiprMovOrfano;
+    default: return {};
+    }
+}

@@ -1,4 +1,284 @@
-// Steps of the recovery windows (group: eva_preventivi).
+// Steps of the quote window that take up an interrupted quote fulfilment run. The quote's own
+// lock (program "5") is re-read, then its child lock tells how far the run got with the quote:
+// a target document (invoice, delivery note, sales order) whose header has no line yet goes
+// whole; one whose lines were being written, or whose purchase orders were being created, or
+// that was being closed, is finished by the quote engine in recovery mode; a counter sale's
+// movement is finished by the engine's counter-sale recovery. A settle-only run finishes its
+// closing. A lock the run left under a quote whose own lock is gone is finished on its own.
+//
+// A resume that the engine refused or stopped leaves everything for another try: no lock, no
+// journal row and no saved parameter is released then, and the row stays listed.
+#include "commitments/com_lock.h"
+#include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/quotes/eva_prev.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
 #include "recovery/passi.h"
+#include "recovery/passi_eva_comuni.h"
 
-FunzionePasso PassoEvaPreventivi(Passo) { return {}; }
+namespace {
+
+const QString kGestione = QStringLiteral("5");
+
+// What the engine does between re-reading the quote and closing it.
+enum class Ripresa {
+    Righe,          // the document's missing lines
+    AcquistiERighe, // the purchase orders still to create, then the lines
+    Acquisti,       // the purchase orders still to create or close, no document
+    Corrispettivo,  // the counter sale's movement
+    SoloASaldo,     // the settle-only closing of the lines
+    Chiusura,       // nothing left on the lines: charges, state, release and closing only
+};
+
+struct Documento {
+    QString tipo;  // the child lock's kind
+    QString tabTes, tabDett, tabSpese;
+};
+
+Documento documento(const QString &tipo)
+{
+    if (testoUguale(tipo, QStringLiteral("F")))
+        return {QStringLiteral("F"), QStringLiteral("FatTest"), QStringLiteral("FatDett"), QStringLiteral("FatSpese")};
+    if (testoUguale(tipo, QStringLiteral("D")))
+        return {QStringLiteral("D"), QStringLiteral("DdtTest"), QStringLiteral("DdtDett"), QStringLiteral("DdtSpese")};
+    return {QStringLiteral("O"), QStringLiteral("OrdVenTest"), QStringLiteral("OrdVenDett"),
+            QStringLiteral("OrdVenSpese")};
+}
+
+// The child lock of that kind, re-read with the run's code; its key and year and number.
+bool rileggiDocumento(RipristinoLock &r, const QString &tipo, QString *&chiave, int16_t &anno, int32_t &numero)
+{
+    bool ok = false;
+    if (testoUguale(tipo, QStringLiteral("F"))) {
+        ok = r.LeggiRecLockFat(kGestione);
+        chiave = &r.msRsLockFat;
+        anno = r.miAnnoFat;
+        numero = r.mlNumFat;
+    } else if (testoUguale(tipo, QStringLiteral("D"))) {
+        ok = r.LeggiRecLockDDT(kGestione);
+        chiave = &r.msRsLockDdt;
+        anno = r.miAnnoDdt;
+        numero = r.mlNumDdt;
+    } else {
+        ok = r.LeggiRecLockOrd(kGestione);
+        chiave = &r.msRsLockOrd;
+        anno = r.miAnnoOrd;
+        numero = r.mlNumOrd;
+    }
+    return ok;
+}
+
+// Runs the quote engine in recovery mode for the lock's user on the quote miAnnoPadre /
+// mlNumPadre. True when the run went through; otherwise the step is marked not done.
+bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numDoc = 0, int16_t annoMov = 0,
+              int32_t numMov = 0)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    r.mbAvanzElab = true;
+    scEvaPrev e;
+    if (!e.LeggiComuniOK(true, Variant(utente))) {
+        r.miNonEseguito = 1;
+        return false;
+    }
+    QString errori;
+    e.RileggiDocEOrd(r.miAnnoPadre, r.mlNumPadre, annoDoc, numDoc, errori, utente, annoMov, numMov);
+    if (!errori.isEmpty()) {
+        AvvisoPasso(errori);
+        r.miNonEseguito = 1;
+        return false;
+    }
+    bool esci = false;
+    int16_t righe = 0;
+    e.LeggiValTestOrd(esci);
+    if (!esci) {
+        switch (modo) {
+        case Ripresa::AcquistiERighe:
+            e.CreaAcq(esci, true);
+            if (!esci)
+                e.EvadoPreDett(esci, righe, true);
+            break;
+        case Ripresa::Acquisti: e.CreaAcq(esci, true); break;
+        case Ripresa::Righe: e.EvadoPreDett(esci, righe, true); break;
+        case Ripresa::Corrispettivo: e.RiprendiEvasioneCorrisp(esci); break;
+        case Ripresa::SoloASaldo: e.EvadeDettSoloASaldo(esci); break;
+        case Ripresa::Chiusura: break;
+        }
+        e.PostEvasioneDett(righe, esci);
+    }
+    e.FineEvasione(esci);
+    if (esci)
+        r.miNonEseguito = 1;
+    return !esci;
+}
+
+// Whether the run the lock's user left was a counter sale (by its saved parameters).
+bool runACorrispettivo(RipristinoLock &r)
+{
+    scDbRs rs;
+    QString chiave;
+    const Variant v = LeggiAppoggioTemp(rs, chiave, r.cella(ColonneElenco::Utente), FamigliaPrev().idProgramma,
+                                        QStringLiteral("obEvACorrisp"), TipoAppoggio::Numero);
+    if (!chiave.isEmpty())
+        rs.ChiudiRs(chiave);
+    return !v.isEmpty() && v.toDouble() != 0;
+}
+
+// Whether the purchase-order creation for the quote had not finished: lines or levels still
+// marked to be bought, or purchase orders it created still locked. Once it has finished, the
+// document's lock still reads "N" while the line step works, and the line step's own marks must
+// not be taken for the creation's.
+bool creazioneAcquistiInCorso(int16_t anno, int32_t numero)
+{
+    const QString chiave = QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) +
+                           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(numero), 3) +
+                           QStringLiteral(" AND FlagStato = ") + UtilLib.SqlVal(Variant(QStringLiteral("N")), 8);
+    return RigheTrovate(QStringLiteral("Select * from PreVenDett") + chiave) ||
+           RigheTrovate(QStringLiteral("Select * from PreVenLiv") + chiave) ||
+           RigheTrovate(QStringLiteral("Select * from LockGest Where Tipo = ") +
+                        UtilLib.SqlVal(Variant(QStringLiteral("A")), 8) + QStringLiteral(" AND Gestione = ") +
+                        UtilLib.SqlVal(Variant(kGestione), 8) + QStringLiteral(" AND PadreTipo = ") +
+                        UtilLib.SqlVal(Variant(QStringLiteral("P")), 8) + QStringLiteral(" AND PadreAnno = ") +
+                        UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND PadreNumReg = ") +
+                        UtilLib.SqlVal(Variant(numero), 3));
+}
+
+// The child document of the run: a header without lines goes, the rest is finished; the child
+// lock is released once its document is done. False when the step must stop.
+bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stato)
+{
+    QString *chiave = nullptr;
+    int16_t anno = 0;
+    int32_t numero = 0;
+    if (!rileggiDocumento(r, tipo, chiave, anno, numero)) {
+        r.miNonEseguito = 1;
+        return false;
+    }
+    const Documento d = documento(tipo);
+    const QString tipoLock = d.tipo;
+    if (testoUguale(stato, QStringLiteral("0"))) {
+        // The header may have no line yet: it goes with what was written with it.
+        CancellaTestataSenzaRighe(d.tabTes, d.tabDett, d.tabSpese, FamigliaPrev().programmaGiornale, anno, numero);
+    } else if (testoUguale(stato, QStringLiteral("1")) || testoUguale(stato, QStringLiteral("2")) ||
+               testoUguale(stato, QStringLiteral("N"))) {
+        // Lines under way (after the purchase orders, at "N"), or the run's closing under way:
+        // the engine writes what is missing and closes the run's documents, releasing their
+        // locks. A document it could not close keeps its lock, and the row stays listed.
+        const bool acquisti =
+            testoUguale(stato, QStringLiteral("N")) && creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
+        if (!riprendi(r, acquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
+            return false;
+        if (LockPresente(tipoLock, anno, numero)) {
+            r.miNonEseguito = 1;
+            return false;
+        }
+    } else if (!testoUguale(tipo, QStringLiteral("F"))) {
+        // A stage no step knows: the document is left as it is, and so is its lock.
+        return true;
+    }
+    SbloccaDati(*chiave, true);
+    return true;
+}
+
+void RiprEvaDocLock(RipristinoLock &r)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    if (!r.LeggiRecLockPre(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    const QString tipo = r.cella(ColonneElenco::TipoMov);
+    if (r.msStatoMov.isEmpty()) {
+        // No document was begun for the quote; a counter sale marks the lines it takes before
+        // its movement exists, and its recovery takes them again.
+        if (runACorrispettivo(r) && !riprendi(r, Ripresa::Corrispettivo))
+            return;
+    } else if (testoUguale(tipo, QStringLiteral("M"))) {
+        if (!r.LeggiRecLockMMagRie(kGestione)) {
+            r.miNonEseguito = 1;
+            return;
+        }
+        const int16_t anno = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")).toInteger();
+        const int32_t numero = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")).toLong();
+        // The counter-sale recovery posts the movement and releases its lock itself.
+        if (!riprendi(r, Ripresa::Corrispettivo, 0, 0, anno, numero))
+            return;
+    } else if (testoUguale(tipo, QStringLiteral("D")) || testoUguale(tipo, QStringLiteral("F")) ||
+               testoUguale(tipo, QStringLiteral("O"))) {
+        if (!figlioDocumento(r, tipo, r.msStatoMov))
+            return;
+    }
+    ChiusuraRunRipresa(r, utente);
+}
+
+void RiprEvaDocSoloSaldo(RipristinoLock &r)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    if (!r.LeggiRecLockPre(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    // At "6" the lines were closed already: the run goes on from the quote's state.
+    const Ripresa modo = testoUguale(r.msStato, QStringLiteral("6")) ? Ripresa::Chiusura : Ripresa::SoloASaldo;
+    if (!riprendi(r, modo))
+        return;
+    ChiusuraRunRipresa(r, utente);
+}
+
+// A lock of the run whose quote lock is gone: the quote itself was finished, so what is left is
+// the lock's own document (lines written, closing owed; or a header without lines), the
+// counter sale's movement, or the purchase orders the run was creating for the quote.
+void RiprEvaFiglioOrfano(RipristinoLock &r)
+{
+    const QString utente = r.cella(ColonneElenco::Utente);
+    r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
+    r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+    const QString tipo = r.msTipoLock;
+    const int16_t anno = UtilLib.ValInt(Variant(r.cella(ColonneElenco::AnnoMov)), true, true);
+    const int32_t numero = UtilLib.ValLng(Variant(r.cella(ColonneElenco::Mov)), true);
+    if (testoUguale(tipo, QStringLiteral("M"))) {
+        if (!r.LeggiRecLockMMag(kGestione)) {
+            r.miNonEseguito = 1;
+            return;
+        }
+        if (!riprendi(r, Ripresa::Corrispettivo, 0, 0, anno, numero))
+            return;
+    } else if (testoUguale(tipo, QStringLiteral("A"))) {
+        // The creation re-reads the purchase orders' locks itself and closes the orders.
+        if (!riprendi(r, Ripresa::Acquisti))
+            return;
+    } else {
+        QString *chiave = nullptr;
+        int16_t a = 0;
+        int32_t n = 0;
+        if (!rileggiDocumento(r, tipo, chiave, a, n)) {
+            r.miNonEseguito = 1;
+            return;
+        }
+        const Documento d = documento(tipo);
+        if (CancellaTestataSenzaRighe(d.tabTes, d.tabDett, d.tabSpese, FamigliaPrev().programmaGiornale, anno, numero))
+            SbloccaDati(*chiave, true);
+        else if (!riprendi(r, Ripresa::Chiusura, anno, numero))
+            return;
+    }
+    // A lock the engine was to release and did not (a document whose closing failed, purchase
+    // orders still open) keeps its row listed.
+    if (LockPresente(tipo, anno, numero)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    ChiusuraRunRipresa(r, utente);
+}
+
+}  // namespace
+
+FunzionePasso PassoEvaPreventivi(Passo p)
+{
+    switch (p) {
+    case Passo::EvaDocLock: return RiprEvaDocLock;
+    case Passo::EvaDocSoloSaldo: return RiprEvaDocSoloSaldo;
+    case Passo::EvaFiglioOrfano:
+    case Passo::MovOrfano: return RiprEvaFiglioOrfano;
+    default: return {};
+    }
+}

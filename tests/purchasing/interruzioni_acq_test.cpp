@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "eva_acq_prova.h"
+#include <QTableWidget>
+
+#include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
 
 using namespace acq;
@@ -77,9 +80,28 @@ void RecuperaAcquisti(const QString &c)
         DbConn.EseguiSql(c, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdProgramma = 'scEvaOrdAcq'"));
 }
 
-class InterruzioniAcq : public EvaAcqDb {};
+class InterruzioniAcq : public EvaAcqDb {
+protected:
+    // The run interrupted at its writes, each interruption followed by `recupera`.
+    void prova(const std::function<void(const QString &)> &recupera);
+};
 
 TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
+{
+    prova([](const QString &c) { RecuperaAcquisti(c); });
+}
+
+// The same interruptions recovered as a user does: through the purchase-order window, row by
+// row, answering its questions with their first button.
+TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAllWhenRecoveredThroughTheWindow)
+{
+    prova([](const QString &) {
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+        EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+    });
+}
+
+void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera)
 {
     OperazioneInterrompibile op;
     op.nome = "evasione ordini fornitori";
@@ -113,9 +135,9 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
         parametri(e);
         e.LanciaEvasioneAcqVen();
     };
-    op.recupera = [this](const QString &c, const QString &) {
+    op.recupera = [this, &recupera](const QString &c, const QString &) {
         aiuto(c, &menu);
-        RecuperaAcquisti(c);
+        recupera(c);
     };
     op.pulisci = [] { goRsLock.reset(); };
     op.invarianti = [](const QString &c, const QString &) {

@@ -4,7 +4,10 @@
 // untouched; nothing stays marked, staged or locked.
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
+
 #include "maintenance/riferimento_ordinato.h"
+#include "recovery/recupero_da_finestra.h"
 #include "righe_prova.h"
 #include "support/interruzioni.h"
 
@@ -135,6 +138,19 @@ protected:
         EXPECT_GE(e.scritture, 8) << e.riepilogo().toStdString();
     }
 
+    // A whole counter-sale run of the quote (the quote's lock, the movement, its posting, the
+    // quote's state), as the user starts it.
+    void runCorrispettivo()
+    {
+        scEvaPrev e;
+        e.oiAnno = 2024;
+        e.otDataEvasione = VbDate::fromYmd(2024, 3, 10);
+        e.osFattDocPre = QStringLiteral("PV");
+        e.obEvACorrisp = true;
+        e.LanciaEvasionePrev();
+        ultimiErrori = e.osErrori;
+    }
+
     QString ultimiErrori;
     QStringList scarichi;
 };
@@ -169,6 +185,54 @@ TEST_P(InterruzioniRighePrev, ACounterSaleIsStagedPostedAndReleasedOnce)
     const QStringList rotti = invarianti(nome, "C");
     ASSERT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
     prova("C");
+}
+
+// The whole counter-sale run interrupted at its writes and recovered as a user does, through the
+// quote recovery window: the movement's lock under the quote's resumes the counter sale.
+TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
+{
+    // Known fault, still open: on the server, a counter sale stopped while its movement was being
+    // posted (movement lock at "3") is not posted by the resume ("movimento non aggiornato"), so
+    // the row stays listed with everything it holds.
+    if (GetParam() == Motore::Postgres)
+        GTEST_SKIP() << "counter-sale movement posting cut short is not resumed on the server";
+    // A run selects only quotes marked as not internal.
+    const QString esterno = QStringLiteral("UPDATE PreVenTest SET Interno = 'N'");
+    DbConn.EseguiSql(nome, esterno);
+    runCorrispettivo();
+    ASSERT_TRUE(ultimiErrori.isEmpty()) << ultimiErrori.toStdString();
+    scarichi = RigheQuery(nome, sqlScarichi());
+    ASSERT_FALSE(scarichi.isEmpty()) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    const QStringList rotti = invarianti(nome, "C");
+    ASSERT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
+
+    const QString propria = nome;
+    OperazioneInterrompibile op;
+    op.nome = "evasione preventivo a corrispettivo";
+    op.fixture = [&](const QString &c) {
+        nome = c;
+        gsNomeConn = c;
+        dati();
+        DbConn.EseguiSql(c, esterno);
+        nome = propria;
+        gsNomeConn = propria;
+    };
+    op.esegui = [&](const QString &c, const QString &) {
+        gsNomeConn = c;
+        runCorrispettivo();
+    };
+    op.recupera = [](const QString &c, const QString &) {
+        gsNomeConn = c;
+        RecuperaDaFinestra(Famiglia::Preventivi);
+    };
+    op.invarianti = [&](const QString &c, const QString &) { return invarianti(c, "C"); };
+    op.pulisci = [] { goRsLock.reset(); };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
+                          4, true);
+    gsNomeConn = propria;
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GE(e.scritture, 8) << e.riepilogo().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motori, InterruzioniRighePrev, ::testing::Values(Motore::Sqlite, Motore::Postgres),

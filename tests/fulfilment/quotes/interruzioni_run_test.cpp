@@ -1,0 +1,136 @@
+// A whole quote run, interrupted at its writes (a failed write, the program ending, the
+// connection dropping), then recovered as a user does, through the quote recovery window: into
+// a sales order with purchase creation on, into an invoice, into a delivery note. The quote ends
+// either untouched or fulfilled once, each quote line once in the document, each bought line
+// bought once, the document closed with its totals, ordered and committed quantities equal to a
+// recompute, nothing left locked, journalled, saved or staged.
+#include <QTableWidget>
+
+#include "maintenance/riferimento_ordinato.h"
+#include "recovery/recupero_da_finestra.h"
+#include "run_acquisti_prova.h"
+#include "support/interruzioni.h"
+
+namespace {
+
+// A target of the run: its document type, its family of tables, whether purchases are created.
+struct Bersaglio {
+    const char *tipoDoc;
+    const char *famiglia;
+    bool acquisti;
+};
+
+class InterruzioniRunPrev : public RunPrevAcquistiDb {
+protected:
+    void prova(const Bersaglio &b);
+
+    static QStringList invarianti(const QString &c, const Bersaglio &b)
+    {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        rotti += ProgressiviDiversiDaRiferimento(c, true, 2024, giNumDecLire, giNumDecEuro);
+        rotti += ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, giNumDecEuro);
+        const long long marcate =
+            Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato IN ('4','B','D','N')")) +
+            Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N')"));
+        if (marcate)
+            rotti << QStringLiteral("%1 righe o livelli del preventivo ancora marcati").arg(marcate);
+        const auto perRiga = [&](const char *tab) {
+            return RigheQuery(c, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT COUNT(*) FROM %1 o WHERE o.TipoProv = "
+                                                "'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = d.NumRif AND "
+                                                "o.RigaRifProv = d.RigLiv) FROM PreVenDett d ORDER BY d.RigLiv")
+                                     .arg(QLatin1String(tab)))
+                .join(QLatin1Char(' '));
+        };
+        const QString tes = QLatin1String(b.famiglia) + QStringLiteral("Test");
+        const QString dett = QLatin1String(b.famiglia) + QStringLiteral("Dett");
+        const long long ordini = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + tes);
+        if (ordini == 0) {
+            // Nothing of the quote was committed: still to be fulfilled, nothing bought.
+            if (perRiga("OrdAcqDett") != QLatin1String("1:0 2:0 3:0 4:0 5:0"))
+                rotti << QStringLiteral("non evaso ma comprato: ") + perRiga("OrdAcqDett");
+            if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE QtaEvasa <> 0")))
+                rotti << QStringLiteral("non evaso ma righe toccate");
+            return rotti;
+        }
+        if (ordini != 1)
+            rotti << QStringLiteral("%1 documenti").arg(ordini);
+        if (perRiga(dett.toLatin1().constData()) != QLatin1String("1:1 2:1 3:1 4:1 5:1"))
+            rotti << QStringLiteral("righe nel documento: ") + perRiga(dett.toLatin1().constData());
+        if (perRiga("OrdAcqDett") != QLatin1String(b.acquisti ? "1:1 2:1 3:1 4:0 5:0" : "1:0 2:0 3:0 4:0 5:0"))
+            rotti << QStringLiteral("righe comprate: ") + perRiga("OrdAcqDett");
+        if (!b.acquisti && Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + tes + QStringLiteral(" WHERE TotDocum IS NULL OR TotDocum = 0")))
+            rotti << QStringLiteral("documento non chiuso");
+        const QStringList stato = RigheQuery(c, QStringLiteral("SELECT Stato FROM PreVenTest"));
+        if (stato != QStringList{QStringLiteral("E")})
+            rotti << QStringLiteral("stato del preventivo: ") + stato.join(QLatin1Char(','));
+        if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")))
+            rotti << QStringLiteral("ordini fornitore senza totali");
+        return rotti;
+    }
+};
+
+TEST_P(InterruzioniRunPrev, AQuoteRunIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
+{
+    prova({"OV", "OrdVen", true});
+}
+
+TEST_P(InterruzioniRunPrev, AQuoteRunIntoAnInvoiceIsFinishedOnceThroughTheWindow) { prova({"FV", "Fat", false}); }
+
+TEST_P(InterruzioniRunPrev, AQuoteRunIntoADeliveryNoteIsFinishedOnceThroughTheWindow) { prova({"BV", "Ddt", false}); }
+
+void InterruzioniRunPrev::prova(const Bersaglio &b)
+{
+    // Uninterrupted first, on the test's own company: what every interrupted run must come to.
+    if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM FattDocumenti WHERE FattDocumento = 'BV'")) == 0)
+        inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+    {
+        scEvaPrev e;
+        configuraRun(e);
+        e.osTipoDocEva = QLatin1String(b.tipoDoc);
+        e.oiCreAcq = b.acquisti ? 1 : 0;
+        e.LanciaEvasionePrev();
+        ASSERT_TRUE(e.osErrori.isEmpty()) << e.osErrori.toStdString();
+    }
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(QLatin1String(b.famiglia))), 1);
+    const QStringList intera = invarianti(nome, b);
+    ASSERT_TRUE(intera.isEmpty()) << intera.join(QLatin1Char('\n')).toStdString();
+    messaggi.azzera();
+
+    OperazioneInterrompibile op;
+    op.nome = "evasione preventivi con acquisti";
+    op.fixture = [this](const QString &c) {
+        const QString propria = nome;
+        nome = gsNomeConn = c;
+        mastriPiede();
+        riempi();
+        preventivoDaComprare();
+        inserisci("FattDocumenti", {{"FattDocumento", "FV"}, {"Tipo", "F"}, {"Segno", "+"}, {"RegimeMargine", "N"}});
+        inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        nome = gsNomeConn = propria;
+    };
+    op.esegui = [&b](const QString &, const QString &) {
+        scEvaPrev e;
+        configuraRun(e);
+        e.osTipoDocEva = QLatin1String(b.tipoDoc);
+        e.oiCreAcq = b.acquisti ? 1 : 0;
+        e.LanciaEvasionePrev();
+    };
+    // What the window leaves listed shows in the invariants as locks left behind.
+    op.recupera = [](const QString &, const QString &) { RecuperaDaFinestra(Famiglia::Preventivi); };
+    op.invarianti = [&b](const QString &c, const QString &) { return invarianti(c, b); };
+    op.pulisci = [] { goRsLock.reset(); };
+    // A dropped connection fails every retry: whoever is asked to try a lock again gives up.
+    messaggi.mentreMostra = [this](const QString &t) {
+        if (t.contains(QStringLiteral(" in uso da ")) || t.contains(QStringLiteral("in uso")))
+            messaggi.rispondi({2});
+    };
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
+                          GetParam() == Motore::Postgres ? 4 : 12, true);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 20) << e.riepilogo().toStdString();
+}
+
+ORV_SU_OGNI_MOTORE(InterruzioniRunPrev);
+
+}  // namespace

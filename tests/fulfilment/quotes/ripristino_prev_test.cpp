@@ -1,0 +1,209 @@
+// The quote window's steps for interrupted quote runs, driven as the window drives them (the
+// list row of the quote, its dispatch): a run stopped in its lines or in its closing is finished
+// and everything it held is released; a header left without lines goes with its charges and its
+// journal row; the run's journal and parameters go with its last lock; a document the run could
+// not close keeps its lock and its row.
+#include "prev_prova.h"
+#include "recovery/elabora_riga.h"
+
+namespace {
+
+class RipristinoPrev : public PrevDb {
+protected:
+    EsitoElabora elabora(int32_t num) { return ElaboraRigaDi(Famiglia::Preventivi, num); }
+    // A run of mario into `tipo` stopped in its line step after the header of its document.
+    int32_t runInterrotto(const TipoProva &t)
+    {
+        for (const char *tab : {"PreVenTest", "PreVenDett", "PreVenSpese", "PreVenEvaTest", "PreVenEvaSpese",
+                                "PreVenEvaDett", "LockGest", "DocDaElab", "AppoggioTemp", "DdtTest", "DdtDett",
+                                "DdtSpese", "FatTest", "FatDett", "FatSpese", "OrdVenTest", "OrdVenDett", "OrdVenSpese"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(tab));
+        preventivo(1, {{"Banca", "B1"}});
+        // Packs on a line of no quantity stop the line step.
+        rigaPrev(1, 1, {{"Qta", 0.0}, {"Colli", int16_t(1)}});
+        spesaPrev(1, 1, "K2", 6.0);
+        sceltaSpesa("mario", 1, 1);
+        scEvaPrev e;
+        configura(e, t.tipoDoc);
+        e.LanciaEvasionePrev();
+        const QString tes = QStringLiteral("SELECT * FROM %1Test WHERE Anno = 2024").arg(QLatin1String(t.famiglia));
+        EXPECT_EQ(conta(tes), 1);
+        messaggi.azzera();
+        return valore(tes, QStringLiteral("NumRif")).toLong();
+    }
+    void statoFiglio(const TipoProva &t, const char *stato)
+    {
+        esegui(QStringLiteral("UPDATE LockGest SET Stato = '%1' WHERE Tipo = '%2'")
+                   .arg(QLatin1String(stato), QLatin1String(t.tipoLock)));
+    }
+};
+
+// The child document's stage "1" (lines under way) and "2" (the run's closing under way) are
+// both finished: the line and the charge in the document, its totals, the quote fulfilled,
+// nothing left locked, journalled or saved.
+TEST_P(RipristinoPrev, ARunStoppedInItsLinesOrItsClosingIsFinishedAndReleased)
+{
+    codiceSpesa("K2", {{"TipoEvasione", int16_t(2)}});
+    for (const TipoProva &t : kTipi) {
+        for (const char *stato : {"1", "2"}) {
+            SCOPED_TRACE(std::string(t.tipoDoc) + " child at " + stato);
+            const int32_t doc = runInterrotto(t);
+            if (*stato == '1') {
+                // The line that stopped the run is put right: the resume writes it.
+                esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0"));
+            } else {
+                // The lines were all written when the closing began.
+                riga(t.famiglia, doc, 1, "22", 10, 12.5, 125);
+                esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0, QtaEvasa = 10, StatoRiga = 'E', "
+                                      "FlagStato = '0'"));
+            }
+            statoFiglio(t, stato);
+            EXPECT_EQ(elabora(1), EsitoElabora::Eseguito);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Dett WHERE TipoProv = 'P'").arg(QLatin1String(t.famiglia))),
+                      *stato == '1' ? 1 : 0);
+            EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Spese WHERE Spesa = 'K2'").arg(QLatin1String(t.famiglia))), 1);
+            EXPECT_GT(valore(QStringLiteral("SELECT * FROM %1Test").arg(QLatin1String(t.famiglia)), QStringLiteral("TotDocum"))
+                          .toCurrency(),
+                      Currency{});
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+            EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+        }
+    }
+}
+
+// A header the run made and left without lines goes whole: its charge rows (the bank charge
+// written with it among them) and its journal row too.
+TEST_P(RipristinoPrev, AHeaderLeftWithoutLinesGoesWithItsChargesAndJournalRow)
+{
+    for (const TipoProva &t : kTipi) {
+        SCOPED_TRACE(t.tipoDoc);
+        const int32_t doc = runInterrotto(t);
+        inserisciCampi(QStringLiteral("%1Spese").arg(QLatin1String(t.famiglia)), {},
+                       {{"Anno", int16_t(2024)}, {"NumRif", doc}, {"Riga", int32_t(9)}, {"Spesa", "BOL"}, {"Iva", "22"}});
+        ASSERT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 1);
+        statoFiglio(t, "0");
+        EXPECT_EQ(elabora(1), EsitoElabora::Eseguito);
+        for (const char *parte : {"Test", "Spese"})
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1%2").arg(QLatin1String(t.famiglia), QLatin1String(parte))), 0)
+                << parte;
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    }
+}
+
+// Two quotes of one interrupted run: the first row's step leaves the journal and the parameters
+// to the second, whose resume needs them; the second, the run's last lock, removes them.
+TEST_P(RipristinoPrev, TheRunsJournalAndParametersGoWithItsLastLock)
+{
+    preventivo(1);
+    preventivo(2);
+    avviaPrev("mario", "FV");
+    lockPrev(1, "mario");
+    lockPrev(2, "mario");
+    giornale(7, "mario", "EvaPreEvPr");
+    const long parametri = righeAppoggioPrev("mario");
+    ASSERT_GT(parametri, 0);
+    EXPECT_EQ(elabora(1), EsitoElabora::Eseguito);
+    EXPECT_FALSE(esisteLock("P", 1));
+    EXPECT_EQ(righeAppoggioPrev("mario"), parametri);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 1);
+    EXPECT_EQ(elabora(2), EsitoElabora::Eseguito);
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+}
+
+// A resume that does not get through does not pass for done: the engine stopped on a line it
+// still cannot write (the quote keeps its lock), or it could not close the document, whose lock
+// is another user's. The document keeps its lock and journal row, the run its parameters, the
+// row its place in the list.
+TEST_P(RipristinoPrev, AResumeThatStoppedOrCouldNotCloseReleasesNothingOfTheRun)
+{
+    const TipoProva &t = kTipi[1];
+    for (const bool lineaRimessa : {false, true}) {
+        SCOPED_TRACE(lineaRimessa ? "closing refused" : "line step stopped");
+        const int32_t doc = runInterrotto(t);
+        if (lineaRimessa) {
+            esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0"));
+            esegui(QStringLiteral("UPDATE LockGest SET Utente = 'luigi' WHERE Tipo = 'D'"));
+        }
+        EXPECT_EQ(elabora(1), EsitoElabora::NonEseguito);
+        EXPECT_TRUE(esisteLock("D", doc));
+        EXPECT_EQ(esisteLock("P", 1), !lineaRimessa);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 1);
+        EXPECT_GT(righeAppoggioPrev("mario"), 0);
+        EXPECT_EQ(valore(QStringLiteral("SELECT * FROM DdtTest"), QStringLiteral("TotDocum")).toCurrency(), Currency{});
+    }
+}
+
+// One window, two rows: mario's quote whose delivery note, still without lines, goes; then
+// luigi's settle-only run. The settle-only step re-reads no document: the numbers of the first
+// row's delivery note, which no longer exists, are not passed on to it.
+TEST_P(RipristinoPrev, ASettleOnlyStepAfterADocumentRowReadsNoDocumentOfThatRow)
+{
+    const TipoProva &t = kTipi[1];
+    runInterrotto(t);
+    statoFiglio(t, "0");
+    preventivo(2);
+    rigaPrev(2, 1);
+    menu.utente = QStringLiteral("luigi");
+    {
+        scEvaPrev e;
+        configura(e, t.tipoDoc);
+        e.obSoloASaldo = true;
+        ASSERT_TRUE(e.LeggiComuniOK(false));
+        e.mgAvanz.Termina(true);
+    }
+    menu.utente = QStringLiteral("mario");
+    lockPrev(2, "luigi");
+
+    const ConfigRipristino &c = configRipristino(Famiglia::Preventivi);
+    scDbRs rs;
+    QString k;
+    const std::vector<RigaElenco> righe = LeggiElencoLock(c, rs, k);
+    ASSERT_EQ(righe.size(), 2u);
+    const RigaElenco &documento = righe[0].numero == 1 ? righe[0] : righe[1];
+    const RigaElenco &saldo = righe[0].numero == 1 ? righe[1] : righe[0];
+    RipristinoLock finestra(Famiglia::Preventivi);
+    EXPECT_EQ(finestra.Elabora(CelleElenco(c, documento)), EsitoElabora::Eseguito);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(finestra.Elabora(CelleElenco(c, saldo)), EsitoElabora::Eseguito)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE NumRif = 2 AND StatoRiga = 'E'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(righeAppoggioPrev("luigi"), 0);
+}
+
+// The delivery note's lock of a run whose quote lock is gone is listed on its own: a note with
+// its lines is closed with its totals, one without lines goes with its charges and journal row;
+// its lock, the journal and the run's parameters are released with it.
+TEST_P(RipristinoPrev, ADocumentLockLeftWithoutItsQuoteLockIsClosedOrRemoved)
+{
+    const TipoProva &t = kTipi[1];
+    for (const bool conRighe : {true, false}) {
+        SCOPED_TRACE(conRighe ? "with lines" : "without lines");
+        const int32_t doc = runInterrotto(t);
+        if (conRighe) {
+            riga(t.famiglia, doc, 1, "22", 10, 12.5, 125);
+            esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0, QtaEvasa = 10, StatoRiga = 'E', "
+                                  "FlagStato = '0'"));
+        }
+        esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'P'"));
+        EXPECT_EQ(elabora(1), EsitoElabora::Eseguito);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), conRighe ? 1 : 0);
+        if (conRighe)
+            EXPECT_GT(valore(QStringLiteral("SELECT * FROM DdtTest"), QStringLiteral("TotDocum")).toCurrency(), Currency{});
+        else
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtSpese")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+        EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    }
+}
+
+ORV_SU_OGNI_MOTORE(RipristinoPrev);
+
+}  // namespace
