@@ -1,20 +1,4 @@
-// One transaction around a step of the fulfilment: committed when the step ends, rolled back
-// when it raises, the error then let go to the caller.
+// One transaction around a step of the fulfilment: the fulfilment engines' shared helper.
 #pragma once
 
-#include "platform/errors.h"
-#include "startup/transazioni.h"
-
-template <class F>
-void InTransazione(F &&passo)
-{
-    IniziaTrans();
-    try {
-        passo();
-        ConfermaTrans();
-    } catch (...) {
-        ErroriIgnorati err;
-        err([] { AnnullaTrans(); });
-        throw;
-    }
-}
+#include "fulfilment/frame/in_transazione.h"

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
 #include "platform/db/dbrs.h"
@@ -148,6 +149,8 @@ private:
     // The levels of the current counter-sale line; rigaMov: the line has its staged movement line.
     void LivelliCorrisp(bool rigaMov);
     void PostaMovimento(int32_t contaRighe);
+    // The quote's counter-sale movement as the shared counter-sale pieces take it.
+    MovimentoCorrisp movimento() const;
     // Keys of the quote-line steps' own recordsets.
     QString msRidPreDett, msRidDocDett, msRidDocLiv, msRidPreDettRil, msRidPreLivRil;
     QString msRPreDetCorr, msRPreDetCorrAgg, msRPreLivAgg, msRPreDetAperti, msMovDettApp, msMovLivApp;

@@ -3,39 +3,12 @@
 // update, one transaction per line and per level; then the movement posted, the quote's state
 // set and the movement's lock released. Everything carries the movement's own year.
 #include "commitments/com_lock.h"
-#include "commitments/ord_eva_ut.h"
-#include "common/importi.h"
-#include "common/sconti.h"
-#include "common/valute.h"
+#include "fulfilment/frame/corrispettivo.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
-#include "movements/salva_movimento.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
-#include "startup/avvio_globali.h"
-
-namespace {
-
-// The highest RigReg the movement's lines already have, staged or moved into the real table.
-int32_t UltimoRigReg(int16_t anno, int32_t numReg)
-{
-    scDbRs rs;
-    int32_t massimo = 0;
-    for (const char *t : {"MovMagDettApp", "MovMagDett"}) {
-        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                                    QStringLiteral("Select RigReg from ") + QLatin1String(t) +
-                                        QStringLiteral(" where Anno = ") + UtilLib.SqlVal(anno, 2) +
-                                        QStringLiteral(" and NumReg = ") + UtilLib.SqlVal(numReg, 3) +
-                                        QStringLiteral(" order by RigReg DESC"),
-                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        if (!rs.RsVuoto(k))
-            massimo = std::max(massimo, rs.LeggiCampo(k, QStringLiteral("RigReg")).toLong());
-        rs.ChiudiRs(k);
-    }
-    return massimo;
-}
-
-}  // namespace
 
 void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
 {
@@ -47,7 +20,6 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
     const auto eva = [&](const char *campo) {
         return obEvasManule ? rs.LeggiCampo(msRPreDetCorr, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
     };
-    const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
 
     try {
         if (!pbRipri) {
@@ -64,10 +36,8 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
         msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset");
         msRPreDetCorr = rs.ApriRs(DbConn, gsNomeConn, msRPreDetCorr, sql);
         // A recovery goes on numbering after the lines the interrupted pass staged.
-        int32_t contaRighe = pbRipri ? UltimoRigReg(miAnnoRegMov, mlNumRegMov) : 0;
+        int32_t contaRighe = pbRipri ? UltimoRigRegMov(miAnnoRegMov, mlNumRegMov) : 0;
         if (!rs.RsVuoto(msRPreDetCorr)) {
-            const int16_t numDec = tes("Monete.NumDec").toInteger();
-            const int16_t numDecGest = tes("Monete.NumDecGest").toInteger();
             msMovDettApp = rs.ApriRs(DbConn, gsNomeConn, msMovDettApp,
                                      QStringLiteral("Select * from MovMagDettApp where Anno = -1"));
             if (livelliInUso)
@@ -80,84 +50,22 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                 bool rigaMov = false;
                 if (pbRipri && Uguale(sel("PreVenDett.FlagStato"), "B")) {
                     // Its movement line, if it got one, is staged already under this movement.
-                    msMovDettApp = rs.ApriRs(
-                        DbConn, gsNomeConn, msMovDettApp,
-                        QStringLiteral("SELECT MovMagDettApp.* From MovMagDettApp WHERE MovMagDettApp.Anno=") +
-                            UtilLib.SqlVal(miAnnoRegMov, 2) + QStringLiteral(" AND MovMagDettApp.NumReg=") +
-                            UtilLib.SqlVal(mlNumRegMov, 3) + QStringLiteral(" AND MovMagDettApp.TipoProv=") +
-                            UtilLib.SqlVal(QStringLiteral("P"), 8) + QStringLiteral(" AND MovMagDettApp.AnnoRifProv=") +
-                            UtilLib.SqlVal(sel("PreVenDett.Anno"), 2) + QStringLiteral(" AND MovMagDettApp.NumRifProv=") +
-                            UtilLib.SqlVal(sel("PreVenDett.NumRif"), 3) + QStringLiteral(" AND MovMagDettApp.RigaRifProv=") +
-                            UtilLib.SqlVal(sel("PreVenDett.RigLiv"), 3) + QStringLiteral(" ORDER BY MovMagDettApp.RigLiv"));
-                    rigaMov = !rs.RsVuoto(msMovDettApp);
-                    if (rigaMov)
-                        rs.UltimoRec(msMovDettApp);
+                    rigaMov = RiapriRigaMov(rs, msMovDettApp, msRPreDetCorr, movimento());
                 } else {
                     msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli a Corrispettivo");
                     const Currency residuo = sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency();
                     const Currency evasa =
                         obEvasManule ? UtilLib.Minimo({Variant(residuo), eva("QtaDaEva")}).toCurrency() : residuo;
-                    const double qtaRiga = sel("PreVenDett.Qta").toDouble();
                     const double daEvadere = obEvasManule ? eva("QtaDaEva").toDouble()
-                                                          : qtaRiga - sel("PreVenDett.QtaEvasa").toDouble();
-                    double fatCon = sel("PreVenDett.FatCon").toDouble();
-                    if (!(fatCon > 0))
-                        fatCon = 1;
+                                                          : sel("PreVenDett.Qta").toDouble() -
+                                                                sel("PreVenDett.QtaEvasa").toDouble();
                     rigaMov = Uguale(sel("PreVenDett.TipoRiga"), "A") && Uguale(sel("Articoli.ArtMag"), "S");
                     const int32_t primaConta = contaRighe;
                     try {
                         InTransazione([&] {
-                            if (rigaMov) {
-                                const QString &k = msMovDettApp;
-                                contaRighe++;
-                                rs.NuovoRec(k);
-                                rs.ScriviCampo(k, QStringLiteral("Anno"), miAnnoRegMov);
-                                rs.ScriviCampo(k, QStringLiteral("NumReg"), mlNumRegMov);
-                                rs.ScriviCampo(k, QStringLiteral("RigReg"), contaRighe);
-                                rs.ScriviCampo(k, QStringLiteral("RigLiv"), sel("PreVenDett.RigLiv"));
-                                rs.ScriviCampo(k, QStringLiteral("RigDoc"), sel("PreVenDett.RigDet").toLong());
-                                rs.ScriviCampo(k, QStringLiteral("Articolo"), sel("PreVenDett.Articolo"));
-                                rs.ScriviCampo(k, QStringLiteral("UM"), sel("PreVenDett.UM"));
-                                rs.ScriviCampo(k, QStringLiteral("FatCon"), fatCon);
-                                Variant valore, lire, euro;
-                                if (ConfrontaArrot(Variant(qtaRiga), Variant(daEvadere), Variant(-8)) == 0) {
-                                    valore = sel("PreVenDett.ValTotale");
-                                    lire = sel("PreVenDett.ValLire");
-                                    euro = sel("PreVenDett.ValEuro");
-                                } else {
-                                    const double pct = CalcSconto(sel("PreVenDett.ScontoTot").text(), nullptr, 0.0, 6);
-                                    valore = CalcLordoRiga(sel("PreVenDett.ValUnitario"), Variant(daEvadere), Variant(pct),
-                                                           gbArrUnitIntermedio, numDecGest);
-                                    valore = Variant(UtilLib.Arrotonda(valore, QStringLiteral("A"), 1, -double(numDec)));
-                                    ConvValuta(valore, tes("PreVenTest.Cambio"), tes("Monete.Operatore").text(),
-                                               tes("Monete.Moneta"), &lire, &euro, nullptr, true, true, true,
-                                               Variant::missing(), Variant::missing(), Variant::missing(), false, false,
-                                               QStringLiteral("E"), QStringLiteral("E"), false);
-                                }
-                                Variant unit, netto, lireNetto, euroNetto;
-                                ScorporaRigaCorr(Variant(daEvadere), sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
-                                                 tes("PreVenTest.PrezziIvati").text(), numDec, numDecGest,
-                                                 sel("PreVenDett.ValUnitario"), valore, lire, euro, unit, netto,
-                                                 lireNetto, euroNetto);
-                                // A line with size levels gets its quantities and values as the
-                                // sums of its levels, added level by level.
-                                const Variant zero(0.0);
-                                rs.ScriviCampo(k, QStringLiteral("Qta"), conLivelli ? zero : Variant(daEvadere));
-                                rs.ScriviCampo(k, QStringLiteral("QtaAggMag"),
-                                               conLivelli ? zero : Variant(daEvadere * fatCon));
-                                rs.ScriviCampo(k, QStringLiteral("ValUnitario"), unit);
-                                rs.ScriviCampo(k, QStringLiteral("ValTotale"), conLivelli ? zero : netto);
-                                rs.ScriviCampo(k, QStringLiteral("ValLire"), conLivelli ? zero : lireNetto);
-                                rs.ScriviCampo(k, QStringLiteral("ValEuro"), conLivelli ? zero : euroNetto);
-                                rs.ScriviCampo(k, QStringLiteral("FlagStato"), QStringLiteral("0"));
-                                rs.ScriviCampo(k, QStringLiteral("CopiaTaglia"), int16_t(0));
-                                rs.ScriviCampo(k, QStringLiteral("TipoProv"), QStringLiteral("P"));
-                                rs.ScriviCampo(k, QStringLiteral("AnnoRifProv"), sel("PreVenDett.Anno"));
-                                rs.ScriviCampo(k, QStringLiteral("NumRifProv"), sel("PreVenDett.NumRif"));
-                                rs.ScriviCampo(k, QStringLiteral("RigaRifProv"), sel("PreVenDett.RigLiv"));
-                                rs.AggiornaRec(k);
-                                rs.VaiUltModif(k);
-                            }
+                            if (rigaMov)
+                                StageRigaMov(rs, msMovDettApp, msRPreDetCorr, movimento(), ++contaRighe, daEvadere,
+                                             conLivelli);
                             const QString &kr = msRPreDetCorrAgg;
                             if ((Uguale(sel("PreVenDett.TipoRiga"), "A") || Uguale(sel("PreVenDett.TipoRiga"), "M")) &&
                                 !aperto && !conLivelli) {
@@ -208,11 +116,7 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
     const auto eva = [&](const char *campo) {
         return obEvasManule ? rs.LeggiCampo(msRPreDetCorr, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
     };
-    const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const bool aperto = Uguale(Variant(msPrevAperto), "S");
-    const int16_t numDec = tes("Monete.NumDec").toInteger();
-    const int16_t numDecGest = tes("Monete.NumDecGest").toInteger();
-    const bool netti = Uguale(tes("PreVenTest.PrezziIvati"), "S");
 
     msFase = QStringLiteral("Evasione dettagli: Creazione dettagli fattura: Creazione livello");
     const int32_t chiave = sel("PreVenLiv.RigLiv").toLong();
@@ -225,51 +129,9 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
             const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
             const Currency f =
                 obEvasManule ? UtilLib.Minimo({Variant(residuo), eva("QtaDaEva")}).toCurrency() : q;
-            double k = sel("PreVenLiv.FatCon").toDouble();
-            if (!(k > 0))
-                k = 1;
-            const bool scorpora =
-                netti && (Uguale(sel("TabIva.TipoIva"), "0") || Uguale(sel("TabIva.TipoIva"), "1"));
-            const Variant aliquota = sel("TabIva.Aliquota");
-            const auto netto = [&](const Variant &v, int dec) { return scorpora ? ScorporaIva(v, aliquota, dec) : v; };
             InTransazione([&] {
-                Variant totale, lire, euro;
-                ValoriParte(rs, msRPreDetCorr, QStringLiteral("PreVenLiv"), q, msRidPreTes, tes("PreVenTest.Cambio"),
-                            numDec, numDecGest, totale, lire, euro);
-                totale = netto(totale, numDec);
-                lire = netto(lire, giNumDecLire);
-                euro = netto(euro, giNumDecEuro);
-                if (rigaMov) {
-                    const QString &kl = msMovLivApp;
-                    rs.NuovoRec(kl);
-                    rs.ScriviCampo(kl, QStringLiteral("Anno"), miAnnoRegMov);
-                    rs.ScriviCampo(kl, QStringLiteral("NumReg"), mlNumRegMov);
-                    rs.ScriviCampo(kl, QStringLiteral("RigLiv"), sel("PreVenLiv.RigLiv"));
-                    rs.ScriviCampo(kl, QStringLiteral("Livello1"), sel("PreVenLiv.Livello1"));
-                    rs.ScriviCampo(kl, QStringLiteral("Livello2"), sel("PreVenLiv.Livello2"));
-                    rs.ScriviCampo(kl, QStringLiteral("RigLivDoc"), sel("PreVenLiv.RigLiv"));
-                    rs.ScriviCampo(kl, QStringLiteral("UM"), sel("PreVenLiv.UM"));
-                    rs.ScriviCampo(kl, QStringLiteral("FatCon"), k);
-                    rs.ScriviCampo(kl, QStringLiteral("Qta"), Variant(q));
-                    rs.ScriviCampo(kl, QStringLiteral("QtaAggMag"), Variant(f.toDouble() * k));
-                    rs.ScriviCampo(kl, QStringLiteral("ValUnitario"), netto(sel("PreVenLiv.ValUnitario"), numDecGest));
-                    rs.ScriviCampo(kl, QStringLiteral("ValTotale"), totale);
-                    rs.ScriviCampo(kl, QStringLiteral("ValLire"), lire);
-                    rs.ScriviCampo(kl, QStringLiteral("ValEuro"), euro);
-                    rs.ScriviCampo(kl, QStringLiteral("FlagStato"), QStringLiteral("0"));
-                    rs.AggiornaRec(kl);
-                    const auto somma = [&](const char *c, const Variant &v) {
-                        return QLatin1String(c) + QStringLiteral(" = COALESCE(") + QLatin1String(c) +
-                               QStringLiteral(", 0) + ") + UtilLib.SqlVal(Variant(v.toDouble()), 5);
-                    };
-                    DbConn.EseguiSql(gsNomeConn, QStringLiteral("update MovMagDettApp Set ") + somma("Qta", Variant(q)) +
-                                                     QStringLiteral(", ") + somma("QtaAggMag", Variant(f.toDouble() * k)) +
-                                                     QStringLiteral(", ") + somma("ValTotale", totale) + QStringLiteral(", ") +
-                                                     somma("ValLire", lire) + QStringLiteral(", ") + somma("ValEuro", euro) +
-                                                     QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(miAnnoRegMov, 2) +
-                                                     QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(mlNumRegMov, 3) +
-                                                     QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigaStaged, 3));
-                }
+                if (rigaMov)
+                    StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, f, rigaStaged);
                 msRPreLivAgg = rs.ApriRs(DbConn, gsNomeConn, msRPreLivAgg, PrepSqlRilettPreDettLiv(msRPreDetCorr).text());
                 rs.ModificaRec(msRPreLivAgg);
                 if (!aperto) {
@@ -321,36 +183,20 @@ void scEvaPrev::PostaMovimento(int32_t contaRighe)
         CancellaTestMovMag(rs, msMovTes, msLocMov, docTes, false, QStringLiteral("NumMovim"), QStringLiteral("AnnoMovim"));
         return;
     }
-    QString utente, gestione = QStringLiteral("M"), varie;
-    bool nuovo = false;
-    LockDati(QStringLiteral("3"), QString(), 0, 0, nuovo, true, msLocMov, QStringLiteral("Il movimento"), utente,
-             gestione, varie);
-    if (!AggiornaMovimento(miAnnoRegMov, mlNumRegMov, false, false, msLocMov, false))
-        // The staged rows and the lock stay for a recovery to post them.
-        throw VbError(0, QStringLiteral("Il movimento n. ") + QString::number(mlNumRegMov) + QStringLiteral(" anno ") +
-                             QString::number(miAnnoRegMov) + QStringLiteral(" non è stato aggiornato"));
-
+    MovimentoCorrisp m = movimento();
     // An open-ended quote stays open whatever was fulfilled.
-    if (!Uguale(Variant(msPrevAperto), "S")) {
-        QString stato = QStringLiteral("E");
-        if (obEvasManule) {
-            msRPreDetAperti = rs.ApriRs(
-                DbConn, gsNomeConn, msRPreDetAperti,
-                QStringLiteral("Select PreVenDett.* from PreVenDett Where PreVenDett.Anno = ") +
-                    UtilLib.SqlVal(rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")), 2) +
-                    QStringLiteral(" AND PreVenDett.NumRif = ") +
-                    UtilLib.SqlVal(rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")), 3) +
-                    QStringLiteral(" AND (PreVenDett.TipoRiga= ") + UtilLib.SqlVal(QStringLiteral("A"), 8) +
-                    QStringLiteral(" OR PreVenDett.TipoRiga= ") + UtilLib.SqlVal(QStringLiteral("M"), 8) +
-                    QStringLiteral(") AND (PreVenDett.StatoRiga<>") + UtilLib.SqlVal(QStringLiteral("E"), 8) +
-                    QStringLiteral(" OR PreVenDett.StatoRiga is NULL)"));
-            if (!rs.RsVuoto(msRPreDetAperti))
-                stato = QStringLiteral("P");
-            rs.ChiudiRs(msRPreDetAperti);
-        }
-        rs.ModificaRec(msRidPreTes);
-        rs.ScriviCampo(msRidPreTes, QStringLiteral("PreVenTest.Stato"), stato);
-        rs.AggiornaRec(msRidPreTes);
-    }
-    SbloccaDati(msLocMov, true);
+    ConcludiCorrisp(rs, m, Uguale(Variant(msPrevAperto), "S"), obEvasManule);
+    msLocMov = m.kLocMov;
+}
+
+MovimentoCorrisp scEvaPrev::movimento() const
+{
+    MovimentoCorrisp m;
+    m.famiglia = &FamigliaPrev();
+    m.kTes = msRidPreTes;
+    m.anno = miAnnoRegMov;
+    m.numReg = mlNumRegMov;
+    m.kMovTes = msMovTes;
+    m.kLocMov = msLocMov;
+    return m;
 }

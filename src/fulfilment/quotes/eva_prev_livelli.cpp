@@ -13,25 +13,6 @@
 #include "programma/globals.h"
 #include "startup/avvio_globali.h"
 
-void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Currency q, const QString &kTes,
-                 const Variant &cambio, int numDec, int numDecGest, Variant &totale, Variant &lire, Variant &euro)
-{
-    const auto campo = [&](const char *c) { return rs.LeggiCampo(kRiga, tabella + QLatin1Char('.') + QLatin1String(c)); };
-    if (q == campo("Qta").toCurrency()) {
-        totale = campo("ValTotale");
-        lire = campo("ValLire");
-        euro = campo("ValEuro");
-        return;
-    }
-    const double pct = CalcSconto(campo("ScontoTot").text(), nullptr, 0.0, 6);
-    const Variant lordo = CalcLordoRiga(campo("ValUnitario"), Variant(q), Variant(pct), gbArrUnitIntermedio, numDecGest);
-    totale = Variant(Currency::fromDouble(UtilLib.Arrotonda(Variant(lordo.toCurrency()), QStringLiteral("A"), 1, -double(numDec))));
-    ConvValuta(totale, cambio, rs.LeggiCampo(kTes, QStringLiteral("Monete.Operatore")).text(),
-               rs.LeggiCampo(kTes, QStringLiteral("Monete.Moneta")), &lire, &euro, nullptr, true, true, true,
-               Variant::missing(), Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"),
-               QStringLiteral("E"), false);
-}
-
 void scEvaPrev::LivelliDocumento(RigaPre &r)
 {
     scDbRs &rs = recs();

@@ -2,8 +2,8 @@
 // staged, its removal when nothing was staged, and the recovery step that takes up an
 // interrupted counter sale from the movement's lock row.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
-#include "movements/salva_movimento.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
@@ -13,33 +13,14 @@ void scEvaPrev::EvadiPreTesMov(bool &pbEsci)
     scDbRs &rs = recs();
     try {
         msFase = QStringLiteral("Evasione Preventivo: Creazione testata mov. di magazzino");
-        const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
-        const QString moneta = tes("PreVenTest.Moneta").text();
-        double cambio = 0;
-        if (Uguale(tes("Monete.Cee"), "S") || Uguale(Variant(moneta), gsCodLira.toUtf8().constData()) ||
-            Uguale(Variant(moneta), gsCodEuro.toUtf8().constData()))
-            cambio = tes("PreVenTest.Cambio").toDouble();
-        else
-            cambio = ogCambi.Valore(moneta, true).toDouble();
-        QString gruppo = tes("PreVenTest.GruppoCli").text(), mastro = tes("PreVenTest.MastroCli").text(),
-                conto = tes("PreVenTest.ContoCli").text();
-        if (conto.isEmpty()) {
-            gruppo = msGruppoCliCorr;
-            mastro = msMastroCliCorr;
-            conto = msContoCliCorr;
-        }
-        if (!Uguale(Variant(msDestCorr), "C")) {
-            gruppo.clear();
-            mastro.clear();
-            conto.clear();
-        }
-        const QString cliente = gruppo + mastro + conto;
-        QString utente;
-        if (!CreaTestMovMag(QStringLiteral("5"), oiAnno, otDataEvasione, tes("PreVenTest.NumRif").toLong(), rs,
-                            mlNumRegMov, miAnnoRegMov, utente, msMovTes, msCauCorrisp, tes("PreVenTest.MagazzProv").text(),
-                            cliente, gruppo, mastro, conto, tes("PreVenTest.Listino").text(), moneta,
-                            QStringLiteral("P"), osFattDocPre, cambio, tes("PreVenTest.PreDoc").text(),
-                            tes("PreVenTest.NumDoc").toLong(), msLocMov, tes("PreVenTest.DataDoc")))
+        MovimentoCorrisp m = movimento();
+        const bool fatto = CreaTestataCorrisp(rs, m, oiAnno, otDataEvasione, osFattDocPre, msCauCorrisp, msDestCorr,
+                                              msGruppoCliCorr, msMastroCliCorr, msContoCliCorr, ogCambi);
+        miAnnoRegMov = m.anno;
+        mlNumRegMov = m.numReg;
+        msMovTes = m.kMovTes;
+        msLocMov = m.kLocMov;
+        if (!fatto)
             // The reason was shown; nothing of the movement is left.
             pbEsci = true;
     } catch (const VbError &e) {
@@ -55,15 +36,10 @@ void scEvaPrev::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &p
     (void)pbFatRiep;
     (void)psCamNumMovim;
     (void)psCamAnnoMovim;
-    try {
-        InTransazione([&] {
-            pgRecs.CancellaRec(psMovTes);
-            SbloccaDati(psLocMov, false);
-        });
-    } catch (const VbError &e) {
-        AggiungiErrorePre(e.numero(), e.descrizione());
-    }
-    SbloccaDati(psLocMov, true);
+    MovimentoCorrisp m = movimento();
+    m.kMovTes = psMovTes;
+    m.kLocMov = psLocMov;
+    CancellaTestataMov(pgRecs, m, [this](long n, const QString &t) { AggiungiErrorePre(n, t); });
     psLocMov.clear();
 }
 
@@ -71,21 +47,8 @@ void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
 {
     scDbRs &rs = recs();
     const Variant numPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif"));
-    QString kLock = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                              QStringLiteral("Select * from LockGest where Tipo = ") +
-                                  UtilLib.SqlVal(QStringLiteral("M"), 8) + QStringLiteral(" and PadreTipo = ") +
-                                  UtilLib.SqlVal(QStringLiteral("P"), 8) + QStringLiteral(" and PadreAnno = ") +
-                                  UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" and PadreNumReg = ") +
-                                  UtilLib.SqlVal(numPre, 3),
-                              Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    const bool conMovimento = !rs.RsVuoto(kLock);
     QString detentore;
-    if (conMovimento) {
-        miAnnoRegMov = rs.LeggiCampo(kLock, QStringLiteral("Anno")).toInteger();
-        mlNumRegMov = rs.LeggiCampo(kLock, QStringLiteral("NumReg")).toLong();
-        detentore = rs.LeggiCampo(kLock, QStringLiteral("Utente")).text();
-    }
-    rs.ChiudiRs(kLock);
+    const bool conMovimento = MovimentoInterrotto(FamigliaPrev(), oiAnno, numPre, miAnnoRegMov, mlNumRegMov, detentore);
     if (conMovimento && !UtenteRun().isEmpty() && detentore.compare(UtenteRun(), Qt::CaseInsensitive) != 0) {
         // Another user's movement is theirs to take up.
         AggiungiErrorePre(0, QStringLiteral("Il movimento n. ") + QString::number(mlNumRegMov) + QStringLiteral(" anno ") +

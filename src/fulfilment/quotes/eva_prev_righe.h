@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fulfilment/frame/in_transazione.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/errors.h"
 #include "startup/transazioni.h"
@@ -28,30 +29,8 @@ struct scEvaPrev::RigaPre {
     Variant valEuro, valLire;  // of the document line written
 };
 
-// Runs the steps of one unit of work in one transaction: all of them or none.
-template <class F>
-void InTransazione(F &&passi)
-{
-    IniziaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
-    try {
-        passi();
-        ConfermaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
-    } catch (...) {
-        ErroriIgnorati ignora;
-        ignora([] { AnnullaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString()); });
-        throw;
-    }
-}
-
 // Texts compared without regard to case.
 inline bool Uguale(const Variant &v, const char *testo)
 {
     return v.text().compare(QLatin1String(testo), Qt::CaseInsensitive) == 0;
 }
-
-// The values of the quantity q of a quote row (table "PreVenDett" or "PreVenLiv", current row
-// of kRiga): the row's stored values when q is its whole quantity, else q priced again from
-// its unit value and discounts, rounded to the currency's decimals and converted at `cambio`
-// (the quote's currency read from the header kTes).
-void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Currency q, const QString &kTes,
-                 const Variant &cambio, int numDec, int numDecGest, Variant &totale, Variant &lire, Variant &euro);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
 #include "platform/db/dbrs.h"
@@ -89,8 +90,25 @@ public:
     void EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
     // The current order's selected lines closed without a document, in one transaction.
     void EvadeDettSoloASaldo(bool &pbEsci);
-    // The counter sale of the current order: a stock movement instead of a document.
+    // The counter sale of the current order: its lines staged into a stock movement instead of
+    // a document, one transaction per line and per level, then the movement posted, the order's
+    // state set and the movement's lock released. pbRipri takes up what an interrupted step left
+    // under the movement of miAnnoMov/mlNumRegMov.
     void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
+    // Removes the movement header current under psMovTes and releases its lock (psLocMov), in one
+    // transaction. pbFatRiep: instead releases the run user's movement locks of the delivery
+    // notes under psMovTes (movement number in field psCamNumMovim), stopping at the first one
+    // not held. psLocMov is emptied; a failure goes to the run's error list.
+    void CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &psLocMov, QString &psRidDocTest,
+                            bool pbFatRiep, const QString &psCamNumMovim, const QString &psCamAnnoMovim);
+    // The recovery of an interrupted counter sale of order piAnnoOrd/plNumRifOrd for the run of
+    // psUtente, as one step: the run's parameters, the order and its movement (piAnnoMov and
+    // plNumRegMov; 0: the one whose lock names the order as parent) taken back, the lines
+    // finished, the movement posted, the order's state and locks settled, the run ended. A
+    // movement that was never made leaves marked lines to a fresh pass. False when the step
+    // could not start (the reason was shown or listed).
+    bool RiprendiEvasioneCorrisp(const QString &psUtente, int16_t piAnnoOrd, int32_t plNumRifOrd,
+                                 int16_t piAnnoMov = 0, int32_t plNumRegMov = 0);
     // The order line under psROrdDetAgg (the selection psROrdDet on it) gains pdTotQtaEvaDet
     // fulfilled and its state from its levels.
     void ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet);
@@ -177,6 +195,13 @@ private:
     void NotaOrdine(bool pbNuovo);
     void GiornaleDocumento(int32_t plNumDoc);
     void SpeseAutomatiche(int32_t plNumDoc, const QString &psSegno);
+    // The counter sale's movement header for the current order, with its lock.
+    void EvadiOrdTesMov(bool &pbEsci);
+    // The levels of the current counter-sale line (rigaMov: it has its staged line), then the
+    // line's closing; and the end of the counter sale (contaRighe: lines staged, 0 none).
+    void livelliCorrisp(bool rigaMov);
+    void fineCorrisp(int32_t contaRighe);
+    MovimentoCorrisp movimento() const;
 
     // The grouping fields of one order header.
     struct CampiRot {
@@ -209,6 +234,9 @@ private:
     bool trovaRigaDoc(StatoRighe &st);
     bool lineaSenzaRigaDoc(StatoRighe &st);
     double residuoRiga();
+    // The current order's lines (and size levels) taken with "4", and its lock with them: a
+    // recovery that finds the lock still at "0" knows they were never taken.
+    void prendiRighe();
     // The stage of the order's lock row held under msLocOrd ("" when none is held), and its
     // rewrite (LockDati's answer).
     QString stadioLockOrd();
@@ -217,6 +245,7 @@ private:
     std::unique_ptr<scDbRs> mgRecs;
     QString msROrdDett, msRDocDett, msRDocLiv, msROrdDettRil, msROrdLivRil, msRUltRigDet, msROrdLivAperti;
     QString msRSaldoDett, msRSaldoLivRil, msRSaldoDettRil;
+    QString msROrdDettCorr, msROrdDettRilCorr, msRMovDettApp, msRMovLivApp, msRMovTes;
     QString msUtenteRun;
     bool mbRipri = false;
     QString msRsAppoggio;

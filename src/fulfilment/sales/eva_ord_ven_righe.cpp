@@ -8,6 +8,7 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/in_transazione.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "programma/globals.h"
@@ -26,6 +27,17 @@ bool inLista(const QString &lista, const QString &um)
 QString numero(double v) { return Variant(v).text(); }
 
 }  // namespace
+
+void scEvaOrdVen::prendiRighe()
+{
+    InTransazione([&] {
+        DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
+        if (msGesTaglie == QLatin1String("S"))
+            DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
+        if (!msLocOrd.isEmpty() && avanzaLockOrd("4") != 0)
+            throw VbError(0, QStringLiteral("Impossibile aggiornare il lock dell'ordine"));
+    });
+}
 
 double scEvaOrdVen::residuoRiga()
 {
@@ -51,17 +63,8 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         // The lines and levels are taken together with the order lock's stage "4": a recovery
         // that finds the lock still at "0" knows the step never took them and takes them now.
         const bool prende = !pbRipri || stadioLockOrd() == QLatin1String("0");
-        if (prende) {
-            IniziaTrans();
-            st.trans = true;
-            DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
-            if (taglie)
-                DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
-            if (!msLocOrd.isEmpty() && avanzaLockOrd("4") != 0)
-                throw VbError(0, QStringLiteral("Impossibile aggiornare il lock dell'ordine"));
-            ConfermaTrans();
-            st.trans = false;
-        }
+        if (prende)
+            prendiRighe();
         msROrdDett = rs.ApriRs(DbConn, gsNomeConn, msROrdDett, PrepSqlDett(0, !prende).text());
         if (rs.RsVuoto(msROrdDett))
             return;

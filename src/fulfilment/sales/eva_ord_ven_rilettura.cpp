@@ -27,7 +27,8 @@ void scEvaOrdVen::RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t
                        QLatin1Char('/') + QString::number(plNumRifDoc);
     }
     msRDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(psUtente, FamigliaOrdVen(), oiAnno));
-    if (obEvACorrisp) {
+    // A counter sale's movement, when its header was made.
+    if (obEvACorrisp && plNumRegMov > 0) {
         QString utente, gestione = QStringLiteral("3"), varie;
         bool nuovo = true;
         LockDati(QStringLiteral("0"), QStringLiteral("M"), piAnnoRegMov, plNumRegMov, nuovo, false, msLocMov,

@@ -76,8 +76,11 @@ void provaCaso(RigheInterrotte &t, const CasoRighe &caso, QString &nome, const s
         ASSERT_TRUE(ImpegniDiversiDaRiferimento(c, 2024, 0, 2).isEmpty());
         ASSERT_TRUE(TabelleCoordinamentoNonVuote(c).isEmpty()) << TabelleCoordinamentoNonVuote(c).join(' ').toStdString();
     }
-    const EsitoInterruzioni e = ProvaInterruzioni(
-        op, t.GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 8);
+    // A counter sale with levels writes many times: the everyday run samples its points.
+    const bool campiona = caso.corrisp && caso.livelli;
+    const EsitoInterruzioni e =
+        ProvaInterruzioni(op, t.GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
+                          campiona ? 12 : 8, campiona);
     gsNomeConn = propria;
     lega(propria);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
@@ -103,6 +106,11 @@ TEST_P(RigheInterrotteCaso, ManualWithoutLevels) { prova({true, false, false}); 
 TEST_P(RigheInterrotteCaso, ManualWithLevels) { prova({true, true, false}); }
 TEST_P(RigheInterrotteCaso, SettleOnlyAutomatic) { prova({false, false, true}); }
 TEST_P(RigheInterrotteCaso, SettleOnlyManualWithLevels) { prova({true, true, true}); }
+// A counter sale: the movement's header and lock, its staged lines and levels, its posting and
+// the order's state, recovered by the engine's recovery step.
+TEST_P(RigheInterrotteCaso, CounterSaleAutomaticWithLevels) { prova({false, true, false, true}); }
+TEST_P(RigheInterrotteCaso, CounterSaleManualWithLevels) { prova({true, true, false, true}); }
+TEST_P(RigheInterrotteCaso, CounterSaleManualWithoutLevels) { prova({true, false, false, true}); }
 
 }  // namespace
 

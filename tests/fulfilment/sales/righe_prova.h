@@ -13,8 +13,12 @@ struct CasoRighe {
     bool manuale = false;
     bool livelli = false;
     bool soloASaldo = false;
+    bool corrisp = false;  // a counter sale: a stock movement instead of the delivery note
     const char *nome() const
     {
+        if (corrisp)
+            return manuale ? (livelli ? "corrispettivo manuale con livelli" : "corrispettivo manuale senza livelli")
+                           : (livelli ? "corrispettivo automatico con livelli" : "corrispettivo automatico senza livelli");
         if (soloASaldo)
             return manuale ? "solo a saldo manuale" : "solo a saldo automatica";
         return manuale ? (livelli ? "manuale con livelli" : "manuale senza livelli")
@@ -100,7 +104,9 @@ protected:
             }
         }
         lock("O", 1, "mario", {{"Stato", "0"}});
-        if (!c.soloASaldo) {
+        if (c.corrisp)
+            venditaBanco();
+        else if (!c.soloASaldo) {
             testata("Ddt", 1, {{"FattDocumento", "BV"}});
             lock("D", 1, "mario", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
             giornale(1, "mario");
@@ -111,7 +117,21 @@ protected:
         s.osTipoDocEva = QStringLiteral("BV");
         s.obEvasManule = c.manuale;
         s.obSoloASaldo = c.soloASaldo;
+        s.obEvACorrisp = c.corrisp;
+        s.otDataEvasione = VbDate::fromYmd(2024, 3, 10);
         ASSERT_TRUE(s.LeggiComuniOK(false));
+    }
+    // The counter-sale causal of the order type, unloading the customer's goods, and the stock
+    // year the movement falls in.
+    void venditaBanco()
+    {
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
     }
 
     // One step on order 1 as the recovery window drives it (pbRipri False: the run's own step).
@@ -121,6 +141,21 @@ protected:
         scEvaOrdVen proprio;
         scEvaOrdVen &e = motore ? *motore : proprio;
         bool esci = false;
+        if (c.corrisp) {
+            if (ripri)
+                return !e.RiprendiEvasioneCorrisp(QStringLiteral("mario"), 2024, 1) || e.miNumErrori > 0;
+            e.LeggiComuniOK(true, Variant("mario"));
+            QString errori;
+            e.RileggiDocEOrd(2024, 1, 0, 0, errori, QStringLiteral("mario"));
+            e.LeggiValTestOrd(esci);
+            QString errore;
+            e.LetCtrFatDocOrdErr(errore);
+            if (!esci)
+                e.EvadeDettCorrisp(esci, false);
+            e.PostEvasioneDett(0, esci);
+            e.FineEvasione(esci);
+            return esci;
+        }
         e.LeggiComuniOK(true, Variant("mario"));
         QString errori;
         e.RileggiDocEOrd(2024, 1, c.soloASaldo ? int16_t(0) : int16_t(2024), c.soloASaldo ? 0 : 1, errori,
@@ -199,6 +234,19 @@ public:
                                QStringLiteral(" FROM OrdVenLiv ORDER BY RigLiv, Livello1"));
         f << RigheQuery(c, QStringLiteral("SELECT 'test ' || ") + unisci({"Stato"}) + QStringLiteral(" FROM OrdVenTest"));
         f << RigheQuery(c, QStringLiteral("SELECT 'ddt ' || ") + unisci({"TotMerce"}) + QStringLiteral(" FROM DdtTest"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'mov ' || ") + unisci({"Anno", "NumReg", "MagCausale", "MagazzinoDest"}) +
+                               QStringLiteral(" FROM MovMagTes ORDER BY Anno, NumReg"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'movdett ' || ") +
+                               unisci({"RigReg", "RigLiv", "RigDoc", "Articolo", "Qta", "QtaAggMag", "ValUnitario",
+                                       "ValTotale", "ValEuro", "TipoProv", "RigaRifProv"}) +
+                               QStringLiteral(" FROM MovMagDett ORDER BY RigLiv"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'movliv ' || ") +
+                               unisci({"RigLiv", "Livello1", "Qta", "QtaAggMag", "ValTotale", "ValEuro"}) +
+                               QStringLiteral(" FROM MovMagLiv ORDER BY RigLiv, Livello1"));
+        f << RigheQuery(c, QStringLiteral("SELECT 'prog ' || ") +
+                               unisci({"Articolo", "Magazzino", "Livello1", "QtaCarico", "QtaScarico", "ProgrQta1"}) +
+                               QStringLiteral(" FROM ArticoliProg WHERE QtaCarico <> 0 OR QtaScarico <> 0 OR "
+                                              "ProgrQta1 <> 0 ORDER BY Articolo, Magazzino, Livello1"));
         return f;
     }
 };

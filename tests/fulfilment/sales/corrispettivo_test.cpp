@@ -1,0 +1,174 @@
+// The counter sale of a sales order: what it stages and posts, the order's bookkeeping and
+// state, the movement's header and lock, and what a recovery does with what a stopped sale left.
+#include "maintenance/riferimento_ordinato.h"
+#include "righe_prova.h"
+
+namespace {
+
+class Corrispettivo : public RigheDb {
+protected:
+    // The sale stopped after its header and lock were made, before its first line.
+    void passoFermo()
+    {
+        scEvaOrdVen e;
+        bool esci = false;
+        e.LeggiComuniOK(true, Variant("mario"));
+        QString errori;
+        e.RileggiDocEOrd(2024, 1, 0, 0, errori, QStringLiteral("mario"));
+        e.LeggiValTestOrd(esci);
+        QString errore;
+        e.LetCtrFatDocOrdErr(errore);
+        esci = true;
+        e.EvadeDettCorrisp(esci, false);
+        goRsLock.reset();
+    }
+    QStringList righe(const char *sql) { return RigheQuery(nome, QLatin1String(sql)); }
+};
+
+// Every case stages its stock lines (a line with levels with the sums of its levels), unloads
+// them once, releases the commitments of what it fulfilled, sets the order's state and leaves
+// no lock, mark or staged row.
+TEST_P(Corrispettivo, StagesPostsAndClosesTheOrder)
+{
+    struct Caso {
+        CasoRighe c;
+        QStringList dett, liv;
+        const char *stato;
+    };
+    const Caso casi[] = {
+        {{false, false, false, true}, {"1 ART 10 10 100"}, {}, "E"},
+        {{true, false, false, true}, {"1 ART 4 4 40"}, {}, "P"},
+        {{false, true, false, true}, {"1 ART 10 10 100", "3 TAG 10 10 100"}, {"3 M 6 6 60", "3 S 4 4 40"}, "E"},
+        {{true, true, false, true}, {"1 ART 4 4 40", "3 TAG 6 6 60"}, {"3 M 2 2 20", "3 S 4 4 40"}, "P"},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.c.nome());
+        nuovaDitta();
+        stagia(k.c);
+        scEvaOrdVen e;
+        ASSERT_FALSE(passo(k.c, false, &e)) << e.msErrori.toStdString();
+        EXPECT_EQ(righe("SELECT RigLiv || ' ' || Articolo || ' ' || CAST(Qta AS INTEGER) || ' ' || CAST(QtaAggMag AS "
+                        "INTEGER) || ' ' || CAST(ValTotale AS INTEGER) FROM MovMagDett ORDER BY RigLiv"),
+                  k.dett);
+        EXPECT_EQ(righe("SELECT RigLiv || ' ' || Livello1 || ' ' || CAST(Qta AS INTEGER) || ' ' || CAST(QtaAggMag AS "
+                        "INTEGER) || ' ' || CAST(ValTotale AS INTEGER) FROM MovMagLiv ORDER BY RigLiv, Livello1"),
+                  k.liv);
+        EXPECT_EQ(righe("SELECT Stato FROM OrdVenTest"), QStringList{QLatin1String(k.stato)});
+        EXPECT_EQ(righe("SELECT Articolo || ' ' || CAST(QtaScarico AS INTEGER) FROM ArticoliProg WHERE Articolo = 'ART'"),
+                  QStringList{QStringLiteral("ART -") + k.dett.value(0).section(QLatin1Char(' '), 2, 2)});
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett WHERE RigReg IN (SELECT RigReg FROM MovMagDett GROUP BY "
+                                       "RigReg HAVING COUNT(*) > 1)")),
+                  0);
+        EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+        EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+    }
+}
+
+// A line whose article is not kept in stock gets no staged line: its levels stage nothing and
+// leave the totals of the line staged before it alone.
+TEST_P(Corrispettivo, LevelsOfALineWithoutStagedLineLeaveTheOtherLinesTotals)
+{
+    const CasoRighe c{false, true, false, true};
+    nuovaDitta();
+    stagia(c);
+    esegui(QStringLiteral("UPDATE Articoli SET ArtMag = 'N' WHERE Articolo = 'TAG'"));
+    scEvaOrdVen e;
+    ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+    EXPECT_EQ(righe("SELECT RigLiv || ' ' || CAST(Qta AS INTEGER) || ' ' || CAST(ValTotale AS INTEGER) FROM MovMagDett"),
+              QStringList{QStringLiteral("1 10 100")});
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagLiv")), 0);
+    EXPECT_EQ(righe("SELECT CAST(QtaEvasa AS INTEGER) || ' ' || StatoRiga FROM OrdVenDett WHERE RigLiv = 3"),
+              QStringList{QStringLiteral("10 E")});
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty());
+}
+
+// A sale that finds nothing to stage (no line left to fulfil, or only lines kept out of stock)
+// removes the movement's header with its lock and leaves the order's state as it was.
+TEST_P(Corrispettivo, NothingToStageLeavesNoHeaderNorLock)
+{
+    const CasoRighe c{false, false, false, true};
+    for (const char *prima : {"UPDATE OrdVenDett SET QtaEvasa = Qta, StatoRiga = 'E'",
+                              "UPDATE Articoli SET ArtMag = 'N'"}) {
+        SCOPED_TRACE(prima);
+        nuovaDitta();
+        stagia(c);
+        esegui(QLatin1String(prima));
+        scEvaOrdVen e;
+        EXPECT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QStringLiteral("-")});
+    }
+}
+
+// An open-ended order stays open: its lines are staged and posted, its quantities, commitments
+// and state are not touched, and nothing stays marked.
+TEST_P(Corrispettivo, AnOpenEndedOrderKeepsItsStateAndQuantities)
+{
+    const CasoRighe c{false, true, false, true};
+    nuovaDitta();
+    stagia(c);
+    esegui(QStringLiteral("UPDATE OrdVenTest SET OrdAperto = 'S'"));
+    scEvaOrdVen e;
+    ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagLiv")), 2);
+    EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDett WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenLiv WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaImpCli = 0")), 0);
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty());
+}
+
+// A recovery numbers its staged lines after those the stopped sale staged, and posts them all.
+TEST_P(Corrispettivo, ARecoveryNumbersItsLinesAfterThoseStagedBefore)
+{
+    const CasoRighe c{false, true, false, true};
+    nuovaDitta();
+    stagia(c);
+    passoFermo();
+    ASSERT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'M' AND PadreTipo = 'O'")), 1);
+    // The first line staged and its order line done, as a stop after its transaction leaves them.
+    esegui(QStringLiteral("INSERT INTO MovMagDettApp (Anno, NumReg, RigLiv, RigReg, RigDoc, Articolo, Qta, QtaAggMag, "
+                          "ValUnitario, ValTotale, ValEuro, FatCon, FlagStato, CopiaTaglia, TipoProv, AnnoRifProv, "
+                          "NumRifProv, RigaRifProv) VALUES (2024, 1, 1, 1, 1, 'ART', 10, 10, 10, 100, 100, 1, '0', 0, "
+                          "'O', 2024, 1, 1)"));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = 10, StatoRiga = 'E', FlagStato = '0' WHERE RigLiv = 1"));
+    esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 0, ValImpCli = 0, ValImpCliLire = 0 WHERE Articolo = 'ART'"));
+    scEvaOrdVen e;
+    ASSERT_TRUE(e.RiprendiEvasioneCorrisp(QStringLiteral("mario"), 2024, 1)) << e.msErrori.toStdString();
+    EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString();
+    EXPECT_EQ(righe("SELECT RigLiv || ' ' || RigReg || ' ' || CAST(Qta AS INTEGER) FROM MovMagDett ORDER BY RigLiv"),
+              (QStringList{QStringLiteral("1 1 10"), QStringLiteral("3 2 10")}));
+    EXPECT_EQ(righe("SELECT Stato FROM OrdVenTest"), QStringList{QStringLiteral("E")});
+    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+}
+
+// A summary invoice's delivery notes: the run's own movement locks are released until one that
+// is not held, which stops the walk with an error entry; a note without a movement is skipped.
+TEST_P(Corrispettivo, SummaryInvoiceModeReleasesTheRunsMovementLocksUntilOneIsMissing)
+{
+    nuovaDitta();
+    for (int32_t n : {1, 2, 3, 4})
+        inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", n}});
+    lock("M", 11, "mario");
+    lock("M", 14, "mario");
+    scEvaOrdVen e;
+    ASSERT_TRUE(e.LeggiComuniOK(false));
+    scDbRs &rs = e.recs();
+    // The notes' movement numbers: 11, none, 13 (not locked), 14.
+    QString ddt = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                            QStringLiteral("SELECT DdtTest.Anno, DdtTest.NumRif, CASE WHEN NumRif = 2 THEN 0 ELSE 10 + NumRif "
+                                           "END AS NumMovim FROM DdtTest ORDER BY NumRif"));
+    QString lockMov, docTes;
+    e.CancellaTestMovMag(rs, ddt, lockMov, docTes, true, QStringLiteral("NumMovim"), QStringLiteral("AnnoMovim"));
+    EXPECT_TRUE(lockMov.isEmpty());
+    EXPECT_EQ(righe("SELECT CAST(NumReg AS VARCHAR(10)) FROM LockGest"), QStringList{QStringLiteral("14")});
+    EXPECT_EQ(e.miNumErrori, 1);
+    EXPECT_TRUE(e.msErrori.contains(QStringLiteral("-7504"))) << e.msErrori.toStdString();
+}
+
+}  // namespace
+
+ORV_SU_OGNI_MOTORE(Corrispettivo);
