@@ -118,8 +118,8 @@ bool figlioDocumento(RipristinoLock &r, bool pbFattura)
     return true;
 }
 
-// A counter sale's stock movement: the engine's counter-sale step finishes it and releases its
-// lock itself.
+// A counter sale's stock movement: the engine's recovery of a counter sale finishes it, posts
+// it and releases its lock itself. A movement whose lock is still there was not finished.
 bool figlioMovimento(RipristinoLock &r)
 {
     if (!r.LeggiRecLockMMagRie(kGestione))
@@ -127,21 +127,17 @@ bool figlioMovimento(RipristinoLock &r)
     scDbRs &lock = CreaRsLock();
     const int16_t anno = UtilLib.ValInt(lock.LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")), true, true);
     const int32_t numero = UtilLib.ValLng(lock.LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")), true);
-    // The movement is the run's document here: no delivery note or invoice is re-read.
-    const auto e = riapriRun(r, 0, 0, anno, numero);
-    if (!e)
+    scEvaOrdVen e;
+    if (!e.RiprendiEvasioneCorrisp(r.msUtenteLock, r.miAnnoPadre, r.mlNumPadre, anno, numero))
         return false;
-    bool esci = false;
-    int16_t righe = 0;
-    e->LeggiValTestOrd(esci);
-    if (esci)
-        return false;
-    QString copia;
-    e->LetCtrFatDocOrdErr(copia);
-    e->EvadeDettCorrisp(esci, true);
-    e->PostEvasioneDett(righe, esci);
-    e->FineEvasione(esci);
-    return !esci;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("Select Tipo from LockGest Where Tipo = 'M' AND Anno = ") +
+                                    UtilLib.SqlVal(anno, 2) + QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(numero, 3),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool rimasto = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return !rimasto;
 }
 
 void RiprEvaDocLock(RipristinoLock &r)

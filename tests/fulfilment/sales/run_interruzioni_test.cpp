@@ -84,6 +84,12 @@ protected:
         ImpostaTabelleOrdiniVendita();
         menu.utente = QStringLiteral("mario");
         gMenu = &menu;
+        // A run on a dropped connection finds every lock "in use": the user gives up ("Esci")
+        // instead of retrying for ever.
+        messaggi.mentreMostra = [this](const QString &testo) {
+            if (testo.contains(QStringLiteral(" in uso da ")))
+                messaggi.rispondi({2});
+        };
     }
     void TearDown() override
     {
@@ -95,8 +101,11 @@ protected:
 
 TEST_P(RunInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow)
 {
+    // Sampled on both engines to keep the everyday suite short (each point is a whole run and
+    // a recovery through the window); ORV_INTERRUZIONI_TUTTE asks for every point.
     const EsitoInterruzioni e = ProvaInterruzioni(
-        RunInterrotto(), GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
+        RunInterrotto(), GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
+        GetParam() == Motore::Sqlite ? 20 : 4, true);
     std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_GT(e.scritture, 20);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
