@@ -101,11 +101,19 @@ protected:
 
 TEST_P(RunInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow)
 {
-    // Sampled on both engines to keep the everyday suite short (each point is a whole run and
-    // a recovery through the window); ORV_INTERRUZIONI_TUTTE asks for every point.
-    const EsitoInterruzioni e = ProvaInterruzioni(
-        RunInterrotto(), GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-        GetParam() == Motore::Sqlite ? 20 : 4, true);
+    // On the file engine every write fails in turn, and the process ends or loses its
+    // connection at a sample of them; on the server a sample of each (each point is a whole run
+    // and a recovery through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
+    EsitoInterruzioni e;
+    if (GetParam() == Motore::Sqlite) {
+        e = ProvaInterruzioni(RunInterrotto(), GetParam(), {ModoInterruzione::Errore});
+        const EsitoInterruzioni altri = ProvaInterruzioni(
+            RunInterrotto(), GetParam(), {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
+        e.violazioni << altri.violazioni;
+    } else {
+        e = ProvaInterruzioni(RunInterrotto(), GetParam(),
+                              {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 4, true);
+    }
     std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_GT(e.scritture, 20);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
