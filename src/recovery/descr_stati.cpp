@@ -58,6 +58,7 @@ QString DescrStatoEvaVen(Famiglia f, const QString &lsStato)
                      lsStato);
     return cerca({{"0", "Evasione ord.: Lock iniziale della testata dell' ordine"},
                   {"1", "Evasione ord.: Inizio stampa"},
+                  {"4", "Evasione ord.: Righe dell'ordine in evasione"},
                   {"5", "Eavs. solo a saldo non aggiornati"},
                   {"6", "Eavs. solo a saldo aggiornata"}},
                  lsStato);

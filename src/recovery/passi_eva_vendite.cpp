@@ -1,4 +1,247 @@
-// Steps of the recovery windows (group: eva_vendite).
+// Steps of the sales window that finish an interrupted sales fulfilment run: the order's run
+// resumed where it stopped (its document's lines, a counter sale's movement, or a settle-only
+// closing), a document header that never got a line removed, and a document whose orders are
+// all done but which the run did not close, closed. A step that cannot finish leaves every lock,
+// the journal and the saved parameters as they are, and its row stays for another try.
+#include <memory>
+
+#include "commitments/com_lock.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/sales/eva_ord_ven.h"
+#include "platform/db/dbrs.h"
+#include "platform/messaggi.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "recovery/doc_senza_righe.h"
 #include "recovery/passi.h"
 
-FunzionePasso PassoEvaVendite(Passo) { return {}; }
+namespace {
+
+const QString kGestione = QStringLiteral("3");
+
+bool uguali(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+void avvisa(const QString &testo)
+{
+    msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
+           Variant::missing(), 1);
+}
+
+// The engine put back where the run left the row's order: the lock user's saved parameters,
+// the order, the document (year above 0) and the journal. None when it refused (the user was
+// told why).
+std::unique_ptr<scEvaOrdVen> riapriRun(RipristinoLock &r, int16_t piAnnoDoc, int32_t plNumDoc,
+                                       int16_t piAnnoMov = 0, int32_t plNumMov = 0)
+{
+    auto e = std::make_unique<scEvaOrdVen>();
+    if (!e->LeggiComuniOK(true, Variant(r.msUtenteLock)))
+        return nullptr;
+    QString errori;
+    e->RileggiDocEOrd(r.miAnnoPadre, r.mlNumPadre, piAnnoDoc, plNumDoc, errori, r.msUtenteLock, piAnnoMov, plNumMov);
+    if (!errori.isEmpty()) {
+        avvisa(errori);
+        return nullptr;
+    }
+    return e;
+}
+
+// Whether the run's journal still lists the document: its closing did not go through.
+bool nelGiornale(const QString &psUtente, int16_t piAnno, int32_t plNumRif)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                SqlGiornaleRun(psUtente, FamigliaOrdVen(), piAnno) + QStringLiteral(" AND NumReg = ") +
+                                    UtilLib.SqlVal(plNumRif, 3),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool c = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return c;
+}
+
+// The rest of the order's run: the document's missing lines, the order's charges and state,
+// the release of the order's lock, the closing of the run's documents. False when any of it
+// failed or the document is still open: everything the run left stays for another try.
+bool riprendiDocumento(RipristinoLock &r, int16_t piAnno, int32_t plNumRif)
+{
+    const auto e = riapriRun(r, piAnno, plNumRif);
+    if (!e)
+        return false;
+    bool esci = false;
+    int16_t righe = 0;
+    e->LeggiValTestOrd(esci);
+    if (esci)
+        return false;
+    QString copia;
+    e->LetCtrFatDocOrdErr(copia);
+    e->EvadoOrdDett(esci, righe, true);
+    e->PostEvasioneDett(righe, esci);
+    e->FineEvasione(esci);
+    return !esci && !nelGiornale(r.msUtenteLock, piAnno, plNumRif);
+}
+
+// The document lock listed as the row's child (or as the row itself, for an orphan), re-read:
+// its kind's tables, key, year and number.
+struct FiglioDoc {
+    DocumentiRun doc;
+    QString *chiave;
+    int16_t anno;
+    int32_t numero;
+};
+
+std::optional<FiglioDoc> rileggiDocumento(RipristinoLock &r, bool pbFattura)
+{
+    if (pbFattura ? !r.LeggiRecLockFat(kGestione) : !r.LeggiRecLockDDT(kGestione))
+        return std::nullopt;
+    if (pbFattura)
+        return FiglioDoc{DocumentiDaTipo(QStringLiteral("F")), &r.msRsLockFat, r.miAnnoFat, r.mlNumFat};
+    return FiglioDoc{DocumentiDaTipo(QStringLiteral("D")), &r.msRsLockDdt, r.miAnnoDdt, r.mlNumDdt};
+}
+
+// A delivery note or invoice of the order's run: a header without lines ("0") goes; a document
+// whose lines were being written ("1") or which was being closed ("2") gets the rest of the
+// run. Its lock is then released; at any other stage it stays. False: the step stops.
+bool figlioDocumento(RipristinoLock &r, bool pbFattura)
+{
+    const auto f = rileggiDocumento(r, pbFattura);
+    if (!f)
+        return false;
+    if (uguali(r.msStatoMov, "0")) {
+        CancellaDocSenzaRighe(f->doc, f->anno, f->numero, FamigliaOrdVen().programmaGiornale);
+    } else if (uguali(r.msStatoMov, "1") || uguali(r.msStatoMov, "2")) {
+        if (!riprendiDocumento(r, f->anno, f->numero))
+            return false;
+    } else {
+        return true;
+    }
+    SbloccaDati(*f->chiave, true);
+    return true;
+}
+
+// A counter sale's stock movement: the engine's recovery of a counter sale finishes it, posts
+// it and releases its lock itself. A movement whose lock is still there was not finished.
+bool figlioMovimento(RipristinoLock &r)
+{
+    if (!r.LeggiRecLockMMagRie(kGestione))
+        return false;
+    scDbRs &lock = CreaRsLock();
+    const int16_t anno = UtilLib.ValInt(lock.LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")), true, true);
+    const int32_t numero = UtilLib.ValLng(lock.LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")), true);
+    scEvaOrdVen e;
+    if (!e.RiprendiEvasioneCorrisp(r.msUtenteLock, r.miAnnoPadre, r.mlNumPadre, anno, numero))
+        return false;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("Select Tipo from LockGest Where Tipo = 'M' AND Anno = ") +
+                                    UtilLib.SqlVal(anno, 2) + QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(numero, 3),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool rimasto = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return !rimasto;
+}
+
+void RiprEvaDocLock(RipristinoLock &r)
+{
+    if (!r.LeggiRecLockOrd(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    const QString tipo = r.cella(ColonneElenco::TipoMov);
+    if (!r.msStatoMov.isEmpty()) {
+        bool fatto = true;
+        if (uguali(tipo, "D") || uguali(tipo, "F"))
+            fatto = figlioDocumento(r, uguali(tipo, "F"));
+        else if (uguali(tipo, "M"))
+            fatto = figlioMovimento(r);
+        if (!fatto) {
+            r.miNonEseguito = 1;
+            return;
+        }
+    }
+    ChiusuraRunRipresa(r, r.msUtenteLock);
+}
+
+void RiprEvaDocSoloSaldo(RipristinoLock &r)
+{
+    if (!r.LeggiRecLockOrd(kGestione)) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    // A settle-only run produces no document: none is re-read.
+    const auto e = riapriRun(r, 0, 0);
+    if (!e) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    bool esci = false;
+    e->LeggiValTestOrd(esci);
+    if (esci) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    QString copia;
+    e->LetCtrFatDocOrdErr(copia);
+    // At "6" the closing of the lines is committed: the run goes on from the order's state.
+    if (!uguali(r.msStato, "6")) {
+        e->EvadeDettSoloASaldo(esci);
+        if (esci) {
+            r.miNonEseguito = 1;
+            return;
+        }
+    }
+    e->PostEvasioneDett(0, esci);
+    e->FineEvasione(esci);
+    if (esci) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    ChiusuraRunRipresa(r, r.msUtenteLock);
+}
+
+// A document lock of the run whose order's lock is gone: every order that wrote into the
+// document finished its lines, and only the document's closing is left (or, for a header
+// without lines, its removal).
+void RiprEvaFiglioOrfano(RipristinoLock &r)
+{
+    const bool fattura = uguali(r.msTipoLock, "F");
+    if (!fattura && !uguali(r.msTipoLock, "D")) {
+        avvisa(QStringLiteral("Per questo blocco non è previsto alcun ripristino") + QStringLiteral("\r\n") +
+               QStringLiteral("Gestione ") + r.msGestione + QStringLiteral(" - Tipo ") + r.msTipoLock);
+        r.miNonEseguito = 1;
+        return;
+    }
+    const auto f = rileggiDocumento(r, fattura);
+    if (!f) {
+        r.miNonEseguito = 1;
+        return;
+    }
+    if (uguali(r.msStatoMov, "0")) {
+        CancellaDocSenzaRighe(f->doc, f->anno, f->numero, FamigliaOrdVen().programmaGiornale);
+    } else {
+        // The order the document names: the journal and the parameters are found through it.
+        r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
+        r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+        const auto e = riapriRun(r, f->anno, f->numero);
+        bool esci = false;
+        if (e)
+            e->FineEvasione(esci);
+        if (!e || esci || nelGiornale(r.msUtenteLock, f->anno, f->numero)) {
+            r.miNonEseguito = 1;
+            return;
+        }
+    }
+    SbloccaDati(*f->chiave, true);
+    ChiusuraRunRipresa(r, r.msUtenteLock);
+}
+
+}  // namespace
+
+FunzionePasso PassoEvaVendite(Passo p)
+{
+    switch (p) {
+    case Passo::EvaDocLock: return RiprEvaDocLock;
+    case Passo::EvaDocSoloSaldo: return RiprEvaDocSoloSaldo;
+    case Passo::EvaFiglioOrfano: return RiprEvaFiglioOrfano;
+    default: return {};
+    }
+}

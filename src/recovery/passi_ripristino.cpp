@@ -129,6 +129,9 @@ Passo RipristinoLock::ScegliPasso() const
         return testoUguale(msTipoLock, QStringLiteral("M")) ? Passo::MovOrfano : Passo::EvaFiglioOrfano;
     if (tra(msStato, {"0"}))
         return Passo::EvaDocLock;
+    // A sales run holds its order at "4" while it writes the order's lines: resumed alike.
+    if (c.famiglia == Famiglia::Vendite && tra(msStato, {"4"}))
+        return Passo::EvaDocLock;
     if (!tra(msStato, {"5", "6"}))
         return Passo::Nessuno;
     // A quote run keeps its quotes locked at "5" whether it closes them only or fulfils them:

@@ -36,6 +36,7 @@ TEST(DescrStati, EachWindowNamesTheStagesOfEachKindOfLock)
     const Famiglia V = Famiglia::Vendite, P = Famiglia::Preventivi, A = Famiglia::Acquisti;
     const Caso casi[] = {
         {"EvaVen", V, "0", "Evasione ord.: Lock iniziale della testata dell' ordine"},
+        {"EvaVen", V, "4", "Evasione ord.: Righe dell'ordine in evasione"},
         {"EvaVen", V, "5", "Eavs. solo a saldo non aggiornati"},
         {"EvaVen", V, "6", "Eavs. solo a saldo aggiornata"},
         {"EvaVen", P, "0", "Evasione prev.: Lock iniziale della testata del preventivo"},

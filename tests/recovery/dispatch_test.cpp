@@ -38,6 +38,7 @@ TEST(SceltaPasso, EachWindowSendsEachKindOfWorkAndStageToItsStep)
         {V, "O", "V", "O", Passo::DocVarTest},      {V, "O", "2", "O", Passo::Nessuno},
         {V, "3", "0", "O", Passo::EvaDocLock},      {V, "3", "5", "O", Passo::EvaDocSoloSaldo},
         {V, "3", "6", "O", Passo::EvaDocSoloSaldo}, {V, "3", "1", "O", Passo::Nessuno},
+        {V, "3", "4", "O", Passo::EvaDocLock},
         {V, "3", "0", "D", Passo::EvaFiglioOrfano}, {V, "3", "3", "M", Passo::MovOrfano},
         {V, "P", "0", "O", Passo::Nessuno},         {V, "X", "0", "O", Passo::Nessuno},
         {P, "P", "0", "P", Passo::DocCrea},         {P, "P", "U", "P", Passo::DocCreaDuplicazione},
@@ -165,9 +166,9 @@ TEST_P(Dispatch, ARowWithNothingToDoOrWhoseStepDeclinedStays)
 
 TEST_P(Dispatch, AStepNotYetAvailableAnswersThroughTheErrorPath)
 {
-    lock("O", 2025, 1, "mario", "0", "3");
-    lock("O", 2025, 2, "mario", "8", "O");
-    apri(Famiglia::Vendite);
+    lock("A", 2025, 1, "mario", "0", "6");
+    lock("A", 2025, 2, "mario", "8", "A");
+    apri(Famiglia::Acquisti);
     elabora(0);
     ASSERT_EQ(msg->testi().size(), 1);
     EXPECT_TRUE(msg->testi().at(0).startsWith(QStringLiteral("Errore(5): Il ripristino di questa elaborazione non è "

@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QTableWidget>
 #include <memory>
 
 #include "recovery/frm_unlock.h"

@@ -189,6 +189,8 @@ private:
     bool LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc);
     void ScriviTestataNuova(double pdCambio);
     void RiconciliaTestataUnita();
+    // The joined document's lock (open under psLockDoc) becomes a child of the current order.
+    void PassaLockDocAllOrdine(const QString &psLockDoc);
     QString NoteTestata(bool pbNuovo);  // answers the document type's sign
     void NotaOrdine(bool pbNuovo);
     void GiornaleDocumento(int32_t plNumDoc);

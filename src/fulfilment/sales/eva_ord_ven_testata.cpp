@@ -226,6 +226,10 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
             GiornaleDocumento(numDoc);
             if (nuovo && fattura)
                 SpeseAutomatiche(numDoc, segno);
+            // A joined document's lock passes to this order: the earlier orders that wrote into
+            // it are done, and a recovery of this order finds the document under its lock.
+            if (!nuovo)
+                PassaLockDocAllOrdine(lockDoc);
             // Stage "1": the header is complete, its lines are to be written.
             QString utente, gestione, varie;
             bool avanza = false;
@@ -246,6 +250,18 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
     // The lock row stays: the line step and a recovery find the document through it.
     if (goRsLock && !lockDoc.isEmpty())
         ErroriIgnorati()([&] { goRsLock->ChiudiRs(lockDoc); });
+}
+
+void scEvaOrdVen::PassaLockDocAllOrdine(const QString &psLockDoc)
+{
+    scDbRs &rs = recs();
+    scDbRs &lock = CreaRsLock();
+    lock.ModificaRec(psLockDoc);
+    lock.ScriviCampo(psLockDoc, QStringLiteral("PadreTipo"), FamigliaOrdVen().tipoLock);
+    lock.ScriviCampo(psLockDoc, QStringLiteral("PadreAnno"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")));
+    lock.ScriviCampo(psLockDoc, QStringLiteral("PadreNumReg"),
+                     rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")));
+    lock.AggiornaRec(psLockDoc);
 }
 
 void scEvaOrdVen::ScriviTestataNuova(double pdCambio)

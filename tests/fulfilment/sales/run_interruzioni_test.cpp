@@ -1,15 +1,14 @@
 // The automatic run into delivery notes interrupted at its writes, then recovered as a user
-// would: each order lock the run left is resumed or cleaned with the engine, one lock at a time,
-// and the run is started again for what is still open. Every order must end fulfilled once,
-// with its lines in exactly one document line each, the documents closed with their totals,
-// the commitments released and nothing left locked, journalled or saved.
+// would: through the sales recovery window, row by row, and the run started again for what is
+// still open. Every order must end fulfilled once, with its lines in exactly one document line
+// each, the documents closed with their totals, the commitments released and nothing left
+// locked, journalled or saved.
 #include "run_completo.h"
 #include "common/aiuto_client.h"
+#include "recovery/recupero_da_finestra.h"
 #include "support/menu_finto.h"
 
 namespace {
-
-using run_completo::Righe;
 
 MenuFinto *gMenu = nullptr;
 
@@ -27,58 +26,16 @@ void Chiudi()
     azzeraDecodCampi();
 }
 
-QStringList Colonna(const QString &conn, const QString &sql) { return RigheQuery(conn, sql); }
-
-// One interrupted order of the run: its document's lock resumed (stage "1") or its bare header
-// removed (stage "0"), then the order's lock and the user's journal and saved parameters.
-void RecuperaOrdine(const QString &conn, const QString &utente, int16_t anno, int32_t num)
-{
-    const QStringList figli = Righe(conn,
-                                    QStringLiteral("SELECT * FROM LockGest WHERE PadreTipo = 'O' AND PadreAnno = %1 AND "
-                                                   "PadreNumReg = %2 AND Tipo = 'D'")
-                                        .arg(anno)
-                                        .arg(num),
-                                    {"NumReg", "Stato"});
-    for (const QString &f : figli) {
-        const int32_t doc = f.section(QLatin1Char('|'), 0, 0).toInt();
-        const QString stato = f.section(QLatin1Char('|'), 1, 1);
-        if (stato == QLatin1String("0")) {
-            if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtDett WHERE Anno = 2024 AND NumRif = %1").arg(doc)) == 0)
-                DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM DdtTest WHERE Anno = 2024 AND NumRif = %1").arg(doc));
-        } else if (stato == QLatin1String("1")) {
-            scEvaOrdVen e;
-            bool esci = false;
-            int16_t righe = 0;
-            if (!e.LeggiComuniOK(true, Variant(utente)))
-                continue;
-            QString errori;
-            e.RileggiDocEOrd(anno, num, 2024, doc, errori, utente);
-            e.LeggiValTestOrd(esci);
-            QString copia = errori;
-            e.LetCtrFatDocOrdErr(copia);
-            e.EvadoOrdDett(esci, righe, true);
-            e.PostEvasioneDett(righe, esci);
-            e.FineEvasione(esci);
-        }
-        DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'D' AND Anno = 2024 AND NumReg = %1").arg(doc));
-    }
-    for (const char *t : {"DocDaElab", "AppoggioTemp"})
-        DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM %1 WHERE Utente = '%2'").arg(QLatin1String(t), utente));
-    DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'O' AND Anno = %1 AND NumReg = %2").arg(anno).arg(num));
-}
-
-void Recupera(const QString &conn)
+// What a user does after an interrupted run: the sales recovery window, every listed row
+// processed in turn, then the run started again for the orders it had not reached. The run is
+// started again only when the window finished everything: otherwise what is left is the fault.
+void Recupera()
 {
     goRsLock.reset();
-    for (const QString &o : Righe(conn, QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'O' AND Gestione = '3' ORDER BY "
-                                                       "Anno, NumReg"),
-                                  {"Utente", "Anno", "NumReg"})) {
-        const QStringList p = o.split(QLatin1Char('|'));
-        RecuperaOrdine(conn, p[0], int16_t(p[1].toInt()), p[2].toInt());
-    }
-    // Document locks whose order lock is gone: documents of orders already done, not closed yet.
-    // The run again closes them, with whatever it still has to fulfil.
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
     goRsLock.reset();
+    if (!rimaste.isEmpty())
+        return;
     run_completo::Lancia("BV", false);
     goRsLock.reset();
 }
@@ -104,34 +61,13 @@ OperazioneInterrompibile RunInterrotto()
     };
     op.recupera = [](const QString &conn, const QString &) {
         ApriAiuto(conn);
-        Recupera(conn);
+        Recupera();
     };
     op.pulisci = [] { Chiudi(); };
-    op.invarianti = [](const QString &conn, const QString &) {
-        QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-        const QStringList stati = Colonna(conn, QStringLiteral("SELECT COALESCE(Stato, '-') FROM OrdVenTest ORDER BY NumRif"));
-        if (stati != QStringList({"E", "E", "E"}))
-            rotti << QStringLiteral("stati degli ordini: ") + stati.join(QLatin1Char(','));
-        // Each order line in one document line, for its whole quantity.
-        const QStringList righe =
-            Colonna(conn, QStringLiteral("SELECT CAST(NumRifProv AS VARCHAR(10)) || ':' || CAST(CAST(Qta AS INTEGER) AS "
-                                         "VARCHAR(10)) FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRifProv"));
-        if (righe != QStringList({"1:10", "2:4", "3:1"}))
-            rotti << QStringLiteral("righe dei documenti: ") + righe.join(QLatin1Char(','));
-        const long long spese = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtSpese WHERE Spesa = 'TR'"));
-        if (spese != 1)
-            rotti << QStringLiteral("spese TR: %1").arg(spese);
-        // Every document closed: its total is its goods plus charges plus VAT, never left at 0.
-        const long long aperti = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest WHERE TotDocum = 0 OR TotDocum IS NULL"));
-        if (aperti != 0)
-            rotti << QStringLiteral("documenti senza totali: %1").arg(aperti);
-        const long long vuoti = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest t WHERE NOT EXISTS (SELECT 1 FROM "
-                                                          "DdtDett d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif)"));
-        if (vuoti != 0)
-            rotti << QStringLiteral("documenti senza righe: %1").arg(vuoti);
-        rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
-        return rotti;
-    };
+    // What the uninterrupted run makes: the same documents with their lines, charges and
+    // totals, the orders fulfilled, the commitments released, nothing left locked, journalled,
+    // saved or staged.
+    op.invarianti = [](const QString &conn, const QString &) { return run_completo::Differenze(conn, false, false); };
     return op;
 }
 
@@ -148,6 +84,12 @@ protected:
         ImpostaTabelleOrdiniVendita();
         menu.utente = QStringLiteral("mario");
         gMenu = &menu;
+        // A run on a dropped connection finds every lock "in use": the user gives up ("Esci")
+        // instead of retrying for ever.
+        messaggi.mentreMostra = [this](const QString &testo) {
+            if (testo.contains(QStringLiteral(" in uso da ")))
+                messaggi.rispondi({2});
+        };
     }
     void TearDown() override
     {
@@ -157,14 +99,21 @@ protected:
     }
 };
 
-// Not run by default: interrupted while a later order of the run joins an earlier order's
-// document, or after the documents' orders are done and before their closing, the recovery
-// lock by lock finds no lock of that order's document, and the documents stay open (orders
-// without their state, documents without totals, their locks and journal rows left). The
-// recovery of those cases is still to be built; run it with --gtest_also_run_disabled_tests.
-TEST_P(RunInterruzioni, DISABLED_EveryWriteInterruptedThenRecoveredLockByLock)
+TEST_P(RunInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow)
 {
-    const EsitoInterruzioni e = ProvaInterruzioni(RunInterrotto(), GetParam(), {ModoInterruzione::Errore}, 12);
+    // On the file engine every write fails in turn, and the process ends or loses its
+    // connection at a sample of them; on the server a sample of each (each point is a whole run
+    // and a recovery through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
+    EsitoInterruzioni e;
+    if (GetParam() == Motore::Sqlite) {
+        e = ProvaInterruzioni(RunInterrotto(), GetParam(), {ModoInterruzione::Errore});
+        const EsitoInterruzioni altri = ProvaInterruzioni(
+            RunInterrotto(), GetParam(), {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
+        e.violazioni << altri.violazioni;
+    } else {
+        e = ProvaInterruzioni(RunInterrotto(), GetParam(),
+                              {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 4, true);
+    }
     std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_GT(e.scritture, 20);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
