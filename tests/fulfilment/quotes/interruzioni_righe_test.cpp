@@ -206,6 +206,12 @@ TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
     const QStringList rotti = invarianti(nome, "C");
     ASSERT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
 
+    // A run on a dropped connection finds every lock "in use": the user gives up ("Esci")
+    // instead of retrying for ever.
+    messaggi.mentreMostra = [this](const QString &testo) {
+        if (testo.contains(QStringLiteral(" in uso da ")))
+            messaggi.rispondi({2});
+    };
     const QString propria = nome;
     OperazioneInterrompibile op;
     op.nome = "evasione preventivo a corrispettivo";
