@@ -4,18 +4,7 @@
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
-#include "purchasing/in_transazione.h"
 #include "startup/frm_msg_com.h"
-
-namespace {
-
-QString doveDoc(const QString &tab, int16_t anno, int32_t numero)
-{
-    return QStringLiteral(" where ") + tab + QStringLiteral(".Anno=") + UtilLib.SqlVal(Variant(anno), 2) +
-           QStringLiteral(" and ") + tab + QStringLiteral(".NumRif=") + UtilLib.SqlVal(Variant(numero), 3);
-}
-
-}  // namespace
 
 bool RigheTrovate(const QString &sql)
 {
@@ -37,26 +26,4 @@ bool LockPresente(const QString &tipo, int16_t anno, int32_t numero)
     return RigheTrovate(QStringLiteral("Select * from LockGest Where Tipo = ") + UtilLib.SqlVal(Variant(tipo), 8) +
                    QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ") +
                    UtilLib.SqlVal(Variant(numero), 3));
-}
-
-bool DocumentoConRighe(const QString &tabDett, int16_t anno, int32_t numero)
-{
-    return RigheTrovate(QStringLiteral("select ") + tabDett + QStringLiteral(".NumRif from ") + tabDett +
-                   doveDoc(tabDett, anno, numero));
-}
-
-bool CancellaTestataSenzaRighe(const QString &tabTes, const QString &tabDett, const QString &tabSpese,
-                               const QString &programmaGiornale, int16_t anno, int32_t numero)
-{
-    if (DocumentoConRighe(tabDett, anno, numero))
-        return false;
-    InTransazione([&] {
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("delete from ") + tabSpese + doveDoc(tabSpese, anno, numero));
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("delete from DocDaElab Where Programma = ") +
-                                         UtilLib.SqlVal(Variant(programmaGiornale), 8) + QStringLiteral(" AND Anno = ") +
-                                         UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ") +
-                                         UtilLib.SqlVal(Variant(numero), 3));
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("delete from ") + tabTes + doveDoc(tabTes, anno, numero));
-    });
-    return true;
 }

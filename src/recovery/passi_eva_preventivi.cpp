@@ -15,6 +15,8 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "recovery/passi.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "recovery/doc_senza_righe.h"
 #include "recovery/passi_eva_comuni.h"
 
 namespace {
@@ -44,6 +46,12 @@ Documento documento(const QString &tipo)
         return {QStringLiteral("D"), QStringLiteral("DdtTest"), QStringLiteral("DdtDett"), QStringLiteral("DdtSpese")};
     return {QStringLiteral("O"), QStringLiteral("OrdVenTest"), QStringLiteral("OrdVenDett"),
             QStringLiteral("OrdVenSpese")};
+}
+
+// The tables of the child as the run's documents are described.
+DocumentiRun documentiRun(const Documento &d)
+{
+    return DocumentiRun{d.tabTes, d.tabDett, QString(), d.tabSpese, d.tipo, testoUguale(d.tipo, QStringLiteral("F"))};
 }
 
 // The child lock of that kind, re-read with the run's code; its key and year and number.
@@ -158,7 +166,7 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
     const QString tipoLock = d.tipo;
     if (testoUguale(stato, QStringLiteral("0"))) {
         // The header may have no line yet: it goes with what was written with it.
-        CancellaTestataSenzaRighe(d.tabTes, d.tabDett, d.tabSpese, FamigliaPrev().programmaGiornale, anno, numero);
+        CancellaDocSenzaRighe(documentiRun(d), anno, numero, FamigliaPrev().programmaGiornale);
     } else if (testoUguale(stato, QStringLiteral("1")) || testoUguale(stato, QStringLiteral("2")) ||
                testoUguale(stato, QStringLiteral("N"))) {
         // Lines under way (after the purchase orders, at "N"), or the run's closing under way:
@@ -256,7 +264,7 @@ void RiprEvaFiglioOrfano(RipristinoLock &r)
             return;
         }
         const Documento d = documento(tipo);
-        if (CancellaTestataSenzaRighe(d.tabTes, d.tabDett, d.tabSpese, FamigliaPrev().programmaGiornale, anno, numero))
+        if (CancellaDocSenzaRighe(documentiRun(d), anno, numero, FamigliaPrev().programmaGiornale))
             SbloccaDati(*chiave, true);
         else if (!riprendi(r, Ripresa::Chiusura, anno, numero))
             return;

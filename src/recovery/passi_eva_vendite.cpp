@@ -241,7 +241,10 @@ FunzionePasso PassoEvaVendite(Passo p)
     switch (p) {
     case Passo::EvaDocLock: return RiprEvaDocLock;
     case Passo::EvaDocSoloSaldo: return RiprEvaDocSoloSaldo;
-    case Passo::EvaFiglioOrfano: return RiprEvaFiglioOrfano;
+    // A counter sale's movement lock goes before its order's, so a movement left on its own is
+    // not a run's: it gets the message of a lock no step handles.
+    case Passo::EvaFiglioOrfano:
+    case Passo::MovOrfano: return RiprEvaFiglioOrfano;
     default: return {};
     }
 }

@@ -164,16 +164,17 @@ TEST_P(Dispatch, ARowWithNothingToDoOrWhoseStepDeclinedStays)
     EXPECT_TRUE(f->caricata());
 }
 
-TEST_P(Dispatch, AStepNotYetAvailableAnswersThroughTheErrorPath)
+TEST_P(Dispatch, AnErrorInsideAStepAnswersThroughTheErrorPathAndTheRowStays)
 {
+    ImpostaPasso(Passo::EvaDocLock, [](RipristinoLock &) {
+        throw VbError(ErrNum::InvalidProcedureCall, QStringLiteral("Passo interrotto"), QStringLiteral("Ripristino"));
+    });
     lock("A", 2025, 1, "mario", "0", "6");
     lock("A", 2025, 2, "mario", "8", "A");
     apri(Famiglia::Acquisti);
     elabora(0);
     ASSERT_EQ(msg->testi().size(), 1);
-    EXPECT_TRUE(msg->testi().at(0).startsWith(QStringLiteral("Errore(5): Il ripristino di questa elaborazione non è "
-                                                             "ancora disponibile (RiprEvaDocLock)")))
-        << msg->testi().at(0).toStdString();
+    EXPECT_TRUE(msg->testi().at(0).startsWith(QStringLiteral("Errore(5): Passo interrotto"))) << msg->testi().at(0).toStdString();
     EXPECT_EQ(griglia().rowCount(), 2);
     EXPECT_EQ(locks().size(), 2);
 }
