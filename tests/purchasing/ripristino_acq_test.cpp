@@ -14,28 +14,6 @@ namespace {
 
 class RipristinoAcq : public EvaAcqDb {
 protected:
-    // A goods-receipt header of 2024 and its lock, child of order `n`'s lock, and the saved
-    // parameters of a run of mario; the order's own lock only when asked.
-    void interrotto(int32_t n, int32_t numMov, bool lockOrdine)
-    {
-        if (lockOrdine)
-            lock("A", n, "mario");
-        acq::inserisci(nome, "MovMagTes",
-                       {{"Anno", int16_t(2024)}, {"NumReg", numMov}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
-                        {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "Euro"}, {"Cambio", 1.0}});
-        lock("M", numMov, "mario", {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", n}});
-        scEvaOrdAcq e;
-        parametri(e);
-        ASSERT_TRUE(e.CreaAppoggioTemp() == 0);
-    }
-    void staged(int32_t numMov, int32_t n, int32_t rig, int32_t rigReg, double qta)
-    {
-        acq::inserisci(nome, "MovMagDettApp",
-                       {{"Anno", int16_t(2024)}, {"NumReg", numMov}, {"RigLiv", rig}, {"RigReg", rigReg},
-                        {"Articolo", "A1"}, {"Qta", qta}, {"QtaAggMag", qta}, {"ValUnitario", 5.0},
-                        {"ValTotale", qta * 5}, {"ValEuro", qta * 5}, {"ValLire", lire(qta * 5)}, {"FatCon", 1.0},
-                        {"TipoProv", "A"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", n}, {"RigaRifProv", rig}});
-    }
 };
 
 // A receipt lock whose order lock is gone: rows still staged are posted through the engine (the

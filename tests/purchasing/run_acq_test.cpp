@@ -12,28 +12,6 @@ namespace {
 
 class RunAcq : public EvaAcqDb {
 protected:
-    // An interrupted order as a run leaves it: the order's lock, a goods-receipt header of 2024
-    // with its lock, child of the order's, and the saved parameters of a run of mario.
-    void interrotto(int32_t n, int32_t numMov)
-    {
-        lock("A", n, "mario");
-        acq::inserisci(nome, "MovMagTes",
-                       {{"Anno", int16_t(2024)}, {"NumReg", numMov}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
-                        {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "Euro"}, {"Cambio", 1.0}});
-        lock("M", numMov, "mario", {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", n}});
-        scEvaOrdAcq e;
-        parametri(e);
-        ASSERT_TRUE(e.CreaAppoggioTemp() == 0);
-    }
-    // A detail row staged before the interruption for the order line.
-    void staged(int32_t numMov, int32_t n, int32_t rig, int32_t rigReg, double qta)
-    {
-        acq::inserisci(nome, "MovMagDettApp",
-                       {{"Anno", int16_t(2024)}, {"NumReg", numMov}, {"RigLiv", rig}, {"RigReg", rigReg},
-                        {"Articolo", "A1"}, {"Qta", qta}, {"QtaAggMag", qta}, {"ValUnitario", 5.0},
-                        {"ValTotale", qta * 5}, {"ValEuro", qta * 5}, {"ValLire", lire(qta * 5)}, {"FatCon", 1.0},
-                        {"TipoProv", "A"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", n}, {"RigaRifProv", rig}});
-    }
     // The recovery step of the purchase window on the order and its movement.
     void recupera(int32_t n, int32_t numMov)
     {
