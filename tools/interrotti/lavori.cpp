@@ -44,6 +44,19 @@ long long ContaRighe(const QString &conn, const QString &sql)
     return n;
 }
 
+namespace {
+
+// A delivery note of the run `gestione` on documents `tipo`, with some of its lines written and
+// the others still to come: its lock at "1" under the document's.
+bool DdtConRigheLasciato(const QString &conn, const char *tipo, const char *gestione)
+{
+    return ContaRighe(conn, SqlLockConFiglio(tipo, gestione, "D", "1",
+                                             QStringLiteral("EXISTS (SELECT 1 FROM DdtDett d WHERE d.Anno = f.Anno "
+                                                            "AND d.NumRif = f.NumReg)"))) > 0;
+}
+
+}  // namespace
+
 bool CaricaFileOrdini(const QString &file)
 {
     CaricaOrdini c;
@@ -90,11 +103,7 @@ Interruzione EvasioneVenditeInterrotta()
         e.LanciaEvasioneOrdVen(false);
     };
     // A delivery note with some of its lines written, the others still to come.
-    op.lasciato = [](const QString &conn) {
-        return ContaRighe(conn, SqlLockConFiglio("O", "3", "D", "1",
-                                                 QStringLiteral("EXISTS (SELECT 1 FROM DdtDett d WHERE d.Anno = f.Anno "
-                                                                "AND d.NumRif = f.NumReg)"))) > 0;
-    };
+    op.lasciato = [](const QString &conn) { return DdtConRigheLasciato(conn, "O", "3"); };
     return op;
 }
 
@@ -110,11 +119,7 @@ Interruzione EvasionePreventiviInterrotta()
         e.osTipoDocEva = QStringLiteral("BV");
         e.LanciaEvasionePrev();
     };
-    op.lasciato = [](const QString &conn) {
-        return ContaRighe(conn, SqlLockConFiglio("P", "5", "D", "1",
-                                                 QStringLiteral("EXISTS (SELECT 1 FROM DdtDett d WHERE d.Anno = f.Anno "
-                                                                "AND d.NumRif = f.NumReg)"))) > 0;
-    };
+    op.lasciato = [](const QString &conn) { return DdtConRigheLasciato(conn, "P", "5"); };
     return op;
 }
 
