@@ -342,7 +342,8 @@ public:
             const TipoCampo tipo = m_colonne[i].tipo;
             sqlite3_value *v = sqlite3_column_value(m_st, int(i));
             const int tipoMotore = sqlite3_value_type(v);
-            // The common kinds go straight into the slot, over the value the row it held had.
+            // The common kinds are written into the slot in place, over whatever the reused row
+            // held there; the rest are built as values and moved in.
             if (tipoMotore == SQLITE_INTEGER) {
                 const sqlite3_int64 k = sqlite3_value_int64(v);
                 if (tipo == TipoCampo::Intero && k >= std::numeric_limits<int16_t>::min()
