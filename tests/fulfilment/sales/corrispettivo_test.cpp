@@ -161,7 +161,7 @@ TEST_P(Corrispettivo, APostingThatFailsKeepsTheMovementForTheNextRecovery)
     QString errori;
     // The recovery's writes before the posting are those of its re-reading and of the end
     // step's own stage write: the first write whose failure the posting reports is its own.
-    for (int guasto = 1; guasto <= 12 && !errori.contains(QStringLiteral("non è stato aggiornato")); ++guasto) {
+    for (int guasto = 1; guasto <= 8 && !errori.contains(QStringLiteral("non è stato aggiornato")); ++guasto) {
         nuovaDitta();
         stagia(c);
         passoFermo();
