@@ -132,6 +132,24 @@ public:
     int64_t rawInt() const { return std::get<int64_t>(m_v); }
     double rawDouble() const { return std::get<double>(m_v); }
     const QString &rawString() const { return std::get<QString>(m_v); }
+    // Raw writes for the database layer, in place, without a value built and moved first: a
+    // whole number of type t (Integer, Long, Boolean, Currency), or a Single, Double or Date.
+    void setRawInt(VarType t, int64_t v)
+    {
+        if (int64_t *p = std::get_if<int64_t>(&m_v))
+            *p = v;
+        else
+            m_v = v;
+        m_type = t;
+    }
+    void setRawDouble(VarType t, double v)
+    {
+        if (double *p = std::get_if<double>(&m_v))
+            *p = v;
+        else
+            m_v = v;
+        m_type = t;
+    }
 
     QString debugText() const;  // type and value, for test messages
 

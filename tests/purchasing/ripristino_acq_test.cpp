@@ -75,6 +75,85 @@ TEST_P(RipristinoAcq, AnOrderInterruptedInItsLinesIsReceivedAndReleased)
               0);
 }
 
+// A resume that does not go through releases nothing: the order's lock, the receipt's lock, the
+// staged row and the run's parameters stay, and the row stays listed. The resume fails at its
+// first write whose failure it cannot pass over. A second try, the fault gone, receives the
+// order once.
+TEST_P(RipristinoAcq, AResumeThatStopsReleasesNothingAndASecondTryFinishesIt)
+{
+    const auto interrottoNelleRighe = [this] {
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "MovMagTes", "MovMagDett", "MovMagDettApp", "MovMagLiv",
+                              "MovMagLivApp", "LockGest", "AppoggioTemp", "DocDaElab", "ArticoliFor"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ordine(nome, 1);
+        acq::riga(nome, 1, 1, "A1", 10, 5, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+        acq::riga(nome, 1, 2, "A1", 4, 5, {{"FlagStato", "4"}});
+        ordinatoIniziale(nome);
+        interrotto(1, 1, true);
+        staged(1, 1, 1, 1, 10);
+    };
+    EsitoElabora esito = EsitoElabora::Eseguito;
+    long long parametri = 0;
+    for (int guasto = 1; guasto <= 30 && esito == EsitoElabora::Eseguito; ++guasto) {
+        interrottoNelleRighe();
+        parametri = conta(QStringLiteral("AppoggioTemp"));
+        DbConn.ImpostaGuasto(nome, guasto);
+        esito = ElaboraRigaDi(Famiglia::Acquisti, 1);
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        messaggi.azzera();
+    }
+    ASSERT_NE(esito, EsitoElabora::Eseguito);
+    EXPECT_TRUE(esisteLock("A", 1));
+    EXPECT_TRUE(esisteLock("M", 1));
+    EXPECT_GT(parametri, 0);
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), parametri);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 1);
+    EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 0);
+    EXPECT_TRUE(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text().isEmpty());
+
+    EXPECT_EQ(ElaboraRigaDi(Famiglia::Acquisti, 1), EsitoElabora::Eseguito);
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, RigReg FROM MovMagDett ORDER BY RigLiv")),
+              QStringList({QStringLiteral("1|1"), QStringLiteral("2|2")}));
+    EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("LockGest")) + conta(QStringLiteral("MovMagDettApp")) +
+                  conta(QStringLiteral("AppoggioTemp")),
+              0);
+}
+
+// A settle-only run whose closing was committed (the order's lock at "6") goes on from the
+// order's state: no line is closed again and no remainder released again. The user's picks as
+// they stand now hold one line more than the closing took; that line stays open and ordered.
+TEST_P(RipristinoAcq, ASettleOnlyRunWhoseClosingWasCommittedGoesOnFromTheOrdersState)
+{
+    ordine(nome, 1);
+    // Line 1 closed by the run, its remainder of 6 released: only line 2 is still ordered.
+    acq::riga(nome, 1, 1, "A1", 10, 5, {{"QtaEvasa", 4.0}, {"StatoRiga", "E"}});
+    acq::riga(nome, 1, 2, "A1", 8, 5);
+    ordinatoIniziale(nome);
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    for (const int32_t rig : {1, 2})
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig},
+                   {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 0.0}, {"ASaldo", "S"}});
+    lock("A", 1, "mario", {{"Stato", "6"}});
+    {
+        scEvaOrdAcq e;
+        acq::parametri(e);
+        e.obSoloASaldo = true;
+        e.obEvasManule = true;
+        ASSERT_EQ(e.CreaAppoggioTemp(), 0);
+    }
+    EXPECT_EQ(ElaboraRigaDi(Famiglia::Acquisti, 1), EsitoElabora::Eseguito);
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv || ' ' || CAST(QtaEvasa AS INTEGER) || ' ' || "
+                                              "COALESCE(StatoRiga, '-') FROM OrdAcqDett ORDER BY RigLiv")),
+              QStringList({QStringLiteral("1 4 E"), QStringLiteral("2 0 -")}));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg WHERE Articolo = 'A1'")), 8);
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("LockGest")) + conta(QStringLiteral("AppoggioTemp")), 0);
+}
+
 ORV_SU_OGNI_MOTORE(RipristinoAcq);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <list>
 
 #include "platform/db/driver.h"
@@ -338,9 +339,52 @@ public:
         const size_t n = m_colonne.size();
         r.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            if (m_colonne[i].tipo == TipoCampo::Testo) {
-                sqlite3_value *v = sqlite3_column_value(m_st, int(i));
-                if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const TipoCampo tipo = m_colonne[i].tipo;
+            sqlite3_value *v = sqlite3_column_value(m_st, int(i));
+            const int tipoMotore = sqlite3_value_type(v);
+            // The common kinds are written into the slot in place, over whatever the reused row
+            // held there; the rest are built as values and moved in.
+            if (tipoMotore == SQLITE_INTEGER) {
+                const sqlite3_int64 k = sqlite3_value_int64(v);
+                if (tipo == TipoCampo::Intero && k >= std::numeric_limits<int16_t>::min()
+                    && k <= std::numeric_limits<int16_t>::max()) {
+                    r[i].setRawInt(VarType::Integer, k);
+                    continue;
+                }
+                if ((tipo == TipoCampo::Lungo || tipo == TipoCampo::Intero || tipo == TipoCampo::Sconosciuto)
+                    && k >= std::numeric_limits<int32_t>::min() && k <= std::numeric_limits<int32_t>::max()) {
+                    r[i].setRawInt(VarType::Long, k);
+                    continue;
+                }
+                r[i] = valoreDaIntero(tipo, k);
+                continue;
+            }
+            if (tipoMotore == SQLITE_FLOAT) {
+                const double d = sqlite3_value_double(v);
+                long long grezzo = 0;
+                if (tipo == TipoCampo::Doppio || tipo == TipoCampo::Sconosciuto)
+                    r[i].setRawDouble(VarType::Double, d);
+                else if (tipo == TipoCampo::Valuta && valutaVicina(d, grezzo))
+                    r[i].setRawInt(VarType::Currency, grezzo);
+                else
+                    r[i] = valoreDaDoppio(tipo, d);
+                continue;
+            }
+            if (tipoMotore == SQLITE_TEXT && tipo == TipoCampo::Data) {
+                const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                const int len = sqlite3_value_bytes(v);
+                if (i < m_date.size()) {
+                    const DataLetta &ultima = m_date[i];
+                    if (ultima.lunghezza == len && ultima.valore.isDate() && std::memcmp(ultima.testo, p, size_t(len)) == 0) {
+                        r[i].setRawDouble(VarType::Date, ultima.valore.rawDouble());
+                        continue;
+                    }
+                }
+                r[i] = dataLetta(i, p, len);
+                continue;
+            }
+            if (tipo == TipoCampo::Testo) {
+                if (tipoMotore == SQLITE_TEXT) {
                     const unsigned char *p = sqlite3_value_text(v);
                     const int len = sqlite3_value_bytes(v);
                     // A plain text into the text the slot held before (a row read earlier and

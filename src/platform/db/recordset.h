@@ -99,9 +99,16 @@ public:
     // table rather than by its alias) is refused (3079).
     int indice(const QString &campo)
     {
-        for (const NomeRecente &r : m_recenti)
-            if (r.nome.constData() == campo.constData() && r.nome.size() == campo.size() && !r.nome.isNull())
+        // A row's columns are mostly asked in the order the row before asked them: the name
+        // after the one found last is tried first.
+        const size_t n = m_recenti.size();
+        for (size_t k = 0, j = m_tentativo; k < n; ++k, j = (j + 1) % n) {
+            const NomeRecente &r = m_recenti[j];
+            if (r.nome.constData() == campo.constData() && r.nome.size() == campo.size() && !r.nome.isNull()) {
+                m_tentativo = (j + 1) % n;
                 return r.indice;
+            }
+        }
         return indiceLento(campo);
     }
     // The current row, or the row being added or edited; null when there is none.
@@ -186,6 +193,7 @@ private:
     };
     std::array<NomeRecente, 16> m_recenti;
     size_t m_prossimoRecente = 0;
+    size_t m_tentativo = 0;  // where indice starts looking
 
     std::unique_ptr<Istruzione> m_cursore;
     Connessione::Istante m_letta;    // when the query that gave the rows was run

@@ -351,14 +351,9 @@ Variant valoreDaDoppio(TipoCampo tipo, double v)
 {
     switch (tipo) {
     case TipoCampo::Valuta: {
-        // An amount stored with four decimals lies next to a whole number of ten-thousandths:
-        // no tie to settle, so the exact rounding is only needed otherwise.
-        const double r = v * 10000.0;
-        if (std::fabs(r) < 9.0e15) {
-            const double n = std::nearbyint(r);
-            if (std::fabs(r - n) < 1e-6 * std::max(1.0, std::fabs(r) * 1e-9))
-                return Variant(Currency::fromRaw((long long)n));
-        }
+        long long grezzo = 0;
+        if (valutaVicina(v, grezzo))
+            return Variant(Currency::fromRaw(grezzo));
         return Variant(Currency::fromDouble(v));  // 6 outside Currency's range
     }
     case TipoCampo::Intero:

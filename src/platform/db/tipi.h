@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/variant.h"
@@ -53,6 +55,20 @@ TipoCampo tipoDaNomeSql(const QString &nome);
 // A column default written as SQL ("0", "'abc'", "'x'::citext", "(-1)") as a value of the
 // column's type; Null for anything that is not a plain literal (functions, sequences).
 Variant predefinitoDaSql(const QString &sql, TipoCampo tipo);
+// An amount stored with four decimals lies next to a whole number of ten-thousandths: its raw
+// Currency value, found without the exact rounding (no tie to settle). False when v is not such
+// an amount; Currency::fromDouble then rounds it.
+inline bool valutaVicina(double v, long long &grezzo)
+{
+    const double r = v * 10000.0;
+    if (!(std::fabs(r) < 9.0e15))
+        return false;
+    const double n = std::nearbyint(r);
+    if (!(std::fabs(r - n) < 1e-6 * std::max(1.0, std::fabs(r) * 1e-9)))
+        return false;
+    grezzo = (long long)n;
+    return true;
+}
 // Engine values to Variant, by the column's logical type.
 Variant valoreDaIntero(TipoCampo tipo, long long v);
 Variant valoreDaDoppio(TipoCampo tipo, double v);

@@ -5,6 +5,7 @@
 // not close keeps its lock and its row.
 #include "prev_prova.h"
 #include "recovery/elabora_riga.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -175,6 +176,36 @@ TEST_P(RipristinoPrev, ASettleOnlyStepAfterADocumentRowReadsNoDocumentOfThatRow)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE NumRif = 2 AND StatoRiga = 'E'")), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
     EXPECT_EQ(righeAppoggioPrev("luigi"), 0);
+}
+
+// A settle-only run whose closing was committed (the quote's lock at "6") goes on from the
+// quote's state: no line is closed again. The user's picks as they stand now hold one line
+// more than the closing took; that line stays open.
+TEST_P(RipristinoPrev, ASettleOnlyRunWhoseClosingWasCommittedGoesOnFromTheQuotesState)
+{
+    preventivo(1);
+    rigaPrev(1, 1, {{"StatoRiga", "E"}});
+    rigaPrev(1, 2);
+    inserisci("PreVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    for (const int32_t rig : {1, 2})
+        inserisci("PreVenEvaDett", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)},
+                                    {"RigLiv", rig}, {"Livello1", "-"}, {"Livello2", "-"}, {"Selez", "S"},
+                                    {"QtaDaEva", 0.0}, {"ASaldo", "S"}});
+    {
+        scEvaPrev e;
+        configura(e, "BV");
+        e.obSoloASaldo = true;
+        e.obEvasManule = true;
+        ASSERT_TRUE(e.LeggiComuniOK(false));
+        e.mgAvanz.Termina(true);
+    }
+    lock("P", 1, "mario", {{"Stato", "6"}, {"Gestione", "5"}});
+    EXPECT_EQ(elabora(1), EsitoElabora::Eseguito) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv || ' ' || COALESCE(StatoRiga, '-') FROM PreVenDett "
+                                              "ORDER BY RigLiv")),
+              QStringList({QStringLiteral("1 E"), QStringLiteral("2 -")}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
 }
 
 // The delivery note's lock of a run whose quote lock is gone is listed on its own: a note with

@@ -22,6 +22,17 @@ protected:
         e.EvadeDettCorrisp(esci, false);
         goRsLock.reset();
     }
+    // The stopped sale's first line staged and its order line done, as a stop after that
+    // line's transaction leaves them.
+    void primaRigaStaged()
+    {
+        esegui(QStringLiteral("INSERT INTO MovMagDettApp (Anno, NumReg, RigLiv, RigReg, RigDoc, Articolo, Qta, QtaAggMag, "
+                              "ValUnitario, ValTotale, ValEuro, FatCon, FlagStato, CopiaTaglia, TipoProv, AnnoRifProv, "
+                              "NumRifProv, RigaRifProv) VALUES (2024, 1, 1, 1, 1, 'ART', 10, 10, 10, 100, 100, 1, '0', 0, "
+                              "'O', 2024, 1, 1)"));
+        esegui(QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = 10, StatoRiga = 'E', FlagStato = '0' WHERE RigLiv = 1"));
+        esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 0, ValImpCli = 0, ValImpCliLire = 0 WHERE Articolo = 'ART'"));
+    }
     QStringList righe(const char *sql) { return RigheQuery(nome, QLatin1String(sql)); }
 };
 
@@ -128,18 +139,57 @@ TEST_P(Corrispettivo, ARecoveryNumbersItsLinesAfterThoseStagedBefore)
     stagia(c);
     passoFermo();
     ASSERT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'M' AND PadreTipo = 'O'")), 1);
-    // The first line staged and its order line done, as a stop after its transaction leaves them.
-    esegui(QStringLiteral("INSERT INTO MovMagDettApp (Anno, NumReg, RigLiv, RigReg, RigDoc, Articolo, Qta, QtaAggMag, "
-                          "ValUnitario, ValTotale, ValEuro, FatCon, FlagStato, CopiaTaglia, TipoProv, AnnoRifProv, "
-                          "NumRifProv, RigaRifProv) VALUES (2024, 1, 1, 1, 1, 'ART', 10, 10, 10, 100, 100, 1, '0', 0, "
-                          "'O', 2024, 1, 1)"));
-    esegui(QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = 10, StatoRiga = 'E', FlagStato = '0' WHERE RigLiv = 1"));
-    esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 0, ValImpCli = 0, ValImpCliLire = 0 WHERE Articolo = 'ART'"));
+    primaRigaStaged();
     scEvaOrdVen e;
     ASSERT_TRUE(e.RiprendiEvasioneCorrisp(QStringLiteral("mario"), 2024, 1)) << e.msErrori.toStdString();
     EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString();
     EXPECT_EQ(righe("SELECT RigLiv || ' ' || RigReg || ' ' || CAST(Qta AS INTEGER) FROM MovMagDett ORDER BY RigLiv"),
               (QStringList{QStringLiteral("1 1 10"), QStringLiteral("3 2 10")}));
+    EXPECT_EQ(righe("SELECT Stato FROM OrdVenTest"), QStringList{QStringLiteral("E")});
+    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+}
+
+// A posting that does not go through is not taken for done: the order's state is not set, the
+// movement keeps its lock and its staged row, nothing reaches the stock, and the step stops
+// with the movement's entry in the error list. Here the posting's first write (its lock's
+// stage) fails, in a recovery of a sale stopped with its only stock line staged. The next
+// recovery posts the movement once and sets the state.
+TEST_P(Corrispettivo, APostingThatFailsKeepsTheMovementForTheNextRecovery)
+{
+    const CasoRighe c{false, false, false, true};
+    QString errori;
+    // The recovery's writes before the posting are those of its re-reading and of the end
+    // step's own stage write: the first write whose failure the posting reports is its own.
+    for (int guasto = 1; guasto <= 8 && !errori.contains(QStringLiteral("non è stato aggiornato")); ++guasto) {
+        nuovaDitta();
+        stagia(c);
+        passoFermo();
+        primaRigaStaged();
+        scEvaOrdVen e;
+        DbConn.ImpostaGuasto(nome, guasto);
+        e.RiprendiEvasioneCorrisp(QStringLiteral("mario"), 2024, 1);
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        errori = e.msErrori;
+        messaggi.azzera();
+    }
+    const QString movimento = righe("SELECT 'Il movimento n. ' || CAST(NumReg AS VARCHAR(10)) || ' anno ' || "
+                                    "CAST(Anno AS VARCHAR(10)) FROM MovMagTes")
+                                  .value(0);
+    ASSERT_TRUE(errori.contains(movimento + QStringLiteral(" non è stato aggiornato"))) << errori.toStdString();
+    EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'M'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDettApp")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaScarico <> 0")), 0);
+
+    scEvaOrdVen e;
+    ASSERT_TRUE(e.RiprendiEvasioneCorrisp(QStringLiteral("mario"), 2024, 1)) << e.msErrori.toStdString();
+    EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString();
+    EXPECT_EQ(righe("SELECT RigLiv || ' ' || CAST(Qta AS INTEGER) FROM MovMagDett"), QStringList{QStringLiteral("1 10")});
+    EXPECT_EQ(righe("SELECT CAST(QtaScarico AS INTEGER) FROM ArticoliProg WHERE Articolo = 'ART'"),
+              QStringList{QStringLiteral("-10")});
     EXPECT_EQ(righe("SELECT Stato FROM OrdVenTest"), QStringList{QStringLiteral("E")});
     EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
     EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();

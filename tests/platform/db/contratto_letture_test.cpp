@@ -123,6 +123,59 @@ TEST_P(Contratto, ValoriDiOgniTipo)
     EXPECT_TRUE(rs.LeggiCampoNull(k, QStringLiteral("ProvaArticoli.NonCe")).isEmpty());
 }
 
+// A recordset read again under its key reads into the rows it held before: each value takes
+// its own type and value, whatever kind that row held there (a text, a date, an amount, a whole
+// number, nothing). The rows of a fresh recordset are the reference.
+TEST_P(Contratto, RigheRiletteSottoLaStessaChiave)
+{
+    datiBase();
+    if (GetParam() == Motore::Sqlite) {
+        // The file engine keeps what it is given: a whole number beyond 16 bits in a 16-bit
+        // column, an amount with more than four decimals, a date column holding a text.
+        sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Scorta, Prezzo, Giacenza, Pezzi, DataIns) "
+                           "VALUES ('ART4', 70000, 0.123456, 7, 3000000000, 'non una data')"));
+        sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Scorta, Prezzo, DataIns) "
+                           "VALUES ('ART5', 2, 3, 'non una data')"));
+        const QString q = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice IN ('ART4', 'ART5') ORDER BY Codice"),
+                                    false, 4);
+        const Variant scorta = rs.LeggiCampo(q, QStringLiteral("Scorta"));
+        EXPECT_EQ(scorta.type(), VarType::Long);
+        EXPECT_EQ(scorta.toLong(), 70000);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Prezzo")).type(), VarType::Currency);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Prezzo")).toCurrency().raw, 1235);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Giacenza")).type(), VarType::Double);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Pezzi")).type(), VarType::Double);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Pezzi")).toDouble(), 3000000000.0);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("DataIns")).debugText(), Variant(QStringLiteral("non una data")).debugText());
+        rs.ProssimoRec(q);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Scorta")).type(), VarType::Integer);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("Prezzo")).toCurrency().raw, 30000);
+        EXPECT_EQ(rs.LeggiCampo(q, QStringLiteral("DataIns")).debugText(), Variant(QStringLiteral("non una data")).debugText());
+        rs.ChiudiRs(q);
+    }
+    const QStringList colonne = {QStringLiteral("Codice"),  QStringLiteral("Scorta"),   QStringLiteral("DataIns"),
+                                 QStringLiteral("Prezzo"),  QStringLiteral("Giacenza"), QStringLiteral("Pezzi"),
+                                 QStringLiteral("Attivo"),  QStringLiteral("Descrizione"), QStringLiteral("Scorta"),
+                                 QStringLiteral("Prezzo"),  QStringLiteral("Codice"),   QStringLiteral("DataIns"),
+                                 QStringLiteral("Giacenza"), QStringLiteral("Descrizione"), QStringLiteral("Pezzi")};
+    const QString v = QStringLiteral("v");
+    QString k;
+    for (const QString &c : colonne) {
+        const QString query = QStringLiteral("SELECT %1 AS v FROM ProvaArticoli ORDER BY Codice").arg(c);
+        if (k.isEmpty())
+            k = rs.ApriRs(DbConn, m_c, QString(), query, false, 4);
+        else
+            rs.RiapriRs(k, query, 4);
+        scDbRs nuovo;
+        const QString f = nuovo.ApriRs(DbConn, m_c, QString(), query, false, 4);
+        int righe = 0;
+        for (; !rs.FineRs(k) && !nuovo.FineRs(f); rs.ProssimoRec(k), nuovo.ProssimoRec(f), ++righe)
+            EXPECT_EQ(rs.LeggiCampoNull(k, v).debugText(), nuovo.LeggiCampoNull(f, v).debugText()) << c.toStdString() << " riga " << righe;
+        EXPECT_TRUE(rs.FineRs(k) && nuovo.FineRs(f)) << c.toStdString();
+        EXPECT_EQ(righe, GetParam() == Motore::Sqlite ? 5 : 3);
+    }
+}
+
 TEST_P(Contratto, NomiQualificatiSuUnJoin)
 {
     datiBase();
