@@ -11,6 +11,19 @@
 
 std::unique_ptr<scDbRs> goRsLock;
 
+namespace {
+// The mark of the run under way in this program that marks its locks; empty when none.
+QString gsMarcaRunInCorso;
+}  // namespace
+
+MarcaLockRun::MarcaLockRun(const QString &psNomeConn)
+    : m_marca(std::make_unique<MarcaEsecuzione>(psNomeConn)), m_precedente(gsMarcaRunInCorso)
+{
+    gsMarcaRunInCorso = m_marca->testo();
+}
+
+MarcaLockRun::~MarcaLockRun() { gsMarcaRunInCorso = m_precedente; }
+
 scDbRs &CreaRsLock()
 {
     if (!goRsLock)
@@ -96,8 +109,8 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
                     rs.ScriviCampo(psRecLock, QStringLiteral("Stato"), psStato);
                     rs.ScriviCampo(psRecLock, QStringLiteral("Ora"), VbDate::now());
                     rs.ScriviCampo(psRecLock, QStringLiteral("Gestione"), psGestione);
-                    rs.ScriviCampo(psRecLock, QStringLiteral("Varie"),
-                                   psMarcaEsecuzione.isEmpty() ? psVarie : psMarcaEsecuzione);
+                    const QString &marca = psMarcaEsecuzione.isEmpty() ? gsMarcaRunInCorso : psMarcaEsecuzione;
+                    rs.ScriviCampo(psRecLock, QStringLiteral("Varie"), marca.isEmpty() ? psVarie : marca);
                     rs.ScriviCampo(psRecLock, QStringLiteral("PadreTipo"), psPadreTipo);
                     rs.ScriviCampo(psRecLock, QStringLiteral("PadreAnno"), piPadreAnno);
                     rs.ScriviCampo(psRecLock, QStringLiteral("PadreNumReg"), plPadreNumReg);

@@ -10,6 +10,8 @@
 
 #include "platform/db/dbrs.h"
 
+class MarcaEsecuzione;
+
 // The recordset manager that holds the open lock rows for the life of the program; created by
 // the first lock call (CreaRsLock), released by the close.
 extern std::unique_ptr<scDbRs> goRsLock;
@@ -36,6 +38,23 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
                  const QString &psPadreTipo = {}, int16_t piPadreAnno = 0, int32_t plPadreNumReg = 0,
                  int16_t piAccettaPropri = 0, QString *psStatoLetto = nullptr,
                  const QString &psMarcaEsecuzione = {});
+
+// A run that takes locks over many calls (a fulfilment run) holds one of these while it lasts:
+// every lock LockDati takes meanwhile carries the run's liveness mark (unless the caller gives a
+// mark of its own), so that no recovery takes the locks of a run still under way for ones left
+// behind. The mark dies with the object, or with the process however it ends.
+class MarcaLockRun {
+public:
+    // Takes the mark on the connection (raises the database error when it cannot).
+    explicit MarcaLockRun(const QString &psNomeConn);
+    ~MarcaLockRun();
+    MarcaLockRun(const MarcaLockRun &) = delete;
+    MarcaLockRun &operator=(const MarcaLockRun &) = delete;
+
+private:
+    std::unique_ptr<MarcaEsecuzione> m_marca;
+    QString m_precedente;
+};
 
 // Releases the lock whose row is current under the key (deletes the row); with pbChiudi also
 // closes the recordset and empties the key. Never fails.

@@ -1,12 +1,13 @@
 #include "support/interruzioni.h"
 
+#include "support/fork_prova.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <limits>
 #include <memory>
 
@@ -56,23 +57,6 @@ private:
     QString m_nomeDb;
     QString m_cartella;
 };
-
-// Waits until the threads that are ending have ended: until the process runs on the calling
-// thread alone, or its count of threads has stayed the same for a while (threads of its own that
-// live on, such as a bus connection's).
-void SoloQuestoThread()
-{
-    const auto conta = [] {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    };
-    qsizetype prima = conta();
-    for (int stabile = 0; prima > 1 && stabile < 50;) {
-        usleep(1000);
-        const qsizetype ora = conta();
-        stabile = ora == prima ? stabile + 1 : 0;
-        prima = ora;
-    }
-}
 
 void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn, const QString &cartella)
 {
@@ -169,20 +153,10 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                 copia.chiudi(c);
                 recuperaEVerifica(op, copia, n, caduta ? "caduta" : "errore", esito);
             } else {
-                // Only the calling thread goes on in the child: a pool thread of the parent would
-                // leave the child waiting for it for ever (the raster painter of a progress window
-                // hands its fills to the global pool). The pool is emptied first, and the child
-                // starts threads of its own as it needs them. A pool thread that has finished its
-                // work may still be ending (its thread-local clean-up holds the event library's
-                // allocator lock): the fork waits until it is gone, or the child's first thread
-                // would wait on that lock for ever.
-                QThreadPool::globalInstance()->waitForDone();
-                SoloQuestoThread();
+                PrimaDellaFork();
                 const pid_t pid = fork();
                 if (pid == 0) {
-                    // Threads the child starts keep out of glib, whose locks the fork may
-                    // have copied taken.
-                    qputenv("QT_NO_GLIB", "1");
+                    NelFiglioDopoLaFork();
                     int stato = 0;
                     try {
                         const QString c = DbConn.Apri(copia.nomeDb());

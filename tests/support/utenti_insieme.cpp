@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "programma/globals.h"
 #include "support/db_prova.h"
+#include "support/fork_prova.h"
 #include "support/menu_finto.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 // counts on the first two lines, one anomaly a line after them). Never returns.
 [[noreturn]] void figlio(const QString &nomeDb, const UtenteInsieme &u, const QString &file, int limiteSecondi)
 {
+    NelFiglioDopoLaFork();
     alarm(unsigned(limiteSecondi));
     RapportoUtente r;
     try {
@@ -57,6 +59,8 @@ EsitoUtentiInsieme UtentiInsieme(const QString &nomeDb, const std::vector<Utente
     std::cout.flush();
     std::cerr.flush();
     std::vector<pid_t> figli;
+    // The children paint (progress windows): none may count on a thread of the parent's.
+    PrimaDellaFork();
     for (size_t i = 0; i < utenti.size(); ++i) {
         const QString rapporto = cartella.filePath(QString::number(i));
         const pid_t pid = fork();

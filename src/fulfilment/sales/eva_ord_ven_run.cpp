@@ -51,6 +51,9 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
     bool esci = false;
     bool avanzamento = false;
     scDbRs &rs = recs();
+    // The run's locks carry its liveness until it ends: another user's recovery window opened
+    // meanwhile neither lists them nor takes them over.
+    std::unique_ptr<MarcaLockRun> marca;
     try {
         // Interrupted runs of the user come first: their saved parameters are what their
         // recovery reloads, so nothing of theirs may be replaced before the run is refused.
@@ -62,6 +65,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                                   "ripristino."),
                    QStringLiteral("&Ok"));
         } else {
+            marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
             if (LeggiComuniOK(false)) {
                 avanzamento = true;

@@ -1,0 +1,275 @@
+// One user recovering another's interrupted fulfilment run while others work on the same
+// company, each in a process of its own: mario's run stopped at a write; carla's run of her own
+// orders is in the middle of taking its locks, held up by an order dario is working on; bruno
+// opens the sales recovery window and takes over what is listed. Only mario's rows are left
+// behind, so only they are listed and finished: carla's locks stay hers while bruno works, her run
+// ends with her documents, and the commitments are those a recompute gives.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "fulfilment/sales/run_completo.h"
+#include "platform/db/vita_esecuzione.h"
+#include "recovery/ambiente_ripristino.h"
+#include "recovery/recupero_da_finestra.h"
+#include "support/utenti_insieme.h"
+#include "support/valute_prova.h"
+
+namespace {
+
+// Waits for a file another user's process writes when it reaches a point; false after 60 s.
+bool attendi(const QString &file)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file)) {
+        if (t.elapsed() > 60000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void segnala(const QString &file)
+{
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+}
+
+class RecuperoInsieme : public AmbienteRipristino {
+protected:
+    QTemporaryDir segnali;
+
+    void SetUp() override
+    {
+        AmbienteRipristino::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *p : {"Mag.AnnoCorr=2024", "Mag.GesTaglie=N", "Fat.ComeEva=N"}) {
+            const QString s = QLatin1String(p);
+            menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
+        }
+        ImpostaTabelleOrdiniVendita();
+        ImpostaValuteProva();
+        gtDataMenu = VbDate::fromYmd(2024, 6, 30);
+        gsArrotIvaEuro = QStringLiteral("A");
+        for (const char *s :
+             {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
+              "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
+              "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
+              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
+              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0000', 'Altro')",
+              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
+              "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
+            sql(s);
+        run_completo::Azienda(gsNomeConn);
+    }
+    void inizializzaAiuti(const QString &conn)
+    {
+        goRsLock.reset();
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    }
+    void chiudi()
+    {
+        if (goRsLock)
+            goRsLock->ChiudiTutti();
+        goRsLock.reset();
+        AiutoLib.reset();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(gsNomeConn);
+    }
+    void riapri()
+    {
+        gsNomeConn = db->apri();
+        inizializzaAiuti(gsNomeConn);
+    }
+    // mario's automatic run of orders 1 to 3, stopped by an error at its write `n`.
+    void runInterrotto(long long n)
+    {
+        menu.utente = QStringLiteral("mario");
+        DbConn.ImpostaGuasto(gsNomeConn, int(n));
+        run_completo::Lancia("BV", false);
+        DbConn.TogliGuasto(gsNomeConn);
+        goRsLock.reset();
+        msg->azzera();
+    }
+    // Writes of a whole run of mario's, counted on a copy of the company.
+    long long scrittureDiUnRun()
+    {
+        chiudi();
+        auto copia = DatabaseProva::copiaDi(*db);
+        gsNomeConn = DbConn.Apri(copia->nomeDb());
+        inizializzaAiuti(gsNomeConn);
+        menu.utente = QStringLiteral("mario");
+        const long long prima = DbConn.ScrittureContate(gsNomeConn);
+        run_completo::Lancia("BV", false);
+        const long long scritture = DbConn.ScrittureContate(gsNomeConn) - prima;
+        chiudi();
+        copia.reset();
+        msg->azzera();
+        riapri();
+        return scritture;
+    }
+    // Orders of carla's customer ("0000"), copied from order `da`, with their commitments posted:
+    // 11 and 15 from order 1 (one document), 13 from order 3.
+    void ordineDiCarla(int numero, int da)
+    {
+        sql(QStringLiteral(
+                "INSERT INTO OrdVenTest (Anno, NumRif, RagOrd, Pagamento, DataRif, FattDocumento, Moneta, Cambio, "
+                "GruppoCli, MastroCli, ContoCli, IndSped, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, Banca, "
+                "Vettore, Resa, Agente1, Agente2, CIG, CUP, ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo) "
+                "SELECT Anno, %1, RagOrd, Pagamento, DataRif, FattDocumento, Moneta, Cambio, GruppoCli, MastroCli, "
+                "'0000', IndSped, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, Banca, Vettore, Resa, Agente1, "
+                "Agente2, CIG, CUP, ScoPagSuDett, 'Bianchi', PercRitAcc, Interno, Tipo FROM OrdVenTest WHERE NumRif = %2")
+                .arg(numero)
+                .arg(da));
+        sql(QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
+                           "ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen) "
+                           "SELECT Anno, %1, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, 0, ValUnitario, ValTotale, "
+                           "ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen FROM OrdVenDett WHERE NumRif = %2")
+                .arg(numero)
+                .arg(da));
+        scDbRs rs;
+        QString tes, righe;
+        int16_t errore = -2;
+        ASSERT_EQ(AggiornaImpegni(2024, numero, rs, QStringLiteral("D"), false, tes, righe, false, QStringLiteral("0"),
+                                  errore),
+                  0);
+        rs.ChiudiTutti();
+        // carla's own pick: the order with its lines in full.
+        sql(QStringLiteral("INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('carla', 2024, %1, 'S')")
+                .arg(numero));
+        sql(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                           "ASaldo) SELECT 'carla', Anno, NumRif, RigLiv, '', '', 'S', Qta, 'S' FROM OrdVenDett WHERE "
+                           "NumRif = %1")
+                .arg(numero));
+    }
+    QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
+    static QStringList locksDi(const QString &conn, const char *utente)
+    {
+        return RigheQuery(conn, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) || ' ' || Stato FROM "
+                                               "LockGest WHERE Utente = '%1' ORDER BY Tipo, NumReg")
+                                    .arg(QLatin1String(utente)));
+    }
+};
+ORV_SU_OGNI_MOTORE(RecuperoInsieme);
+
+TEST_P(RecuperoInsieme, ARecoveryOfAnotherUsersRunLeavesLiveWorkAlone)
+{
+    // mario's run stopped halfway, after its locks and before its documents were closed.
+    const long long scritture = scrittureDiUnRun();
+    ASSERT_GT(scritture, 10);
+    runInterrotto(scritture / 2);
+    ASSERT_FALSE(locksDi(gsNomeConn, "mario").isEmpty()) << "the run stopped at write " << scritture / 2;
+    for (const auto &[numero, da] : {std::pair{11, 1}, std::pair{13, 3}, std::pair{15, 1}})
+        ordineDiCarla(numero, da);
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::vector<UtenteInsieme> utenti;
+    // dario works on order 15 in a program of his own until bruno is done.
+    utenti.push_back({QStringLiteral("dario"), [this](const QString &conn, RapportoUtente &r) {
+                          MarcaEsecuzione marca(conn);
+                          DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, "
+                                                                "Gestione, Varie) VALUES ('O', 2024, 15, 'dario', '0', "
+                                                                "'O', %1)")
+                                                     .arg(UtilLib.SqlVal(Variant(marca.testo()), 8)));
+                          segnala(segnale("dario"));
+                          if (!attendi(segnale("bruno")))
+                              r.anomalie << QStringLiteral("bruno non ha finito");
+                          DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Utente = 'dario'"));
+                          segnala(segnale("dario-fine"));
+                          r.operazioni = 1;
+                      }});
+    // carla fulfils her orders 11, 13 and 15; she waits for 15 ("Riprova") while dario has it.
+    utenti.push_back({QStringLiteral("carla"), [this](const QString &conn, RapportoUtente &r) {
+                          inizializzaAiuti(conn);
+                          if (!attendi(segnale("dario"))) {
+                              r.anomalie << QStringLiteral("dario non è partito");
+                              return;
+                          }
+                          msg->mentreMostra = [this, &r](const QString &testo) {
+                              if (testo != QStringLiteral("Ordini vendita n.rif 15 anno 2024 in uso da dario"))
+                                  return;
+                              ++r.riprove;
+                              segnala(segnale("carla"));
+                              attendi(segnale("dario-fine"));
+                          };
+                          const auto e = run_completo::Lancia("BV", true);
+                          if (e->miNumErrori != 0)
+                              r.anomalie << e->msErrori;
+                          for (const QString &t : msg->tuttiITesti())
+                              if (!t.contains(QStringLiteral(" in uso da dario")) &&
+                                  t != QStringLiteral("Elaborazione terminata"))
+                                  r.anomalie << QStringLiteral("messaggio: ") + t;
+                          r.operazioni = 1;
+                      }});
+    // bruno recovers what is listed while carla waits with her locks taken, answering "Sì" to
+    // every question about whose lock it is.
+    utenti.push_back({QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) {
+                          inizializzaAiuti(conn);
+                          if (!attendi(segnale("carla"))) {
+                              r.anomalie << QStringLiteral("carla non è arrivata all'ordine di dario");
+                              segnala(segnale("bruno"));
+                              return;
+                          }
+                          const QStringList diCarla = locksDi(conn, "carla");
+                          if (diCarla != QStringList{QStringLiteral("O 11 0"), QStringLiteral("O 13 0")})
+                              r.anomalie << QStringLiteral("lock di carla prima: ") + diCarla.join(QLatin1Char(','));
+                          const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+                          if (!rimaste.isEmpty())
+                              r.anomalie << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char('|'));
+                          if (locksDi(conn, "carla") != diCarla)
+                              r.anomalie << QStringLiteral("lock di carla dopo il ripristino: ") +
+                                                locksDi(conn, "carla").join(QLatin1Char(','));
+                          if (!locksDi(conn, "mario").isEmpty())
+                              r.anomalie << QStringLiteral("lock di mario rimasti: ") +
+                                                locksDi(conn, "mario").join(QLatin1Char(','));
+                          for (const QString &t : msg->tuttiITesti())
+                              if (t.contains(QStringLiteral("carla")) || t.contains(QStringLiteral("dario")))
+                                  r.anomalie << QStringLiteral("messaggio: ") + t;
+                          r.operazioni = 1;
+                          segnala(segnale("bruno"));
+                      }});
+    chiudi();
+    EsitoUtentiInsieme esito = UtentiInsieme(db->nomeDb(), utenti, 90);
+    riapri();
+
+    // carla's orders fulfilled by her run, one document line each; nothing of mario's run left.
+    esito.anomalie << ConteggiDiversi(
+        gsNomeConn,
+        {{"SELECT COUNT(*) FROM OrdVenTest WHERE Stato = 'E' AND NumRif IN (11, 13, 15)", 3},
+         {"SELECT COUNT(*) FROM DdtDett WHERE TipoRiga = 'A' AND NumRifProv IN (11, 13, 15)", 3},
+         {"SELECT COUNT(*) FROM LockGest WHERE Utente = 'mario'", 0},
+         {"SELECT COUNT(*) FROM DocDaElab WHERE Utente = 'mario'", 0},
+         {"SELECT COUNT(*) FROM AppoggioTemp WHERE Utente = 'mario'", 0}});
+    // mario, his run recovered, runs it again: every order is then fulfilled once.
+    menu.utente = QStringLiteral("mario");
+    msg->azzera();
+    run_completo::Lancia("BV", false);
+    goRsLock.reset();
+    for (const QString &t : msg->tuttiITesti())
+        if (t != QStringLiteral("Elaborazione terminata"))
+            esito.anomalie << QStringLiteral("mario, di nuovo: ") + t;
+    esito.anomalie << ConteggiDiversi(
+        gsNomeConn,
+        {{"SELECT COUNT(*) FROM OrdVenTest WHERE Stato = 'E'", 6},
+         {"SELECT COUNT(*) FROM DdtDett WHERE TipoRiga = 'A'", 6},
+         {"SELECT COUNT(DISTINCT NumRifProv) FROM DdtDett WHERE TipoRiga = 'A'", 6},
+         {"SELECT COUNT(*) FROM DdtTest WHERE NOT TotDocum > 0", 0},
+         {"SELECT COUNT(*) FROM OrdVenDett WHERE QtaEvasa <> Qta OR StatoRiga <> 'E'", 0}});
+    esito.anomalie << TabelleCoordinamentoNonVuote(gsNomeConn)
+                   << ImpegniDiversiDaRiferimento(gsNomeConn, 2024, giNumDecLire, giNumDecEuro);
+    if (!esito.anomalie.isEmpty())
+        esito.anomalie << RigheQuery(gsNomeConn, QStringLiteral("SELECT 'lock ' || Tipo || ' ' || CAST(NumReg AS "
+                                                                "VARCHAR(10)) || ' ' || Utente FROM LockGest"));
+    esito.stampa("ripristino con altri al lavoro", GetParam());
+    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(esito.operazioni, 3);
+}
+
+}  // namespace
