@@ -46,9 +46,9 @@ QList<int> SceltiAperti(const QString &conn)
 
 // What a user does after an interrupted run: the sales recovery window, every listed row
 // processed in turn, then the run started again for the orders it had not reached (in a manual
-// run the user chooses again among the orders still open: one already fulfilled would stop the
-// run, and has nothing to start when none is). The run is started again only when the window
-// finished everything: otherwise what is left is the fault.
+// run the user chooses again among the orders still open, since one already fulfilled would stop
+// the run; with none open there is nothing to start). The run is started again only when the
+// window finished everything: otherwise what is left is the fault.
 void Recupera(const QString &conn, const Caso &caso)
 {
     goRsLock.reset();
