@@ -67,7 +67,11 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
-            if (LeggiComuniOK(false)) {
+            if (!LeggiComuniOK(false)) {
+                // Refused by its set-up (it has said why) before any order was selected: the
+                // parameters it saved would only look like an interrupted run's.
+                CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+            } else {
                 avanzamento = true;
                 QString errore;
                 // A counter sale cannot go on without its causal and its customer.

@@ -445,6 +445,8 @@ void scEvaOrdVen::GiornaleDocumento(int32_t plNumDoc)
 
 void scEvaOrdVen::SpeseAutomatiche(int32_t plNumDoc, const QString &psSegno)
 {
+    // A new invoice is saved with its bank-charge and stamp-duty rows or not at all: one saved
+    // without them would keep totals short of them for good, since its recovery only writes lines.
     SpeseAutomaticheRun(recs(), msRDocTes, msTabSpese, oiAnno, plNumDoc, psSegno,
-                        [this](long numero, const QString &testo) { AggiungiErroreOrd(numero, testo); });
+                        [](long numero, const QString &testo) { throw VbError(numero, testo); });
 }

@@ -70,20 +70,25 @@ inline void Azienda(const QString &conn)
     }
 }
 
-// A manual run's selection, made before it: orders 1 and 3, their lines in full, order 1's charge.
-inline void SelezioneManuale(const QString &conn, const char *utente)
+// A manual run's selection, made before it: of orders 1 and 3 those given, their lines in full,
+// order 1's charge. The user's earlier selection is dropped first, as a new choice replaces it.
+inline void SelezioneManuale(const QString &conn, const char *utente, const QList<int> &ordini = {1, 3})
 {
-    for (int num : {1, 3}) {
+    const QString u = QLatin1String(utente);
+    for (const char *t : {"OrdVenEvaTest", "OrdVenEvaDett", "OrdVenEvaSpese"})
+        Esegui(conn, QStringLiteral("DELETE FROM %1 WHERE Utente = '%2'").arg(QLatin1String(t), u));
+    for (int num : ordini) {
         Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('%1', 2024, %2, 'S')")
-                         .arg(QLatin1String(utente))
+                         .arg(u)
                          .arg(num));
         Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, "
                                     "Selez, QtaDaEva, ASaldo) SELECT '%1', Anno, NumRif, RigLiv, '', '', 'S', Qta, 'S' FROM OrdVenDett WHERE NumRif = %2")
-                         .arg(QLatin1String(utente))
+                         .arg(u)
                          .arg(num));
+        if (num == 1)
+            Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('%1', 2024, 1, 1, 'S')")
+                             .arg(u));
     }
-    Esegui(conn, QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('%1', 2024, 1, 1, 'S')")
-                     .arg(QLatin1String(utente)));
 }
 
 // A whole run of the signed-in user into `tipo` ("BV" delivery notes, "FV" invoices).

@@ -1,7 +1,8 @@
-// The automatic run into delivery notes interrupted at its writes, then recovered as a user
-// would: through the sales recovery window, row by row, and the run started again for what is
-// still open. Every order must end fulfilled once, with its lines in exactly one document line
-// each, the documents closed with their totals, the commitments released and nothing left
+// Whole runs, automatic and manual, into delivery notes and into invoices, interrupted at their
+// writes, then recovered as a user would: through the sales recovery window, row by row, and the
+// run started again for what is still open (a manual run on the orders of the user's choice that
+// are still open). Every order must end fulfilled once, with its lines in exactly one document
+// line each, the documents closed with their totals, the commitments released and nothing left
 // locked, journalled or saved.
 #include "run_completo.h"
 #include "common/aiuto_client.h"
@@ -26,48 +27,84 @@ void Chiudi()
     azzeraDecodCampi();
 }
 
+// The case a test runs: the target document type and the mode.
+struct Caso {
+    const char *tipo;  // "BV" delivery notes, "FV" invoices
+    bool manuale;
+    bool fatture() const { return QLatin1String(tipo) == QLatin1String("FV"); }
+};
+
+// The orders of the user's choice (1 and 3) not yet fulfilled.
+QList<int> SceltiAperti(const QString &conn)
+{
+    QList<int> aperti;
+    for (const QString &n : RigheQuery(conn, QStringLiteral("SELECT NumRif FROM OrdVenTest WHERE NumRif IN (1, 3) AND "
+                                                            "(Stato IS NULL OR Stato <> 'E') ORDER BY NumRif")))
+        aperti << n.toInt();
+    return aperti;
+}
+
 // What a user does after an interrupted run: the sales recovery window, every listed row
-// processed in turn, then the run started again for the orders it had not reached. The run is
-// started again only when the window finished everything: otherwise what is left is the fault.
-void Recupera()
+// processed in turn, then the run started again for the orders it had not reached (in a manual
+// run the user chooses again among the orders still open, since one already fulfilled would stop
+// the run; with none open there is nothing to start). The run is started again only when the
+// window finished everything: otherwise what is left is the fault.
+void Recupera(const QString &conn, const Caso &caso)
 {
     goRsLock.reset();
     const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
     goRsLock.reset();
     if (!rimaste.isEmpty())
         return;
-    run_completo::Lancia("BV", false);
+    if (caso.manuale) {
+        const QList<int> aperti = SceltiAperti(conn);
+        if (aperti.isEmpty())
+            return;
+        run_completo::SelezioneManuale(conn, "mario", aperti);
+    }
+    run_completo::Lancia(caso.tipo, caso.manuale);
     goRsLock.reset();
 }
 
-OperazioneInterrompibile RunInterrotto()
+OperazioneInterrompibile RunInterrotto(const Caso &caso)
 {
     OperazioneInterrompibile op;
     op.nome = "evasione ordini vendita";
-    op.fixture = [](const QString &conn) {
+    op.fixture = [caso](const QString &conn) {
         for (const char *sql :
              {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
               "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
+              // The exempt code of the stamp duty an invoice paid by bill carries.
+              "INSERT INTO TabIva (Iva, Descrizione, Aliquota, TipoIva, ApplBolloEse) VALUES ('E15', 'IVA E15', 0, '3', 'S')",
               "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
-              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')"})
+              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
+              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
+              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', '+', 'N')",
+              "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
             DbConn.EseguiSql(conn, QLatin1String(sql));
-        DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')"));
-        DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"));
+        // The orders' commitments are posted on the company connection: the fixture's.
+        const QString prima = gsNomeConn;
+        gsNomeConn = conn;
         run_completo::Azienda(conn);
+        gsNomeConn = prima;
+        if (caso.manuale)
+            run_completo::SelezioneManuale(conn, "mario");
     };
-    op.esegui = [](const QString &conn, const QString &) {
+    op.esegui = [caso](const QString &conn, const QString &) {
         ApriAiuto(conn);
-        run_completo::Lancia("BV", false);
+        run_completo::Lancia(caso.tipo, caso.manuale);
     };
-    op.recupera = [](const QString &conn, const QString &) {
+    op.recupera = [caso](const QString &conn, const QString &) {
         ApriAiuto(conn);
-        Recupera();
+        Recupera(conn, caso);
     };
     op.pulisci = [] { Chiudi(); };
     // What the uninterrupted run makes: the same documents with their lines, charges and
     // totals, the orders fulfilled, the commitments released, nothing left locked, journalled,
     // saved or staged.
-    op.invarianti = [](const QString &conn, const QString &) { return run_completo::Differenze(conn, false, false); };
+    op.invarianti = [caso](const QString &conn, const QString &) {
+        return run_completo::Differenze(conn, caso.fatture(), caso.manuale);
+    };
     return op;
 }
 
@@ -81,6 +118,13 @@ protected:
         imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
         imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
         imposta(QStringLiteral("Fat.ComeEva"), QStringLiteral("N"));
+        // Invoices are registered with the sales VAT prefix; their goods post to the company's
+        // sales account.
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
+        imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
+        imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
+        gbArrUnitIntermedio = false;
         ImpostaTabelleOrdiniVendita();
         menu.utente = QStringLiteral("mario");
         gMenu = &menu;
@@ -97,27 +141,33 @@ protected:
         gMenu = nullptr;
         DbComune::TearDown();
     }
+    void prova(const Caso &caso);
 };
 
-TEST_P(RunInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow)
+// On the file engine every write fails in turn, and the process ends or loses its connection at
+// a sample of them; on the server a sample of each (each point is a whole run and a recovery
+// through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
+void RunInterruzioni::prova(const Caso &caso)
 {
-    // On the file engine every write fails in turn, and the process ends or loses its
-    // connection at a sample of them; on the server a sample of each (each point is a whole run
-    // and a recovery through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
     EsitoInterruzioni e;
-    if (GetParam() == Motore::Sqlite) {
-        e = ProvaInterruzioni(RunInterrotto(), GetParam(), {ModoInterruzione::Errore});
+    if (const Motore motore = GetParam(); motore == Motore::Sqlite) {
+        e = ProvaInterruzioni(RunInterrotto(caso), motore, {ModoInterruzione::Errore});
         const EsitoInterruzioni altri = ProvaInterruzioni(
-            RunInterrotto(), GetParam(), {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
+            RunInterrotto(caso), motore, {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
         e.violazioni << altri.violazioni;
     } else {
-        e = ProvaInterruzioni(RunInterrotto(), GetParam(),
+        e = ProvaInterruzioni(RunInterrotto(caso), motore,
                               {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 4, true);
     }
     std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_GT(e.scritture, 20);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
 }
+
+TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotes) { prova({"BV", false}); }
+TEST_P(RunInterruzioni, AutomaticIntoInvoices) { prova({"FV", false}); }
+TEST_P(RunInterruzioni, ManualIntoDeliveryNotes) { prova({"BV", true}); }
+TEST_P(RunInterruzioni, ManualIntoInvoices) { prova({"FV", true}); }
 
 ORV_SU_OGNI_MOTORE(RunInterruzioni);
 

@@ -215,6 +215,27 @@ TEST_P(Run, ARunWithNothingToFulfilLeavesNoSavedParameters)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
 }
 
+// A run its target document type stops before any order is selected: an unknown type, or
+// invoices without the company's sales VAT prefix. Nothing of it exists, so neither do its saved
+// parameters, which would only look like an interrupted run's.
+TEST_P(Run, ARunRefusedByItsDocumentTypeLeavesNoSavedParameters)
+{
+    ordineCompleto(1);
+    const struct {
+        const char *tipo, *regIvaVen, *messaggio;
+    } casi[] = {{"XX", "V", "Il tipo documento da evadere XX non è stato trovato"},
+                {"FV", "", "Manca nella tabella ditta il prefisso iva vendite"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.tipo);
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QLatin1String(c.regIvaVen));
+        lancia(c.tipo);
+        EXPECT_TRUE(messaggi.haMostrato(QString::fromUtf8(c.messaggio)));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+    }
+}
+
 TEST_P(Run, ANewHeaderTakesTheOrdersFieldsAndNotes)
 {
     imposta(QStringLiteral("Fat.PrefDdt"), QStringLiteral("DD"));
