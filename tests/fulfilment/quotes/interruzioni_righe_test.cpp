@@ -191,11 +191,6 @@ TEST_P(InterruzioniRighePrev, ACounterSaleIsStagedPostedAndReleasedOnce)
 // quote recovery window: the movement's lock under the quote's resumes the counter sale.
 TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
 {
-    // Known fault, still open: on the server, a counter sale stopped while its movement was being
-    // posted (movement lock at "3") is not posted by the resume ("movimento non aggiornato"), so
-    // the row stays listed with everything it holds.
-    if (GetParam() == Motore::Postgres)
-        GTEST_SKIP() << "counter-sale movement posting cut short is not resumed on the server";
     // A run selects only quotes marked as not internal.
     const QString esterno = QStringLiteral("UPDATE PreVenTest SET Interno = 'N'");
     DbConn.EseguiSql(nome, esterno);
