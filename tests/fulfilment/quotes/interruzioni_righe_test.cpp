@@ -228,9 +228,11 @@ TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
     };
     op.invarianti = [&](const QString &c, const QString &) { return invarianti(c, "C"); };
     op.pulisci = [] { goRsLock.reset(); };
+    // Twelve points on the file engine: among them the run stopped with its lines taken and no
+    // movement made yet, which the recovery must make and post itself.
     const EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-                          4, true);
+                          GetParam() == Motore::Postgres ? 4 : 12, true);
     gsNomeConn = propria;
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GE(e.scritture, 8) << e.riepilogo().toStdString();
