@@ -44,7 +44,10 @@ OperazioneInterrompibile RunInterrotto()
 {
     OperazioneInterrompibile op;
     op.nome = "evasione ordini vendita";
+    // The commitments of the fixture's orders are posted on the current company connection.
     op.fixture = [](const QString &conn) {
+        const QString propria = gsNomeConn;
+        gsNomeConn = conn;
         for (const char *sql :
              {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
               "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
@@ -54,6 +57,7 @@ OperazioneInterrompibile RunInterrotto()
         DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')"));
         DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"));
         run_completo::Azienda(conn);
+        gsNomeConn = propria;
     };
     op.esegui = [](const QString &conn, const QString &) {
         ApriAiuto(conn);
