@@ -63,8 +63,14 @@ void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
                                     Variant(int32_t(TipoRs::SolaLettura)));
         const bool marcate = !rs.RsVuoto(k);
         rs.ChiudiRs(k);
-        if (marcate)
-            EvadeDettCorrisp(pbEsci, false);
+        if (!marcate)
+            return;
+        // The pass makes the movement's header: it needs the counter-sale causal and customer
+        // account the run reads before its first quote, or the header gets no causal and its
+        // posting cannot read it back. As in the run, what is missing is not a reason to stop.
+        QString motivo;
+        LetCtrFatDocOrdErr(motivo);
+        EvadeDettCorrisp(pbEsci, false);
         return;
     }
     QString utente, gestione, varie;

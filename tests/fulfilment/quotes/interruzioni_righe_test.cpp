@@ -191,11 +191,6 @@ TEST_P(InterruzioniRighePrev, ACounterSaleIsStagedPostedAndReleasedOnce)
 // quote recovery window: the movement's lock under the quote's resumes the counter sale.
 TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
 {
-    // Known fault, still open: on the server, a counter sale stopped while its movement was being
-    // posted (movement lock at "3") is not posted by the resume ("movimento non aggiornato"), so
-    // the row stays listed with everything it holds.
-    if (GetParam() == Motore::Postgres)
-        GTEST_SKIP() << "counter-sale movement posting cut short is not resumed on the server";
     // A run selects only quotes marked as not internal.
     const QString esterno = QStringLiteral("UPDATE PreVenTest SET Interno = 'N'");
     DbConn.EseguiSql(nome, esterno);
@@ -233,9 +228,11 @@ TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
     };
     op.invarianti = [&](const QString &c, const QString &) { return invarianti(c, "C"); };
     op.pulisci = [] { goRsLock.reset(); };
+    // Twelve points on the file engine: among them the run stopped with its lines taken and no
+    // movement made yet, which the recovery must make and post itself.
     const EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-                          4, true);
+                          GetParam() == Motore::Postgres ? 4 : 12, true);
     gsNomeConn = propria;
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GE(e.scritture, 8) << e.riepilogo().toStdString();

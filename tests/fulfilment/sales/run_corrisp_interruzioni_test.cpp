@@ -1,0 +1,219 @@
+// The automatic counter-sale run interrupted at its writes, then recovered as a user would:
+// through the sales recovery window, row by row, and the run started again for what is still
+// open. Every order must end fulfilled once, with one posted stock movement carrying its line,
+// the stock unloaded once, the commitments released and nothing left locked, journalled, saved
+// or staged.
+#include "run_completo.h"
+#include "common/aiuto_client.h"
+#include "recovery/recupero_da_finestra.h"
+#include "support/menu_finto.h"
+
+namespace {
+
+MenuFinto *gMenu = nullptr;
+// The stock progressives an uninterrupted run leaves: what every recovered run must come to.
+QStringList gScarichi;
+
+void ApriAiuto(const QString &conn)
+{
+    AiutoLib = std::make_shared<AiutoLibreria>();
+    AiutoLib->Inizializza(nullptr, gMenu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                          QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+}
+void Chiudi()
+{
+    goRsLock.reset();
+    AiutoLib.reset();
+    azzeraDecodCampi();
+}
+
+// The three orders of the whole-run company, sold over the counter under the causal "VC".
+void Azienda(const QString &conn)
+{
+    for (const char *sql :
+         {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
+          "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
+          "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
+          "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
+          "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
+          "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
+        DbConn.EseguiSql(conn, QLatin1String(sql));
+    run_completo::Azienda(conn);
+    DbConn.EseguiSql(conn, QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+    DbConn.EseguiSql(conn, QStringLiteral(
+                               "INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, "
+                               "ValorizzScarico, AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('VC', 'S', '-', "
+                               "'N', '0', 'M', 'C', 'N', 'N', 'N', 'N', 'V')"));
+}
+
+// A whole automatic counter-sale run of the signed-in user.
+int Lancia()
+{
+    scEvaOrdVen e;
+    e.oiAnno = 2024;
+    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e.osFattDocOrd = QStringLiteral("OV");
+    e.obEvACorrisp = true;
+    e.LanciaEvasioneOrdVen(false);
+    return e.miNumErrori;
+}
+
+// The sales recovery window, every listed row processed in turn, then the run started again
+// for the orders it had not reached; only when the window finished everything, since what it
+// leaves is the fault to show.
+void Recupera()
+{
+    goRsLock.reset();
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+    goRsLock.reset();
+    if (!rimaste.isEmpty())
+        return;
+    Lancia();
+    goRsLock.reset();
+}
+
+QStringList Scarichi(const QString &conn)
+{
+    return run_completo::Righe(conn,
+                               QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaCarico <> 0 OR QtaScarico <> 0 OR "
+                                              "ProgrQta1 <> 0 ORDER BY Anno, Magazzino, Articolo"),
+                               {"Anno", "Magazzino", "Articolo", "QtaCarico", "QtaScarico", "ValScarico", "ProgrQta1"});
+}
+
+// What the uninterrupted run makes, whatever the movements' numbers.
+QStringList Differenze(const QString &conn)
+{
+    QStringList rotti = TabelleCoordinamentoNonVuote(conn);
+    const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
+        if (trovato != atteso)
+            rotti << QStringLiteral("%1: %2 invece di %3")
+                         .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
+    };
+    confronta("ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+              {QStringLiteral("1|E"), QStringLiteral("2|E"), QStringLiteral("3|E")});
+    confronta("righe d'ordine",
+              run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett ORDER BY NumRif, RigLiv"),
+                                  {"NumRif", "QtaEvasa", "StatoRiga", "FlagStato"}),
+              {QStringLiteral("1|10|E|0"), QStringLiteral("2|4|E|0"), QStringLiteral("3|1|E|0")});
+    confronta("righe di movimento",
+              run_completo::Righe(conn, QStringLiteral("SELECT * FROM MovMagDett ORDER BY NumRifProv, RigReg"),
+                                  {"Articolo", "Qta", "ValTotale", "NumRifProv", "RigReg"}),
+              {QStringLiteral("ART|10|50|1|1"), QStringLiteral("ART|4|40|2|1"), QStringLiteral("ART2|1|100|3|1")});
+    // One movement per order: each header holds the line of one order, and no header is empty.
+    confronta("movimenti per ordine",
+              RigheQuery(conn, QStringLiteral("SELECT CAST(NumRifProv AS VARCHAR(10)) || ':' || CAST(COUNT(DISTINCT NumReg) "
+                                              "AS VARCHAR(10)) FROM MovMagDett GROUP BY NumRifProv ORDER BY NumRifProv")),
+              {QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1")});
+    confronta("testate",
+              run_completo::Righe(conn, QStringLiteral("SELECT * FROM MovMagTes t WHERE MagCausale = 'VC' AND EXISTS "
+                                                       "(SELECT 1 FROM MovMagDett d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg)"),
+                                  {"MagCausale"}),
+              {QStringLiteral("VC"), QStringLiteral("VC"), QStringLiteral("VC")});
+    if (const long long tutte = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM MovMagTes")); tutte != 3)
+        rotti << QStringLiteral("%1 testate di movimento invece di 3").arg(tutte);
+    confronta("scarichi", Scarichi(conn), gScarichi);
+    if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")) + Conta(conn, QStringLiteral("SELECT COUNT(*) FROM FatTest")))
+        rotti << QStringLiteral("documenti creati da una vendita a corrispettivo");
+    rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+    return rotti;
+}
+
+OperazioneInterrompibile RunInterrotto()
+{
+    OperazioneInterrompibile op;
+    op.nome = "evasione ordini vendita a corrispettivo";
+    // The commitments of the fixture's orders are posted on the current company connection.
+    op.fixture = [](const QString &conn) {
+        const QString propria = gsNomeConn;
+        gsNomeConn = conn;
+        Azienda(conn);
+        gsNomeConn = propria;
+    };
+    op.esegui = [](const QString &conn, const QString &) {
+        ApriAiuto(conn);
+        Lancia();
+    };
+    op.recupera = [](const QString &conn, const QString &) {
+        ApriAiuto(conn);
+        Recupera();
+    };
+    op.pulisci = [] { Chiudi(); };
+    op.invarianti = [](const QString &conn, const QString &) { return Differenze(conn); };
+    return op;
+}
+
+class RunCorrispInterruzioni : public DbComune {
+protected:
+    void SetUp() override
+    {
+        DbComune::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
+        imposta(QStringLiteral("Fat.ComeEva"), QStringLiteral("N"));
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+        ImpostaTabelleOrdiniVendita();
+        menu.utente = QStringLiteral("mario");
+        gMenu = &menu;
+        // A run on a dropped connection finds every lock "in use": the user gives up ("Esci")
+        // instead of retrying for ever.
+        messaggi.mentreMostra = [this](const QString &testo) {
+            if (testo.contains(QStringLiteral(" in uso da ")))
+                messaggi.rispondi({2});
+        };
+    }
+    void TearDown() override
+    {
+        Chiudi();
+        gMenu = nullptr;
+        gScarichi.clear();
+        DbComune::TearDown();
+    }
+};
+
+TEST_P(RunCorrispInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow)
+{
+    // Uninterrupted first, on the test's own company: the stock it unloads is what every
+    // interrupted run must come to.
+    Azienda(nome);
+    ApriAiuto(nome);
+    ASSERT_EQ(Lancia(), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    Chiudi();
+    gScarichi = Scarichi(nome);
+    ASSERT_FALSE(gScarichi.isEmpty());
+    const QStringList intero = Differenze(nome);
+    ASSERT_TRUE(intero.isEmpty()) << intero.join(QLatin1Char('\n')).toStdString();
+    // What follows every interrupted run changes nothing of a finished one.
+    ApriAiuto(nome);
+    Recupera();
+    Chiudi();
+    const QStringList ripreso = Differenze(nome);
+    ASSERT_TRUE(ripreso.isEmpty()) << ripreso.join(QLatin1Char('\n')).toStdString()
+                                   << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    messaggi.azzera();
+
+    // On the file engine every write fails in turn, and the process ends or loses its
+    // connection at a sample of them; on the server a sample of each.
+    EsitoInterruzioni e;
+    if (GetParam() == Motore::Sqlite) {
+        e = ProvaInterruzioni(RunInterrotto(), GetParam(), {ModoInterruzione::Errore});
+        const EsitoInterruzioni altri = ProvaInterruzioni(
+            RunInterrotto(), GetParam(), {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
+        e.violazioni << altri.violazioni;
+    } else {
+        e = ProvaInterruzioni(RunInterrotto(), GetParam(),
+                              {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 4, true);
+    }
+    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+    EXPECT_GT(e.scritture, 20);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+}
+
+ORV_SU_OGNI_MOTORE(RunCorrispInterruzioni);
+
+}  // namespace
