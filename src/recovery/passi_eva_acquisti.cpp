@@ -118,10 +118,12 @@ void RiprMovOrfano(RipristinoLock &r)
     const int16_t anno = UtilLib.ValInt(Variant(r.cella(ColonneElenco::AnnoMov)), true, true);
     const int32_t numero = UtilLib.ValLng(Variant(r.cella(ColonneElenco::Mov)), true);
     r.mbAvanzElab = true;
-    if (righe(QStringLiteral("MovMagTes"), anno, numero) && !righe(QStringLiteral("MovMagDett"), anno, numero)) {
+    if (righe(QStringLiteral("MovMagTes"), anno, numero)) {
         if (righe(QStringLiteral("MovMagDettApp"), anno, numero)) {
-            // Rows staged and not posted: the receipt is finished through the engine, on the
-            // order the row is listed under, which releases the movement lock with it.
+            // Rows staged and not posted, all of them or the rest of a posting that stopped
+            // midway (a hand-picked run locks no order, so its receipts are all listed here):
+            // the receipt is finished through the engine, on the order the row is listed under,
+            // which releases the movement lock with it.
             r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
             r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
             if (!riprendi(r, Ripresa::SecondoIlRun, anno, numero))
@@ -130,7 +132,7 @@ void RiprMovOrfano(RipristinoLock &r)
                 r.miNonEseguito = 1;
                 return;
             }
-        } else {
+        } else if (!righe(QStringLiteral("MovMagDett"), anno, numero)) {
             DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from MovMagTes") + QStringLiteral(" Where anno = ") +
                                              UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" And NumReg = ") +
                                              UtilLib.SqlVal(Variant(numero), 3));
