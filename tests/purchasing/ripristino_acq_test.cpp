@@ -18,7 +18,8 @@ protected:
 
 // A receipt lock whose order lock is gone: rows still staged are posted through the engine (the
 // header is not deleted under them), also the rest of a posting that stopped after its first
-// row; a header with nothing written or staged goes; a header with posted rows stays. The
+// row; a header with nothing written or staged goes; a header with posted rows stays, and when
+// the posting was whole but the order's state was not yet written, the state is written. The
 // lock, and the run's parameters with it, are released each time.
 TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItStands)
 {
@@ -26,9 +27,11 @@ TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItSta
         const char *nome;
         bool staged, posted;
         long testate, righe;
+        bool evasa = false;  // the order line was updated with the posted row
     };
     for (const Caso &c : {Caso{"staged", true, false, 1, 1}, Caso{"empty", false, false, 0, 0},
-                          Caso{"posted", false, true, 1, 1}, Caso{"posted in part", true, true, 1, 2}}) {
+                          Caso{"posted", false, true, 1, 1}, Caso{"posted in part", true, true, 1, 2},
+                          Caso{"posted whole, state not yet written", false, true, 1, 1, true}}) {
         SCOPED_TRACE(c.nome);
         for (const char *t : {"OrdAcqTes", "OrdAcqDett", "MovMagTes", "MovMagDett", "MovMagDettApp", "LockGest",
                               "AppoggioTemp"})
@@ -40,7 +43,7 @@ TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItSta
         const bool inParte = c.staged && c.posted;
         if (inParte)
             acq::riga(nome, 1, 2, "A1", 4, 5);
-        if (c.staged)
+        if (c.staged || c.evasa)
             esegui(QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = 4, StatoRiga = 'E'"));
         interrotto(1, 1, false);
         if (c.staged)
@@ -54,7 +57,7 @@ TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItSta
         EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 0);
         EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
         EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
-        if (c.staged) {
+        if (c.staged || c.evasa) {
             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
         }
         messaggi.azzera();
