@@ -7,7 +7,8 @@
 // kinds of run, so the run's own saved settle-only flag tells which one resumes.
 //
 // A goods-receipt movement lock whose order lock is gone: its header goes when nothing was
-// written or staged for it; a receipt whose rows are still staged is finished by the engine.
+// written or staged for it; a receipt whose rows are still staged is finished by the engine, and
+// for a receipt posted whole the engine writes the order's state.
 //
 // A resume that the engine refused or stopped leaves everything for another try: no lock and no
 // saved parameter is released then, and the row stays listed.
@@ -27,6 +28,7 @@ enum class Ripresa {
     SecondoIlRun,          // as the run's saved flag says: receipt lines or settle-only closing
     SoloASaldo,            // the settle-only closing of the lines
     SoloASaldoAggiornato,  // lines closed already: the order's state and release only
+    RicevimentoRegistrato, // receipt posted whole: the order's state and release only
 };
 
 // Runs the purchase engine in recovery mode for the lock's user on the order miAnnoPadre /
@@ -56,6 +58,8 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoMov = 0, int32_t numM
             e.EvadeDettSoloASaldo(esci);
         else if (modo == Ripresa::SecondoIlRun)
             e.EvadoAcqDett(esci, righe, true);
+        else if (modo == Ripresa::RicevimentoRegistrato)
+            righe = 1;  // the posted receipt holds the lines the run created for the order
         e.PostEvasioneDett(righe, esci);
     }
     e.FineEvasione(esci);
@@ -118,10 +122,12 @@ void RiprMovOrfano(RipristinoLock &r)
     const int16_t anno = UtilLib.ValInt(Variant(r.cella(ColonneElenco::AnnoMov)), true, true);
     const int32_t numero = UtilLib.ValLng(Variant(r.cella(ColonneElenco::Mov)), true);
     r.mbAvanzElab = true;
-    if (righe(QStringLiteral("MovMagTes"), anno, numero) && !righe(QStringLiteral("MovMagDett"), anno, numero)) {
+    if (righe(QStringLiteral("MovMagTes"), anno, numero)) {
         if (righe(QStringLiteral("MovMagDettApp"), anno, numero)) {
-            // Rows staged and not posted: the receipt is finished through the engine, on the
-            // order the row is listed under, which releases the movement lock with it.
+            // Rows staged and not posted, all of them or the rest of a posting that stopped
+            // midway (a hand-picked run locks no order, so its receipts are all listed here):
+            // the receipt is finished through the engine, on the order the row is listed under,
+            // which releases the movement lock with it.
             r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
             r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
             if (!riprendi(r, Ripresa::SecondoIlRun, anno, numero))
@@ -130,10 +136,22 @@ void RiprMovOrfano(RipristinoLock &r)
                 r.miNonEseguito = 1;
                 return;
             }
-        } else {
+        } else if (!righe(QStringLiteral("MovMagDett"), anno, numero)) {
             DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from MovMagTes") + QStringLiteral(" Where anno = ") +
                                              UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" And NumReg = ") +
                                              UtilLib.SqlVal(Variant(numero), 3));
+        } else {
+            // Posted whole, and the run stopped before the order's state: the engine writes it
+            // as the run would have and releases the movement lock in the same transaction, so
+            // a run again, which finds nothing left to receive, is not needed to close the order.
+            r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
+            r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+            if (!riprendi(r, Ripresa::RicevimentoRegistrato, anno, numero))
+                return;
+            if (LockPresente(QStringLiteral("M"), anno, numero)) {
+                r.miNonEseguito = 1;
+                return;
+            }
         }
     }
     SbloccaDati(r.msRsLockMov, true);

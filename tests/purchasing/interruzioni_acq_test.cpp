@@ -2,7 +2,8 @@
 // ending, the connection dropping), then recovered order by order as the recovery window drives
 // the engine: each order ends either untouched or received exactly once (its lines fulfilled,
 // the ordered quantities released once, the stock loaded once, the supplier data written),
-// with nothing left staged, locked or saved.
+// with nothing left staged, locked or saved. A run of the orders' lines picked by hand is
+// recovered through the window too, and launched again afterwards on whatever is still open.
 #include <gtest/gtest.h>
 
 #include "eva_acq_prova.h"
@@ -10,6 +11,7 @@
 
 #include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
+#include "support/scelta_aperti.h"
 
 using namespace acq;
 
@@ -82,8 +84,9 @@ void RecuperaAcquisti(const QString &c)
 
 class InterruzioniAcq : public EvaAcqDb {
 protected:
-    // The run interrupted at its writes, each interruption followed by `recupera`.
-    void prova(const std::function<void(const QString &)> &recupera);
+    // The run interrupted at its writes, each interruption followed by `recupera`; a run of
+    // the lines picked by hand when `manuale`.
+    void prova(const std::function<void(const QString &)> &recupera, bool manuale = false);
 };
 
 TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
@@ -101,11 +104,29 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAllWhenRecoveredThroughThe
     });
 }
 
-void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera)
+// A run of the lines the user picked, recovered through the window; then the user picks what
+// is still open and launches the run again.
+TEST_P(InterruzioniAcq, EachPickedOrderIsReceivedOnceOrNotAtAllThroughTheWindowAndARunAgain)
+{
+    prova(
+        [this](const QString &c) {
+            const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+            EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+            if (rimaste.isEmpty() && ScegliAperti(c, menu.utente, FamigliaOrdAcq())) {
+                scEvaOrdAcq e;
+                parametri(e);
+                e.obEvasManule = true;
+                e.LanciaEvasioneAcqVen();
+            }
+        },
+        true);
+}
+
+void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale)
 {
     OperazioneInterrompibile op;
     op.nome = "evasione ordini fornitori";
-    op.fixture = [](const QString &c) {
+    op.fixture = [this, manuale](const QString &c) {
         ditta(c);
         // An order of the year before, with a line, a line with sizes and a non-stock line.
         ordine(c, 1, {{"Anno", int16_t(2023)}});
@@ -122,6 +143,8 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
         livello(c, 2, 2, "S", 2, 10);
         livello(c, 2, 2, "M", 2, 10);
         ordinatoIniziale(c);
+        if (manuale)
+            ScegliAperti(c, menu.utente, FamigliaOrdAcq());
     };
     // Whoever is asked to try a lock again after it failed gives up (a dropped connection fails
     // every attempt).
@@ -129,10 +152,11 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
         if (t.contains(QStringLiteral(" in uso da ")))
             messaggi.rispondi({2});
     };
-    op.esegui = [this](const QString &c, const QString &) {
+    op.esegui = [this, manuale](const QString &c, const QString &) {
         aiuto(c, &menu);
         scEvaOrdAcq e;
         parametri(e);
+        e.obEvasManule = manuale;
         e.LanciaEvasioneAcqVen();
     };
     op.recupera = [this, &recupera](const QString &c, const QString &) {
@@ -229,11 +253,11 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
         return rotti;
     };
     // The run has well over a hundred writes: the everyday suite tries 12 of them on SQLite and
-    // 6 on PostgreSQL (where every run builds the company again), spread over the whole run
-    // (ORV_INTERRUZIONI_TUTTE asks for every one).
+    // 6 on PostgreSQL (where every run builds the company again; 4 for the hand-picked run),
+    // spread over the whole run (ORV_INTERRUZIONI_TUTTE asks for every one).
     const EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-                          GetParam() == Motore::Postgres ? 6 : 12, true);
+                          GetParam() == Motore::Postgres ? (manuale ? 4 : 6) : 12, true);
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GT(e.scritture, 60) << e.riepilogo().toStdString();
 }

@@ -17,17 +17,21 @@ protected:
 };
 
 // A receipt lock whose order lock is gone: rows still staged are posted through the engine (the
-// header is not deleted under them); a header with nothing written or staged goes; a header
-// with posted rows stays. The lock, and the run's parameters with it, are released each time.
+// header is not deleted under them), also the rest of a posting that stopped after its first
+// row; a header with nothing written or staged goes; a header with posted rows stays, and when
+// the posting was whole but the order's state was not yet written, the state is written. The
+// lock, and the run's parameters with it, are released each time.
 TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItStands)
 {
     struct Caso {
         const char *nome;
         bool staged, posted;
         long testate, righe;
+        bool evasa = false;  // the order line was updated with the posted row
     };
     for (const Caso &c : {Caso{"staged", true, false, 1, 1}, Caso{"empty", false, false, 0, 0},
-                          Caso{"posted", false, true, 1, 1}}) {
+                          Caso{"posted", false, true, 1, 1}, Caso{"posted in part", true, true, 1, 2},
+                          Caso{"posted whole, state not yet written", false, true, 1, 1, true}}) {
         SCOPED_TRACE(c.nome);
         for (const char *t : {"OrdAcqTes", "OrdAcqDett", "MovMagTes", "MovMagDett", "MovMagDettApp", "LockGest",
                               "AppoggioTemp"})
@@ -35,11 +39,15 @@ TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItSta
         ordine(nome, 1);
         // A staged row's line was updated with it.
         acq::riga(nome, 1, 1, "A1", 4, 5);
-        if (c.staged)
+        // Posted in part: the first line's row was posted, the second line's is still staged.
+        const bool inParte = c.staged && c.posted;
+        if (inParte)
+            acq::riga(nome, 1, 2, "A1", 4, 5);
+        if (c.staged || c.evasa)
             esegui(QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = 4, StatoRiga = 'E'"));
         interrotto(1, 1, false);
         if (c.staged)
-            staged(1, 1, 1, 1, 4);
+            staged(1, 1, inParte ? 2 : 1, inParte ? 2 : 1, 4);
         if (c.posted)
             esegui(QStringLiteral("INSERT INTO MovMagDett (Anno, NumReg, RigLiv, RigReg, Articolo, Qta) "
                                   "VALUES (2024, 1, 1, 1, 'A1', 4)"));
@@ -49,7 +57,7 @@ TEST_P(RipristinoAcq, AReceiptLeftWithoutItsOrdersLockIsFinishedOrRemovedAsItSta
         EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 0);
         EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
         EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
-        if (c.staged) {
+        if (c.staged || c.evasa) {
             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
         }
         messaggi.azzera();

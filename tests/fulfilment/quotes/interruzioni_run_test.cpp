@@ -1,6 +1,10 @@
 // A whole quote run, interrupted at its writes (a failed write, the program ending, the
 // connection dropping), then recovered as a user does, through the quote recovery window: into
-// a sales order with purchase creation on, into an invoice, into a delivery note. The quote ends
+// a sales order with purchase creation on, into an invoice, into a delivery note; and a run of
+// the quote's lines picked by hand, which the user launches again after the recovery on what the
+// quote still has open (if the quote is not fulfilled yet, all of it); and the creation of the
+// quote's purchase orders on its own, from a run stopped at the hand-over, the rest of the run
+// left to the window. The quote ends
 // either untouched or fulfilled once, each quote line once in the document, each bought line
 // bought once, the document closed with its totals, ordered and committed quantities equal to a
 // recompute, nothing left locked, journalled, saved or staged.
@@ -10,14 +14,18 @@
 #include "recovery/recupero_da_finestra.h"
 #include "run_acquisti_prova.h"
 #include "support/interruzioni.h"
+#include "support/scelta_aperti.h"
 
 namespace {
 
-// A target of the run: its document type, its family of tables, whether purchases are created.
+// A target of the run: its document type, its family of tables, whether purchases are created,
+// whether the quote's lines are picked by hand, whether only the purchase creation is run.
 struct Bersaglio {
     const char *tipoDoc;
     const char *famiglia;
     bool acquisti;
+    bool manuale = false;
+    bool soloAcquisti = false;
 };
 
 class InterruzioniRunPrev : public RunPrevAcquistiDb {
@@ -78,18 +86,36 @@ TEST_P(InterruzioniRunPrev, AQuoteRunIntoAnInvoiceIsFinishedOnceThroughTheWindow
 
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoADeliveryNoteIsFinishedOnceThroughTheWindow) { prova({"BV", "Ddt", false}); }
 
+TEST_P(InterruzioniRunPrev, AHandPickedQuoteRunWithPurchasesIsFinishedOnceThroughTheWindowAndARunAgain)
+{
+    prova({"OV", "OrdVen", true, true});
+}
+
+TEST_P(InterruzioniRunPrev, TheQuotesPurchaseCreationOnItsOwnIsFinishedOnceThroughTheWindow)
+{
+    prova({"OV", "OrdVen", true, false, true});
+}
+
 void InterruzioniRunPrev::prova(const Bersaglio &b)
 {
     // Uninterrupted first, on the test's own company: what every interrupted run must come to.
     if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM FattDocumenti WHERE FattDocumento = 'BV'")) == 0)
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
-    {
+    const auto lancia = [&b] {
         scEvaPrev e;
         configuraRun(e);
         e.osTipoDocEva = QLatin1String(b.tipoDoc);
         e.oiCreAcq = b.acquisti ? 1 : 0;
+        e.obEvasManule = b.manuale;
         e.LanciaEvasionePrev();
-        ASSERT_TRUE(e.osErrori.isEmpty()) << e.osErrori.toStdString();
+        return e.osErrori;
+    };
+    if (b.manuale) {
+        ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
+    }
+    {
+        const QString errori = lancia();
+        ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
     }
     ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(QLatin1String(b.famiglia))), 1);
     const QStringList intera = invarianti(nome, b);
@@ -98,7 +124,7 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
 
     OperazioneInterrompibile op;
     op.nome = "evasione preventivi con acquisti";
-    op.fixture = [this](const QString &c) {
+    op.fixture = [this, &b, &lancia](const QString &c) {
         const QString propria = nome;
         nome = gsNomeConn = c;
         mastriPiede();
@@ -106,17 +132,50 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         preventivoDaComprare();
         inserisci("FattDocumenti", {{"FattDocumento", "FV"}, {"Tipo", "F"}, {"Segno", "+"}, {"RegimeMargine", "N"}});
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        if (b.manuale)
+            ScegliAperti(c, menu.utente, FamigliaPrev());
+        if (b.soloAcquisti) {
+            // The run as far as the hand-over to the purchase creation: stopped there by a
+            // purchase order number that someone else holds (the user answers "Esci"), then the
+            // hand-over's own marks and document stage put back as they were before it.
+            inserisci("LockGest", {{"Tipo", "A"}, {"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"Utente", "luigi"},
+                                   {"Stato", "0"}, {"Gestione", "5"}});
+            lancia();
+            EXPECT_EQ(RigheQuery(c, QStringLiteral("SELECT Stato FROM LockGest WHERE Tipo = 'O'")), QStringList{"N"});
+            EXPECT_EQ(Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes")), 0);
+            EXPECT_EQ(Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett")), 0);
+            esegui(QStringLiteral("DELETE FROM LockGest WHERE Utente = 'luigi'"));
+            esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = NULL"));
+            esegui(QStringLiteral("UPDATE PreVenLiv SET FlagStato = NULL"));
+            esegui(QStringLiteral("UPDATE LockGest SET Stato = '1' WHERE Tipo = 'O'"));
+        }
         nome = gsNomeConn = propria;
     };
-    op.esegui = [&b](const QString &, const QString &) {
+    op.esegui = [&](const QString &c, const QString &) {
+        if (!b.soloAcquisti) {
+            lancia();
+            return;
+        }
+        // The hand-over of the quote to the purchase creation, on the engine put back where the
+        // run stopped; whatever follows it is the window's.
         scEvaPrev e;
-        configuraRun(e);
-        e.osTipoDocEva = QLatin1String(b.tipoDoc);
-        e.oiCreAcq = b.acquisti ? 1 : 0;
-        e.LanciaEvasionePrev();
+        if (!e.LeggiComuniOK(true, Variant(menu.utente)))
+            return;
+        QString errori;
+        e.RileggiDocEOrd(2024, 1, 2024, RigheQuery(c, QStringLiteral("SELECT NumRif FROM OrdVenTest")).value(0).toInt(),
+                         errori, menu.utente, 0, 0);
+        bool esci = false;
+        e.LeggiValTestOrd(esci);
+        if (errori.isEmpty() && !esci)
+            e.CreaAcq(esci, false);
     };
-    // What the window leaves listed shows in the invariants as locks left behind.
-    op.recupera = [](const QString &, const QString &) { RecuperaDaFinestra(Famiglia::Preventivi); };
+    // What the window leaves listed shows in the invariants as locks left behind. A hand-picked
+    // run is launched again on whatever is still open once the window has finished its work.
+    op.recupera = [&](const QString &c, const QString &) {
+        RecuperaDaFinestra(Famiglia::Preventivi);
+        if (b.manuale && ScegliAperti(c, menu.utente, FamigliaPrev()))
+            lancia();
+    };
     op.invarianti = [&b](const QString &c, const QString &) { return invarianti(c, b); };
     op.pulisci = [] { goRsLock.reset(); };
     // A dropped connection fails every retry: whoever is asked to try a lock again gives up.
