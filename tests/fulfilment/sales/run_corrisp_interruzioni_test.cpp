@@ -3,29 +3,16 @@
 // open. Every order must end fulfilled once, with one posted stock movement carrying its line,
 // the stock unloaded once, the commitments released and nothing left locked, journalled, saved
 // or staged.
-#include "run_completo.h"
-#include "common/aiuto_client.h"
 #include "recovery/recupero_da_finestra.h"
-#include "support/menu_finto.h"
+#include "run_interrotto.h"
 
 namespace {
 
-MenuFinto *gMenu = nullptr;
+using run_interrotto::ApriAiuto;
+using run_interrotto::Chiudi;
+
 // The stock progressives an uninterrupted run leaves: what every recovered run must come to.
 QStringList gScarichi;
-
-void ApriAiuto(const QString &conn)
-{
-    AiutoLib = std::make_shared<AiutoLibreria>();
-    AiutoLib->Inizializza(nullptr, gMenu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                          QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-}
-void Chiudi()
-{
-    goRsLock.reset();
-    AiutoLib.reset();
-    azzeraDecodCampi();
-}
 
 // The three orders of the whole-run company, sold over the counter under the causal "VC".
 void Azienda(const QString &conn)
@@ -142,37 +129,23 @@ OperazioneInterrompibile RunInterrotto()
     return op;
 }
 
-class RunCorrispInterruzioni : public DbComune {
+class RunCorrispInterruzioni : public run_interrotto::Base {
 protected:
     void SetUp() override
     {
-        DbComune::SetUp();
+        Base::SetUp();
         if (IsSkipped())
             return;
-        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
-        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
-        imposta(QStringLiteral("Fat.ComeEva"), QStringLiteral("N"));
         imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
         imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
         imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
-        ImpostaTabelleOrdiniVendita();
-        menu.utente = QStringLiteral("mario");
-        gMenu = &menu;
-        // A run on a dropped connection finds every lock "in use": the user gives up ("Esci")
-        // instead of retrying for ever.
-        messaggi.mentreMostra = [this](const QString &testo) {
-            if (testo.contains(QStringLiteral(" in uso da ")))
-                messaggi.rispondi({2});
-        };
     }
     void TearDown() override
     {
-        Chiudi();
-        gMenu = nullptr;
         gScarichi.clear();
-        DbComune::TearDown();
+        Base::TearDown();
     }
 };
 
@@ -197,21 +170,7 @@ TEST_P(RunCorrispInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindo
                                    << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     messaggi.azzera();
 
-    // On the file engine every write fails in turn, and the process ends or loses its
-    // connection at a sample of them; on the server a sample of each.
-    EsitoInterruzioni e;
-    if (GetParam() == Motore::Sqlite) {
-        e = ProvaInterruzioni(RunInterrotto(), GetParam(), {ModoInterruzione::Errore});
-        const EsitoInterruzioni altri = ProvaInterruzioni(
-            RunInterrotto(), GetParam(), {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
-        e.violazioni << altri.violazioni;
-    } else {
-        e = ProvaInterruzioni(RunInterrotto(), GetParam(),
-                              {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 4, true);
-    }
-    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
-    EXPECT_GT(e.scritture, 20);
-    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    provaOgniScrittura(RunInterrotto);
 }
 
 ORV_SU_OGNI_MOTORE(RunCorrispInterruzioni);

@@ -4,28 +4,13 @@
 // are still open). Every order must end fulfilled once, with its lines in exactly one document
 // line each, the documents closed with their totals, the commitments released and nothing left
 // locked, journalled or saved.
-#include "run_completo.h"
-#include "common/aiuto_client.h"
 #include "recovery/recupero_da_finestra.h"
-#include "support/menu_finto.h"
+#include "run_interrotto.h"
 
 namespace {
 
-MenuFinto *gMenu = nullptr;
-
-// The lookup library on the run's connection (the document types are decoded through it).
-void ApriAiuto(const QString &conn)
-{
-    AiutoLib = std::make_shared<AiutoLibreria>();
-    AiutoLib->Inizializza(nullptr, gMenu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                          QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-}
-void Chiudi()
-{
-    goRsLock.reset();
-    AiutoLib.reset();
-    azzeraDecodCampi();
-}
+using run_interrotto::ApriAiuto;
+using run_interrotto::Chiudi;
 
 // The case a test runs: the target document type and the mode.
 struct Caso {
@@ -108,16 +93,13 @@ OperazioneInterrompibile RunInterrotto(const Caso &caso)
     return op;
 }
 
-class RunInterruzioni : public DbComune {
+class RunInterruzioni : public run_interrotto::Base {
 protected:
     void SetUp() override
     {
-        DbComune::SetUp();
+        Base::SetUp();
         if (IsSkipped())
             return;
-        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
-        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
-        imposta(QStringLiteral("Fat.ComeEva"), QStringLiteral("N"));
         // Invoices are registered with the sales VAT prefix; their goods post to the company's
         // sales account.
         imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
@@ -125,44 +107,12 @@ protected:
         imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
         gbArrUnitIntermedio = false;
-        ImpostaTabelleOrdiniVendita();
-        menu.utente = QStringLiteral("mario");
-        gMenu = &menu;
-        // A run on a dropped connection finds every lock "in use": the user gives up ("Esci")
-        // instead of retrying for ever.
-        messaggi.mentreMostra = [this](const QString &testo) {
-            if (testo.contains(QStringLiteral(" in uso da ")))
-                messaggi.rispondi({2});
-        };
     }
-    void TearDown() override
+    void prova(const Caso &caso)
     {
-        Chiudi();
-        gMenu = nullptr;
-        DbComune::TearDown();
+        provaOgniScrittura([caso] { return RunInterrotto(caso); });
     }
-    void prova(const Caso &caso);
 };
-
-// On the file engine every write fails in turn, and the process ends or loses its connection at
-// a sample of them; on the server a sample of each (each point is a whole run and a recovery
-// through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
-void RunInterruzioni::prova(const Caso &caso)
-{
-    EsitoInterruzioni e;
-    if (const Motore motore = GetParam(); motore == Motore::Sqlite) {
-        e = ProvaInterruzioni(RunInterrotto(caso), motore, {ModoInterruzione::Errore});
-        const EsitoInterruzioni altri = ProvaInterruzioni(
-            RunInterrotto(caso), motore, {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
-        e.violazioni << altri.violazioni;
-    } else {
-        e = ProvaInterruzioni(RunInterrotto(caso), motore,
-                              {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 4, true);
-    }
-    std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
-    EXPECT_GT(e.scritture, 20);
-    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
-}
 
 TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotes) { prova({"BV", false}); }
 TEST_P(RunInterruzioni, AutomaticIntoInvoices) { prova({"FV", false}); }

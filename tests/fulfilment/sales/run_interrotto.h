@@ -1,0 +1,79 @@
+// What the crash tests of whole sales runs share: the lookup library on the run's connection,
+// the company the runs work in, and the interruptions each run is put through.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+#include "common/aiuto_client.h"
+#include "run_completo.h"
+#include "support/menu_finto.h"
+
+namespace run_interrotto {
+
+// The menu of the test under way (the lookup library answers through it).
+inline MenuFinto *gMenu = nullptr;
+
+// The lookup library on the run's connection (the document types are decoded through it).
+inline void ApriAiuto(const QString &conn)
+{
+    AiutoLib = std::make_shared<AiutoLibreria>();
+    AiutoLib->Inizializza(nullptr, gMenu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                          QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+}
+inline void Chiudi()
+{
+    goRsLock.reset();
+    AiutoLib.reset();
+    azzeraDecodCampi();
+}
+
+// The user "mario" in the working year 2024, without size levels; a run on a dropped connection
+// finds every lock "in use", and the user gives up ("Esci") instead of retrying for ever.
+class Base : public DbComune {
+protected:
+    void SetUp() override
+    {
+        DbComune::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
+        imposta(QStringLiteral("Fat.ComeEva"), QStringLiteral("N"));
+        ImpostaTabelleOrdiniVendita();
+        menu.utente = QStringLiteral("mario");
+        gMenu = &menu;
+        messaggi.mentreMostra = [this](const QString &testo) {
+            if (testo.contains(QStringLiteral(" in uso da ")))
+                messaggi.rispondi({2});
+        };
+    }
+    void TearDown() override
+    {
+        Chiudi();
+        gMenu = nullptr;
+        DbComune::TearDown();
+    }
+
+    // On the file engine every write fails in turn, and the process ends or loses its connection
+    // at a sample of them; on the server a sample of each (each point is a whole run and a
+    // recovery through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
+    void provaOgniScrittura(const std::function<OperazioneInterrompibile()> &run)
+    {
+        EsitoInterruzioni e;
+        if (const Motore motore = GetParam(); motore == Motore::Sqlite) {
+            e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Errore});
+            const EsitoInterruzioni altri =
+                ProvaInterruzioni(run(), motore, {ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 12, true);
+            e.violazioni << altri.violazioni;
+        } else {
+            e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
+                                  4, true);
+        }
+        std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+        EXPECT_GT(e.scritture, 20);
+        EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    }
+};
+
+}  // namespace run_interrotto
