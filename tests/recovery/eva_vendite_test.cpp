@@ -32,14 +32,7 @@ protected:
         modello = std::make_unique<DatabaseProva>(GetParam());
         const QString c = DbConn.Apri(modello->nomeDb());
         gsNomeConn = c;  // the commitments are posted on the company connection
-        for (const char *s :
-             {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
-              "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
-              "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
-              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
-            DbConn.EseguiSql(c, QLatin1String(s));
+        run_completo::Anagrafiche(c);
         run_completo::Azienda(c);
         DbRs.ChiudiTutti();
         DbConn.Chiudi(c);

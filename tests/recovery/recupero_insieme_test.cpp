@@ -56,15 +56,8 @@ protected:
         ImpostaValuteProva();
         gtDataMenu = VbDate::fromYmd(2024, 6, 30);
         gsArrotIvaEuro = QStringLiteral("A");
-        for (const char *s :
-             {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
-              "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
-              "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
-              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
-              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0000', 'Altro')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
-            sql(s);
+        run_completo::Anagrafiche(gsNomeConn);
+        sql("INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0000', 'Altro')");
         run_completo::Azienda(gsNomeConn);
     }
     void inizializzaAiuti(const QString &conn)

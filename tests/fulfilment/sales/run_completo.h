@@ -13,6 +13,19 @@ namespace run_completo {
 
 inline void Esegui(const QString &conn, const QString &sql) { DbConn.EseguiSql(conn, sql); }
 
+// What every company of whole runs needs besides the orders: the currency, the VAT code, the
+// payment kind, the customer's account, and the delivery-note and order document types.
+inline void Anagrafiche(const QString &conn)
+{
+    for (const char *sql : {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
+                            "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
+                            "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
+                            "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
+                            "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
+                            "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
+        Esegui(conn, QLatin1String(sql));
+}
+
 // The masters and the three orders, through the connection (the working year 2024 is the
 // caller's company parameter "Mag.AnnoCorr").
 inline void Azienda(const QString &conn)

@@ -17,14 +17,7 @@ QStringList gScarichi;
 // The three orders of the whole-run company, sold over the counter under the causal "VC".
 void Azienda(const QString &conn)
 {
-    for (const char *sql :
-         {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
-          "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
-          "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
-          "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
-          "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
-          "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
-        DbConn.EseguiSql(conn, QLatin1String(sql));
+    run_completo::Anagrafiche(conn);
     run_completo::Azienda(conn);
     DbConn.EseguiSql(conn, QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
     DbConn.EseguiSql(conn, QStringLiteral(

@@ -56,16 +56,11 @@ OperazioneInterrompibile RunInterrotto(const Caso &caso)
     OperazioneInterrompibile op;
     op.nome = "evasione ordini vendita";
     op.fixture = [caso](const QString &conn) {
+        run_completo::Anagrafiche(conn);
         for (const char *sql :
-             {"INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
-              "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
-              // The exempt code of the stamp duty an invoice paid by bill carries.
+             {// The exempt code of the stamp duty an invoice paid by bill carries.
               "INSERT INTO TabIva (Iva, Descrizione, Aliquota, TipoIva, ApplBolloEse) VALUES ('E15', 'IVA E15', 0, '3', 'S')",
-              "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
-              "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', '+', 'N')",
-              "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('OV', 'O', 'BV')"})
+              "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', '+', 'N')"})
             DbConn.EseguiSql(conn, QLatin1String(sql));
         // The orders' commitments are posted on the company connection: the fixture's.
         const QString prima = gsNomeConn;
