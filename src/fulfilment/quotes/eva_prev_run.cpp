@@ -30,12 +30,18 @@ void scEvaPrev::LanciaEvasionePrev()
     bool avviato = false;
     bool pbEsci = false;
     scDbRs &rs = recs();
+    // The run's locks carry its liveness until it ends (its quotes', its documents', the
+    // purchase orders it creates): another user's recovery window opened meanwhile neither
+    // lists them nor takes them over, not even a document lock left without its quote's lock
+    // once that quote is done.
+    std::unique_ptr<MarcaLockRun> marca;
     try {
         const QString utente = menuClient().Utente();
         // The parameters of an interrupted run are what its recovery reads: refuse first.
         if (!RunConclusa(utente, FamigliaPrev(), 0)) {
             msgCom(kInterrotte, QStringLiteral("&Ok"));
         } else {
+            marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
             if (LeggiComuniOK(false)) {
                 if (obEvACorrisp) {
