@@ -1,8 +1,10 @@
 // A whole quote run into a sales order with purchase creation switched on: the lines that need
 // buying are bought once from their suppliers, every quote line reaches the sales order once,
 // the ordered and committed quantities are what a recompute gives, and nothing of the run's
-// coordination (locks, journal, saved parameters, staging) stays behind.
+// coordination (locks, journal, saved parameters, staging) stays behind; while it runs, the
+// locks it holds are not another user's to recover.
 #include "maintenance/riferimento_ordinato.h"
+#include "recovery/elenco_lock.h"
 #include "run_acquisti_prova.h"
 #include "support/interruzioni.h"
 
@@ -56,6 +58,44 @@ TEST_P(RunPrevAcquisti, EveryBoughtLineReachesTheSalesOrderOnce)
     EXPECT_DOUBLE_EQ(ordinato("A1"), 2);
     EXPECT_DOUBLE_EQ(ordinato("T1", "M"), 6);
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+// While the run waits on a purchase order number another user holds, the locks it has taken
+// (its quote's, its sales order's) are told alive: a recovery window opened meanwhile lists
+// none of them. Once the run has ended nothing of it is left to list.
+TEST_P(RunPrevAcquisti, ALiveRunsLocksAreNotListedByTheQuoteWindow)
+{
+    inserisci("LockGest", {{"Tipo", "A"}, {"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"Utente", "luigi"},
+                           {"Stato", "0"}, {"Gestione", "5"}});
+    QStringList vive, elencate;
+    int attese = 0;
+    messaggi.mentreMostra = [&](const QString &testo) {
+        if (!testo.startsWith(QStringLiteral("Fattura in uso da")))
+            return;
+        ++attese;
+        for (const QString &l : RigheQuery(nome, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) "
+                                                                "FROM LockGest WHERE Utente = 'mario' ORDER BY Tipo"))) {
+            const bool viva = VitaLockDati(l.section(QLatin1Char(' '), 0, 0), 2024,
+                                           l.section(QLatin1Char(' '), 1).toInt()) == VitaLock::Viva;
+            vive << l.section(QLatin1Char(' '), 0, 0) + (viva ? QStringLiteral(" viva") : QStringLiteral(" non viva"));
+        }
+        scDbRs rs;
+        QString k;
+        for (const RigaElenco &r : LeggiElencoLock(configRipristino(Famiglia::Preventivi), rs, k))
+            elencate << r.lock.tipo + QLatin1Char(' ') + QString::number(r.numero);
+        // luigi gives the number up: the run tries again and goes on.
+        esegui(QStringLiteral("DELETE FROM LockGest WHERE Utente = 'luigi'"));
+    };
+    scEvaPrev e;
+    configuraRun(e);
+    e.LanciaEvasionePrev();
+    ASSERT_TRUE(e.osErrori.isEmpty()) << e.osErrori.toStdString();
+    ASSERT_EQ(attese, 1);
+    EXPECT_EQ(vive, (QStringList{"O viva", "P viva"}));
+    EXPECT_EQ(elencate, QStringList());
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT ContoFor FROM OrdAcqTes ORDER BY ContoFor")),
+              (QStringList{"0001", "0002"}));
 }
 
 ORV_SU_OGNI_MOTORE(RunPrevAcquisti);

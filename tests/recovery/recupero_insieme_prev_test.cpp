@@ -1,0 +1,298 @@
+// One user recovering another's interrupted quote run while others work on the same company,
+// each in a process of its own: mario's quote run stopped at a write; carla's run of her own
+// quotes has finished her first quote (its delivery note's lock now stands alone, its quote's
+// lock released) and waits for a delivery-note number dario is holding; bruno opens the quote
+// recovery window and takes over what is listed. Only mario's rows are left behind, so only they
+// are listed and finished: carla's locks stay hers while bruno works, her run ends with her
+// documents, and nothing of mario's run is left.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "fulfilment/quotes/eva_prev.h"
+#include "fulfilment/sales/run_completo.h"
+#include "platform/db/vita_esecuzione.h"
+#include "recovery/ambiente_ripristino.h"
+#include "recovery/recupero_da_finestra.h"
+#include "support/utenti_insieme.h"
+#include "support/valute_prova.h"
+
+namespace {
+
+// Waits for a file another user's process writes when it reaches a point; false after 60 s.
+bool attendi(const QString &file)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file)) {
+        if (t.elapsed() > 60000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void segnala(const QString &file)
+{
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+}
+
+// A whole quote run of the signed-in user into delivery notes.
+std::unique_ptr<scEvaPrev> LanciaPrev(bool manuale)
+{
+    auto e = std::make_unique<scEvaPrev>();
+    e->oiAnno = 2024;
+    e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e->osFattDocPre = QStringLiteral("PV");
+    e->osTipoDocEva = QStringLiteral("BV");
+    e->obEvasManule = manuale;
+    e->LanciaEvasionePrev();
+    return e;
+}
+
+class RecuperoInsiemePrev : public AmbienteRipristino {
+protected:
+    QTemporaryDir segnali;
+
+    void SetUp() override
+    {
+        AmbienteRipristino::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *p : {"Mag.AnnoCorr=2024", "Mag.GesTaglie=N", "Fat.ComeEva=N"}) {
+            const QString s = QLatin1String(p);
+            menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
+        }
+        ImpostaTabelleOrdiniVendita();
+        ImpostaValuteProva();
+        gtDataMenu = VbDate::fromYmd(2024, 6, 30);
+        gsArrotIvaEuro = QStringLiteral("A");
+        run_completo::Anagrafiche(gsNomeConn);
+        sql("INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0000', 'Altro')");
+        run_completo::Azienda(gsNomeConn);
+        sql("INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES ('PV', 'P', 'BV')");
+        // mario's quotes 1 to 3, as the company's sales orders 1 to 3 are.
+        for (int numero : {1, 2, 3})
+            preventivo(numero, numero, "0001", nullptr);
+    }
+    void inizializzaAiuti(const QString &conn)
+    {
+        goRsLock.reset();
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    }
+    void chiudi()
+    {
+        if (goRsLock)
+            goRsLock->ChiudiTutti();
+        goRsLock.reset();
+        AiutoLib.reset();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(gsNomeConn);
+    }
+    void riapri()
+    {
+        gsNomeConn = db->apri();
+        inizializzaAiuti(gsNomeConn);
+    }
+    // Quote `numero`, copied from sales order `da` with its line, of the customer `conto`; with
+    // `utente`, that user's pick of it with its line in full, and a delivery note of its own.
+    void preventivo(int numero, int da, const char *conto, const char *utente)
+    {
+        sql(QStringLiteral(
+                "INSERT INTO PreVenTest (Anno, NumRif, RagOrd, Pagamento, DataRif, FattDocumento, Moneta, Cambio, "
+                "GruppoCli, MastroCli, ContoCli, IndSped, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, Banca, "
+                "Vettore, Resa, Agente1, Agente2, CIG, CUP, ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo) "
+                "SELECT Anno, %1, %3, Pagamento, DataRif, 'PV', Moneta, Cambio, GruppoCli, MastroCli, '%4', IndSped, "
+                "MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, Banca, Vettore, Resa, Agente1, Agente2, CIG, CUP, "
+                "ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo FROM OrdVenTest WHERE NumRif = %2")
+                .arg(numero)
+                .arg(da)
+                .arg(utente ? QStringLiteral("'N'") : QStringLiteral("RagOrd"), QLatin1String(conto)));
+        sql(QStringLiteral("INSERT INTO PreVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
+                           "ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen) "
+                           "SELECT Anno, %1, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, 0, ValUnitario, ValTotale, "
+                           "ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen FROM OrdVenDett WHERE NumRif = %2")
+                .arg(numero)
+                .arg(da));
+        if (!utente)
+            return;
+        sql(QStringLiteral("INSERT INTO PreVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('%1', 2024, %2, 'S')")
+                .arg(QLatin1String(utente))
+                .arg(numero));
+        sql(QStringLiteral("INSERT INTO PreVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                           "ASaldo) SELECT '%1', Anno, NumRif, RigLiv, '', '', 'S', Qta, 'S' FROM PreVenDett WHERE "
+                           "NumRif = %2")
+                .arg(QLatin1String(utente))
+                .arg(numero));
+    }
+    // mario's automatic run of quotes 1 to 3, stopped by an error at its write `n`.
+    void runInterrotto(long long n)
+    {
+        menu.utente = QStringLiteral("mario");
+        DbConn.ImpostaGuasto(gsNomeConn, int(n));
+        LanciaPrev(false);
+        DbConn.TogliGuasto(gsNomeConn);
+        goRsLock.reset();
+        msg->azzera();
+    }
+    // Writes of a whole run of mario's, counted on a copy of the company.
+    long long scrittureDiUnRun()
+    {
+        chiudi();
+        auto copia = DatabaseProva::copiaDi(*db);
+        gsNomeConn = DbConn.Apri(copia->nomeDb());
+        inizializzaAiuti(gsNomeConn);
+        menu.utente = QStringLiteral("mario");
+        const long long prima = DbConn.ScrittureContate(gsNomeConn);
+        LanciaPrev(false);
+        const long long scritture = DbConn.ScrittureContate(gsNomeConn) - prima;
+        chiudi();
+        copia.reset();
+        msg->azzera();
+        riapri();
+        return scritture;
+    }
+    QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
+    static QStringList locksDi(const QString &conn, const char *utente)
+    {
+        return RigheQuery(conn, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) || ' ' || Stato || "
+                                               "' ' || COALESCE(PadreTipo, '') || CAST(COALESCE(PadreNumReg, 0) AS "
+                                               "VARCHAR(10)) FROM LockGest WHERE Utente = '%1' ORDER BY Tipo, NumReg")
+                                    .arg(QLatin1String(utente)));
+    }
+};
+ORV_SU_OGNI_MOTORE(RecuperoInsiemePrev);
+
+TEST_P(RecuperoInsiemePrev, ARecoveryOfAnotherUsersQuoteRunLeavesLiveWorkAlone)
+{
+    // mario's run stopped halfway, after its locks and before its documents were closed.
+    const long long scritture = scrittureDiUnRun();
+    ASSERT_GT(scritture, 10);
+    runInterrotto(scritture / 2);
+    ASSERT_FALSE(locksDi(gsNomeConn, "mario").isEmpty()) << "the run stopped at write " << scritture / 2;
+    // carla's quotes, each into a delivery note of its own: 11 and 15 as order 1, 13 as order 3.
+    for (const auto &[numero, da] : {std::pair{11, 1}, std::pair{13, 3}, std::pair{15, 1}})
+        preventivo(numero, da, "0000", "carla");
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::vector<UtenteInsieme> utenti;
+    // dario is about to write a delivery note under the number after the next one, which carla's
+    // second note needs, and keeps it until bruno is done.
+    utenti.push_back({QStringLiteral("dario"), [this](const QString &conn, RapportoUtente &r) {
+                          MarcaEsecuzione marca(conn);
+                          const long long numero =
+                              Conta(conn, QStringLiteral("SELECT COALESCE(MAX(NumRif), 0) FROM DdtTest WHERE Anno = 2024")) +
+                              2;
+                          DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, "
+                                                                "Gestione, Varie) VALUES ('D', 2024, %1, 'dario', '0', "
+                                                                "'D', %2)")
+                                                     .arg(numero)
+                                                     .arg(UtilLib.SqlVal(Variant(marca.testo()), 8)));
+                          segnala(segnale("dario"));
+                          if (!attendi(segnale("bruno")))
+                              r.anomalie << QStringLiteral("bruno non ha finito");
+                          DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Utente = 'dario'"));
+                          segnala(segnale("dario-fine"));
+                          r.operazioni = 1;
+                      }});
+    // carla fulfils her quotes 11, 13 and 15; she waits ("Riprova") for the number dario has.
+    utenti.push_back({QStringLiteral("carla"), [this](const QString &conn, RapportoUtente &r) {
+                          inizializzaAiuti(conn);
+                          if (!attendi(segnale("dario"))) {
+                              r.anomalie << QStringLiteral("dario non è partito");
+                              return;
+                          }
+                          msg->mentreMostra = [this, &r](const QString &testo) {
+                              if (testo != QStringLiteral("Doc. in uso da dario"))
+                                  return;
+                              ++r.riprove;
+                              segnala(segnale("carla"));
+                              attendi(segnale("dario-fine"));
+                          };
+                          const auto e = LanciaPrev(true);
+                          if (e->oiNumErrori != 0)
+                              r.anomalie << e->osErrori;
+                          for (const QString &t : msg->tuttiITesti())
+                              if (t != QStringLiteral("Doc. in uso da dario") &&
+                                  t != QStringLiteral("Elaborazione terminata"))
+                                  r.anomalie << QStringLiteral("messaggio: ") + t;
+                          r.operazioni = 1;
+                      }});
+    // bruno recovers what is listed while carla waits with her locks taken, answering "Sì" to
+    // every question about whose lock it is.
+    utenti.push_back({QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) {
+                          inizializzaAiuti(conn);
+                          if (!attendi(segnale("carla"))) {
+                              r.anomalie << QStringLiteral("carla non è arrivata al numero di dario");
+                              segnala(segnale("bruno"));
+                              return;
+                          }
+                          // Quote 11 is done and its lock released: its delivery note's lock
+                          // stands alone; 13 and 15 are still locked.
+                          const QStringList diCarla = locksDi(conn, "carla");
+                          const bool attese = diCarla.size() == 3 && diCarla[0].startsWith(QStringLiteral("D ")) &&
+                                              diCarla[0].endsWith(QStringLiteral(" P11")) &&
+                                              diCarla[1] == QStringLiteral("P 13 5 0") &&
+                                              diCarla[2] == QStringLiteral("P 15 5 0");
+                          if (!attese)
+                              r.anomalie << QStringLiteral("lock di carla prima: ") + diCarla.join(QLatin1Char(','));
+                          const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
+                          if (!rimaste.isEmpty())
+                              r.anomalie << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char('|'));
+                          if (locksDi(conn, "carla") != diCarla)
+                              r.anomalie << QStringLiteral("lock di carla dopo il ripristino: ") +
+                                                locksDi(conn, "carla").join(QLatin1Char(','));
+                          if (!locksDi(conn, "mario").isEmpty())
+                              r.anomalie << QStringLiteral("lock di mario rimasti: ") +
+                                                locksDi(conn, "mario").join(QLatin1Char(','));
+                          for (const QString &t : msg->tuttiITesti())
+                              if (t.contains(QStringLiteral("carla")) || t.contains(QStringLiteral("dario")))
+                                  r.anomalie << QStringLiteral("messaggio: ") + t;
+                          r.operazioni = 1;
+                          segnala(segnale("bruno"));
+                      }});
+    chiudi();
+    EsitoUtentiInsieme esito = UtentiInsieme(db->nomeDb(), utenti, 90);
+    riapri();
+
+    // carla's quotes fulfilled by her run, one document line each; nothing of mario's run left.
+    esito.anomalie << ConteggiDiversi(
+        gsNomeConn,
+        {{"SELECT COUNT(*) FROM PreVenTest WHERE Stato = 'E' AND NumRif IN (11, 13, 15)", 3},
+         {"SELECT COUNT(*) FROM DdtDett WHERE TipoRiga = 'A' AND TipoProv = 'P' AND NumRifProv IN (11, 13, 15)", 3},
+         {"SELECT COUNT(DISTINCT NumRif) FROM DdtDett WHERE TipoProv = 'P' AND NumRifProv IN (11, 13, 15)", 3},
+         {"SELECT COUNT(*) FROM LockGest WHERE Utente = 'mario'", 0},
+         {"SELECT COUNT(*) FROM DocDaElab WHERE Utente = 'mario'", 0},
+         {"SELECT COUNT(*) FROM AppoggioTemp WHERE Utente = 'mario'", 0}});
+    // mario, his run recovered, runs it again: every quote is then fulfilled once.
+    menu.utente = QStringLiteral("mario");
+    msg->azzera();
+    LanciaPrev(false);
+    goRsLock.reset();
+    for (const QString &t : msg->tuttiITesti())
+        if (t != QStringLiteral("Elaborazione terminata"))
+            esito.anomalie << QStringLiteral("mario, di nuovo: ") + t;
+    esito.anomalie << ConteggiDiversi(
+        gsNomeConn,
+        {{"SELECT COUNT(*) FROM PreVenTest WHERE Stato = 'E'", 6},
+         {"SELECT COUNT(*) FROM DdtDett WHERE TipoRiga = 'A' AND TipoProv = 'P'", 6},
+         {"SELECT COUNT(DISTINCT NumRifProv) FROM DdtDett WHERE TipoRiga = 'A' AND TipoProv = 'P'", 6},
+         {"SELECT COUNT(*) FROM DdtTest WHERE NOT TotDocum > 0", 0},
+         {"SELECT COUNT(*) FROM PreVenDett WHERE QtaEvasa <> Qta OR StatoRiga <> 'E'", 0},
+         {"SELECT COUNT(*) FROM LockGest", 0}});
+    esito.anomalie << TabelleCoordinamentoNonVuote(gsNomeConn)
+                   << ImpegniDiversiDaRiferimento(gsNomeConn, 2024, giNumDecLire, giNumDecEuro);
+    if (!esito.anomalie.isEmpty())
+        esito.anomalie << RigheQuery(gsNomeConn, QStringLiteral("SELECT 'lock ' || Tipo || ' ' || CAST(NumReg AS "
+                                                                "VARCHAR(10)) || ' ' || Utente FROM LockGest"));
+    esito.stampa("ripristino di preventivi con altri al lavoro", GetParam());
+    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(esito.operazioni, 3);
+}
+
+}  // namespace
