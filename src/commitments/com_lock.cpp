@@ -24,6 +24,8 @@ MarcaLockRun::MarcaLockRun(const QString &psNomeConn)
 
 MarcaLockRun::~MarcaLockRun() { gsMarcaRunInCorso = m_precedente; }
 
+QString VarieConMarca(const QString &psTesto) { return TestoConMarca(psTesto, gsMarcaRunInCorso); }
+
 scDbRs &CreaRsLock()
 {
     if (!goRsLock)

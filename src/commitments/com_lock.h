@@ -56,6 +56,11 @@ private:
     QString m_precedente;
 };
 
+// The Varie of a lock that keeps a text of its own (a movement lock names its parent
+// "year-number"), taken now: the text, with the liveness mark of the run under way after it when
+// a run marks its locks (see TestoConMarca), so that such a lock is told alive like the others.
+QString VarieConMarca(const QString &psTesto);
+
 // Releases the lock whose row is current under the key (deletes the row); with pbChiudi also
 // closes the recordset and empties the key. Never fails.
 void SbloccaDati(QString &psRecLock, bool pbChiudi = false);

@@ -111,9 +111,11 @@ bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &da
                                  annoPadre, numPadre, 0);
             if (esitoLock == EsitoLock::Preso) {
                 // The lock routine leaves a new lock's Varie empty: the parent it belongs to is
-                // written here.
+                // written here, with the liveness of the run taking it. A purchase-order run of
+                // picked lines holds no order lock, so the movement's own lock must tell that
+                // its run is alive.
                 goRsLock->ModificaRec(chiaveLock);
-                goRsLock->ScriviCampo(chiaveLock, QStringLiteral("Varie"), Variant(varie));
+                goRsLock->ScriviCampo(chiaveLock, QStringLiteral("Varie"), Variant(VarieConMarca(varie)));
                 goRsLock->AggiornaRec(chiaveLock);
                 ConfermaTrans();
                 break;

@@ -36,9 +36,15 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
             err([&] { rs.ChiudiRs(msRsTes); });
         msRsTes.clear();
     };
+    // The run's locks carry its liveness until it ends: another user's recovery window opened
+    // meanwhile neither lists them nor takes them over.
+    std::unique_ptr<MarcaLockRun> marca;
     try {
+        // Refused when the user's interrupted orders keep their saved parameters: such a run
+        // marks nothing.
         if (!LeggiComuniOK(false))
             return;
+        marca = std::make_unique<MarcaLockRun>(gsNomeConn);
         Variant causale(QStringLiteral("MagCausale"));
         DecodCampi(QStringLiteral("FattDocumento"), Variant(osFattDocAcq), causale);
         const QString codCausale = causale.text();

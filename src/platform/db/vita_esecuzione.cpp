@@ -17,6 +17,9 @@
 namespace {
 
 const QString kPrefisso = QStringLiteral("Esec:");
+// Between a row's own text and the mark kept after it: no digit, no letter, no '-', so that a
+// reader of the text alone stops at it.
+constexpr QChar kSeparatore = QLatin1Char(';');
 // The first key of the advisory locks of marks, so that they meet no other advisory lock.
 constexpr int32_t kClasseAdvisory = 0x4F52;
 
@@ -46,8 +49,10 @@ QString cartellaMarche(const QString &nomeConn)
 QMutex g_mutexMarcheLocali;
 QSet<int32_t> g_marcheLocali;
 
-int32_t numeroDi(const QString &marca)
+int32_t numeroDi(const QString &testo)
 {
+    // The mark alone, or after the row's own text.
+    const QString marca = testo.mid(testo.lastIndexOf(kSeparatore) + 1);
     if (!marca.startsWith(kPrefisso))
         return 0;
     bool ok = false;
@@ -130,6 +135,13 @@ MarcaEsecuzione::~MarcaEsecuzione()
     }
     QMutexLocker blocco(&g_mutexMarcheLocali);
     g_marcheLocali.remove(m_numero);
+}
+
+QString TestoConMarca(const QString &testo, const QString &marca)
+{
+    if (marca.isEmpty())
+        return testo;
+    return testo.isEmpty() ? marca : testo + kSeparatore + marca;
 }
 
 VitaEsecuzione StatoEsecuzione(const QString &nomeConn, const QString &marca)

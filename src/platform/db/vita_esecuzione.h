@@ -34,5 +34,10 @@ enum class VitaEsecuzione {
     Ignota,  // the text is no mark: written by something that does not mark its runs
 };
 
-// Whether the run that wrote `marca` is alive, asked on the connection's database.
+// A text of its own that a row must keep (a movement lock names its parent "year-number") with
+// the run's mark after it: "testo;Esec:n". Whoever reads the text finds it whole before the ';'.
+QString TestoConMarca(const QString &testo, const QString &marca);
+
+// Whether the run that wrote `marca` is alive, asked on the connection's database. `marca` is the
+// mark alone or a TestoConMarca text.
 VitaEsecuzione StatoEsecuzione(const QString &nomeConn, const QString &marca);

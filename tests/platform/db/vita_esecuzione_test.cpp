@@ -41,8 +41,15 @@ TEST_P(VitaEsecuzioneTest, AMarkLivesExactlyAsLongAsItsRun)
         EXPECT_EQ(StatoEsecuzione(c, testo), VitaEsecuzione::Viva);
         const QString d = db->apri();
         EXPECT_EQ(StatoEsecuzione(d, testo), VitaEsecuzione::Viva) << "seen from another connection";
+        // Kept after a row's own text, which stays first and whole.
+        const QString conTesto = TestoConMarca(QStringLiteral("2024-11"), testo);
+        EXPECT_EQ(conTesto.section(QLatin1Char(';'), 0, 0), QStringLiteral("2024-11"));
+        EXPECT_EQ(StatoEsecuzione(d, conTesto), VitaEsecuzione::Viva);
+        EXPECT_EQ(TestoConMarca(QStringLiteral("2024-11"), QString()), QStringLiteral("2024-11"));
+        EXPECT_EQ(StatoEsecuzione(d, QStringLiteral("2024-11")), VitaEsecuzione::Ignota);
     }
     EXPECT_EQ(StatoEsecuzione(c, testo), VitaEsecuzione::Finita);
+    EXPECT_EQ(StatoEsecuzione(c, TestoConMarca(QStringLiteral("2024-11"), testo)), VitaEsecuzione::Finita);
 }
 
 // A child process takes a mark and hands its text over; killed, its mark is gone with it.
