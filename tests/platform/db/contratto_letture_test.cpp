@@ -346,10 +346,12 @@ TEST_P(Contratto, LetturaLungaInAvantiEIndietro)
     // and Nulls take turns in one column, and the texts a caller keeps stay as they were read.
     const int n = 25000;
     const auto descrizione = [](int i) -> Variant {
-        switch (i % 4) {
+        // The kind of text scattered over the rows, so that a row read into a dropped row's slot
+        // meets every kind there.
+        switch ((unsigned(i) * 2654435761u >> 16) % 4) {
         case 0: return Variant(QStringLiteral("Però %1").arg(i));
         case 1: return Variant(QStringLiteral("D%1").arg(i));
-        case 2: return i % 3 ? Variant(QStringLiteral("Una descrizione più lunga %1").arg(i)) : Variant();
+        case 2: return Variant();
         default: return Variant(QStringLiteral("Una descrizione lunga %1").arg(i));
         }
     };
