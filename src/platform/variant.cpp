@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double SerialeMin = -657434.0;
-constexpr double SerialeMax = 2958466.0;  // exclusive: 31/12/9999 and its time
+constexpr double SerialeMin = Variant::SerialeMinimo;
+constexpr double SerialeMax = Variant::SerialeOltre;  // exclusive: 31/12/9999 and its time
 
 [[noreturn]] void nonNumero() { sollevaErrore(ErrNum::TypeMismatch); }
 
@@ -43,12 +43,14 @@ Variant::Variant(int64_t v)
 {
     if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
         m_type = VarType::Long;
-        m_v = v;
+        m_n.i = v;
     } else {
         m_type = VarType::Double;
-        m_v = double(v);
+        m_n.d = double(v);
     }
 }
+
+void Variant::accessoSbagliato() { throw std::bad_variant_access(); }
 
 Variant Variant::ofType(VarType t, const Variant &v)
 {
@@ -98,7 +100,7 @@ bool Variant::isNumeric() const
     return false;
 }
 
-int16_t Variant::toInteger() const
+int16_t Variant::toIntegerAltro() const
 {
     switch (m_type) {
     case VarType::Integer:
@@ -119,7 +121,7 @@ int16_t Variant::toInteger() const
     }
 }
 
-int32_t Variant::toLong() const
+int32_t Variant::toLongAltro() const
 {
     switch (m_type) {
     case VarType::Integer:
@@ -148,7 +150,7 @@ float Variant::toSingle() const
     return static_cast<float>(d);
 }
 
-double Variant::toDouble() const
+double Variant::toDoubleAltro() const
 {
     switch (m_type) {
     case VarType::Empty: return 0.0;
@@ -213,7 +215,7 @@ bool Variant::toBool() const
     nonNumero();
 }
 
-VbDate Variant::toDate() const
+VbDate Variant::toDateAltro() const
 {
     switch (m_type) {
     case VarType::Date: {
@@ -240,7 +242,7 @@ VbDate Variant::toDate() const
     return VbDate::fromSerial(s);
 }
 
-QString Variant::toString() const
+QString Variant::toStringAltro() const
 {
     switch (m_type) {
     case VarType::Empty: return QString();

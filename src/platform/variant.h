@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -79,23 +80,82 @@ struct VbDate {
     friend auto operator<=>(VbDate a, VbDate b) { return a.serial <=> b.serial; }
 };
 
+// A set of types as bits, and the types a value holds as a whole number and as a double.
+constexpr unsigned tipoInsieme(VarType t) { return 1u << unsigned(t); }
+inline constexpr unsigned TipiTenutiInteri = tipoInsieme(VarType::Integer) | tipoInsieme(VarType::Long)
+                                             | tipoInsieme(VarType::Currency) | tipoInsieme(VarType::Boolean);
+inline constexpr unsigned TipiTenutiDoppi =
+    tipoInsieme(VarType::Single) | tipoInsieme(VarType::Double) | tipoInsieme(VarType::Date);
+
 class Variant {
 public:
-    Variant() = default;  // Empty
-    Variant(int16_t v) : m_type(VarType::Integer), m_v(int64_t(v)) {}
-    Variant(int32_t v) : m_type(VarType::Long), m_v(int64_t(v)) {}
+    constexpr Variant() noexcept : m_n{} {}  // Empty
+    Variant(int16_t v) : m_type(VarType::Integer) { m_n.i = v; }
+    Variant(int32_t v) : m_type(VarType::Long) { m_n.i = v; }
     Variant(int64_t v);     // Long when it fits, else Double
     Variant(long long v) : Variant(int64_t(v)) {}
-    Variant(float v) : m_type(VarType::Single), m_v(double(v)) {}
-    Variant(double v) : m_type(VarType::Double), m_v(v) {}
-    Variant(Currency v) : m_type(VarType::Currency), m_v(v.raw) {}
-    Variant(bool v) : m_type(VarType::Boolean), m_v(int64_t(v ? -1 : 0)) {}
-    Variant(VbDate v) : m_type(VarType::Date), m_v(v.serial) {}
+    Variant(float v) : m_type(VarType::Single) { m_n.d = double(v); }
+    Variant(double v) : m_type(VarType::Double) { m_n.d = v; }
+    Variant(Currency v) : m_type(VarType::Currency) { m_n.i = v.raw; }
+    Variant(bool v) : m_type(VarType::Boolean) { m_n.i = v ? -1 : 0; }
+    Variant(VbDate v) : m_type(VarType::Date) { m_n.d = v.serial; }
     Variant(const QDate &v) : Variant(VbDate::fromQDate(v)) {}
     Variant(const QDateTime &v) : Variant(VbDate::fromQDateTime(v)) {}
-    Variant(const QString &v) : m_type(VarType::String), m_v(v) {}
-    Variant(QString &&v) : m_type(VarType::String), m_v(std::move(v)) {}
-    Variant(const char *v) : m_type(VarType::String), m_v(QString::fromUtf8(v)) {}
+    Variant(const QString &v) : m_type(VarType::String) { new (&m_s) QString(v); }
+    Variant(QString &&v) : m_type(VarType::String) { new (&m_s) QString(std::move(v)); }
+    Variant(const char *v) : m_type(VarType::String) { new (&m_s) QString(QString::fromUtf8(v)); }
+
+    // Values are copied, moved and dropped on every read of a column: numbers and dates are
+    // copied as they stand, only a text touches its string.
+    Variant(const Variant &o) noexcept : m_type(o.m_type)
+    {
+        if (m_type == VarType::String)
+            new (&m_s) QString(o.m_s);
+        else
+            m_n = o.m_n;
+    }
+    Variant(Variant &&o) noexcept : m_type(o.m_type)
+    {
+        if (m_type == VarType::String)
+            new (&m_s) QString(std::move(o.m_s));
+        else
+            m_n = o.m_n;
+    }
+    Variant &operator=(const Variant &o) noexcept
+    {
+        if (o.m_type == VarType::String) {
+            if (m_type == VarType::String)
+                m_s = o.m_s;
+            else
+                new (&m_s) QString(o.m_s);
+        } else {
+            if (m_type == VarType::String)
+                m_s.~QString();
+            m_n = o.m_n;
+        }
+        m_type = o.m_type;
+        return *this;
+    }
+    Variant &operator=(Variant &&o) noexcept
+    {
+        if (o.m_type == VarType::String) {
+            if (m_type == VarType::String)
+                m_s = std::move(o.m_s);
+            else
+                new (&m_s) QString(std::move(o.m_s));
+        } else {
+            if (m_type == VarType::String)
+                m_s.~QString();
+            m_n = o.m_n;
+        }
+        m_type = o.m_type;
+        return *this;
+    }
+    ~Variant()
+    {
+        if (m_type == VarType::String)
+            m_s.~QString();
+    }
 
     static Variant null() { Variant r; r.m_type = VarType::Null; return r; }
     static Variant missing() { Variant r; r.m_type = VarType::Missing; return r; }
@@ -114,48 +174,129 @@ public:
 
     // Conversions with the VB rules: Empty gives 0, "" or 00:00:00; Null raises 94;
     // a text that does not read as the type raises 13; out of range raises 6.
-    int16_t toInteger() const;   // rounds half to even
-    int32_t toLong() const;      // rounds half to even
+    // The exact types are answered here; the rest out of line.
+    int16_t toInteger() const    // rounds half to even
+    {
+        if (m_type == VarType::Integer || m_type == VarType::Boolean)
+            return static_cast<int16_t>(m_n.i);
+        return toIntegerAltro();
+    }
+    int32_t toLong() const       // rounds half to even
+    {
+        if (m_type == VarType::Long || m_type == VarType::Integer || m_type == VarType::Boolean)
+            return static_cast<int32_t>(m_n.i);
+        return toLongAltro();
+    }
     float toSingle() const;
-    double toDouble() const;
+    double toDouble() const
+    {
+        if (di(m_type) & TipiDoppi)
+            return m_n.d;
+        if (di(m_type) & (di(VarType::Integer) | di(VarType::Long) | di(VarType::Boolean)))
+            return double(m_n.i);
+        if (m_type == VarType::Currency)
+            return Currency::fromRaw(m_n.i).toDouble();
+        return toDoubleAltro();
+    }
     Currency toCurrency() const;
     bool toBool() const;
-    VbDate toDate() const;
-    QString toString() const;    // CStr: numbers with the program's decimal separator
+    VbDate toDate() const
+    {
+        // A date read from outside may hold any serial: one beyond the program's days is none.
+        if (m_type == VarType::Date && m_n.d > SerialeMinimo - 1.0 && m_n.d < SerialeOltre)
+            return VbDate::fromSerial(m_n.d);
+        return toDateAltro();
+    }
+    // CStr: numbers with the program's decimal separator. A text is given as it is; from a
+    // value about to go away, without a copy.
+    QString toString() const &
+    {
+        if (m_type == VarType::String)
+            return m_s;
+        return toStringAltro();
+    }
+    QString toString() &&
+    {
+        if (m_type == VarType::String)
+            return std::move(m_s);
+        return toStringAltro();
+    }
 
     // The value as text with Null read as "" (the program's "& """ idiom).
     QString text() const { return isNull() ? QString() : toString(); }
     // A test: Null and Empty are false; numbers are true when not 0.
     bool truthy() const;
 
-    // Raw access for the database layer.
-    int64_t rawInt() const { return std::get<int64_t>(m_v); }
-    double rawDouble() const { return std::get<double>(m_v); }
-    const QString &rawString() const { return std::get<QString>(m_v); }
+    // Raw access for the database layer. Asking a value for a kind it does not hold raises
+    // std::bad_variant_access.
+    int64_t rawInt() const
+    {
+        if (!(di(m_type) & TipiInteri))
+            accessoSbagliato();
+        return m_n.i;
+    }
+    double rawDouble() const
+    {
+        if (!(di(m_type) & TipiDoppi))
+            accessoSbagliato();
+        return m_n.d;
+    }
+    const QString &rawString() const
+    {
+        if (m_type != VarType::String)
+            accessoSbagliato();
+        return m_s;
+    }
+    // The text held, for the database layer to write a new one over it in place; null when the
+    // value is not a text.
+    QString *rawStringInPlace() { return m_type == VarType::String ? &m_s : nullptr; }
     // Raw writes for the database layer, in place, without a value built and moved first: a
     // whole number of type t (Integer, Long, Boolean, Currency), or a Single, Double or Date.
     void setRawInt(VarType t, int64_t v)
     {
-        if (int64_t *p = std::get_if<int64_t>(&m_v))
-            *p = v;
-        else
-            m_v = v;
+        if (m_type == VarType::String)
+            m_s.~QString();
+        m_n.i = v;
         m_type = t;
     }
     void setRawDouble(VarType t, double v)
     {
-        if (double *p = std::get_if<double>(&m_v))
-            *p = v;
-        else
-            m_v = v;
+        if (m_type == VarType::String)
+            m_s.~QString();
+        m_n.d = v;
         m_type = t;
     }
 
     QString debugText() const;  // type and value, for test messages
 
+    // The first serial of the program's days, and the first serial past them (31/12/9999 and
+    // its time lie before it).
+    static constexpr double SerialeMinimo = -657434.0;
+    static constexpr double SerialeOltre = 2958466.0;
+
 private:
+    static constexpr unsigned di(VarType t) { return tipoInsieme(t); }
+    static constexpr unsigned TipiInteri = TipiTenutiInteri;
+    static constexpr unsigned TipiDoppi = TipiTenutiDoppi;
+
+    int16_t toIntegerAltro() const;
+    int32_t toLongAltro() const;
+    double toDoubleAltro() const;
+    VbDate toDateAltro() const;
+    QString toStringAltro() const;
+    [[noreturn]] static void accessoSbagliato();
+
+    // The number or date, or the text: which one the type tells (String for the text; Empty,
+    // Null and Missing hold neither).
+    union Numero {
+        int64_t i;
+        double d;
+    };
     VarType m_type = VarType::Empty;
-    std::variant<std::monostate, int64_t, double, QString> m_v;
+    union {
+        Numero m_n;
+        QString m_s;
+    };
 };
 
 // Arithmetic: Null in, Null out; Empty counts as 0. Texts that read as numbers take part as

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <variant>
+
 namespace {
 
 const Variant Null = Variant::null();
@@ -149,6 +152,102 @@ TEST(Variant, IsNumeric)
     EXPECT_FALSE(Null.isNumeric());
     EXPECT_TRUE(Vuoto.isNumeric());
     EXPECT_FALSE(Variant(VbDate::today()).isNumeric());
+}
+
+// Values are copied, moved and assigned over values of every other kind (a row read into the
+// slots of rows read before): each keeps its own type and value, and a text copied stays as it
+// was whatever happens to the value it was copied from.
+TEST(Variant, CopiesMovesAndAssignmentsBetweenEveryKind)
+{
+    const QString lungo = QStringLiteral("un testo abbastanza lungo da stare fuori");
+    const Variant valori[] = {Vuoto,
+                              Null,
+                              Variant::missing(),
+                              Variant(int16_t(-7)),
+                              Variant(int32_t(70000)),
+                              Variant(1.5f),
+                              Variant(2.25),
+                              Variant(Currency::fromRaw(123456)),
+                              Variant(VbDate::fromYmd(2024, 2, 29)),
+                              Variant(true),
+                              Variant(QString()),
+                              Variant(QStringLiteral("abc")),
+                              Variant(lungo)};
+    for (const Variant &a : valori) {
+        for (const Variant &b : valori) {
+            const std::string caso = a.debugText().toStdString() + " <- " + b.debugText().toStdString();
+            Variant x = a;
+            x = b;
+            EXPECT_EQ(x.debugText(), b.debugText()) << caso;
+            EXPECT_EQ(x.type(), b.type()) << caso;
+            Variant y = a;
+            Variant z = b;
+            y = std::move(z);
+            EXPECT_EQ(y.debugText(), b.debugText()) << caso;
+            Variant tenuto = x;
+            x = a;  // what was copied out stays
+            EXPECT_EQ(tenuto.debugText(), b.debugText()) << caso;
+            EXPECT_EQ(x.debugText(), a.debugText()) << caso;
+            const Variant &stesso = x;
+            x = stesso;
+            EXPECT_EQ(x.debugText(), a.debugText()) << caso;
+        }
+        Variant m = a;
+        const Variant mosso(std::move(m));
+        EXPECT_EQ(mosso.debugText(), a.debugText());
+    }
+    // A text taken from a value about to go away is the same text.
+    EXPECT_EQ(Variant(lungo).toString(), lungo);
+    EXPECT_EQ(Variant(int32_t(12)).toString(), QStringLiteral("12"));
+}
+
+TEST(Variant, RawAccessOfAnotherKindIsRefused)
+{
+    EXPECT_EQ(Variant(int16_t(3)).rawInt(), 3);
+    EXPECT_EQ(Variant(Currency::fromRaw(-5)).rawInt(), -5);
+    EXPECT_EQ(Variant(true).rawInt(), -1);
+    EXPECT_EQ(Variant(VbDate::fromSerial(45000.5)).rawDouble(), 45000.5);
+    EXPECT_EQ(Variant(QStringLiteral("x")).rawString(), QStringLiteral("x"));
+    EXPECT_THROW((void)Variant(2.0).rawInt(), std::bad_variant_access);
+    EXPECT_THROW((void)Variant(int32_t(2)).rawDouble(), std::bad_variant_access);
+    EXPECT_THROW((void)Variant(QStringLiteral("2")).rawInt(), std::bad_variant_access);
+    EXPECT_THROW((void)Null.rawString(), std::bad_variant_access);
+    EXPECT_THROW((void)Vuoto.rawDouble(), std::bad_variant_access);
+    Variant v(QStringLiteral("testo"));
+    ASSERT_NE(v.rawStringInPlace(), nullptr);
+    v.setRawInt(VarType::Long, 9);
+    EXPECT_EQ(v.rawStringInPlace(), nullptr);
+    EXPECT_EQ(v.debugText(), Variant(int32_t(9)).debugText());
+    v.setRawDouble(VarType::Date, 2.0);
+    EXPECT_EQ(v.toDate().serial, 2.0);
+}
+
+// The conversions answer the exact types at once and the rest through the full rules: both
+// ways give the same answers, at the edges of the range of dates too.
+TEST(Variant, ConversionsOfTheExactTypes)
+{
+    EXPECT_EQ(Variant(int16_t(-3)).toDouble(), -3.0);
+    EXPECT_EQ(Variant(true).toDouble(), -1.0);
+    EXPECT_EQ(Variant(Currency::fromRaw(15)).toDouble(), 0.0015);
+    EXPECT_EQ(Variant(1.25f).toDouble(), 1.25);
+    EXPECT_EQ(Variant(int32_t(-70000)).toLong(), -70000);
+    EXPECT_EQ(Variant(true).toInteger(), -1);
+    EXPECT_EQ(Variant(2.5).toLong(), 2);
+    EXPECT_EQ(Variant(QStringLiteral("7")).toDouble(), 7.0);
+    EXPECT_EQ(numeroErrore([] { (void)Variant(int32_t(40000)).toInteger(); }), ErrNum::Overflow);
+    struct Data {
+        double seriale;
+        long errore;
+    };
+    for (const Data d : {Data{-657434.0, 0}, Data{-657434.99, 0}, Data{-657435.0, ErrNum::Overflow},
+                         Data{2958465.99, 0}, Data{2958466.0, ErrNum::Overflow}, Data{0.0, 0}}) {
+        double letto = 0;
+        const long e = numeroErrore([&] { letto = Variant(VbDate::fromSerial(d.seriale)).toDate().serial; });
+        EXPECT_EQ(e, d.errore) << d.seriale;
+        if (!e)
+            EXPECT_EQ(letto, d.seriale);
+    }
+    EXPECT_EQ(numeroErrore([] { (void)Variant(VbDate::fromSerial(std::nan(""))).toDate(); }), ErrNum::Overflow);
 }
 
 }  // namespace

@@ -5,6 +5,18 @@ scDbRs &DbRs = *new scDbRs;
 scDbRs::scDbRs() = default;
 scDbRs::~scDbRs() = default;
 
+const QString &scDbRs::nessunaChiave()
+{
+    static const QString chiave = QString(QLatin1String("nessuna chiave"));
+    return chiave;
+}
+
+void scDbRs::dimenticaUltimo()
+{
+    m_ultimo = nullptr;
+    m_ultimaChiave = nessunaChiave();
+}
+
 Recordset &scDbRs::rsLento(const QString &chiave) const
 {
     auto it = m_rs.find(chiave);
@@ -40,7 +52,7 @@ QString scDbRs::ApriRsPar(scDbConn &conn, const QString &nomeConn, const QString
             k = QStringLiteral("Rs%1").arg(++m_contatore);
         while (m_rs.contains(k));
     }
-    m_ultimo = nullptr;
+    dimenticaUltimo();
     m_rs.insert(k, std::move(nuovo));
     return k;
 }
@@ -57,13 +69,13 @@ void scDbRs::RiapriRsPar(const QString &chiave, const QString &sql, const Parame
 
 void scDbRs::ChiudiRs(const QString &chiave)
 {
-    m_ultimo = nullptr;
+    dimenticaUltimo();
     m_rs.remove(chiave);
 }
 
 void scDbRs::ChiudiTutti()
 {
-    m_ultimo = nullptr;
+    dimenticaUltimo();
     m_rs.clear();
 }
 

@@ -85,7 +85,7 @@ public:
 
     Recordset &rs(const QString &chiave) const
     {
-        if (m_ultimo && m_ultimaChiave.constData() == chiave.constData() && m_ultimaChiave.size() == chiave.size())
+        if (m_ultimaChiave.data_ptr().data() == chiave.data_ptr().data() && m_ultimaChiave.size() == chiave.size())
             return *m_ultimo;
         return rsLento(chiave);
     }
@@ -103,8 +103,11 @@ private:
         std::vector<std::pair<int, int>> coppie;
     };
     MappaCopia m_mappaCopia;
-    // The key asked last (same text object, kept alive by this copy) and its recordset.
-    mutable QString m_ultimaChiave;
+    void dimenticaUltimo();
+    // The key asked last (same text object, kept alive by this copy) and its recordset. With
+    // none, a text of this class's own that no caller holds.
+    static const QString &nessunaChiave();
+    mutable QString m_ultimaChiave = nessunaChiave();
     mutable Recordset *m_ultimo = nullptr;
 };
 

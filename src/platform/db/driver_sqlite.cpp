@@ -375,7 +375,9 @@ public:
                 const int len = sqlite3_value_bytes(v);
                 if (i < m_date.size()) {
                     const DataLetta &ultima = m_date[i];
-                    if (ultima.lunghezza == len && ultima.valore.isDate() && std::memcmp(ultima.testo, p, size_t(len)) == 0) {
+                    // A date's text is mostly "yyyy-mm-dd": compared as a fixed size, without a call.
+                    if (ultima.lunghezza == len && ultima.valore.isDate()
+                        && (len == 10 ? std::memcmp(ultima.testo, p, 10) == 0 : std::memcmp(ultima.testo, p, size_t(len)) == 0)) {
                         r[i].setRawDouble(VarType::Date, ultima.valore.rawDouble());
                         continue;
                     }
@@ -389,14 +391,9 @@ public:
                     const int len = sqlite3_value_bytes(v);
                     // A plain text into the text the slot held before (a row read earlier and
                     // dropped): its storage is used again when the new text is ASCII and fits.
-                    if (r[i].isString()) {
-                        QString s = r[i].rawString();
-                        r[i] = Variant();
-                        if (s.isDetached() && s.capacity() >= len && asciiInPosto(s, p, len)) {
-                            r[i] = Variant(std::move(s));
-                            continue;
-                        }
-                    }
+                    QString *s = r[i].rawStringInPlace();
+                    if (s && s->isDetached() && s->capacity() >= len && asciiInPosto(*s, p, len))
+                        continue;
                     r[i] = testoLetto(i, p, len);
                     continue;
                 }
@@ -494,16 +491,19 @@ public:
         return true;
     }
 
+    // Copies the bytes over s's text when they are all ASCII; otherwise s is left holding
+    // anything, for the caller to replace.
     static bool asciiInPosto(QString &s, const unsigned char *p, int len)
     {
-        for (int k = 0; k < len; ++k)
-            if (p[k] >= 0x80)
-                return false;
-        s.resize(len);
+        if (s.size() != len)
+            s.resize(len);
         char16_t *d = reinterpret_cast<char16_t *>(s.data());
-        for (int k = 0; k < len; ++k)
+        unsigned char alti = 0;
+        for (int k = 0; k < len; ++k) {
+            alti |= p[k];
             d[k] = char16_t(p[k]);
-        return true;
+        }
+        return alti < 0x80;
     }
 
     Variant valoreLetto(int i)

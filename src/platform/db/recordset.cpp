@@ -53,6 +53,9 @@ void Recordset::riapri(const QString &sql, bool modificabile, const ParametriSql
     if (!stesse) {
         m_forma = std::move(a.forma);
         m_recenti = {};
+        m_usati = 0;
+        m_prossimoRecente = 0;
+        m_tentativo = 0;
         dimenticaScrittura();
     }
     // The rows read before lend their storage to the next reads.
@@ -229,14 +232,22 @@ bool Recordset::leggiUna()
         chiudiCursore();
         return false;
     }
-    Riga r;
-    if (!m_riciclo.empty()) {
-        r = std::move(m_riciclo.back());
+    // The row is read into its place at the end of the window (a dropped row's storage when
+    // there is one), and taken out again when it cannot be read.
+    if (!m_righe.haSlotLibero() && !m_riciclo.empty()) {
+        m_righe.push_back(std::move(m_riciclo.back()));
         m_riciclo.pop_back();
+    } else {
+        m_righe.aggiungi();
     }
-    m_cursore->leggiRiga(r);
-    m_righe.push_back(std::move(r));
-    scarta(m_pos);
+    try {
+        m_cursore->leggiRiga(m_righe.back());
+    } catch (...) {
+        m_righe.pop_back();
+        throw;
+    }
+    if (m_righe.size() >= size_t(2 * Finestra))
+        scarta(m_pos);
     return true;
 }
 
@@ -254,11 +265,9 @@ void Recordset::scarta(long long finoA)
         if ((long long)m_posArchivio.size() != m_base)
             return;
         archivia(togli);
-    } else {
-        for (long long i = 0; i < togli && m_riciclo.size() < size_t(Finestra); ++i)
-            m_riciclo.push_back(std::move(m_righe[size_t(i)]));
     }
-    m_righe.erase(m_righe.begin(), m_righe.begin() + togli);
+    // The rows dropped keep their slots for the rows read next.
+    m_righe.togliInTesta(size_t(togli));
     m_base += togli;
 }
 
@@ -339,7 +348,7 @@ void Recordset::riprendiDaArchivio(long long da)
         throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile leggere il file temporaneo del recordset"),
                       QStringLiteral("DbRs"));
     // The rows are in memory again; when they leave it once more they are written anew.
-    m_righe.insert(m_righe.begin(), std::make_move_iterator(righe.begin()), std::make_move_iterator(righe.end()));
+    m_righe.inserisciInTesta(std::move(righe));
     m_posArchivio.resize(size_t(da));
     m_base = da;
 }
@@ -488,6 +497,36 @@ void Recordset::cercaPrimo(const QString &criteri)
     m_nonTrovato = true;
 }
 
+const Recordset::Riga *Recordset::rigaCorrenteLenta()
+{
+    if (m_modo != Modo::Nessuno)
+        return &m_buffer;
+    if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
+        return nullptr;
+    return &riga(m_pos);
+}
+
+const Variant &Recordset::leggiLento(int i)
+{
+    if (i < 0)
+        return ValoreAssente;
+    const Riga *r = rigaCorrenteLenta();
+    return r ? (*r)[size_t(i)] : ValoreAssente;
+}
+
+int Recordset::indiceAltrove(const QString &campo)
+{
+    const size_t n = m_usati;
+    for (size_t j = 0; j < n; ++j) {
+        const NomeRecente &r = m_recenti[j];
+        if (r.nome.data_ptr().data() == campo.data_ptr().data() && r.nome.size() == campo.size()) {
+            m_tentativo = j + 1 == n ? 0 : j + 1;
+            return r.indice;
+        }
+    }
+    return indiceLento(campo);
+}
+
 int Recordset::indiceLento(const QString &campo)
 {
     int i;
@@ -507,6 +546,8 @@ int Recordset::indiceLento(const QString &campo)
                       QStringLiteral("DbRs"));
     m_recenti[m_prossimoRecente] = NomeRecente{campo, i};
     m_prossimoRecente = (m_prossimoRecente + 1) % m_recenti.size();
+    if (m_usati < m_recenti.size())
+        ++m_usati;
     return i;
 }
 

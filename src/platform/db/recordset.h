@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -27,6 +28,65 @@
 #include "platform/db/sorgenti_select.h"
 
 struct FormaRisultato;
+
+// What a read of a column the recordset does not carry, or with no current row, answers.
+inline constinit const Variant ValoreAssente;
+
+// The rows a recordset holds in memory, in order. Rows dropped (from the front on a long read,
+// one deleted, the whole lot before a read from the start) keep their slots past the last row
+// in use, and the next rows added are written into them: their storage (the values, the texts
+// of the values) serves again without being moved or freed.
+class RigheTenute {
+public:
+    using Riga = std::vector<Variant>;
+
+    size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    Riga &operator[](size_t i) { return m_v[i]; }
+    const Riga &operator[](size_t i) const { return m_v[i]; }
+    Riga *begin() { return m_v.data(); }
+    Riga *end() { return m_v.data() + m_n; }
+    Riga &back() { return m_v[m_n - 1]; }
+    // Whether a slot of a dropped row waits past the last row.
+    bool haSlotLibero() const { return m_n < m_v.size(); }
+    // A row added at the end: a dropped row's slot, as that row left it, or a new empty row.
+    Riga &aggiungi()
+    {
+        if (m_n == m_v.size())
+            m_v.emplace_back();
+        return m_v[m_n++];
+    }
+    void push_back(Riga &&r) { aggiungi() = std::move(r); }
+    void pop_back() { --m_n; }
+    void erase(Riga *r)
+    {
+        std::rotate(r, r + 1, end());
+        --m_n;
+    }
+    void togliInTesta(size_t n)
+    {
+        std::rotate(begin(), begin() + n, end());
+        m_n -= n;
+    }
+    void inserisciInTesta(std::vector<Riga> &&righe)
+    {
+        // The slots of dropped rows go first: rows moving back and forth would pile them up.
+        m_v.resize(m_n);
+        m_v.insert(m_v.begin(), std::make_move_iterator(righe.begin()), std::make_move_iterator(righe.end()));
+        m_n += righe.size();
+    }
+    void clear() { m_n = 0; }
+    RigheTenute &operator=(std::vector<Riga> &&righe)
+    {
+        m_v = std::move(righe);
+        m_n = m_v.size();
+        return *this;
+    }
+
+private:
+    std::vector<Riga> m_v;
+    size_t m_n = 0;  // rows in use, from the first slot
+};
 
 class Recordset {
 public:
@@ -71,12 +131,14 @@ public:
     // until the next call on the recordset.
     const Variant &leggi(const QString &campo)
     {
-        static const Variant vuoto;
         const int i = indice(campo);
-        if (i < 0)
-            return vuoto;
-        const Riga *r = rigaCorrente();
-        return r ? (*r)[size_t(i)] : vuoto;
+        if (i >= 0 && m_modo == Modo::Nessuno && !m_suCancellata) {
+            // Before the window (or before the first row) the difference wraps past its size.
+            const size_t k = size_t(m_pos - m_base);
+            if (k < m_righe.size())
+                return m_righe[k][size_t(i)];
+        }
+        return leggiLento(i);
     }
     void scrivi(const QString &campo, const Variant &valore);
     // The same for the column at index i (campo names it in errors).
@@ -101,24 +163,25 @@ public:
     {
         // A row's columns are mostly asked in the order the row before asked them: the name
         // after the one found last is tried first.
-        const size_t n = m_recenti.size();
-        for (size_t k = 0, j = m_tentativo; k < n; ++k, j = (j + 1) % n) {
+        const size_t j = m_tentativo;
+        if (j < m_usati) {
             const NomeRecente &r = m_recenti[j];
-            if (r.nome.constData() == campo.constData() && r.nome.size() == campo.size() && !r.nome.isNull()) {
-                m_tentativo = (j + 1) % n;
+            if (r.nome.data_ptr().data() == campo.data_ptr().data() && r.nome.size() == campo.size()) {
+                m_tentativo = j + 1 == m_usati ? 0 : j + 1;
                 return r.indice;
             }
         }
-        return indiceLento(campo);
+        return indiceAltrove(campo);
     }
     // The current row, or the row being added or edited; null when there is none.
     const Riga *rigaCorrente()
     {
-        if (m_modo != Modo::Nessuno)
-            return &m_buffer;
-        if (m_suCancellata || m_pos < 0 || !assicura(m_pos))
-            return nullptr;
-        return &riga(m_pos);
+        if (m_modo == Modo::Nessuno && !m_suCancellata) {
+            const size_t k = size_t(m_pos - m_base);
+            if (k < m_righe.size())
+                return &m_righe[k];
+        }
+        return rigaCorrenteLenta();
     }
 
 private:
@@ -165,7 +228,10 @@ private:
     // What cercaIndice answers for a name it must refuse.
     static constexpr int IndiceAmbiguo = -2;
     int cercaIndice(const QString &campo) const;
+    int indiceAltrove(const QString &campo);
     int indiceLento(const QString &campo);
+    const Riga *rigaCorrenteLenta();
+    const Variant &leggiLento(int i);
 
     // Write-back (recordset_scrittura.cpp): the tables behind the columns, resolved at the
     // first write, and the statements built for each set of written columns.
@@ -192,14 +258,15 @@ private:
         int indice = -1;
     };
     std::array<NomeRecente, 16> m_recenti;
+    size_t m_usati = 0;           // entries of m_recenti filled, from the first
     size_t m_prossimoRecente = 0;
-    size_t m_tentativo = 0;  // where indice starts looking
+    size_t m_tentativo = 0;       // where indice starts looking, below m_usati
 
     std::unique_ptr<Istruzione> m_cursore;
     Connessione::Istante m_letta;    // when the query that gave the rows was run
     int m_idCursore = 0;
     long long m_contaCursore = -1;   // rows of the query when known before the cursor ends
-    std::vector<Riga> m_righe;      // the window of rows read, from m_base on
+    RigheTenute m_righe;            // the window of rows read, from m_base on
     long long m_base = 0;            // position of m_righe.front()
     bool m_scartabile = true;
 

@@ -341,32 +341,57 @@ TEST_P(Contratto, CercaPrimoConCriteri)
 
 TEST_P(Contratto, LetturaLungaInAvantiEIndietro)
 {
-    // More rows than a recordset keeps behind the current one on a forward read.
+    // More rows than a recordset keeps behind the current one on a forward read. The rows read
+    // later reuse the storage of the rows dropped: texts of other lengths, texts beyond ASCII
+    // and Nulls take turns in one column, and the texts a caller keeps stay as they were read.
     const int n = 25000;
+    const auto descrizione = [](int i) -> Variant {
+        // The kind of text scattered over the rows, so that a row read into a dropped row's slot
+        // meets every kind there.
+        switch ((unsigned(i) * 2654435761u >> 16) % 4) {
+        case 0: return Variant(QStringLiteral("Però %1").arg(i));
+        case 1: return Variant(QStringLiteral("D%1").arg(i));
+        case 2: return Variant();
+        default: return Variant(QStringLiteral("Una descrizione lunga %1").arg(i));
+        }
+    };
     DbConn.IniziaTransazione(m_c);
     QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaContatori WHERE 1 = 0"), false, 2);
     for (int i = 1; i <= n; ++i) {
         rs.NuovoRec(k);
         rs.ScriviCampo(k, QStringLiteral("Valore"), i);
+        rs.ScriviCampo(k, QStringLiteral("Descrizione"), descrizione(i));
         rs.AggiornaRec(k);
     }
     DbConn.ConfermaTransazione(m_c);
 
-    QString l = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Id, Valore FROM ProvaContatori ORDER BY Valore"), false, 4);
+    QString l = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT Id, Valore, Descrizione FROM ProvaContatori ORDER BY Valore"),
+                          false, 4);
     EXPECT_EQ(rs.ContaRec(l), n);
     long long somma = 0;
-    int righe = 0;
+    int righe = 0, testiErrati = 0;
+    std::vector<std::pair<int, Variant>> tenuti;
     for (; !rs.FineRs(l); rs.ProssimoRec(l)) {
-        somma += rs.LeggiCampo(l, QStringLiteral("Valore")).toLong();
+        const int valore = rs.LeggiCampo(l, QStringLiteral("Valore")).toLong();
+        somma += valore;
         ++righe;
+        const Variant d = rs.LeggiCampo(l, QStringLiteral("Descrizione"));
+        if (d.debugText() != descrizione(valore).debugText())
+            ++testiErrati;
+        if (valore % 997 == 0)
+            tenuti.emplace_back(valore, d);
     }
     EXPECT_EQ(righe, n);
     EXPECT_EQ(somma, (long long)n * (n + 1) / 2);
+    EXPECT_EQ(testiErrati, 0);
+    for (const auto &[valore, d] : tenuti)
+        EXPECT_EQ(d.debugText(), descrizione(valore).debugText()) << valore;
     // Back to rows left far behind.
     rs.PrimoRec(l);
     EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), 1);
     rs.VaiPosizione(l, 12345);
     EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), 12346);
+    EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Descrizione")).debugText(), descrizione(12346).debugText());
     rs.UltimoRec(l);
     EXPECT_EQ(rs.LeggiCampo(l, QStringLiteral("Valore")).toLong(), n);
     rs.PrecedenteRec(l);
