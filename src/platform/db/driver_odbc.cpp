@@ -94,10 +94,12 @@ TipoCampo tipoDaOdbc(SQLSMALLINT t, SQLULEN dimensione, SQLSMALLINT decimali)
     }
 }
 
-// The text a parameter travels as, written into the parameter's own buffer: the buffer keeps its
-// place from one row to the next, so the driver is told where it stands only once. Numbers,
-// amounts and dates are written straight from their digits, without a string of their own.
-void testoParametro(const Variant &v, std::u16string &testo)
+// The text a parameter travels as, written into the parameter's own buffers: they keep their
+// place from one row to the next, so the driver is told where they stand only once. Numbers,
+// amounts and dates are plain ASCII, written straight from their digits and sent as 8-bit text
+// (ASCII reads the same in any client encoding, and the driver converts no UTF-16 for them);
+// texts go as UTF-16. Answers whether the value went to the 8-bit buffer.
+bool testoParametro(const Variant &v, std::u16string &testo, std::string &ascii)
 {
     char buf[32];
     int n = 0;
@@ -120,20 +122,20 @@ void testoParametro(const Variant &v, std::u16string &testo)
             // A year the short form does not write.
             const QString t = v.toDate().toIso();
             testo.assign(reinterpret_cast<const char16_t *>(t.utf16()), size_t(t.size()));
-            return;
+            return false;
         }
         break;
     case VarType::String: {
         const QString t = UtilLibrary::TestoBenFormato(v.rawString());
         testo.assign(reinterpret_cast<const char16_t *>(t.utf16()), size_t(t.size()));
-        return;
+        return false;
     }
     default:
-        break;
+        testo.clear();
+        return false;
     }
-    testo.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        testo[size_t(i)] = char16_t(static_cast<unsigned char>(buf[i]));
+    ascii.assign(buf, size_t(n));
+    return true;
 }
 
 // What the statements of one connection share: the handle, whether it is still open, and the
@@ -385,10 +387,8 @@ public:
             m_param.resize(i);
         Parametro &p = m_param[i - 1];
         p.nullo = v.isNull() || v.isEmpty() || v.isMissing();
-        if (p.nullo)
-            p.testo.clear();
-        else
-            testoParametro(v, p.testo);
+        if (!p.nullo)
+            p.stretto = testoParametro(v, p.testo, p.ascii);
     }
 
     void esegui() override
@@ -403,16 +403,19 @@ public:
         // indicators.
         for (size_t i = 0; i < m_param.size(); ++i) {
             Parametro &p = m_param[i];
-            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN(p.testo.size() * sizeof(SQLWCHAR));
-            const SQLULEN dim = std::max<SQLULEN>(1, p.testo.capacity());
-            if (p.legatoTesto == p.testo.data() && p.legatoInd == &p.ind && p.legatoDim == dim)
+            const size_t unita = p.stretto ? 1 : sizeof(SQLWCHAR);
+            const void *dati = p.stretto ? static_cast<const void *>(p.ascii.data()) : p.testo.data();
+            const SQLULEN dim = std::max<size_t>(1, p.stretto ? p.ascii.capacity() : p.testo.capacity());
+            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN((p.stretto ? p.ascii.size() : p.testo.size()) * unita);
+            if (p.legatoA == dati && p.legatoInd == &p.ind && p.legatoDim == dim)
                 continue;
-            p.legatoTesto = nullptr;
-            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, dim, 0,
-                                            const_cast<char16_t *>(p.testo.data()), SQLLEN(dim * sizeof(SQLWCHAR)), &p.ind);
+            p.legatoA = nullptr;
+            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.stretto ? SQL_C_CHAR : SQL_C_WCHAR,
+                                            p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
+                                            SQLLEN(dim * unita), &p.ind);
             if (!ok(rc))
                 solleva(SQL_HANDLE_STMT, m_st);
-            p.legatoTesto = p.testo.data();
+            p.legatoA = dati;
             p.legatoInd = &p.ind;
             p.legatoDim = dim;
         }
@@ -432,8 +435,13 @@ public:
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
-        SQLSMALLINT n = 0;
-        SQLNumResultCols(m_st, &n);
+        // The number of result columns is the statement's own: asked of the driver once.
+        if (m_colonneRisultato < 0) {
+            SQLSMALLINT n = 0;
+            SQLNumResultCols(m_st, &n);
+            m_colonneRisultato = n;
+        }
+        const int n = m_colonneRisultato;
         // A statement without result columns leaves nothing to close; one that returns rows
         // but found none may come back as "no data", its (empty) result still open.
         m_cursore = n > 0;
@@ -563,10 +571,12 @@ public:
 private:
     struct Parametro {
         std::u16string testo;
+        std::string ascii;
+        bool stretto = false;  // the value stands in ascii, else in testo (a Null keeps the last)
         bool nullo = true;
         SQLLEN ind = SQL_NULL_DATA;
         // Where the driver was last told the value and its indicator stand, and the size given.
-        const char16_t *legatoTesto = nullptr;
+        const void *legatoA = nullptr;
         const SQLLEN *legatoInd = nullptr;
         SQLULEN legatoDim = 0;
     };
@@ -624,6 +634,7 @@ private:
     bool m_colonneLette = false;
     bool m_aperta = false;
     bool m_cursore = false;  // the driver may hold a result of the last run: closed before the next
+    int m_colonneRisultato = -1;  // not known before the first run
     long long m_righe = 0;
 };
 
