@@ -276,16 +276,18 @@ void Recordset::archivia(long long quante)
     // as its byte count and UTF-16, a null text as 0xFFFFFFFF) and written in one piece: a
     // stream writing value by value to the file cost more than the appends it followed.
     const qint64 inizio = m_archivio->size();
-    QByteArray blocco;
-    blocco.reserve(qsizetype(quante) * 96);
-    const auto metti = [&blocco](quint64 v, int byte) {
-        char b[8];
+    std::vector<char> blocco(size_t(quante) * 96);
+    size_t usati = 0;
+    const auto metti = [&](quint64 v, int byte) {
+        if (usati + size_t(byte) > blocco.size())
+            blocco.resize(2 * blocco.size() + size_t(byte));
+        char *b = blocco.data() + usati;
         for (int j = 0; j < byte; ++j)
             b[j] = char(v >> (8 * (byte - 1 - j)));
-        blocco.append(b, byte);
+        usati += size_t(byte);
     };
     for (long long i = 0; i < quante; ++i) {
-        m_posArchivio.push_back(inizio + blocco.size());
+        m_posArchivio.push_back(inizio + qint64(usati));
         const Riga &r = m_righe[size_t(i)];
         metti(quint32(r.size()), 4);
         for (const Variant &v : r) {
@@ -322,7 +324,7 @@ void Recordset::archivia(long long quante)
             }
         }
     }
-    if (!m_archivio->seek(inizio) || m_archivio->write(blocco) != blocco.size() || !m_archivio->flush())
+    if (!m_archivio->seek(inizio) || m_archivio->write(blocco.data(), qint64(usati)) != qint64(usati) || !m_archivio->flush())
         throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
                       QStringLiteral("DbRs"));
 }
