@@ -271,13 +271,25 @@ void Recordset::archivia(long long quante)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile creare il file temporaneo del recordset"),
                           QStringLiteral("DbRs"));
     }
-    // Rows go after every row already there (a row read back moved the file's position). The
-    // batch is put together in memory with the bytes QDataStream reads back (big-endian, a text
-    // as its byte count and UTF-16, a null text as 0xFFFFFFFF) and written in one piece: a
+    // Rows go after every row already there (a row read back moved the file's position). They
+    // are put together in memory with the bytes QDataStream reads back (big-endian, a text as its
+    // byte count and UTF-16, a null text as 0xFFFFFFFF) and written a large piece at a time: a
     // stream writing value by value to the file cost more than the appends it followed.
     const qint64 inizio = m_archivio->size();
-    std::vector<char> blocco(size_t(quante) * 96);
+    if (!m_archivio->seek(inizio))
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
+                      QStringLiteral("DbRs"));
+    // Pieces of about 32 kB, so that the rows going out cost hardly any memory.
+    std::vector<char> blocco(size_t(1) << 16);
     size_t usati = 0;
+    qint64 scritti = 0;
+    const auto scrivi = [&] {
+        if (m_archivio->write(blocco.data(), qint64(usati)) != qint64(usati))
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
+                          QStringLiteral("DbRs"));
+        scritti += qint64(usati);
+        usati = 0;
+    };
     const auto metti = [&](quint64 v, int byte) {
         if (usati + size_t(byte) > blocco.size())
             blocco.resize(2 * blocco.size() + size_t(byte));
@@ -287,7 +299,9 @@ void Recordset::archivia(long long quante)
         usati += size_t(byte);
     };
     for (long long i = 0; i < quante; ++i) {
-        m_posArchivio.push_back(inizio + qint64(usati));
+        if (usati >= blocco.size() / 2)
+            scrivi();
+        m_posArchivio.push_back(inizio + scritti + qint64(usati));
         const Riga &r = m_righe[size_t(i)];
         metti(quint32(r.size()), 4);
         for (const Variant &v : r) {
@@ -324,7 +338,8 @@ void Recordset::archivia(long long quante)
             }
         }
     }
-    if (!m_archivio->seek(inizio) || m_archivio->write(blocco.data(), qint64(usati)) != qint64(usati) || !m_archivio->flush())
+    scrivi();
+    if (!m_archivio->flush())
         throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
                       QStringLiteral("DbRs"));
 }
