@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTime>
+#include <charconv>
 #include <list>
+#include <string>
 #include <utility>
 
 #include "platform/db/driver.h"
@@ -92,25 +94,48 @@ TipoCampo tipoDaOdbc(SQLSMALLINT t, SQLULEN dimensione, SQLSMALLINT decimali)
     }
 }
 
-QString testoParametro(const Variant &v)
+// The text a parameter travels as, written into the parameter's own buffers: they keep their
+// place from one row to the next, so the driver is told where they stand only once. Numbers,
+// amounts and dates are plain ASCII, written straight from their digits and sent as 8-bit text
+// (ASCII reads the same in any client encoding, and the driver converts no UTF-16 for them);
+// texts go as UTF-16. Answers whether the value went to the 8-bit buffer.
+bool testoParametro(const Variant &v, std::u16string &testo, std::string &ascii)
 {
+    char buf[32];
+    int n = 0;
     switch (v.type()) {
     case VarType::Integer:
     case VarType::Long:
     case VarType::Boolean:
-        return QString::number(v.rawInt());
+        n = int(std::to_chars(buf, buf + sizeof buf, v.rawInt()).ptr - buf);
+        break;
     case VarType::Single:
     case VarType::Double:
-        return QString::fromLatin1(testoDaDoppio(v.rawDouble()));
+        n = testoDaDoppio(v.rawDouble(), buf);
+        break;
     case VarType::Currency:
-        return QString::fromLatin1(testoDaValuta(Currency::fromRaw(v.rawInt())));
+        n = testoDaValuta(Currency::fromRaw(v.rawInt()), buf);
+        break;
     case VarType::Date:
-        return v.toDate().toIso();
-    case VarType::String:
-        return UtilLibrary::TestoBenFormato(v.rawString());
-    default:
-        return {};
+        n = isoDaData(v.toDate(), buf);
+        if (n == 0) {
+            // A year the short form does not write.
+            const QString t = v.toDate().toIso();
+            testo.assign(reinterpret_cast<const char16_t *>(t.utf16()), size_t(t.size()));
+            return false;
+        }
+        break;
+    case VarType::String: {
+        const QString t = UtilLibrary::TestoBenFormato(v.rawString());
+        testo.assign(reinterpret_cast<const char16_t *>(t.utf16()), size_t(t.size()));
+        return false;
     }
+    default:
+        testo.clear();
+        return false;
+    }
+    ascii.assign(buf, size_t(n));
+    return true;
 }
 
 // What the statements of one connection share: the handle, whether it is still open, and the
@@ -362,24 +387,41 @@ public:
             m_param.resize(i);
         Parametro &p = m_param[i - 1];
         p.nullo = v.isNull() || v.isEmpty() || v.isMissing();
-        p.testo = p.nullo ? QString() : testoParametro(v);
+        if (!p.nullo)
+            p.stretto = testoParametro(v, p.testo, p.ascii);
     }
 
     void esegui() override
     {
         connessioneViva();
-        SQLFreeStmt(m_st, SQL_CLOSE);
+        if (m_cursore) {
+            SQLFreeStmt(m_st, SQL_CLOSE);
+            m_cursore = false;
+        }
+        // A parameter is bound again only when its buffer moved or grew: run after run, the
+        // driver reads the new values where it was told they stand, their lengths from the
+        // indicators.
         for (size_t i = 0; i < m_param.size(); ++i) {
             Parametro &p = m_param[i];
-            const SQLLEN byte = SQLLEN(p.testo.size() * sizeof(SQLWCHAR));
-            p.ind = p.nullo ? SQL_NULL_DATA : byte;
-            SQLULEN dim = std::max<SQLULEN>(1, p.testo.size());
-            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                            dim, 0, const_cast<SQLWCHAR *>(w(p.testo)), byte, &p.ind);
+            const size_t unita = p.stretto ? 1 : sizeof(SQLWCHAR);
+            const void *dati = p.stretto ? static_cast<const void *>(p.ascii.data()) : p.testo.data();
+            const SQLULEN dim = std::max<size_t>(1, p.stretto ? p.ascii.capacity() : p.testo.capacity());
+            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN((p.stretto ? p.ascii.size() : p.testo.size()) * unita);
+            if (p.legatoA == dati && p.legatoInd == &p.ind && p.legatoDim == dim)
+                continue;
+            p.legatoA = nullptr;
+            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.stretto ? SQL_C_CHAR : SQL_C_WCHAR,
+                                            p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
+                                            SQLLEN(dim * unita), &p.ind);
             if (!ok(rc))
                 solleva(SQL_HANDLE_STMT, m_st);
+            p.legatoA = dati;
+            p.legatoInd = &p.ind;
+            p.legatoDim = dim;
         }
         SQLRETURN rc = SQL_SUCCESS;
+        // Until the run is known to have left no result open, the next run closes it first.
+        m_cursore = true;
         eseguiProtetto(
             *m_stato, m_proteggi,
             [&] {
@@ -393,9 +435,16 @@ public:
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
-        SQLSMALLINT n = 0;
-        SQLNumResultCols(m_st, &n);
-        // A statement that returns rows but found none may come back as "no data".
+        // The number of result columns is the statement's own: asked of the driver once.
+        if (m_colonneRisultato < 0) {
+            SQLSMALLINT n = 0;
+            SQLNumResultCols(m_st, &n);
+            m_colonneRisultato = n;
+        }
+        const int n = m_colonneRisultato;
+        // A statement without result columns leaves nothing to close; one that returns rows
+        // but found none may come back as "no data", its (empty) result still open.
+        m_cursore = n > 0;
         m_aperta = n > 0 && rc != SQL_NO_DATA;
     }
 
@@ -408,6 +457,7 @@ public:
         if (rc == SQL_NO_DATA) {
             m_aperta = false;
             SQLFreeStmt(m_st, SQL_CLOSE);
+            m_cursore = false;
             return false;
         }
         if (!ok(rc))
@@ -512,16 +562,23 @@ public:
 
     void chiudi() override
     {
-        if (m_stato->vivo)
+        if (m_stato->vivo && m_cursore)
             SQLFreeStmt(m_st, SQL_CLOSE);
+        m_cursore = false;
         m_aperta = false;
     }
 
 private:
     struct Parametro {
-        QString testo;
+        std::u16string testo;
+        std::string ascii;
+        bool stretto = false;  // the value stands in ascii, else in testo (a Null keeps the last)
         bool nullo = true;
         SQLLEN ind = SQL_NULL_DATA;
+        // Where the driver was last told the value and its indicator stand, and the size given.
+        const void *legatoA = nullptr;
+        const SQLLEN *legatoInd = nullptr;
+        SQLULEN legatoDim = 0;
     };
 
     void connessioneViva() const
@@ -576,6 +633,8 @@ private:
     std::vector<InfoColonna> m_colonne;
     bool m_colonneLette = false;
     bool m_aperta = false;
+    bool m_cursore = false;  // the driver may hold a result of the last run: closed before the next
+    int m_colonneRisultato = -1;  // not known before the first run
     long long m_righe = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/db/recordset_scrittura.h"
 
 #include <QDataStream>
+#include <cstring>
 
 namespace {
 
@@ -279,36 +280,75 @@ void Recordset::archivia(long long quante)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile creare il file temporaneo del recordset"),
                           QStringLiteral("DbRs"));
     }
-    QDataStream out(m_archivio.get());
-    // Rows go after every row already there (a row read back moved the file's position).
-    m_archivio->seek(m_archivio->size());
+    // Rows go after every row already there (a row read back moved the file's position). They
+    // are put together in memory with the bytes QDataStream reads back (big-endian, a text as its
+    // byte count and UTF-16, a null text as 0xFFFFFFFF) and written a large piece at a time: a
+    // stream writing value by value to the file cost more than the appends it followed.
+    const qint64 inizio = m_archivio->size();
+    if (!m_archivio->seek(inizio))
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
+                      QStringLiteral("DbRs"));
+    // Pieces of about 32 kB, so that the rows going out cost hardly any memory.
+    std::vector<char> blocco(size_t(1) << 16);
+    size_t usati = 0;
+    qint64 scritti = 0;
+    const auto scrivi = [&] {
+        if (m_archivio->write(blocco.data(), qint64(usati)) != qint64(usati))
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
+                          QStringLiteral("DbRs"));
+        scritti += qint64(usati);
+        usati = 0;
+    };
+    const auto metti = [&](quint64 v, int byte) {
+        if (usati + size_t(byte) > blocco.size())
+            blocco.resize(2 * blocco.size() + size_t(byte));
+        char *b = blocco.data() + usati;
+        for (int j = 0; j < byte; ++j)
+            b[j] = char(v >> (8 * (byte - 1 - j)));
+        usati += size_t(byte);
+    };
     for (long long i = 0; i < quante; ++i) {
-        m_posArchivio.push_back(m_archivio->pos());
+        if (usati >= blocco.size() / 2)
+            scrivi();
+        m_posArchivio.push_back(inizio + scritti + qint64(usati));
         const Riga &r = m_righe[size_t(i)];
-        out << quint32(r.size());
+        metti(quint32(r.size()), 4);
         for (const Variant &v : r) {
-            out << qint16(v.type());
+            metti(quint16(qint16(v.type())), 2);
             switch (v.type()) {
             case VarType::Integer:
             case VarType::Long:
             case VarType::Boolean:
             case VarType::Currency:
-                out << qint64(v.rawInt());
+                metti(quint64(qint64(v.rawInt())), 8);
                 break;
             case VarType::Single:
             case VarType::Double:
-            case VarType::Date:
-                out << v.rawDouble();
+            case VarType::Date: {
+                const double d = v.rawDouble();
+                quint64 bit = 0;
+                std::memcpy(&bit, &d, sizeof bit);
+                metti(bit, 8);
                 break;
-            case VarType::String:
-                out << v.rawString();
+            }
+            case VarType::String: {
+                const QString &t = v.rawString();
+                if (t.isNull()) {
+                    metti(0xFFFFFFFFu, 4);
+                    break;
+                }
+                metti(quint32(t.size() * 2), 4);
+                for (QChar c : t)
+                    metti(c.unicode(), 2);
                 break;
+            }
             default:
                 break;
             }
         }
     }
-    if (out.status() != QDataStream::Ok || !m_archivio->flush())
+    scrivi();
+    if (!m_archivio->flush())
         throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile scrivere il file temporaneo del recordset"),
                       QStringLiteral("DbRs"));
 }

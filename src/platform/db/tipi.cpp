@@ -242,21 +242,40 @@ std::optional<Currency> valutaDaTesto(const char *s, int len)
     return Currency::fromRaw(int64_t(raw));
 }
 
+int testoDaValuta(Currency c, char *buf)
+{
+    const int64_t r = c.raw;
+    const bool neg = r < 0;
+    const uint64_t a = neg ? uint64_t(0) - uint64_t(r) : uint64_t(r);
+    char *p = buf;
+    if (neg)
+        *p++ = '-';
+    p = std::to_chars(p, buf + 32, a / 10000).ptr;
+    *p++ = '.';
+    const unsigned dec = unsigned(a % 10000);
+    p[0] = char('0' + dec / 1000);
+    p[1] = char('0' + dec / 100 % 10);
+    p[2] = char('0' + dec / 10 % 10);
+    p[3] = char('0' + dec % 10);
+    return int(p + 4 - buf);
+}
+
 QByteArray testoDaValuta(Currency c)
 {
-    int64_t r = c.raw;
-    bool neg = r < 0;
-    uint64_t a = neg ? uint64_t(0) - uint64_t(r) : uint64_t(r);
-    QByteArray t = QByteArray::number(qulonglong(a / 10000));
-    QByteArray dec = QByteArray::number(qulonglong(a % 10000)).rightJustified(4, '0');
-    return (neg ? "-" : "") + t + "." + dec;
+    char buf[32];
+    return QByteArray(buf, testoDaValuta(c, buf));
+}
+
+int testoDaDoppio(double d, char *buf)
+{
+    // The shortest text that reads back the same: at most 24 characters.
+    return int(std::to_chars(buf, buf + 32, d).ptr - buf);
 }
 
 QByteArray testoDaDoppio(double d)
 {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
-    return QByteArray(buf, int(p - buf));
+    char buf[32];
+    return QByteArray(buf, testoDaDoppio(d, buf));
 }
 
 TipoCampo tipoDaNomeSql(const QString &nome)

@@ -48,6 +48,9 @@ std::optional<Currency> valutaDaTesto(const char *s, int len);
 QByteArray testoDaValuta(Currency c);
 // A Double as text that reads back to the same value (for engines bound by text).
 QByteArray testoDaDoppio(double d);
+// The same two texts written into buf, which holds at least 32 characters; answer their length.
+int testoDaValuta(Currency c, char *buf);
+int testoDaDoppio(double d, char *buf);
 
 // For the drivers: the logical type of an engine's type name ("VARCHAR(20)", "smallint",
 // "numeric(19,4)", "timestamp(0) without time zone", "citext", ...).

@@ -127,6 +127,12 @@ TEST_P(Contratto, ErroriInUnaTransazione)
 TEST_P(Contratto, RigheScritteLascianoLaMemoriaERitornano)
 {
     constexpr int Nuove = 25000;  // more than twice the window of rows kept in memory
+    // Texts of every kind on their way through the file: plain, non-ASCII, Null.
+    const auto articolo = [](int i) {
+        if (i % 7 == 0)
+            return Variant::null();
+        return Variant(i % 5 == 0 ? QStringLiteral("città %1 €").arg(i) : QStringLiteral("A%1").arg(i));
+    };
     QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaRighe ORDER BY Riga"), false, 2);
     DbConn.IniziaTransazione(m_c);
     for (int i = 1; i <= Nuove; ++i) {
@@ -134,8 +140,9 @@ TEST_P(Contratto, RigheScritteLascianoLaMemoriaERitornano)
         rs.ScriviCampo(k, QStringLiteral("Anno"), int16_t(2024));
         rs.ScriviCampo(k, QStringLiteral("NumReg"), 1);
         rs.ScriviCampo(k, QStringLiteral("Riga"), i);
-        rs.ScriviCampo(k, QStringLiteral("Articolo"), QStringLiteral("A%1").arg(i));
+        rs.ScriviCampo(k, QStringLiteral("Articolo"), articolo(i));
         rs.ScriviCampo(k, QStringLiteral("Qta"), double(i) / 2);
+        rs.ScriviCampo(k, QStringLiteral("Prezzo"), Currency::fromRaw(i * 3 - 20000));
         rs.AggiornaRec(k);
     }
     DbConn.ConfermaTransazione(m_c);
@@ -147,7 +154,10 @@ TEST_P(Contratto, RigheScritteLascianoLaMemoriaERitornano)
         ++attesa;
         if (rs.LeggiCampo(k, QStringLiteral("Riga")).toLong() != attesa
             || rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble() != double(attesa) / 2
-            || rs.LeggiCampo(k, QStringLiteral("Articolo")).toString() != QStringLiteral("A%1").arg(attesa)
+            || rs.LeggiCampoNull(k, QStringLiteral("Articolo")).isNull() != articolo(attesa).isNull()
+            || (!articolo(attesa).isNull()
+                && rs.LeggiCampo(k, QStringLiteral("Articolo")).toString() != articolo(attesa).toString())
+            || rs.LeggiCampo(k, QStringLiteral("Prezzo")).toCurrency().raw != attesa * 3 - 20000
             || rs.LeggiCampoNull(k, QStringLiteral("QtaEvasa")).isNull())  // the engine's default came back
             ++errate;
     }

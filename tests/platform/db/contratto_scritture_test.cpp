@@ -303,3 +303,96 @@ TEST_P(Contratto, TestoVuotoInUnaColonnaObbligatoria)
     rs.CercaPrimo(k, QStringLiteral("Livello2 Is Null"));
     EXPECT_TRUE(rs.NonTrovato(k));
 }
+
+// One recordset saves row after row through the same statements: each value reaches the table as
+// given, whether it is longer or shorter than the value before it in its column, Null after a
+// value, a value after Null, or a text of non-ASCII letters.
+TEST_P(Contratto, RigheSalvateUnaDopoLAltraConValoriDiversi)
+{
+    struct Riga {
+        const char *codice;
+        Variant descrizione, prezzo, giacenza, pezzi, data;
+    };
+    const QString lunga = QString(60, QLatin1Char('x'));
+    const std::vector<Riga> righe = {
+        {"R1", Variant(QStringLiteral("a")), Variant(Currency::fromRaw(1)), Variant(0.5), Variant(int32_t(7)),
+         Variant(VbDate::fromYmd(2024, 1, 2))},
+        {"R2", Variant(lunga), Variant(Currency::fromRaw(-123456789012LL)), Variant(-1.0e300), Variant(int32_t(-2147483647)),
+         Variant::null()},
+        {"R3", Variant::null(), Variant::null(), Variant::null(), Variant::null(),
+         Variant(VbDate::fromQDateTime(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))))},
+        {"R4", Variant(QStringLiteral("città € ñ")), Variant(Currency::fromRaw(123456789)), Variant(1.0 / 3),
+         Variant(int32_t(0)), Variant(VbDate::fromYmd(100, 1, 1))},
+        {"R5", Variant(QStringLiteral("bc")), Variant(Currency::fromRaw(-10000)), Variant(12345678.125), Variant(int32_t(42)),
+         Variant(VbDate::fromYmd(9999, 12, 31))},
+    };
+    const auto confronta = [&](const QString &k, const Riga &r, const std::string &quando) {
+        const std::string c = std::string(r.codice) + " " + quando;
+        const auto uguale = [&](const char *campo, const Variant &atteso) {
+            const Variant letto = rs.LeggiCampoNull(k, QString::fromLatin1(campo));
+            if (atteso.isNull()) {
+                EXPECT_TRUE(letto.isNull()) << c << " " << campo;
+                return;
+            }
+            ASSERT_FALSE(letto.isNull()) << c << " " << campo;
+            switch (atteso.type()) {
+            case VarType::String: EXPECT_EQ(letto.toString(), atteso.toString()) << c << " " << campo; break;
+            case VarType::Currency: EXPECT_EQ(letto.toCurrency().raw, atteso.toCurrency().raw) << c << " " << campo; break;
+            case VarType::Date: EXPECT_EQ(letto.toDate().serial, atteso.toDate().serial) << c << " " << campo; break;
+            default: EXPECT_EQ(letto.toDouble(), atteso.toDouble()) << c << " " << campo; break;
+            }
+        };
+        uguale("Descrizione", r.descrizione);
+        uguale("Prezzo", r.prezzo);
+        uguale("Giacenza", r.giacenza);
+        uguale("Pezzi", r.pezzi);
+        uguale("DataIns", r.data);
+    };
+    const auto scrivi = [&](const QString &k, const Riga &r) {
+        rs.ScriviCampo(k, QStringLiteral("Descrizione"), r.descrizione);
+        rs.ScriviCampo(k, QStringLiteral("Prezzo"), r.prezzo);
+        rs.ScriviCampo(k, QStringLiteral("Giacenza"), r.giacenza);
+        rs.ScriviCampo(k, QStringLiteral("Pezzi"), r.pezzi);
+        rs.ScriviCampo(k, QStringLiteral("DataIns"), r.data);
+    };
+
+    // Appended twice over in one transaction (codes 0R1 ... 1R5, in the order of the query).
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE 1 = 0"), false, 2);
+    DbConn.IniziaTransazione(m_c);
+    for (int giro = 0; giro < 2; ++giro)
+        for (const Riga &r : righe) {
+            rs.NuovoRec(k);
+            rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("%1%2").arg(giro).arg(QLatin1String(r.codice)));
+            scrivi(k, r);
+            rs.AggiornaRec(k);
+        }
+    DbConn.ConfermaTransazione(m_c);
+    QString l = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 4);
+    ASSERT_EQ(rs.ContaRec(l), 10);
+    for (size_t i = 0; i < 2 * righe.size(); ++i, rs.ProssimoRec(l))
+        confronta(l, righe[i % righe.size()], "aggiunta");
+
+    // Each row edited in place to the values of the row after it, then back by key.
+    rs.RiapriRs(k, QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), 2);
+    for (size_t i = 0; !rs.FineRs(k); ++i, rs.ProssimoRec(k)) {
+        rs.ModificaRec(k);
+        scrivi(k, righe[(i + 1) % righe.size()]);
+        rs.AggiornaRec(k);
+    }
+    rs.RiapriRs(l, QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), 4);
+    for (size_t i = 0; i < 2 * righe.size(); ++i, rs.ProssimoRec(l))
+        confronta(l, righe[(i + 1) % righe.size()], "modificata");
+    for (size_t i = 0; i < 2 * righe.size(); ++i) {
+        rs.RiapriRs(k, QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = '%1%2'")
+                           .arg(i / righe.size())
+                           .arg(QLatin1String(righe[i % righe.size()].codice)),
+                    2);
+        ASSERT_FALSE(rs.RsVuoto(k));
+        rs.ModificaRec(k);
+        scrivi(k, righe[i % righe.size()]);
+        rs.AggiornaRec(k);
+    }
+    rs.RiapriRs(l, QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), 4);
+    for (size_t i = 0; i < 2 * righe.size(); ++i, rs.ProssimoRec(l))
+        confronta(l, righe[i % righe.size()], "riportata");
+}

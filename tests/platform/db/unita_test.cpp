@@ -2,7 +2,9 @@
 // engines, the schema text and its rendering.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "platform/db/criteri.h"
 #include "platform/db/letterali_sql.h"
@@ -67,6 +69,28 @@ TEST(TipiDb, TestiDelleMacchine)
     }
     EXPECT_FALSE(valutaDaTesto("abc", 3).has_value());
     EXPECT_EQ(testoDaValuta(Currency::fromRaw(-5)), QByteArray("-0.0005"));
+    // Amounts and doubles as the server is sent them, read back to the same value.
+    struct TestoValuta {
+        long long raw;
+        const char *testo;
+    };
+    for (const TestoValuta &v : {TestoValuta{0, "0.0000"}, TestoValuta{125000, "12.5000"}, TestoValuta{-10000, "-1.0000"},
+                                 TestoValuta{987654321, "98765.4321"},
+                                 TestoValuta{std::numeric_limits<long long>::max(), "922337203685477.5807"},
+                                 TestoValuta{std::numeric_limits<long long>::min(), "-922337203685477.5808"}}) {
+        char buf[32];
+        const int n = testoDaValuta(Currency::fromRaw(v.raw), buf);
+        EXPECT_EQ(QByteArray(buf, n), QByteArray(v.testo)) << v.testo;
+        EXPECT_EQ(testoDaValuta(Currency::fromRaw(v.raw)), QByteArray(v.testo));
+        if (v.raw != std::numeric_limits<long long>::min())
+            EXPECT_EQ(valutaDaTesto(buf, n)->raw, v.raw) << v.testo;
+    }
+    for (double d : {0.0, -0.0, 0.1, 1.0 / 3, -2.5e-308, 1.7976931348623157e308, -123456789.0625, 4.9e-324}) {
+        char buf[32];
+        const int n = testoDaDoppio(d, buf);
+        EXPECT_EQ(QByteArray(buf, n), testoDaDoppio(d));
+        EXPECT_EQ(std::strtod(std::string(buf, size_t(n)).c_str(), nullptr), d) << buf;
+    }
 
     EXPECT_EQ(dataDaIso(QStringLiteral("2024-02-29 13:05:09"))->toString(), QStringLiteral("29/02/2024 13:05:09"));
     EXPECT_EQ(*dataDaIso(QStringLiteral("0100-01-01")), VbDate::noDate());
