@@ -14,15 +14,52 @@ std::unique_ptr<scDbRs> goRsLock;
 namespace {
 // The mark of the run under way in this program that marks its locks; empty when none.
 QString gsMarcaRunInCorso;
+// The mark of the recovery under way in this program, with which it claims locks; empty when none.
+QString gsMarcaRecuperoInCorso;
 }  // namespace
 
-MarcaLockRun::MarcaLockRun(const QString &psNomeConn)
-    : m_marca(std::make_unique<MarcaEsecuzione>(psNomeConn)), m_precedente(gsMarcaRunInCorso)
+MarcaLockRun::MarcaLockRun(const QString &psNomeConn, bool pbRecupero)
+    : m_marca(std::make_unique<MarcaEsecuzione>(psNomeConn)), m_precedente(gsMarcaRunInCorso),
+      m_recupero(pbRecupero), m_recuperoPrecedente(gsMarcaRecuperoInCorso)
 {
     gsMarcaRunInCorso = m_marca->testo();
+    if (m_recupero)
+        gsMarcaRecuperoInCorso = m_marca->testo();
 }
 
-MarcaLockRun::~MarcaLockRun() { gsMarcaRunInCorso = m_precedente; }
+MarcaLockRun::~MarcaLockRun()
+{
+    gsMarcaRunInCorso = m_precedente;
+    if (m_recupero)
+        gsMarcaRecuperoInCorso = m_recuperoPrecedente;
+}
+
+const QString &MarcaLockRun::testo() const { return m_marca->testo(); }
+
+bool MarcaDelRecuperoInCorso(const QString &psVarie)
+{
+    return !gsMarcaRecuperoInCorso.isEmpty() && MarcaDelTesto(psVarie) == gsMarcaRecuperoInCorso;
+}
+
+bool RivendicaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const QString &psVarieLetta)
+{
+    if (gsMarcaRecuperoInCorso.isEmpty())
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Nessun ripristino in corso a cui assegnare il blocco"));
+    // The row's own text stays whole before the mark: whoever reads it stops at the separator.
+    const QString nuova = TestoConMarca(TestoSenzaMarca(psVarieLetta), gsMarcaRecuperoInCorso);
+    ParametriSql par{UtilLib.SqlPar(nuova, 8), UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2),
+                     UtilLib.SqlPar(plNumReg, 3)};
+    QString sql = QStringLiteral("UPDATE LockGest SET Varie = ? WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND ");
+    if (psVarieLetta.isEmpty()) {
+        // An empty Varie reads the same as a Null one.
+        sql += QStringLiteral("(Varie IS NULL OR Varie = '')");
+    } else {
+        sql += QStringLiteral("Varie = ?");
+        par.push_back(UtilLib.SqlPar(psVarieLetta, 8));
+    }
+    DbConn.EseguiSqlPar(gsNomeConn, sql, par);
+    return DbConn.RigheModificate(gsNomeConn) == 1;
+}
 
 QString VarieConMarca(const QString &psTesto) { return TestoConMarca(psTesto, gsMarcaRunInCorso); }
 
@@ -199,6 +236,9 @@ VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, Q
     if (!leggiMarcaLock(psTipo, piAnno, plNumReg, psUtente, marca))
         return VitaLock::Assente;
     for (int giro = 0; giro < 10; ++giro) {
+        // A lock the recovery under way here claimed is the work left behind it is recovering.
+        if (MarcaDelRecuperoInCorso(marca))
+            return VitaLock::Finita;
         switch (StatoEsecuzione(gsNomeConn, marca)) {
         case VitaEsecuzione::Viva:
             return VitaLock::Viva;

@@ -45,21 +45,38 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
 // behind. The mark dies with the object, or with the process however it ends.
 class MarcaLockRun {
 public:
-    // Takes the mark on the connection (raises the database error when it cannot).
-    explicit MarcaLockRun(const QString &psNomeConn);
+    // Takes the mark on the connection (raises the database error when it cannot). A recovery
+    // (pbRecupero) also claims with it the locks left behind that it works on (RivendicaLock):
+    // to it, and only while it lasts, those locks are its own work, not another run's.
+    explicit MarcaLockRun(const QString &psNomeConn, bool pbRecupero = false);
     ~MarcaLockRun();
     MarcaLockRun(const MarcaLockRun &) = delete;
     MarcaLockRun &operator=(const MarcaLockRun &) = delete;
 
+    // The mark's text, as the run's locks carry it.
+    const QString &testo() const;
+
 private:
     std::unique_ptr<MarcaEsecuzione> m_marca;
     QString m_precedente;
+    bool m_recupero = false;
+    QString m_recuperoPrecedente;
 };
 
 // The Varie of a lock that keeps a text of its own (a movement lock names its parent
 // "year-number"), taken now: the text, with the liveness mark of the run under way after it when
 // a run marks its locks (see TestoConMarca), so that such a lock is told alive like the others.
 QString VarieConMarca(const QString &psTesto);
+
+// Whether a lock's Varie carries the mark of the recovery under way in this program (a
+// MarcaLockRun of a recovery, held now): a lock it claimed, never another's work in progress to it.
+bool MarcaDelRecuperoInCorso(const QString &psVarie);
+
+// Takes over a lock left behind for the recovery under way, which must hold its MarcaLockRun: its Varie
+// becomes the lock's own text with the run's mark after it, only if it still reads psVarieLetta
+// (compare-and-set in one statement: of two runs claiming the lock they both read, one wins).
+// True when this run won; false when the row is gone or was rewritten meanwhile.
+bool RivendicaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const QString &psVarieLetta);
 
 // Releases the lock whose row is current under the key (deletes the row); with pbChiudi also
 // closes the recordset and empties the key. Never fails.
@@ -73,7 +90,7 @@ void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno,
 
 // Whether the run that holds a lock is alive, told by the liveness mark the run wrote in the
 // row's Varie (LockDati's psMarcaEsecuzione): Viva, Finita (the run is gone: the lock was left
-// behind), Ignota (the row carries no mark: taken by a program that does not mark its runs, so
+// behind; also a lock the recovery under way in this program claimed, see RivendicaLock), Ignota (the row carries no mark: taken by a program that does not mark its runs, so
 // it may be a live one's), Assente (no such lock). psUtente, when given, receives the row's user.
 enum class VitaLock { Viva, Finita, Ignota, Assente };
 VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente = nullptr);

@@ -12,6 +12,7 @@
 #include "orderload/scrittura_ordine.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/db/vita_esecuzione.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
@@ -113,8 +114,12 @@ void RiprDocInizStampa(RipristinoLock &r, bool pbChiedi)
 // whose run has ended: it carries the run's liveness mark, which document editing never writes.
 bool ordineDiCaricamento(const RipristinoLock &r, int16_t anno, int32_t numero)
 {
-    return r.config().famiglia == Famiglia::Vendite && testoUguale(r.msStato, QStringLiteral("0")) &&
-           VitaLockDati(r.config().tipoLock, anno, numero) == VitaLock::Finita;
+    if (r.config().famiglia != Famiglia::Vendite || !testoUguale(r.msStato, QStringLiteral("0")))
+        return false;
+    // A lock the dispatch claimed carries the window's mark now: what it carried before tells.
+    if (r.msVarieLockPreso)
+        return StatoEsecuzione(gsNomeConn, *r.msVarieLockPreso) == VitaEsecuzione::Finita;
+    return VitaLockDati(r.config().tipoLock, anno, numero) == VitaLock::Finita;
 }
 
 void RiprDocCrea(RipristinoLock &r, bool pbChiedi)

@@ -6,6 +6,7 @@
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
+#include "programma/globals.h"
 #include "recovery/run_in_vita.h"
 #include "startup/frm_in_elab.h"
 #include "startup/frm_msg_com.h"
@@ -56,9 +57,69 @@ bool RipristinoLock::rigaInVita()
     return vivo;
 }
 
+bool RipristinoLock::prendiLock(const QString &tipo, int16_t anno, int32_t numero, QString *varieLetta)
+{
+    QString utente;
+    for (int giro = 0; giro < 10; ++giro) {
+        scDbRs rs;
+        const QString k = rs.ApriRsPar(
+            DbConn, gsNomeConn, QString(),
+            QStringLiteral("Select Utente, Gestione, Varie from LockGest Where Tipo = ? AND Anno = ? AND NumReg = ?"),
+            {UtilLib.SqlPar(tipo, 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(numero, 3)}, TipoRs::SolaLettura);
+        if (rs.RsVuoto(k))
+            return true;  // released meanwhile: the step's re-read tells the user
+        utente = rs.LeggiCampo(k, QStringLiteral("Utente")).text();
+        const QString gestione = rs.LeggiCampo(k, QStringLiteral("Gestione")).text();
+        const QString varie = rs.LeggiCampo(k, QStringLiteral("Varie")).text();
+        rs.ChiudiRs(k);
+        if (RunDelLockInVita({tipo, anno, numero, utente, gestione, varie}))
+            break;
+        if (RivendicaLock(tipo, anno, numero, varie)) {
+            if (varieLetta)
+                *varieLetta = varie;
+            return true;
+        }
+        // Rewritten since the read: most likely claimed by another window, whose run the next
+        // read finds alive.
+    }
+    avviso(MsgLockInVita(utente));
+    return false;
+}
+
+bool RipristinoLock::prendiLockRiga()
+{
+    // Two windows may list the same lock left behind: the first to claim it marks it with its
+    // own liveness, so that the other finds it in progress and leaves it alone; when the claim's
+    // mark dies with the work unfinished, the lock is left behind again for whoever comes next.
+    if (testoUguale(msTipoLock, config().tipoLock)) {
+        QString varie;
+        if (!prendiLock(msTipoLock, UtilLib.ValInt(Variant(cella(ColonneElenco::Anno)), true, true),
+                        UtilLib.ValLng(Variant(cella(config().colNumero)), true), &varie))
+            return false;
+        msVarieLockPreso = varie;
+    }
+    if (!cella(ColonneElenco::TipoMov).isEmpty() &&
+        !prendiLock(cella(ColonneElenco::TipoMov), UtilLib.ValInt(Variant(cella(ColonneElenco::AnnoMov)), true, true),
+                    UtilLib.ValLng(Variant(cella(ColonneElenco::Mov)), true), nullptr))
+        return false;
+    return true;
+}
+
 EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
 {
+    // The mark lives exactly as long as the work on this row, however it ends.
+    struct FineRiga {
+        RipristinoLock &r;
+        ~FineRiga()
+        {
+            r.msVarieLockPreso.reset();
+            r.m_marcaRiga.reset();
+        }
+    } fine{*this};
     try {
+        msVarieLockPreso.reset();
+        // Taken first, so that this window tells another window's claim from its own.
+        m_marcaRiga = std::make_unique<MarcaLockRun>(gsNomeConn, true);
         mbAvanzElab = false;
         ImpostaRiga(celle);
         goInElabMov().ImpostaFrm(FrmInElab::istanza());
@@ -82,7 +143,7 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
             miNonEseguito = 1;
             return EsitoElabora::NonEseguito;
         }
-        if (!chiediPerAltroUtente()) {
+        if (!chiediPerAltroUtente() || !prendiLockRiga()) {
             miNonEseguito = 1;
             return EsitoElabora::NonEseguito;
         }

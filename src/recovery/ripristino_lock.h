@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "recovery/elenco_lock.h"
@@ -43,6 +44,7 @@ enum class EsitoElabora {
 };
 
 class RipristinoLock;
+class MarcaLockRun;
 // What a step does. Steps not built yet raise an error that the dispatch reports.
 using FunzionePasso = std::function<void(RipristinoLock &)>;
 // Replaces the work of a step (an empty function puts the built one back).
@@ -98,6 +100,9 @@ public:
     // The row's codes, copied by the dispatch.
     QString msGestione, msStato, msStatoMov, msTipoLock;
     QString msUtenteLock;  // whose lock it is: the steps act for this user
+    // The Varie of the row's lock as the dispatch read it before claiming it (see prendiLock);
+    // none when the dispatch claimed no lock of the row's kind.
+    std::optional<QString> msVarieLockPreso;
     int16_t miNonEseguito = 0;
     bool mbAvanzElab = false;
 
@@ -125,7 +130,12 @@ private:
                        int32_t &numero, const QString &messaggio);
     bool chiediPerAltroUtente();
     bool rigaInVita();
+    bool prendiLock(const QString &tipo, int16_t anno, int32_t numero, QString *varieLetta);
+    bool prendiLockRiga();
 
     const ConfigRipristino *m_config;
     CelleRiga m_celle;
+    // The liveness mark of the Elabora of one row: the locks the row stands for carry it while
+    // their recovery is under way, and the locks its step takes carry it too.
+    std::unique_ptr<MarcaLockRun> m_marcaRiga;
 };

@@ -1,5 +1,6 @@
 #include "recovery/run_in_vita.h"
 
+#include "commitments/com_lock.h"
 #include "platform/db/vita_esecuzione.h"
 #include "programma/globals.h"
 
@@ -11,6 +12,9 @@ bool RunDelLockInVita(const LockDiRun &lock)
 {
     if (VitaRun::lettore)
         return VitaRun::lettore(lock);
+    // A lock the recovery under way here has claimed is the work it is recovering.
+    if (MarcaDelRecuperoInCorso(lock.varie))
+        return false;
     // A marking run writes its mark in the lock's Varie.
     return StatoEsecuzione(gsNomeConn, lock.varie) == VitaEsecuzione::Viva;
 }

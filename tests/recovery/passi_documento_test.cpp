@@ -233,7 +233,8 @@ TEST_P(PassiDocumento, ACommitmentThatFailsStopsTheStepWhichCompletesWhenRunAgai
             return r;
         };
         apri(V);
-        DbConn.ImpostaGuasto(gsNomeConn, c.guasto);
+        // The window's claim of the lock is the first write, before the step's own.
+        DbConn.ImpostaGuasto(gsNomeConn, 1 + c.guasto);
         elabora(0);
         DbConn.TogliGuasto(gsNomeConn);
         EXPECT_EQ(righe(), c.dopo) << c.stato << " " << c.guasto;

@@ -144,6 +144,21 @@ QString TestoConMarca(const QString &testo, const QString &marca)
     return testo.isEmpty() ? marca : testo + kSeparatore + marca;
 }
 
+QString TestoSenzaMarca(const QString &testo)
+{
+    if (numeroDi(testo) == 0)
+        return testo;
+    const int sep = testo.lastIndexOf(kSeparatore);
+    return sep < 0 ? QString() : testo.left(sep);
+}
+
+QString MarcaDelTesto(const QString &testo)
+{
+    if (numeroDi(testo) == 0)
+        return {};
+    return testo.mid(testo.lastIndexOf(kSeparatore) + 1);
+}
+
 VitaEsecuzione StatoEsecuzione(const QString &nomeConn, const QString &marca)
 {
     const int32_t n = numeroDi(marca);

@@ -38,6 +38,11 @@ enum class VitaEsecuzione {
 // the run's mark after it: "testo;Esec:n". Whoever reads the text finds it whole before the ';'.
 QString TestoConMarca(const QString &testo, const QString &marca);
 
+// The row's own text of a TestoConMarca text, without the mark (the text itself when it carries
+// no mark), and the mark alone (empty when there is none).
+QString TestoSenzaMarca(const QString &testo);
+QString MarcaDelTesto(const QString &testo);
+
 // Whether the run that wrote `marca` is alive, asked on the connection's database. `marca` is the
 // mark alone or a TestoConMarca text.
 VitaEsecuzione StatoEsecuzione(const QString &nomeConn, const QString &marca);
