@@ -7,46 +7,16 @@
 //
 // And the goods-receipt lock of a run of picked lines, which holds no order lock: while its run
 // is alive it is not listed, nor taken by the window's step for a lone movement lock.
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
-
 #include "movements/progressivi_movimenti.h"
 #include "movements/salva_movimento.h"
-#include "platform/db/vita_esecuzione.h"
 #include "purchasing/eva_acq_prova.h"
-#include "recovery/ambiente_ripristino.h"
-#include "recovery/recupero_da_finestra.h"
-#include "support/utenti_insieme.h"
+#include "recovery/recupero_con_altri.h"
 #include "support/valute_prova.h"
 
 namespace {
 
-// Waits for a file another user's process writes when it reaches a point; false after 60 s.
-bool attendi(const QString &file)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file)) {
-        if (t.elapsed() > 60000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void segnala(const QString &file)
-{
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.close();
-}
-
-class RecuperoInsiemeAcq : public AmbienteRipristino {
+class RecuperoInsiemeAcq : public RecuperoConAltri {
 protected:
-    QTemporaryDir segnali;
-
     void SetUp() override
     {
         AmbienteRipristino::SetUp();
@@ -68,24 +38,10 @@ protected:
         }
         acq::ordinatoIniziale(gsNomeConn);
     }
-    void inizializzaAiuti(const QString &conn)
+    void inizializzaAiuti(const QString &conn) override
     {
         goRsLock.reset();
         acq::aiuto(conn, &menu);
-    }
-    void chiudi()
-    {
-        if (goRsLock)
-            goRsLock->ChiudiTutti();
-        goRsLock.reset();
-        AiutoLib.reset();
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(gsNomeConn);
-    }
-    void riapri()
-    {
-        gsNomeConn = db->apri();
-        inizializzaAiuti(gsNomeConn);
     }
     // A run of the orders from `da` to `a`, as `utente` launches it; its error list.
     QString run(const char *utente, int32_t da, int32_t a)
@@ -99,30 +55,7 @@ protected:
         goRsLock.reset();
         return e.msErrori;
     }
-    // Writes of a whole run of mario's, counted on a copy of the company.
-    long long scrittureDiUnRun()
-    {
-        chiudi();
-        auto copia = DatabaseProva::copiaDi(*db);
-        gsNomeConn = DbConn.Apri(copia->nomeDb());
-        inizializzaAiuti(gsNomeConn);
-        menu.utente = QStringLiteral("mario");
-        const long long prima = DbConn.ScrittureContate(gsNomeConn);
-        run("mario", 1, 3);
-        const long long scritture = DbConn.ScrittureContate(gsNomeConn) - prima;
-        chiudi();
-        copia.reset();
-        msg->azzera();
-        riapri();
-        return scritture;
-    }
-    QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
-    static QStringList locksDi(const QString &conn, const char *utente)
-    {
-        return RigheQuery(conn, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) || ' ' || Stato FROM "
-                                               "LockGest WHERE Utente = '%1' ORDER BY Tipo, NumReg")
-                                    .arg(QLatin1String(utente)));
-    }
+    void runDiMario() override { run("mario", 1, 3); }
 };
 ORV_SU_OGNI_MOTORE(RecuperoInsiemeAcq);
 
@@ -139,73 +72,17 @@ TEST_P(RecuperoInsiemeAcq, ARecoveryOfAnotherUsersPurchaseRunLeavesLiveWorkAlone
         << "the run stopped at write " << scritture / 2 << ": " << msg->tuttiITesti().join('|').toStdString();
     msg->azzera();
 
-    std::vector<UtenteInsieme> utenti;
-    // dario edits order 15 in a program of his own until bruno is done.
-    utenti.push_back({QStringLiteral("dario"), [this](const QString &conn, RapportoUtente &r) {
-                          MarcaEsecuzione marca(conn);
-                          DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, "
-                                                                "Gestione, Varie) VALUES ('A', 2024, 15, 'dario', '0', "
-                                                                "'A', %1)")
-                                                     .arg(UtilLib.SqlVal(Variant(marca.testo()), 8)));
-                          segnala(segnale("dario"));
-                          if (!attendi(segnale("bruno")))
-                              r.anomalie << QStringLiteral("bruno non ha finito");
-                          DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Utente = 'dario'"));
-                          segnala(segnale("dario-fine"));
-                          r.operazioni = 1;
-                      }});
-    // carla receives her orders 11 to 15; she waits for 15 ("Riprova") while dario has it.
-    utenti.push_back({QStringLiteral("carla"), [this](const QString &conn, RapportoUtente &r) {
-                          inizializzaAiuti(conn);
-                          if (!attendi(segnale("dario"))) {
-                              r.anomalie << QStringLiteral("dario non è partito");
-                              return;
-                          }
-                          msg->mentreMostra = [this, &r](const QString &testo) {
-                              if (testo != QStringLiteral("Acquisti n.rif 15 anno 2024 in uso da dario"))
-                                  return;
-                              ++r.riprove;
-                              segnala(segnale("carla"));
-                              attendi(segnale("dario-fine"));
-                          };
-                          const QString errori = run("carla", 11, 15);
-                          if (!errori.isEmpty())
-                              r.anomalie << errori;
-                          for (const QString &t : msg->tuttiITesti())
-                              if (!t.contains(QStringLiteral(" in uso da dario")) &&
-                                  t != QStringLiteral("Elaborazione terminata"))
-                                  r.anomalie << QStringLiteral("messaggio: ") + t;
-                          r.operazioni = 1;
-                      }});
-    // bruno recovers what is listed while carla waits with her locks taken, answering every
-    // question with its first button.
-    utenti.push_back({QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) {
-                          inizializzaAiuti(conn);
-                          if (!attendi(segnale("carla"))) {
-                              r.anomalie << QStringLiteral("carla non è arrivata all'ordine di dario");
-                              segnala(segnale("bruno"));
-                              return;
-                          }
-                          const QStringList diCarla = locksDi(conn, "carla");
-                          if (diCarla != QStringList{QStringLiteral("A 11 0"), QStringLiteral("A 13 0")})
-                              r.anomalie << QStringLiteral("lock di carla prima: ") + diCarla.join(QLatin1Char(','));
-                          const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
-                          if (!rimaste.isEmpty())
-                              r.anomalie << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char('|'));
-                          if (locksDi(conn, "carla") != diCarla)
-                              r.anomalie << QStringLiteral("lock di carla dopo il ripristino: ") +
-                                                locksDi(conn, "carla").join(QLatin1Char(','));
-                          if (!locksDi(conn, "mario").isEmpty())
-                              r.anomalie << QStringLiteral("lock di mario rimasti: ") +
-                                                locksDi(conn, "mario").join(QLatin1Char(','));
-                          if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM AppoggioTemp WHERE Utente = 'carla'")) == 0)
-                              r.anomalie << QStringLiteral("parametri di carla cancellati");
-                          for (const QString &t : msg->tuttiITesti())
-                              if (t.contains(QStringLiteral("carla")) || t.contains(QStringLiteral("dario")))
-                                  r.anomalie << QStringLiteral("messaggio: ") + t;
-                          r.operazioni = 1;
-                          segnala(segnale("bruno"));
-                      }});
+    // dario edits order 15; carla receives her orders 11 to 15 and waits for 15; bruno recovers
+    // meanwhile, and carla's saved parameters must outlive his recovery.
+    std::vector<UtenteInsieme> utenti{
+        dario(QStringLiteral("A"), [](const QString &) { return 15LL; }),
+        carla(QStringLiteral("Acquisti n.rif 15 anno 2024 in uso da dario"), [this] { return run("carla", 11, 15); }),
+        bruno(Famiglia::Acquisti, [](const QString &conn) { return locksDi(conn, "carla"); },
+              [](const QStringList &l) { return l == QStringList{QStringLiteral("A 11 0"), QStringLiteral("A 13 0")}; },
+              [](const QString &conn, RapportoUtente &r) {
+                  if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM AppoggioTemp WHERE Utente = 'carla'")) == 0)
+                      r.anomalie << QStringLiteral("parametri di carla cancellati");
+              })};
     chiudi();
     EsitoUtentiInsieme esito = UtentiInsieme(db->nomeDb(), utenti, 90);
     riapri();

@@ -5,40 +5,12 @@
 // recovery window and takes over what is listed. Only mario's rows are left behind, so only they
 // are listed and finished: carla's locks stay hers while bruno works, her run ends with her
 // documents, and nothing of mario's run is left.
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
-
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
-#include "platform/db/vita_esecuzione.h"
-#include "recovery/ambiente_ripristino.h"
-#include "recovery/recupero_da_finestra.h"
-#include "support/utenti_insieme.h"
+#include "recovery/recupero_con_altri.h"
 #include "support/valute_prova.h"
 
 namespace {
-
-// Waits for a file another user's process writes when it reaches a point; false after 60 s.
-bool attendi(const QString &file)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file)) {
-        if (t.elapsed() > 60000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void segnala(const QString &file)
-{
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.close();
-}
 
 // A whole quote run of the signed-in user into delivery notes.
 std::unique_ptr<scEvaPrev> LanciaPrev(bool manuale)
@@ -53,10 +25,8 @@ std::unique_ptr<scEvaPrev> LanciaPrev(bool manuale)
     return e;
 }
 
-class RecuperoInsiemePrev : public AmbienteRipristino {
+class RecuperoInsiemePrev : public RecuperoConAltri {
 protected:
-    QTemporaryDir segnali;
-
     void SetUp() override
     {
         AmbienteRipristino::SetUp();
@@ -78,27 +48,7 @@ protected:
         for (int numero : {1, 2, 3})
             preventivo(numero, numero, "0001", nullptr);
     }
-    void inizializzaAiuti(const QString &conn)
-    {
-        goRsLock.reset();
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-    }
-    void chiudi()
-    {
-        if (goRsLock)
-            goRsLock->ChiudiTutti();
-        goRsLock.reset();
-        AiutoLib.reset();
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(gsNomeConn);
-    }
-    void riapri()
-    {
-        gsNomeConn = db->apri();
-        inizializzaAiuti(gsNomeConn);
-    }
+    void runDiMario() override { LanciaPrev(false); }
     // Quote `numero`, copied from sales order `da` with its line, of the customer `conto`; with
     // `utente`, that user's pick of it with its line in full, and a delivery note of its own.
     void preventivo(int numero, int da, const char *conto, const char *utente)
@@ -140,25 +90,8 @@ protected:
         goRsLock.reset();
         msg->azzera();
     }
-    // Writes of a whole run of mario's, counted on a copy of the company.
-    long long scrittureDiUnRun()
-    {
-        chiudi();
-        auto copia = DatabaseProva::copiaDi(*db);
-        gsNomeConn = DbConn.Apri(copia->nomeDb());
-        inizializzaAiuti(gsNomeConn);
-        menu.utente = QStringLiteral("mario");
-        const long long prima = DbConn.ScrittureContate(gsNomeConn);
-        LanciaPrev(false);
-        const long long scritture = DbConn.ScrittureContate(gsNomeConn) - prima;
-        chiudi();
-        copia.reset();
-        msg->azzera();
-        riapri();
-        return scritture;
-    }
-    QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
-    static QStringList locksDi(const QString &conn, const char *utente)
+    // A user's locks with the parent each names.
+    static QStringList locksConPadre(const QString &conn, const char *utente)
     {
         return RigheQuery(conn, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) || ' ' || Stato || "
                                                "' ' || COALESCE(PadreTipo, '') || CAST(COALESCE(PadreNumReg, 0) AS "
@@ -180,82 +113,25 @@ TEST_P(RecuperoInsiemePrev, ARecoveryOfAnotherUsersQuoteRunLeavesLiveWorkAlone)
         preventivo(numero, da, "0000", "carla");
     ASSERT_FALSE(HasFatalFailure());
 
-    std::vector<UtenteInsieme> utenti;
     // dario is about to write a delivery note under the number after the next one, which carla's
-    // second note needs, and keeps it until bruno is done.
-    utenti.push_back({QStringLiteral("dario"), [this](const QString &conn, RapportoUtente &r) {
-                          MarcaEsecuzione marca(conn);
-                          const long long numero =
-                              Conta(conn, QStringLiteral("SELECT COALESCE(MAX(NumRif), 0) FROM DdtTest WHERE Anno = 2024")) +
-                              2;
-                          DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, "
-                                                                "Gestione, Varie) VALUES ('D', 2024, %1, 'dario', '0', "
-                                                                "'D', %2)")
-                                                     .arg(numero)
-                                                     .arg(UtilLib.SqlVal(Variant(marca.testo()), 8)));
-                          segnala(segnale("dario"));
-                          if (!attendi(segnale("bruno")))
-                              r.anomalie << QStringLiteral("bruno non ha finito");
-                          DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Utente = 'dario'"));
-                          segnala(segnale("dario-fine"));
-                          r.operazioni = 1;
-                      }});
-    // carla fulfils her quotes 11, 13 and 15; she waits ("Riprova") for the number dario has.
-    utenti.push_back({QStringLiteral("carla"), [this](const QString &conn, RapportoUtente &r) {
-                          inizializzaAiuti(conn);
-                          if (!attendi(segnale("dario"))) {
-                              r.anomalie << QStringLiteral("dario non è partito");
-                              return;
-                          }
-                          msg->mentreMostra = [this, &r](const QString &testo) {
-                              if (testo != QStringLiteral("Doc. in uso da dario"))
-                                  return;
-                              ++r.riprove;
-                              segnala(segnale("carla"));
-                              attendi(segnale("dario-fine"));
-                          };
-                          const auto e = LanciaPrev(true);
-                          if (e->oiNumErrori != 0)
-                              r.anomalie << e->osErrori;
-                          for (const QString &t : msg->tuttiITesti())
-                              if (t != QStringLiteral("Doc. in uso da dario") &&
-                                  t != QStringLiteral("Elaborazione terminata"))
-                                  r.anomalie << QStringLiteral("messaggio: ") + t;
-                          r.operazioni = 1;
-                      }});
-    // bruno recovers what is listed while carla waits with her locks taken, answering "Sì" to
-    // every question about whose lock it is.
-    utenti.push_back({QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) {
-                          inizializzaAiuti(conn);
-                          if (!attendi(segnale("carla"))) {
-                              r.anomalie << QStringLiteral("carla non è arrivata al numero di dario");
-                              segnala(segnale("bruno"));
-                              return;
-                          }
-                          // Quote 11 is done and its lock released: its delivery note's lock
-                          // stands alone; 13 and 15 are still locked.
-                          const QStringList diCarla = locksDi(conn, "carla");
-                          const bool attese = diCarla.size() == 3 && diCarla[0].startsWith(QStringLiteral("D ")) &&
-                                              diCarla[0].endsWith(QStringLiteral(" P11")) &&
-                                              diCarla[1] == QStringLiteral("P 13 5 0") &&
-                                              diCarla[2] == QStringLiteral("P 15 5 0");
-                          if (!attese)
-                              r.anomalie << QStringLiteral("lock di carla prima: ") + diCarla.join(QLatin1Char(','));
-                          const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
-                          if (!rimaste.isEmpty())
-                              r.anomalie << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char('|'));
-                          if (locksDi(conn, "carla") != diCarla)
-                              r.anomalie << QStringLiteral("lock di carla dopo il ripristino: ") +
-                                                locksDi(conn, "carla").join(QLatin1Char(','));
-                          if (!locksDi(conn, "mario").isEmpty())
-                              r.anomalie << QStringLiteral("lock di mario rimasti: ") +
-                                                locksDi(conn, "mario").join(QLatin1Char(','));
-                          for (const QString &t : msg->tuttiITesti())
-                              if (t.contains(QStringLiteral("carla")) || t.contains(QStringLiteral("dario")))
-                                  r.anomalie << QStringLiteral("messaggio: ") + t;
-                          r.operazioni = 1;
-                          segnala(segnale("bruno"));
-                      }});
+    // second note needs; carla fulfils her quotes 11, 13 and 15 and waits for that number; bruno
+    // recovers meanwhile. By then quote 11 is done and its lock released: its delivery note's
+    // lock stands alone, and 13 and 15 are still locked.
+    std::vector<UtenteInsieme> utenti{
+        dario(QStringLiteral("D"),
+              [](const QString &conn) {
+                  return Conta(conn, QStringLiteral("SELECT COALESCE(MAX(NumRif), 0) FROM DdtTest WHERE Anno = 2024")) + 2;
+              }),
+        carla(QStringLiteral("Doc. in uso da dario"),
+              [] {
+                  const auto e = LanciaPrev(true);
+                  return e->oiNumErrori != 0 ? e->osErrori : QString();
+              }),
+        bruno(Famiglia::Preventivi, [](const QString &conn) { return locksConPadre(conn, "carla"); },
+              [](const QStringList &l) {
+                  return l.size() == 3 && l[0].startsWith(QStringLiteral("D ")) && l[0].endsWith(QStringLiteral(" P11")) &&
+                         l[1] == QStringLiteral("P 13 5 0") && l[2] == QStringLiteral("P 15 5 0");
+              })};
     chiudi();
     EsitoUtentiInsieme esito = UtentiInsieme(db->nomeDb(), utenti, 90);
     riapri();

@@ -4,45 +4,14 @@
 // opens the sales recovery window and takes over what is listed. Only mario's rows are left
 // behind, so only they are listed and finished: carla's locks stay hers while bruno works, her run
 // ends with her documents, and the commitments are those a recompute gives.
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
-
 #include "fulfilment/sales/run_completo.h"
-#include "platform/db/vita_esecuzione.h"
-#include "recovery/ambiente_ripristino.h"
-#include "recovery/recupero_da_finestra.h"
-#include "support/utenti_insieme.h"
+#include "recovery/recupero_con_altri.h"
 #include "support/valute_prova.h"
 
 namespace {
 
-// Waits for a file another user's process writes when it reaches a point; false after 60 s.
-bool attendi(const QString &file)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file)) {
-        if (t.elapsed() > 60000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void segnala(const QString &file)
-{
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.close();
-}
-
-class RecuperoInsieme : public AmbienteRipristino {
+class RecuperoInsieme : public RecuperoConAltri {
 protected:
-    QTemporaryDir segnali;
-
     void SetUp() override
     {
         AmbienteRipristino::SetUp();
@@ -60,53 +29,16 @@ protected:
         sql("INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0000', 'Altro')");
         run_completo::Azienda(gsNomeConn);
     }
-    void inizializzaAiuti(const QString &conn)
-    {
-        goRsLock.reset();
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-    }
-    void chiudi()
-    {
-        if (goRsLock)
-            goRsLock->ChiudiTutti();
-        goRsLock.reset();
-        AiutoLib.reset();
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(gsNomeConn);
-    }
-    void riapri()
-    {
-        gsNomeConn = db->apri();
-        inizializzaAiuti(gsNomeConn);
-    }
+    void runDiMario() override { run_completo::Lancia("BV", false); }
     // mario's automatic run of orders 1 to 3, stopped by an error at its write `n`.
     void runInterrotto(long long n)
     {
         menu.utente = QStringLiteral("mario");
         DbConn.ImpostaGuasto(gsNomeConn, int(n));
-        run_completo::Lancia("BV", false);
+        runDiMario();
         DbConn.TogliGuasto(gsNomeConn);
         goRsLock.reset();
         msg->azzera();
-    }
-    // Writes of a whole run of mario's, counted on a copy of the company.
-    long long scrittureDiUnRun()
-    {
-        chiudi();
-        auto copia = DatabaseProva::copiaDi(*db);
-        gsNomeConn = DbConn.Apri(copia->nomeDb());
-        inizializzaAiuti(gsNomeConn);
-        menu.utente = QStringLiteral("mario");
-        const long long prima = DbConn.ScrittureContate(gsNomeConn);
-        run_completo::Lancia("BV", false);
-        const long long scritture = DbConn.ScrittureContate(gsNomeConn) - prima;
-        chiudi();
-        copia.reset();
-        msg->azzera();
-        riapri();
-        return scritture;
     }
     // Orders of carla's customer ("0000"), copied from order `da`, with their commitments posted:
     // 11 and 15 from order 1 (one document), 13 from order 3.
@@ -142,13 +74,6 @@ protected:
                            "NumRif = %1")
                 .arg(numero));
     }
-    QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
-    static QStringList locksDi(const QString &conn, const char *utente)
-    {
-        return RigheQuery(conn, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) || ' ' || Stato FROM "
-                                               "LockGest WHERE Utente = '%1' ORDER BY Tipo, NumReg")
-                                    .arg(QLatin1String(utente)));
-    }
 };
 ORV_SU_OGNI_MOTORE(RecuperoInsieme);
 
@@ -163,71 +88,17 @@ TEST_P(RecuperoInsieme, ARecoveryOfAnotherUsersRunLeavesLiveWorkAlone)
         ordineDiCarla(numero, da);
     ASSERT_FALSE(HasFatalFailure());
 
-    std::vector<UtenteInsieme> utenti;
-    // dario works on order 15 in a program of his own until bruno is done.
-    utenti.push_back({QStringLiteral("dario"), [this](const QString &conn, RapportoUtente &r) {
-                          MarcaEsecuzione marca(conn);
-                          DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, "
-                                                                "Gestione, Varie) VALUES ('O', 2024, 15, 'dario', '0', "
-                                                                "'O', %1)")
-                                                     .arg(UtilLib.SqlVal(Variant(marca.testo()), 8)));
-                          segnala(segnale("dario"));
-                          if (!attendi(segnale("bruno")))
-                              r.anomalie << QStringLiteral("bruno non ha finito");
-                          DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE Utente = 'dario'"));
-                          segnala(segnale("dario-fine"));
-                          r.operazioni = 1;
-                      }});
-    // carla fulfils her orders 11, 13 and 15; she waits for 15 ("Riprova") while dario has it.
-    utenti.push_back({QStringLiteral("carla"), [this](const QString &conn, RapportoUtente &r) {
-                          inizializzaAiuti(conn);
-                          if (!attendi(segnale("dario"))) {
-                              r.anomalie << QStringLiteral("dario non è partito");
-                              return;
-                          }
-                          msg->mentreMostra = [this, &r](const QString &testo) {
-                              if (testo != QStringLiteral("Ordini vendita n.rif 15 anno 2024 in uso da dario"))
-                                  return;
-                              ++r.riprove;
-                              segnala(segnale("carla"));
-                              attendi(segnale("dario-fine"));
-                          };
-                          const auto e = run_completo::Lancia("BV", true);
-                          if (e->miNumErrori != 0)
-                              r.anomalie << e->msErrori;
-                          for (const QString &t : msg->tuttiITesti())
-                              if (!t.contains(QStringLiteral(" in uso da dario")) &&
-                                  t != QStringLiteral("Elaborazione terminata"))
-                                  r.anomalie << QStringLiteral("messaggio: ") + t;
-                          r.operazioni = 1;
-                      }});
-    // bruno recovers what is listed while carla waits with her locks taken, answering "Sì" to
-    // every question about whose lock it is.
-    utenti.push_back({QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) {
-                          inizializzaAiuti(conn);
-                          if (!attendi(segnale("carla"))) {
-                              r.anomalie << QStringLiteral("carla non è arrivata all'ordine di dario");
-                              segnala(segnale("bruno"));
-                              return;
-                          }
-                          const QStringList diCarla = locksDi(conn, "carla");
-                          if (diCarla != QStringList{QStringLiteral("O 11 0"), QStringLiteral("O 13 0")})
-                              r.anomalie << QStringLiteral("lock di carla prima: ") + diCarla.join(QLatin1Char(','));
-                          const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
-                          if (!rimaste.isEmpty())
-                              r.anomalie << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char('|'));
-                          if (locksDi(conn, "carla") != diCarla)
-                              r.anomalie << QStringLiteral("lock di carla dopo il ripristino: ") +
-                                                locksDi(conn, "carla").join(QLatin1Char(','));
-                          if (!locksDi(conn, "mario").isEmpty())
-                              r.anomalie << QStringLiteral("lock di mario rimasti: ") +
-                                                locksDi(conn, "mario").join(QLatin1Char(','));
-                          for (const QString &t : msg->tuttiITesti())
-                              if (t.contains(QStringLiteral("carla")) || t.contains(QStringLiteral("dario")))
-                                  r.anomalie << QStringLiteral("messaggio: ") + t;
-                          r.operazioni = 1;
-                          segnala(segnale("bruno"));
-                      }});
+    // dario works on order 15; carla fulfils her orders 11, 13 and 15 and waits for 15; bruno
+    // recovers meanwhile.
+    std::vector<UtenteInsieme> utenti{
+        dario(QStringLiteral("O"), [](const QString &) { return 15LL; }),
+        carla(QStringLiteral("Ordini vendita n.rif 15 anno 2024 in uso da dario"),
+              [] {
+                  const auto e = run_completo::Lancia("BV", true);
+                  return e->miNumErrori != 0 ? e->msErrori : QString();
+              }),
+        bruno(Famiglia::Vendite, [](const QString &conn) { return locksDi(conn, "carla"); },
+              [](const QStringList &l) { return l == QStringList{QStringLiteral("O 11 0"), QStringLiteral("O 13 0")}; })};
     chiudi();
     EsitoUtentiInsieme esito = UtentiInsieme(db->nomeDb(), utenti, 90);
     riapri();
