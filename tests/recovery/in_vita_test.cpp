@@ -9,6 +9,7 @@
 
 #include "platform/db/vita_esecuzione.h"
 #include "recovery/ambiente_ripristino.h"
+#include "recovery/figlio_pronto.h"
 
 namespace {
 
@@ -18,21 +19,7 @@ protected:
     // it is killed.
     std::unique_ptr<QProcess> avviaCaricamento()
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORV_IN_VITA_FIGLIO_DB"), db->nomeDb());
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InVitaFiglio.*")});
-        EXPECT_TRUE(p->waitForStarted(10000));
-        QByteArray uscita;
-        QElapsedTimer t;
-        t.start();
-        while (!uscita.contains("PRONTO") && t.elapsed() < 30000 && p->state() == QProcess::Running) {
-            p->waitForReadyRead(200);
-            uscita += p->readAllStandardOutput();
-        }
-        EXPECT_TRUE(uscita.contains("PRONTO")) << uscita.toStdString() << p->readAllStandardError().toStdString();
-        return p;
+        return AvviaFiglioPronto("ORV_IN_VITA_FIGLIO_DB", db->nomeDb(), "InVitaFiglio.*");
     }
     static CelleRiga celle()
     {
