@@ -90,8 +90,9 @@ void SbloccaDatiCerto(QString &psRecLock, const QString &psTipo, int16_t piAnno,
 
 // Whether the run that holds a lock is alive, told by the liveness mark the run wrote in the
 // row's Varie (LockDati's psMarcaEsecuzione): Viva, Finita (the run is gone: the lock was left
-// behind; also a lock the recovery under way in this program claimed, see RivendicaLock), Ignota (the row carries no mark: taken by a program that does not mark its runs, so
-// it may be a live one's), Assente (no such lock). psUtente, when given, receives the row's user.
+// behind; also a lock the recovery under way in this program claimed, see RivendicaLock),
+// Ignota (the row carries no mark: taken by a program that does not mark its runs, so it may
+// be a live one's), Assente (no such lock). psUtente, when given, receives the row's user.
 enum class VitaLock { Viva, Finita, Ignota, Assente };
 VitaLock VitaLockDati(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente = nullptr);
 

@@ -38,20 +38,33 @@ bool RipristinoLock::chiediPerAltroUtente()
                   80, false, 600, Variant::missing(), 2, Variant::missing(), false) == 1;
 }
 
+std::optional<RipristinoLock::ChiaveLock> RipristinoLock::lockDellaRiga() const
+{
+    // A lock of another kind is listed on its own under its order's number: its own year and
+    // number are those of its child cells.
+    if (!testoUguale(msTipoLock, config().tipoLock))
+        return std::nullopt;
+    return ChiaveLock{msTipoLock, UtilLib.ValInt(Variant(cella(ColonneElenco::Anno)), true, true),
+                      UtilLib.ValLng(Variant(cella(config().colNumero)), true)};
+}
+
+std::optional<RipristinoLock::ChiaveLock> RipristinoLock::lockDelMovimento() const
+{
+    if (cella(ColonneElenco::TipoMov).isEmpty())
+        return std::nullopt;
+    return ChiaveLock{cella(ColonneElenco::TipoMov), UtilLib.ValInt(Variant(cella(ColonneElenco::AnnoMov)), true, true),
+                      UtilLib.ValLng(Variant(cella(ColonneElenco::Mov)), true)};
+}
+
 bool RipristinoLock::rigaInVita()
 {
     // The list is a picture taken when the window opened: the lock, or its child, may since
     // have been taken by a run that is alive. Work in progress is never recovered.
-    // A lock of another kind is listed on its own under its order's number: its own year and
-    // number are those of its child cells.
     QString utente;
-    const bool vivo =
-        (testoUguale(msTipoLock, config().tipoLock) &&
-         LockInVita(msTipoLock, UtilLib.ValInt(Variant(cella(ColonneElenco::Anno)), true, true),
-                    UtilLib.ValLng(Variant(cella(config().colNumero)), true), utente)) ||
-        (!cella(ColonneElenco::TipoMov).isEmpty() &&
-         LockInVita(cella(ColonneElenco::TipoMov), UtilLib.ValInt(Variant(cella(ColonneElenco::AnnoMov)), true, true),
-                    UtilLib.ValLng(Variant(cella(ColonneElenco::Mov)), true), utente));
+    const auto riga = lockDellaRiga();
+    const auto mov = lockDelMovimento();
+    const bool vivo = (riga && LockInVita(riga->tipo, riga->anno, riga->numero, utente)) ||
+                      (mov && LockInVita(mov->tipo, mov->anno, mov->numero, utente));
     if (vivo)
         avviso(MsgLockInVita(utente));
     return vivo;
@@ -91,18 +104,14 @@ bool RipristinoLock::prendiLockRiga()
     // Two windows may list the same lock left behind: the first to claim it marks it with its
     // own liveness, so that the other finds it in progress and leaves it alone; when the claim's
     // mark dies with the work unfinished, the lock is left behind again for whoever comes next.
-    if (testoUguale(msTipoLock, config().tipoLock)) {
+    if (const auto riga = lockDellaRiga()) {
         QString varie;
-        if (!prendiLock(msTipoLock, UtilLib.ValInt(Variant(cella(ColonneElenco::Anno)), true, true),
-                        UtilLib.ValLng(Variant(cella(config().colNumero)), true), &varie))
+        if (!prendiLock(riga->tipo, riga->anno, riga->numero, &varie))
             return false;
         msVarieLockPreso = varie;
     }
-    if (!cella(ColonneElenco::TipoMov).isEmpty() &&
-        !prendiLock(cella(ColonneElenco::TipoMov), UtilLib.ValInt(Variant(cella(ColonneElenco::AnnoMov)), true, true),
-                    UtilLib.ValLng(Variant(cella(ColonneElenco::Mov)), true), nullptr))
-        return false;
-    return true;
+    const auto mov = lockDelMovimento();
+    return !mov || prendiLock(mov->tipo, mov->anno, mov->numero, nullptr);
 }
 
 EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)

@@ -129,6 +129,14 @@ private:
     bool rileggiFiglio(QString &chiave, const QString &tipo, const QString &psGestione, int16_t &anno,
                        int32_t &numero, const QString &messaggio);
     bool chiediPerAltroUtente();
+    // The lock the row stands for, when it is of the window's kind, and its movement's lock.
+    struct ChiaveLock {
+        QString tipo;
+        int16_t anno = 0;
+        int32_t numero = 0;
+    };
+    std::optional<ChiaveLock> lockDellaRiga() const;
+    std::optional<ChiaveLock> lockDelMovimento() const;
     bool rigaInVita();
     bool prendiLock(const QString &tipo, int16_t anno, int32_t numero, QString *varieLetta);
     bool prendiLockRiga();
