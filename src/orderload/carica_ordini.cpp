@@ -6,6 +6,7 @@
 
 #include "orderload/campi_riga.h"
 #include "orderload/caricatore_tabelle.h"
+#include "platform/db/dbconn.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
@@ -180,7 +181,19 @@ bool CaricaOrdini::Elabora(const QString &psFile)
             return false;
 
         miFaseFile = FaseFileOrd::Caricamento;
-        const bool caricato = passoCaricamento(file, psFile, locale);
+        bool caricato;
+        {
+            // Each order is committed on its own and found in the journal when the file is loaded
+            // again, so a crash of the machine during the load can lose only the last orders
+            // committed, as if the load had been stopped there. The commits of the load therefore
+            // do not each wait for the disk; all of them are on disk before the file is renamed
+            // as loaded, or the user is told of any order.
+            CommitSenzaAttesa senzaAttesa(conn());
+            caricato = passoCaricamento(file, psFile, locale);
+            // A load that stopped has told the user already, after waiting (Ripristina).
+            if (caricato)
+                senzaAttesa.Fine();
+        }
         segnalaSaltati();
         if (!caricato)
             return false;
@@ -512,6 +525,11 @@ void CaricaOrdini::Ripristina(bool pbCancTest)
     if (mlPrimoNumRif != 0 && (mlPrimoNumRif != Ordine.mlNumRifOrd || miPrimoAnno != Ordine.miAnnoOrd))
         testo += kCrLf + QStringLiteral("Primo movimento inserito: Anno ") + QString::number(miPrimoAnno) +
                  QStringLiteral(" Numero ") + QString::number(mlPrimoNumRif);
+    // What the user is told of is on disk first.
+    {
+        ErroriIgnorati ignora;
+        ignora([&] { DbConn.AttendiDisco(conn()); });
+    }
     messaggio(testo);
 }
 

@@ -117,6 +117,73 @@ TEST_P(CaricaTransazioneTest, NoEventRunsWhileAnOrdersTransactionIsOpen)
     EXPECT_EQ(descrizioni(), QStringList({"uno", "due"}));
 }
 
+// Each order is committed on its own and found again when the file is loaded again, so the
+// load's commits do not wait for the disk: the engine's setting changes for the load pass only,
+// and everything is waited for before the file is renamed as loaded, and before the user hears
+// of an interrupted load; afterwards every commit waits again.
+TEST_P(CaricaTransazioneTest, TheLoadsCommitsAreOnDiskBeforeTheFileIsRenamedOrTheUserIsTold)
+{
+    const bool sqlite = GetParam() == Motore::Sqlite;
+    const auto attende = [&] {
+        auto q = DbConn.connessione(nome)->preparaLettura(sqlite ? QStringLiteral("PRAGMA synchronous")
+                                                                 : QStringLiteral("SHOW synchronous_commit"));
+        q->esegui();
+        return q->prossima() && q->valore(0).text() == (sqlite ? QStringLiteral("2") : QStringLiteral("on"));
+    };
+    const auto attese = [&] { return DbConn.connessione(nome)->atteseDisco(); };
+    ASSERT_TRUE(attende());
+
+    // A file loaded whole: while records are read the commits do not wait; when the file has its
+    // new name they have been waited for, and they wait again.
+    const QString f = file(QStringLiteral("tre.ord"));
+    ScriviFileOrdini(f, OrdineProva(QStringLiteral("uno")) + OrdineProva(QStringLiteral("due")) +
+                            OrdineProva(QStringLiteral("tre")));
+    c().Eventi = [] { QCoreApplication::processEvents(); };
+    int nonAttesi = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!attende())
+            ++nonAttesi;
+    });
+    timer.start();
+    EXPECT_TRUE(c().EseguiLista(f)) << messaggi.testi().join('|').toStdString();
+    timer.stop();
+    EXPECT_GT(nonAttesi, 0);
+    EXPECT_EQ(attese(), 1);
+    EXPECT_TRUE(attende());
+    EXPECT_FALSE(QFileInfo::exists(f));
+    EXPECT_EQ(descrizioni(), QStringList({"uno", "due", "tre"}));
+
+    // A load stopped by a failure: its orders were waited for before the user is told which
+    // were inserted.
+    c().Eventi = nullptr;
+    if (sqlite)
+        esegui(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON OrdVenLiv WHEN NEW.Livello1 = 'M' AND "
+                              "(SELECT COUNT(*) FROM OrdVenTest) > 4 BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    else {
+        esegui(QStringLiteral("CREATE FUNCTION rifiuta() RETURNS trigger AS $$ BEGIN IF NEW.Livello1 = 'M' AND "
+                              "(SELECT COUNT(*) FROM OrdVenTest) > 4 THEN RAISE EXCEPTION 'no'; END IF; RETURN NEW; "
+                              "END $$ LANGUAGE plpgsql"));
+        esegui(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON OrdVenLiv FOR EACH ROW EXECUTE FUNCTION "
+                              "rifiuta()"));
+    }
+    const QString g = file(QStringLiteral("altri.ord"));
+    ScriviFileOrdini(g, OrdineProva(QStringLiteral("quattro")) + OrdineProva(QStringLiteral("cinque")) +
+                            OrdineProva(QStringLiteral("sei")));
+    long long atteseAlMessaggio = -1;
+    impostaGestoreMsg([&](const RichiestaMsg &r) {
+        if (r.testo.startsWith(QStringLiteral("Caricamento interrotto")))
+            atteseAlMessaggio = attese();
+        return 1;
+    });
+    EXPECT_FALSE(c().EseguiLista(g));
+    EXPECT_EQ(atteseAlMessaggio, 2);
+    EXPECT_TRUE(attende());
+    EXPECT_TRUE(QFileInfo::exists(g));
+    EXPECT_EQ(descrizioni(), QStringList({"uno", "due", "tre", "quattro"}));
+}
+
 // The save meets commitment rows another transaction holds (a lock that timed out, or a
 // deadlock the server broke): the order's transaction is rolled back whole and the save run
 // again; the user hears nothing of the attempts that failed. Row conflicts inside a save can

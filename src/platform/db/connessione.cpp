@@ -61,6 +61,34 @@ bool Connessione::cursoriStabili() const { return driver().cursoriStabili(); }
 
 void Connessione::impostaAttesaBlocco(int ms) { d().impostaAttesaBlocco(ms); }
 
+void Connessione::iniziaCommitSenzaAttesa()
+{
+    if (m_senzaAttesa == 0)
+        d().impostaAttesaDisco(false);
+    ++m_senzaAttesa;
+}
+
+void Connessione::fineCommitSenzaAttesa()
+{
+    if (m_senzaAttesa == 0)
+        return;
+    if (--m_senzaAttesa > 0)
+        return;
+    d().impostaAttesaDisco(true);
+    d().attendiDisco();
+    ++m_atteseDisco;
+}
+
+void Connessione::attendiDisco()
+{
+    if (m_senzaAttesa == 0)
+        return;  // each commit has waited already
+    d().impostaAttesaDisco(true);
+    d().attendiDisco();
+    ++m_atteseDisco;
+    d().impostaAttesaDisco(false);
+}
+
 void Connessione::impostaGuasto(int n, TipoGuasto tipo, long numero)
 {
     m_guastoFra = n;

@@ -89,6 +89,17 @@ public:
 
     bool cursoriStabili() const;
     void impostaAttesaBlocco(int millisecondi);
+    // Commits that do not wait for the disk, for a long run of small units each of which is made
+    // again, or found done, when the run is started again: the engine keeps every commit whole and
+    // in order, so a crash of the machine loses at most the last ones, as if the run had stopped
+    // there. Nested: waiting comes back when the outermost ends, and that end returns only once
+    // everything committed so far is on disk.
+    void iniziaCommitSenzaAttesa();
+    void fineCommitSenzaAttesa();
+    // Returns once every commit so far is on disk; commits after it go on as they did.
+    void attendiDisco();
+    // How many times commits that had not waited were then waited for (a test checks when).
+    long long atteseDisco() const { return m_atteseDisco; }
 
     // Open cursors: a recordset registers a function that reads the rest of its cursor.
     using Lettore = std::function<void()>;
@@ -129,6 +140,8 @@ private:
     Motore m_motore;
     std::unique_ptr<Driver> m_driver;
     int m_livello = 0;
+    int m_senzaAttesa = 0;  // nesting of iniziaCommitSenzaAttesa
+    long long m_atteseDisco = 0;
     // The engine undid the open transaction: until every level ends, writes fail rather than
     // be saved outside the unit the program believes open.
     bool m_persa = false;

@@ -198,6 +198,38 @@ QString scDbConn::SqlData(const QString &nomeConn, const VbDate &data) const
 
 void scDbConn::ImpostaAttesaBlocco(const QString &nomeConn, int ms) { connessione(nomeConn)->impostaAttesaBlocco(ms); }
 
+void scDbConn::IniziaCommitSenzaAttesa(const QString &nomeConn) { connessione(nomeConn)->iniziaCommitSenzaAttesa(); }
+
+void scDbConn::FineCommitSenzaAttesa(const QString &nomeConn) { connessione(nomeConn)->fineCommitSenzaAttesa(); }
+
+void scDbConn::AttendiDisco(const QString &nomeConn) { connessione(nomeConn)->attendiDisco(); }
+
+CommitSenzaAttesa::CommitSenzaAttesa(QString nomeConn) : m_nomeConn(std::move(nomeConn))
+{
+    DbConn.IniziaCommitSenzaAttesa(m_nomeConn);
+    m_attivo = true;
+}
+
+CommitSenzaAttesa::~CommitSenzaAttesa()
+{
+    if (!m_attivo)
+        return;
+    try {
+        Fine();
+    } catch (const VbError &) {
+    }
+}
+
+void CommitSenzaAttesa::Fine()
+{
+    if (!m_attivo)
+        return;
+    m_attivo = false;
+    // The connection may have been closed meanwhile: nothing of it is left to wait for.
+    if (DbConn.Aperta(m_nomeConn))
+        DbConn.FineCommitSenzaAttesa(m_nomeConn);
+}
+
 void scDbConn::ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo, long numero)
 {
     connessione(nomeConn)->impostaGuasto(n, tipo, numero);

@@ -70,6 +70,12 @@ public:
 
     // How long a write waits for a row another connection holds before it fails with 3260.
     void ImpostaAttesaBlocco(const QString &nomeConn, int millisecondi);
+    // Commits that do not wait for the disk until the matching Fine (see
+    // Connessione::iniziaCommitSenzaAttesa); the Fine returns once they are all on disk.
+    void IniziaCommitSenzaAttesa(const QString &nomeConn);
+    void FineCommitSenzaAttesa(const QString &nomeConn);
+    // Returns once every commit of the connection so far is on disk.
+    void AttendiDisco(const QString &nomeConn);
     // Tests: the n-th write or commit of the connection from now on fails (or drops it, or ends
     // the process with status StatoUscitaGuasto); ScrittureContate counts writes and commits.
     void ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo = TipoGuasto::Errore,
@@ -86,6 +92,22 @@ private:
 };
 
 extern scDbConn &DbConn;
+
+// Commits of one connection that do not wait for the disk while this lives. Fine() brings the
+// waiting back and returns once every commit is on disk, raising when that fails; a guard left
+// without Fine() does the same and passes over an error, the caller being on its way out already.
+class CommitSenzaAttesa {
+public:
+    explicit CommitSenzaAttesa(QString nomeConn);
+    ~CommitSenzaAttesa();
+    CommitSenzaAttesa(const CommitSenzaAttesa &) = delete;
+    CommitSenzaAttesa &operator=(const CommitSenzaAttesa &) = delete;
+    void Fine();
+
+private:
+    QString m_nomeConn;
+    bool m_attivo = false;
+};
 
 // Opens the engine behind a database name and connect text (see scDbConn::Apri).
 std::unique_ptr<Driver> apriDriver(const QString &nomeDb, const QString &connect, const QString &utente,

@@ -133,6 +133,12 @@ public:
     virtual bool cursoriStabili() const = 0;
     // How long a write waits for a row or table that another connection holds.
     virtual void impostaAttesaBlocco(int millisecondi) = 0;
+    // Whether a commit returns only once the disk holds it (the default). A commit that does not
+    // wait is still whole and in its place in order: a crash of the machine can lose the last
+    // commits made so, never leave one in part.
+    virtual void impostaAttesaDisco(bool attendi) { (void)attendi; }
+    // Returns once every commit this connection has made is on disk.
+    virtual void attendiDisco() {}
 
     virtual QStringList tabelle() = 0;
     virtual std::optional<InfoTabella> infoTabella(const QString &nome) = 0;

@@ -840,6 +840,40 @@ public:
         eseguiDiretto(QStringLiteral("SET lock_timeout = %1").arg(std::max(ms, 1)));
     }
 
+    void impostaAttesaDisco(bool attendi) override
+    {
+        // Set between transactions, so that it holds for the session and no rollback undoes it.
+        if (!attendi) {
+            if (m_sincronoPrima.isEmpty()) {
+                auto st = prepara(QStringLiteral("SHOW synchronous_commit"));
+                st->esegui();
+                m_sincronoPrima = st->prossima() ? st->valore(0).text() : QStringLiteral("on");
+            }
+            eseguiDiretto(QStringLiteral("SET synchronous_commit = off"));
+        } else if (!m_sincronoPrima.isEmpty()) {
+            const QString prima = m_sincronoPrima;
+            m_sincronoPrima.clear();
+            // Only the server's own names of the setting are written back.
+            static const QStringList noti = {QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("local"),
+                                             QStringLiteral("remote_write"), QStringLiteral("remote_apply")};
+            eseguiDiretto(QStringLiteral("SET synchronous_commit = ") +
+                          (noti.contains(prima) ? prima : QStringLiteral("on")));
+        }
+    }
+
+    void attendiDisco() override
+    {
+        // A transaction that is given a number commits with a record of its own, and a commit
+        // that waits for the disk waits for the whole log before it. Inside a transaction the
+        // transaction's own commit will.
+        if (m_stato->transazione)
+            return;
+        auto st = prepara(QStringLiteral("SELECT txid_current()"));
+        st->esegui();
+        while (st->prossima()) {
+        }
+    }
+
     QStringList tabelle() override
     {
         QStringList r;
@@ -933,6 +967,7 @@ private:
     std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
     std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
     std::shared_ptr<NomiFlussi> m_nomiFlussi = std::make_shared<NomiFlussi>();
+    QString m_sincronoPrima;  // the setting to go back to once commits wait for the disk again
 };
 
 // Adds a keyword to a connect string unless it is there already.

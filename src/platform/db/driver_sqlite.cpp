@@ -673,6 +673,38 @@ public:
     bool scrittoreUnico() const override { return true; }
     void impostaAttesaBlocco(int ms) override { sqlite3_busy_timeout(m_db, ms); }
 
+    void impostaAttesaDisco(bool attendi) override
+    {
+        if (!attendi) {
+            if (m_sincronoPrima < 0) {
+                auto st = prepara(QStringLiteral("PRAGMA synchronous"));
+                st->esegui();
+                m_sincronoPrima = st->prossima() ? int(st->valore(0).toLong()) : 2;
+            }
+            // The log is still written before each commit ends; only its flush to disk is left to
+            // the next checkpoint.
+            eseguiDiretto(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } else if (m_sincronoPrima >= 0) {
+            eseguiDiretto(QStringLiteral("PRAGMA synchronous=%1").arg(m_sincronoPrima));
+            m_sincronoPrima = -1;
+        }
+    }
+
+    void attendiDisco() override
+    {
+        // The write-ahead log holds every commit not yet copied into the file, in order; the
+        // file holds the rest, which a checkpoint flushed before it let the log start again.
+        for (int quale : {SQLITE_FCNTL_JOURNAL_POINTER, SQLITE_FCNTL_FILE_POINTER}) {
+            sqlite3_file *f = nullptr;
+            if (sqlite3_file_control(m_db, "main", quale, &f) != SQLITE_OK || !f || !f->pMethods)
+                continue;
+            const int rc = f->pMethods->xSync(f, SQLITE_SYNC_NORMAL);
+            if (rc != SQLITE_OK)
+                sollevaSuFile(QString::fromUtf8(sqlite3_db_filename(m_db, "main")),
+                              QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        }
+    }
+
     QStringList tabelle() override
     {
         QStringList r;
@@ -776,6 +808,7 @@ private:
 
     sqlite3 *m_db;
     std::shared_ptr<CachePreparate> m_cache;
+    int m_sincronoPrima = -1;  // the setting to go back to once commits wait for the disk again
 };
 
 }  // namespace

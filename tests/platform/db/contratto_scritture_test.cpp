@@ -396,3 +396,65 @@ TEST_P(Contratto, RigheSalvateUnaDopoLAltraConValoriDiversi)
     for (size_t i = 0; i < 2 * righe.size(); ++i, rs.ProssimoRec(l))
         confronta(l, righe[i % righe.size()], "riportata");
 }
+
+// Commits that do not wait for the disk: the engine's own setting is changed only while a guard
+// lives (nested guards: until the outermost ends), the commits made meanwhile are whole and seen
+// by other connections, and the setting the connection had before comes back at the end, with
+// or without Fine(), after every commit was waited for.
+TEST_P(Contratto, CommitSenzaAttesaSoloFinoAllaFine)
+{
+    const bool sqlite = GetParam() == Motore::Sqlite;
+    const auto impostazione = [&] {
+        auto q = DbConn.connessione(m_c)->preparaLettura(sqlite ? QStringLiteral("PRAGMA synchronous")
+                                                                : QStringLiteral("SHOW synchronous_commit"));
+        q->esegui();
+        EXPECT_TRUE(q->prossima());
+        return q->valore(0).text();
+    };
+    const QString attende = sqlite ? QStringLiteral("2") : QStringLiteral("on");
+    const QString nonAttende = sqlite ? QStringLiteral("1") : QStringLiteral("off");
+    ASSERT_EQ(impostazione(), attende);
+    const QString altro = m_db->apri();
+    const auto attese = [&] { return DbConn.connessione(m_c)->atteseDisco(); };
+
+    {
+        CommitSenzaAttesa fuori(m_c);
+        EXPECT_EQ(impostazione(), nonAttende);
+        {
+            CommitSenzaAttesa dentro(m_c);
+            DbConn.IniziaTransazione(m_c);
+            sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('A1', 'uno')"));
+            DbConn.ConfermaTransazione(m_c);
+            dentro.Fine();
+        }
+        EXPECT_EQ(impostazione(), nonAttende) << "the inner guard ended the outer one's setting";
+        EXPECT_EQ(attese(), 0);
+        DbConn.AttendiDisco(m_c);
+        EXPECT_EQ(attese(), 1);
+        EXPECT_EQ(impostazione(), nonAttende) << "waiting once ended the guard";
+        sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('A2', 'due')"));
+        EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM ProvaArticoli"), altro).toLong(), 2);
+        fuori.Fine();
+        EXPECT_EQ(attese(), 2);
+        EXPECT_EQ(impostazione(), attende);
+        fuori.Fine();  // once only
+        EXPECT_EQ(attese(), 2);
+    }
+    EXPECT_EQ(impostazione(), attende);
+    DbConn.AttendiDisco(m_c);  // every commit waited already: nothing to do
+    EXPECT_EQ(attese(), 2);
+
+    // A setting of the connection's own comes back as it was, also when the work throws.
+    sql(sqlite ? QStringLiteral("PRAGMA synchronous=OFF") : QStringLiteral("SET synchronous_commit = local"));
+    const QString proprio = impostazione();
+    EXPECT_THROW(
+        {
+            CommitSenzaAttesa guardia(m_c);
+            EXPECT_EQ(impostazione(), nonAttende);
+            sql(QStringLiteral("INSERT INTO Nessuna (x) VALUES (1)"));
+        },
+        VbError);
+    EXPECT_EQ(impostazione(), proprio);
+    EXPECT_EQ(attese(), 3);
+    DbConn.Chiudi(altro);
+}
