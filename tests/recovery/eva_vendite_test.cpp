@@ -289,8 +289,9 @@ TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Spese").arg(t)), resta) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 5")), resta) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 6")), 1) << caso;
-        if (fattura)
+        if (fattura) {
             EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM FatTestFe")), 0) << caso;
+        }
         EXPECT_EQ(locks(), QStringList({QStringLiteral("O 2024 8 mario 0 3")})) << caso;
         f.reset();
         chiudiCopia();
