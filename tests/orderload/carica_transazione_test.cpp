@@ -124,12 +124,7 @@ TEST_P(CaricaTransazioneTest, NoEventRunsWhileAnOrdersTransactionIsOpen)
 TEST_P(CaricaTransazioneTest, TheLoadsCommitsAreOnDiskBeforeTheFileIsRenamedOrTheUserIsTold)
 {
     const bool sqlite = GetParam() == Motore::Sqlite;
-    const auto attende = [&] {
-        auto q = DbConn.connessione(nome)->preparaLettura(sqlite ? QStringLiteral("PRAGMA synchronous")
-                                                                 : QStringLiteral("SHOW synchronous_commit"));
-        q->esegui();
-        return q->prossima() && q->valore(0).text() == (sqlite ? QStringLiteral("2") : QStringLiteral("on"));
-    };
+    const auto attende = [&] { return AttesaDiscoDelMotore(nome) == AttesaDiscoPredefinita(GetParam()); };
     const auto attese = [&] { return DbConn.connessione(nome)->atteseDisco(); };
     ASSERT_TRUE(attende());
 

@@ -191,3 +191,12 @@ QString DatabaseProva::apri()
 }
 
 std::string nomeMotore(Motore m) { return m == Motore::Sqlite ? "Sqlite" : "Postgres"; }
+
+QString AttesaDiscoDelMotore(const QString &nomeConn)
+{
+    auto c = DbConn.connessione(nomeConn);
+    auto q = c->preparaLettura(c->motore() == Motore::Sqlite ? QStringLiteral("PRAGMA synchronous")
+                                                             : QStringLiteral("SHOW synchronous_commit"));
+    q->esegui();
+    return q->prossima() ? q->valore(0).text() : QString();
+}

@@ -50,6 +50,12 @@ private:
     QStringList m_aperte;
 };
 
+// The engine's own setting of whether a connection's commits wait for the disk: SQLite's
+// "synchronous" (2 when they wait), PostgreSQL's "synchronous_commit" ("on").
+QString AttesaDiscoDelMotore(const QString &nomeConn);
+inline QString AttesaDiscoPredefinita(Motore m) { return m == Motore::Sqlite ? QStringLiteral("2") : QStringLiteral("on"); }
+inline QString AttesaDiscoTolta(Motore m) { return m == Motore::Sqlite ? QStringLiteral("1") : QStringLiteral("off"); }
+
 // "Sqlite" / "Postgres", for the names of parameterised tests.
 std::string nomeMotore(Motore m);
 inline void PrintTo(Motore m, std::ostream *os) { *os << nomeMotore(m); }

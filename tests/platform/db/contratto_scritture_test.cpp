@@ -404,15 +404,9 @@ TEST_P(Contratto, RigheSalvateUnaDopoLAltraConValoriDiversi)
 TEST_P(Contratto, CommitSenzaAttesaSoloFinoAllaFine)
 {
     const bool sqlite = GetParam() == Motore::Sqlite;
-    const auto impostazione = [&] {
-        auto q = DbConn.connessione(m_c)->preparaLettura(sqlite ? QStringLiteral("PRAGMA synchronous")
-                                                                : QStringLiteral("SHOW synchronous_commit"));
-        q->esegui();
-        EXPECT_TRUE(q->prossima());
-        return q->valore(0).text();
-    };
-    const QString attende = sqlite ? QStringLiteral("2") : QStringLiteral("on");
-    const QString nonAttende = sqlite ? QStringLiteral("1") : QStringLiteral("off");
+    const auto impostazione = [&] { return AttesaDiscoDelMotore(m_c); };
+    const QString attende = AttesaDiscoPredefinita(GetParam());
+    const QString nonAttende = AttesaDiscoTolta(GetParam());
     ASSERT_EQ(impostazione(), attende);
     const QString altro = m_db->apri();
     const auto attese = [&] { return DbConn.connessione(m_c)->atteseDisco(); };
