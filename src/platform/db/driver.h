@@ -74,7 +74,9 @@ public:
         for (int i = 0; i < n; ++i)
             r[size_t(i)] = valore(i);
     }
-    // prossima() and, when there is a row, leggiRiga(r): one call per row of a long read.
+    // prossima() and, when there is a row, leggiRiga(r): one call per row of a long read. Kept
+    // out of line: the compiler would otherwise copy it into every call site as the likely
+    // target, a weight on the SQLite driver's read, which has its own.
     [[gnu::noinline]] virtual bool prossimaRiga(std::vector<Variant> &r)
     {
         if (!prossima())
