@@ -85,7 +85,7 @@ public:
 
     Recordset &rs(const QString &chiave) const
     {
-        if (m_ultimaChiave.data_ptr().data() == chiave.data_ptr().data() && m_ultimaChiave.size() == chiave.size())
+        if (stessoTestoInMemoria(m_ultimaChiave, chiave))
             return *m_ultimo;
         return rsLento(chiave);
     }

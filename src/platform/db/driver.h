@@ -74,6 +74,16 @@ public:
         for (int i = 0; i < n; ++i)
             r[size_t(i)] = valore(i);
     }
+    // prossima() and, when there is a row, leggiRiga(r): one call per row of a long read. Kept
+    // out of line: the compiler would otherwise copy it into every call site as the likely
+    // target, a weight on the SQLite driver's read, which has its own.
+    [[gnu::noinline]] virtual bool prossimaRiga(std::vector<Variant> &r)
+    {
+        if (!prossima())
+            return false;
+        leggiRiga(r);
+        return true;
+    }
     // Reads a column as the given type from now on (a RETURNING column, which carries none).
     virtual void impostaTipo(int colonna, TipoCampo tipo) = 0;
     virtual long long righeToccate() = 0;

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/db/driver.h"
 #include "platform/db/tipi.h"
@@ -332,15 +335,32 @@ public:
         return valoreLetto(i);
     }
 
-    void leggiRiga(std::vector<Variant> &r) override
+    void leggiRiga(std::vector<Variant> &r) override { leggiColonne(r); }
+
+    bool prossimaRiga(std::vector<Variant> &r) override
+    {
+        if (!prossima())
+            return false;
+        leggiColonne(r);
+        return true;
+    }
+
+    // leggiRiga, written out in the step of a long read as well.
+    [[gnu::always_inline]] void leggiColonne(std::vector<Variant> &r)
     {
         if (!m_colonneLette)
             colonne();
         const size_t n = m_colonne.size();
-        r.resize(n);
+        if (r.size() != n)
+            r.resize(n);
+        // Held in registers across the engine's calls, which change none of them.
+        sqlite3_stmt *const st = m_st;
+        const InfoColonna *const colonne = m_colonne.data();
+        Variant *const valori = r.data();
         for (size_t i = 0; i < n; ++i) {
-            const TipoCampo tipo = m_colonne[i].tipo;
-            sqlite3_value *v = sqlite3_column_value(m_st, int(i));
+            const TipoCampo tipo = colonne[i].tipo;
+            Variant &valore = valori[i];
+            sqlite3_value *v = sqlite3_column_value(st, int(i));
             const int tipoMotore = sqlite3_value_type(v);
             // The common kinds are written into the slot in place, over whatever the reused row
             // held there; the rest are built as values and moved in.
@@ -348,41 +368,42 @@ public:
                 const sqlite3_int64 k = sqlite3_value_int64(v);
                 if (tipo == TipoCampo::Intero && k >= std::numeric_limits<int16_t>::min()
                     && k <= std::numeric_limits<int16_t>::max()) {
-                    r[i].setRawInt(VarType::Integer, k);
+                    valore.setRawInt(VarType::Integer, k);
                     continue;
                 }
                 if ((tipo == TipoCampo::Lungo || tipo == TipoCampo::Intero || tipo == TipoCampo::Sconosciuto)
                     && k >= std::numeric_limits<int32_t>::min() && k <= std::numeric_limits<int32_t>::max()) {
-                    r[i].setRawInt(VarType::Long, k);
+                    valore.setRawInt(VarType::Long, k);
                     continue;
                 }
-                r[i] = valoreDaIntero(tipo, k);
+                valore = valoreDaIntero(tipo, k);
                 continue;
             }
             if (tipoMotore == SQLITE_FLOAT) {
                 const double d = sqlite3_value_double(v);
                 long long grezzo = 0;
                 if (tipo == TipoCampo::Doppio || tipo == TipoCampo::Sconosciuto)
-                    r[i].setRawDouble(VarType::Double, d);
+                    valore.setRawDouble(VarType::Double, d);
                 else if (tipo == TipoCampo::Valuta && valutaVicina(d, grezzo))
-                    r[i].setRawInt(VarType::Currency, grezzo);
+                    valore.setRawInt(VarType::Currency, grezzo);
                 else
-                    r[i] = valoreDaDoppio(tipo, d);
+                    valore = valoreDaDoppio(tipo, d);
                 continue;
             }
             if (tipoMotore == SQLITE_TEXT && tipo == TipoCampo::Data) {
                 const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
-                if (i < m_date.size()) {
+                // Once a date was read, every column has its place (see dataLetta).
+                if (!m_date.empty()) {
                     const DataLetta &ultima = m_date[i];
                     // A date's text is mostly "yyyy-mm-dd": compared as a fixed size, without a call.
                     if (ultima.lunghezza == len && ultima.valore.isDate()
                         && (len == 10 ? std::memcmp(ultima.testo, p, 10) == 0 : std::memcmp(ultima.testo, p, size_t(len)) == 0)) {
-                        r[i].setRawDouble(VarType::Date, ultima.valore.rawDouble());
+                        valore.setRawDouble(VarType::Date, ultima.valore.rawDouble());
                         continue;
                     }
                 }
-                r[i] = dataLetta(i, p, len);
+                valore = dataLetta(i, p, len);
                 continue;
             }
             if (tipo == TipoCampo::Testo) {
@@ -391,14 +412,14 @@ public:
                     const int len = sqlite3_value_bytes(v);
                     // A plain text into the text the slot held before (a row read earlier and
                     // dropped): its storage is used again when the new text is ASCII and fits.
-                    QString *s = r[i].rawStringInPlace();
+                    QString *s = valore.rawStringInPlace();
                     if (s && s->isDetached() && s->capacity() >= len && asciiInPosto(*s, p, len))
                         continue;
-                    r[i] = testoLetto(i, p, len);
+                    valore = testoLetto(i, p, len);
                     continue;
                 }
             }
-            r[i] = valoreLetto(int(i));
+            valore = valoreLetto(int(i));
         }
     }
 
@@ -498,6 +519,24 @@ public:
         if (s.size() != len)
             s.resize(len);
         char16_t *d = reinterpret_cast<char16_t *>(s.data());
+#if defined(__SSE2__)
+        if (len >= 4) {
+            // Four bytes at a time, the last four overlapping those before when the length is
+            // not a multiple of four: each byte becomes the low byte of a character.
+            const auto quattro = [p, d](int k) {
+                uint32_t b;
+                std::memcpy(&b, p + k, 4);
+                const __m128i caratteri = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), _mm_setzero_si128());
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(d + k), caratteri);
+                return b;
+            };
+            uint32_t alti = 0;
+            for (int k = 0; k + 4 < len; k += 4)
+                alti |= quattro(k);
+            alti |= quattro(len - 4);
+            return (alti & 0x80808080u) == 0;
+        }
+#endif
         unsigned char alti = 0;
         for (int k = 0; k < len; ++k) {
             alti |= p[k];

@@ -53,13 +53,11 @@ void Recordset::riapri(const QString &sql, bool modificabile, const ParametriSql
     const bool stesse = (a.forma == m_forma || stessaForma(*m_forma, *a.forma)) && scritturaAttuale();
     if (!stesse) {
         m_forma = std::move(a.forma);
-        m_recenti = {};
-        m_usati = 0;
-        m_prossimoRecente = 0;
-        m_tentativo = 0;
+        dimenticaNomi();
         dimenticaScrittura();
     }
     // The rows read before lend their storage to the next reads.
+    perdiCorrente();
     for (Riga &r : m_righe) {
         if (m_riciclo.size() >= size_t(PrimaLettura))
             break;
@@ -83,6 +81,7 @@ void Recordset::adotta(Apertura &&a)
     m_contaCursore = a.conta;
     m_letta = a.letta;
     m_cursore = std::move(a.cursore);
+    trovaCorrente();
     if (m_cursore)
         registra();
 }
@@ -225,27 +224,30 @@ void Recordset::chiudiCursore()
     m_cursore.reset();
 }
 
-bool Recordset::leggiUna()
+// Written out where it is called: the step of a long read is the one in assicuraLento.
+[[gnu::always_inline]] inline bool Recordset::leggiUna()
 {
     if (!m_cursore)
         return false;
-    if (!m_cursore->prossima()) {
-        chiudiCursore();
-        return false;
-    }
-    // The row is read into its place at the end of the window (a dropped row's storage when
-    // there is one), and taken out again when it cannot be read.
+    // The next row is read into its place at the end of the window (a dropped row's storage
+    // when there is one), which is given up again when the rows ended or the row cannot be read.
     if (!m_righe.haSlotLibero() && !m_riciclo.empty()) {
         m_righe.push_back(std::move(m_riciclo.back()));
         m_riciclo.pop_back();
     } else {
         m_righe.aggiungi();
     }
+    bool letta;
     try {
-        m_cursore->leggiRiga(m_righe.back());
+        letta = m_cursore->prossimaRiga(m_righe.back());
     } catch (...) {
         m_righe.pop_back();
         throw;
+    }
+    if (!letta) {
+        m_righe.pop_back();
+        chiudiCursore();
+        return false;
     }
     if (m_righe.size() >= size_t(2 * Finestra))
         scarta(m_pos);
@@ -268,8 +270,10 @@ void Recordset::scarta(long long finoA)
         archivia(togli);
     }
     // The rows dropped keep their slots for the rows read next.
+    perdiCorrente();
     m_righe.togliInTesta(size_t(togli));
     m_base += togli;
+    trovaCorrente();
 }
 
 void Recordset::archivia(long long quante)
@@ -388,9 +392,11 @@ void Recordset::riprendiDaArchivio(long long da)
         throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Impossibile leggere il file temporaneo del recordset"),
                       QStringLiteral("DbRs"));
     // The rows are in memory again; when they leave it once more they are written anew.
+    perdiCorrente();
     m_righe.inserisciInTesta(std::move(righe));
     m_posArchivio.resize(size_t(da));
     m_base = da;
+    trovaCorrente();
 }
 
 void Recordset::dimenticaArchivio()
@@ -407,6 +413,8 @@ void Recordset::leggiTutto()
 
 void Recordset::rileggiDaCapo()
 {
+    // The rows in memory, the current one among them, are written over from here on.
+    perdiCorrente();
     chiudiCursore();
     m_righe.clear();
     m_base = 0;
@@ -433,10 +441,15 @@ bool Recordset::assicuraLento(long long p)
             riprendiDaArchivio(p);
         else
             rileggiDaCapo();
+    } else if (!leggiUna()) {
+        // Not in the window and not before it: past its last row, one row at least to read.
+        return false;
     }
     while (p >= m_base + (long long)m_righe.size())
         if (!leggiUna())
             return false;
+    // A forward read reads the row it moved to only here.
+    trovaCorrente();
     return true;
 }
 
@@ -450,21 +463,23 @@ void Recordset::primo()
     m_suCancellata = false;
     m_pos = 0;
     assicura(0);
+    trovaCorrente();
 }
 
 void Recordset::precedente()
 {
     lasciaModifica();
     m_suCancellata = false;
-    if (m_pos < 0)
-        return;
-    if (m_pos > 0 && !assicura(m_pos - 1)) {
-        // Past the end of a recordset whose rows were dropped: the count tells where it ends.
-        m_pos = conta();
+    if (m_pos >= 0) {
+        if (m_pos > 0 && !assicura(m_pos - 1)) {
+            // Past the end of a recordset whose rows were dropped: the count tells where it ends.
+            m_pos = conta();
+        }
+        --m_pos;
+        if (m_pos >= 0)
+            assicura(m_pos);
     }
-    --m_pos;
-    if (m_pos >= 0)
-        assicura(m_pos);
+    trovaCorrente();
 }
 
 void Recordset::ultimo()
@@ -476,6 +491,7 @@ void Recordset::ultimo()
     long long n = conta();
     m_pos = n > 0 ? n - 1 : 0;
     assicura(m_pos);
+    trovaCorrente();
 }
 
 long long Recordset::conta()
@@ -516,6 +532,7 @@ void Recordset::vaiPosizione(long long p)
         throw VbError(3001, QStringLiteral("Posizione %1 inesistente").arg(p), QStringLiteral("DbRs"));
     m_pos = p;
     m_suCancellata = false;
+    trovaCorrente();
 }
 
 void Recordset::cercaPrimo(const QString &criteri)
@@ -531,10 +548,12 @@ void Recordset::cercaPrimo(const QString &criteri)
             m_pos = p;
             m_suCancellata = false;
             m_nonTrovato = false;
+            trovaCorrente();
             return;
         }
     }
     m_nonTrovato = true;
+    trovaCorrente();
 }
 
 const Recordset::Riga *Recordset::rigaCorrenteLenta()
@@ -551,7 +570,25 @@ const Variant &Recordset::leggiLento(int i)
     if (i < 0)
         return ValoreAssente;
     const Riga *r = rigaCorrenteLenta();
+    // The next reads of this row need not look again.
+    trovaCorrente();
     return r ? (*r)[size_t(i)] : ValoreAssente;
+}
+
+const QString &Recordset::nessunNome()
+{
+    // Text at an address of its own, with no count to keep (copied into every entry).
+    static constexpr char16_t testo[] = u"nessun nome";
+    static const QString nome = QString::fromRawData(reinterpret_cast<const QChar *>(testo), 11);
+    return nome;
+}
+
+void Recordset::dimenticaNomi()
+{
+    m_recenti = {};
+    m_usati = 0;
+    m_prossimoRecente = 0;
+    m_tentativo = 0;
 }
 
 int Recordset::indiceAltrove(const QString &campo)
@@ -559,8 +596,8 @@ int Recordset::indiceAltrove(const QString &campo)
     const size_t n = m_usati;
     for (size_t j = 0; j < n; ++j) {
         const NomeRecente &r = m_recenti[j];
-        if (r.nome.data_ptr().data() == campo.data_ptr().data() && r.nome.size() == campo.size()) {
-            m_tentativo = j + 1 == n ? 0 : j + 1;
+        if (stessoTestoInMemoria(r.nome, campo)) {
+            m_tentativo = r.seguente;
             return r.indice;
         }
     }
@@ -584,10 +621,16 @@ int Recordset::indiceLento(const QString &campo)
                                      "va indicato con il nome che la query dà alla sua tabella")
                           .arg(campo),
                       QStringLiteral("DbRs"));
-    m_recenti[m_prossimoRecente] = NomeRecente{campo, i};
+    m_recenti[m_prossimoRecente].nome = campo;
+    m_recenti[m_prossimoRecente].indice = i;
     m_prossimoRecente = (m_prossimoRecente + 1) % m_recenti.size();
-    if (m_usati < m_recenti.size())
+    if (m_usati < m_recenti.size()) {
         ++m_usati;
+        // The filled entries are tried in a ring.
+        if (m_usati >= 2)
+            m_recenti[m_usati - 2].seguente = unsigned(m_usati - 1);
+        m_recenti[m_usati - 1].seguente = 0;
+    }
     return i;
 }
 
@@ -676,4 +719,5 @@ void Recordset::vaiUltModif()
         m_pos = m_ultModif;
         m_suCancellata = false;
     }
+    trovaCorrente();
 }

@@ -32,6 +32,15 @@ struct FormaRisultato;
 // What a read of a column the recordset does not carry, or with no current row, answers.
 inline constinit const Variant ValoreAssente;
 
+// Whether two texts are the very same text: the same characters at the same address, of the
+// same length (one test for both, these being asked on every read of a column).
+inline bool stessoTestoInMemoria(const QString &a, const QString &b)
+{
+    const auto &x = a.data_ptr();
+    const auto &y = b.data_ptr();
+    return ((quintptr(x.data()) ^ quintptr(y.data())) | quintptr(x.size ^ y.size)) == 0;
+}
+
 // The rows a recordset holds in memory, in order. Rows dropped (from the front on a long read,
 // one deleted, the whole lot before a read from the start) keep their slots past the last row
 // in use, and the next rows added are written into them: their storage (the values, the texts
@@ -65,8 +74,13 @@ public:
     }
     void togliInTesta(size_t n)
     {
-        std::rotate(begin(), begin() + n, end());
-        m_n -= n;
+        // The rows kept move to the front in their order; the slots of the dropped ones go
+        // behind them, in any order (a rotation would move every row twice as often).
+        Riga *v = m_v.data();
+        const size_t tenute = m_n - n;
+        for (size_t i = 0; i < tenute; ++i)
+            v[i].swap(v[i + n]);
+        m_n = tenute;
     }
     void inserisciInTesta(std::vector<Riga> &&righe)
     {
@@ -117,6 +131,9 @@ public:
             m_pos = 0;
         else if (assicura(m_pos))
             ++m_pos;
+        // No row is being added or edited, and none is deleted.
+        const size_t k = size_t(m_pos - m_base);
+        m_corrente = k < m_righe.size() ? m_righe[k].data() : nullptr;
     }
     void precedente();
     void ultimo();
@@ -132,12 +149,8 @@ public:
     const Variant &leggi(const QString &campo)
     {
         const int i = indice(campo);
-        if (i >= 0 && m_modo == Modo::Nessuno && !m_suCancellata) {
-            // Before the window (or before the first row) the difference wraps past its size.
-            const size_t k = size_t(m_pos - m_base);
-            if (k < m_righe.size())
-                return m_righe[k][size_t(i)];
-        }
+        if (m_corrente && i >= 0)
+            return m_corrente[i];
         return leggiLento(i);
     }
     void scrivi(const QString &campo, const Variant &valore);
@@ -147,7 +160,7 @@ public:
     void nuovo();
     void modifica();
     void aggiorna();
-    void annullaModifica() { m_modo = Modo::Nessuno; }
+    void annullaModifica() { lasciaModifica(); }
     void vaiUltModif();
     void cancella();
 
@@ -162,14 +175,12 @@ public:
     int indice(const QString &campo)
     {
         // A row's columns are mostly asked in the order the row before asked them: the name
-        // after the one found last is tried first.
-        const size_t j = m_tentativo;
-        if (j < m_usati) {
-            const NomeRecente &r = m_recenti[j];
-            if (r.nome.data_ptr().data() == campo.data_ptr().data() && r.nome.size() == campo.size()) {
-                m_tentativo = j + 1 == m_usati ? 0 : j + 1;
-                return r.indice;
-            }
+        // after the one found last is tried first (an entry not filled yet holds a name no
+        // caller holds).
+        const NomeRecente &r = m_recenti[m_tentativo];
+        if (stessoTestoInMemoria(r.nome, campo)) {
+            m_tentativo = r.seguente;
+            return r.indice;
         }
         return indiceAltrove(campo);
     }
@@ -222,7 +233,20 @@ private:
     void dimenticaArchivio();
     void chiudiCursoreSenzaFinire(std::unique_ptr<Istruzione> &dove);
     Riga &riga(long long p) { return m_righe[size_t(p - m_base)]; }
-    void lasciaModifica() { m_modo = Modo::Nessuno; }
+    void lasciaModifica()
+    {
+        m_modo = Modo::Nessuno;
+        trovaCorrente();
+    }
+    // m_corrente as the state now tells it: the values of the row at m_pos when that row is in
+    // the window and is what a read gives (no row being added or edited, the row not deleted).
+    void trovaCorrente()
+    {
+        // Before the window (or before the first row) the difference wraps past its size.
+        const size_t k = size_t(m_pos - m_base);
+        m_corrente = m_modo == Modo::Nessuno && !m_suCancellata && k < m_righe.size() ? m_righe[k].data() : nullptr;
+    }
+    void perdiCorrente() { m_corrente = nullptr; }
     [[noreturn]] void nessunaRigaCorrente() const;
     void soloSeModificabile() const;
     // What cercaIndice answers for a name it must refuse.
@@ -253,14 +277,17 @@ private:
     std::shared_ptr<FormaRisultato> m_forma;
     // The names asked last. A name is the same when its text is the very text kept here: the
     // copy keeps that text alive, so no other text can stand at its address.
+    static const QString &nessunNome();
     struct NomeRecente {
-        QString nome;
+        QString nome = nessunNome();
         int indice = -1;
+        unsigned seguente = 0;    // the entry after it among those filled, the first after the last
     };
+    void dimenticaNomi();
     std::array<NomeRecente, 16> m_recenti;
     size_t m_usati = 0;           // entries of m_recenti filled, from the first
     size_t m_prossimoRecente = 0;
-    size_t m_tentativo = 0;       // where indice starts looking, below m_usati
+    size_t m_tentativo = 0;       // where indice starts looking
 
     std::unique_ptr<Istruzione> m_cursore;
     Connessione::Istante m_letta;    // when the query that gave the rows was run
@@ -272,6 +299,13 @@ private:
 
     long long m_pos = 0;             // -1 before the first row; the count past the last one
     bool m_suCancellata = false;     // the current row was deleted: m_pos is the next one
+    // The values of the current row, for the reads that follow one another on one row: null
+    // when a read must look (no row, a row being added or edited, a deleted row, a row not in
+    // the window), and whenever the current row, the window or the edit mode may have changed
+    // since it was found. Everything that moves the row, the window or the mode drops it first
+    // (perdiCorrente) and finds it again when done (trovaCorrente): a row's values move when
+    // the row is saved (swapped with the buffer), dropped, deleted or read again from the start.
+    const Variant *m_corrente = nullptr;
     long long m_ultModif = -1;
     bool m_nonTrovato = false;
     std::shared_ptr<Criterio> m_criterio;

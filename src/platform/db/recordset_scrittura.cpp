@@ -158,6 +158,7 @@ void Recordset::nuovo()
     m_buffer = scrittura().predefiniti;
     m_scritti.assign(m_forma->colonne.size(), 0);
     m_modo = Modo::Nuovo;
+    perdiCorrente();
 }
 
 void Recordset::modifica()
@@ -170,6 +171,7 @@ void Recordset::modifica()
     m_buffer = riga(m_pos);
     m_scritti.assign(m_forma->colonne.size(), 0);
     m_modo = Modo::Modifica;
+    perdiCorrente();
 }
 
 namespace {
@@ -436,6 +438,7 @@ void Recordset::cancella()
         legaCampi(ist, 1, piano.letti, tab, riga(m_pos));
         ist.esegui();
         m_conn->impostaRighe(ist.righeToccate());
+        perdiCorrente();
         m_righe.erase(m_righe.begin() + (m_pos - m_base));
         m_suCancellata = true;
         if (m_ultModif == m_pos)

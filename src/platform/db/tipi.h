@@ -64,9 +64,16 @@ Variant predefinitoDaSql(const QString &sql, TipoCampo tipo);
 inline bool valutaVicina(double v, long long &grezzo)
 {
     const double r = v * 10000.0;
-    if (!(std::fabs(r) < 9.0e15))
-        return false;
-    const double n = std::nearbyint(r);
+    double n;
+    if (std::fabs(r) < 0x1p51) {
+        // Added to 1.5 * 2^52, where a double holds whole numbers only, r is rounded to the
+        // nearest one just as nearbyint rounds it (same rounding mode), without a call.
+        n = (r + 0x1.8p52) - 0x1.8p52;
+    } else {
+        if (!(std::fabs(r) < 9.0e15))
+            return false;
+        n = std::nearbyint(r);
+    }
     if (!(std::fabs(r - n) < 1e-6 * std::max(1.0, std::fabs(r) * 1e-9)))
         return false;
     grezzo = (long long)n;

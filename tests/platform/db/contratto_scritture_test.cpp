@@ -2,6 +2,8 @@
 // through a join, the recordset's view of its own changes, and copies between recordsets.
 #include "contratto.h"
 
+#include <functional>
+
 TEST_P(Contratto, ModificaESalvataggio)
 {
     datiBase();
@@ -451,4 +453,86 @@ TEST_P(Contratto, CommitSenzaAttesaSoloFinoAllaFine)
     EXPECT_EQ(impostazione(), proprio);
     EXPECT_EQ(attese(), 3);
     DbConn.Chiudi(altro);
+}
+
+// A read right after anything that changes which row is current, where the rows lie or whether
+// a row is being added or edited gives the row that is current now, never the one read before
+// the change: the recordset keeps the current row's values at hand between reads.
+TEST_P(Contratto, LetturaDopoOgniCambioDellaRigaCorrente)
+{
+    DbConn.IniziaTransazione(m_c);
+    for (int i = 1; i <= 30; ++i)
+        sql(QStringLiteral("INSERT INTO ProvaContatori (Valore, Descrizione) VALUES (%1, 'D%1')").arg(i));
+    DbConn.ConfermaTransazione(m_c);
+    const QString query = QStringLiteral("SELECT Id, Valore, Descrizione FROM ProvaContatori ORDER BY Valore");
+    const QString valore = QStringLiteral("Valore"), descrizione = QStringLiteral("Descrizione");
+    const auto scrivi = [&](const QString &k, int v, const QString &d) {
+        rs.ScriviCampo(k, valore, v);
+        rs.ScriviCampo(k, descrizione, d);
+    };
+    struct Caso {
+        const char *nome;
+        std::function<void(const QString &)> cambia;
+        Variant valore, descrizione;  // what the read gives after the change
+    };
+    const Variant vuoto;
+    const std::vector<Caso> casi = {
+        {"ModificaRec", [&](const QString &k) { rs.ModificaRec(k); scrivi(k, 111, QStringLiteral("scritta")); },
+         int32_t(111), QStringLiteral("scritta")},
+        {"ModificaRec e AggiornaRec",
+         [&](const QString &k) { rs.ModificaRec(k); scrivi(k, 112, QStringLiteral("salvata")); rs.AggiornaRec(k); },
+         int32_t(112), QStringLiteral("salvata")},
+        {"NuovoRec", [&](const QString &k) { rs.NuovoRec(k); }, int32_t(0), vuoto},
+        {"NuovoRec e AggiornaRec",
+         [&](const QString &k) { rs.NuovoRec(k); scrivi(k, 113, QStringLiteral("aggiunta")); rs.AggiornaRec(k); },
+         int32_t(11), QStringLiteral("D11")},
+        {"VaiUltModif",
+         [&](const QString &k) { rs.NuovoRec(k); scrivi(k, 114, QStringLiteral("ultima")); rs.AggiornaRec(k); rs.VaiUltModif(k); },
+         int32_t(114), QStringLiteral("ultima")},
+        {"CancellaRec", [&](const QString &k) { rs.CancellaRec(k); }, vuoto, vuoto},
+        {"CancellaRec e ProssimoRec", [&](const QString &k) { rs.CancellaRec(k); rs.ProssimoRec(k); }, int32_t(12),
+         QStringLiteral("D12")},
+        {"ProssimoRec", [&](const QString &k) { rs.ProssimoRec(k); }, int32_t(12), QStringLiteral("D12")},
+        {"PrecedenteRec", [&](const QString &k) { rs.PrecedenteRec(k); }, int32_t(10), QStringLiteral("D10")},
+        {"PrimoRec", [&](const QString &k) { rs.PrimoRec(k); }, int32_t(1), QStringLiteral("D1")},
+        {"UltimoRec", [&](const QString &k) { rs.UltimoRec(k); }, int32_t(30), QStringLiteral("D30")},
+        {"VaiPosizione", [&](const QString &k) { rs.VaiPosizione(k, 24); }, int32_t(25), QStringLiteral("D25")},
+        {"CercaPrimo", [&](const QString &k) { rs.CercaPrimo(k, QStringLiteral("Valore = 5")); }, int32_t(5),
+         QStringLiteral("D5")},
+        {"ProssimoRec oltre l'ultima", [&](const QString &k) { rs.UltimoRec(k); rs.ProssimoRec(k); }, vuoto, vuoto},
+        {"RiapriRs", [&](const QString &k) { rs.RiapriRs(k, query + QStringLiteral(" DESC")); }, int32_t(30),
+         QStringLiteral("D30")},
+        {"ChiudiRs e ApriRs con la stessa chiave",
+         [&](const QString &k) {
+             rs.ChiudiRs(k);
+             rs.ApriRs(DbConn, m_c, k, query, false, 2);
+         },
+         int32_t(1), QStringLiteral("D1")},
+        // Another recordset's save on the connection (on SQLite it reads this one's rows through
+        // first): the current row stays, with the values it was read with.
+        {"scrittura di un altro recordset",
+         [&](const QString &) {
+             QString a = rs.ApriRs(DbConn, m_c, QString(), query, false, 2);
+             rs.VaiPosizione(a, 10);
+             rs.ModificaRec(a);
+             scrivi(a, 115, QStringLiteral("altrove"));
+             rs.AggiornaRec(a);
+             rs.ChiudiRs(a);
+         },
+         int32_t(11), QStringLiteral("D11")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        DbConn.IniziaTransazione(m_c);
+        QString k = rs.ApriRs(DbConn, m_c, QString(), query, false, 2);
+        rs.VaiPosizione(k, 10);
+        ASSERT_EQ(rs.LeggiCampo(k, valore).toLong(), 11);
+        ASSERT_EQ(rs.LeggiCampo(k, descrizione).toString(), QStringLiteral("D11"));
+        c.cambia(k);
+        EXPECT_EQ(rs.LeggiCampo(k, valore).debugText(), c.valore.debugText());
+        EXPECT_EQ(rs.LeggiCampo(k, descrizione).debugText(), c.descrizione.debugText());
+        EXPECT_EQ(rs.LeggiCampoNull(k, valore).debugText(), c.valore.debugText());
+        rs.ChiudiRs(k);
+        DbConn.AnnullaTransazione(m_c);
+    }
 }

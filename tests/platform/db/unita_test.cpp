@@ -2,9 +2,13 @@
 // engines, the schema text and its rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/db/criteri.h"
 #include "platform/db/letterali_sql.h"
@@ -288,6 +292,62 @@ TEST(TipiDb, ValutaFuoriIntervallo)
     EXPECT_EQ(numeroErrore([&] { valoreDaDoppio(TipoCampo::Valuta, 1e15); }), ErrNum::Overflow);
     EXPECT_EQ(numeroErrore([&] { valoreDaIntero(TipoCampo::Valuta, 1000000000000000LL); }), ErrNum::Overflow);
     EXPECT_EQ(valoreDaDoppio(TipoCampo::Valuta, 9.2e14).toCurrency().raw, 9200000000000000000LL);
+}
+
+// The raw amount of a double stored with four decimals, found without the library's rounding
+// below 2^51 ten-thousandths: the same answer as nearbyint gives, on both sides of that bound,
+// for negatives, ties, values a step away from four decimals and values that are no amount.
+TEST(TipiDb, ValutaVicinaComeLArrotondamentoDellaLibreria)
+{
+    const auto riferimento = [](double v, long long &grezzo) {
+        const double r = v * 10000.0;
+        if (!(std::fabs(r) < 9.0e15))
+            return false;
+        const double n = std::nearbyint(r);
+        if (!(std::fabs(r - n) < 1e-6 * std::max(1.0, std::fabs(r) * 1e-9)))
+            return false;
+        grezzo = (long long)n;
+        return true;
+    };
+    std::vector<double> valori = {0.0, -0.0, 1.2345, -1.2345, 0.1 + 0.2, 1.23456, 0.00005, -0.00005, 0.00015, 2.5e-5,
+                                  922337203685.4775, -922337203685.4775, 8.9e11, 9e11, 1e15, -1e15,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::denorm_min()};
+    // Around 2^51 ten-thousandths, where the rounding changes hands.
+    const double confine = std::ldexp(1.0, 51) / 10000.0;
+    for (double d = -64; d <= 64; ++d)
+        for (double segno : {1.0, -1.0})
+            valori.push_back(segno * (confine + d / 10000.0));
+    // Amounts of every size, a hair away from four decimals, and anything at all.
+    unsigned long long stato = 88172645463325252ull;
+    const auto casuale = [&] {
+        stato ^= stato << 13;
+        stato ^= stato >> 7;
+        stato ^= stato << 17;
+        return stato;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const long long grezzo = (long long)(casuale() >> (casuale() % 64)) * ((casuale() & 1) ? 1 : -1);
+        const double v = double(grezzo) / 10000.0;
+        valori.push_back(v);
+        valori.push_back(std::nextafter(v, 0.0));
+        valori.push_back(v + 0.00005 * double(int(casuale() % 3) - 1));
+        double qualsiasi;
+        const unsigned long long bit = casuale();
+        std::memcpy(&qualsiasi, &bit, sizeof qualsiasi);
+        valori.push_back(qualsiasi);
+    }
+    int diversi = 0;
+    for (double v : valori) {
+        long long atteso = 0, trovato = 0;
+        const bool a = riferimento(v, atteso);
+        const bool t = valutaVicina(v, trovato);
+        if (a != t || (a && atteso != trovato)) {
+            if (++diversi <= 10)
+                ADD_FAILURE() << std::hexfloat << v << ": " << a << " " << atteso << " / " << t << " " << trovato;
+        }
+    }
+    EXPECT_EQ(diversi, 0);
 }
 
 // Fuzz: random texts of the criteria vocabulary are either read or refused with 3075 (3070 for
