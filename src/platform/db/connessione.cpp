@@ -74,19 +74,22 @@ void Connessione::fineCommitSenzaAttesa()
         return;
     if (--m_senzaAttesa > 0)
         return;
-    d().impostaAttesaDisco(true);
-    d().attendiDisco();
-    ++m_atteseDisco;
+    tornaAdAttendere();
 }
 
 void Connessione::attendiDisco()
 {
     if (m_senzaAttesa == 0)
         return;  // each commit has waited already
+    tornaAdAttendere();
+    d().impostaAttesaDisco(false);
+}
+
+void Connessione::tornaAdAttendere()
+{
     d().impostaAttesaDisco(true);
     d().attendiDisco();
     ++m_atteseDisco;
-    d().impostaAttesaDisco(false);
 }
 
 void Connessione::impostaGuasto(int n, TipoGuasto tipo, long numero)

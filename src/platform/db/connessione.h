@@ -131,6 +131,8 @@ public:
 private:
     Driver &d();
     void contaPasso();
+    // Commits wait for the disk again, once everything committed so far is on it.
+    void tornaAdAttendere();
     // Notes a transaction the engine has undone on its own; true when it is lost.
     bool transazionePersa();
     // Ends one level of a lost transaction: nothing is left to undo or to keep.
