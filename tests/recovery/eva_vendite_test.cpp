@@ -20,14 +20,7 @@ protected:
         AmbienteRipristino::SetUp();
         if (IsSkipped())
             return;
-        for (const char *p : {"Mag.AnnoCorr=2024", "Mag.GesTaglie=N", "Fat.ComeEva=N"}) {
-            const QString s = QLatin1String(p);
-            menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
-        }
-        ImpostaTabelleOrdiniVendita();
-        ImpostaValuteProva();
-        gtDataMenu = VbDate::fromYmd(2024, 6, 30);
-        gsArrotIvaEuro = QStringLiteral("A");
+        run_completo::Impostazioni(menu);
         connOriginale = gsNomeConn;
         modello = std::make_unique<DatabaseProva>(GetParam());
         const QString c = DbConn.Apri(modello->nomeDb());

@@ -88,6 +88,23 @@ protected:
         return scritture;
     }
     QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
+    // What mario is told when he runs his recovered run again, but for its end, is an anomaly.
+    void messaggiDiMarioDiNuovo(EsitoUtentiInsieme &esito) const
+    {
+        for (const QString &t : msg->tuttiITesti())
+            if (t != QStringLiteral("Elaborazione terminata"))
+                esito.anomalie << QStringLiteral("mario, di nuovo: ") + t;
+    }
+    // The end of each test: anomalies come with the locks left, and the figures are printed.
+    void concludi(EsitoUtentiInsieme &esito, const char *prova) const
+    {
+        if (!esito.anomalie.isEmpty())
+            esito.anomalie << RigheQuery(gsNomeConn, QStringLiteral("SELECT 'lock ' || Tipo || ' ' || CAST(NumReg AS "
+                                                                    "VARCHAR(10)) || ' ' || Utente FROM LockGest"));
+        esito.stampa(prova, GetParam());
+        EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(esito.operazioni, 3);
+    }
     static QStringList locksDi(const QString &conn, const char *utente)
     {
         return RigheQuery(conn, QStringLiteral("SELECT Tipo || ' ' || CAST(NumReg AS VARCHAR(10)) || ' ' || Stato FROM "

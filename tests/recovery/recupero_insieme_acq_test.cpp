@@ -99,9 +99,7 @@ TEST_P(RecuperoInsiemeAcq, ARecoveryOfAnotherUsersPurchaseRunLeavesLiveWorkAlone
     const QString errori = run("mario", 1, 3);
     if (!errori.isEmpty())
         esito.anomalie << QStringLiteral("mario, di nuovo: ") + errori;
-    for (const QString &t : msg->tuttiITesti())
-        if (t != QStringLiteral("Elaborazione terminata"))
-            esito.anomalie << QStringLiteral("mario, di nuovo: ") + t;
+    messaggiDiMarioDiNuovo(esito);
     esito.anomalie << ConteggiDiversi(
         gsNomeConn,
         {{"SELECT COUNT(*) FROM OrdAcqTes WHERE Stato = 'E'", 6},
@@ -113,12 +111,7 @@ TEST_P(RecuperoInsiemeAcq, ARecoveryOfAnotherUsersPurchaseRunLeavesLiveWorkAlone
           0}});
     esito.anomalie << TabelleCoordinamentoNonVuote(gsNomeConn) << ProgressiviDaRicalcolare(gsNomeConn)
                    << ProgressiviDiversiDaRiferimento(gsNomeConn, true, 2024, 0, 2);
-    if (!esito.anomalie.isEmpty())
-        esito.anomalie << RigheQuery(gsNomeConn, QStringLiteral("SELECT 'lock ' || Tipo || ' ' || CAST(NumReg AS "
-                                                                "VARCHAR(10)) || ' ' || Utente FROM LockGest"));
-    esito.stampa("ripristino acquisti con altri al lavoro", GetParam());
-    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(esito.operazioni, 3);
+    concludi(esito, "ripristino acquisti con altri al lavoro");
 }
 
 // A run of picked lines locks no order: its goods receipt's lock has no parent lock to be judged

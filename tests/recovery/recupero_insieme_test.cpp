@@ -17,14 +17,7 @@ protected:
         AmbienteRipristino::SetUp();
         if (IsSkipped())
             return;
-        for (const char *p : {"Mag.AnnoCorr=2024", "Mag.GesTaglie=N", "Fat.ComeEva=N"}) {
-            const QString s = QLatin1String(p);
-            menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
-        }
-        ImpostaTabelleOrdiniVendita();
-        ImpostaValuteProva();
-        gtDataMenu = VbDate::fromYmd(2024, 6, 30);
-        gsArrotIvaEuro = QStringLiteral("A");
+        run_completo::Impostazioni(menu);
         run_completo::Anagrafiche(gsNomeConn);
         sql("INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0000', 'Altro')");
         run_completo::Azienda(gsNomeConn);
@@ -116,9 +109,7 @@ TEST_P(RecuperoInsieme, ARecoveryOfAnotherUsersRunLeavesLiveWorkAlone)
     msg->azzera();
     run_completo::Lancia("BV", false);
     goRsLock.reset();
-    for (const QString &t : msg->tuttiITesti())
-        if (t != QStringLiteral("Elaborazione terminata"))
-            esito.anomalie << QStringLiteral("mario, di nuovo: ") + t;
+    messaggiDiMarioDiNuovo(esito);
     esito.anomalie << ConteggiDiversi(
         gsNomeConn,
         {{"SELECT COUNT(*) FROM OrdVenTest WHERE Stato = 'E'", 6},
@@ -128,12 +119,7 @@ TEST_P(RecuperoInsieme, ARecoveryOfAnotherUsersRunLeavesLiveWorkAlone)
          {"SELECT COUNT(*) FROM OrdVenDett WHERE QtaEvasa <> Qta OR StatoRiga <> 'E'", 0}});
     esito.anomalie << TabelleCoordinamentoNonVuote(gsNomeConn)
                    << ImpegniDiversiDaRiferimento(gsNomeConn, 2024, giNumDecLire, giNumDecEuro);
-    if (!esito.anomalie.isEmpty())
-        esito.anomalie << RigheQuery(gsNomeConn, QStringLiteral("SELECT 'lock ' || Tipo || ' ' || CAST(NumReg AS "
-                                                                "VARCHAR(10)) || ' ' || Utente FROM LockGest"));
-    esito.stampa("ripristino con altri al lavoro", GetParam());
-    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(esito.operazioni, 3);
+    concludi(esito, "ripristino con altri al lavoro");
 }
 
 }  // namespace

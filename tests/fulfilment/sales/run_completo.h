@@ -7,11 +7,28 @@
 #include "commitments/impegni.h"
 #include "eva_prova.h"
 #include "maintenance/riferimento_ordinato.h"
+#include "startup/avvio_globali.h"
 #include "support/interruzioni.h"
+#include "support/menu_finto.h"
+#include "support/valute_prova.h"
 
 namespace run_completo {
 
 inline void Esegui(const QString &conn, const QString &sql) { DbConn.EseguiSql(conn, sql); }
+
+// The program's settings of whole runs: the working year 2024, no sizes, documents not kept as
+// fulfilled, the sales-order tables, the test currencies, the menu's date and VAT rounded.
+inline void Impostazioni(MenuFinto &menu)
+{
+    for (const char *p : {"Mag.AnnoCorr=2024", "Mag.GesTaglie=N", "Fat.ComeEva=N"}) {
+        const QString s = QLatin1String(p);
+        menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
+    }
+    ImpostaTabelleOrdiniVendita();
+    ImpostaValuteProva();
+    gtDataMenu = VbDate::fromYmd(2024, 6, 30);
+    gsArrotIvaEuro = QStringLiteral("A");
+}
 
 // What every company of whole runs needs besides the orders: the currency, the VAT code, the
 // payment kind, the customer's account, and the delivery-note and order document types.

@@ -86,8 +86,9 @@ TEST(TipiDb, TestiDelleMacchine)
         const int n = testoDaValuta(Currency::fromRaw(v.raw), buf);
         EXPECT_EQ(QByteArray(buf, n), QByteArray(v.testo)) << v.testo;
         EXPECT_EQ(testoDaValuta(Currency::fromRaw(v.raw)), QByteArray(v.testo));
-        if (v.raw != std::numeric_limits<long long>::min())
+        if (v.raw != std::numeric_limits<long long>::min()) {
             EXPECT_EQ(valutaDaTesto(buf, n)->raw, v.raw) << v.testo;
+        }
     }
     for (double d : {0.0, -0.0, 0.1, 1.0 / 3, -2.5e-308, 1.7976931348623157e308, -123456789.0625, 4.9e-324}) {
         char buf[32];
