@@ -8,9 +8,11 @@
 // API, libpq). Prints order lines per second of each pass and the ratio of the whole load to
 // that peer (goal: 3x at most); also, for comparison, the same rows inserted through the
 // database layer with their values bound in one transaction, and with their values written
-// into the text one transaction per order. The data, the file and the rows to insert are made
-// outside the timed parts; each run is on a fresh database; with --volte V the whole measure
-// runs V times and the medians are printed.
+// into the text one transaction per order; and, through the engine's own client, the least
+// that saving the same orders through the staging tables row by row writes (see
+// salvaRigaPerRiga), with its ratio to the peer: a load that saves so can go no lower. The
+// data, the file and the rows to insert are made outside the timed parts; each run is on a
+// fresh database; with --volte V the whole measure runs V times and the medians are printed.
 //
 //   bench_caricamento [--ordini N] [--righe R] [--livelli L] [--articoli A] [--volte V] [--motore sqlite|postgres]
 // Defaults are small (100 orders of 20 lines of 3 levels over 500 articles); the size to report
@@ -235,6 +237,7 @@ double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
 }
 
 const char *const kTabelleOrdine[] = {"OrdVenTest", "OrdVenSpese", "OrdVenDett", "OrdVenLiv"};
+constexpr int kTest = 0, kSpese = 1, kDett = 2, kLiv = 3;
 
 // The columns of a table's rows a copy inserts, as the copies through the layer do: those with
 // a value in some row, and those with a default (left out, a Null would become it).
@@ -250,129 +253,172 @@ std::vector<int> colonneDaCopiare(const QString &tabella, const QStringList &col
     return r;
 }
 
-// "INSERT INTO t (the columns) VALUES (one mark each)"; segno(i) makes the mark of the i-th.
-template <class S>
-QString insertDi(const char *tabella, const QStringList &colonne, const std::vector<int> &scelte, S &&segno)
-{
-    QStringList nomi, segni;
-    for (size_t i = 0; i < scelte.size(); ++i) {
-        nomi << colonne[scelte[i]];
-        segni << segno(int(i));
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(tabella), nomi.join(QLatin1Char(',')), segni.join(QLatin1Char(',')));
-}
+// A value as an engine's own client binds it: SQLite's by the type it was stored with,
+// PostgreSQL's as the text the server sent, for the server to take by the column's type.
+struct Valore {
+    enum Tipo { Nullo, Intero, Doppio, Testo } tipo = Nullo;
+    int64_t intero = 0;
+    double doppio = 0;
+    std::string testo;
+};
+using RigaCopia = std::vector<Valore>;
 
-// The loaded rows inserted again with SQLite's C API: every column of each row read back as
-// stored, then one prepared INSERT per table, the values bound (texts from buffers that outlive
-// the statement, as the layer binds them), one transaction. The rows are read when the copy is
-// made, the clock runs over the inserts only.
-class CopiaSqlite {
+// The loaded rows of one order table, the columns a copy inserts.
+struct TabellaCopia {
+    QString nome;
+    QStringList colonne;
+    std::vector<RigaCopia> righe;
+
+    int colonna(const char *nome) const
+    {
+        for (int c = 0; c < int(colonne.size()); ++c)
+            if (colonne[c].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return c;
+        qFatal("%s has no column %s", qPrintable(this->nome), nome);
+    }
+};
+
+// The engine's own client on the bench's database, on a connection of its own: statements
+// prepared once and run with their values bound, one round trip each.
+class Cliente {
 public:
-    CopiaSqlite(const QString &file, int scostamento)
+    virtual ~Cliente() = default;
+    virtual void comando(const char *sql) = 0;
+    // `sql` marks its values with "?".
+    virtual void prepara(int id, const QString &sql) = 0;
+    // Answers the rows the statement changed.
+    virtual long long esegui(int id, const std::vector<const Valore *> &valori) = 0;
+    virtual Valore numero(int64_t n) const = 0;
+    Valore testo(const char *t) const
+    {
+        Valore v;
+        v.tipo = Valore::Testo;
+        v.testo = t;
+        return v;
+    }
+    // The order tables as the load left them, read outside the timed parts.
+    std::vector<TabellaCopia> leggi()
+    {
+        std::vector<TabellaCopia> r;
+        for (const char *t : kTabelleOrdine) {
+            TabellaCopia &tab = r.emplace_back();
+            tab.nome = QLatin1String(t);
+            QStringList colonne;
+            std::vector<RigaCopia> righe;
+            leggiTabella(t, colonne, righe);
+            std::vector<bool> conValore(size_t(colonne.size()), false);
+            for (const RigaCopia &riga : righe)
+                for (size_t c = 0; c < riga.size(); ++c)
+                    conValore[c] = conValore[c] || riga[c].tipo != Valore::Nullo;
+            const std::vector<int> scelte = colonneDaCopiare(tab.nome, colonne, conValore);
+            for (int c : scelte)
+                tab.colonne << colonne[c];
+            for (RigaCopia &riga : righe) {
+                RigaCopia &scelta = tab.righe.emplace_back();
+                for (int c : scelte)
+                    scelta.push_back(std::move(riga[size_t(c)]));
+            }
+        }
+        return r;
+    }
+    // The engine's setting for commits that do not wait for the disk, as the load runs with.
+    virtual void senzaAttesa() = 0;
+    virtual int64_t intero(const Valore &v) const = 0;
+
+protected:
+    virtual void leggiTabella(const char *tabella, QStringList &colonne, std::vector<RigaCopia> &righe) = 0;
+};
+
+// SQLite's C API: texts bound from buffers that outlive the statement, as the layer binds them.
+class ClienteSqlite : public Cliente {
+public:
+    explicit ClienteSqlite(const QString &file)
     {
         if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
             qFatal("cannot open %s", qPrintable(file));
         // The settings the layer gives its own connections.
-        esegui("PRAGMA synchronous = FULL");
-        esegui("PRAGMA foreign_keys = ON");
+        comando("PRAGMA synchronous = FULL");
+        comando("PRAGMA foreign_keys = ON");
         sqlite3_busy_timeout(m_db, 10000);
-        for (const char *t : kTabelleOrdine) {
-            Tabella &tab = m_tabelle.emplace_back();
-            sqlite3_stmt *s = prepara(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
-            const int n = sqlite3_column_count(s);
-            QStringList colonne;
-            for (int c = 0; c < n; ++c)
-                colonne << QString::fromUtf8(sqlite3_column_name(s, c));
-            std::vector<bool> conValore(size_t(n), false);
-            std::vector<std::vector<Valore>> righe;
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                std::vector<Valore> &riga = righe.emplace_back();
-                for (int c = 0; c < n; ++c) {
-                    Valore &v = riga.emplace_back();
-                    v.tipo = sqlite3_column_type(s, c);
-                    switch (v.tipo) {
-                    case SQLITE_INTEGER: v.intero = sqlite3_column_int64(s, c); break;
-                    case SQLITE_FLOAT: v.doppio = sqlite3_column_double(s, c); break;
-                    case SQLITE_NULL: break;
-                    default:
-                        v.tipo = SQLITE_TEXT;
-                        v.testo.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
-                                       size_t(sqlite3_column_bytes(s, c)));
-                        break;
-                    }
-                    if (v.tipo != SQLITE_NULL)
-                        conValore[size_t(c)] = true;
-                }
-            }
-            sqlite3_finalize(s);
-            const std::vector<int> scelte = colonneDaCopiare(QLatin1String(t), colonne, conValore);
-            for (size_t i = 0; i < scelte.size(); ++i)
-                if (colonne[scelte[i]].compare(QLatin1String("NumRif"), Qt::CaseInsensitive) == 0)
-                    tab.numRif = int(i);
-            for (auto &r : righe) {
-                std::vector<Valore> &riga = tab.righe.emplace_back();
-                for (int c : scelte)
-                    riga.push_back(std::move(r[size_t(c)]));
-            }
-            tab.scostamento = scostamento;
-            tab.insert = prepara(insertDi(t, colonne, scelte, [](int) { return QStringLiteral("?"); }));
-        }
     }
-    ~CopiaSqlite()
+    ~ClienteSqlite() override
     {
-        for (Tabella &t : m_tabelle)
-            sqlite3_finalize(t.insert);
+        for (auto &[id, s] : m_istruzioni)
+            sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
-
-    double inserisci()
-    {
-        QElapsedTimer t;
-        t.start();
-        esegui("BEGIN");
-        for (Tabella &tab : m_tabelle)
-            for (const auto &riga : tab.righe) {
-                for (int c = 0; c < int(riga.size()); ++c) {
-                    const Valore &v = riga[size_t(c)];
-                    switch (v.tipo) {
-                    case SQLITE_INTEGER:
-                        sqlite3_bind_int64(tab.insert, c + 1, c == tab.numRif ? v.intero + tab.scostamento : v.intero);
-                        break;
-                    case SQLITE_FLOAT: sqlite3_bind_double(tab.insert, c + 1, v.doppio); break;
-                    case SQLITE_TEXT:
-                        sqlite3_bind_text(tab.insert, c + 1, v.testo.data(), int(v.testo.size()), SQLITE_STATIC);
-                        break;
-                    default: sqlite3_bind_null(tab.insert, c + 1); break;
-                    }
-                }
-                if (sqlite3_step(tab.insert) != SQLITE_DONE)
-                    qFatal("insert: %s", sqlite3_errmsg(m_db));
-                sqlite3_reset(tab.insert);
-            }
-        esegui("COMMIT");
-        return double(t.nsecsElapsed()) / 1e9;
-    }
-
-private:
-    struct Valore {
-        int tipo = SQLITE_NULL;
-        int64_t intero = 0;
-        double doppio = 0;
-        std::string testo;
-    };
-    struct Tabella {
-        sqlite3_stmt *insert = nullptr;
-        std::vector<std::vector<Valore>> righe;
-        int numRif = -1;
-        int scostamento = 0;
-    };
-    void esegui(const char *sql)
+    void comando(const char *sql) override
     {
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("%s: %s", sql, sqlite3_errmsg(m_db));
     }
-    sqlite3_stmt *prepara(const QString &sql)
+    void prepara(int id, const QString &sql) override
+    {
+        sqlite3_stmt *&s = m_istruzioni[id];
+        sqlite3_finalize(s);
+        s = preparata(sql);
+    }
+    long long esegui(int id, const std::vector<const Valore *> &valori) override
+    {
+        sqlite3_stmt *s = m_istruzioni.at(id);
+        for (int c = 0; c < int(valori.size()); ++c) {
+            const Valore &v = *valori[size_t(c)];
+            switch (v.tipo) {
+            case Valore::Intero: sqlite3_bind_int64(s, c + 1, v.intero); break;
+            case Valore::Doppio: sqlite3_bind_double(s, c + 1, v.doppio); break;
+            case Valore::Testo: sqlite3_bind_text(s, c + 1, v.testo.data(), int(v.testo.size()), SQLITE_STATIC); break;
+            default: sqlite3_bind_null(s, c + 1); break;
+            }
+        }
+        if (sqlite3_step(s) != SQLITE_DONE)
+            qFatal("%s: %s", sqlite3_sql(s), sqlite3_errmsg(m_db));
+        sqlite3_reset(s);
+        return sqlite3_changes(m_db);
+    }
+    Valore numero(int64_t n) const override
+    {
+        Valore v;
+        v.tipo = Valore::Intero;
+        v.intero = n;
+        return v;
+    }
+    int64_t intero(const Valore &v) const override { return v.intero; }
+    void senzaAttesa() override { comando("PRAGMA synchronous = NORMAL"); }
+
+protected:
+    void leggiTabella(const char *tabella, QStringList &colonne, std::vector<RigaCopia> &righe) override
+    {
+        sqlite3_stmt *s = preparata(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tabella)));
+        const int n = sqlite3_column_count(s);
+        for (int c = 0; c < n; ++c)
+            colonne << QString::fromUtf8(sqlite3_column_name(s, c));
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            RigaCopia &riga = righe.emplace_back();
+            for (int c = 0; c < n; ++c) {
+                Valore &v = riga.emplace_back();
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    v.tipo = Valore::Intero;
+                    v.intero = sqlite3_column_int64(s, c);
+                    break;
+                case SQLITE_FLOAT:
+                    v.tipo = Valore::Doppio;
+                    v.doppio = sqlite3_column_double(s, c);
+                    break;
+                case SQLITE_NULL: break;
+                default:
+                    v.tipo = Valore::Testo;
+                    v.testo.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                   size_t(sqlite3_column_bytes(s, c)));
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(s);
+    }
+
+private:
+    sqlite3_stmt *preparata(const QString &sql)
     {
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
@@ -381,107 +427,230 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    std::vector<Tabella> m_tabelle;
+    std::map<int, sqlite3_stmt *> m_istruzioni;
 };
 
-// The same with libpq on the test database (the server reached through the PG* variables, as
-// pg_virtualenv sets them): the rows read back as text, then one prepared INSERT per table,
-// the values bound as text for the server to take by the column's type, one transaction.
-class CopiaPostgres {
+// libpq on the test database (the server reached through the PG* variables, as pg_virtualenv
+// sets them): every value bound as text.
+class ClientePostgres : public Cliente {
 public:
-    CopiaPostgres(const QString &nomeDb, int scostamento)
+    explicit ClientePostgres(const QString &nomeDb)
     {
         static const QRegularExpression db(QStringLiteral("(?:^|;)Database=([^;]*)"),
                                            QRegularExpression::CaseInsensitiveOption);
-        const QString nome = db.match(nomeDb).captured(1);
+        const QByteArray n = db.match(nomeDb).captured(1).toUtf8();
         const char *chiavi[] = {"dbname", nullptr};
-        const QByteArray n = nome.toUtf8();
         const char *valori[] = {n.constData(), nullptr};
         m_pg = PQconnectdbParams(chiavi, valori, 1);
         if (PQstatus(m_pg) != CONNECTION_OK)
             qFatal("libpq: %s", PQerrorMessage(m_pg));
-        int k = 0;
-        for (const char *t : kTabelleOrdine) {
-            Tabella &tab = m_tabelle.emplace_back();
-            PGresult *r = PQexec(m_pg, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)).toUtf8().constData());
-            if (PQresultStatus(r) != PGRES_TUPLES_OK)
-                qFatal("libpq: %s", PQerrorMessage(m_pg));
-            const int n = PQnfields(r);
-            QStringList colonne;
-            std::vector<bool> conValore(size_t(n), false);
-            for (int c = 0; c < n; ++c) {
-                colonne << QString::fromUtf8(PQfname(r, c));
-                for (int i = 0; i < PQntuples(r) && !conValore[size_t(c)]; ++i)
-                    conValore[size_t(c)] = !PQgetisnull(r, i, c);
-            }
-            const std::vector<int> scelte = colonneDaCopiare(QLatin1String(t), colonne, conValore);
-            for (int i = 0; i < PQntuples(r); ++i) {
-                auto &riga = tab.righe.emplace_back();
-                for (int c : scelte) {
-                    if (PQgetisnull(r, i, c))
-                        riga.emplace_back();
-                    else if (colonne[c].compare(QLatin1String("NumRif"), Qt::CaseInsensitive) == 0)
-                        riga.emplace_back(QByteArray::number(QByteArray(PQgetvalue(r, i, c)).toLongLong() + scostamento));
-                    else
-                        riga.emplace_back(PQgetvalue(r, i, c), PQgetlength(r, i, c));
-                }
-            }
-            PQclear(r);
-            tab.nome = "ins" + QByteArray::number(k++);
-            r = PQprepare(m_pg, tab.nome.constData(),
-                          insertDi(t, colonne, scelte, [](int i) { return QStringLiteral("$%1").arg(i + 1); })
-                              .toUtf8()
-                              .constData(),
-                          int(scelte.size()), nullptr);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                qFatal("libpq: %s", PQerrorMessage(m_pg));
-            PQclear(r);
-        }
     }
-    ~CopiaPostgres() { PQfinish(m_pg); }
-
-    double inserisci()
+    ~ClientePostgres() override { PQfinish(m_pg); }
+    void comando(const char *sql) override { verifica(PQexec(m_pg, sql), PGRES_COMMAND_OK, sql); }
+    void prepara(int id, const QString &sql) override
     {
-        QElapsedTimer t;
-        t.start();
-        comando("BEGIN");
-        std::vector<const char *> valori;
-        for (const Tabella &tab : m_tabelle)
-            for (const auto &riga : tab.righe) {
-                valori.clear();
-                for (const QByteArray &v : riga)
-                    valori.push_back(v.isNull() ? nullptr : v.constData());
-                PGresult *r = PQexecPrepared(m_pg, tab.nome.constData(), int(valori.size()), valori.data(), nullptr,
-                                             nullptr, 0);
-                if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                    qFatal("libpq: %s", PQerrorMessage(m_pg));
-                PQclear(r);
-            }
-        comando("COMMIT");
-        return double(t.nsecsElapsed()) / 1e9;
+        QString numerato;
+        int k = 0;
+        for (QChar c : sql)
+            numerato += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++k) : QString(c);
+        const QByteArray nome = "i" + QByteArray::number(id);
+        if (m_nomi.count(id))
+            comando(("DEALLOCATE " + nome).constData());
+        verifica(PQprepare(m_pg, nome.constData(), numerato.toUtf8().constData(), k, nullptr), PGRES_COMMAND_OK,
+                 nome.constData());
+        m_nomi[id] = nome;
+    }
+    long long esegui(int id, const std::vector<const Valore *> &valori) override
+    {
+        m_valori.clear();
+        for (const Valore *v : valori)
+            m_valori.push_back(v->tipo == Valore::Nullo ? nullptr : v->testo.c_str());
+        PGresult *r = PQexecPrepared(m_pg, m_nomi.at(id).constData(), int(m_valori.size()), m_valori.data(),
+                                     nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            qFatal("libpq: %s", PQerrorMessage(m_pg));
+        const long long n = std::atoll(PQcmdTuples(r));
+        PQclear(r);
+        return n;
+    }
+    Valore numero(int64_t n) const override { return testo(std::to_string(n).c_str()); }
+    int64_t intero(const Valore &v) const override { return std::atoll(v.testo.c_str()); }
+    void senzaAttesa() override { comando("SET synchronous_commit = off"); }
+
+protected:
+    void leggiTabella(const char *tabella, QStringList &colonne, std::vector<RigaCopia> &righe) override
+    {
+        const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tabella)).toUtf8();
+        PGresult *r = PQexec(m_pg, sql.constData());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            qFatal("libpq: %s", PQerrorMessage(m_pg));
+        for (int c = 0; c < PQnfields(r); ++c)
+            colonne << QString::fromUtf8(PQfname(r, c));
+        for (int i = 0; i < PQntuples(r); ++i) {
+            RigaCopia &riga = righe.emplace_back();
+            for (int c = 0; c < PQnfields(r); ++c)
+                riga.push_back(PQgetisnull(r, i, c) ? Valore() : testo(PQgetvalue(r, i, c)));
+        }
+        PQclear(r);
     }
 
 private:
-    struct Tabella {
-        QByteArray nome;
-        std::vector<std::vector<QByteArray>> righe;  // a null QByteArray is Null
-    };
-    void comando(const char *sql)
+    void verifica(PGresult *r, ExecStatusType atteso, const char *cosa)
     {
-        PGresult *r = PQexec(m_pg, sql);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            qFatal("libpq %s: %s", sql, PQerrorMessage(m_pg));
+        if (PQresultStatus(r) != atteso)
+            qFatal("libpq %s: %s", cosa, PQerrorMessage(m_pg));
         PQclear(r);
     }
 
     PGconn *m_pg = nullptr;
-    std::vector<Tabella> m_tabelle;
+    std::map<int, QByteArray> m_nomi;
+    std::vector<const char *> m_valori;
 };
+
+// "INSERT INTO t (the columns) VALUES (?, ...)".
+QString insertDi(const QString &tabella, const QStringList &colonne)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(tabella, colonne.join(QLatin1Char(',')), QStringList(colonne.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
+// The tables with their order numbers moved on by `scostamento`, past the loaded ones.
+std::vector<TabellaCopia> spostate(const Cliente &cl, std::vector<TabellaCopia> tabelle, int64_t scostamento)
+{
+    for (TabellaCopia &t : tabelle) {
+        const int c = t.colonna("NumRif");
+        for (RigaCopia &r : t.righe)
+            r[size_t(c)] = cl.numero(cl.intero(r[size_t(c)]) + scostamento);
+    }
+    return tabelle;
+}
+
+std::vector<const Valore *> puntatori(const RigaCopia &r)
+{
+    std::vector<const Valore *> v;
+    v.reserve(r.size());
+    for (const Valore &x : r)
+        v.push_back(&x);
+    return v;
+}
+
+// The peer: every loaded row inserted again, one prepared INSERT per table, one transaction.
+double inserisci(Cliente &cl, const std::vector<TabellaCopia> &tabelle)
+{
+    for (size_t t = 0; t < tabelle.size(); ++t)
+        cl.prepara(int(t), insertDi(tabelle[t].nome, tabelle[t].colonne));
+    std::vector<const Valore *> valori;
+    QElapsedTimer orologio;
+    orologio.start();
+    cl.comando("BEGIN");
+    for (size_t t = 0; t < tabelle.size(); ++t)
+        for (const RigaCopia &riga : tabelle[t].righe) {
+            valori.clear();
+            for (const Valore &v : riga)
+                valori.push_back(&v);
+            cl.esegui(int(t), valori);
+        }
+    cl.comando("COMMIT");
+    return double(orologio.nsecsElapsed()) / 1e9;
+}
+
+// The least that saving the same orders through staging and row by row has to write, with
+// nothing else around it: no file read or checked, no query, no savepoint (not even the one a
+// row's own transaction would take), every statement prepared once and bound. Each order in two
+// transactions, committed without waiting for the disk as the load commits: first its lock,
+// header, charges and its lines and levels into the staging tables; then the lock advanced
+// twice, each level row's article's committed quantity added to (a progressive row made when
+// there is none), the row moved into the real table and its staged copy deleted, then each line
+// moved the same way without the commitment, and the lock released.
+double salvaRigaPerRiga(Cliente &cl, const std::vector<TabellaCopia> &t)
+{
+    constexpr int Ins = 10, InsApp = 20, DelApp = 22, AggProgr = 24, NuovoProgr = 25, NuovoLock = 26, StatoLock = 27,
+                  TogliLock = 28;
+    for (int k : {kTest, kSpese, kDett, kLiv})
+        cl.prepara(Ins + k, insertDi(t[size_t(k)].nome, t[size_t(k)].colonne));
+    for (int k : {kDett, kLiv})
+        cl.prepara(InsApp + k - kDett, insertDi(t[size_t(k)].nome + QStringLiteral("App"), t[size_t(k)].colonne));
+    cl.prepara(DelApp, QStringLiteral("DELETE FROM OrdVenDettApp WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"));
+    cl.prepara(DelApp + 1, QStringLiteral("DELETE FROM OrdVenLivApp WHERE Anno = ? AND NumRif = ? AND RigLiv = ? "
+                                          "AND Livello1 = ? AND Livello2 = ?"));
+    cl.prepara(AggProgr, QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = QtaImpCli + ?, ValImpCli = ValImpCli + ? "
+                                        "WHERE Anno = ? AND Magazzino = ? AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"));
+    cl.prepara(NuovoProgr, QStringLiteral("INSERT INTO ArticoliProg (QtaImpCli, ValImpCli, Anno, Magazzino, Articolo, "
+                                          "Livello1, Livello2) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    cl.prepara(NuovoLock, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)"));
+    cl.prepara(StatoLock, QStringLiteral("UPDATE LockGest SET Stato = ? WHERE Tipo = ? AND Anno = ? AND NumReg = ?"));
+    cl.prepara(TogliLock, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?"));
+
+    // Each order's rows, and each level row's article (on its line).
+    struct Ordine {
+        std::vector<const RigaCopia *> righe[4];
+        std::vector<const Valore *> articoli;
+    };
+    std::map<int64_t, Ordine> ordini;
+    for (int k : {kTest, kSpese, kDett, kLiv}) {
+        const int n = t[size_t(k)].colonna("NumRif");
+        for (const RigaCopia &r : t[size_t(k)].righe)
+            ordini[cl.intero(r[size_t(n)])].righe[k].push_back(&r);
+    }
+    const int anno = t[kDett].colonna("Anno"), numRif = t[kDett].colonna("NumRif"), rigLiv = t[kDett].colonna("RigLiv");
+    const int articolo = t[kDett].colonna("Articolo");
+    const int livRig = t[kLiv].colonna("RigLiv"), liv1 = t[kLiv].colonna("Livello1"), liv2 = t[kLiv].colonna("Livello2");
+    const int qta = t[kLiv].colonna("Qta"), valore = t[kLiv].colonna("ValTotale");
+    for (auto &[n, o] : ordini) {
+        std::map<int64_t, const Valore *> perRiga;
+        for (const RigaCopia *r : o.righe[kDett])
+            perRiga[cl.intero((*r)[size_t(rigLiv)])] = &(*r)[size_t(articolo)];
+        for (const RigaCopia *r : o.righe[kLiv])
+            o.articoli.push_back(perRiga.at(cl.intero((*r)[size_t(livRig)])));
+    }
+    const Valore tipo = cl.testo("O"), utente = cl.testo("bench"), magazzino = cl.testo("M1");
+    const Valore stati[] = {cl.testo("0"), cl.testo("I"), cl.testo("8")};
+    const auto v = [](const RigaCopia &r, int c) { return &r[size_t(c)]; };
+
+    cl.senzaAttesa();
+    QElapsedTimer orologio;
+    orologio.start();
+    for (const auto &[n, o] : ordini) {
+        const RigaCopia &testata = *o.righe[kTest].front();
+        const Valore *annoOrd = v(testata, t[kTest].colonna("Anno")), *num = v(testata, t[kTest].colonna("NumRif"));
+        cl.comando("BEGIN");
+        cl.esegui(NuovoLock, {&tipo, annoOrd, num, &utente, &stati[0], &tipo});
+        for (int k : {kTest, kSpese})
+            for (const RigaCopia *r : o.righe[k])
+                cl.esegui(Ins + k, puntatori(*r));
+        for (int k : {kDett, kLiv})
+            for (const RigaCopia *r : o.righe[k])
+                cl.esegui(InsApp + k - kDett, puntatori(*r));
+        cl.comando("COMMIT");
+
+        cl.comando("BEGIN");
+        for (int s : {1, 2})
+            cl.esegui(StatoLock, {&stati[s], &tipo, annoOrd, num});
+        for (size_t i = 0; i < o.righe[kLiv].size(); ++i) {
+            const RigaCopia &r = *o.righe[kLiv][i];
+            std::vector<const Valore *> progr{v(r, qta), v(r, valore), v(r, anno), &magazzino, o.articoli[i],
+                                              v(r, liv1), v(r, liv2)};
+            if (cl.esegui(AggProgr, progr) == 0)
+                cl.esegui(NuovoProgr, progr);
+            cl.esegui(Ins + kLiv, puntatori(r));
+            cl.esegui(DelApp + 1, {v(r, anno), v(r, numRif), v(r, livRig), v(r, liv1), v(r, liv2)});
+        }
+        for (const RigaCopia *r : o.righe[kDett]) {
+            cl.esegui(Ins + kDett, puntatori(*r));
+            cl.esegui(DelApp, {v(*r, anno), v(*r, numRif), v(*r, rigLiv)});
+        }
+        cl.esegui(TogliLock, {&tipo, annoOrd, num});
+        cl.comando("COMMIT");
+    }
+    return double(orologio.nsecsElapsed()) / 1e9;
+}
 
 // One run's times, in seconds.
 struct Tempi {
     double controllo = 0, carico = 0;
     double pari = 0;                      // the peer: the loaded rows bound, one transaction, engine's client
+    double rigaPerRiga = 0;               // the least a row-by-row save through staging writes, engine's client
     double stesse = 0, stesseLegate = 0;  // the loaded rows again through the layer, texts / bound
 };
 
@@ -528,19 +697,22 @@ bool misura(Motore m, const Parametri &p, const ScriptedMessages &messaggi, Temp
     // Every copy is read before any is inserted, so that each holds the loaded rows only.
     const std::vector<OrdineScritto> prima = righeCaricate(1000000);
     const std::vector<OrdineScritto> seconda = righeCaricate(2000000);
-    std::unique_ptr<CopiaSqlite> copiaSqlite;
-    std::unique_ptr<CopiaPostgres> copiaPg;
+    std::unique_ptr<Cliente> cliente;
     if (sqlite)
-        copiaSqlite = std::make_unique<CopiaSqlite>(db.nomeDb(), 3000000);
+        cliente = std::make_unique<ClienteSqlite>(db.nomeDb());
     else
-        copiaPg = std::make_unique<CopiaPostgres>(db.nomeDb(), 3000000);
+        cliente = std::make_unique<ClientePostgres>(db.nomeDb());
+    const std::vector<TabellaCopia> lette = cliente->leggi();
+    const std::vector<TabellaCopia> terza = spostate(*cliente, lette, 3000000);
+    const std::vector<TabellaCopia> quarta = spostate(*cliente, lette, 4000000);
     // The peer goes first, right after the load: its connection's pages are then still its
     // own. After another connection's writes SQLite reads them all again, which made it up to
     // half as slow again when it went second.
     azzeraLog();
-    t.pari = sqlite ? copiaSqlite->inserisci() : copiaPg->inserisci();
-    copiaSqlite.reset();
-    copiaPg.reset();
+    t.pari = inserisci(*cliente, terza);
+    azzeraLog();
+    t.rigaPerRiga = salvaRigaPerRiga(*cliente, quarta);
+    cliente.reset();
     azzeraLog();
     t.stesseLegate = inserimentoStesseRigheLegate(seconda);
     azzeraLog();
@@ -569,7 +741,7 @@ void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
     for (const Tempi &t : corse)
         intere.push_back(t.controllo + t.carico);
     const double controllo = med(&Tempi::controllo), carico = med(&Tempi::carico), intero = mediana(intere);
-    const double pari = med(&Tempi::pari), stesse = med(&Tempi::stesse), stesseLegate = med(&Tempi::stesseLegate);
+    const double pari = med(&Tempi::pari), rigaPerRiga = med(&Tempi::rigaPerRiga), stesse = med(&Tempi::stesse), stesseLegate = med(&Tempi::stesseLegate);
     const double righe = double(p.ordini) * p.righe;
     const char *client = m == Motore::Sqlite ? "C API " : "libpq ";
     std::printf("%-8s %d orders x %d lines x %d levels, %d articles (%.0f lines, %.0f level rows)%s\n",
@@ -581,6 +753,9 @@ void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
     std::printf("  same rows bound, one transaction,\n");
     std::printf("    %s                             %8.3f s  %10.0f lines/s\n", client, pari, righe / pari);
     std::printf("    through the database layer         %8.3f s  %10.0f lines/s\n", stesseLegate, righe / stesseLegate);
+    std::printf("  the least a row-by-row save through\n");
+    std::printf("    staging writes, %s             %8.3f s  %10.0f lines/s\n", client, rigaPerRiga,
+                righe / rigaPerRiga);
     std::printf("  same rows as texts, through the layer,\n");
     std::printf("    one transaction per order          %8.3f s  %10.0f lines/s\n", stesse, righe / stesse);
     const auto rapporto = [&](const char *nome, double base, bool obiettivo) {
@@ -593,6 +768,8 @@ void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
     rapporto(m == Motore::Sqlite ? "bound insert, C API" : "bound insert, libpq", pari, true);
     rapporto("bound insert, layer", stesseLegate, m != Motore::Sqlite);
     rapporto("text insert, layer", stesse, false);
+    rapporto("least row-by-row save", rigaPerRiga, false);
+    std::printf("  least row-by-row save / bound insert x%.2f\n", rigaPerRiga / pari);
     if (corse.size() > 1) {
         std::printf("  each run (whole load / bound insert, %s):", client);
         for (const Tempi &t : corse)
