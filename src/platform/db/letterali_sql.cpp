@@ -8,10 +8,19 @@ namespace {
 
 using LessicoSql::Token;
 
+// `p` is a key word in capitals. Most words are column and table names: their length or their
+// first letter turns them away before the comparison, which runs for every word of every query
+// opened. Only A-Z and a-z fold into each other among ASCII characters, so an ASCII first letter
+// that differs from the key word's once the case bit is off cannot match.
 bool parola(const QString &s, const Token &t, const char *p)
 {
-    return t.tipo == Token::Tipo::Parola
-           && QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0;
+    const QLatin1StringView chiave(p);
+    if (t.tipo != Token::Tipo::Parola || t.fine - t.inizio != chiave.size())
+        return false;
+    const char16_t c = s[t.inizio].unicode();
+    if (c < 0x80 && (c & ~char16_t(0x20)) != char16_t(p[0]))
+        return false;
+    return QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(chiave, Qt::CaseInsensitive) == 0;
 }
 
 bool simbolo(const QString &s, const Token &t, char c)

@@ -407,6 +407,12 @@ TEST(LetteraliSql, SoloIConfrontiDelWhere)
         {"SELECT 'x', 1 AS N FROM T ORDER BY 1", nullptr, {}},
         {"SELECT * FROM T WHERE A IN (1, 2) AND B = -1 AND C = 3000000000 AND D = 1e3", nullptr, {}},
         {"SELECT * FROM T WHERE A = 1 UNION SELECT * FROM U WHERE A = 2", nullptr, {}},
+        // Key words in any case; a name that starts like one, or is as long, is a name.
+        {"select * from T where Ordine = 1 order by 1", "select * from T where Ordine = ? order by 1",
+         {Variant(int32_t(1))}},
+        {"Select * From T Where A = 1 Union Select * From U Where A = 2", nullptr, {}},
+        {"SELECT * FROM T WHERE Unico = 1 AND Limbo = 2", "SELECT * FROM T WHERE Unico = ? AND Limbo = ?",
+         {Variant(int32_t(1)), Variant(int32_t(2))}},
         {"SELECT * FROM T WHERE A = ?1 AND B = 2", nullptr, {}},
         {"UPDATE T SET A = 1 WHERE B = 2", nullptr, {}},
         {"SELECT * FROM T WHERE A = 'non chiuso", nullptr, {}},
