@@ -179,10 +179,16 @@ std::vector<OrdineScritto> righeCaricate(int scostamento)
 bool vuoto(const Variant &v) { return v.isString() && v.rawString().isEmpty(); }
 
 // The insert of a row with the given value texts (literals or "?"), one per column.
-QString testoInsert(const RigaScritta &w, const QStringList &valori)
+QString testoInsert(const QString &tabella, const QStringList &colonne, const QStringList &valori)
 {
-    return QStringLiteral("INSERT INTO ") + w.tabella + QStringLiteral(" (") + w.colonne.join(QLatin1Char(',')) +
+    return QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") + colonne.join(QLatin1Char(',')) +
            QStringLiteral(") VALUES (") + valori.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// "INSERT INTO t (the columns) VALUES (?, ...)".
+QString insertDi(const QString &tabella, const QStringList &colonne)
+{
+    return testoInsert(tabella, colonne, QStringList(colonne.size(), QStringLiteral("?")));
 }
 
 // The rows above inserted with literal texts (as a hand-written insert would), one transaction
@@ -196,7 +202,7 @@ double inserimentoStesseRighe(const std::vector<OrdineScritto> &ordini)
             QStringList v;
             for (size_t i = 0; i < w.valori.size(); ++i)
                 v << (vuoto(w.valori[i]) ? QStringLiteral("''") : UtilLib.SqlVal(w.valori[i], w.tipi[i]));
-            l << testoInsert(w, v);
+            l << testoInsert(w.tabella, w.colonne, v);
         }
         testi.push_back(std::move(l));
     }
@@ -222,7 +228,7 @@ double inserimentoStesseRigheLegate(const std::vector<OrdineScritto> &ordini)
             ParametriSql par;
             for (size_t i = 0; i < w.valori.size(); ++i)
                 par.push_back(vuoto(w.valori[i]) ? Variant(QString()) : UtilLib.SqlPar(w.valori[i], w.tipi[i]));
-            l.emplace_back(testoInsert(w, QStringList(qsizetype(w.valori.size()), QStringLiteral("?"))), std::move(par));
+            l.emplace_back(insertDi(w.tabella, w.colonne), std::move(par));
         }
         istruzioni.push_back(std::move(l));
     }
@@ -507,13 +513,6 @@ private:
     std::vector<const char *> m_valori;
 };
 
-// "INSERT INTO t (the columns) VALUES (?, ...)".
-QString insertDi(const QString &tabella, const QStringList &colonne)
-{
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(tabella, colonne.join(QLatin1Char(',')), QStringList(colonne.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-}
-
 // The tables with their order numbers moved on by `scostamento`, past the loaded ones.
 std::vector<TabellaCopia> spostate(const Cliente &cl, std::vector<TabellaCopia> tabelle, int64_t scostamento)
 {
@@ -525,10 +524,11 @@ std::vector<TabellaCopia> spostate(const Cliente &cl, std::vector<TabellaCopia> 
     return tabelle;
 }
 
-std::vector<const Valore *> puntatori(const RigaCopia &r)
+// A row's values as a statement takes them, in `v` (kept from row to row: no allocation in the
+// timed parts).
+const std::vector<const Valore *> &puntatori(const RigaCopia &r, std::vector<const Valore *> &v)
 {
-    std::vector<const Valore *> v;
-    v.reserve(r.size());
+    v.clear();
     for (const Valore &x : r)
         v.push_back(&x);
     return v;
@@ -544,12 +544,8 @@ double inserisci(Cliente &cl, const std::vector<TabellaCopia> &tabelle)
     orologio.start();
     cl.comando("BEGIN");
     for (size_t t = 0; t < tabelle.size(); ++t)
-        for (const RigaCopia &riga : tabelle[t].righe) {
-            valori.clear();
-            for (const Valore &v : riga)
-                valori.push_back(&v);
-            cl.esegui(int(t), valori);
-        }
+        for (const RigaCopia &riga : tabelle[t].righe)
+            cl.esegui(int(t), puntatori(riga, valori));
     cl.comando("COMMIT");
     return double(orologio.nsecsElapsed()) / 1e9;
 }
@@ -607,21 +603,23 @@ double salvaRigaPerRiga(Cliente &cl, const std::vector<TabellaCopia> &t)
     const Valore tipo = cl.testo("O"), utente = cl.testo("bench"), magazzino = cl.testo("M1");
     const Valore stati[] = {cl.testo("0"), cl.testo("I"), cl.testo("8")};
     const auto v = [](const RigaCopia &r, int c) { return &r[size_t(c)]; };
+    const int annoTest = t[kTest].colonna("Anno"), numTest = t[kTest].colonna("NumRif");
+    std::vector<const Valore *> valori;
 
     cl.senzaAttesa();
     QElapsedTimer orologio;
     orologio.start();
     for (const auto &[n, o] : ordini) {
         const RigaCopia &testata = *o.righe[kTest].front();
-        const Valore *annoOrd = v(testata, t[kTest].colonna("Anno")), *num = v(testata, t[kTest].colonna("NumRif"));
+        const Valore *annoOrd = v(testata, annoTest), *num = v(testata, numTest);
         cl.comando("BEGIN");
         cl.esegui(NuovoLock, {&tipo, annoOrd, num, &utente, &stati[0], &tipo});
         for (int k : {kTest, kSpese})
             for (const RigaCopia *r : o.righe[k])
-                cl.esegui(Ins + k, puntatori(*r));
+                cl.esegui(Ins + k, puntatori(*r, valori));
         for (int k : {kDett, kLiv})
             for (const RigaCopia *r : o.righe[k])
-                cl.esegui(InsApp + k - kDett, puntatori(*r));
+                cl.esegui(InsApp + k - kDett, puntatori(*r, valori));
         cl.comando("COMMIT");
 
         cl.comando("BEGIN");
@@ -633,11 +631,11 @@ double salvaRigaPerRiga(Cliente &cl, const std::vector<TabellaCopia> &t)
                                               v(r, liv1), v(r, liv2)};
             if (cl.esegui(AggProgr, progr) == 0)
                 cl.esegui(NuovoProgr, progr);
-            cl.esegui(Ins + kLiv, puntatori(r));
+            cl.esegui(Ins + kLiv, puntatori(r, valori));
             cl.esegui(DelApp + 1, {v(r, anno), v(r, numRif), v(r, livRig), v(r, liv1), v(r, liv2)});
         }
         for (const RigaCopia *r : o.righe[kDett]) {
-            cl.esegui(Ins + kDett, puntatori(*r));
+            cl.esegui(Ins + kDett, puntatori(*r, valori));
             cl.esegui(DelApp, {v(*r, anno), v(*r, numRif), v(*r, rigLiv)});
         }
         cl.esegui(TogliLock, {&tipo, annoOrd, num});
