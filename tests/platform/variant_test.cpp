@@ -244,8 +244,9 @@ TEST(Variant, ConversionsOfTheExactTypes)
         double letto = 0;
         const long e = numeroErrore([&] { letto = Variant(VbDate::fromSerial(d.seriale)).toDate().serial; });
         EXPECT_EQ(e, d.errore) << d.seriale;
-        if (!e)
+        if (!e) {
             EXPECT_EQ(letto, d.seriale);
+        }
     }
     EXPECT_EQ(numeroErrore([] { (void)Variant(VbDate::fromSerial(std::nan(""))).toDate(); }), ErrNum::Overflow);
 }
