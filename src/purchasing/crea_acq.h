@@ -65,6 +65,10 @@ private:
     void LeggiArtFor();
     // The level codes of the current row as the article tables store them ("~ç~" for none).
     QString livelloRiga(int n);
+    // What one unit of the current quote line is in stock units: 1 in the base unit, the sales
+    // factor in the sales unit, else the purchase factor (a quote line in any other unit is
+    // taken in the purchase unit, as its purchase line is).
+    double fattoreInMagazzino();
 
     void CercaCreaTestAcq();
     bool creaTestata(const QString &magDest, const QString &listino, const QString &vettore,

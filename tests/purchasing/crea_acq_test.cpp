@@ -51,12 +51,17 @@ TEST_P(CreaAcq, LaQuantitàVaNellUnitàDAcquisto)
         double qtaRiga;
         double qta;        // in the purchase unit (boxes of 6)
         double ordinato;   // posted in stock units
+        double scortaMin;  // in pieces; no stock on hand
     };
     const Caso casi[] = {
         {"PZ", 1, 13, 2.17, 13.02},  // base unit: 13 / 6, rounded
         {"CF", 1, 2, 4, 24},         // sales unit of 12 pieces: 2 x 12 / 6
         {"SC", 1, 3, 3, 18},         // already the purchase unit: as it is
         {"PZ", 3, 13, 2.17, 13.02},  // what stock lacks, in pieces, turned into boxes
+        // The quote's need in pieces, whatever its unit: 2 x 12 and 3 x 6 lacking.
+        {"CF", 3, 2, 4, 24},
+        {"SC", 3, 3, 3, 18},
+        {"CF", 2, 2, 5, 30, 6},      // 24 lacking and a minimum of 6: 30 pieces
     };
     esegui(QStringLiteral("UPDATE Articoli SET ArtUMAcq = 'SC', FatConAcq = 6, ArtUMVen = 'CF', FatConVen = 12 "
                           "WHERE Articolo = 'A1'"));
@@ -65,6 +70,7 @@ TEST_P(CreaAcq, LaQuantitàVaNellUnitàDAcquisto)
         esegui(QStringLiteral("DELETE FROM OrdAcqTes"));
         esegui(QStringLiteral("DELETE FROM PreVenDett"));
         esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        esegui(QStringLiteral("UPDATE Articoli SET ScortaMinima = %1").arg(c.scortaMin));
         riga(1, "A1", c.qtaRiga, {{"UM", c.umRiga}});
         const Esito e = crea(consegna(c.modo));
         const QString nomeCaso = QStringLiteral("%1 modo %2").arg(QLatin1String(c.umRiga)).arg(c.modo);
