@@ -161,6 +161,31 @@ TEST_P(CreaAcq, UnOrdineApertoDellAnnoVieneEstesoConLaSuaNota)
               QStringLiteral("Consegnare al mattino\r\nGenerato da prev. (rif.): 1/2024, 2/2024"));
 }
 
+// The order's price list has no row for an article: its line is written at 0, and the run
+// lists it. A list row whose price is 0 is a price found, and is not listed.
+TEST_P(CreaAcq, UnPrezzoNonTrovatoSiSegnalaELaRigaSiScriveAZero)
+{
+    articolo("A3", "0001");
+    articolo("A4", "0001");
+    prezzo("A4", 0.0);
+    riga(1, "A1", 2);  // 10 each in the list
+    riga(2, "A3", 3);  // not in the list
+    riga(3, "A4", 4);  // in the list at 0
+    const Esito e = crea(consegna(1));
+    EXPECT_FALSE(e.esci) << qPrintable(e.errori);
+    EXPECT_EQ(e.numErrori, 1) << qPrintable(e.errori);
+    EXPECT_EQ(e.errori, QStringLiteral("Errore n°0 : Acquisto n.rif 1 anno 2024 articolo A3: prezzo d'acquisto non "
+                                       "trovato in Creazione dettagli documento: Creazione dettaglio di CreaAcq\r\n"));
+    for (int32_t r : {1, 2, 3})
+        EXPECT_EQ(flag(r), QStringLiteral("4")) << r;
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(2, "Qta")), 3);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(2, "ValUnitario")), 0);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(2, "ValTotale")), 0);
+    EXPECT_DOUBLE_EQ(ordinato("A3"), 3);
+    EXPECT_DOUBLE_EQ(numero(QStringLiteral("Select * from OrdAcqTes"), QStringLiteral("TotMerce")), 20);
+    EXPECT_EQ(conta(QStringLiteral("Select * from LockGest")), 0);
+}
+
 TEST_P(CreaAcq, IlVettoreDelFornitoreRitrovaLOrdineCheHaScritto)
 {
     esegui(QStringLiteral("UPDATE PianoConti SET Vettore = 'V9' WHERE Conto = '0001'"));
