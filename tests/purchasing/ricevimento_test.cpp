@@ -302,6 +302,7 @@ TEST_P(Ricevimento, TheOrderedQuantitiesOfPackLinesFollowEveryKindOfReceipt)
         {"in part, by the piece", 1, false, Modo::Parziale, 6, 180},
         {"in part, packs", 6, false, Modo::Parziale, 36, 180},
         {"in part, packs in sizes", 6, true, Modo::Parziale, 36, 180},
+        {"in part, by the piece in sizes", 1, true, Modo::Parziale, 6, 180},
         {"in part then closed, by the piece", 1, false, Modo::ParzialeEChiuso, 0, 0},
         {"in part then closed, packs", 6, false, Modo::ParzialeEChiuso, 0, 0},
         {"in part then closed, packs in sizes", 6, true, Modo::ParzialeEChiuso, 0, 0},
