@@ -44,7 +44,9 @@ public:
 
     // The purchase price of the article in the order's currency and VAT treatment. An error ends
     // the search with 0: shown in a message box, or, when peErrore is given, kept there instead
-    // (the run lists it and writes no line at a price it could not find).
+    // (the run lists it and writes no line at a price it could not find). pbTrovato, when given,
+    // tells whether a source gave a price at all (0 included): a search that found none returns
+    // 0 too.
     double CercaListinoDettAcq(const QString &psQualeImporto, const QString &psIntTipo, const QString &psIntest,
                                int16_t piAnno, const QString &psArticolo, const QString &psListino,
                                const QString &psListIvato, const QString &psPrzIvato, const QString &psDataReg,
@@ -52,7 +54,7 @@ public:
                                double pdPercIva, QString &psSconto, QString &psModSconto, QString &psPrezzoSconto,
                                const Variant &pvFlagLivLis = Variant::missing(),
                                const Variant &pvLiv1 = Variant::missing(), const Variant &pvLiv2 = Variant::missing(),
-                               VbError *peErrore = nullptr);
+                               VbError *peErrore = nullptr, bool *pbTrovato = nullptr);
 
     void AggiungiErroreCreaz(long plNumero, const QString &psTesto);
 
@@ -65,6 +67,10 @@ private:
     void LeggiArtFor();
     // The level codes of the current row as the article tables store them ("~ç~" for none).
     QString livelloRiga(int n);
+    // What one unit of the current quote line is in stock units: 1 in the base unit, the sales
+    // factor in the sales unit, else the purchase factor (a quote line in any other unit is
+    // taken in the purchase unit, as its purchase line is).
+    double fattoreInMagazzino();
 
     void CercaCreaTestAcq();
     bool creaTestata(const QString &magDest, const QString &listino, const QString &vettore,

@@ -26,6 +26,17 @@ QString scCreaAcq::livelloRiga(int n)
     return l2.trimmed().isEmpty() ? kNoLivello : l2;
 }
 
+double scCreaAcq::fattoreInMagazzino()
+{
+    const auto testo = [&](const char *c) { return recs().LeggiCampo(msRPreDet, QLatin1String(c)).text(); };
+    const QString um = testo("PreVenDett.UM");
+    if (um.compare(testo("Articoli.ArtUM"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (um.compare(testo("Articoli.ArtUMVen"), Qt::CaseInsensitive) == 0)
+        return UtilLib.ValDbl(recs().LeggiCampo(msRPreDet, QStringLiteral("Articoli.FatConVen")));
+    return UtilLib.ValDbl(recs().LeggiCampo(msRPreDet, QStringLiteral("Articoli.FatConAcq")));
+}
+
 void scCreaAcq::CalcDispArt(double &pdDispon)
 {
     try {
@@ -56,7 +67,8 @@ void scCreaAcq::CalcDispArt(double &pdDispon)
             daEvadere = r("PreVenLiv.Qta") - r("PreVenLiv.QtaEvasa");
         else
             daEvadere = r("PreVenDett.Qta") - r("PreVenDett.QtaEvasa");
-        pdDispon = giacenza - daEvadere;
+        // Stock is kept in stock units, the quote in its own unit.
+        pdDispon = giacenza - daEvadere * fattoreInMagazzino();
     } catch (const VbError &e) {
         AggiungiErroreCreaz(e.numero(), e.descrizione());
         obEsci = true;

@@ -89,19 +89,34 @@ void scCreaAcq::CreaDettAcq(int16_t &piRigaCreata, double pdDispon, double pdSco
         const auto prezza = [&](RigaAcq &riga, bool conLivelli) {
             QString sconto, modSconto, prezzoSconto;
             VbError errore(0, QString());
+            bool trovato = false;
             const double aliquota = UtilLib.ValDbl(pre("TabIva.Aliquota"));
             riga.prezzo =
                 conLivelli ? CercaListinoDettAcq(qualeImporto, QStringLiteral("2"), intest, miAnnoTesAcq, articolo,
                                                  listino, msPrezziIvati, przIvato, dataReg, msMoneta, miNumDecGest,
                                                  fatConAcq, umAcq, aliquota, sconto, modSconto, prezzoSconto,
                                                  pre("Articoli.FlagLivLis"), Variant(riga.livello1),
-                                                 Variant(riga.livello2), &errore)
+                                                 Variant(riga.livello2), &errore, &trovato)
                            : CercaListinoDettAcq(qualeImporto, QStringLiteral("2"), intest, miAnnoTesAcq, articolo,
                                                  listino, msPrezziIvati, przIvato, dataReg, msMoneta, miNumDecGest,
                                                  fatConAcq, umAcq, aliquota, sconto, modSconto, prezzoSconto,
-                                                 Variant::missing(), Variant::missing(), Variant::missing(), &errore);
+                                                 Variant::missing(), Variant::missing(), Variant::missing(), &errore,
+                                                 &trovato);
             if (errore.numero() != 0 || !errore.descrizione().isEmpty())
                 throw errore;
+            // The line is bought at 0 all the same, but the user is told: no price is no error of
+            // the search, yet a line at 0 must not pass unnoticed.
+            if (!trovato) {
+                QString dove = QStringLiteral(" articolo ") + articolo;
+                if (conLivelli) {
+                    dove += QStringLiteral(" livello ") + riga.livello1;
+                    if (!riga.livello2.trimmed().isEmpty() && riga.livello2 != QStringLiteral("~ç~"))
+                        dove += QLatin1Char('/') + riga.livello2;
+                }
+                AggiungiErroreCreaz(0, QStringLiteral("Acquisto n.rif ") + QString::number(mlNumRifAcq) +
+                                           QStringLiteral(" anno ") + QString::number(miAnnoTesAcq) + dove +
+                                           QStringLiteral(": prezzo d'acquisto non trovato"));
+            }
             // The discount that goes with the price found: the price list's, else the supplier's.
             riga.sconto = sconto.isEmpty() ? prezzoSconto : sconto;
             const double perc = CalcSconto(riga.sconto, nullptr, 0.0, 6);

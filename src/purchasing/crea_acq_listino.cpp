@@ -24,7 +24,7 @@ double scCreaAcq::CercaListinoDettAcq(const QString &psQualeImporto, const QStri
                                       const QString &psMoneta, int16_t piNumDecMonGes, double pdFatConv,
                                       const QString &psUM, double pdPercIva, QString &psSconto, QString &psModSconto,
                                       QString &psPrezzoSconto, const Variant &pvFlagLivLis, const Variant &pvLiv1,
-                                      const Variant &pvLiv2, VbError *peErrore)
+                                      const Variant &pvLiv2, VbError *peErrore, bool *pbTrovato)
 {
     scDbRs rs;
     QString chiave;
@@ -120,6 +120,8 @@ double scCreaAcq::CercaListinoDettAcq(const QString &psQualeImporto, const QStri
                 ivatoFonte = psListIvato;
             }
         }
+        if (pbTrovato)
+            *pbTrovato = !prezzo.isEmpty();
         if (!uguali(psPrzIvato, ivatoFonte)) {
             const Variant netto(UtilLib.ValDbl(prezzo, true));
             const Variant convertito = uguali(psPrzIvato, QStringLiteral("S"))
@@ -132,6 +134,8 @@ double scCreaAcq::CercaListinoDettAcq(const QString &psQualeImporto, const QStri
         psSconto = sconto;
         return UtilLib.ValDbl(prezzo, true);
     } catch (const VbError &e) {
+        if (pbTrovato)
+            *pbTrovato = false;
         if (peErrore)
             *peErrore = e;
         else

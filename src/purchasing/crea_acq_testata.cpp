@@ -97,20 +97,33 @@ void scCreaAcq::CercaCreaTestAcq()
         sql += uguale(QStringLiteral("Banca"), pre("PianoConti.Banca"));
         sql += uguale(QStringLiteral("Vettore"), vettore);
         sql += uguale(QStringLiteral("Moneta"), msMoneta);
-        // The lowest number first: the same order whatever the engine returns.
-        sql += QStringLiteral(" order by NumRif");
-        msRAcqTes = r.ApriRs(DbConn, gsNomeConn, msRAcqTes, sql);
         miAnnoTesAcq = miAnnoAcq;
 
-        if (!r.RsVuoto(msRAcqTes)) {
+        // The order found is read again once it is held: another user may have received it,
+        // or changed its terms, between the search and the lock. One that is no longer open and
+        // compatible is let go, and the search goes on to the next one (or a new order).
+        for (;;) {
+            // The lowest number first: the same order whatever the engine returns.
+            msRAcqTes = r.ApriRs(DbConn, gsNomeConn, msRAcqTes, sql + QStringLiteral(" order by NumRif"));
+            if (r.RsVuoto(msRAcqTes)) {
+                if (!creaTestata(magDest, listino, vettore, scontoPag))
+                    return;
+                break;
+            }
             mlNumRifAcq = r.LeggiCampo(msRAcqTes, QStringLiteral("NumRif")).toLong();
             if (!prendiLock())
                 return;
-            r.ModificaRec(msRAcqTes);
-            scriviNota();
-            r.AggiornaRec(msRAcqTes);
-        } else if (!creaTestata(magDest, listino, vettore, scontoPag)) {
-            return;
+            msRAcqTes = r.ApriRs(DbConn, gsNomeConn, msRAcqTes,
+                                 sql + QStringLiteral(" AND NumRif =") + UtilLib.SqlVal(mlNumRifAcq, 3));
+            if (!r.RsVuoto(msRAcqTes)) {
+                r.ModificaRec(msRAcqTes);
+                scriviNota();
+                r.AggiornaRec(msRAcqTes);
+                break;
+            }
+            r.ChiudiRs(msRAcqTes);
+            SbloccaDatiCerto(msLocTesAcq, msTipoLockAcq, miAnnoTesAcq, mlNumRifAcq);
+            msLocTesAcq.clear();
         }
 
         QList<Variant> campi{Variant("NumDec"), Variant("Monete.NumDecGest"), Variant("Operatore")};

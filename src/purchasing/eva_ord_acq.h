@@ -119,6 +119,8 @@ private:
     // The whole-row values when the quantity is the row's own, else quantity x discounted price
     // rounded to the order currency and converted (table: "OrdAcqDett" or "OrdAcqLiv").
     Valori valoriRicevuti(const QString &tabella, double pdQtaRic);
+    // A row's conversion factor to the stock unit: 1 when it is 0 or less.
+    static double fattore(const Variant &pvFatCon);
     // Lock pass and unlock pass of the full run.
     bool bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi);
     void sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi);

@@ -56,6 +56,12 @@ long long scEvaOrdAcq::righeMovimento()
     return n;
 }
 
+double scEvaOrdAcq::fattore(const Variant &pvFatCon)
+{
+    const double f = UtilLib.ValDbl(pvFatCon);
+    return f > 0 ? f : 1;
+}
+
 scEvaOrdAcq::Valori scEvaOrdAcq::valoriRicevuti(const QString &tabella, double pdQtaRic)
 {
     const auto c = [&](const char *campo) { return dett(tabella + QLatin1Char('.') + QLatin1String(campo)); };
@@ -75,9 +81,7 @@ scEvaOrdAcq::Valori scEvaOrdAcq::valoriRicevuti(const QString &tabella, double p
 void scEvaOrdAcq::stageDettaglio(int32_t &plRigReg, double pdQtaRic)
 {
     scDbRs &rs = recs();
-    double fatCon = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.FatCon")));
-    if (fatCon <= 0)
-        fatCon = 1;
+    const double fatCon = fattore(dett(QStringLiteral("OrdAcqDett.FatCon")));
     const Valori v = valoriRicevuti(QStringLiteral("OrdAcqDett"), pdQtaRic);
     Variant unit, tot, lire, euro;
     ScorporaRigaCorr(Variant(pdQtaRic), dett(QStringLiteral("TabIva.TipoIva")).text(), dett(QStringLiteral("TabIva.Aliquota")),
@@ -117,9 +121,7 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
 {
     scDbRs &rs = recs();
     const QString &k = msRsDettAgg;
-    double fatCon = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.FatCon")));
-    if (fatCon <= 0)
-        fatCon = 1;
+    const double fatCon = fattore(dett(QStringLiteral("OrdAcqDett.FatCon")));
     const double prima = UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.QtaEvasa")));
     const double qta = UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.Qta")));
     const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
@@ -133,9 +135,12 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.DocUEva"),
                    Variant(NumDocSerie(osDocEvaPre, Variant(osDocEvaNum), false).left(6)));
     rs.AggiornaRec(k);
+    // The progressive counts stock units: every quantity goes through the line's factor, the
+    // line's own as well, so that its values are shared by the part received and the
+    // remainder of a settled line is the whole of what is still on order.
     AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
                     dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(),
-                    dett(QStringLiteral("OrdAcqDett.Qta")),
+                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.Qta")))),
                     Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.QtaEvasa")))),
                     Variant(fatCon * prima), Variant(fatCon * pdQtaCont), dett(QStringLiteral("OrdAcqDett.ValEuro")),
                     dett(QStringLiteral("OrdAcqDett.ValLire")), aSaldo, false, dett(QStringLiteral("TabIva.TipoIva")).text(),

@@ -38,9 +38,7 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
                 qtaCont = std::min(residuo, qtaRic);
             }
-            double fatCon = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.FatCon")));
-            if (fatCon <= 0)
-                fatCon = 1;
+            const double fatCon = fattore(dett(QStringLiteral("OrdAcqLiv.FatCon")));
             InTransazione([&] {
                 // A line that is not a stock article has no staged row: its levels stage nothing.
                 if (pbMagazzino) {
@@ -86,11 +84,13 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 rs.ChiudiRs(msRsLivAgg);
                 msRsLivAgg.clear();
                 if (!aperto) {
+                    // In stock units throughout, the level's own quantity too.
                     AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
                                     tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
                                     dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
                                     dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
-                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
+                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(),
+                                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.Qta")))),
                                     Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa")))),
                                     Variant(fatCon * prima), Variant(fatCon * qtaCont),
                                     dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),

@@ -51,12 +51,17 @@ TEST_P(CreaAcq, LaQuantitàVaNellUnitàDAcquisto)
         double qtaRiga;
         double qta;        // in the purchase unit (boxes of 6)
         double ordinato;   // posted in stock units
+        double scortaMin;  // in pieces; no stock on hand
     };
     const Caso casi[] = {
         {"PZ", 1, 13, 2.17, 13.02},  // base unit: 13 / 6, rounded
         {"CF", 1, 2, 4, 24},         // sales unit of 12 pieces: 2 x 12 / 6
         {"SC", 1, 3, 3, 18},         // already the purchase unit: as it is
         {"PZ", 3, 13, 2.17, 13.02},  // what stock lacks, in pieces, turned into boxes
+        // The quote's need in pieces, whatever its unit: 2 x 12 and 3 x 6 lacking.
+        {"CF", 3, 2, 4, 24},
+        {"SC", 3, 3, 3, 18},
+        {"CF", 2, 2, 5, 30, 6},      // 24 lacking and a minimum of 6: 30 pieces
     };
     esegui(QStringLiteral("UPDATE Articoli SET ArtUMAcq = 'SC', FatConAcq = 6, ArtUMVen = 'CF', FatConVen = 12 "
                           "WHERE Articolo = 'A1'"));
@@ -65,6 +70,7 @@ TEST_P(CreaAcq, LaQuantitàVaNellUnitàDAcquisto)
         esegui(QStringLiteral("DELETE FROM OrdAcqTes"));
         esegui(QStringLiteral("DELETE FROM PreVenDett"));
         esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        esegui(QStringLiteral("UPDATE Articoli SET ScortaMinima = %1").arg(c.scortaMin));
         riga(1, "A1", c.qtaRiga, {{"UM", c.umRiga}});
         const Esito e = crea(consegna(c.modo));
         const QString nomeCaso = QStringLiteral("%1 modo %2").arg(QLatin1String(c.umRiga)).arg(c.modo);
@@ -153,6 +159,31 @@ TEST_P(CreaAcq, UnOrdineApertoDellAnnoVieneEstesoConLaSuaNota)
     EXPECT_EQ(conta(QStringLiteral("Select * from OrdAcqTes")), 2);
     EXPECT_EQ(valore(o, QStringLiteral("Nota")).text(),
               QStringLiteral("Consegnare al mattino\r\nGenerato da prev. (rif.): 1/2024, 2/2024"));
+}
+
+// The order's price list has no row for an article: its line is written at 0, and the run
+// lists it. A list row whose price is 0 is a price found, and is not listed.
+TEST_P(CreaAcq, UnPrezzoNonTrovatoSiSegnalaELaRigaSiScriveAZero)
+{
+    articolo("A3", "0001");
+    articolo("A4", "0001");
+    prezzo("A4", 0.0);
+    riga(1, "A1", 2);  // 10 each in the list
+    riga(2, "A3", 3);  // not in the list
+    riga(3, "A4", 4);  // in the list at 0
+    const Esito e = crea(consegna(1));
+    EXPECT_FALSE(e.esci) << qPrintable(e.errori);
+    EXPECT_EQ(e.numErrori, 1) << qPrintable(e.errori);
+    EXPECT_EQ(e.errori, QStringLiteral("Errore n°0 : Acquisto n.rif 1 anno 2024 articolo A3: prezzo d'acquisto non "
+                                       "trovato in Creazione dettagli documento: Creazione dettaglio di CreaAcq\r\n"));
+    for (int32_t r : {1, 2, 3})
+        EXPECT_EQ(flag(r), QStringLiteral("4")) << r;
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(2, "Qta")), 3);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(2, "ValUnitario")), 0);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(2, "ValTotale")), 0);
+    EXPECT_DOUBLE_EQ(ordinato("A3"), 3);
+    EXPECT_DOUBLE_EQ(numero(QStringLiteral("Select * from OrdAcqTes"), QStringLiteral("TotMerce")), 20);
+    EXPECT_EQ(conta(QStringLiteral("Select * from LockGest")), 0);
 }
 
 TEST_P(CreaAcq, IlVettoreDelFornitoreRitrovaLOrdineCheHaScritto)

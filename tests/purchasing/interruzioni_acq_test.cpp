@@ -9,6 +9,8 @@
 #include "eva_acq_prova.h"
 #include <QTableWidget>
 
+#include "orderload/impegni_ricalcolati.h"
+
 #include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
 #include "support/scelta_aperti.h"
@@ -120,6 +122,80 @@ TEST_P(InterruzioniAcq, EachPickedOrderIsReceivedOnceOrNotAtAllThroughTheWindowA
             }
         },
         true);
+}
+
+// A receipt of lines bought in packs of six, one with sizes, interrupted at its writes and
+// recovered: the order is received once or not at all, the stock is loaded in pieces, and the
+// quantities still on order (another order of the same article stays open) are what the
+// recompute gives from the orders.
+TEST_P(InterruzioniAcq, APackOrderIsReceivedOnceOrNotAtAllAndItsOrderedQuantitiesStayRight)
+{
+    OperazioneInterrompibile op;
+    op.nome = "evasione ordini fornitori a confezioni";
+    const CampiAcq pack = {{"UM", "CF"}, {"FatCon", 6.0}};
+    op.fixture = [&](const QString &c) {
+        ditta(c);
+        ordine(c, 1);
+        acq::riga(c, 1, 1, "A1", 10, 30, pack);
+        acq::riga(c, 1, 2, "T1", 10, 30, pack);
+        livello(c, 1, 2, "S", 4, 30, pack);
+        livello(c, 1, 2, "M", 6, 30, pack);
+        // Not in the run: what it keeps on order must keep its share of the values.
+        ordine(c, 2);
+        acq::riga(c, 2, 1, "A1", 5, 30, pack);
+        acq::riga(c, 2, 2, "T1", 5, 30, pack);
+        livello(c, 2, 2, "S", 5, 30, pack);
+        ordinatoIniziale(c);
+    };
+    messaggi.mentreMostra = [this](const QString &t) {
+        if (t.contains(QStringLiteral(" in uso da ")))
+            messaggi.rispondi({2});
+    };
+    op.esegui = [this](const QString &c, const QString &) {
+        aiuto(c, &menu);
+        scEvaOrdAcq e;
+        parametri(e);
+        e.olNumRifA = 1;
+        e.LanciaEvasioneAcqVen();
+    };
+    op.recupera = [this](const QString &c, const QString &) {
+        aiuto(c, &menu);
+        RecuperaAcquisti(c);
+    };
+    op.pulisci = [] { goRsLock.reset(); };
+    op.invarianti = [](const QString &c, const QString &) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        const bool fatto = RigheQuery(c, QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 1")).value(0) ==
+                           QLatin1String("E");
+        const QString righe = fatto ? QStringLiteral("QtaEvasa = Qta AND StatoRiga = 'E' AND FlagStato = '0'")
+                                    : QStringLiteral("QtaEvasa = 0 AND FlagStato = '0'");
+        for (const char *t : {"OrdAcqDett", "OrdAcqLiv"})
+            if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumRif = 1 AND NOT (%2)")
+                                            .arg(QLatin1String(t), righe)))
+                rotti << QStringLiteral("%1 righe di %2 %3").arg(n).arg(QLatin1String(t), fatto ? "non evase una volta" : "toccate");
+        // The stock loaded in pieces: 10 packs of A1, 4 and 6 packs of the sizes.
+        QStringList attesi, letti;
+        if (fatto)
+            for (const char *r : {"A1|~ç~|60", "T1|M|36", "T1|S|24"})
+                attesi << QString::fromUtf8(r);
+        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Articolo, Livello1, QtaCarico FROM ArticoliProg "
+                                                            "WHERE QtaCarico <> 0 ORDER BY Articolo, Livello1"))) {
+            QStringList p = r.split(QLatin1Char('|'));
+            p.last() = QString::number(UtilLib.ValDbl(Variant(p.last())));
+            letti << p.join(QLatin1Char('|'));
+        }
+        if (letti != attesi)
+            rotti << QStringLiteral("carichi %1 invece di %2").arg(letti.join(QLatin1Char(' ')), attesi.join(QLatin1Char(' ')));
+        const ImpegniConfrontati r = ConfrontaConRicalcolo(c, 2024, true);
+        if (r.esito != 0 || r.postati != r.ricalcolati)
+            rotti << QStringLiteral("ordinato %1 invece di %2")
+                         .arg(r.postati.join(QStringLiteral("; ")), r.ricalcolati.join(QStringLiteral("; ")));
+        return rotti;
+    };
+    const EsitoInterruzioni e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita},
+                                                  GetParam() == Motore::Postgres ? 4 : 12, true);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 10) << e.riepilogo().toStdString();
 }
 
 void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eva_acq_prova.h"
+#include "orderload/impegni_ricalcolati.h"
 
 using namespace acq;
 
@@ -275,6 +276,101 @@ TEST_P(Ricevimento, ASettleOnlyRunClosesLinesAndReleasesTheRemainderOnce)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ValOrdFor) FROM ArticoliProg")), 0);
     nienteInSospeso();
+}
+
+// Lines bought in packs of six (and, for comparison, by the piece), with and without sizes,
+// received whole, in part, in part and then closed, or closed without goods: the quantities
+// still on order count pieces, and what is left on order is the remainder's share of the
+// line's values. After each receipt the ordered progressives are those the recompute gives
+// from the orders.
+TEST_P(Ricevimento, TheOrderedQuantitiesOfPackLinesFollowEveryKindOfReceipt)
+{
+    enum class Modo { Intero, Parziale, ParzialeEChiuso, SoloSaldo };
+    struct Caso {
+        const char *nome;
+        double fatCon;
+        bool taglie;
+        Modo modo;
+        double qtaOrd, valOrd;  // left on order: pieces, Euro
+    };
+    // 10 packs at 30 each (sizes: S 4, M 6). In part: 4 packs received (S 1, M 3), so 6 packs
+    // are left, 180 of the line's 300.
+    const Caso casi[] = {
+        {"whole, by the piece", 1, false, Modo::Intero, 0, 0},
+        {"whole, packs", 6, false, Modo::Intero, 0, 0},
+        {"whole, packs in sizes", 6, true, Modo::Intero, 0, 0},
+        {"in part, by the piece", 1, false, Modo::Parziale, 6, 180},
+        {"in part, packs", 6, false, Modo::Parziale, 36, 180},
+        {"in part, packs in sizes", 6, true, Modo::Parziale, 36, 180},
+        {"in part, by the piece in sizes", 1, true, Modo::Parziale, 6, 180},
+        {"in part then closed, by the piece", 1, false, Modo::ParzialeEChiuso, 0, 0},
+        {"in part then closed, packs", 6, false, Modo::ParzialeEChiuso, 0, 0},
+        {"in part then closed, packs in sizes", 6, true, Modo::ParzialeEChiuso, 0, 0},
+        {"closed without goods, by the piece", 1, false, Modo::SoloSaldo, 0, 0},
+        {"closed without goods, packs", 6, false, Modo::SoloSaldo, 0, 0},
+        {"closed without goods, packs in sizes", 6, true, Modo::SoloSaldo, 0, 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "OrdAcqEvaTest", "OrdAcqEvaDett"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        const bool soloSaldo = c.modo == Modo::SoloSaldo;
+        ordine(nome, 1);
+        acq::riga(nome, 1, 1, c.taglie ? "T1" : "A1", 10, 30,
+                  {{"UM", "CF"}, {"FatCon", c.fatCon}, {"QtaEvasa", soloSaldo ? 4.0 : 0.0},
+                   {"StatoRiga", soloSaldo ? Variant(QStringLiteral("P")) : Variant()}});
+        if (c.taglie) {
+            livello(nome, 1, 1, "S", 4, 30, {{"UM", "CF"}, {"FatCon", c.fatCon}, {"QtaEvasa", soloSaldo ? 1.0 : 0.0}});
+            livello(nome, 1, 1, "M", 6, 30, {{"UM", "CF"}, {"FatCon", c.fatCon}, {"QtaEvasa", soloSaldo ? 3.0 : 0.0}});
+        }
+        ordinatoIniziale(nome);
+        // The user's picks: per size, or the line's.
+        const auto scegli = [&](double s, double m, const char *saldo) {
+            esegui(QStringLiteral("DELETE FROM OrdAcqEvaTest"));
+            esegui(QStringLiteral("DELETE FROM OrdAcqEvaDett"));
+            inserisci(nome, "OrdAcqEvaTest",
+                      {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+            const auto pick = [&](const char *l1, double qta) {
+                inserisci(nome, "OrdAcqEvaDett",
+                          {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+                           {"Livello1", l1}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", saldo}});
+            };
+            if (c.taglie) {
+                pick("S", s);
+                pick("M", m);
+            } else
+                pick("~ç~", s + m);
+        };
+        const auto manuale = [](scEvaOrdAcq &e) { e.obEvasManule = true; };
+        switch (c.modo) {
+        case Modo::Intero:
+            run();
+            break;
+        case Modo::Parziale:
+            scegli(1, 3, "N");
+            run(manuale);
+            break;
+        case Modo::ParzialeEChiuso:
+            scegli(1, 2, "N");
+            run(manuale);
+            ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+            scegli(2, 1, "S");
+            run(manuale);
+            break;
+        case Modo::SoloSaldo:
+            run([](scEvaOrdAcq &e) { e.obSoloASaldo = true; });
+            break;
+        }
+        ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+        nienteInSospeso();
+        EXPECT_EQ(testoRiga(1, 1, "StatoRiga"), c.modo == Modo::Parziale ? QStringLiteral("P") : QStringLiteral("E"));
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), c.qtaOrd);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ValOrdFor) FROM ArticoliProg")), c.valOrd);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ValOrdForLire) FROM ArticoliProg")), lire(c.valOrd));
+        const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024, true);
+        EXPECT_EQ(r.esito, 0);
+        EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString());
+    }
 }
 
 // The supplier data of a receipt: VAT taken out of a VAT-inclusive price for a taxable line
