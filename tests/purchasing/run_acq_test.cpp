@@ -84,14 +84,20 @@ TEST_P(RunAcq, TheRunParametersComeBackInARecoveryStep)
     EXPECT_EQ(vuoto.ogCambi.Conta(), 0);
 }
 
-// Rows left by a run that stopped before its end (an empty selection) do not refuse the next
-// run; while an order of the user's is still interrupted they are kept, and the new run is
-// refused naming the keys it could not write.
+// A run with nothing to receive leaves no saved parameters. Rows left behind all the same (a
+// run stopped before its end) do not refuse the next run; while an order of the user's is still
+// interrupted they are kept, and the new run is refused naming the keys it could not write.
 TEST_P(RunAcq, ALeftoverSaveRefusesANewRunOnlyWhileAnOrderIsInterrupted)
 {
+    const auto avanzi = [] {
+        scEvaOrdAcq e;
+        acq::parametri(e);
+        ASSERT_EQ(e.CreaAppoggioTemp(), 0);
+    };
     run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2024, 1, 1); });
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Non ci sono Acquisti nell'intervallo")));
-    EXPECT_GT(conta(QStringLiteral("AppoggioTemp")), 0);
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+    avanzi();
     ordine(nome, 1);
     acq::riga(nome, 1, 1, "A1", 10, 5);
     ordinatoIniziale(nome);
@@ -100,7 +106,7 @@ TEST_P(RunAcq, ALeftoverSaveRefusesANewRunOnlyWhileAnOrderIsInterrupted)
     EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1) << messaggi.testi().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
 
-    run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2024, 1, 1); });
+    avanzi();
     lock("A", 7, "mario");
     messaggi.azzera();
     scEvaOrdAcq e;
