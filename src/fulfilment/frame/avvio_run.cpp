@@ -37,13 +37,15 @@ QString controllaData(const VbDate &data, const QString &nome, bool diEvasione)
 {
     if (data.serial == 0 || data <= VbDate::noDate())
         return QStringLiteral("Manca la ") + nome;
-    if (data >= VbDate::maxDate())
-        return nome.left(1).toUpper() + nome.mid(1) + QStringLiteral(" non valida: ") + data.toDateString();
+    const QString nonValida = nome.left(1).toUpper() + nome.mid(1) + QStringLiteral(" non valida: ") + data.toDateString();
     int16_t anno = 0;
     QString msg;
     const int esito = ControllaDataStampa(data, anno, msg);
     if (esito == 4 || esito == 5)
-        return diEvasione ? msg : nome.left(1).toUpper() + nome.mid(1) + QStringLiteral(" non valida: ") + data.toDateString();
+        return diEvasione ? msg : nonValida;
+    // The open-ended end of the calendar is no day a document is made on.
+    if (data >= VbDate::maxDate())
+        return nonValida;
     return {};
 }
 
