@@ -64,7 +64,7 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
             if (letto == -1 || letto == 1) {
                 messaggio(letto == -1 ? QStringLiteral("causale di magazzino ") + codCausale + QStringLiteral(" non trovata")
                                       : QStringLiteral("Errore nella lettura della causale di magazzino ") + codCausale);
-                ScartaParametriRun(msUtenteRun, FamigliaOrdAcq());
+                ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
                 pulizia();
                 return;
             }
@@ -75,7 +75,7 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes, PrepSqlSelAcq(obEvasManule, 0, 0).text());
         if (rs.RsVuoto(msRsTes)) {
             messaggio(QStringLiteral("Non ci sono Acquisti nell'intervallo"));
-            ScartaParametriRun(msUtenteRun, FamigliaOrdAcq());
+            ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
             pulizia();
             return;
         }

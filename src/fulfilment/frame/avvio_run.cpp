@@ -137,8 +137,8 @@ QString ControllaRun(const ControlloRun &c)
     return controllaConti(c);
 }
 
-void ScartaParametriRun(const QString &psUtente, const FamigliaOrdini &famiglia)
+void ScartaParametriRun(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno)
 {
-    if (RunConclusa(psUtente, famiglia, 0))
+    if (RunConclusa(psUtente, famiglia, piAnno))
         CancellaAppoggioTemp(psUtente, famiglia.idProgramma);
 }

@@ -38,5 +38,6 @@ QString ControllaRun(const ControlloRun &c);
 
 // A run that ends before it made anything (refused by its set-up, nothing selected, stopped while
 // taking its locks) drops the parameters it saved for a recovery: left, they would only look like
-// an interrupted run's. While a run of the user is still to finish, they stay for its recovery.
-void ScartaParametriRun(const QString &psUtente, const FamigliaOrdini &famiglia);
+// an interrupted run's. While a run of the user is still to finish (an order of the family still
+// locked, or journal rows of the year), they stay for its recovery.
+void ScartaParametriRun(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno);

@@ -52,7 +52,7 @@ void scEvaPrev::LanciaEvasionePrev()
             avviato = LeggiComuniOK(false);
             if (!avviato) {
                 // Refused by its set-up (it has said why) before any quote was selected.
-                ScartaParametriRun(utente, FamigliaPrev());
+                ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
             } else {
                 // The counter-sale settings are loaded; the run goes on whatever they say.
                 if (obEvACorrisp)
@@ -62,7 +62,7 @@ void scEvaPrev::LanciaEvasionePrev()
                 msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes, PrepSqlSelPre(obEvasManule, 0, 0).text());
                 if (rs.RsVuoto(msRidPreTes)) {
                     msgCom(QStringLiteral("Non ci sono Preventivi vendita nell'intervallo"), QStringLiteral("&Ok"));
-                    ScartaParametriRun(utente, FamigliaPrev());
+                    ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
                 } else {
                     mgAvanz.ImpostaMax(3 * rs.ContaRec(msRidPreTes) + 1, 0);
                     rs.PrimoRec(msRidPreTes);
@@ -87,7 +87,7 @@ void scEvaPrev::LanciaEvasionePrev()
                         }
                         FineEvasione(pbEsci);
                         if (fermatoAlLock)
-                            ScartaParametriRun(utente, FamigliaPrev());
+                            ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
                         if (!pbEsci)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                    Variant::missing(), Variant::missing(), 80, false, 600, Variant(24), 1);

@@ -76,14 +76,14 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
             if (!LeggiComuniOK(false)) {
                 // Refused by its set-up (it has said why) before any order was selected.
-                ScartaParametriRun(utente, FamigliaOrdVen());
+                ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
             } else {
                 avanzamento = true;
                 QString errore;
                 // A counter sale cannot go on without its causal and its customer.
                 if (LetCtrFatDocOrdErr(errore) && obEvACorrisp) {
                     msgCom(errore, QStringLiteral("&Ok"));
-                    ScartaParametriRun(utente, FamigliaOrdVen());
+                    ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
                 } else {
                     msFase = QStringLiteral("Evasione Ordini vendita: Selezione Ordini vendita");
                     // The orders in their numbers' order, so that the documents the run makes do
@@ -93,7 +93,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                                               QStringLiteral(" Order by OrdVenTest.Anno, OrdVenTest.NumRif"));
                     if (rs.RsVuoto(msROrdTes)) {
                         msgCom(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"), QStringLiteral("&Ok"));
-                        ScartaParametriRun(utente, FamigliaOrdVen());
+                        ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
                     } else {
                         mgInElabEva.ImpostaMax(3 * rs.ContaRec(msROrdTes) + 1, 0);
                         rs.PrimoRec(msROrdTes);
@@ -112,7 +112,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         }
                         FineEvasione(esci);
                         if (fermatoAlLock)
-                            ScartaParametriRun(utente, FamigliaOrdVen());
+                            ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
                         msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
                     }
