@@ -1,7 +1,6 @@
 #include "common/errore_agg.h"
 
-#include <cstdio>
-
+#include "platform/msgbox.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
@@ -11,7 +10,8 @@ void DisplayErrAgg::mostra(const DatiErrAgg &dati) const
         m_gestore(dati);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", qPrintable(dati.titolo), qPrintable(dati.messaggio));
+    // No window of its own: the error still reaches the user the way every other error does.
+    MsgBox(dati.messaggio, MsgBoxStile::Esclamativo + MsgBoxStile::Ok, dati.titolo);
 }
 
 QString ImportoErrAgg(const Variant &valore) { return UtilLib.FormattaVal(valore, QStringLiteral("#,###.^^^^^^")); }

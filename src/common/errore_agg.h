@@ -1,7 +1,7 @@
 // The seam between a posting engine and its error window: the engine fills the values the
 // window shows and hands them to the display installed for it (the real window, or a test's
-// recorder). Without a display the title and the message go to stderr, so a run without
-// windows never blocks. The order and the movement engines each keep a display of their own.
+// recorder). Without a display the message and the title go through the system message box,
+// the program's own error path (which a run without windows answers at once). The order and the movement engines each keep a display of their own.
 #pragma once
 
 #include <QString>
@@ -23,7 +23,7 @@ using GestoreErrAgg = std::function<void(const DatiErrAgg &)>;
 class DisplayErrAgg {
 public:
     void imposta(GestoreErrAgg gestore) { m_gestore = std::move(gestore); }
-    // Shows the values modally through the installed display, or writes them to stderr.
+    // Shows the values modally through the installed display, or the message in a message box.
     void mostra(const DatiErrAgg &dati) const;
 
 private:

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/avvio_run.h"
 #include "platform/db/dbrs.h"
 #include "platform/listar.h"
 #include "platform/variant.h"
@@ -114,6 +115,8 @@ private:
     void EvadiAcqTesMov(bool &pbEsci);
     void AggArtFor();
     QList<CampoSalvato> campiSalvati();
+    // What the start of a full run checks before it writes anything.
+    ControlloRun controlloRun() const;
     Variant tes(const QString &campo);
     Variant dett(const QString &campo);
     // The whole-row values when the quantity is the row's own, else quantity x discounted price

@@ -3,6 +3,7 @@
 // order header. A run that stops in the lock pass releases exactly the locks it took itself.
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
+#include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/errors.h"
@@ -40,25 +41,30 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
     // meanwhile neither lists them nor takes them over.
     std::unique_ptr<MarcaLockRun> marca;
     try {
+        // Parameters no order or receipt can have, and codes that do not exist, refuse the run
+        // before anything of it is written: a receipt could not be posted without them.
+        if (const QString rifiuto = ControllaRun(controlloRun()); !rifiuto.isEmpty()) {
+            messaggio(rifiuto);
+            return;
+        }
         // Refused when the user's interrupted orders keep their saved parameters: such a run
         // marks nothing.
         if (!LeggiComuniOK(false))
             return;
         marca = std::make_unique<MarcaLockRun>(gsNomeConn);
+        // The causal of the document type (none when the type is not read: the field keeps its
+        // name otherwise).
         Variant causale(QStringLiteral("MagCausale"));
-        DecodCampi(QStringLiteral("FattDocumento"), Variant(osFattDocAcq), causale);
-        const QString codCausale = causale.text();
+        const long tipoLetto = DecodCampi(QStringLiteral("FattDocumento"), Variant(osFattDocAcq), causale).toLong();
+        const QString codCausale = tipoLetto == -1 || tipoLetto == 1 ? QString() : causale.text();
         msCarScarCau.clear();
         if (!codCausale.isEmpty()) {
             Variant carScar(QStringLiteral("CarScar"));
             const long letto = DecodCampi(QStringLiteral("MagCausale"), Variant(codCausale), carScar).toLong();
-            if (letto == -1) {
-                messaggio(QStringLiteral("causale di magazzino ") + codCausale + QStringLiteral(" non trovata"));
-                pulizia();
-                return;
-            }
-            if (letto == 1) {
-                messaggio(QStringLiteral("Errore nella lettura della causale di magazzino ") + codCausale);
+            if (letto == -1 || letto == 1) {
+                messaggio(letto == -1 ? QStringLiteral("causale di magazzino ") + codCausale + QStringLiteral(" non trovata")
+                                      : QStringLiteral("Errore nella lettura della causale di magazzino ") + codCausale);
+                ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
                 pulizia();
                 return;
             }
@@ -69,6 +75,7 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes, PrepSqlSelAcq(obEvasManule, 0, 0).text());
         if (rs.RsVuoto(msRsTes)) {
             messaggio(QStringLiteral("Non ci sono Acquisti nell'intervallo"));
+            ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
             pulizia();
             return;
         }

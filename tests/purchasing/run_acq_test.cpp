@@ -84,14 +84,20 @@ TEST_P(RunAcq, TheRunParametersComeBackInARecoveryStep)
     EXPECT_EQ(vuoto.ogCambi.Conta(), 0);
 }
 
-// Rows left by a run that stopped before its end (an empty selection) do not refuse the next
-// run; while an order of the user's is still interrupted they are kept, and the new run is
-// refused naming the keys it could not write.
+// A run with nothing to receive leaves no saved parameters. Rows left behind all the same (a
+// run stopped before its end) do not refuse the next run; while an order of the user's is still
+// interrupted they are kept, and the new run is refused naming the keys it could not write.
 TEST_P(RunAcq, ALeftoverSaveRefusesANewRunOnlyWhileAnOrderIsInterrupted)
 {
+    const auto avanzi = [] {
+        scEvaOrdAcq e;
+        acq::parametri(e);
+        ASSERT_EQ(e.CreaAppoggioTemp(), 0);
+    };
     run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2024, 1, 1); });
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Non ci sono Acquisti nell'intervallo")));
-    EXPECT_GT(conta(QStringLiteral("AppoggioTemp")), 0);
+    EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+    avanzi();
     ordine(nome, 1);
     acq::riga(nome, 1, 1, "A1", 10, 5);
     ordinatoIniziale(nome);
@@ -100,7 +106,7 @@ TEST_P(RunAcq, ALeftoverSaveRefusesANewRunOnlyWhileAnOrderIsInterrupted)
     EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1) << messaggi.testi().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
 
-    run([](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(2024, 1, 1); });
+    avanzi();
     lock("A", 7, "mario");
     messaggi.azzera();
     scEvaOrdAcq e;
@@ -304,6 +310,68 @@ TEST_P(RunAcq, TheStatementsRunOnTheSchemaAndSelectWhatTheySay)
         }
     }
     EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE FlagStato = '4'")), 1) << "the automatic marking takes the open line";
+}
+
+// Parameters no order or receipt can have, codes that do not exist and a selection that finds
+// nothing: the run ends before it writes anything, and leaves no receipt, lock or saved
+// parameter, not a row changed.
+TEST_P(RunAcq, ARunRefusedOrWithNothingToReceiveWritesNothing)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    ordinatoIniziale(nome);
+    struct Caso {
+        const char *nome;
+        std::function<void(scEvaOrdAcq &)> parametri;
+        const char *messaggio;
+        const char *ditta = nullptr;  // a change of the company's codes first, and its undoing
+        const char *ripristino = nullptr;
+    };
+    const Caso casi[] = {
+        {"year 32767", [](scEvaOrdAcq &e) { e.oiAnno = 32767; }, "Anno dei documenti non valido: 32767"},
+        {"year -1", [](scEvaOrdAcq &e) { e.oiAnno = -1; }, "Anno dei documenti non valido: -1"},
+        {"year 0", [](scEvaOrdAcq &e) { e.oiAnno = 0; }, "Anno dei documenti non valido: 0"},
+        {"date 31/12/9999", [](scEvaOrdAcq &e) { e.otDataEvasione = VbDate::fromYmd(9999, 12, 31); },
+         "La data di stampa è successiva all' esercizio"},
+        {"supplier's document of 31/12/9999",
+         [](scEvaOrdAcq &e) { e.ovDocEvaDat = Variant(VbDate::fromYmd(9999, 12, 31)); },
+         "Data del documento non valida: 31/12/9999"},
+        {"negative first number", [](scEvaOrdAcq &e) { e.olNumRifDa = -1; },
+         "Limite dei numeri di riferimento non valido: -1"},
+        {"negative last document number", [](scEvaOrdAcq &e) { e.olNumDocA = -4; },
+         "Limite dei numeri documento non valido: -4"},
+        {"a load causal that does not exist", [](scEvaOrdAcq &e) { e.osCauCarMer = QStringLiteral("ZZ"); },
+         "causale di magazzino ZZ non trovata"},
+        {"no load causal", [](scEvaOrdAcq &e) { e.osCauCarMer.clear(); },
+         "Manca la causale di magazzino del carico merce"},
+        {"a document type that does not exist", [](scEvaOrdAcq &e) { e.osFattDocAcq = QStringLiteral("XX"); },
+         "tipo documento XX non trovato"},
+        {"the document type's causal does not exist", [](scEvaOrdAcq &) {}, "causale di magazzino QQ non trovata",
+         "UPDATE FattDocumenti SET MagCausale = 'QQ' WHERE FattDocumento = 'BF'",
+         "UPDATE FattDocumenti SET MagCausale = 'CA' WHERE FattDocumento = 'BF'"},
+        {"a currency that does not exist", [](scEvaOrdAcq &e) { e.osMoneta = QStringLiteral("XYZ"); },
+         "moneta XYZ non trovata"},
+        {"a supplier that does not exist",
+         [](scEvaOrdAcq &e) {
+             e.osCliDa = QStringLiteral("09-09-0009");
+             e.osCliA = QStringLiteral("09090009");
+         },
+         "fornitore 09-09-0009 non trovato"},
+        {"no order in the range", [](scEvaOrdAcq &e) { e.olNumRifDa = 5; }, "Non ci sono Acquisti nell'intervallo"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.ditta)
+            esegui(QLatin1String(c.ditta));
+        const QStringList prima = FotoTabelle(nome);
+        messaggi.azzera();
+        run(c.parametri);
+        EXPECT_EQ(messaggi.testi().join(QLatin1Char('\n')).toStdString(), c.messaggio);
+        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        EXPECT_EQ(FotoTabelle(nome), prima);
+        if (c.ripristino)
+            esegui(QLatin1String(c.ripristino));
+    }
 }
 
 }  // namespace

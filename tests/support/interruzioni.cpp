@@ -202,6 +202,20 @@ QStringList RigheQuery(const QString &conn, const QString &sql)
     return r;
 }
 
+QStringList FotoTabelle(const QString &conn)
+{
+    QStringList tabelle = DbConn.connessione(conn)->tabelle();
+    tabelle.sort(Qt::CaseInsensitive);
+    QStringList foto;
+    for (const QString &t : tabelle) {
+        QStringList righe = RigheQuery(conn, QStringLiteral("SELECT * FROM ") + t);
+        righe.sort();
+        foto << t + QStringLiteral(": ") + QString::number(righe.size());
+        foto << righe;
+    }
+    return foto;
+}
+
 long long Conta(const QString &conn, const QString &sql)
 {
     const QStringList r = RigheQuery(conn, sql);

@@ -71,6 +71,9 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
 // Tables that must be empty once no operation runs: the lock table, the run journal, the saved
 // run parameters and every staging ("App") table of the company schema that exists.
 QStringList TabelleCoordinamentoNonVuote(const QString &conn);
+// Every row of every table of the company, table by table, each table's rows in order: equal
+// before and after an operation that must write nothing.
+QStringList FotoTabelle(const QString &conn);
 // Rows of a query (the first column of each row as text), for set comparisons.
 QStringList RigheQuery(const QString &conn, const QString &sql);
 // Count of a "SELECT COUNT(*) ..." query.

@@ -204,6 +204,30 @@ bool scEvaPrev::LetCtrFatDocOrdErr(QString &psErrore)
     return fallisce(QStringLiteral("Manca nei parametri iniziali (Conti comuni) il codice cliente per corrispettivo"));
 }
 
+ControlloRun scEvaPrev::controlloRun() const
+{
+    ControlloRun c;
+    c.anno = oiAnno;
+    c.dataEvasione = otDataEvasione;
+    c.numRifDa = olNumRifDa;
+    c.numRifA = olNumRifA;
+    c.numDocDa = olNumDocDa;
+    c.numDocA = olNumDocA;
+    c.tipoDocOrdini = osFattDocPre;
+    c.tipoDocEva = osTipoDocEva;
+    // A counter-sale run makes no document; any other run needs a kind its set-up has a family
+    // for.
+    if (!obEvACorrisp) {
+        c.tipiEvaAmmessi = QStringLiteral("FBO");
+        c.tipoEvaErrato = QStringLiteral("Tipo documento di evasione non di tipo fattura,ddt,ordine");
+    }
+    c.moneta = osMoneta;
+    c.contoDa = osCliDa;
+    c.contoA = osCliA;
+    c.soggettoConto = QStringLiteral("cliente");
+    return c;
+}
+
 // ---- saved run parameters ---------------------------------------------------------------------
 
 QList<CampoSalvato> scEvaPrev::campiSalvati()

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
@@ -177,6 +178,8 @@ private:
     QString SqlDocumentoAperto(double pdCambio);
 
     QList<CampoSalvato> campiSalvati();
+    // What the start of a full run checks before it writes anything.
+    ControlloRun controlloRun() const;
     SelezioneRun selezione() const;
     DocumentiRun documenti() const;
     // The run's personal settings (full run and recovery alike).

@@ -4,6 +4,7 @@
 // run's saved parameters; it locks its quotes in every kind of run, and on a stop gives back
 // only the locks it took itself.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/quotes/eva_prev.h"
@@ -37,23 +38,31 @@ void scEvaPrev::LanciaEvasionePrev()
     std::unique_ptr<MarcaLockRun> marca;
     try {
         const QString utente = menuClient().Utente();
-        // The parameters of an interrupted run are what its recovery reads: refuse first.
-        if (!RunConclusa(utente, FamigliaPrev(), 0)) {
+        QString motivo;
+        // Parameters no quote or document can have, and codes that do not exist, refuse the run
+        // before anything of it is written.
+        if (const QString rifiuto = ControllaRun(controlloRun()); !rifiuto.isEmpty()) {
+            msgCom(rifiuto, QStringLiteral("&Ok"));
+        } else if (!RunConclusa(utente, FamigliaPrev(), 0)) {
+            // The parameters of an interrupted run are what its recovery reads: refuse first.
             msgCom(kInterrotte, QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
-            if (LeggiComuniOK(false)) {
-                if (obEvACorrisp) {
-                    QString motivo;
+            avviato = LeggiComuniOK(false);
+            if (!avviato) {
+                // Refused by its set-up (it has said why) before any quote was selected.
+                ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
+            } else {
+                // The counter-sale settings are loaded; the run goes on whatever they say.
+                if (obEvACorrisp)
                     LetCtrFatDocOrdErr(motivo);
-                }
-                avviato = true;
                 Puntatore::imposta(Puntatore::Clessidra);
                 msFase = QStringLiteral("Evasione Preventivi: Selezione Preventivi");
                 msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes, PrepSqlSelPre(obEvasManule, 0, 0).text());
                 if (rs.RsVuoto(msRidPreTes)) {
                     msgCom(QStringLiteral("Non ci sono Preventivi vendita nell'intervallo"), QStringLiteral("&Ok"));
+                    ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
                 } else {
                     mgAvanz.ImpostaMax(3 * rs.ContaRec(msRidPreTes) + 1, 0);
                     rs.PrimoRec(msRidPreTes);
@@ -64,8 +73,7 @@ void scEvaPrev::LanciaEvasionePrev()
                     if (!rs.RsVuoto(msRidDocDaElab)) {
                         msgCom(kInterrotte, QStringLiteral("&Ok"));
                     } else {
-                        // Stopped while taking the locks, the run made nothing: its saved
-                        // parameters would only look like an interrupted run's.
+                        // Stopped while taking the locks, the run made nothing.
                         const bool fermatoAlLock = !BloccaPreventivi(pbEsci);
                         if (!pbEsci) {
                             mgAvanz.ImpostaTesto(QStringLiteral("Elaborazione Preventivi"));
@@ -79,7 +87,7 @@ void scEvaPrev::LanciaEvasionePrev()
                         }
                         FineEvasione(pbEsci);
                         if (fermatoAlLock)
-                            CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
+                            ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
                         if (!pbEsci)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                    Variant::missing(), Variant::missing(), 80, false, 600, Variant(24), 1);

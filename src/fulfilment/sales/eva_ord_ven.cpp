@@ -179,6 +179,30 @@ bool scEvaOrdVen::LetCtrFatDocOrdErr(QString &psErrore)
     return fallisce(QStringLiteral("Manca nei parametri iniziali (Conti comuni) il codice cliente per corrispettivo"));
 }
 
+ControlloRun scEvaOrdVen::controlloRun() const
+{
+    ControlloRun c;
+    c.anno = oiAnno;
+    c.dataEvasione = otDataEvasione;
+    c.numRifDa = olNumRifDa;
+    c.numRifA = olNumRifA;
+    c.numDocDa = olNumDocDa;
+    c.numDocA = olNumDocA;
+    c.tipoDocOrdini = osFattDocOrd;
+    c.tipoDocEva = osTipoDocEva;
+    // The documents a run makes are delivery notes or invoices; a settle-only or counter-sale
+    // run makes none.
+    if (!obSoloASaldo && !obEvACorrisp) {
+        c.tipiEvaAmmessi = QStringLiteral("FB");
+        c.tipoEvaErrato = QStringLiteral("Tipo documento di evasione non di tipo fattura,ddt");
+    }
+    c.moneta = osMoneta;
+    c.contoDa = osCliDa;
+    c.contoA = osCliA;
+    c.soggettoConto = QStringLiteral("cliente");
+    return c;
+}
+
 // ---- saved run parameters ---------------------------------------------------------------------
 
 QList<CampoSalvato> scEvaOrdVen::campiSalvati()

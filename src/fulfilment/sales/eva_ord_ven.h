@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
@@ -212,6 +213,8 @@ private:
     };
 
     QList<CampoSalvato> campiSalvati();
+    // What the start of a full run checks before it writes anything.
+    ControlloRun controlloRun() const;
     SelezioneRun selezione() const;
     DocumentiRun documenti() const;
     // Whether the current order has lines fulfilled, in part or whole.

@@ -3,6 +3,7 @@
 // selected order (released again when the pass stops), each order in turn, and the end that
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
@@ -47,6 +48,12 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
         return;
     }
     mbDaOrdAperto = pbDaOrdAperto;
+    // Parameters no order or document can have, and codes that do not exist, refuse the run
+    // before anything of it is written.
+    if (const QString rifiuto = ControllaRun(controlloRun()); !rifiuto.isEmpty()) {
+        msgCom(rifiuto, QStringLiteral("&Ok"));
+        return;
+    }
 
     bool esci = false;
     bool avanzamento = false;
@@ -68,16 +75,15 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
             if (!LeggiComuniOK(false)) {
-                // Refused by its set-up (it has said why) before any order was selected: the
-                // parameters it saved would only look like an interrupted run's.
-                CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+                // Refused by its set-up (it has said why) before any order was selected.
+                ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
             } else {
                 avanzamento = true;
                 QString errore;
                 // A counter sale cannot go on without its causal and its customer.
                 if (LetCtrFatDocOrdErr(errore) && obEvACorrisp) {
                     msgCom(errore, QStringLiteral("&Ok"));
-                    CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+                    ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
                 } else {
                     msFase = QStringLiteral("Evasione Ordini vendita: Selezione Ordini vendita");
                     // The orders in their numbers' order, so that the documents the run makes do
@@ -87,17 +93,14 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                                               QStringLiteral(" Order by OrdVenTest.Anno, OrdVenTest.NumRif"));
                     if (rs.RsVuoto(msROrdTes)) {
                         msgCom(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"), QStringLiteral("&Ok"));
-                        // Nothing of the run exists: its saved parameters would only look
-                        // like an interrupted run's.
-                        CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+                        ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
                     } else {
                         mgInElabEva.ImpostaMax(3 * rs.ContaRec(msROrdTes) + 1, 0);
                         rs.PrimoRec(msROrdTes);
                         mlPosAvanz = 1;
                         LockOrdini(esci);
                         // Stopped while taking the locks (an order in use that the user did not
-                        // wait for, or one found fulfilled): nothing of the run exists, and its
-                        // saved parameters would only look like an interrupted run's.
+                        // wait for, or one found fulfilled): nothing of the run exists.
                         const bool fermatoAlLock = esci;
                         mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Elaborazione Ordini"), true);
                         if (!esci)
@@ -109,7 +112,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         }
                         FineEvasione(esci);
                         if (fermatoAlLock)
-                            CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
+                            ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
                         msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
                     }

@@ -5,6 +5,7 @@
 #include "prev_prova.h"
 #include "recovery/elenco_lock.h"
 #include "recovery/ripristino_lock.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -209,6 +210,77 @@ TEST_P(RunPrev, ANewHeaderWhoseLockIsRefusedLeavesNoHeader)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
     EXPECT_TRUE(esisteLock("D", 1));
+}
+
+// Parameters no quote or document can have, codes that do not exist, a set-up that refuses and a
+// selection that finds nothing: the run ends before it writes anything, and leaves no document,
+// lock, journal row or saved parameter, not a row changed.
+TEST_P(RunPrev, ARunRefusedOrWithNothingToDoWritesNothing)
+{
+    imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    preventivo(1);
+    rigaPrev(1, 1);
+    struct Caso {
+        const char *nome;
+        std::function<void(scEvaPrev &)> parametri;
+        const char *messaggio;
+        const char *ditta = nullptr;   // a change of the company's codes first
+        const char *ripristino = nullptr;
+    };
+    const Caso casi[] = {
+        {"year 32767", [](scEvaPrev &e) { e.oiAnno = 32767; }, "Anno dei documenti non valido: 32767"},
+        {"year -1", [](scEvaPrev &e) { e.oiAnno = -1; }, "Anno dei documenti non valido: -1"},
+        {"year 0", [](scEvaPrev &e) { e.oiAnno = 0; }, "Anno dei documenti non valido: 0"},
+        {"date 31/12/9999", [](scEvaPrev &e) { e.otDataEvasione = VbDate::fromYmd(9999, 12, 31); },
+         "La data di stampa è successiva all' esercizio"},
+        {"negative first number", [](scEvaPrev &e) { e.olNumRifDa = -1; },
+         "Limite dei numeri di riferimento non valido: -1"},
+        {"negative document number", [](scEvaPrev &e) { e.olNumDocDa = -2; },
+         "Limite dei numeri documento non valido: -2"},
+        {"a quote type as the target", [](scEvaPrev &e) { e.osTipoDocEva = QStringLiteral("PV"); },
+         "Tipo documento di evasione non di tipo fattura,ddt,ordine"},
+        {"a target type that does not exist", [](scEvaPrev &e) { e.osTipoDocEva = QStringLiteral("XX"); },
+         "Il tipo documento da evadere XX non è stato trovato"},
+        {"a quote type that does not exist", [](scEvaPrev &e) { e.osFattDocPre = QStringLiteral("ZZ"); },
+         "tipo documento ZZ non trovato"},
+        {"the quote type's causal does not exist", [](scEvaPrev &) {}, "causale di magazzino QQ non trovata",
+         "UPDATE FattDocumenti SET MagCausale = 'QQ' WHERE FattDocumento = 'PV'",
+         "UPDATE FattDocumenti SET MagCausale = NULL WHERE FattDocumento = 'PV'"},
+        {"a currency that does not exist", [](scEvaPrev &e) { e.osMoneta = QStringLiteral("XYZ"); },
+         "moneta XYZ non trovata"},
+        {"a customer that does not exist",
+         [](scEvaPrev &e) {
+             e.osCliDa = QStringLiteral("09-09-0009");
+             e.osCliA = QStringLiteral("09-09-0009");
+         },
+         "cliente 09-09-0009 non trovato"},
+        {"invoices without the sales VAT prefix",
+         [this](scEvaPrev &e) {
+             e.osTipoDocEva = QStringLiteral("FV");
+             imposta(QStringLiteral("Ditta.RegIvaVen"), QString());
+         },
+         "Manca nella tabella ditta il prefisso iva vendite"},
+        {"no quote in the range", [](scEvaPrev &e) { e.olNumRifDa = 5; },
+         "Non ci sono Preventivi vendita nell'intervallo"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.ditta)
+            esegui(QLatin1String(c.ditta));
+        const QStringList prima = FotoTabelle(nome);
+        messaggi.azzera();
+        scEvaPrev e;
+        configura(e, "BV");
+        c.parametri(e);
+        e.LanciaEvasionePrev();
+        EXPECT_EQ(messaggi.testi().join(QLatin1Char('\n')).toStdString(), c.messaggio);
+        EXPECT_EQ(FotoTabelle(nome), prima);
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
+        if (c.ripristino)
+            esegui(QLatin1String(c.ripristino));
+    }
 }
 
 ORV_SU_OGNI_MOTORE(RunPrev);

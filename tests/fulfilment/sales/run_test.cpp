@@ -1,6 +1,7 @@
 // The full run of the sales fulfilment: what it refuses before touching anything, the locks of
 // its lock pass, the charge selection it refreshes, and the target document it finds or makes.
 #include "eva_prova.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -258,6 +259,90 @@ TEST_P(Run, ANewHeaderTakesTheOrdersFieldsAndNotes)
                   {"PdcDicIntenti", "5"}, {"Stato", ""},           {"IndSped", "SP"},      {"Agente1", "A1"}};
     for (const auto &a : attesi)
         EXPECT_EQ(testo(ddt, a.campo), QLatin1String(a.atteso)) << a.campo;
+}
+
+// Parameters no order or document can have, and codes that do not exist, refuse the run before
+// it writes anything: no document, lock, journal row or saved parameter, not a row changed.
+TEST_P(Run, ParametersNoOrderCanHaveAndMissingCodesAreRefusedBeforeAnythingIsWritten)
+{
+    imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    ordineCompleto(1);
+    struct Caso {
+        const char *nome;
+        std::function<void(scEvaOrdVen &)> parametri;
+        const char *rifiuto;
+        const char *ditta = nullptr;  // a change of the company's codes first
+    };
+    const Caso casi[] = {
+        {"year 32767", [](scEvaOrdVen &e) { e.oiAnno = 32767; }, "Anno dei documenti non valido: 32767"},
+        {"year -1", [](scEvaOrdVen &e) { e.oiAnno = -1; }, "Anno dei documenti non valido: -1"},
+        {"year 0", [](scEvaOrdVen &e) { e.oiAnno = 0; }, "Anno dei documenti non valido: 0"},
+        {"no date", [](scEvaOrdVen &e) { e.otDataEvasione = VbDate(); }, "Manca la data di evasione"},
+        {"date 31/12/9999", [](scEvaOrdVen &e) { e.otDataEvasione = VbDate::fromYmd(9999, 12, 31); },
+         "La data di stampa è successiva all' esercizio"},
+        {"negative first number", [](scEvaOrdVen &e) { e.olNumRifDa = -1; },
+         "Limite dei numeri di riferimento non valido: -1"},
+        {"negative last number", [](scEvaOrdVen &e) { e.olNumRifA = -5; },
+         "Limite dei numeri di riferimento non valido: -5"},
+        {"negative document number", [](scEvaOrdVen &e) { e.olNumDocA = -3; },
+         "Limite dei numeri documento non valido: -3"},
+        {"an order type as the target", [](scEvaOrdVen &e) { e.osTipoDocEva = QStringLiteral("OV"); },
+         "Tipo documento di evasione non di tipo fattura,ddt"},
+        {"a target type that does not exist", [](scEvaOrdVen &e) { e.osTipoDocEva = QStringLiteral("XX"); },
+         "Il tipo documento da evadere XX non è stato trovato"},
+        {"an order type that does not exist", [](scEvaOrdVen &e) { e.osFattDocOrd = QStringLiteral("ZZ"); },
+         "tipo documento ZZ non trovato"},
+        {"the order type's causal does not exist", [](scEvaOrdVen &) {}, "causale di magazzino QQ non trovata",
+         "UPDATE FattDocumenti SET MagCausale = 'QQ' WHERE FattDocumento = 'OV'"},
+        {"a currency that does not exist", [](scEvaOrdVen &e) { e.osMoneta = QStringLiteral("XYZ"); },
+         "moneta XYZ non trovata"},
+        {"a customer that does not exist",
+         [](scEvaOrdVen &e) {
+             e.osCliDa = QStringLiteral("09-09-0009");
+             e.osCliA = QStringLiteral("09090009");
+         },
+         "cliente 09-09-0009 non trovato"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.ditta)
+            esegui(QLatin1String(c.ditta));
+        const QStringList prima = FotoTabelle(nome);
+        messaggi.azzera();
+        scEvaOrdVen e;
+        e.oiAnno = 2024;
+        e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e.osFattDocOrd = QStringLiteral("OV");
+        e.osTipoDocEva = QStringLiteral("BV");
+        c.parametri(e);
+        e.LanciaEvasioneOrdVen(false);
+        EXPECT_EQ(messaggi.testi().join(QLatin1Char('\n')).toStdString(), c.rifiuto);
+        EXPECT_EQ(FotoTabelle(nome), prima);
+        if (c.ditta)
+            esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausale = NULL WHERE FattDocumento = 'OV'"));
+    }
+}
+
+// What a meaning is given to still runs: number bounds of 0 (none), a range of customers between
+// codes that are no accounts, and a date in the fiscal year after the current one.
+TEST_P(Run, BoundsThatMeanNoBoundStillRun)
+{
+    imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    ordineCompleto(1);
+    auto e = std::make_unique<scEvaOrdVen>();
+    e->oiAnno = 2025;
+    e->otDataEvasione = VbDate::fromYmd(2025, 6, 30);
+    e->osFattDocOrd = QStringLiteral("OV");
+    e->osTipoDocEva = QStringLiteral("BV");
+    e->osCliDa = QStringLiteral("00");
+    e->osCliA = QStringLiteral("99-99-9999");
+    e->LanciaEvasioneOrdVen(false);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest WHERE Anno = 2025")), 1);
 }
 
 ORV_SU_OGNI_MOTORE(Run);
