@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <cmath>
 
@@ -176,10 +179,33 @@ CelleRiga FrmUnLock::celleRiga(int riga) const
 
 void FrmUnLock::comOk_Click()
 {
+    // One step at a time: a press (or a double click in the list) that comes while a step runs,
+    // from the events the step lets run or from those waiting when it ends, starts nothing.
+    if (mbInElabora)
+        return;
     mlRigaSel = m_griLock->currentRow();
     if (mlRigaSel < 0 || mlRigaSel >= m_griLock->rowCount())
         return;
-    if (m_rip.Elabora(celleRiga(mlRigaSel)) != EsitoElabora::Eseguito)
+    EsitoElabora esito;
+    {
+        mbInElabora = true;
+        QPointer<QWidget> fuoco = focusWidget();
+        m_comOk->setEnabled(false);
+        m_griLock->setEnabled(false);
+        const auto fine = qScopeGuard([this, self = QPointer<FrmUnLock>(this), fuoco] {
+            // The presses made meanwhile reach the controls while they are still disabled.
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            m_comOk->setEnabled(true);
+            m_griLock->setEnabled(true);
+            if (fuoco && fuoco->isVisible() && (fuoco == m_comOk || fuoco == m_griLock))
+                fuoco->setFocus();
+            mbInElabora = false;
+        });
+        esito = m_rip.Elabora(celleRiga(mlRigaSel));
+    }
+    if (esito != EsitoElabora::Eseguito)
         return;
     if (CancRecLock())
         return;
