@@ -63,6 +63,8 @@ FrmUnLock::FrmUnLock(Famiglia f) : m_rip(f)
     m_griLock->setSelectionMode(QAbstractItemView::SingleSelection);
     m_griLock->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_griLock->verticalHeader()->hide();
+    // The arrows move in the list; Tab and Shift+Tab go on to the buttons, as in every window.
+    m_griLock->setTabKeyNavigation(false);
     Maschere::posiziona(m_griLock, {0, 1320, 11655, 5775});
     connect(m_griLock, &QTableWidget::itemSelectionChanged, this, [this] { gestito([this] { griLock_SelChange(); }); });
     connect(m_griLock, &QTableWidget::cellDoubleClicked, this, [this] { gestito([this] { griLock_DblClick(); }); });
