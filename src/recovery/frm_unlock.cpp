@@ -89,6 +89,9 @@ void FrmUnLock::Form_Load()
     impostaHelpContextId(this, 31600);
     setWindowTitle(config().caption);
     FrmLavoro::Form_Load();
+    // The list was filled before the window took its screen factor, and its font with it.
+    if (oiLoadOk == 1 && m_griLock->columnCount() > 0)
+        LarghezzeColonne(odRisVidVal > 0 ? odRisVidVal : 1);
     Clessidra(false);
 }
 
@@ -148,23 +151,34 @@ void FrmUnLock::MostraLock()
     }
 
     const QStringList intestazioni = IntestazioniElenco(c);
-    const QList<int> larghezze = LarghezzeElenco(c);
     m_griLock->clear();
     m_griLock->setColumnCount(int(intestazioni.size()));
     m_griLock->setHorizontalHeaderLabels(intestazioni);
-    for (int i = 0; i < intestazioni.size(); ++i) {
-        const double twips = std::nearbyint(larghezze.value(i) * f);
-        m_griLock->setColumnHidden(i, twips <= 0);
-        if (twips > 0)
-            m_griLock->setColumnWidth(i, Maschere::px(int(twips)));
-    }
     m_griLock->setRowCount(int(righe.size()));
     for (int r = 0; r < int(righe.size()); ++r) {
         const CelleRiga celle = CelleElenco(c, righe[size_t(r)]);
         for (int col = 0; col < intestazioni.size(); ++col)
             m_griLock->setItem(r, col, new QTableWidgetItem(celle.value(intestazioni[col])));
     }
+    LarghezzeColonne(f);
     m_griLock->setCurrentCell(0, 0);
+}
+
+void FrmUnLock::LarghezzeColonne(double f)
+{
+    const QList<int> larghezze = LarghezzeElenco(config());
+    for (int i = 0; i < m_griLock->columnCount(); ++i) {
+        const double twips = std::nearbyint(larghezze.value(i) * f);
+        m_griLock->setColumnHidden(i, twips <= 0);
+        if (twips <= 0)
+            continue;
+        // The designed width, at the least what the header and the cells take in the list's
+        // font: a year or a date cut short would be misread.
+        int serve = m_griLock->horizontalHeader()->sectionSizeHint(i);
+        for (int r = 0; r < m_griLock->rowCount(); ++r)
+            serve = std::max(serve, m_griLock->sizeHintForIndex(m_griLock->model()->index(r, i)).width());
+        m_griLock->setColumnWidth(i, std::max(Maschere::px(int(twips)), serve));
+    }
 }
 
 CelleRiga FrmUnLock::celleRiga(int riga) const

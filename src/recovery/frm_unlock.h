@@ -55,6 +55,8 @@ protected:
 
 private:
     void MostraLock();
+    // The list's column widths at the screen factor f.
+    void LarghezzeColonne(double f);
     bool CancRecLock();
 
     RipristinoLock m_rip;
