@@ -19,9 +19,7 @@ SIZES=("$@")
 ((${#SIZES[@]})) || SIZES=(800x600 1280x800)
 
 "$ROOT/scripts/setup.sh"
-[[ -f "$BUILD/build.ninja" ]] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${ORV_BUILD_TYPE:-RelWithDebInfo}"
-cmake --build "$BUILD" --parallel "${ORV_JOBS:-$("$ROOT/scripts/cpus.sh")}" \
-  --target orvordini menuserver creadb interrotti schermata >/dev/null
+"$ROOT/scripts/build.sh" orvordini menuserver creadb interrotti schermata >/dev/null
 
 WINDOWS=(frmCaricOrd frmcancordacq frmcancordprev frmricalcord frmRicalcAcq frmUnLockOrdVen frmUnLockPrev frmUnLockOrdAcq)
 MENU="$BUILD/tools/menuserver/menuserver"
