@@ -18,8 +18,12 @@ shift $(( $# > 0 ? 1 : 0 ))
 SIZES=("$@")
 ((${#SIZES[@]})) || SIZES=(800x600 1280x800)
 
-"$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh" orvordini menuserver creadb interrotti schermata >/dev/null
+# ORV_SENZA_BUILD=1 takes the build as it is (the test suite runs the script on its own build,
+# while other tests run its programs).
+if [[ -z "${ORV_SENZA_BUILD:-}" ]]; then
+  "$ROOT/scripts/setup.sh"
+  "$ROOT/scripts/build.sh" orvordini menuserver creadb interrotti schermata >/dev/null
+fi
 
 WINDOWS=(frmCaricOrd frmcancordacq frmcancordprev frmricalcord frmRicalcAcq frmUnLockOrdVen frmUnLockPrev frmUnLockOrdAcq)
 MENU="$BUILD/tools/menuserver/menuserver"

@@ -16,7 +16,7 @@ export "${MARK?}"
 # A display of the caller's, or none, must make no difference.
 unset DISPLAY
 status=0
-ORV_BUILD_DIR="$BUILD" "$ROOT/scripts/schermate.sh" "$OUT" "$SIZE" || status=$?
+ORV_BUILD_DIR="$BUILD" ORV_SENZA_BUILD=1 "$ROOT/scripts/schermate.sh" "$OUT" "$SIZE" || status=$?
 left=()
 for env in /proc/[0-9]*/environ; do
   pid="${env#/proc/}"; pid="${pid%/environ}"
