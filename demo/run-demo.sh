@@ -21,6 +21,14 @@ if [[ -f "$BUILD/build.ninja" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
 fi
 [[ $# -gt 0 ]] && shift
 
+# A bus address left in the environment by a demo that has ended (the command the demo prints for
+# a second terminal sets one) names a bus that is gone, or going: the demo would not reach it.
+if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${ORV_DEMO_IN_BUS:-}" ]] &&
+   ! dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
+       /org/freedesktop/DBus org.freedesktop.DBus.GetId >/dev/null 2>&1; then
+  echo "The session bus $DBUS_SESSION_BUS_ADDRESS does not answer: the demo starts a bus of its own." >&2
+  unset DBUS_SESSION_BUS_ADDRESS
+fi
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
   export ORV_DEMO_IN_BUS=1
   exec dbus-run-session -- "$0" "$BUILD" "$@"

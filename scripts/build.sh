@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $ORV_BUILD_DIR) with Ninja.
+# Configures and builds into build/ (or $ORV_BUILD_DIR) with Ninja: every target, or only the
+# targets named (and what they need).
+#
+#   scripts/build.sh [TARGET...]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${ORV_BUILD_DIR:-$ROOT/build}"
 if [[ ! -f "$BUILD/build.ninja" ]]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${ORV_BUILD_TYPE:-RelWithDebInfo}"
 fi
-cmake --build "$BUILD" --parallel "${ORV_JOBS:-$("$ROOT/scripts/cpus.sh")}"
+targets=()
+(($#)) && targets=(--target "$@")
+cmake --build "$BUILD" --parallel "${ORV_JOBS:-$("$ROOT/scripts/cpus.sh")}" "${targets[@]}"

@@ -11,11 +11,13 @@
 # PGPASSWORD; nothing is written outside a temporary folder.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
 if [[ -z "${PGPORT:-}" ]]; then
   echo "Run it under pg_virtualenv (a throw-away PostgreSQL server)." >&2
   exit 2
 fi
+# What it runs, built when missing or older than the sources.
+ORV_BUILD_DIR="${1:-${ORV_BUILD_DIR:-$ROOT/build}}" "$ROOT/scripts/build.sh" orvordini menuserver creadb >/dev/null
+BUILD="$(cd "${1:-${ORV_BUILD_DIR:-$ROOT/build}}" && pwd)"
 LAVORO="$(mktemp -d)"
 trap 'rm -rf "$LAVORO"' EXIT
 

@@ -5,6 +5,8 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # The toolkit's own texts (the file dialog among them) in Italian.
+  qt6-translations-l10n
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbc-postgresql
   postgresql postgresql-common

@@ -5,6 +5,7 @@
 
 #include "app/finestre_programma.h"
 #include "platform/ui/caratteri.h"
+#include "platform/ui/traduzioni.h"
 #include "startup/avvio.h"
 #include "startup/chiusura.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvordini"));
     QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
     Caratteri::applicaPredefinito();
+    // The file dialog and the toolkit's other texts in Italian, as the program's own.
+    Traduzioni::installaToolkit();
     RegistraFinestreProgramma();
     Main();
     // A close that ended the program during start-up has no running loop to end.

@@ -229,6 +229,8 @@ bool CaricaOrdini::passoControllo(FileRighe &file, const QString &psFile, const 
     while (!file.fine() && miStatoElab == 1) {
         QString riga = file.leggiRiga();
         Lettore.RigaInLettura = file.numeroRiga();
+        if (MostraPosizione)
+            MostraPosizione(file.numeroRiga(), file.righe());
         if (primo && iniziaCon(riga, "Azienda:")) {
             if (!controlloAzienda(riga, file))
                 return false;
@@ -294,6 +296,8 @@ bool CaricaOrdini::passoCaricamento(FileRighe &file, const QString &psFile, cons
     while (!file.fine() && miStatoElab == 1) {
         QString riga = file.leggiRiga();
         Lettore.RigaInLettura = file.numeroRiga();
+        if (MostraPosizione)
+            MostraPosizione(file.numeroRiga(), file.righe());
         if (iniziaCon(riga, "Azienda:"))
             continue;
         if (iniziaCon(riga, "CampiAgg:")) {

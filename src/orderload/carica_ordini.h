@@ -79,6 +79,8 @@ public:
     std::function<void(const QString &)> MostraFase;
     std::function<void(bool)> MostraPannello;
     std::function<void(bool)> Clessidra;
+    // The line just read and the lines of the file, in each pass: how much of the file is done.
+    std::function<void(qsizetype riga, qsizetype righe)> MostraPosizione;
 
     // The summary of the last table file loaded (shown once the run ends).
     QString RiepilogoTabelle() const;

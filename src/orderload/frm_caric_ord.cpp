@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <memory>
 
@@ -101,6 +102,13 @@ FrmCaricOrd::FrmCaricOrd() : m_carica(std::make_unique<CaricaOrdini>())
     LabTit2 = etichetta(PicInElab, "LabTit2", QString(), twips(3660, 840, 1515, 315), Qt::AlignRight);
     LabDet2 = etichetta(PicInElab, "LabDet2", QString(), twips(5220, 780, 2055, 315), Qt::AlignLeft);
     LabDet2->setFrameShape(QFrame::Box);
+    // How much of the file the pass has read: a large file takes long in each pass.
+    proFile = new QProgressBar(PicInElab);
+    proFile->setObjectName(QStringLiteral("proFile"));
+    proFile->setGeometry(twips(5760, 30, 2160, 255));
+    proFile->setRange(0, 100);
+    proFile->setValue(0);
+    proFile->setFormat(QStringLiteral("%p% del file"));
 
     connect(comOk, &QPushButton::clicked, this, [this] { gestito([this] { comOk_Click(); }); });
     connect(comStop, &QPushButton::clicked, this, [this] { gestito([this] { ComStop_Click(); }); });
@@ -116,6 +124,11 @@ FrmCaricOrd::FrmCaricOrd() : m_carica(std::make_unique<CaricaOrdini>())
     c.MostraPannello = [this](bool v) { PicInElab->setVisible(v); };
     c.Clessidra = [](bool acceso) { Clessidra(acceso); };
     c.Lettore.PannelloAggiornato = [this] { mostraPannello(); };
+    c.MostraPosizione = [this](qsizetype riga, qsizetype righe) {
+        const int p = righe > 0 ? int(riga * 100 / righe) : 0;
+        if (proFile->value() != p)
+            proFile->setValue(p);
+    };
 }
 
 FrmCaricOrd::~FrmCaricOrd() = default;
@@ -195,6 +208,8 @@ void FrmCaricOrd::AbilDisab(bool pbAbil)
     ComAnnulla->setEnabled(pbAbil);
     comStop->setVisible(!pbAbil);
     PicInElab->setVisible(!pbAbil);
+    if (!pbAbil)
+        proFile->setValue(0);
     m_carica->miStatoElab = pbAbil ? 0 : 1;
 }
 
@@ -204,8 +219,8 @@ void FrmCaricOrd::comOk_Click()
     bool ultimo = true;
     try {
         // The processing window of the orders' saves shows once for the whole load, and goes
-        // with it.
-        InElabContinua inElab;
+        // with it; it never covers "&Interrompi".
+        InElabContinua inElab(comStop);
         // The list as the user sees it: one file per line.
         QString lista = txtFile->toPlainText();
         lista.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

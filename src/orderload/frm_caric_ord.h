@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 class CaricaOrdini;
@@ -57,6 +58,7 @@ public:
     QLabel *labDet1 = nullptr;
     QLabel *LabTit2 = nullptr;
     QLabel *LabDet2 = nullptr;
+    QProgressBar *proFile = nullptr;  // how much of the file the pass has read
 
 protected:
     void Prepara() override;

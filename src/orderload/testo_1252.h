@@ -39,6 +39,8 @@ public:
     QString leggiRiga();
     // The number of the line read last, from 1 (0 before the first).
     qsizetype numeroRiga() const { return m_pos; }
+    // The number of lines of the file.
+    qsizetype righe() const { return m_righe.size(); }
     void chiudi();
     const QString &percorso() const { return m_percorso; }
 

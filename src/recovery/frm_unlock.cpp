@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <cmath>
 
@@ -60,6 +63,8 @@ FrmUnLock::FrmUnLock(Famiglia f) : m_rip(f)
     m_griLock->setSelectionMode(QAbstractItemView::SingleSelection);
     m_griLock->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_griLock->verticalHeader()->hide();
+    // The arrows move in the list; Tab and Shift+Tab go on to the buttons, as in every window.
+    m_griLock->setTabKeyNavigation(false);
     Maschere::posiziona(m_griLock, {0, 1320, 11655, 5775});
     connect(m_griLock, &QTableWidget::itemSelectionChanged, this, [this] { gestito([this] { griLock_SelChange(); }); });
     connect(m_griLock, &QTableWidget::cellDoubleClicked, this, [this] { gestito([this] { griLock_DblClick(); }); });
@@ -84,6 +89,9 @@ void FrmUnLock::Form_Load()
     impostaHelpContextId(this, 31600);
     setWindowTitle(config().caption);
     FrmLavoro::Form_Load();
+    // The list was filled before the window took its screen factor, and its font with it.
+    if (oiLoadOk == 1 && m_griLock->columnCount() > 0)
+        LarghezzeColonne(odRisVidVal > 0 ? odRisVidVal : 1);
     Clessidra(false);
 }
 
@@ -143,23 +151,34 @@ void FrmUnLock::MostraLock()
     }
 
     const QStringList intestazioni = IntestazioniElenco(c);
-    const QList<int> larghezze = LarghezzeElenco(c);
     m_griLock->clear();
     m_griLock->setColumnCount(int(intestazioni.size()));
     m_griLock->setHorizontalHeaderLabels(intestazioni);
-    for (int i = 0; i < intestazioni.size(); ++i) {
-        const double twips = std::nearbyint(larghezze.value(i) * f);
-        m_griLock->setColumnHidden(i, twips <= 0);
-        if (twips > 0)
-            m_griLock->setColumnWidth(i, Maschere::px(int(twips)));
-    }
     m_griLock->setRowCount(int(righe.size()));
     for (int r = 0; r < int(righe.size()); ++r) {
         const CelleRiga celle = CelleElenco(c, righe[size_t(r)]);
         for (int col = 0; col < intestazioni.size(); ++col)
             m_griLock->setItem(r, col, new QTableWidgetItem(celle.value(intestazioni[col])));
     }
+    LarghezzeColonne(f);
     m_griLock->setCurrentCell(0, 0);
+}
+
+void FrmUnLock::LarghezzeColonne(double f)
+{
+    const QList<int> larghezze = LarghezzeElenco(config());
+    for (int i = 0; i < m_griLock->columnCount(); ++i) {
+        const double twips = std::nearbyint(larghezze.value(i) * f);
+        m_griLock->setColumnHidden(i, twips <= 0);
+        if (twips <= 0)
+            continue;
+        // The designed width, at the least what the header and the cells take in the list's
+        // font: a year or a date cut short would be misread.
+        int serve = m_griLock->horizontalHeader()->sectionSizeHint(i);
+        for (int r = 0; r < m_griLock->rowCount(); ++r)
+            serve = std::max(serve, m_griLock->sizeHintForIndex(m_griLock->model()->index(r, i)).width());
+        m_griLock->setColumnWidth(i, std::max(Maschere::px(int(twips)), serve));
+    }
 }
 
 CelleRiga FrmUnLock::celleRiga(int riga) const
@@ -176,10 +195,33 @@ CelleRiga FrmUnLock::celleRiga(int riga) const
 
 void FrmUnLock::comOk_Click()
 {
+    // One step at a time: a press (or a double click in the list) that comes while a step runs,
+    // from the events the step lets run or from those waiting when it ends, starts nothing.
+    if (mbInElabora)
+        return;
     mlRigaSel = m_griLock->currentRow();
     if (mlRigaSel < 0 || mlRigaSel >= m_griLock->rowCount())
         return;
-    if (m_rip.Elabora(celleRiga(mlRigaSel)) != EsitoElabora::Eseguito)
+    EsitoElabora esito;
+    {
+        mbInElabora = true;
+        QPointer<QWidget> fuoco = focusWidget();
+        m_comOk->setEnabled(false);
+        m_griLock->setEnabled(false);
+        const auto fine = qScopeGuard([this, self = QPointer<FrmUnLock>(this), fuoco] {
+            // The presses made meanwhile reach the controls while they are still disabled.
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            m_comOk->setEnabled(true);
+            m_griLock->setEnabled(true);
+            if (fuoco && fuoco->isVisible() && (fuoco == m_comOk || fuoco == m_griLock))
+                fuoco->setFocus();
+            mbInElabora = false;
+        });
+        esito = m_rip.Elabora(celleRiga(mlRigaSel));
+    }
+    if (esito != EsitoElabora::Eseguito)
         return;
     if (CancRecLock())
         return;

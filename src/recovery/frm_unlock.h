@@ -55,12 +55,15 @@ protected:
 
 private:
     void MostraLock();
+    // The list's column widths at the screen factor f.
+    void LarghezzeColonne(double f);
     bool CancRecLock();
 
     RipristinoLock m_rip;
     std::unique_ptr<scDbRs> moRsLista;
     QString msRsLista;
     int16_t miSelFlag = 0;
+    bool mbInElabora = false;  // a step of the Elabora button runs
     // The order-table names found when the window loaded, put back when it closes.
     bool mbTabelleSalvate = false;
     QString msTabSalvate[6];

@@ -12,6 +12,26 @@ namespace {
 // How often at most the window takes a new position (the pace events run at, too).
 constexpr qint64 kIntervalloPosizione = 40;
 
+// Moves the processing window off the control that must stay in sight (InElabContinua): above
+// it when there is room on the screen, else below it.
+void lasciaLibero(FrmInElab *f)
+{
+    QWidget *w = InElabContinua::daLasciareLibero();
+    if (!w || !w->isVisible())
+        return;
+    constexpr int margine = 4;
+    const QRect zona = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).adjusted(-margine, -margine, margine, margine);
+    const QRect r = f->frameGeometry();
+    if (!r.intersects(zona))
+        return;
+    const DatiSchermo d = Schermo::dati();
+    const QRect s = d.disponibile.isValid() ? d.disponibile : d.geometria;
+    int y = zona.top() - r.height();
+    if (y < s.top())
+        y = zona.bottom() + r.height() <= s.bottom() ? zona.bottom() + 1 : s.top();
+    f->move(r.x(), y);
+}
+
 bool opzione(const Variant &v, bool predefinita)
 {
     if (v.isMissing() || v.isNull())
@@ -72,6 +92,7 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
         f->move(s.x() + (s.width() - f->frameGeometry().width()) / 2,
                 s.y() + (s.height() - f->frameGeometry().height()) / 2);
     }
+    lasciaLibero(f);
     f->PicMsgElab->show();
     aggiorna();
     f->show();
@@ -181,10 +202,17 @@ void AvanzElab::ridisegnaSeSospesi(bool subito)
     m_ridisegnata.start();
 }
 
-InElabContinua::InElabContinua() : m_caricataPrima(FrmInElab::caricata()) { ++s_livello; }
+InElabContinua::InElabContinua(QWidget *daLasciareLibero)
+    : m_caricataPrima(FrmInElab::caricata()), m_liberoPrima(s_libero)
+{
+    ++s_livello;
+    if (daLasciareLibero)
+        s_libero = daLasciareLibero;
+}
 
 InElabContinua::~InElabContinua()
 {
+    s_libero = m_liberoPrima;
     if (--s_livello == 0 && !m_caricataPrima)
         FrmInElab::scaricaSeCaricata();
 }

@@ -3,13 +3,16 @@
 // caption is cut, the message boxes included; and each work window opens at its design place,
 // or centred on the usable screen when it has none, wholly on that screen.
 #include <QApplication>
+#include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/finestre_programma.h"
 #include "app/testi_tagliati.h"
 #include "common/ambiente_finestre.h"
+#include "platform/db/dbconn.h"
 #include "platform/msgbox.h"
+#include "platform/utillib.h"
 #include "platform/ui/caratteri.h"
 #include "startup/avvio_globali.h"
 #include "startup/finestre_lavoro.h"
@@ -46,6 +49,30 @@ protected:
         // The recovery windows read the lock table as they load.
         db = std::make_unique<DatabaseProva>(Motore::Sqlite);
         gsNomeConn = db->apri();
+        // Interrupted work for each recovery window, so that each shows its list with a row of
+        // every kind of cell: a run's lock with its child (a delivery note, a goods receipt).
+        struct Lock {
+            const char *tipo;
+            int numero;
+            const char *padreTipo;
+            int padreNumero;
+            const char *gestione, *stato;
+        };
+        for (const Lock &l : {Lock{"O", 1, "", 0, "3", "4"}, Lock{"D", 17, "O", 1, "3", "1"},
+                              Lock{"P", 2, "", 0, "5", "5"}, Lock{"D", 18, "P", 2, "5", "1"},
+                              Lock{"A", 3, "", 0, "6", "0"}, Lock{"M", 19, "A", 3, "6", "0"}})
+            DbConn.EseguiSql(
+                gsNomeConn,
+                QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, PadreTipo, PadreAnno, PadreNumReg, Gestione, "
+                               "Stato, Utente, Ora, Varie) VALUES ('%1', 2024, %2, '%3', %4, %5, '%6', '%7', "
+                               "'amministratore', %8, '')")
+                    .arg(QLatin1String(l.tipo))
+                    .arg(l.numero)
+                    .arg(QLatin1String(l.padreTipo))
+                    .arg(l.padreNumero ? 2024 : 0)
+                    .arg(l.padreNumero)
+                    .arg(QLatin1String(l.gestione), QLatin1String(l.stato),
+                         UtilLib.SqlVal(Variant(VbDate::fromSerial(VbDate::fromYmd(2024, 12, 31).serial + 0.99)), 7)));
     }
     void TearDown() override
     {
@@ -82,6 +109,9 @@ TEST_P(Finestre, EveryWorkWindowShowsEveryTextWholeAndOpensInItsPlace)
         EXPECT_EQ(f->oiLoadOk, 1) << msg.tuttiITesti().join(QLatin1Char('|')).toStdString();
         const QStringList tagli = TestiTagliati::di(f.get());
         EXPECT_TRUE(tagli.isEmpty()) << tagli.join(QLatin1Char('\n')).toStdString();
+        // A recovery window shows its list, whose cells are measured above.
+        if (auto *g = f->findChild<QTableWidget *>(QStringLiteral("griLock")))
+            EXPECT_GT(g->rowCount(), 0);
         // Its place: the design's, or the middle of the usable screen.
         const QRect r = f->frameGeometry();
         if (posta) {

@@ -1,11 +1,13 @@
-// Whether each text of a window is shown whole: every label, button, option, frame title and
-// the window's own caption is measured in the control's font against the room the control
-// gives it. Text boxes are left out (their contents scroll).
+// Whether each text of a window is shown whole: every label, button, option, frame title, the
+// headers and cells of a list's visible columns, and the window's own caption is measured in
+// the control's font against the room the control gives it. Text boxes are left out (their
+// contents scroll).
 #pragma once
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTableWidget>
 #include <QWidget>
 
 #include "platform/ui/controlli.h"
@@ -94,6 +97,28 @@ inline void cornice(const QGroupBox *g, QStringList &tagli)
         tagli << descrivi(g, g->title(), r.right(), g->rect().right(), "fine");
 }
 
+// A list's visible columns: each header and each cell within its column's width.
+inline void griglia(const QTableWidget *t, QStringList &tagli)
+{
+    const QHeaderView *h = t->horizontalHeader();
+    for (int c = 0; c < t->columnCount(); ++c) {
+        if (t->isColumnHidden(c))
+            continue;
+        const QTableWidgetItem *testa = t->horizontalHeaderItem(c);
+        const int larga = t->columnWidth(c);
+        if (testa && h->isVisible() && h->sectionSizeHint(c) > larga)
+            tagli << descrivi(t, testa->text(), h->sectionSizeHint(c), larga, "intestazione");
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const QTableWidgetItem *v = t->item(r, c);
+            if (!v || v->text().isEmpty())
+                continue;
+            const int serve = t->sizeHintForIndex(t->model()->index(r, c)).width();
+            if (serve > larga)
+                tagli << descrivi(t, v->text(), serve, larga, "cella");
+        }
+    }
+}
+
 // The texts of the window (and of its controls) that are cut.
 inline QStringList di(const QWidget *finestra)
 {
@@ -112,6 +137,8 @@ inline QStringList di(const QWidget *finestra)
             pulsante(b, tagli);
         else if (auto *g = qobject_cast<const QGroupBox *>(w))
             cornice(g, tagli);
+        else if (auto *t = qobject_cast<const QTableWidget *>(w))
+            griglia(t, tagli);
     }
     return tagli;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextStream>
@@ -142,6 +143,39 @@ TEST_P(FrmCaricOrdTest, TheProcessingWindowShowsOnceForTheWholeLoadAndIsPainted)
     for (const QString &t : osservatore.testi)
         EXPECT_TRUE(t.contains(QLatin1String("mpegni in corso: "), Qt::CaseInsensitive)) << t.toStdString();
     EXPECT_FALSE(FrmInElab::caricata()) << "the window goes with the load";
+}
+
+// A long load: the panel shows how much of the file each pass has read, and the processing
+// window of the orders' saves leaves "&Interrompi" in sight.
+TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
+{
+    ScriviFileOrdini(file(QStringLiteral("a.ord")),
+                     OrdineProva(QStringLiteral("uno")) + OrdineProva("due") + OrdineProva("tre"));
+    FrmCaricOrd &w = finestra();
+    w.show();
+    QList<int> quote;
+    int coperto = 0, vista = 0;
+    w.Caricamento().Eventi = [&] {
+        QApplication::processEvents();
+        if (w.proFile->isVisible() && (quote.isEmpty() || quote.last() != w.proFile->value()))
+            quote << w.proFile->value();
+        if (FrmInElab *elab = FrmInElab::istanzaSeCaricata(); elab && elab->isVisible()) {
+            ++vista;
+            const QRect stop(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size());
+            if (elab->frameGeometry().intersects(stop))
+                ++coperto;
+        }
+    };
+    w.comOk->click();
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 3);
+    // Each pass goes from the start of the file to its end.
+    ASSERT_GE(quote.size(), 4) << quote.size();
+    EXPECT_EQ(quote.count(100), 2);
+    for (qsizetype i = 1; i < quote.size(); ++i)
+        if (quote[i - 1] != 100)
+            EXPECT_GT(quote[i], quote[i - 1]) << i;
+    EXPECT_GT(vista, 0);
+    EXPECT_EQ(coperto, 0);
 }
 
 // The focus starts in the file list; Tab leaves it (typing no tab into the list) for

@@ -1,5 +1,7 @@
 // The dispatch of a listed lock: which step each kind of work and stage goes to, what happens to
 // the row after the step, another user's lock, and a lock that changed since the list was read.
+#include <QMouseEvent>
+
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
 
@@ -117,6 +119,39 @@ TEST_P(Dispatch, AStepThatWentThroughTakesItsRowOutAndTheLastOneClosesTheWindow)
     EXPECT_FALSE(f->caricata());
     EXPECT_FALSE(terminata());
     EXPECT_TRUE(locks().isEmpty());
+}
+
+TEST_P(Dispatch, PressesWhileAStepRunsStartNoOtherStep)
+{
+    int passi = 0;
+    ImpostaPasso(Passo::EvaDocLock, [&](RipristinoLock &r) {
+        ++passi;
+        // The second press of a double click on the button, and a double click in the list, as
+        // the step lets events run; then a press still waiting when the step ends.
+        premi(f.get(), QStringLiteral("comOk"));
+        griLockDoppioClic(1);
+        QWidget *ok = Controlli::trova(f.get(), QStringLiteral("comOk"));
+        const QPoint centro = ok->rect().center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(ok, new QMouseEvent(t, centro, ok->mapToGlobal(centro), Qt::LeftButton,
+                                                            t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            Qt::NoModifier));
+        passoCheRilascia(r);
+    });
+    lock("O", 2025, 1, "mario", "0", "3");
+    lock("O", 2025, 2, "mario", "0", "3");
+    lock("O", 2025, 3, "mario", "0", "3");
+    apri(Famiglia::Vendite);
+    elabora(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passi, 1);
+    EXPECT_EQ(griglia().rowCount(), 2);
+    EXPECT_EQ(locks(), (QStringList{QStringLiteral("O 2025 2 mario 0 3"), QStringLiteral("O 2025 3 mario 0 3")}));
+    // Once the step has ended, the button works again.
+    msg->azzera();
+    elabora(0);
+    EXPECT_EQ(passi, 2);
+    EXPECT_EQ(griglia().rowCount(), 1);
 }
 
 TEST_P(Dispatch, RecoveringAsAUserProcessesEveryRowAndReportsTheOnesThatStay)

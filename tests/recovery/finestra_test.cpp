@@ -80,6 +80,22 @@ TEST_P(FinestraRipristino, EscClosesTheEmptyWindowAsItsCancelButton)
     EXPECT_FALSE(f->caricata());
 }
 
+TEST_P(FinestraRipristino, TabGoesFromTheListToTheButtonsAndBack)
+{
+    lock("O", 2025, 1, "mario", "0", "O");
+    lock("O", 2025, 2, "mario", "0", "O");
+    apri(Famiglia::Vendite);
+    QTableWidget *g = f->griLock();
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Tab);
+    EXPECT_EQ(f->focusWidget(), Controlli::trova(f.get(), QStringLiteral("comOk")));
+    QTest::keyClick(f->focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(f->focusWidget(), g);
+    // The arrows still move from row to row.
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentRow(), 1);
+}
+
 ORV_SU_OGNI_MOTORE(FinestraRipristino);
 
 }  // namespace

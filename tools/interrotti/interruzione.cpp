@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QThreadPool>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +58,28 @@ Esito Prova(const QString &fileDb, const QString &copia, int n, const Interruzio
         // Reached only when the operation ended before its n-th write.
         _exit(stato);
     }
+    if (pid < 0)
+        throw errore(op.nome + QStringLiteral(": impossibile avviare il processo"));
     int stato = 0;
-    if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato))
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        const pid_t r = waitpid(pid, &stato, WNOHANG);
+        if (r == pid)
+            break;
+        if (r < 0)
+            throw errore(op.nome + QStringLiteral(": il processo è terminato in modo inatteso"));
+        if (attesa.elapsed() >= qint64(op.limiteSecondi) * 1000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &stato, 0);
+            throw errore(op.nome + QStringLiteral(": il processo della prova alla scrittura %1 non è terminato entro "
+                                                  "%2 secondi ed è stato fermato")
+                                       .arg(n)
+                                       .arg(op.limiteSecondi));
+        }
+        QThread::msleep(20);
+    }
+    if (!WIFEXITED(stato))
         throw errore(op.nome + QStringLiteral(": il processo è terminato in modo inatteso"));
     if (WEXITSTATUS(stato) == 0)
         return Esito::Finita;

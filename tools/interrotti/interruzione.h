@@ -17,6 +17,10 @@ struct Interruzione {
     std::function<void(const QString &conn)> esegui;
     // Whether the copy holds the interrupted work wanted.
     std::function<bool(const QString &conn)> lasciato;
+    // How long one try may last: a child still running then is killed, and the work given up
+    // with a message that says so (a try takes seconds; a child that hangs must not hang the
+    // tool, nor whoever waits for the tool).
+    int limiteSecondi = 180;
 };
 
 // How the tool opens a company database (its connection and the program-wide objects over it)
@@ -27,7 +31,7 @@ struct AperturaDb {
 };
 
 // Answers the write the operation stopped at. Raises VbError when the operation fails, or ends,
-// before leaving what is wanted.
+// before leaving what is wanted, or when a try does not end within the operation's limit.
 int InterrompiAllaScrittura(const QString &fileDb, const Interruzione &op, const AperturaDb &db);
 
 // Removes a SQLite database file with its journal files and its folder of run marks.

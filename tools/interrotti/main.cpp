@@ -79,9 +79,10 @@ void Chiudi(const QString &)
 
 int main(int argc, char **argv)
 {
-    // No window is ever shown: the engines' progress windows stay off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No window is ever shown, whatever display the caller has: the engines' progress windows
+    // stay off screen. A child forked from a process linked to a display would share its
+    // connection, and hang on the first window it shows.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // The off-screen windows' warnings ("does not support raise()") would bury what the engines
     // and the tool say: only Qt's critical messages get through.
     qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &testo) {
