@@ -99,15 +99,57 @@ QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
     return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" order by NumRif"));
 }
 
-int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente)
+int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbPropria)
 {
     scDbRs &rs = recs();
     QString gestione = FamigliaPrev().gestione, varie;
     bool nuovo = true;
-    return LockDati(QStringLiteral("0"), msTipoLockDoc, oiAnno, plNumDoc, nuovo, false, msLocTesDoc,
-                    QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
-                    rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
-                    rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
+    const int16_t esito =
+        LockDati(QStringLiteral("0"), msTipoLockDoc, oiAnno, plNumDoc, nuovo, false, msLocTesDoc,
+                 QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
+                 rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
+                 rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
+    // The user's own lock counts as taken.
+    if (pbPropria && esito == EsitoLock::InUso && uguali(psUtente, msUtenteRun))
+        return EsitoLock::Preso;
+    return esito;
+}
+
+void scEvaPrev::AdottaLockDocumento()
+{
+    // The lock of a document the run made or joined for an earlier quote passes to the quote
+    // now writing into it, so that it leads a recovery to that quote: each quote of a run is
+    // finished (its state set, its own lock released) before the next one begins, so the quote
+    // writing is the only one that may be left unfinished. A lock whose quote still holds its
+    // own lock is that quote's until it is finished, and a lock of other work is not the run's
+    // to hand on: both are left as they are.
+    scDbRs &rs = recs();
+    const int16_t piAnnoPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t plNumPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    scDbRs &l = CreaRsLock();
+    if (!uguali(l.LeggiCampo(msLocTesDoc, QStringLiteral("Gestione")).text(), FamigliaPrev().gestione))
+        return;
+    const QString padreTipo = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreTipo")).text();
+    const int16_t padreAnno = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreAnno")).toInteger();
+    const int32_t padreNum = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreNumReg")).toLong();
+    const bool padrePre = uguali(padreTipo, FamigliaPrev().tipoLock);
+    if (padrePre && padreAnno == piAnnoPre && padreNum == plNumPre)
+        return;
+    if (padrePre) {
+        QString chiave, utente, gestione = FamigliaPrev().gestione, varie;
+        bool nuovo = true;
+        const int16_t padre = LockDati(QStringLiteral("5"), FamigliaPrev().tipoLock, padreAnno, padreNum, nuovo, false,
+                                       chiave, QStringLiteral("Il Preventivo "), utente, gestione, varie, true);
+        if (!chiave.isEmpty())
+            l.ChiudiRs(chiave);
+        if (padre != EsitoLock::Assente)
+            return;
+    }
+    l.ModificaRec(msLocTesDoc);
+    l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreTipo"), FamigliaPrev().tipoLock);
+    l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreAnno"), piAnnoPre);
+    l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreNumReg"), plNumPre);
+    l.AggiornaRec(msLocTesDoc);
 }
 
 void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
@@ -146,7 +188,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                             rs.AggiornaRec(msRidDocTes);
                             rs.VaiUltModif(msRidDocTes);
                             // The header and its lock stand or fall together.
-                            esito = BloccaDocumento(numDoc, utente);
+                            esito = BloccaDocumento(numDoc, utente, false);
                             if (esito != EsitoLock::Preso)
                                 throw VbError(0, QString());
                         });
@@ -163,9 +205,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                     return;
                 }
             } else {
-                esito = BloccaDocumento(numDoc, utente);
-                if (esito == EsitoLock::InUso && uguali(utente, msUtenteRun))
-                    esito = EsitoLock::Preso;
+                esito = BloccaDocumento(numDoc, utente, true);
             }
             if (esito == EsitoLock::Preso)
                 break;
@@ -194,6 +234,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
             ScriviGiornale(numDoc);
             if (nuova && uguali(osDocEvaTipo, QStringLiteral("F")))
                 SpeseAutomatiche(numDoc);
+            AdottaLockDocumento();
             // Header complete: its lines may follow.
             QString utente, gestione = FamigliaPrev().gestione, varie;
             bool avanza = false;
