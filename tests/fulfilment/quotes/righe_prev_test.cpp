@@ -119,6 +119,24 @@ TEST_P(RighePrev, ALevelFulfilledInPartGoesIntoTheDocumentWithTheValueOfThePartO
     EXPECT_DOUBLE_EQ(campo(riga, "ValTotale").toDouble(), 60);
 }
 
+// A level of 3 worth 30 with 1 already fulfilled, fulfilled into a sales order: the 2 fulfilled
+// now commit their share of the level's value, 20, once.
+TEST_P(RighePrev, APartlyFulfilledLevelCommitsItsShareOfTheLevelsValueOnce)
+{
+    esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 1, StatoRiga = 'P' WHERE Livello1 = 'S'"));
+    esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 1, StatoRiga = 'P' WHERE RigLiv = 2"));
+    ASSERT_TRUE(evadi("O", false).isEmpty());
+    const QString s =
+        QStringLiteral("SELECT * FROM ArticoliProg WHERE Anno = 2024 AND Articolo = 'A2' AND Livello1 = 'S'");
+    EXPECT_DOUBLE_EQ(campo(s, "QtaImpCli").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(campo(s, "ValImpCli").toDouble(), 20);
+    // The level still whole commits its whole value.
+    const QString m =
+        QStringLiteral("SELECT * FROM ArticoliProg WHERE Anno = 2024 AND Articolo = 'A2' AND Livello1 = 'M'");
+    EXPECT_DOUBLE_EQ(campo(m, "QtaImpCli").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(campo(m, "ValImpCli").toDouble(), 40);
+}
+
 TEST_P(RighePrev, ACounterSaleStagesOnlyStockLinesAndALineWithoutOneLeavesTheOthersTotalsAlone)
 {
     esegui(QStringLiteral("UPDATE Articoli SET ArtMag = 'N' WHERE Articolo = 'A2'"));
