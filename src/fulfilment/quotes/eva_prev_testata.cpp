@@ -99,7 +99,7 @@ QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
     return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" order by NumRif"));
 }
 
-int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbPropria)
+int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente)
 {
     scDbRs &rs = recs();
     QString gestione = FamigliaPrev().gestione, varie;
@@ -109,8 +109,9 @@ int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbP
                  QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
                  rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
                  rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
-    // The user's own lock counts as taken.
-    if (pbPropria && esito == EsitoLock::InUso && uguali(psUtente, msUtenteRun))
+    // The user's own lock counts as taken, on a joined document and on a new number alike: on a
+    // new number, asking would meet the same number again at every retry.
+    if (esito == EsitoLock::InUso && uguali(psUtente, msUtenteRun))
         return EsitoLock::Preso;
     return esito;
 }
@@ -188,7 +189,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                             rs.AggiornaRec(msRidDocTes);
                             rs.VaiUltModif(msRidDocTes);
                             // The header and its lock stand or fall together.
-                            esito = BloccaDocumento(numDoc, utente, false);
+                            esito = BloccaDocumento(numDoc, utente);
                             if (esito != EsitoLock::Preso)
                                 throw VbError(0, QString());
                         });
@@ -205,7 +206,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                     return;
                 }
             } else {
-                esito = BloccaDocumento(numDoc, utente, true);
+                esito = BloccaDocumento(numDoc, utente);
             }
             if (esito == EsitoLock::Preso)
                 break;
