@@ -211,6 +211,56 @@ TEST_P(RunPrev, ANewHeaderWhoseLockIsRefusedLeavesNoHeader)
     EXPECT_TRUE(esisteLock("D", 1));
 }
 
+// The number a new header gets is under a lock of the run's own user (left by the user's
+// earlier work, of the quote runs or of another program): the lock counts as taken, so the run
+// neither asks nor meets it again on every retry; the quote goes into that header, and the lock
+// is released with the document's closing.
+TEST_P(RunPrev, ANewHeaderUnderTheUsersOwnLockIsTaken)
+{
+    for (const char *gestione : {"5", "O"}) {
+        SCOPED_TRACE(gestione);
+        for (const char *t : {"PreVenTest", "PreVenDett", "LockGest", "DocDaElab", "DdtTest", "DdtDett"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        preventivo(1);
+        rigaPrev(1, 1);
+        lock("D", 1, "mario", {{"Stato", "0"}, {"Gestione", gestione}});
+        messaggi.azzera();
+        messaggi.rispondi({2});  // "Esci", were the run to ask
+        scEvaPrev e;
+        configura(e, "BV");
+        e.LanciaEvasionePrev();
+        EXPECT_TRUE(messaggi.testi().filter(QStringLiteral("Doc. in uso da")).isEmpty());
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1")), 1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 1 AND TipoProv = 'P'")), 1);
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    }
+}
+
+// An invoice takes its payment's standing note into NumNota3 only when the payment has one: a
+// payment without (its note number 0, or none) leaves the invoice's notes as they are.
+TEST_P(RunPrev, AnInvoiceTakesItsPaymentsStandingNoteOnlyWhenThePaymentHasOne)
+{
+    struct Caso {
+        const char *nota;  // the payment's standing note, SQL
+        const char *attesa;
+    };
+    for (const Caso c : {Caso{"0", ""}, Caso{"NULL", ""}, Caso{"7", "7"}}) {
+        SCOPED_TRACE(c.nota);
+        for (const char *t : {"PreVenTest", "PreVenDett", "LockGest", "DocDaElab", "FatTest", "FatDett", "FatSpese"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        esegui(QStringLiteral("UPDATE Pagamenti SET NotaFissa = %1 WHERE Pagamento = 'RD'").arg(QLatin1String(c.nota)));
+        preventivo(1);
+        rigaPrev(1, 1);
+        scEvaPrev e;
+        configura(e, "FV");
+        e.LanciaEvasionePrev();
+        ASSERT_EQ(conta(QStringLiteral("SELECT * FROM FatTest")), 1);
+        EXPECT_EQ(valore(QStringLiteral("SELECT * FROM FatTest"), QStringLiteral("NumNota3")).text(),
+                  QLatin1String(c.attesa));
+    }
+}
+
 ORV_SU_OGNI_MOTORE(RunPrev);
 
 }  // namespace
