@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "righe_prova.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -72,6 +73,39 @@ TEST_P(RighePrev, ARecoveryWritesNoSecondReferenceRowAndOnlyTheLinesStillMarked)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE TipoProv = 'P'")), 3);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE TipoRiga = 'A' AND QtaEvasa = Qta")), 2);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE FlagStato <> '0'")), 0);
+}
+
+// The quote's free header texts carried into the document: a text whose label is blank gives
+// no row, and adds nothing to the one row of mode "U" (no stray blank); the others keep their
+// order after the order reference row.
+TEST_P(RighePrev, AFreeTextWithABlankLabelGivesNoRow)
+{
+    esegui(QStringLiteral("UPDATE PreVenTest SET LiberoTest1 = 'V1', LiberoTest2 = 'V2', LiberoTest3 = 'V3'"));
+    struct Caso {
+        const char *comeEva;
+        QStringList attese;
+    };
+    const QString rif = QStringLiteral("Prev RIF. N. 1 DEL 05/03/2024");
+    for (const Caso &c : {Caso{"S", {rif, QStringLiteral("L1: V1"), QStringLiteral("L3: V3")}},
+                          Caso{"U", {rif, QStringLiteral(" L1: V1 L3: V3")}}}) {
+        SCOPED_TRACE(c.comeEva);
+        esegui(QStringLiteral("DELETE FROM DdtDett"));
+        esegui(QStringLiteral("DELETE FROM DdtLiv"));
+        esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        scEvaPrev e;
+        prepara(e, "B");
+        e.msComeEva = QLatin1String(c.comeEva);
+        e.msDescLibTest = {QString(), QStringLiteral("L1"), QStringLiteral("  "), QStringLiteral("L3"), QString()};
+        e.msRigaDaEva = {QString(), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")};
+        bool esci = false;
+        int16_t righe = 0;
+        e.EvadoPreDett(esci, righe, false);
+        ASSERT_TRUE(e.osErrori.isEmpty()) << e.osErrori.toStdString();
+        EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NotaSopra FROM DdtDett WHERE TipoProv IS NULL OR TipoProv = '' "
+                                                  "ORDER BY RigDet")),
+                  c.attese);
+    }
 }
 
 TEST_P(RighePrev, ALineLeftWithItsDocumentLineFindsItInThisDocumentAndGetsItsLevelsOnce)
