@@ -78,7 +78,11 @@ void scEvaPrev::LanciaEvasionePrev()
                             }
                         }
                         FineEvasione(pbEsci);
-                        if (fermatoAlLock)
+                        // Stopped while taking its locks, the run made nothing; once it has
+                        // given back every lock it took, its saved parameters would only look
+                        // like an interrupted run's. A lock it could not give back is left for
+                        // the recovery, which reads them.
+                        if (fermatoAlLock && RunConclusa(utente, FamigliaPrev(), 0))
                             CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
                         if (!pbEsci)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),

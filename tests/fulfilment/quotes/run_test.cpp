@@ -3,6 +3,7 @@
 // interrupted one; a stop gives back only the run's own locks; a new header whose lock is
 // refused leaves nothing behind.
 #include "prev_prova.h"
+#include "recovery/elabora_riga.h"
 #include "recovery/elenco_lock.h"
 #include "recovery/ripristino_lock.h"
 
@@ -259,6 +260,40 @@ TEST_P(RunPrev, AnInvoiceTakesItsPaymentsStandingNoteOnlyWhenThePaymentHasOne)
         EXPECT_EQ(valore(QStringLiteral("SELECT * FROM FatTest"), QStringLiteral("NumNota3")).text(),
                   QLatin1String(c.attesa));
     }
+}
+
+// A run stopped while taking its locks ("Esci" on quote 2, held by luigi) fails to give back
+// the lock it took on quote 1: that lock is left for the recovery, so the run's parameters,
+// which the recovery of it reads, stay with it; the window then releases it, and the
+// parameters go with it.
+TEST_P(RunPrev, ALockTheStoppedRunCouldNotGiveBackKeepsTheRunsParametersForTheRecovery)
+{
+    for (int n : {1, 2, 3})
+        preventivo(n);
+    lockPrev(2, "luigi");
+    messaggi.rispondi({2});  // "Esci"
+    messaggi.mentreMostra = [this](const QString &testo) {
+        // The next write, the release of quote 1's lock, fails.
+        if (testo.contains(QStringLiteral(" in uso da luigi")))
+            DbConn.ImpostaGuasto(nome, 1);
+    };
+    {
+        scEvaPrev e;
+        configura(e, "BV");
+        e.LanciaEvasionePrev();
+    }
+    DbConn.TogliGuasto(nome);
+    messaggi.mentreMostra = nullptr;
+    goRsLock.reset();
+    ASSERT_TRUE(esisteLock("P", 1));
+    EXPECT_GT(righeAppoggioPrev("mario"), 0);
+    messaggi.azzera();
+    EXPECT_EQ(ElaboraRigaDi(Famiglia::Preventivi, 1), EsitoElabora::Eseguito)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(esisteLock("P", 1));
+    EXPECT_TRUE(esisteLock("P", 2)) << "luigi's";
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
 }
 
 ORV_SU_OGNI_MOTORE(RunPrev);
