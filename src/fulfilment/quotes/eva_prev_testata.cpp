@@ -275,6 +275,9 @@ void scEvaPrev::ScriviGiornale(int32_t plNumDoc)
 
 void scEvaPrev::SpeseAutomatiche(int32_t plNumDoc)
 {
+    // A new invoice is saved with its bank-charge and stamp-duty rows or not at all: one saved
+    // without them would keep totals short of them for good, since its recovery only writes
+    // lines. A failure stops the header's transaction and reaches the step's error list.
     SpeseAutomaticheRun(recs(), msRidDocTes, msTabSpese, oiAnno, plNumDoc, msSegnoDoc,
-                        [this](long numero, const QString &testo) { AggiungiErrorePre(numero, testo); });
+                        [](long numero, const QString &testo) { throw VbError(numero, testo); });
 }

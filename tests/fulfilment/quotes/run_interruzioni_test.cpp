@@ -102,6 +102,7 @@ protected:
 };
 
 TEST_P(RunInterruzioniPrev, JoinedQuotesIntoADeliveryNoteEndAsTheUninterruptedRun) { prova({"BV", "Ddt"}); }
+TEST_P(RunInterruzioniPrev, JoinedQuotesIntoAnInvoiceEndAsTheUninterruptedRun) { prova({"FV", "Fat"}); }
 
 ORV_SU_OGNI_MOTORE(RunInterruzioniPrev);
 
