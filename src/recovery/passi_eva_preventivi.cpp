@@ -5,6 +5,9 @@
 // that was being closed, is finished by the quote engine in recovery mode; a counter sale's
 // movement is finished by the engine's counter-sale recovery. A settle-only run finishes its
 // closing. A lock the run left under a quote whose own lock is gone is finished on its own.
+// A document the run joined for several quotes is locked as the child of the quote writing into
+// it, so the quote left unfinished is the one its lock leads to; a quote whose lines are under
+// way with no document lock to lead to cannot be finished here and is not reported done.
 //
 // A resume that the engine refused or stopped leaves everything for another try: no lock, no
 // journal row and no saved parameter is released then, and the row stays listed.

@@ -5,7 +5,8 @@
 // A new header and its lock are written in one transaction, so no header is ever left without
 // its lock. The header's columns, its journal row and its automatic charges are written in one
 // transaction that also moves the document's lock to "1": a lock still at "0" means the header
-// holds its keys only, and a recovery may remove it when it has no lines.
+// holds its keys only, and a recovery may remove it when it has no lines. A document the run
+// joins passes, in that same transaction, to the quote now writing into it.
 #include "commitments/com_lock.h"
 #include "documents/dich_intenti.h"
 #include "fulfilment/frame/famiglia_ordini.h"

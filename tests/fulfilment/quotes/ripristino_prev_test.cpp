@@ -2,7 +2,9 @@
 // list row of the quote, its dispatch): a run stopped in its lines or in its closing is finished
 // and everything it held is released; a header left without lines goes with its charges and its
 // journal row; the run's journal and parameters go with its last lock; a document the run could
-// not close keeps its lock and its row.
+// not close keeps its lock and its row; a quote that joined another quote's document is finished
+// through that document's lock; a quote whose lines are under way with no document to lead to is
+// not reported done.
 #include "prev_prova.h"
 #include "recovery/elabora_riga.h"
 #include "recovery/recupero_da_finestra.h"

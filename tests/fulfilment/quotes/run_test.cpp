@@ -1,7 +1,9 @@
 // The whole run: a run stopped after its document header is listed by the quote recovery
 // window as a run to resume and is resumed to the end; a run refuses while the user has an
-// interrupted one; a stop gives back only the run's own locks; a new header whose lock is
-// refused leaves nothing behind.
+// interrupted one; a stop gives back only the run's own locks, and keeps the run's parameters
+// while one of them is left; a new header whose lock is refused leaves nothing behind, one under
+// the user's own lock takes it; an invoice takes its payment's standing note only when there is
+// one.
 #include "prev_prova.h"
 #include "recovery/elabora_riga.h"
 #include "recovery/elenco_lock.h"
