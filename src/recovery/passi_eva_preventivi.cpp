@@ -5,6 +5,9 @@
 // that was being closed, is finished by the quote engine in recovery mode; a counter sale's
 // movement is finished by the engine's counter-sale recovery. A settle-only run finishes its
 // closing. A lock the run left under a quote whose own lock is gone is finished on its own.
+// A document the run joined for several quotes is locked as the child of the quote writing into
+// it, so the quote left unfinished is the one its lock leads to; a quote whose lines are under
+// way with no document lock to lead to cannot be finished here and is not reported done.
 //
 // A resume that the engine refused or stopped leaves everything for another try: no lock, no
 // journal row and no saved parameter is released then, and the row stays listed.
@@ -151,6 +154,19 @@ bool creazioneAcquistiInCorso(int16_t anno, int32_t numero)
                         UtilLib.SqlVal(Variant(numero), 3));
 }
 
+// Whether lines or size levels of the quote are marked as taken by a fulfilment that wrote
+// (or was writing) them into a document and has not finished them.
+bool righeInEvasione(int16_t anno, int32_t numero)
+{
+    const QString chiave = QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) +
+                           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(numero), 3) +
+                           QStringLiteral(" AND FlagStato IN (") + UtilLib.SqlVal(Variant(QStringLiteral("4")), 8) +
+                           QLatin1Char(',') + UtilLib.SqlVal(Variant(QStringLiteral("B")), 8) + QLatin1Char(',') +
+                           UtilLib.SqlVal(Variant(QStringLiteral("D")), 8) + QLatin1Char(')');
+    return RigheTrovate(QStringLiteral("Select * from PreVenDett") + chiave) ||
+           RigheTrovate(QStringLiteral("Select * from PreVenLiv") + chiave);
+}
+
 // The child document of the run: a header without lines goes, the rest is finished; the child
 // lock is released once its document is done. False when the step must stop.
 bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stato)
@@ -199,8 +215,19 @@ void RiprEvaDocLock(RipristinoLock &r)
     if (r.msStatoMov.isEmpty()) {
         // No document was begun for the quote; a counter sale marks the lines it takes before
         // its movement exists, and its recovery takes them again.
-        if (runACorrispettivo(r) && !riprendi(r, Ripresa::Corrispettivo))
+        if (runACorrispettivo(r)) {
+            if (!riprendi(r, Ripresa::Corrispettivo))
+                return;
+        } else if (righeInEvasione(r.miAnnoPadre, r.mlNumPadre)) {
+            // Lines taken by a document run, with no document lock left to lead to where they
+            // were going: nothing here can finish them, so nothing is released.
+            AvvisoPasso(QStringLiteral("Il preventivo n.rif ") + QString::number(r.mlNumPadre) +
+                        QStringLiteral(" anno ") + QString::number(r.miAnnoPadre) +
+                        QStringLiteral(" ha righe in evasione ma nessun documento bloccato a cui ricondurle") +
+                        QStringLiteral("\r\n") + QStringLiteral("Ripristino non eseguito"));
+            r.miNonEseguito = 1;
             return;
+        }
     } else if (testoUguale(tipo, QStringLiteral("M"))) {
         if (!r.LeggiRecLockMMagRie(kGestione)) {
             r.miNonEseguito = 1;

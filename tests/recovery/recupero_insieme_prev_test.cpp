@@ -6,7 +6,7 @@
 // are listed and finished: carla's locks stay hers while bruno works, her run ends with her
 // documents, and nothing of mario's run is left.
 #include "fulfilment/quotes/eva_prev.h"
-#include "fulfilment/sales/run_completo.h"
+#include "fulfilment/quotes/run_completo_prev.h"
 #include "recovery/recupero_con_altri.h"
 #include "support/valute_prova.h"
 
@@ -42,36 +42,11 @@ protected:
             preventivo(numero, numero, "0001", nullptr);
     }
     void runDiMario() override { LanciaPrev(false); }
-    // Quote `numero`, copied from sales order `da` with its line, of the customer `conto`; with
-    // `utente`, that user's pick of it with its line in full, and a delivery note of its own.
+    // Quote `numero` as sales order `da`, of the customer `conto`; with `utente`, that user's
+    // pick of it and a delivery note of its own.
     void preventivo(int numero, int da, const char *conto, const char *utente)
     {
-        sql(QStringLiteral(
-                "INSERT INTO PreVenTest (Anno, NumRif, RagOrd, Pagamento, DataRif, FattDocumento, Moneta, Cambio, "
-                "GruppoCli, MastroCli, ContoCli, IndSped, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, Banca, "
-                "Vettore, Resa, Agente1, Agente2, CIG, CUP, ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo) "
-                "SELECT Anno, %1, %3, Pagamento, DataRif, 'PV', Moneta, Cambio, GruppoCli, MastroCli, '%4', IndSped, "
-                "MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, Banca, Vettore, Resa, Agente1, Agente2, CIG, CUP, "
-                "ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo FROM OrdVenTest WHERE NumRif = %2")
-                .arg(numero)
-                .arg(da)
-                .arg(utente ? QStringLiteral("'N'") : QStringLiteral("RagOrd"), QLatin1String(conto)));
-        sql(QStringLiteral("INSERT INTO PreVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
-                           "ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen) "
-                           "SELECT Anno, %1, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, 0, ValUnitario, ValTotale, "
-                           "ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen FROM OrdVenDett WHERE NumRif = %2")
-                .arg(numero)
-                .arg(da));
-        if (!utente)
-            return;
-        sql(QStringLiteral("INSERT INTO PreVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('%1', 2024, %2, 'S')")
-                .arg(QLatin1String(utente))
-                .arg(numero));
-        sql(QStringLiteral("INSERT INTO PreVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
-                           "ASaldo) SELECT '%1', Anno, NumRif, RigLiv, '', '', 'S', Qta, 'S' FROM PreVenDett WHERE "
-                           "NumRif = %2")
-                .arg(QLatin1String(utente))
-                .arg(numero));
+        run_completo_prev::Preventivo(gsNomeConn, numero, da, conto, utente);
     }
     // mario's automatic run of quotes 1 to 3, stopped by an error at its write `n`.
     void runInterrotto(long long n)

@@ -238,7 +238,8 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool manuale)
     bool nuovo = false;
     LockDati(QStringLiteral("3"), QString(), 0, 0, nuovo, true, m.kLocMov, QStringLiteral("Il movimento"), utente,
              gestione, varie);
-    if (!AggiornaMovimento(m.anno, m.numReg, false, false, m.kLocMov, false))
+    // The posting's progress flag as every caller of the movement save passes it: set.
+    if (!AggiornaMovimento(m.anno, m.numReg, true, false, m.kLocMov, false))
         // The staged rows and the lock stay for a recovery to post them.
         throw VbError(0, QStringLiteral("Il movimento n. ") + QString::number(m.numReg) + QStringLiteral(" anno ") +
                              QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));

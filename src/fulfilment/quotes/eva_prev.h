@@ -173,8 +173,12 @@ private:
     bool BloccaPreventivi(bool &pbEsci);
     void SbloccaPresiDalRun();
     // The document's lock for the current quote (kind msTipoLockDoc, stage "0", the quote as
-    // parent): the LockDati outcome, the holder in psUtente.
+    // parent): the LockDati outcome, the holder in psUtente. A lock the run's user already
+    // holds counts as taken.
     int16_t BloccaDocumento(int32_t plNumDoc, QString &psUtente);
+    // Makes the current quote the parent of the document's lock, open under msLocTesDoc, when
+    // the run took it for an earlier quote.
+    void AdottaLockDocumento();
     QString SqlDocumentoAperto(double pdCambio);
 
     QList<CampoSalvato> campiSalvati();

@@ -165,8 +165,10 @@ void scEvaPrev::ScriviNoteTestata(bool pbNuova)
         for (int n = 1; n <= 3; ++n)
             rs.ScriviCampo(d, QStringLiteral("NumNota") + QString::number(n), n <= note.size() ? note.at(n - 1) : QString());
     }
-    if (fattura && !UtilLib.ValVuoto(Variant(letto(QStringLiteral("Pagamenti.NotaFissa"))), 8))
-        rs.ScriviCampo(d, QStringLiteral("NumNota3"), letto(QStringLiteral("Pagamenti.NotaFissa")));
+    // A payment's standing note is a number, 0 when it has none.
+    const QString notaPagamento = letto(QStringLiteral("Pagamenti.NotaFissa")).trimmed();
+    if (fattura && !UtilLib.ValVuoto(Variant(notaPagamento), 8) && notaPagamento != QLatin1String("0"))
+        rs.ScriviCampo(d, QStringLiteral("NumNota3"), notaPagamento);
 
     const QString evasioneNota = letto(QStringLiteral("PreVenTest.EvasioneNota"));
     if (uguali(evasioneNota, QStringLiteral("S")) || uguali(evasioneNota, QStringLiteral("E"))) {

@@ -87,9 +87,11 @@ void scEvaPrev::RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const Q
     QString raccolto;
     for (int i = 1; i <= 4; ++i) {
         const QString valore = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.LiberoTest") + QString::number(i)).text();
-        QString libero;
-        if (!msDescLibTest[size_t(i)].trimmed().isEmpty() && !valore.trimmed().isEmpty())
-            libero = msDescLibTest[size_t(i)] + QStringLiteral(": ") + valore;
+        // A text without its label, or without a value, has nothing to carry: no row, and no
+        // blank in the one row of mode "U".
+        if (msDescLibTest[size_t(i)].trimmed().isEmpty() || valore.trimmed().isEmpty())
+            continue;
+        const QString libero = msDescLibTest[size_t(i)] + QStringLiteral(": ") + valore;
         if (!Uguale(Variant(msRigaDaEva[size_t(i)]), "S"))
             continue;
         if (unaRiga)

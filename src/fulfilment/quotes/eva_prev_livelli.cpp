@@ -99,12 +99,15 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                                                  QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) +
                                                  QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(numPre, 3) +
                                                  QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3));
+                // The posting takes the part's share of the whole level's values, as of the whole
+                // level's quantity: the values of the level, not of the part.
                 if (ordine)
                     AggProgrImpegni(false, annoPre.toInteger(), tes("PreVenTest.MagazzProv").text(),
                                     sel("PreVenDett.Articolo").text(), sel("PreVenLiv.Livello1").text(),
                                     sel("PreVenLiv.Livello2").text(), Variant(sel("PreVenLiv.Qta").toCurrency() * fatCon),
                                     Variant(sel("PreVenLiv.QtaEvasa").toCurrency() * fatCon), Variant(primaEvasa * fatCon),
-                                    Variant(f * fatCon), euro, lire, eva("ASaldo").text(), false,
+                                    Variant(f * fatCon), sel("PreVenLiv.ValEuro"), sel("PreVenLiv.ValLire"),
+                                    eva("ASaldo").text(), false,
                                     sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
                                     tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
                                     QString(), QString(), false, true);

@@ -86,8 +86,12 @@ void scEvaPrev::LanciaEvasionePrev()
                             }
                         }
                         FineEvasione(pbEsci);
+                        // Stopped while taking its locks, the run made nothing; once it has
+                        // given back every lock it took, its saved parameters would only look
+                        // like an interrupted run's. A lock it could not give back is left for
+                        // the recovery, which reads them.
                         if (fermatoAlLock)
-                            ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
+                            ScartaParametriRun(utente, FamigliaPrev(), 0);
                         if (!pbEsci)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                    Variant::missing(), Variant::missing(), 80, false, 600, Variant(24), 1);

@@ -5,7 +5,8 @@
 // A new header and its lock are written in one transaction, so no header is ever left without
 // its lock. The header's columns, its journal row and its automatic charges are written in one
 // transaction that also moves the document's lock to "1": a lock still at "0" means the header
-// holds its keys only, and a recovery may remove it when it has no lines.
+// holds its keys only, and a recovery may remove it when it has no lines. A document the run
+// joins passes, in that same transaction, to the quote now writing into it.
 #include "commitments/com_lock.h"
 #include "documents/dich_intenti.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -104,10 +105,53 @@ int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente)
     scDbRs &rs = recs();
     QString gestione = FamigliaPrev().gestione, varie;
     bool nuovo = true;
-    return LockDati(QStringLiteral("0"), msTipoLockDoc, oiAnno, plNumDoc, nuovo, false, msLocTesDoc,
-                    QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
-                    rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
-                    rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
+    const int16_t esito =
+        LockDati(QStringLiteral("0"), msTipoLockDoc, oiAnno, plNumDoc, nuovo, false, msLocTesDoc,
+                 QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
+                 rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
+                 rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
+    // The user's own lock counts as taken, on a joined document and on a new number alike: on a
+    // new number, asking would meet the same number again at every retry.
+    if (esito == EsitoLock::InUso && uguali(psUtente, msUtenteRun))
+        return EsitoLock::Preso;
+    return esito;
+}
+
+void scEvaPrev::AdottaLockDocumento()
+{
+    // The lock of a document the run made or joined for an earlier quote passes to the quote
+    // now writing into it, so that it leads a recovery to that quote: each quote of a run is
+    // finished (its state set, its own lock released) before the next one begins, so the quote
+    // writing is the only one that may be left unfinished. A lock whose quote still holds its
+    // own lock is that quote's until it is finished, and a lock of other work is not the run's
+    // to hand on: both are left as they are.
+    scDbRs &rs = recs();
+    const int16_t piAnnoPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t plNumPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    scDbRs &l = CreaRsLock();
+    if (!uguali(l.LeggiCampo(msLocTesDoc, QStringLiteral("Gestione")).text(), FamigliaPrev().gestione))
+        return;
+    const QString padreTipo = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreTipo")).text();
+    const int16_t padreAnno = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreAnno")).toInteger();
+    const int32_t padreNum = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreNumReg")).toLong();
+    const bool padrePre = uguali(padreTipo, FamigliaPrev().tipoLock);
+    if (padrePre && padreAnno == piAnnoPre && padreNum == plNumPre)
+        return;
+    if (padrePre) {
+        QString chiave, utente, gestione = FamigliaPrev().gestione, varie;
+        bool nuovo = true;
+        const int16_t padre = LockDati(QStringLiteral("5"), FamigliaPrev().tipoLock, padreAnno, padreNum, nuovo, false,
+                                       chiave, QStringLiteral("Il Preventivo "), utente, gestione, varie, true);
+        if (!chiave.isEmpty())
+            l.ChiudiRs(chiave);
+        if (padre != EsitoLock::Assente)
+            return;
+    }
+    l.ModificaRec(msLocTesDoc);
+    l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreTipo"), FamigliaPrev().tipoLock);
+    l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreAnno"), piAnnoPre);
+    l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreNumReg"), plNumPre);
+    l.AggiornaRec(msLocTesDoc);
 }
 
 void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
@@ -164,8 +208,6 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                 }
             } else {
                 esito = BloccaDocumento(numDoc, utente);
-                if (esito == EsitoLock::InUso && uguali(utente, msUtenteRun))
-                    esito = EsitoLock::Preso;
             }
             if (esito == EsitoLock::Preso)
                 break;
@@ -194,6 +236,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
             ScriviGiornale(numDoc);
             if (nuova && uguali(osDocEvaTipo, QStringLiteral("F")))
                 SpeseAutomatiche(numDoc);
+            AdottaLockDocumento();
             // Header complete: its lines may follow.
             QString utente, gestione = FamigliaPrev().gestione, varie;
             bool avanza = false;
@@ -233,6 +276,9 @@ void scEvaPrev::ScriviGiornale(int32_t plNumDoc)
 
 void scEvaPrev::SpeseAutomatiche(int32_t plNumDoc)
 {
+    // A new invoice is saved with its bank-charge and stamp-duty rows or not at all: one saved
+    // without them would keep totals short of them for good, since its recovery only writes
+    // lines. A failure stops the header's transaction and reaches the step's error list.
     SpeseAutomaticheRun(recs(), msRidDocTes, msTabSpese, oiAnno, plNumDoc, msSegnoDoc,
-                        [this](long numero, const QString &testo) { AggiungiErrorePre(numero, testo); });
+                        [](long numero, const QString &testo) { throw VbError(numero, testo); });
 }

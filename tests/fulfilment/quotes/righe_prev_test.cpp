@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "righe_prova.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -74,6 +75,39 @@ TEST_P(RighePrev, ARecoveryWritesNoSecondReferenceRowAndOnlyTheLinesStillMarked)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE FlagStato <> '0'")), 0);
 }
 
+// The quote's free header texts carried into the document: a text whose label is blank gives
+// no row, and adds nothing to the one row of mode "U" (no stray blank); the others keep their
+// order after the order reference row.
+TEST_P(RighePrev, AFreeTextWithABlankLabelGivesNoRow)
+{
+    esegui(QStringLiteral("UPDATE PreVenTest SET LiberoTest1 = 'V1', LiberoTest2 = 'V2', LiberoTest3 = 'V3'"));
+    struct Caso {
+        const char *comeEva;
+        QStringList attese;
+    };
+    const QString rif = QStringLiteral("Prev RIF. N. 1 DEL 05/03/2024");
+    for (const Caso &c : {Caso{"S", {rif, QStringLiteral("L1: V1"), QStringLiteral("L3: V3")}},
+                          Caso{"U", {rif, QStringLiteral(" L1: V1 L3: V3")}}}) {
+        SCOPED_TRACE(c.comeEva);
+        esegui(QStringLiteral("DELETE FROM DdtDett"));
+        esegui(QStringLiteral("DELETE FROM DdtLiv"));
+        esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        scEvaPrev e;
+        prepara(e, "B");
+        e.msComeEva = QLatin1String(c.comeEva);
+        e.msDescLibTest = {QString(), QStringLiteral("L1"), QStringLiteral("  "), QStringLiteral("L3"), QString()};
+        e.msRigaDaEva = {QString(), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")};
+        bool esci = false;
+        int16_t righe = 0;
+        e.EvadoPreDett(esci, righe, false);
+        ASSERT_TRUE(e.osErrori.isEmpty()) << e.osErrori.toStdString();
+        EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NotaSopra FROM DdtDett WHERE TipoProv IS NULL OR TipoProv = '' "
+                                                  "ORDER BY RigDet")),
+                  c.attese);
+    }
+}
+
 TEST_P(RighePrev, ALineLeftWithItsDocumentLineFindsItInThisDocumentAndGetsItsLevelsOnce)
 {
     ASSERT_TRUE(evadi("F", false).isEmpty());
@@ -117,6 +151,24 @@ TEST_P(RighePrev, ALevelFulfilledInPartGoesIntoTheDocumentWithTheValueOfThePartO
     const QString riga = QStringLiteral("SELECT * FROM DdtDett WHERE RigaRifProv = 2");
     EXPECT_DOUBLE_EQ(campo(riga, "Qta").toDouble(), 6);
     EXPECT_DOUBLE_EQ(campo(riga, "ValTotale").toDouble(), 60);
+}
+
+// A level of 3 worth 30 with 1 already fulfilled, fulfilled into a sales order: the 2 fulfilled
+// now commit their share of the level's value, 20, once.
+TEST_P(RighePrev, APartlyFulfilledLevelCommitsItsShareOfTheLevelsValueOnce)
+{
+    esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 1, StatoRiga = 'P' WHERE Livello1 = 'S'"));
+    esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 1, StatoRiga = 'P' WHERE RigLiv = 2"));
+    ASSERT_TRUE(evadi("O", false).isEmpty());
+    const QString s =
+        QStringLiteral("SELECT * FROM ArticoliProg WHERE Anno = 2024 AND Articolo = 'A2' AND Livello1 = 'S'");
+    EXPECT_DOUBLE_EQ(campo(s, "QtaImpCli").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(campo(s, "ValImpCli").toDouble(), 20);
+    // The level still whole commits its whole value.
+    const QString m =
+        QStringLiteral("SELECT * FROM ArticoliProg WHERE Anno = 2024 AND Articolo = 'A2' AND Livello1 = 'M'");
+    EXPECT_DOUBLE_EQ(campo(m, "QtaImpCli").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(campo(m, "ValImpCli").toDouble(), 40);
 }
 
 TEST_P(RighePrev, ACounterSaleStagesOnlyStockLinesAndALineWithoutOneLeavesTheOthersTotalsAlone)

@@ -2,9 +2,12 @@
 // list row of the quote, its dispatch): a run stopped in its lines or in its closing is finished
 // and everything it held is released; a header left without lines goes with its charges and its
 // journal row; the run's journal and parameters go with its last lock; a document the run could
-// not close keeps its lock and its row.
+// not close keeps its lock and its row; a quote that joined another quote's document is finished
+// through that document's lock; a quote whose lines are under way with no document to lead to is
+// not reported done.
 #include "prev_prova.h"
 #include "recovery/elabora_riga.h"
+#include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
 
 namespace {
@@ -233,6 +236,52 @@ TEST_P(RipristinoPrev, ADocumentLockLeftWithoutItsQuoteLockIsClosedOrRemoved)
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
         EXPECT_EQ(righeAppoggioPrev("mario"), 0);
     }
+}
+
+// Two quotes of one customer grouped into one delivery note; the second stops on a line (packs
+// of no quantity) after the first was done. The note's lock leads the window to the second
+// quote: once the line is put right, the window writes it, sets the quote's state and closes the
+// note with both quotes' goods.
+TEST_P(RipristinoPrev, AQuoteThatJoinedAnotherQuotesDocumentIsFinishedThroughTheWindow)
+{
+    preventivo(1, {{"RagOrd", "S"}});
+    rigaPrev(1, 1, {{"ValUnitario", 10.0}, {"ValTotale", 100.0}, {"ValEuro", 100.0}});
+    preventivo(2, {{"RagOrd", "S"}});
+    rigaPrev(2, 1, {{"Qta", 0.0}, {"Colli", int16_t(1)}, {"ValUnitario", 5.0}, {"ValTotale", 50.0}, {"ValEuro", 50.0}});
+    {
+        scEvaPrev e;
+        configura(e, "BV");
+        e.LanciaEvasionePrev();
+    }
+    ASSERT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+    ASSERT_EQ(statoPrev(1), QStringLiteral("E"));
+    ASSERT_EQ(statoPrev(2), QString());
+    esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0 WHERE NumRif = 2"));
+    messaggi.azzera();
+
+    EXPECT_TRUE(RecuperaDaFinestra(Famiglia::Preventivi).isEmpty());
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE TipoProv = 'P' AND NumRifProv = 2")), 1);
+    EXPECT_EQ(valore(QStringLiteral("SELECT * FROM PreVenDett WHERE NumRif = 2"), QStringLiteral("QtaEvasa")).toDouble(), 10);
+    EXPECT_EQ(statoPrev(2), QStringLiteral("E"));
+    // Both quotes' goods, 100 and 50, with their VAT.
+    EXPECT_EQ(valore(QStringLiteral("SELECT * FROM DdtTest"), QStringLiteral("TotDocum")).toDouble(), 183);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+}
+
+// A quote whose lines a document run marked as taken, with no document lock left to lead to
+// the document they were going into: the window cannot finish it, so it does not say it did.
+// Its lock and the run's parameters stay for whoever puts it right.
+TEST_P(RipristinoPrev, AQuoteMarkedWithNoDocumentToLeadToIsNotReportedDone)
+{
+    preventivo(1);
+    rigaPrev(1, 1, {{"FlagStato", "4"}});
+    avviaPrev("mario", "BV");
+    lockPrev(1, "mario");
+    EXPECT_EQ(elabora(1), EsitoElabora::NonEseguito);
+    EXPECT_TRUE(esisteLock("P", 1));
+    EXPECT_GT(righeAppoggioPrev("mario"), 0);
 }
 
 ORV_SU_OGNI_MOTORE(RipristinoPrev);

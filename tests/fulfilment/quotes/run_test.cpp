@@ -1,8 +1,11 @@
 // The whole run: a run stopped after its document header is listed by the quote recovery
 // window as a run to resume and is resumed to the end; a run refuses while the user has an
-// interrupted one; a stop gives back only the run's own locks; a new header whose lock is
-// refused leaves nothing behind.
+// interrupted one; a stop gives back only the run's own locks, and keeps the run's parameters
+// while one of them is left; a new header whose lock is refused leaves nothing behind, one under
+// the user's own lock takes it; an invoice takes its payment's standing note only when there is
+// one.
 #include "prev_prova.h"
+#include "recovery/elabora_riga.h"
 #include "recovery/elenco_lock.h"
 #include "recovery/ripristino_lock.h"
 #include "support/interruzioni.h"
@@ -281,6 +284,90 @@ TEST_P(RunPrev, ARunRefusedOrWithNothingToDoWritesNothing)
         if (c.ripristino)
             esegui(QLatin1String(c.ripristino));
     }
+}
+
+// The number a new header gets is under a lock of the run's own user (left by the user's
+// earlier work, of the quote runs or of another program): the lock counts as taken, so the run
+// neither asks nor meets it again on every retry; the quote goes into that header, and the lock
+// is released with the document's closing.
+TEST_P(RunPrev, ANewHeaderUnderTheUsersOwnLockIsTaken)
+{
+    for (const char *gestione : {"5", "O"}) {
+        SCOPED_TRACE(gestione);
+        for (const char *t : {"PreVenTest", "PreVenDett", "LockGest", "DocDaElab", "DdtTest", "DdtDett"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        preventivo(1);
+        rigaPrev(1, 1);
+        lock("D", 1, "mario", {{"Stato", "0"}, {"Gestione", gestione}});
+        messaggi.azzera();
+        messaggi.rispondi({2});  // "Esci", were the run to ask
+        scEvaPrev e;
+        configura(e, "BV");
+        e.LanciaEvasionePrev();
+        EXPECT_TRUE(messaggi.testi().filter(QStringLiteral("Doc. in uso da")).isEmpty());
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1")), 1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 1 AND TipoProv = 'P'")), 1);
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    }
+}
+
+// An invoice takes its payment's standing note into NumNota3 only when the payment has one: a
+// payment without (its note number 0, or none) leaves the invoice's notes as they are.
+TEST_P(RunPrev, AnInvoiceTakesItsPaymentsStandingNoteOnlyWhenThePaymentHasOne)
+{
+    struct Caso {
+        const char *nota;  // the payment's standing note, SQL
+        const char *attesa;
+    };
+    for (const Caso c : {Caso{"0", ""}, Caso{"NULL", ""}, Caso{"7", "7"}}) {
+        SCOPED_TRACE(c.nota);
+        for (const char *t : {"PreVenTest", "PreVenDett", "LockGest", "DocDaElab", "FatTest", "FatDett", "FatSpese"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        esegui(QStringLiteral("UPDATE Pagamenti SET NotaFissa = %1 WHERE Pagamento = 'RD'").arg(QLatin1String(c.nota)));
+        preventivo(1);
+        rigaPrev(1, 1);
+        scEvaPrev e;
+        configura(e, "FV");
+        e.LanciaEvasionePrev();
+        ASSERT_EQ(conta(QStringLiteral("SELECT * FROM FatTest")), 1);
+        EXPECT_EQ(valore(QStringLiteral("SELECT * FROM FatTest"), QStringLiteral("NumNota3")).text(),
+                  QLatin1String(c.attesa));
+    }
+}
+
+// A run stopped while taking its locks ("Esci" on quote 2, held by luigi) fails to give back
+// the lock it took on quote 1: that lock is left for the recovery, so the run's parameters,
+// which the recovery of it reads, stay with it; the window then releases it, and the
+// parameters go with it.
+TEST_P(RunPrev, ALockTheStoppedRunCouldNotGiveBackKeepsTheRunsParametersForTheRecovery)
+{
+    for (int n : {1, 2, 3})
+        preventivo(n);
+    lockPrev(2, "luigi");
+    messaggi.rispondi({2});  // "Esci"
+    messaggi.mentreMostra = [this](const QString &testo) {
+        // The next write, the release of quote 1's lock, fails.
+        if (testo.contains(QStringLiteral(" in uso da luigi")))
+            DbConn.ImpostaGuasto(nome, 1);
+    };
+    {
+        scEvaPrev e;
+        configura(e, "BV");
+        e.LanciaEvasionePrev();
+    }
+    DbConn.TogliGuasto(nome);
+    messaggi.mentreMostra = nullptr;
+    goRsLock.reset();
+    ASSERT_TRUE(esisteLock("P", 1));
+    EXPECT_GT(righeAppoggioPrev("mario"), 0);
+    messaggi.azzera();
+    EXPECT_EQ(ElaboraRigaDi(Famiglia::Preventivi, 1), EsitoElabora::Eseguito)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(esisteLock("P", 1));
+    EXPECT_TRUE(esisteLock("P", 2)) << "luigi's";
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
 }
 
 ORV_SU_OGNI_MOTORE(RunPrev);
