@@ -232,7 +232,7 @@ void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<voi
     m.kLocMov.clear();
 }
 
-void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool manuale)
+void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeAperte)
 {
     QString utente, gestione = QStringLiteral("M"), varie;
     bool nuovo = false;
@@ -244,7 +244,7 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool manuale)
                              QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));
     const FamigliaOrdini &f = *m.famiglia;
     if (!aperto) {
-        const bool aperte = manuale && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
+        const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
                                                             rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
         rs.ModificaRec(m.kTes);
         rs.ScriviCampo(m.kTes, campo(f.tabTes, "Stato"), aperte ? QStringLiteral("P") : QStringLiteral("E"));
