@@ -110,12 +110,19 @@ void mostraLockInUso(const QString &descr, int16_t anno, int32_t numReg, const Q
 
 }  // namespace
 
+namespace {
+ErroreCorrente gUltimoErroreLock;
+}  // namespace
+
+ErroreCorrente UltimoErroreLock() { return gUltimoErroreLock; }
+
 int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
                  bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
                  QString &psGestione, QString &psVarie, bool pbSoloTest, const QString &psPadreTipo,
                  int16_t piPadreAnno, int32_t plPadreNumReg, int16_t /*piAccettaPropri*/, QString *psStatoLetto,
                  const QString &psMarcaEsecuzione)
 {
+    gUltimoErroreLock = {};
     if (pbSoloTest)
         pbNuovo = true;
     psUtente.clear();
@@ -171,6 +178,7 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
         }
     } catch (const VbError &e) {
         esito = EsitoLock::Errore;
+        gUltimoErroreLock = ErroreCorrente::da(e);
         const long numero = UtilLib.NumErrore(e.numero());
         if (numero == ErrNum::DuplicateKey || numero == ErrNum::ServerCallFailed) {
             esito = EsitoLock::Duplicato;
