@@ -108,10 +108,9 @@ void mostraLockInUso(const QString &descr, int16_t anno, int32_t numReg, const Q
     msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600);
 }
 
-}  // namespace
-
-namespace {
+// The error of LockDati's last call, for UltimoErroreLock.
 ErroreCorrente gUltimoErroreLock;
+
 }  // namespace
 
 ErroreCorrente UltimoErroreLock() { return gUltimoErroreLock; }

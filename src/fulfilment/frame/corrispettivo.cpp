@@ -248,7 +248,7 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeApe
     const FamigliaOrdini &f = *m.famiglia;
     if (!aperto) {
         const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
-                                                            rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
+                                                                rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
         rs.ModificaRec(m.kTes);
         rs.ScriviCampo(m.kTes, campo(f.tabTes, "Stato"), aperte ? QStringLiteral("P") : QStringLiteral("E"));
         rs.AggiornaRec(m.kTes);
