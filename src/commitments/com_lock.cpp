@@ -108,7 +108,12 @@ void mostraLockInUso(const QString &descr, int16_t anno, int32_t numReg, const Q
     msgCom(testo, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600);
 }
 
+// The error of LockDati's last call, for UltimoErroreLock.
+ErroreCorrente gUltimoErroreLock;
+
 }  // namespace
+
+ErroreCorrente UltimoErroreLock() { return gUltimoErroreLock; }
 
 int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
                  bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
@@ -116,6 +121,7 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
                  int16_t piPadreAnno, int32_t plPadreNumReg, int16_t /*piAccettaPropri*/, QString *psStatoLetto,
                  const QString &psMarcaEsecuzione)
 {
+    gUltimoErroreLock = {};
     if (pbSoloTest)
         pbNuovo = true;
     psUtente.clear();
@@ -171,6 +177,7 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
         }
     } catch (const VbError &e) {
         esito = EsitoLock::Errore;
+        gUltimoErroreLock = ErroreCorrente::da(e);
         const long numero = UtilLib.NumErrore(e.numero());
         if (numero == ErrNum::DuplicateKey || numero == ErrNum::ServerCallFailed) {
             esito = EsitoLock::Duplicato;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/db/dbrs.h"
+#include "startup/errore_corrente.h"
 
 class MarcaEsecuzione;
 
@@ -38,6 +39,11 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
                  const QString &psPadreTipo = {}, int16_t piPadreAnno = 0, int32_t plPadreNumReg = 0,
                  int16_t piAccettaPropri = 0, QString *psStatoLetto = nullptr,
                  const QString &psMarcaEsecuzione = {});
+
+// The error behind LockDati's last answer EsitoLock::Errore (or Duplicato): its number as raised
+// and its description; none (number 0, no text) when the last call met no error. A caller's own
+// error entry tells with it a database fault from a lock held by another user.
+ErroreCorrente UltimoErroreLock();
 
 // A run that takes locks over many calls (a fulfilment run) holds one of these while it lasts:
 // every lock LockDati takes meanwhile carries the run's liveness mark (unless the caller gives a

@@ -174,6 +174,9 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
     Variant totale, lire, euro;
     ValoriParte(rs, kSel, f.tabLiv, q, m.kTes, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Cambio")), numDec, numDecGest,
                 totale, lire, euro);
+    // The line's totals sum the level values as the order states them, before the VAT rule that
+    // nets the level row's own; the posting takes a level article's values from its level rows.
+    const Variant totaleLinea = totale, lireLinea = lire, euroLinea = euro;
     totale = netto(totale, numDec);
     lire = netto(lire, giNumDecLire);
     euro = netto(euro, giNumDecEuro);
@@ -205,8 +208,8 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
     };
     DbConn.EseguiSql(gsNomeConn, QStringLiteral("update MovMagDettApp Set ") + somma("Qta", Variant(q)) +
                                      QStringLiteral(", ") + somma("QtaAggMag", Variant(aggMag)) + QStringLiteral(", ") +
-                                     somma("ValTotale", totale) + QStringLiteral(", ") + somma("ValLire", lire) +
-                                     QStringLiteral(", ") + somma("ValEuro", euro) + QStringLiteral(" WHERE Anno = ") +
+                                     somma("ValTotale", totaleLinea) + QStringLiteral(", ") + somma("ValLire", lireLinea) +
+                                     QStringLiteral(", ") + somma("ValEuro", euroLinea) + QStringLiteral(" WHERE Anno = ") +
                                      UtilLib.SqlVal(m.anno, 2) + QStringLiteral(" AND NumReg = ") +
                                      UtilLib.SqlVal(m.numReg, 3) + QStringLiteral(" AND RigLiv = ") +
                                      UtilLib.SqlVal(rigaStaged, 3));
@@ -232,7 +235,7 @@ void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<voi
     m.kLocMov.clear();
 }
 
-void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool manuale)
+void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeAperte)
 {
     QString utente, gestione = QStringLiteral("M"), varie;
     bool nuovo = false;
@@ -245,8 +248,8 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool manuale)
                              QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));
     const FamigliaOrdini &f = *m.famiglia;
     if (!aperto) {
-        const bool aperte = manuale && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
-                                                            rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
+        const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
+                                                                rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
         rs.ModificaRec(m.kTes);
         rs.ScriviCampo(m.kTes, campo(f.tabTes, "Stato"), aperte ? QStringLiteral("P") : QStringLiteral("E"));
         rs.AggiornaRec(m.kTes);

@@ -24,7 +24,9 @@ bool inLista(const QString &lista, const QString &um)
 {
     return lista.contains(QLatin1Char(';') + um + QLatin1Char(';'), Qt::CaseInsensitive);
 }
-QString numero(double v) { return Variant(v).text(); }
+// A dimension as a number, Null when it is missing: Null shows as nothing in a note.
+Variant misura(const Variant &v) { return v.isNull() || v.isEmpty() ? Variant::null() : Variant(v.toDouble()); }
+bool positiva(const Variant &v) { return !v.isNull() && v.toDouble() > 0; }
 
 }  // namespace
 
@@ -262,36 +264,38 @@ void scEvaOrdVen::scriviRigaDoc(StatoRighe &st)
             tipoDim = inLista(msQtaDaDimUML, um) ? 1 : inLista(msQtaDaDimUMQ, um) ? 2 : inLista(msQtaDaDimUMC, um) ? 3 : 0;
         if (tipoDim > 0) {
             dimensione = true;
-            const double L = campo("Lunghezza").toDouble(), W = campo("Larghezza").toDouble(),
-                         H = campo("Altezza").toDouble(), R = mdQtaDimenRapp;
             int16_t nd = n;
             if (ConfrontaArrot(st.qtaDaEva, st.qtaOrd, -8) == 0) {
                 notaDim = campo("NotaSotto").text();
             } else {
+                // The dimensions as stored: the order tables leave them Null when not given, and a
+                // missing one is no positive measure and shows as nothing in the note.
+                const Variant L = misura(campo("Lunghezza")), W = misura(campo("Larghezza")), H = misura(campo("Altezza"));
+                const double R = mdQtaDimenRapp;
                 double q = 0;
-                if (tipoDim == 1 && L > 0)
-                    q = st.qtaDaEva / (L / R);
-                else if (tipoDim == 2 && L > 0 && W > 0)
-                    q = st.qtaDaEva / (L * W / (R * R));
-                else if (tipoDim == 3 && L > 0 && W > 0 && H > 0)
-                    q = st.qtaDaEva / (L * W * H / (R * R * R));
+                if (tipoDim == 1 && positiva(L))
+                    q = st.qtaDaEva / (L.toDouble() / R);
+                else if (tipoDim == 2 && positiva(L) && positiva(W))
+                    q = st.qtaDaEva / (L.toDouble() * W.toDouble() / (R * R));
+                else if (tipoDim == 3 && positiva(L) && positiva(W) && positiva(H))
+                    q = st.qtaDaEva / (L.toDouble() * W.toDouble() * H.toDouble() / (R * R * R));
                 nd = UtilLib.ValInt(Variant(UtilLib.Arrotonda(Variant(q), QStringLiteral("S"), 1)));
                 const QString modello = tipoDim == 1 ? msNotaDimensioniUML : tipoDim == 2 ? msNotaDimensioniUMQ
                                                                                            : msNotaDimensioniUMC;
                 if (!UtilLib.ValVuoto(Variant(modello))) {
-                    QString t = UtilLib.SostTesto(modello, QStringLiteral("§Lun§"), Variant(L));
+                    QString t = UtilLib.SostTesto(modello, QStringLiteral("§Lun§"), L);
                     if (tipoDim >= 2)
-                        t = UtilLib.SostTesto(t, QStringLiteral("§Lar§"), Variant(W));
+                        t = UtilLib.SostTesto(t, QStringLiteral("§Lar§"), W);
                     if (tipoDim == 3)
-                        t = UtilLib.SostTesto(t, QStringLiteral("§Alt§"), Variant(H));
+                        t = UtilLib.SostTesto(t, QStringLiteral("§Alt§"), H);
                     t = UtilLib.SostTesto(t, QStringLiteral("§UM§"), Variant(um));
                     notaDim = UtilLib.SostTesto(t, QStringLiteral("§Colli§"), Variant(nd));
                 } else {
-                    notaDim = QString::number(nd) + QStringLiteral(" x ") + numero(L);
+                    notaDim = QString::number(nd) + QStringLiteral(" x ") + L.text();
                     if (tipoDim >= 2)
-                        notaDim += QStringLiteral(" x ") + numero(W);
+                        notaDim += QStringLiteral(" x ") + W.text();
                     if (tipoDim == 3)
-                        notaDim += QStringLiteral(" x ") + numero(H);
+                        notaDim += QStringLiteral(" x ") + H.text();
                 }
             }
             colli = Variant(nd);

@@ -27,8 +27,10 @@ void scEvaOrdVen::RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t
                        QLatin1Char('/') + QString::number(plNumRifDoc);
     }
     msRDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(psUtente, FamigliaOrdVen(), oiAnno));
-    // A counter sale's movement, when its header was made.
-    if (obEvACorrisp && plNumRegMov > 0) {
+    // A counter sale's movement: its lock taken back when it is there, and its number kept
+    // whatever it is (0 when the header was never made), so that nothing of an earlier order's
+    // movement stays with the engine.
+    if (obEvACorrisp) {
         QString utente, gestione = QStringLiteral("3"), varie;
         bool nuovo = true;
         LockDati(QStringLiteral("0"), QStringLiteral("M"), piAnnoRegMov, plNumRegMov, nuovo, false, msLocMov,
@@ -59,9 +61,12 @@ void scEvaOrdVen::LeggiValTestOrd(bool &pbEsci)
         return;
     if (esito == EsitoLock::Preso && utente.compare(msUtenteRun, Qt::CaseInsensitive) == 0)
         return;
-    AggiungiErroreOrd(0, QStringLiteral("Errore nella riapertura del recordset di lock, Movimento n.rif ") +
-                             QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
-                             QStringLiteral(" in uso da ") + utente + QStringLiteral(" : "));
+    // A failed read tells its cause; another user's lock has none (number 0, no text).
+    const ErroreCorrente err = UltimoErroreLock();
+    AggiungiErroreOrd(UtilLib.NumErrore(err.numero),
+                      QStringLiteral("Errore nella riapertura del recordset di lock, Movimento n.rif ") +
+                          QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
+                          QStringLiteral(" in uso da ") + utente + QStringLiteral(" : ") + err.descrizione);
     // Another user's lock is theirs: the order is left alone, its lock row untouched.
     pbEsci = true;
     if (goRsLock && !msLocOrd.isEmpty())

@@ -163,8 +163,10 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
                            Variant(QStringLiteral("Esci"))) != 1)
                     pbEsci = true;
             } else {
-                AggiungiErroreOrd(0, ordineInTesto(num, anno) +
-                                         QStringLiteral(" errore nel loccaggio della testata fattura: "));
+                const ErroreCorrente err = UltimoErroreLock();
+                AggiungiErroreOrd(UtilLib.NumErrore(err.numero),
+                                  ordineInTesto(num, anno) + QStringLiteral(" errore nel loccaggio della testata fattura: ") +
+                                      err.descrizione);
                 pbEsci = true;
             }
         }
@@ -208,9 +210,12 @@ void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
         if (esito == EsitoLock::Preso && uguali(utente, utenteRun)) {
             SbloccaDati(chiave, true);
         } else if (esito != EsitoLock::Assente) {
-            AggiungiErroreOrd(0, QStringLiteral("Errore nella riapertura del recordset di lock, Ordine n.rif ") +
-                                     QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
-                                     QStringLiteral(" in uso da ") + utente + QStringLiteral(" : "));
+            // A failed test tells its cause; another user's lock has none (number 0, no text).
+            const ErroreCorrente err = UltimoErroreLock();
+            AggiungiErroreOrd(UtilLib.NumErrore(err.numero),
+                              QStringLiteral("Errore nella riapertura del recordset di lock, Ordine n.rif ") +
+                                  QString::number(num) + QStringLiteral(" anno ") + QString::number(anno) +
+                                  QStringLiteral(" in uso da ") + utente + QStringLiteral(" : ") + err.descrizione);
         }
         if (goRsLock && !chiave.isEmpty())
             goRsLock->ChiudiRs(chiave);

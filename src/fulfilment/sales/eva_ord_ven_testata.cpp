@@ -159,8 +159,11 @@ bool scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockD
                        Variant::missing(), Variant::missing(), 80, false) != 1)
                 pbEsci = true;
         } else {
-            AggiungiErroreOrd(0, QStringLiteral("DDt n.rif ") + QString::number(plNumDoc) + QStringLiteral(" anno ") +
-                                     QString::number(oiAnno) + QStringLiteral(" errore nel loccaggio della testata doc.: "));
+            const ErroreCorrente err = UltimoErroreLock();
+            AggiungiErroreOrd(UtilLib.NumErrore(err.numero),
+                              QStringLiteral("DDt n.rif ") + QString::number(plNumDoc) + QStringLiteral(" anno ") +
+                                  QString::number(oiAnno) + QStringLiteral(" errore nel loccaggio della testata doc.: ") +
+                                  err.descrizione);
             pbEsci = true;
         }
         if (pbEsci || nuovoDoc)

@@ -2,6 +2,7 @@
 // state, the movement's header and lock, and what a recovery does with what a stopped sale left.
 #include "maintenance/riferimento_ordinato.h"
 #include "righe_prova.h"
+#include "run_completo.h"
 
 namespace {
 
@@ -71,6 +72,50 @@ TEST_P(Corrispettivo, StagesPostsAndClosesTheOrder)
                                        "RigReg HAVING COUNT(*) > 1)")),
                   0);
         EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+        EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+    }
+}
+
+// On an order priced VAT-inclusive with a line of VAT type "0" or "1", each staged level row is
+// net of VAT, while the line's staged totals are the sums of the level values as the order
+// states them. The posting takes a level article's values from its level rows alone: the
+// stock's level rows get the net values whatever the line's totals.
+TEST_P(Corrispettivo, LineTotalsOverLevelsSumTheStoredValues)
+{
+    const CasoRighe c{false, true, false, true};
+    struct Caso {
+        const char *prezziIvati, *tipoIva;
+        const char *dett, *liv, *prog;
+    };
+    // Levels S and M of line 3 store 40 and 60 (Lire 80 and 120): net of 22% VAT 32.79 and
+    // 49.18; the line's totals are 100 (Lire 200) either way. Line 1 (no levels) is staged net
+    // by its own rule: 100 / 1.22 = 81.97.
+    const Caso casi[] = {
+        {"S", "1", "1 81.97 81.97, 3 100 100", "3 M 49.18 49.18, 3 S 32.79 32.79", "TAG M -6 -49.18, TAG S -4 -32.79"},
+        {"S", "2", "1 100 100, 3 100 100", "3 M 60 60, 3 S 40 40", "TAG M -6 -60, TAG S -4 -40"},
+        {"N", "1", "1 100 100, 3 100 100", "3 M 60 60, 3 S 40 40", "TAG M -6 -60, TAG S -4 -40"},
+    };
+    const auto testo = [&](const char *sql, const QStringList &campi) {
+        return run_completo::Righe(nome, QLatin1String(sql), campi)
+            .replaceInStrings(QStringLiteral("|"), QStringLiteral(" "))
+            .join(QStringLiteral(", "))
+            .toStdString();
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(std::string(k.prezziIvati) + " " + k.tipoIva);
+        nuovaDitta();
+        stagia(c);
+        esegui(QStringLiteral("UPDATE OrdVenTest SET PrezziIvati = '%1'").arg(QLatin1String(k.prezziIvati)));
+        esegui(QStringLiteral("UPDATE TabIva SET TipoIva = '%1' WHERE Iva = '22'").arg(QLatin1String(k.tipoIva)));
+        scEvaOrdVen e;
+        ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+        EXPECT_EQ(testo("SELECT * FROM MovMagDett ORDER BY RigLiv", {"RigLiv", "ValTotale", "ValEuro"}), k.dett);
+        EXPECT_EQ(testo("SELECT * FROM MovMagDett WHERE RigLiv = 3", {"ValLire"}), "200");
+        EXPECT_EQ(testo("SELECT * FROM MovMagLiv ORDER BY RigLiv, Livello1", {"RigLiv", "Livello1", "ValTotale", "ValEuro"}),
+                  k.liv);
+        EXPECT_EQ(testo("SELECT * FROM ArticoliProg WHERE Articolo = 'TAG' AND QtaScarico <> 0 ORDER BY Livello1",
+                        {"Articolo", "Livello1", "QtaScarico", "ValScarico"}),
+                  k.prog);
         EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
     }
 }
