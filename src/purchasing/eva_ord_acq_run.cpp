@@ -132,8 +132,7 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
                 if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
                     const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                              QStringLiteral(" anno ") + QString::number(anno) +
-                                             QStringLiteral(" in uso da ") +
-                                             (esito == EsitoLock::Duplicato ? QString() : utente),
+                                             QStringLiteral(" in uso da ") + utente,
                                          QStringLiteral("Riprova"), QStringLiteral("Esci"), Variant::missing(),
                                          Variant::missing(), 80,
                                          false, 600, Variant::missing(), 1, Variant::missing(), false);
