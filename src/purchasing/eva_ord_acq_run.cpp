@@ -22,6 +22,21 @@ void messaggio(const QString &testo, const Variant &dimFont = Variant::missing()
            dimFont, 1, Variant::missing(), false);
 }
 
+// The supplier's document number goes into a whole-number column of the goods-receipt header:
+// a text that is not a whole number in its range would be stored as 0.
+bool numeroDocumentoValido(const QString &numero)
+{
+    const QString n = numero.trimmed();
+    if (n.isEmpty())
+        return true;
+    for (const QChar c : n)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    n.toInt(&ok);
+    return ok;
+}
+
 }  // namespace
 
 void scEvaOrdAcq::LanciaEvasioneAcqVen()
@@ -40,6 +55,12 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
     // meanwhile neither lists them nor takes them over.
     std::unique_ptr<MarcaLockRun> marca;
     try {
+        if (!numeroDocumentoValido(osDocEvaNum)) {
+            obErrore = true;
+            messaggio(QStringLiteral("Numero del documento del fornitore non valido: ") + osDocEvaNum +
+                      QStringLiteral(" (solo cifre, fino a 2147483647; la serie va nel prefisso)"));
+            return;
+        }
         // Refused when the user's interrupted orders keep their saved parameters: such a run
         // marks nothing.
         if (!LeggiComuniOK(false))

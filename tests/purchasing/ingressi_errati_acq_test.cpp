@@ -1,0 +1,91 @@
+// Input a purchase-order fulfilment run cannot carry out right: each case is either refused
+// before anything is written, or its line is listed in the run's errors and left open; what the
+// run does write agrees with the stock it loads. After every case the ordered quantities equal
+// the recompute.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "eva_acq_prova.h"
+#include "support/interruzioni.h"
+
+using namespace acq;
+
+namespace {
+
+class IngressiErratiAcq : public EvaAcqDb {
+protected:
+    // Every table a run may write, a line per row, for "nothing was written".
+    QStringList fotografia()
+    {
+        QStringList f;
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "MovMagDettApp", "LockGest", "AppoggioTemp", "ArticoliFor"}) {
+            QStringList righe = RigheQuery(nome, QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            righe.sort();
+            f << QLatin1String(t) + QStringLiteral(": ") + righe.join(QStringLiteral(" / "));
+        }
+        return f;
+    }
+    QString tuttiIMessaggi() { return messaggi.testi().join(QLatin1Char('\n')) + QLatin1Char('\n') + errori; }
+};
+
+struct CasoAcq {
+    const char *nome;
+    std::function<void(const QString &)> ordini;  // the orders of the case (order 1)
+    std::function<void(scEvaOrdAcq &)> parametri;
+    const char *messaggio;  // what the run shows or lists; empty for none
+    bool invariato;         // refused before anything was written
+    std::function<void()> verifica;
+};
+
+}  // namespace
+
+TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliErrori)
+{
+    const auto unaRiga = [](const QString &c) {
+        ordine(c, 1);
+        acq::riga(c, 1, 1, "A1", 10, 5);
+    };
+    const CasoAcq casi[] = {
+        {"numero documento con lettere", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("A-118"); },
+         "Numero del documento del fornitore non valido: A-118", true, {}},
+        {"numero documento oltre il campo", unaRiga,
+         [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("12345678901"); },
+         "Numero del documento del fornitore non valido: 12345678901", true, {}},
+        {"numero documento negativo", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("-5"); },
+         "Numero del documento del fornitore non valido: -5", true, {}},
+        {"numero documento valido", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("2147483647"); }, "",
+         false,
+         [&] {
+             EXPECT_EQ(num(QStringLiteral("SELECT NumDoc FROM MovMagTes")), 2147483647.0);
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+         }},
+    };
+    for (const CasoAcq &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "ArticoliFor", "ArticoliCosti"})
+            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        c.ordini(nome);
+        ordinatoIniziale(nome);
+        messaggi.azzera();
+        const QStringList prima = fotografia();
+        run(c.parametri);
+        if (*c.messaggio) {
+            EXPECT_TRUE(tuttiIMessaggi().contains(QLatin1String(c.messaggio))) << tuttiIMessaggi().toStdString();
+        } else {
+            EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        }
+        if (c.invariato) {
+            EXPECT_EQ(fotografia(), prima);
+            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+        }
+        if (c.verifica)
+            c.verifica();
+        EXPECT_EQ(ordinatoDiverso(), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+ORV_SU_OGNI_MOTORE(IngressiErratiAcq);
