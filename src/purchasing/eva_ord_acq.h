@@ -134,6 +134,10 @@ private:
     QString sqlRigaOrdine(int32_t plRigLiv);
     // Settle-only: releases the still ordered remainder of the selection row's line or level.
     void rilasciaResiduo(const QString &psTab, const QString &psLiv1, const QString &psLiv2, double pdQtaEvasaLetta);
+    // A line whose article the master lacks is listed in the run's errors and left open; true
+    // when the current row of the selection `psRs` is such a line.
+    bool rifiutaArticoloMancante(const QString &psRs);
+    QString msRigaRifiutata;
 
     std::unique_ptr<scDbRs> mgRs;
     QString msUtenteRun;

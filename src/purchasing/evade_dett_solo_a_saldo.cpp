@@ -85,6 +85,10 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         return giaChiusa ? -1.0 : qtaEvasa;
     };
     while (!rs.FineRs(msRsSaldo) && !pbEsci) {
+        if (rifiutaArticoloMancante(msRsSaldo)) {
+            rs.ProssimoRec(msRsSaldo);
+            continue;
+        }
         msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
         const bool livelli = gesTaglie && !s("OrdAcqLiv.Livello1").text().isEmpty();
         if (livelli) {

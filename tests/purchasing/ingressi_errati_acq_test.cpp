@@ -47,6 +47,11 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
         ordine(c, 1);
         acq::riga(c, 1, 1, "A1", 10, 5);
     };
+    const auto conArticoloAssente = [](const QString &c) {
+        ordine(c, 1);
+        acq::riga(c, 1, 1, "A1", 10, 5);
+        acq::riga(c, 1, 2, "ZZ", 50, 2);
+    };
     const CasoAcq casi[] = {
         {"numero documento con lettere", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("A-118"); },
          "Numero del documento del fornitore non valido: A-118", true, {}},
@@ -60,6 +65,24 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
          [&] {
              EXPECT_EQ(num(QStringLiteral("SELECT NumDoc FROM MovMagTes")), 2147483647.0);
              EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+         }},
+        {"articolo assente dall'anagrafica", conArticoloAssente, {},
+         "Acquisti n.rif 1 anno 2024 riga 2: articolo ZZ non trovato in anagrafica, riga non evasa", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|10|E|0"), QStringLiteral("2|0||0")}));
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Articolo, Qta FROM MovMagDett")),
+                       QStringList({QStringLiteral("A1|10")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
+         }},
+        {"articolo assente, chiusura solo a saldo", conArticoloAssente, [](scEvaOrdAcq &e) { e.obSoloASaldo = true; },
+         "Acquisti n.rif 1 anno 2024 riga 2: articolo ZZ non trovato in anagrafica, riga non evasa", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
          }},
     };
     for (const CasoAcq &c : casi) {
