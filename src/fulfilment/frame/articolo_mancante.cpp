@@ -58,9 +58,32 @@ void LasciaRigaAperta(const FamigliaOrdini &f, const Variant &pvAnno, const Vari
 }
 
 QString ErroreArticoloMancante(const QString &psDocumento, const Variant &pvAnno, const Variant &pvNumRif,
-                               const Variant &pvRigDet, const Variant &pvArticolo)
+                               const Variant &pvRigDet, const Variant &pvArticolo, const QString &psEsito)
 {
     return psDocumento + QStringLiteral(" n.rif ") + pvNumRif.text() + QStringLiteral(" anno ") + pvAnno.text() +
            QStringLiteral(" riga ") + pvRigDet.text() + QStringLiteral(": articolo ") + pvArticolo.text() +
-           QStringLiteral(" non trovato in anagrafica, riga non evasa");
+           QStringLiteral(" non trovato in anagrafica, ") + psEsito;
+}
+
+QStringList ErroriArticoliMancanti(const QString &psSelezione, const QString &psTabDett, const QString &psDocumento,
+                                   const QString &psEsito)
+{
+    scDbRs rs;
+    const QString k =
+        rs.ApriRs(DbConn, gsNomeConn, QString(), psSelezione, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    QStringList errori;
+    QString ultima;
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        const auto r = [&](const char *c) { return rs.LeggiCampo(k, psTabDett + QLatin1Char('.') + QLatin1String(c)); };
+        if (!RigaConArticoloMancante(r("TipoRiga"), r("Articolo"), rs.LeggiCampo(k, QStringLiteral("Articoli.ArtMag"))))
+            continue;
+        // The rows of one line's levels follow each other: the line is listed once.
+        const QString riga = r("RigLiv").text();
+        if (riga == ultima)
+            continue;
+        ultima = riga;
+        errori << ErroreArticoloMancante(psDocumento, r("Anno"), r("NumRif"), r("RigDet"), r("Articolo"), psEsito);
+    }
+    rs.ChiudiRs(k);
+    return errori;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "platform/variant.h"
@@ -21,6 +22,13 @@ bool OrdineConArticoliMancanti(const FamigliaOrdini &f, int16_t piAnno, int32_t 
 // The line and its levels are given back as free (run flag "0"), untouched otherwise.
 void LasciaRigaAperta(const FamigliaOrdini &f, const Variant &pvAnno, const Variant &pvNumRif, const Variant &pvRigLiv);
 
-// The run's error text for such a line.
+// The run's error text for such a line; `psEsito` tells what was left undone.
 QString ErroreArticoloMancante(const QString &psDocumento, const Variant &pvAnno, const Variant &pvNumRif,
-                               const Variant &pvRigDet, const Variant &pvArticolo);
+                               const Variant &pvRigDet, const Variant &pvArticolo,
+                               const QString &psEsito = QStringLiteral("riga non evasa"));
+
+// The error texts of the lines of a line selection (`psSelezione`, whose rows carry the line
+// table's columns under `psTabDett` and `Articoli.ArtMag`) that name an article the master
+// lacks, one per line.
+QStringList ErroriArticoliMancanti(const QString &psSelezione, const QString &psTabDett, const QString &psDocumento,
+                                   const QString &psEsito);

@@ -3,6 +3,7 @@
 // selected order (released again when the pass stops), each order in turn, and the end that
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/articolo_mancante.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
@@ -224,6 +225,19 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
         LeggiValTestOrd(pbEsci);
         if (pbEsci)
             return;
+        // An order with a selected line whose article the master lacks is not fulfilled: no
+        // document line, stock row or release of the commitment could be written for it. The
+        // order is listed among the run's errors and let go before anything is written.
+        const QStringList mancanti =
+            ErroriArticoliMancanti(PrepSqlDett(0, false).text(), FamigliaOrdVen().tabDett, QStringLiteral("Ordine"),
+                                   QStringLiteral("ordine non evaso"));
+        if (!mancanti.isEmpty()) {
+            for (const QString &e : mancanti)
+                AggiungiErroreOrd(0, e);
+            if (!msLocOrd.isEmpty())
+                SbloccaDati(msLocOrd, true);
+            return;
+        }
         if (!obEvasManule) {
             // The run's user's selection of the order's charges, refreshed in one unit before
             // the order's document exists: a recovery of the order finds it whole. Other users'
