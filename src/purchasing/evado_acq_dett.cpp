@@ -97,8 +97,9 @@ void scEvaOrdAcq::stageDettaglio(int32_t &plRigReg, double pdQtaRic)
     scrivi("Articolo", dett(QStringLiteral("OrdAcqDett.Articolo")));
     scrivi("UM", dett(QStringLiteral("OrdAcqDett.UM")));
     scrivi("FatCon", Variant(fatCon));
-    scrivi("Qta", Variant(pdQtaRic));
-    scrivi("QtaAggMag", Variant(pdQtaRic * fatCon));
+    // The receipt's quantities as the stock load takes them, so that the two agree.
+    scrivi("Qta", Variant(QtaComeMagazzino(pdQtaRic)));
+    scrivi("QtaAggMag", Variant(QtaComeMagazzino(pdQtaRic * fatCon)));
     scrivi("ValUnitario", Variant(UtilLib.ValDbl(unit)));
     scrivi("ValTotale", Variant(UtilLib.ValDbl(tot)));
     scrivi("ValLire", Variant(UtilLib.ValDbl(lire)));

@@ -84,7 +84,32 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
                        QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
              EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
          }},
+        // The stock keeps two decimals of quantity: the receipt line keeps what the stock loads.
+        {"quantità sotto i decimali del magazzino",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 0.0001, 5);
+         },
+         {}, "", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Qta, QtaAggMag FROM MovMagDett")),
+                       QStringList({QStringLiteral("0|0")}));
+             EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 0.0);
+             EXPECT_EQ(val(QStringLiteral("SELECT StatoRiga FROM OrdAcqDett")).text(), QStringLiteral("E"));
+         }},
+        {"quantità con più decimali del magazzino",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 123456789.123, 1);
+         },
+         {}, "", false,
+         [&] {
+             EXPECT_EQ(num(QStringLiteral("SELECT Qta FROM MovMagDett")), 123456789.12);
+             EXPECT_EQ(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett")), 123456789.12);
+             EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 123456789.12);
+         }},
     };
+    giNumDecQtaArr = 2;
     for (const CasoAcq &c : casi) {
         SCOPED_TRACE(c.nome);
         for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
@@ -109,6 +134,7 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
         EXPECT_EQ(ordinatoDiverso(), QStringList());
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
     }
+    giNumDecQtaArr = 0;
 }
 
 ORV_SU_OGNI_MOTORE(IngressiErratiAcq);
