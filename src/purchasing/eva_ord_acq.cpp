@@ -4,7 +4,7 @@
 
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
-#include "fulfilment/frame/articolo_mancante.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -136,10 +136,11 @@ void scEvaOrdAcq::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
     // one step: a recovery finds the order either still locked or finished.
     InTransazione([&] {
         if (stato) {
-            // A line refused for its article stays open, whatever the selection.
+            // A line the run refused stays open, whatever the selection.
+            const bool rifiutate = msRigaRifiutata.startsWith(QString::number(num) + QLatin1Char('/')) ||
+                                   OrdineConArticoliMancanti(FamigliaOrdAcq(), anno, num);
             const QString nuovo =
-                (obEvasManule && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))) ||
-                        OrdineConArticoliMancanti(FamigliaOrdAcq(), anno, num)
+                (obEvasManule || rifiutate) && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))
                     ? QStringLiteral("P")
                     : QStringLiteral("E");
             rs.ModificaRec(msRsTes);

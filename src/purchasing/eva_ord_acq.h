@@ -134,9 +134,10 @@ private:
     QString sqlRigaOrdine(int32_t plRigLiv);
     // Settle-only: releases the still ordered remainder of the selection row's line or level.
     void rilasciaResiduo(const QString &psTab, const QString &psLiv1, const QString &psLiv2, double pdQtaEvasaLetta);
-    // A line whose article the master lacks is listed in the run's errors and left open; true
+    // A line the run cannot write right (its article missing from the master, a quantity or
+    // amount past what the program keeps) is listed in the run's errors and left open; true
     // when the current row of the selection `psRs` is such a line.
-    bool rifiutaArticoloMancante(const QString &psRs);
+    bool rifiutaRigaNonEvadibile(const QString &psRs);
     QString msRigaRifiutata;
 
     std::unique_ptr<scDbRs> mgRs;

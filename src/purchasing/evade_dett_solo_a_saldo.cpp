@@ -85,7 +85,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         return giaChiusa ? -1.0 : qtaEvasa;
     };
     while (!rs.FineRs(msRsSaldo) && !pbEsci) {
-        if (rifiutaArticoloMancante(msRsSaldo)) {
+        if (rifiutaRigaNonEvadibile(msRsSaldo)) {
             rs.ProssimoRec(msRsSaldo);
             continue;
         }

@@ -10,7 +10,7 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
-#include "fulfilment/frame/articolo_mancante.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "movements/salva_movimento.h"
 #include "platform/errors.h"
@@ -146,21 +146,21 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
                     dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false);
 }
 
-bool scEvaOrdAcq::rifiutaArticoloMancante(const QString &psRs)
+bool scEvaOrdAcq::rifiutaRigaNonEvadibile(const QString &psRs)
 {
     scDbRs &rs = recs();
-    const auto r = [&](const char *c) { return rs.LeggiCampo(psRs, QLatin1String(c)); };
-    if (!RigaConArticoloMancante(r("OrdAcqDett.TipoRiga"), r("OrdAcqDett.Articolo"), r("Articoli.ArtMag")))
+    const QString errore =
+        ErroreRigaNonEvadibile(rs, psRs, FamigliaOrdAcq(), QStringLiteral("Acquisti"), QStringLiteral("riga non evasa"));
+    if (errore.isEmpty())
         return false;
+    const auto r = [&](const char *c) { return rs.LeggiCampo(psRs, QLatin1String(c)); };
     // The rows of one line's levels follow each other: the line is listed once.
     const QString riga = r("OrdAcqDett.NumRif").text() + QLatin1Char('/') + r("OrdAcqDett.RigLiv").text();
     if (riga != msRigaRifiutata) {
         msRigaRifiutata = riga;
         LasciaRigaAperta(FamigliaOrdAcq(), r("OrdAcqDett.Anno"), r("OrdAcqDett.NumRif"), r("OrdAcqDett.RigLiv"));
         obErrore = true;
-        AggiungiErroreAcq(0, ErroreArticoloMancante(QStringLiteral("Acquisti"), r("OrdAcqDett.Anno"),
-                                                    r("OrdAcqDett.NumRif"), r("OrdAcqDett.RigDet"),
-                                                    r("OrdAcqDett.Articolo")));
+        AggiungiErroreAcq(0, errore);
     }
     return true;
 }
@@ -192,7 +192,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         msRsMovDettApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovDettApp, QStringLiteral("Select * from MovMagDettApp where Anno = -1"));
         msRsMovLivApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovLivApp, QStringLiteral("Select * from MovMagLivApp where Anno = -1"));
         while (!rs.FineRs(msRsDett) && !pbEsci) {
-            if (rifiutaArticoloMancante(msRsDett)) {
+            if (rifiutaRigaNonEvadibile(msRsDett)) {
                 rs.ProssimoRec(msRsDett);
                 continue;
             }

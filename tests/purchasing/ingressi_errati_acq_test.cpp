@@ -84,6 +84,38 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
                        QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
              EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
          }},
+        {"quantità oltre la massima",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 1e15, 1, {{"ValLire", 0.0}});
+         },
+         {},
+         "Acquisti n.rif 1 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999), "
+         "riga non evasa",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT StatoRiga, FlagStato FROM OrdAcqDett")),
+                       QStringList({QStringLiteral("|0")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagTes")) + conta(QStringLiteral("MovMagDett")), 0);
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QString());
+         }},
+        {"importo oltre il massimo",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 1, 5);
+             acq::riga(c, 1, 2, "A1", 10, 2e10, {{"ValLire", 0.0}});
+         },
+         {},
+         "Acquisti n.rif 1 anno 2024 riga 2: importo 200000000000 oltre il massimo gestito (99999999999,99), "
+         "riga non evasa",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1);
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
+         }},
         // The stock keeps two decimals of quantity: the receipt line keeps what the stock loads.
         {"quantità sotto i decimali del magazzino",
          [](const QString &c) {
@@ -121,9 +153,9 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
         const QStringList prima = fotografia();
         run(c.parametri);
         if (*c.messaggio) {
-            EXPECT_TRUE(tuttiIMessaggi().contains(QLatin1String(c.messaggio))) << tuttiIMessaggi().toStdString();
+            EXPECT_TRUE(tuttiIMessaggi().contains(QString::fromUtf8(c.messaggio))) << tuttiIMessaggi().toStdString();
         } else {
-            EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+            EXPECT_EQ(errori.toStdString(), "");
         }
         if (c.invariato) {
             EXPECT_EQ(fotografia(), prima);
@@ -131,7 +163,7 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
         }
         if (c.verifica)
             c.verifica();
-        EXPECT_EQ(ordinatoDiverso(), QStringList());
+        EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
     }
     giNumDecQtaArr = 0;

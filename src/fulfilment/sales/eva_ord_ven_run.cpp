@@ -3,7 +3,7 @@
 // selected order (released again when the pass stops), each order in turn, and the end that
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
-#include "fulfilment/frame/articolo_mancante.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
@@ -225,12 +225,12 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
         LeggiValTestOrd(pbEsci);
         if (pbEsci)
             return;
-        // An order with a selected line whose article the master lacks is not fulfilled: no
-        // document line, stock row or release of the commitment could be written for it. The
-        // order is listed among the run's errors and let go before anything is written.
-        const QStringList mancanti =
-            ErroriArticoliMancanti(PrepSqlDett(0, false).text(), FamigliaOrdVen().tabDett, QStringLiteral("Ordine"),
-                                   QStringLiteral("ordine non evaso"));
+        // An order with a selected line the run cannot write right (its article missing from the
+        // master: no document line, stock row or release of the commitment could be written for
+        // it; a quantity or amount past what the program keeps) is not fulfilled. It is listed
+        // among the run's errors and let go before anything of it is written.
+        const QStringList mancanti = ErroriRigheNonEvadibili(PrepSqlDett(0, false).text(), FamigliaOrdVen(),
+                                                             QStringLiteral("Ordine"), QStringLiteral("ordine non evaso"));
         if (!mancanti.isEmpty()) {
             for (const QString &e : mancanti)
                 AggiungiErroreOrd(0, e);

@@ -86,6 +86,19 @@ TEST_P(IngressiErratiVen, OgniIngressoErratoERifiutatoOEvasoPerIntero)
          }},
         {"articolo assente, solo a saldo", articoloAssente, [](scEvaOrdVen &e) { e.obSoloASaldo = true; }, assente,
          true, ordini12Evasi},
+        {"quantità oltre la massima",
+         [&] {
+             esegui(QStringLiteral("UPDATE OrdVenDett SET Qta = 1000000000000000 WHERE NumRif = 3"));
+             esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 1000000000000000 WHERE Articolo = 'ART2'"));
+         },
+         ddt,
+         "Ordine n.rif 3 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999), "
+         "ordine non evaso",
+         true, ordini12Evasi},
+        {"prezzo oltre il massimo", [&] { esegui(QStringLiteral("UPDATE OrdVenDett SET ValUnitario = 1e15 WHERE NumRif = 3")); },
+         ddt, "Ordine n.rif 3 anno 2024 riga 1: importo 1000000000000000 oltre il massimo gestito (99999999999,99), "
+              "ordine non evaso",
+         true, ordini12Evasi},
     };
     bool primo = true;
     for (const CasoVen &c : casi) {
@@ -106,7 +119,7 @@ TEST_P(IngressiErratiVen, OgniIngressoErratoERifiutatoOEvasoPerIntero)
         c.modo(e);
         e.LanciaEvasioneOrdVen(false);
         if (*c.errore) {
-            EXPECT_TRUE(e.msErrori.contains(QLatin1String(c.errore))) << e.msErrori.toStdString();
+            EXPECT_TRUE(e.msErrori.contains(QString::fromUtf8(c.errore))) << e.msErrori.toStdString();
         } else {
             EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString();
         }

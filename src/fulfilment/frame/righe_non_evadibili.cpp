@@ -1,5 +1,6 @@
-#include "fulfilment/frame/articolo_mancante.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 
+#include "common/importi.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
@@ -57,16 +58,30 @@ void LasciaRigaAperta(const FamigliaOrdini &f, const Variant &pvAnno, const Vari
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("Update ") + f.tabLiv + chiave);
 }
 
-QString ErroreArticoloMancante(const QString &psDocumento, const Variant &pvAnno, const Variant &pvNumRif,
-                               const Variant &pvRigDet, const Variant &pvArticolo, const QString &psEsito)
+QString ErroreRigaNonEvadibile(scDbRs &prs, const QString &psRs, const FamigliaOrdini &f, const QString &psDocumento,
+                               const QString &psEsito)
 {
-    return psDocumento + QStringLiteral(" n.rif ") + pvNumRif.text() + QStringLiteral(" anno ") + pvAnno.text() +
-           QStringLiteral(" riga ") + pvRigDet.text() + QStringLiteral(": articolo ") + pvArticolo.text() +
-           QStringLiteral(" non trovato in anagrafica, ") + psEsito;
+    const auto d = [&](const char *c) { return prs.LeggiCampo(psRs, f.tabDett + QLatin1Char('.') + QLatin1String(c)); };
+    const auto l = [&](const char *c) { return prs.LeggiCampo(psRs, f.tabLiv + QLatin1Char('.') + QLatin1String(c)); };
+    const QString riga = psDocumento + QStringLiteral(" n.rif ") + d("NumRif").text() + QStringLiteral(" anno ") +
+                         d("Anno").text() + QStringLiteral(" riga ") + d("RigDet").text();
+    if (RigaConArticoloMancante(d("TipoRiga"), d("Articolo"), prs.LeggiCampo(psRs, QStringLiteral("Articoli.ArtMag"))))
+        return riga + QStringLiteral(": articolo ") + d("Articolo").text() +
+               QStringLiteral(" non trovato in anagrafica, ") + psEsito;
+    // The line, its level (a column the selection lacks reads as empty) and the user's pick.
+    QString oltre = ControllaGrandezzeRiga(riga, d("Qta"), d("FatCon"), d("ValUnitario"),
+                                           {d("ValTotale"), d("ValEuro")}, {d("ValLire")});
+    if (oltre.isEmpty())
+        oltre = ControllaGrandezzeRiga(riga, l("Qta"), l("FatCon"), l("ValUnitario"),
+                                       {l("ValTotale"), l("ValEuro")}, {l("ValLire")});
+    if (oltre.isEmpty())
+        oltre = ControllaGrandezzeRiga(riga, prs.LeggiCampo(psRs, f.tabEvaDett + QStringLiteral(".QtaDaEva")),
+                                       d("FatCon"), d("ValUnitario"), {});
+    return oltre.isEmpty() ? oltre : oltre + QStringLiteral(", ") + psEsito;
 }
 
-QStringList ErroriArticoliMancanti(const QString &psSelezione, const QString &psTabDett, const QString &psDocumento,
-                                   const QString &psEsito)
+QStringList ErroriRigheNonEvadibili(const QString &psSelezione, const FamigliaOrdini &f, const QString &psDocumento,
+                                    const QString &psEsito)
 {
     scDbRs rs;
     const QString k =
@@ -74,15 +89,15 @@ QStringList ErroriArticoliMancanti(const QString &psSelezione, const QString &ps
     QStringList errori;
     QString ultima;
     for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        const auto r = [&](const char *c) { return rs.LeggiCampo(k, psTabDett + QLatin1Char('.') + QLatin1String(c)); };
-        if (!RigaConArticoloMancante(r("TipoRiga"), r("Articolo"), rs.LeggiCampo(k, QStringLiteral("Articoli.ArtMag"))))
+        const QString e = ErroreRigaNonEvadibile(rs, k, f, psDocumento, psEsito);
+        if (e.isEmpty())
             continue;
         // The rows of one line's levels follow each other: the line is listed once.
-        const QString riga = r("RigLiv").text();
+        const QString riga = rs.LeggiCampo(k, f.tabDett + QStringLiteral(".RigLiv")).text();
         if (riga == ultima)
             continue;
         ultima = riga;
-        errori << ErroreArticoloMancante(psDocumento, r("Anno"), r("NumRif"), r("RigDet"), r("Articolo"), psEsito);
+        errori << e;
     }
     rs.ChiudiRs(k);
     return errori;
