@@ -152,3 +152,13 @@ QString ControllaGrandezzeRiga(const QString &psRiga, const Variant &pvQta, cons
         return psRiga + importoOltre.arg(testo(qta * prezzo));
     return QString();
 }
+
+QString SqlGrandezzeOltre(const QString &psTab)
+{
+    const auto c = [&](const char *col) { return psTab + QLatin1Char('.') + QLatin1String(col); };
+    const auto n = [](double v) { return QString::number(v, 'f', 4); };
+    return QStringLiteral("(ABS(") + c("Qta") + QStringLiteral(") > ") + n(kQtaMassima) + QStringLiteral(" OR ABS(") +
+           c("Qta") + QStringLiteral(" * ") + c("FatCon") + QStringLiteral(") > ") + n(kQtaMassima) +
+           QStringLiteral(" OR ABS(") + c("ValEuro") + QStringLiteral(") > ") + n(kImportoMassimo) +
+           QStringLiteral(" OR ABS(") + c("ValLire") + QStringLiteral(") > ") + n(kImportoMassimoLire) + QLatin1Char(')');
+}

@@ -82,3 +82,8 @@ inline constexpr double kImportoMassimoLire = 199999999999999.0;
 QString ControllaGrandezzeRiga(const QString &psRiga, const Variant &pvQta, const Variant &pvFatCon,
                                const Variant &pvValUnitario, std::initializer_list<Variant> pvImporti,
                                std::initializer_list<Variant> pvImportiLire = {});
+
+// The condition, on the rows of table `psTab`, of a quantity (times its conversion factor) or
+// a Euro or Lira value past the limits above: the rows on which ControllaGrandezzeRiga, given
+// those columns, answers a message.
+QString SqlGrandezzeOltre(const QString &psTab);
