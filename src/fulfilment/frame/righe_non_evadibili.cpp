@@ -4,6 +4,7 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/db/recordset.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
@@ -21,6 +22,17 @@ bool haRighe(const QString &sql)
     const bool righe = !rs.RsVuoto(k);
     rs.ChiudiRs(k);
     return righe;
+}
+
+// Whether the selection carries the table's column: a column it lacks is not read, since a
+// name the recordset does not know may be taken for a like-named column of another table.
+bool haColonna(scDbRs &prs, const QString &psRs, const QString &tabella, const char *colonna)
+{
+    for (const InfoColonna &c : prs.rs(psRs).colonne())
+        if (c.tabella.compare(tabella, Qt::CaseInsensitive) == 0 &&
+            c.colonnaBase.compare(QLatin1String(colonna), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -71,10 +83,10 @@ QString ErroreRigaNonEvadibile(scDbRs &prs, const QString &psRs, const FamigliaO
     // The line, its level (a column the selection lacks reads as empty) and the user's pick.
     QString oltre = ControllaGrandezzeRiga(riga, d("Qta"), d("FatCon"), d("ValUnitario"),
                                            {d("ValTotale"), d("ValEuro")}, {d("ValLire")});
-    if (oltre.isEmpty())
+    if (oltre.isEmpty() && haColonna(prs, psRs, f.tabLiv, "Qta") && !l("Livello1").text().isEmpty())
         oltre = ControllaGrandezzeRiga(riga, l("Qta"), l("FatCon"), l("ValUnitario"),
                                        {l("ValTotale"), l("ValEuro")}, {l("ValLire")});
-    if (oltre.isEmpty())
+    if (oltre.isEmpty() && haColonna(prs, psRs, f.tabEvaDett, "QtaDaEva"))
         oltre = ControllaGrandezzeRiga(riga, prs.LeggiCampo(psRs, f.tabEvaDett + QStringLiteral(".QtaDaEva")),
                                        d("FatCon"), d("ValUnitario"), {});
     return oltre.isEmpty() ? oltre : oltre + QStringLiteral(", ") + psEsito;

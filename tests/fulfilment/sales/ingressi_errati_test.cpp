@@ -99,6 +99,22 @@ TEST_P(IngressiErratiVen, OgniIngressoErratoERifiutatoOEvasoPerIntero)
          ddt, "Ordine n.rif 3 anno 2024 riga 1: importo 1000000000000000 oltre il massimo gestito (99999999999,99), "
               "ordine non evaso",
          true, ordini12Evasi},
+        {"quantità da evadere oltre la massima",
+         [&] {
+             run_completo::SelezioneManuale(nome, "mario");
+             esegui(QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = 1000000000000000 WHERE NumRif = 3"));
+         },
+         [](scEvaOrdVen &e) {
+             e.osTipoDocEva = QStringLiteral("BV");
+             e.obEvasManule = true;
+         },
+         "Ordine n.rif 3 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999), "
+         "ordine non evaso",
+         true,
+         [&] {
+             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                       (QStringList{QStringLiteral("E"), QString(), QString()}));
+         }},
     };
     bool primo = true;
     for (const CasoVen &c : casi) {
