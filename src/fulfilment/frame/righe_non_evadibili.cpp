@@ -71,13 +71,13 @@ void LasciaRigaAperta(const FamigliaOrdini &f, const Variant &pvAnno, const Vari
 }
 
 QString ErroreRigaNonEvadibile(scDbRs &prs, const QString &psRs, const FamigliaOrdini &f, const QString &psDocumento,
-                               const QString &psEsito)
+                               const QString &psEsito, bool pbArticoli)
 {
     const auto d = [&](const char *c) { return prs.LeggiCampo(psRs, f.tabDett + QLatin1Char('.') + QLatin1String(c)); };
     const auto l = [&](const char *c) { return prs.LeggiCampo(psRs, f.tabLiv + QLatin1Char('.') + QLatin1String(c)); };
     const QString riga = psDocumento + QStringLiteral(" n.rif ") + d("NumRif").text() + QStringLiteral(" anno ") +
                          d("Anno").text() + QStringLiteral(" riga ") + d("RigDet").text();
-    if (RigaConArticoloMancante(d("TipoRiga"), d("Articolo"), prs.LeggiCampo(psRs, QStringLiteral("Articoli.ArtMag"))))
+    if (pbArticoli && RigaConArticoloMancante(d("TipoRiga"), d("Articolo"), prs.LeggiCampo(psRs, QStringLiteral("Articoli.ArtMag"))))
         return riga + QStringLiteral(": articolo ") + d("Articolo").text() +
                QStringLiteral(" non trovato in anagrafica, ") + psEsito;
     // The line, its level (a column the selection lacks reads as empty) and the user's pick.
@@ -93,7 +93,7 @@ QString ErroreRigaNonEvadibile(scDbRs &prs, const QString &psRs, const FamigliaO
 }
 
 QStringList ErroriRigheNonEvadibili(const QString &psSelezione, const FamigliaOrdini &f, const QString &psDocumento,
-                                    const QString &psEsito)
+                                    const QString &psEsito, bool pbArticoli)
 {
     scDbRs rs;
     const QString k =
@@ -101,7 +101,7 @@ QStringList ErroriRigheNonEvadibili(const QString &psSelezione, const FamigliaOr
     QStringList errori;
     QString ultima;
     for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        const QString e = ErroreRigaNonEvadibile(rs, k, f, psDocumento, psEsito);
+        const QString e = ErroreRigaNonEvadibile(rs, k, f, psDocumento, psEsito, pbArticoli);
         if (e.isEmpty())
             continue;
         // The rows of one line's levels follow each other: the line is listed once.

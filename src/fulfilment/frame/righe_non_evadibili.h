@@ -27,10 +27,11 @@ void LasciaRigaAperta(const FamigliaOrdini &f, const Variant &pvAnno, const Vari
 // The run's error for the current row of the line selection `psRs` (rows carrying the columns
 // of the family's line, level and pick tables and `Articoli.ArtMag`), empty when the line can
 // be fulfilled. `psDocumento` names the order's kind ("Ordine", "Acquisti"), `psEsito` what
-// is left undone.
+// is left undone. Without `pbArticoli` the article is not looked at: a run that releases no
+// commitment or ordered quantity (quotes) writes the line as it is.
 QString ErroreRigaNonEvadibile(scDbRs &prs, const QString &psRs, const FamigliaOrdini &f, const QString &psDocumento,
-                               const QString &psEsito);
+                               const QString &psEsito, bool pbArticoli = true);
 
 // The errors of the lines of a line selection (the statement `psSelezione`), one per line.
 QStringList ErroriRigheNonEvadibili(const QString &psSelezione, const FamigliaOrdini &f, const QString &psDocumento,
-                                    const QString &psEsito);
+                                    const QString &psEsito, bool pbArticoli = true);
