@@ -10,6 +10,8 @@
 // reported and left alone, and the order it guards is not worked on.
 #pragma once
 
+#include <QMap>
+
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -138,6 +140,10 @@ private:
     // amount past what the program keeps) is listed in the run's errors and left open; true
     // when the current row of the selection `psRs` is such a line.
     bool rifiutaRigaNonEvadibile(const QString &psRs);
+    // Finds those lines of the selection `psRs` (by RigLiv, with their error until it is
+    // listed), and leaves the selection on its first row.
+    void trovaRigheNonEvadibili(const QString &psRs);
+    QMap<QString, QString> mRigheRifiutate;
     QString msRigaRifiutata;
 
     std::unique_ptr<scDbRs> mgRs;

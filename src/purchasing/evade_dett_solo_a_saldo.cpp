@@ -72,6 +72,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
     msRsSaldo = rs.ApriRs(DbConn, gsNomeConn, msRsSaldo, sql);
     if (rs.RsVuoto(msRsSaldo))
         return;
+    trovaRigheNonEvadibili(msRsSaldo);
     const bool gesTaglie = msGesTaglie == QLatin1String("S");
     const auto s = [&](const char *c) { return rs.LeggiCampo(msRsSaldo, QLatin1String(c)); };
     // A row found already closed was closed, and its remainder released, by an earlier pass.

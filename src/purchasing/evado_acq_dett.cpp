@@ -146,21 +146,39 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
                     dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false);
 }
 
+void scEvaOrdAcq::trovaRigheNonEvadibili(const QString &psRs)
+{
+    // Every row of the selection, a line's level rows included, before any line is worked
+    // out: a line is refused whole, whichever of its rows is at fault.
+    scDbRs &rs = recs();
+    mRigheRifiutate.clear();
+    for (rs.PrimoRec(psRs); !rs.FineRs(psRs); rs.ProssimoRec(psRs)) {
+        const QString riga = rs.LeggiCampo(psRs, QStringLiteral("OrdAcqDett.RigLiv")).text();
+        if (mRigheRifiutate.contains(riga))
+            continue;
+        const QString errore = ErroreRigaNonEvadibile(rs, psRs, FamigliaOrdAcq(), QStringLiteral("Acquisti"),
+                                                      QStringLiteral("riga non evasa"));
+        if (!errore.isEmpty())
+            mRigheRifiutate.insert(riga, errore);
+    }
+    if (!rs.RsVuoto(psRs))
+        rs.PrimoRec(psRs);
+}
+
 bool scEvaOrdAcq::rifiutaRigaNonEvadibile(const QString &psRs)
 {
     scDbRs &rs = recs();
-    const QString errore =
-        ErroreRigaNonEvadibile(rs, psRs, FamigliaOrdAcq(), QStringLiteral("Acquisti"), QStringLiteral("riga non evasa"));
-    if (errore.isEmpty())
-        return false;
     const auto r = [&](const char *c) { return rs.LeggiCampo(psRs, QLatin1String(c)); };
+    const auto trovata = mRigheRifiutate.find(r("OrdAcqDett.RigLiv").text());
+    if (trovata == mRigheRifiutate.end())
+        return false;
     // The rows of one line's levels follow each other: the line is listed once.
-    const QString riga = r("OrdAcqDett.NumRif").text() + QLatin1Char('/') + r("OrdAcqDett.RigLiv").text();
-    if (riga != msRigaRifiutata) {
-        msRigaRifiutata = riga;
+    if (!trovata.value().isEmpty()) {
+        msRigaRifiutata = r("OrdAcqDett.NumRif").text() + QLatin1Char('/') + r("OrdAcqDett.RigLiv").text();
         LasciaRigaAperta(FamigliaOrdAcq(), r("OrdAcqDett.Anno"), r("OrdAcqDett.NumRif"), r("OrdAcqDett.RigLiv"));
         obErrore = true;
-        AggiungiErroreAcq(0, errore);
+        AggiungiErroreAcq(0, trovata.value());
+        trovata.value().clear();
     }
     return true;
 }
@@ -188,7 +206,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     if (!rs.RsVuoto(msRsDett)) {
         msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset ");
         miNumDec = tes(QStringLiteral("Monete.NumDec")).toInteger();
-        rs.PrimoRec(msRsDett);
+        trovaRigheNonEvadibili(msRsDett);
         msRsMovDettApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovDettApp, QStringLiteral("Select * from MovMagDettApp where Anno = -1"));
         msRsMovLivApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovLivApp, QStringLiteral("Select * from MovMagLivApp where Anno = -1"));
         while (!rs.FineRs(msRsDett) && !pbEsci) {

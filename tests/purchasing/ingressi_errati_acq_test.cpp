@@ -116,6 +116,23 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
              EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1);
              EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
          }},
+        {"quantità di un livello oltre la massima",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "T1", 4, 5);
+             acq::livello(c, 1, 1, "S", 2, 5);
+             acq::livello(c, 1, 1, "M", 2e9, 1, {{"ValLire", 0.0}});
+         },
+         {},
+         "Acquisti n.rif 1 anno 2024 riga 1: quantità 2000000000 oltre la massima gestita (999999999,9999), "
+         "riga non evasa",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Livello1, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqLiv "
+                                                       "ORDER BY Livello1")),
+                       QStringList({QStringLiteral("M|0||0"), QStringLiteral("S|0||0")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagDett")) + conta(QStringLiteral("MovMagLiv")), 0);
+         }},
         // The stock keeps two decimals of quantity: the receipt line keeps what the stock loads.
         {"quantità sotto i decimali del magazzino",
          [](const QString &c) {
