@@ -96,6 +96,8 @@ QString UtilityGestione(const QString &psGestione)
 
 namespace {
 
+bool leggiMarcaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, QString *psUtente, QString &marca);
+
 void mostraLockInUso(const QString &descr, int16_t anno, int32_t numReg, const QString &utente,
                      const QString &gestione)
 {
@@ -181,6 +183,9 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
         const long numero = UtilLib.NumErrore(e.numero());
         if (numero == ErrNum::DuplicateKey || numero == ErrNum::ServerCallFailed) {
             esito = EsitoLock::Duplicato;
+            // Another user inserted the row between the test and this insert: the row is read
+            // again for its holder, whom the caller names to the user.
+            ErroriIgnorati()([&] { leggiMarcaLock(psTipo, piAnno, plNumReg, &psUtente, psVarie); });
             if (pbMessaggi)
                 MsgBox(psDescr + QStringLiteral(" è in uso") + QStringLiteral("\r\n") +
                            QStringLiteral("Impossibile effettuare variazioni"),

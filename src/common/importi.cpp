@@ -117,3 +117,48 @@ double CalcRitenuta(Currency &pcImporto, double pdPerc, int piNumDec)
         UtilLib.Arrotonda(Variant(pcImporto) * Variant(quota) / Variant(100), kA, 1, -piNumDec));
     return pcImporto.toDouble() * aliquota / 100.0;
 }
+
+QString ControllaGrandezzeRiga(const QString &psRiga, const Variant &pvQta, const Variant &pvFatCon,
+                               const Variant &pvValUnitario, std::initializer_list<Variant> pvImporti,
+                               std::initializer_list<Variant> pvImportiLire)
+{
+    const auto numero = [](const Variant &v) { return v.isEmpty() || !v.isNumeric() ? 0.0 : v.toDouble(); };
+    const auto testo = [](double v) {
+        QString t = QString::number(v, 'f', 4);
+        while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+            t.chop(1);
+        return t;
+    };
+    const double qta = numero(pvQta);
+    const double fatCon = numero(pvFatCon) > 0 ? numero(pvFatCon) : 1.0;
+    const double prezzo = numero(pvValUnitario);
+    const QString qtaOltre = QStringLiteral(": quantità %1 oltre la massima gestita (999999999,9999)");
+    const QString importoOltre = QStringLiteral(": importo %1 oltre il massimo gestito (99999999999,99)");
+    // Written so that a figure that is not a number (NaN) is past its limit too.
+    if (!(std::abs(qta) <= kQtaMassima))
+        return psRiga + qtaOltre.arg(testo(qta));
+    if (!(std::abs(qta * fatCon) <= kQtaMassima))
+        return psRiga + qtaOltre.arg(testo(qta * fatCon));
+    for (const Variant &v : pvImporti)
+        if (!(std::abs(numero(v)) <= kImportoMassimo))
+            return psRiga + importoOltre.arg(testo(numero(v)));
+    for (const Variant &v : pvImportiLire)
+        if (!(std::abs(numero(v)) <= kImportoMassimoLire))
+            return psRiga + QStringLiteral(": importo in Lire %1 oltre il massimo gestito (199999999999999)")
+                                .arg(testo(numero(v)));
+    if (!(std::abs(prezzo) <= kImportoMassimo))
+        return psRiga + importoOltre.arg(testo(prezzo));
+    if (!(std::abs(qta * prezzo) <= kImportoMassimo))
+        return psRiga + importoOltre.arg(testo(qta * prezzo));
+    return QString();
+}
+
+QString SqlGrandezzeOltre(const QString &psTab)
+{
+    const auto c = [&](const char *col) { return psTab + QLatin1Char('.') + QLatin1String(col); };
+    const auto n = [](double v) { return QString::number(v, 'f', 4); };
+    return QStringLiteral("(ABS(") + c("Qta") + QStringLiteral(") > ") + n(kQtaMassima) + QStringLiteral(" OR ABS(") +
+           c("Qta") + QStringLiteral(" * ") + c("FatCon") + QStringLiteral(") > ") + n(kQtaMassima) +
+           QStringLiteral(" OR ABS(") + c("ValEuro") + QStringLiteral(") > ") + n(kImportoMassimo) +
+           QStringLiteral(" OR ABS(") + c("ValLire") + QStringLiteral(") > ") + n(kImportoMassimoLire) + QLatin1Char(')');
+}

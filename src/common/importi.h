@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 #include "platform/variant.h"
 
@@ -63,3 +64,26 @@ inline double ArrotPrezzo(Currency &pcImporto, double pdPerc, int piNumDec)
 {
     return CalcRitenuta(pcImporto, pdPerc, piNumDec);
 }
+
+// The largest quantity and amount an order line may carry. Amounts are kept as 64-bit
+// fixed-point numbers with four decimals (up to about 9.2 * 10^14); a document footer adds up
+// its lines and their VAT, and the postings multiply quantities by conversion factors. A line
+// within these limits keeps every figure exact, in documents of thousands of such lines. Lira
+// amounts are the Euro ones at 1936.27 Lire a Euro: their limit is the Euro one so converted.
+inline constexpr double kQtaMassima = 999999999.9999;
+inline constexpr double kImportoMassimo = 99999999999.99;
+inline constexpr double kImportoMassimoLire = 199999999999999.0;
+
+// Empty when the line's figures are within the limits above: the quantity, the quantity times
+// the conversion factor, every amount of `pvImporti` (in Euro or the document's currency) and
+// of `pvImportiLire`, and the quantity times the unit price. Otherwise the message that names
+// the line (`psRiga`, for example "Ordine n.rif 1 anno 2024 riga 3") and the figure past its
+// limit.
+QString ControllaGrandezzeRiga(const QString &psRiga, const Variant &pvQta, const Variant &pvFatCon,
+                               const Variant &pvValUnitario, std::initializer_list<Variant> pvImporti,
+                               std::initializer_list<Variant> pvImportiLire = {});
+
+// The condition, on the rows of table `psTab`, of a quantity (times its conversion factor) or
+// a Euro or Lira value past the limits above: the rows on which ControllaGrandezzeRiga, given
+// those columns, answers a message.
+QString SqlGrandezzeOltre(const QString &psTab);

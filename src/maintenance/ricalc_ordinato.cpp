@@ -240,6 +240,17 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
     m_gesTaglie = vale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")), "S");
     m_distinte = !m_g.fornitori && vale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S");
     m_rigaTentativo.clear();
+    // A row past the quantities and amounts the program keeps exactly would give wrong totals:
+    // the recompute is refused before it writes anything, naming the rows.
+    const QStringList oltre = righeOltreMisura();
+    if (!oltre.isEmpty()) {
+        avanz.Termina(true);
+        msgCom(oltre.join(QStringLiteral("\r\n")) +
+                   QStringLiteral("\r\nRicalcolo non eseguito: i progressivi sono rimasti quelli di prima"),
+               QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
+               Variant::missing(), 1);
+        return ErrNum::Overflow;
+    }
     int tentativo = 1;
     for (;;) {
         ErroriIgnorati esito;
@@ -289,6 +300,30 @@ long RicalcoloOrdinato::Esegui(AvanzElab &avanz)
             MsgErrfrm(Variant(descrizione), Variant(int32_t(numero)), QString(), dopo);
         return numero;
     }
+}
+
+QStringList RicalcoloOrdinato::righeOltreMisura() const
+{
+    QStringList oltre;
+    for (const QString &detLiv : {QStringLiteral("D"), QStringLiteral("L")}) {
+        const QString riga = (faseDettaglio(detLiv) ? m_g.dettaglio : m_g.livelli) + QLatin1Char('.');
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                    SqlRigheAperte(m_g, detLiv, m_magazzino,
+                                                   SqlGrandezzeOltre(faseDettaglio(detLiv) ? m_g.dettaglio : m_g.livelli)),
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            const auto c = [&](const char *col) { return rs.LeggiCampo(k, riga + QLatin1String(col)); };
+            const QString nome = (m_g.fornitori ? QStringLiteral("Acquisti") : QStringLiteral("Ordine")) +
+                                 QStringLiteral(" n.rif ") + rs.LeggiCampo(k, m_g.testata + QStringLiteral(".NumRif")).text() +
+                                 QStringLiteral(" anno ") + rs.LeggiCampo(k, m_g.testata + QStringLiteral(".Anno")).text() +
+                                 QStringLiteral(" riga ") + c("RigLiv").text();
+            const QString e = ControllaGrandezzeRiga(nome, c("Qta"), c("FatCon"), Variant(), {c("ValEuro")}, {c("ValLire")});
+            oltre << (e.isEmpty() ? nome : e);
+        }
+        rs.ChiudiRs(k);
+    }
+    return oltre;
 }
 
 QString RicalcoloOrdinato::testoMostrato() const

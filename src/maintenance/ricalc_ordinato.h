@@ -68,6 +68,8 @@ private:
     void fase(const QString &detLiv, AvanzElab &avanz);
     // The phase's text, with the line of the attempt under way when the unit is being retried.
     QString testoMostrato() const;
+    // The messages of the open rows past the quantities and amounts the program keeps exactly.
+    QStringList righeOltreMisura() const;
     void aggiungiRiga(scDbRs &rs, const QString &chiave, bool dettaglio);
     void aggiungiTotale(int16_t anno, bool inPoi, const QString &magazzino, const QString &articolo, const QString &l1,
                         const QString &l2, Currency qta, Currency lire, Currency euro);

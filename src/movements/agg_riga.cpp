@@ -5,6 +5,7 @@
 #include "common/valute.h"
 #include "movements/campi_mov.h"
 #include "movements/posta_riga.h"
+#include "movements/salva_movimento.h"
 #include "programma/globals.h"
 
 using namespace mov;
@@ -21,6 +22,8 @@ double gdValInizLirePrec = 0;
 namespace {
 const QString kNessunLivello = QStringLiteral("~ç~");
 }
+
+double QtaComeMagazzino(double qta) { return arrot(qta, giNumDecQtaArr); }
 
 void mov::scriviRiga(scDbRs &rs, const QString &chiave, std::initializer_list<std::pair<QString, Variant>> campi)
 {
@@ -68,7 +71,7 @@ void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const Q
                               : (dett ? QStringLiteral("MovMagDett") : QStringLiteral("MovMagLiv"));
     const auto campo = [&](const char *nome) { return tab + QLatin1Char('.') + QString::fromLatin1(nome); };
 
-    gdQtaMov = arrot(UtilLib.ValDbl(rs.LeggiCampo(chiaveRighe, campo("QtaAggMag"))), giNumDecQtaArr);
+    gdQtaMov = QtaComeMagazzino(UtilLib.ValDbl(rs.LeggiCampo(chiaveRighe, campo("QtaAggMag"))));
     gdValLireMov = numero(rs, chiaveRighe, campo("ValLire"));
     gdValEuroMov = numero(rs, chiaveRighe, campo("ValEuro"));
     const double qta = UtilLib.ValDbl(rs.LeggiCampo(chiaveRighe, campo("Qta")));

@@ -70,3 +70,7 @@ int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chia
 
 // Sets the unit unload values of the detail rows of variant articles from their level rows.
 void AggValScarico(AvanzElab &avanz, int16_t anno, int32_t numReg);
+
+// A quantity as the stock posting takes it: rounded to the company's quantity decimals
+// ("Mag.NumDecQta"). A row staged for posting carries it so, and agrees with the stock it loads.
+double QtaComeMagazzino(double qta);

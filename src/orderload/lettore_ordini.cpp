@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/contesto.h"
+#include "common/importi.h"
 #include "orderload/campi_riga.h"
 #include "orderload/trascodifica.h"
 #include "platform/errors.h"
@@ -441,6 +442,27 @@ bool LettoreOrdini::SegnalaDifetti(const QString &psIdentRiga)
     return false;
 }
 
+bool LettoreOrdini::SegnalaGrandezze(TipoRecordOrd tipo, const QString &psIdentRiga)
+{
+    if (tipo != TipoRecordOrd::Dettaglio && tipo != TipoRecordOrd::Livello)
+        return true;
+    // The order by the customer's document number, when the file gives one.
+    const QString numDoc = UtilLib.ValDbl(DatiTestata[CampoT::NumDoc]) != 0 ? DatiTestata.testo(CampoT::NumDoc) : QString();
+    const QString riga = Posizione() + QStringLiteral(" (record di tipo ") + TestoPerMessaggio(psIdentRiga) +
+                         (numDoc.isEmpty() ? QString() : QStringLiteral(", ordine ") + TestoPerMessaggio(numDoc)) +
+                         QLatin1Char(')');
+    // The fields of the row's quantity, conversion factor, unit price and values.
+    const DatiRecordOrd &d = Dati(tipo);
+    const QString oltre = tipo == TipoRecordOrd::Dettaglio
+                              ? ControllaGrandezzeRiga(riga, d[CampoD::Qta], d[12], d[14], {d[22], d[45]}, {d[44]})
+                              : ControllaGrandezzeRiga(riga, d[6], d[5], d[10], {d[11], d[15]}, {d[14]});
+    if (oltre.isEmpty())
+        return true;
+    msgCom(oltre + QStringLiteral("\r\nIl file non può essere caricato"), QStringLiteral("&Ok"), Variant::missing(),
+           Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1, Variant::missing(), false);
+    return false;
+}
+
 bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, bool pbContrVal)
 {
     const QString rigaArrivo = psRiga;  // for the message of a line that cannot be read
@@ -452,7 +474,7 @@ bool LettoreOrdini::LeggiDatiRiga(QString &psRiga, const QString &psIdentRiga, b
         LeggiCampi(psRiga, dati);
         RiempiCodici(tipo);
         MostraRecord(tipo, pbContrVal);
-        const bool valoriValidi = SegnalaDifetti(psIdentRiga);
+        const bool valoriValidi = SegnalaDifetti(psIdentRiga) && SegnalaGrandezze(tipo, psIdentRiga);
         // The check pass goes on to report the record's codes as well; the load pass writes
         // nothing of it.
         if (!valoriValidi && !pbContrVal)

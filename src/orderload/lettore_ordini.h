@@ -139,6 +139,9 @@ private:
     // The message about the fields of the record just read that are not what their kind asks
     // for; False when there were any.
     bool SegnalaDifetti(const QString &psIdentRiga);
+    // Shows why a detail or level record's quantity or amounts are past what the program keeps
+    // exactly, naming the file, its line and the order; false then.
+    bool SegnalaGrandezze(TipoRecordOrd tipo, const QString &psIdentRiga);
 
     struct CampoDifettoso {
         int campo;

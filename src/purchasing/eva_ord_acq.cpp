@@ -4,6 +4,7 @@
 
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -135,9 +136,13 @@ void scEvaOrdAcq::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
     // one step: a recovery finds the order either still locked or finished.
     InTransazione([&] {
         if (stato) {
-            const QString nuovo = obEvasManule && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))
-                                      ? QStringLiteral("P")
-                                      : QStringLiteral("E");
+            // A line the run refused stays open, whatever the selection.
+            const bool rifiutate = msRigaRifiutata.startsWith(QString::number(num) + QLatin1Char('/')) ||
+                                   OrdineConArticoliMancanti(FamigliaOrdAcq(), anno, num);
+            const QString nuovo =
+                (obEvasManule || rifiutate) && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))
+                    ? QStringLiteral("P")
+                    : QStringLiteral("E");
             rs.ModificaRec(msRsTes);
             rs.ScriviCampo(msRsTes, QStringLiteral("OrdAcqTes.Stato"), nuovo);
             rs.AggiornaRec(msRsTes);

@@ -10,6 +10,8 @@
 // reported and left alone, and the order it guards is not worked on.
 #pragma once
 
+#include <QMap>
+
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -139,6 +141,15 @@ private:
     QString sqlRigaOrdine(int32_t plRigLiv);
     // Settle-only: releases the still ordered remainder of the selection row's line or level.
     void rilasciaResiduo(const QString &psTab, const QString &psLiv1, const QString &psLiv2, double pdQtaEvasaLetta);
+    // A line the run cannot write right (its article missing from the master, a quantity or
+    // amount past what the program keeps) is listed in the run's errors and left open; true
+    // when the current row of the selection `psRs` is such a line.
+    bool rifiutaRigaNonEvadibile(const QString &psRs);
+    // Finds those lines of the selection `psRs` (by RigLiv, with their error until it is
+    // listed), and leaves the selection on its first row.
+    void trovaRigheNonEvadibili(const QString &psRs);
+    QMap<QString, QString> mRigheRifiutate;
+    QString msRigaRifiutata;
 
     std::unique_ptr<scDbRs> mgRs;
     QString msUtenteRun;

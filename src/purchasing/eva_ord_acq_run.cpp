@@ -23,6 +23,21 @@ void messaggio(const QString &testo, const Variant &dimFont = Variant::missing()
            dimFont, 1, Variant::missing(), false);
 }
 
+// The supplier's document number goes into a whole-number column of the goods-receipt header:
+// a text that is not a whole number in its range would be stored as 0.
+bool numeroDocumentoValido(const QString &numero)
+{
+    const QString n = numero.trimmed();
+    if (n.isEmpty())
+        return true;
+    for (const QChar c : n)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    n.toInt(&ok);
+    return ok;
+}
+
 }  // namespace
 
 void scEvaOrdAcq::LanciaEvasioneAcqVen()
@@ -45,6 +60,12 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         // before anything of it is written: a receipt could not be posted without them.
         if (const QString rifiuto = ControllaRun(controlloRun()); !rifiuto.isEmpty()) {
             messaggio(rifiuto);
+            return;
+        }
+        if (!numeroDocumentoValido(osDocEvaNum)) {
+            obErrore = true;
+            messaggio(QStringLiteral("Numero del documento del fornitore non valido: ") + osDocEvaNum +
+                      QStringLiteral(" (solo cifre, fino a 2147483647; la serie va nel prefisso)"));
             return;
         }
         // Refused when the user's interrupted orders keep their saved parameters: such a run
@@ -139,8 +160,7 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
                 if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
                     const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                              QStringLiteral(" anno ") + QString::number(anno) +
-                                             QStringLiteral(" in uso da ") +
-                                             (esito == EsitoLock::Duplicato ? QString() : utente),
+                                             QStringLiteral(" in uso da ") + utente,
                                          QStringLiteral("Riprova"), QStringLiteral("Esci"), Variant::missing(),
                                          Variant::missing(), 80,
                                          false, 600, Variant::missing(), 1, Variant::missing(), false);

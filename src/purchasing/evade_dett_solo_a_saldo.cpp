@@ -75,6 +75,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
     msRsSaldo = rs.ApriRs(DbConn, gsNomeConn, msRsSaldo, sql);
     if (rs.RsVuoto(msRsSaldo))
         return;
+    trovaRigheNonEvadibili(msRsSaldo);
     const bool gesTaglie = msGesTaglie == QLatin1String("S");
     const auto s = [&](const char *c) { return rs.LeggiCampo(msRsSaldo, QLatin1String(c)); };
     // A row found already closed was closed, and its remainder released, by an earlier pass.
@@ -88,6 +89,10 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         return giaChiusa ? -1.0 : qtaEvasa;
     };
     while (!rs.FineRs(msRsSaldo) && !pbEsci) {
+        if (rifiutaRigaNonEvadibile(msRsSaldo)) {
+            rs.ProssimoRec(msRsSaldo);
+            continue;
+        }
         msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
         const bool livelli = gesTaglie && !s("OrdAcqLiv.Livello1").text().isEmpty();
         if (livelli) {

@@ -10,6 +10,8 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "movements/salva_movimento.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
@@ -99,8 +101,9 @@ void scEvaOrdAcq::stageDettaglio(int32_t &plRigReg, double pdQtaRic)
     scrivi("Articolo", dett(QStringLiteral("OrdAcqDett.Articolo")));
     scrivi("UM", dett(QStringLiteral("OrdAcqDett.UM")));
     scrivi("FatCon", Variant(fatCon));
-    scrivi("Qta", Variant(pdQtaRic));
-    scrivi("QtaAggMag", Variant(pdQtaRic * fatCon));
+    // The receipt's quantities as the stock load takes them, so that the two agree.
+    scrivi("Qta", Variant(QtaComeMagazzino(pdQtaRic)));
+    scrivi("QtaAggMag", Variant(QtaComeMagazzino(pdQtaRic * fatCon)));
     scrivi("ValUnitario", Variant(UtilLib.ValDbl(unit)));
     scrivi("ValTotale", Variant(UtilLib.ValDbl(tot)));
     scrivi("ValLire", Variant(UtilLib.ValDbl(lire)));
@@ -148,6 +151,43 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
                     dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false);
 }
 
+void scEvaOrdAcq::trovaRigheNonEvadibili(const QString &psRs)
+{
+    // Every row of the selection, a line's level rows included, before any line is worked
+    // out: a line is refused whole, whichever of its rows is at fault.
+    scDbRs &rs = recs();
+    mRigheRifiutate.clear();
+    for (rs.PrimoRec(psRs); !rs.FineRs(psRs); rs.ProssimoRec(psRs)) {
+        const QString riga = rs.LeggiCampo(psRs, QStringLiteral("OrdAcqDett.RigLiv")).text();
+        if (mRigheRifiutate.contains(riga))
+            continue;
+        const QString errore = ErroreRigaNonEvadibile(rs, psRs, FamigliaOrdAcq(), QStringLiteral("Acquisti"),
+                                                      QStringLiteral("riga non evasa"));
+        if (!errore.isEmpty())
+            mRigheRifiutate.insert(riga, errore);
+    }
+    if (!rs.RsVuoto(psRs))
+        rs.PrimoRec(psRs);
+}
+
+bool scEvaOrdAcq::rifiutaRigaNonEvadibile(const QString &psRs)
+{
+    scDbRs &rs = recs();
+    const auto r = [&](const char *c) { return rs.LeggiCampo(psRs, QLatin1String(c)); };
+    const auto trovata = mRigheRifiutate.find(r("OrdAcqDett.RigLiv").text());
+    if (trovata == mRigheRifiutate.end())
+        return false;
+    // The rows of one line's levels follow each other: the line is listed once.
+    if (!trovata.value().isEmpty()) {
+        msRigaRifiutata = r("OrdAcqDett.NumRif").text() + QLatin1Char('/') + r("OrdAcqDett.RigLiv").text();
+        LasciaRigaAperta(FamigliaOrdAcq(), r("OrdAcqDett.Anno"), r("OrdAcqDett.NumRif"), r("OrdAcqDett.RigLiv"));
+        obErrore = true;
+        AggiungiErroreAcq(0, trovata.value());
+        trovata.value().clear();
+    }
+    return true;
+}
+
 void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
 {
     msFase = QStringLiteral("Evasione dettagli");
@@ -171,10 +211,14 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     if (!rs.RsVuoto(msRsDett)) {
         msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset ");
         miNumDec = tes(QStringLiteral("Monete.NumDec")).toInteger();
-        rs.PrimoRec(msRsDett);
+        trovaRigheNonEvadibili(msRsDett);
         msRsMovDettApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovDettApp, QStringLiteral("Select * from MovMagDettApp where Anno = -1"));
         msRsMovLivApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovLivApp, QStringLiteral("Select * from MovMagLivApp where Anno = -1"));
         while (!rs.FineRs(msRsDett) && !pbEsci) {
+            if (rifiutaRigaNonEvadibile(msRsDett)) {
+                rs.ProssimoRec(msRsDett);
+                continue;
+            }
             const QString tipoRiga = dett(QStringLiteral("OrdAcqDett.TipoRiga")).text();
             const bool livelli = gesTaglie && !dett(QStringLiteral("OrdAcqLiv.Livello1")).text().isEmpty();
             const bool magazzino = uguali(tipoRiga, QStringLiteral("A")) &&

@@ -1,4 +1,7 @@
 // Record locks between two users, their stages, parent locks and the next registration number.
+#include <functional>
+#include <utility>
+
 #include "commitments/com_lock.h"
 #include "fixture_commitments.h"
 #include "platform/errors.h"
@@ -212,6 +215,37 @@ TEST_P(Locks, UnInserimentoRifiutatoComeDuplicatoDa2)
         }
     }
     EXPECT_EQ(conta(QStringLiteral("LockGest")), 1);
+}
+
+// A menu whose user name, asked for the new lock row, is the moment another user's run inserts
+// the same lock on its own connection: the two inserts meet at the unique key.
+class MenuInGara : public MenuFinto {
+public:
+    std::function<void()> primaDellInserimento;
+    QString Utente() override
+    {
+        if (primaDellInserimento)
+            std::exchange(primaDellInserimento, {})();
+        return MenuFinto::Utente();
+    }
+};
+
+TEST_P(Locks, UnLockPresoNelloStessoIstanteNominaChiLoTiene)
+{
+    MenuInGara menu;
+    impostaMenuClient(&menu);
+    menu.utente = QStringLiteral("bruno");
+    gsNomeConn = m_connB;
+    menu.primaDellInserimento = [&] {
+        DbConn.EseguiSql(m_connA, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione, Varie) "
+                                                 "VALUES ('A', 2024, 5, 'anna', '0', '6', 'marca')"));
+    };
+    Lock b;
+    EXPECT_EQ(b.prendi(QStringLiteral("0"), QStringLiteral("A"), 2024, 5), EsitoLock::Duplicato);
+    EXPECT_EQ(b.utente, QStringLiteral("anna")) << "the holder is read back after the refused insert";
+    EXPECT_EQ(b.varie, QStringLiteral("marca"));
+    EXPECT_EQ(conta(QStringLiteral("LockGest WHERE Utente = 'bruno'")), 0);
+    impostaMenuClient(&m_menu);
 }
 
 TEST_P(Locks, EsisteLockTipoPerAnnoOInTuttiGliAnni)

@@ -542,6 +542,59 @@ TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)
     EXPECT_TRUE(f->isVisible());
 }
 
+// An open row past the quantities and amounts the program keeps exactly refuses the recompute
+// before it writes: the message names the order and the row, the progressives stay as they were.
+// A fulfilled row is no matter, whatever its figures.
+TEST_P(RicalcOrdTest, ARowPastTheLargestQuantityOrAmountRefusesTheRunBeforeItWrites)
+{
+    const struct Caso {
+        const char *nome;
+        bool fornitori;
+        const char *sql;
+        const char *messaggio;  // empty: the run goes through
+    } casi[] = {
+        {"quantità", false, "UPDATE OrdVenDett SET Qta = 1000000000000000 WHERE NumRif = 1 AND RigLiv = 1",
+         "Ordine n.rif 1 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999)"},
+        {"quantità per fattore", true, "UPDATE OrdAcqDett SET Qta = 500000000, FatCon = 3 WHERE NumRif = 1 AND RigLiv = 1",
+         "Acquisti n.rif 1 anno 2024 riga 1: quantità 1500000000 oltre la massima gestita (999999999,9999)"},
+        {"valore", false, "UPDATE OrdVenDett SET ValEuro = 1e15 WHERE NumRif = 5",
+         "Ordine n.rif 5 anno 2024 riga 1: importo 1000000000000000 oltre il massimo gestito (99999999999,99)"},
+        {"livello", false, "UPDATE OrdVenLiv SET Qta = -2e15 WHERE Livello1 = 'M'",
+         "Ordine n.rif 6 anno 2024 riga 1: quantità -2000000000000000 oltre la massima gestita (999999999,9999)"},
+        {"riga evasa", false, "UPDATE OrdVenDett SET Qta = 1e15 WHERE NumRif = 2 AND RigLiv = 2", ""},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM OrdVenTest");
+        sql("DELETE FROM OrdVenDett");
+        sql("DELETE FROM OrdVenLiv");
+        sql("DELETE FROM OrdAcqTes");
+        sql("DELETE FROM OrdAcqDett");
+        sql("DELETE FROM ArticoliProg");
+        sql("DELETE FROM Magazzini");
+        sql("DELETE FROM Articoli");
+        sql("DELETE FROM Tabiva");
+        sql("DELETE FROM MagCausali");
+        sql("DELETE FROM FattDocumenti");
+        dati();
+        sql(c.sql);
+        msg->azzera();
+        const auto prima = progressivi(c.fornitori);
+        esegui(c.fornitori);
+        if (*c.messaggio) {
+            const QString tutti = msg->tuttiITesti().join(QLatin1Char('\n'));
+            EXPECT_TRUE(tutti.contains(QString::fromUtf8(c.messaggio))) << tutti.toStdString();
+            EXPECT_TRUE(tutti.contains(QStringLiteral("Ricalcolo non eseguito"))) << tutti.toStdString();
+            verifica(prima, progressivi(c.fornitori), c.nome);
+        } else {
+            EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+            comeRiferimento(c.fornitori, progressivi(c.fornitori));
+        }
+        f.reset();
+        FrmInElab::scaricaSeCaricata();
+    }
+}
+
 TEST_P(RicalcOrdTest, OpensWithABlankWarehouseAndDecodesTheTypedOne)
 {
     FrmRicalcOrd &w = apri(true);

@@ -88,6 +88,13 @@ TEST_P(CaricaFileTest, ValuesThatAreNotTheirKindAreRefusedByTheCheckPass)
         {"level quantity past the amounts", 6, "\t1\t1\t", "\t1\t100000000000000000000000\t",
          "(record di tipo L):\r\ncampo 6 (Qta) \"100000000000000000000000\": è un numero fuori dai limiti ammessi"},
         {"charge amount", 3, "\t7,5\t", "\tsette\t", "(record di tipo S):\r\ncampo 4 (Importo) \"sette\""},
+        // Within what a number field holds, past what the program keeps exactly.
+        {"quantity past the largest", 4, "\t5\t", "\t5000000000\t",
+         "(record di tipo D): quantità 5000000000 oltre la massima gestita (999999999,9999)"},
+        {"line value past the largest", 4, "\t2,5\t", "\t200000000000\t",
+         "(record di tipo D): importo 200000000000 oltre il massimo gestito (99999999999,99)"},
+        {"level quantity past the largest", 6, "\t1\t1\t", "\t1\t-2000000000\t",
+         "(record di tipo L): quantità -2000000000 oltre la massima gestita (999999999,9999)"},
     };
     for (const Caso &k : casi) {
         QStringList righe = QStringList{QStringLiteral("Azienda:DITTA01")} + OrdineProva(QStringLiteral("uno"));

@@ -6,6 +6,7 @@
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "purchasing/crea_acq_preventivo.h"
@@ -200,6 +201,19 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
         LeggiValTestOrd(pbEsci);
         if (pbEsci)
             return;
+        // A quote with a selected line past the quantities and amounts the program keeps exactly
+        // is not fulfilled: it is listed among the run's errors and let go before anything of it
+        // is written.
+        const QStringList oltre = ErroriRigheNonEvadibili(PrepSqlDett(0, false).text(), FamigliaPrev(),
+                                                          QStringLiteral("Preventivo"),
+                                                          QStringLiteral("preventivo non evaso"), false);
+        if (!oltre.isEmpty()) {
+            for (const QString &e : oltre)
+                AggiungiErrorePre(0, e);
+            if (!msLocTesPre.isEmpty())
+                SbloccaDati(msLocTesPre, true);
+            return;
+        }
         if (!obSoloASaldo && !obEvACorrisp) {
             EvadiPreTesDoc(pbEsci);
             if (pbEsci)

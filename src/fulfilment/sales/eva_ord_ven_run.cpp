@@ -4,6 +4,7 @@
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
@@ -232,6 +233,19 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
         LeggiValTestOrd(pbEsci);
         if (pbEsci)
             return;
+        // An order with a selected line the run cannot write right (its article missing from the
+        // master: no document line, stock row or release of the commitment could be written for
+        // it; a quantity or amount past what the program keeps) is not fulfilled. It is listed
+        // among the run's errors and let go before anything of it is written.
+        const QStringList mancanti = ErroriRigheNonEvadibili(PrepSqlDett(0, false).text(), FamigliaOrdVen(),
+                                                             QStringLiteral("Ordine"), QStringLiteral("ordine non evaso"));
+        if (!mancanti.isEmpty()) {
+            for (const QString &e : mancanti)
+                AggiungiErroreOrd(0, e);
+            if (!msLocOrd.isEmpty())
+                SbloccaDati(msLocOrd, true);
+            return;
+        }
         if (!obEvasManule) {
             // The run's user's selection of the order's charges, refreshed in one unit before
             // the order's document exists: a recovery of the order finds it whole. Other users'

@@ -1,0 +1,152 @@
+// Input a sales-order fulfilment run cannot carry out right, on the three orders of the whole
+// runs: each case is either refused before anything of the order is written and listed in the
+// run's errors, or fulfilled whole. After every case the commitments equal the recompute and
+// nothing is left locked, journalled or saved.
+#include <functional>
+
+#include "run_completo.h"
+
+namespace {
+
+class IngressiErratiVen : public EvaDb {
+protected:
+    void SetUp() override
+    {
+        EvaDb::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        ImpostaTabelleOrdiniVendita();
+        run_completo::Azienda(nome);
+    }
+    // Every row of the tables a run may write about order 3, for "nothing was written".
+    QStringList ordine3()
+    {
+        QStringList f;
+        for (const char *sql : {"SELECT * FROM OrdVenTest WHERE NumRif = 3", "SELECT * FROM OrdVenDett WHERE NumRif = 3",
+                                "SELECT * FROM ArticoliProg WHERE Articolo NOT IN ('ART')",
+                                "SELECT * FROM DdtDett WHERE NumRifProv = 3", "SELECT * FROM MovMagDett WHERE NumRifProv = 3",
+                                "SELECT * FROM FatDett WHERE NumRifProv = 3"}) {
+            QStringList righe = RigheQuery(nome, QLatin1String(sql));
+            righe.sort();
+            f << QLatin1String(sql) + QStringLiteral(": ") + righe.join(QStringLiteral(" / "));
+        }
+        return f;
+    }
+    void corrispettivo()
+    {
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+    }
+};
+
+struct CasoVen {
+    const char *nome;
+    std::function<void()> dati;              // changes to the three orders (and their commitments)
+    std::function<void(scEvaOrdVen &)> modo;  // the run's own parameters
+    const char *errore;                      // what the run lists; empty for none
+    bool ordine3Invariato;                   // order 3 refused before anything of it was written
+    std::function<void()> verifica;
+};
+
+}  // namespace
+
+TEST_P(IngressiErratiVen, OgniIngressoErratoERifiutatoOEvasoPerIntero)
+{
+    // Order 3's article is not in the master; its commitment was posted under that code.
+    const auto articoloAssente = [&] {
+        esegui(QStringLiteral("UPDATE OrdVenDett SET Articolo = 'ZZ' WHERE NumRif = 3"));
+        esegui(QStringLiteral("UPDATE ArticoliProg SET Articolo = 'ZZ' WHERE Articolo = 'ART2'"));
+        esegui(QStringLiteral("DELETE FROM Articoli WHERE Articolo = 'ART2'"));
+    };
+    const auto ddt = [](scEvaOrdVen &e) { e.osTipoDocEva = QStringLiteral("BV"); };
+    const auto ordini12Evasi = [&] {
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                  (QStringList{QStringLiteral("E"), QStringLiteral("E"), QString()}));
+    };
+    const char *assente = "Ordine n.rif 3 anno 2024 riga 1: articolo ZZ non trovato in anagrafica, ordine non evaso";
+    const CasoVen casi[] = {
+        {"articolo assente, documenti", articoloAssente, ddt, assente, true,
+         [&] {
+             ordini12Evasi();
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+         }},
+        {"articolo assente, corrispettivo", [&] { articoloAssente(); corrispettivo(); },
+         [](scEvaOrdVen &e) { e.obEvACorrisp = true; }, assente, true,
+         [&] {
+             ordini12Evasi();
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes")), 2);
+         }},
+        {"articolo assente, solo a saldo", articoloAssente, [](scEvaOrdVen &e) { e.obSoloASaldo = true; }, assente,
+         true, ordini12Evasi},
+        {"quantità oltre la massima",
+         [&] {
+             esegui(QStringLiteral("UPDATE OrdVenDett SET Qta = 1000000000000000 WHERE NumRif = 3"));
+             esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 1000000000000000 WHERE Articolo = 'ART2'"));
+         },
+         ddt,
+         "Ordine n.rif 3 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999), "
+         "ordine non evaso",
+         true, ordini12Evasi},
+        {"prezzo oltre il massimo", [&] { esegui(QStringLiteral("UPDATE OrdVenDett SET ValUnitario = 1e15 WHERE NumRif = 3")); },
+         ddt, "Ordine n.rif 3 anno 2024 riga 1: importo 1000000000000000 oltre il massimo gestito (99999999999,99), "
+              "ordine non evaso",
+         true, ordini12Evasi},
+        {"quantità da evadere oltre la massima",
+         [&] {
+             run_completo::SelezioneManuale(nome, "mario");
+             esegui(QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = 1000000000000000 WHERE NumRif = 3"));
+         },
+         [](scEvaOrdVen &e) {
+             e.osTipoDocEva = QStringLiteral("BV");
+             e.obEvasManule = true;
+         },
+         "Ordine n.rif 3 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999), "
+         "ordine non evaso",
+         true,
+         [&] {
+             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                       (QStringList{QStringLiteral("E"), QString(), QString()}));
+         }},
+    };
+    bool primo = true;
+    for (const CasoVen &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (!primo) {
+            TearDown();
+            SetUp();
+        }
+        primo = false;
+        c.dati();
+        ASSERT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+        messaggi.azzera();
+        const QStringList prima = ordine3();
+        scEvaOrdVen e;
+        e.oiAnno = 2024;
+        e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e.osFattDocOrd = QStringLiteral("OV");
+        c.modo(e);
+        e.LanciaEvasioneOrdVen(false);
+        if (*c.errore) {
+            EXPECT_TRUE(e.msErrori.contains(QString::fromUtf8(c.errore))) << e.msErrori.toStdString();
+        } else {
+            EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString();
+        }
+        if (c.ordine3Invariato) {
+            EXPECT_EQ(ordine3(), prima);
+        }
+        if (c.verifica)
+            c.verifica();
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+ORV_SU_OGNI_MOTORE(IngressiErratiVen);

@@ -1,0 +1,189 @@
+// Input a purchase-order fulfilment run cannot carry out right: each case is either refused
+// before anything is written, or its line is listed in the run's errors and left open; what the
+// run does write agrees with the stock it loads. After every case the ordered quantities equal
+// the recompute.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "eva_acq_prova.h"
+#include "support/interruzioni.h"
+
+using namespace acq;
+
+namespace {
+
+class IngressiErratiAcq : public EvaAcqDb {
+protected:
+    // Every table a run may write, a line per row, for "nothing was written".
+    QStringList fotografia()
+    {
+        QStringList f;
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "MovMagDettApp", "LockGest", "AppoggioTemp", "ArticoliFor"}) {
+            QStringList righe = RigheQuery(nome, QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            righe.sort();
+            f << QLatin1String(t) + QStringLiteral(": ") + righe.join(QStringLiteral(" / "));
+        }
+        return f;
+    }
+    QString tuttiIMessaggi() { return messaggi.testi().join(QLatin1Char('\n')) + QLatin1Char('\n') + errori; }
+};
+
+struct CasoAcq {
+    const char *nome;
+    std::function<void(const QString &)> ordini;  // the orders of the case (order 1)
+    std::function<void(scEvaOrdAcq &)> parametri;
+    const char *messaggio;  // what the run shows or lists; empty for none
+    bool invariato;         // refused before anything was written
+    std::function<void()> verifica;
+};
+
+}  // namespace
+
+TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliErrori)
+{
+    const auto unaRiga = [](const QString &c) {
+        ordine(c, 1);
+        acq::riga(c, 1, 1, "A1", 10, 5);
+    };
+    const auto conArticoloAssente = [](const QString &c) {
+        ordine(c, 1);
+        acq::riga(c, 1, 1, "A1", 10, 5);
+        acq::riga(c, 1, 2, "ZZ", 50, 2);
+    };
+    const CasoAcq casi[] = {
+        {"numero documento con lettere", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("A-118"); },
+         "Numero del documento del fornitore non valido: A-118", true, {}},
+        {"numero documento oltre il campo", unaRiga,
+         [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("12345678901"); },
+         "Numero del documento del fornitore non valido: 12345678901", true, {}},
+        {"numero documento negativo", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("-5"); },
+         "Numero del documento del fornitore non valido: -5", true, {}},
+        {"numero documento valido", unaRiga, [](scEvaOrdAcq &e) { e.osDocEvaNum = QStringLiteral("2147483647"); }, "",
+         false,
+         [&] {
+             EXPECT_EQ(num(QStringLiteral("SELECT NumDoc FROM MovMagTes")), 2147483647.0);
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+         }},
+        {"articolo assente dall'anagrafica", conArticoloAssente, {},
+         "Acquisti n.rif 1 anno 2024 riga 2: articolo ZZ non trovato in anagrafica, riga non evasa", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|10|E|0"), QStringLiteral("2|0||0")}));
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Articolo, Qta FROM MovMagDett")),
+                       QStringList({QStringLiteral("A1|10")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
+         }},
+        {"articolo assente, chiusura solo a saldo", conArticoloAssente, [](scEvaOrdAcq &e) { e.obSoloASaldo = true; },
+         "Acquisti n.rif 1 anno 2024 riga 2: articolo ZZ non trovato in anagrafica, riga non evasa", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
+         }},
+        {"quantità oltre la massima",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 1e15, 1, {{"ValLire", 0.0}});
+         },
+         {},
+         "Acquisti n.rif 1 anno 2024 riga 1: quantità 1000000000000000 oltre la massima gestita (999999999,9999), "
+         "riga non evasa",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT StatoRiga, FlagStato FROM OrdAcqDett")),
+                       QStringList({QStringLiteral("|0")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagTes")) + conta(QStringLiteral("MovMagDett")), 0);
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QString());
+         }},
+        {"importo oltre il massimo",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 1, 5);
+             acq::riga(c, 1, 2, "A1", 10, 2e10, {{"ValLire", 0.0}});
+         },
+         {},
+         "Acquisti n.rif 1 anno 2024 riga 2: importo 200000000000 oltre il massimo gestito (99999999999,99), "
+         "riga non evasa",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1);
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
+         }},
+        {"quantità di un livello oltre la massima",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "T1", 4, 5);
+             acq::livello(c, 1, 1, "S", 2, 5);
+             acq::livello(c, 1, 1, "M", 2e9, 1, {{"ValLire", 0.0}});
+         },
+         {},
+         "Acquisti n.rif 1 anno 2024 riga 1: quantità 2000000000 oltre la massima gestita (999999999,9999), "
+         "riga non evasa",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Livello1, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqLiv "
+                                                       "ORDER BY Livello1")),
+                       QStringList({QStringLiteral("M|0||0"), QStringLiteral("S|0||0")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagDett")) + conta(QStringLiteral("MovMagLiv")), 0);
+         }},
+        // The stock keeps two decimals of quantity: the receipt line keeps what the stock loads.
+        {"quantità sotto i decimali del magazzino",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 0.0001, 5);
+         },
+         {}, "", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Qta, QtaAggMag FROM MovMagDett")),
+                       QStringList({QStringLiteral("0|0")}));
+             EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 0.0);
+             EXPECT_EQ(val(QStringLiteral("SELECT StatoRiga FROM OrdAcqDett")).text(), QStringLiteral("E"));
+         }},
+        {"quantità con più decimali del magazzino",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 123456789.123, 1);
+         },
+         {}, "", false,
+         [&] {
+             EXPECT_EQ(num(QStringLiteral("SELECT Qta FROM MovMagDett")), 123456789.12);
+             EXPECT_EQ(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett")), 123456789.12);
+             EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 123456789.12);
+         }},
+    };
+    giNumDecQtaArr = 2;
+    for (const CasoAcq &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "ArticoliFor", "ArticoliCosti"})
+            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        c.ordini(nome);
+        ordinatoIniziale(nome);
+        messaggi.azzera();
+        const QStringList prima = fotografia();
+        run(c.parametri);
+        if (*c.messaggio) {
+            EXPECT_TRUE(tuttiIMessaggi().contains(QString::fromUtf8(c.messaggio))) << tuttiIMessaggi().toStdString();
+        } else {
+            EXPECT_EQ(errori.toStdString(), "");
+        }
+        if (c.invariato) {
+            EXPECT_EQ(fotografia(), prima);
+            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+        }
+        if (c.verifica)
+            c.verifica();
+        EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+    giNumDecQtaArr = 0;
+}
+
+ORV_SU_OGNI_MOTORE(IngressiErratiAcq);
