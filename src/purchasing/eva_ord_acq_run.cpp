@@ -40,11 +40,11 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
     // meanwhile neither lists them nor takes them over.
     std::unique_ptr<MarcaLockRun> marca;
     try {
-        // Refused when the user's interrupted orders keep their saved parameters: such a run
-        // marks nothing.
+        // The mark comes first: the saved parameters carry it too. A run refused because the
+        // user's interrupted orders keep their saved parameters writes nothing.
+        marca = std::make_unique<MarcaLockRun>(gsNomeConn);
         if (!LeggiComuniOK(false))
             return;
-        marca = std::make_unique<MarcaLockRun>(gsNomeConn);
         Variant causale(QStringLiteral("MagCausale"));
         DecodCampi(QStringLiteral("FattDocumento"), Variant(osFattDocAcq), causale);
         const QString codCausale = causale.text();
