@@ -283,6 +283,9 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
     // With sizes of one or two groups the server tries 4 points, the file engine also fails
     // every write in turn.
     const bool taglie = QLatin1String(livello2) != QLatin1String("~ç~");
+    // With two size groups the recovery is itself interrupted once, then run again.
+    if (taglie && *livello2)
+        op.interrompiRecupero = 12;
     EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
                           GetParam() == Motore::Postgres ? (manuale || taglie ? 4 : 6) : 12, true);
