@@ -204,6 +204,9 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         if (t.contains(QStringLiteral(" in uso da ")) || t.contains(QStringLiteral("in uso")))
             messaggi.rispondi({2});
     };
+    // With sizes of one group the recovery is itself interrupted once, then run again.
+    if (b.livello2Vuoto)
+        op.interrompiRecupero = 12;
     EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
                           GetParam() == Motore::Postgres ? 4 : 12, true);
