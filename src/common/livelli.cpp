@@ -12,7 +12,11 @@ Variant valoreLivello(int numero, int piNumLivelli, const Variant &livello, bool
 {
     const bool gesTaglie = testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(),
                                        QStringLiteral("S"));
-    if (gesTaglie && !livello.isMissing() && !pbNoLivelli && (piNumLivelli >= numero || pbForza))
+    // An empty level (the second of an article of one size group) is stored as the no-level
+    // value, which is what it must be looked up as: its own literal would be Null, which
+    // equals nothing.
+    if (gesTaglie && !livello.isMissing() && !pbNoLivelli && (piNumLivelli >= numero || pbForza) &&
+        !livello.text().trimmed().isEmpty())
         return livello;
     return Variant(kNessunLivello);
 }

@@ -45,8 +45,10 @@ LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Vari
     // The same rule as the level condition of the article tables, kept as values so that a
     // row created after a lookup carries the levels it was looked up under.
     const bool gesTaglie = testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), QStringLiteral("S"));
+    // An empty level (the second of an article of one size group) is the no-level value: a
+    // row created under an empty text would never be found again by its literal, Null.
     const auto livello = [&](int k, const Variant &v) {
-        if (gesTaglie && !v.isMissing() && !noLivelli && (numLivelli >= k || forza))
+        if (gesTaglie && !v.isMissing() && !noLivelli && (numLivelli >= k || forza) && !v.text().trimmed().isEmpty())
             return v.text();
         return kNessunLivello;
     };

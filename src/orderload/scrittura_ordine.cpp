@@ -131,6 +131,10 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
     mbGiaInCarico = false;
     int tentativi = 0;
     int32_t dopo = 0;  // a number whose lock another run holds is passed over
+    // The number whose lock could not be inserted: passed over only if another run's lock row
+    // is there, which can be told only once the attempt is rolled back. An insert that failed
+    // with an error of its own leaves the number free for the next attempt.
+    int32_t conteso = 0;
     for (;;) {
         ++tentativi;
         QString chiave;
@@ -237,8 +241,12 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
             const int16_t esito = LockDati(QStringLiteral("0"), QStringLiteral("O"), miAnnoOrd, mlNumRifOrd, nuovo,
                                            false, msRecLock, QStringLiteral("Caricamento Ordine"), utente, gestione,
                                            varie, false, {}, 0, 0, 0, nullptr, m_giornale.Marca());
-            if (esito == EsitoLock::Duplicato || esito == EsitoLock::InUso) {
+            if (esito == EsitoLock::InUso) {
                 dopo = mlNumRifOrd + 1;
+                throw VbError(ErrNum::DuplicateKey, QStringLiteral("Blocco dell'ordine già presente"));
+            }
+            if (esito == EsitoLock::Duplicato) {
+                conteso = mlNumRifOrd;
                 throw VbError(ErrNum::DuplicateKey, QStringLiteral("Blocco dell'ordine già presente"));
             }
             if (esito != EsitoLock::Preso)
@@ -275,6 +283,16 @@ int16_t ScritturaOrdine::CreaTestata(int16_t &piPrimoAnno, int32_t &plPrimoNumRi
             if (!msRecLock.isEmpty() && goRsLock) {
                 goRsLock->ChiudiRs(msRecLock);
                 msRecLock.clear();
+            }
+            if (conteso > 0) {
+                bool tenuto = true;  // unreadable: taken as held, as before the check
+                try {
+                    tenuto = VitaLockDati(QStringLiteral("O"), miAnnoOrd, conteso) != VitaLock::Assente;
+                } catch (const VbError &) {
+                }
+                if (tenuto)
+                    dopo = conteso + 1;
+                conteso = 0;
             }
             const long numero = e.numero();
             if (mbGiaInCarico) {

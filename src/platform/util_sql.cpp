@@ -120,6 +120,14 @@ Variant UtilLibrary::SqlPar(const Variant &valore, int tipo) const
     }
 }
 
+QString UtilLibrary::SqlUgualeTesto(const QString &colonna, const Variant &valore) const
+{
+    const QString letterale = SqlVal(valore, 8);
+    if (letterale == LetteraleVuoto)
+        return QLatin1Char('(') + colonna + QStringLiteral(" IS NULL OR ") + colonna + QStringLiteral(" = '')");
+    return colonna + QStringLiteral(" = ") + letterale;
+}
+
 long UtilLibrary::NumErroreSqlite(int codiceEsteso)
 {
     switch (codiceEsteso) {

@@ -40,6 +40,10 @@ public:
     // DbRs.ApriRsPar): Null where SqlVal writes `Null`, else the value converted to the code, so
     // that a statement compares exactly as with the literal. Same errors as SqlVal.
     Variant SqlPar(const Variant &valore, int tipo = 8) const;
+    // A text column compared with a value: "colonna = 'v'", or, for an empty text or Null
+    // (whose literal is Null, which equals nothing), "(colonna IS NULL OR colonna = '')", so that
+    // a column holding either form of "no value" is found alike.
+    QString SqlUgualeTesto(const QString &colonna, const Variant &valore) const;
     // A text as every engine can store it alike: a surrogate without its pair (no character at
     // all) becomes the replacement character, so that no driver pairs it with what follows, and
     // a NUL is left out (a server cannot hold it; SQLite would keep it). Texts are bound, quoted,

@@ -25,9 +25,7 @@ const QString kPrefissoNota = QStringLiteral("Generato da prev. (rif.): ");
 // "col = value"; an empty value also matches a column without one, as a new header stores it.
 QString uguale(const QString &colonna, const QString &valore)
 {
-    if (valore.isEmpty())
-        return QStringLiteral(" AND (") + colonna + QStringLiteral(" IS NULL OR ") + colonna + QStringLiteral(" = '')");
-    return QStringLiteral(" AND ") + colonna + QStringLiteral(" =") + UtilLib.SqlVal(valore, 8);
+    return QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(colonna, Variant(valore));
 }
 
 void annulla()

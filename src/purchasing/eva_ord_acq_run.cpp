@@ -68,11 +68,11 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
                       QStringLiteral(" (solo cifre, fino a 2147483647; la serie va nel prefisso)"));
             return;
         }
-        // Refused when the user's interrupted orders keep their saved parameters: such a run
-        // marks nothing.
+        // The mark comes before the saved parameters, which carry it too. A run refused because
+        // the user's interrupted orders keep their saved parameters writes nothing.
+        marca = std::make_unique<MarcaLockRun>(gsNomeConn);
         if (!LeggiComuniOK(false))
             return;
-        marca = std::make_unique<MarcaLockRun>(gsNomeConn);
         // The causal of the document type (none when the type is not read: the field keeps its
         // name otherwise).
         Variant causale(QStringLiteral("MagCausale"));

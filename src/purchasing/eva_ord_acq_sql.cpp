@@ -12,8 +12,6 @@ namespace {
 QString testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 QString testo(const char *v) { return testo(QString::fromLatin1(v)); }
 QString data(const Variant &v) { return UtilLib.SqlVal(v, 7); }
-// A key column that cannot be Null: its empty text is compared as such.
-QString testoChiave(const QString &v) { return v.isEmpty() ? QStringLiteral("''") : testo(v); }
 bool vuoto(const QString &v) { return UtilLib.ValVuoto(Variant(v), 8); }
 bool vuota(const Variant &v) { return UtilLib.ValVuoto(v, 7); }
 
@@ -219,8 +217,10 @@ Variant scEvaOrdAcq::PrepSqlRilettAcqDettLiv(const QString &psRAcqDet)
            UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.NumRif")), 3) +
            QStringLiteral(" AND OrdAcqLiv.RigLiv=") +
            UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.RigLiv")), 3) +
-           QStringLiteral(" AND OrdAcqLiv.Livello1=") +
-           testoChiave(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.Livello1")).text()) +
-           QStringLiteral(" AND OrdAcqLiv.Livello2=") +
-           testoChiave(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.Livello2")).text());
+           QStringLiteral(" AND ") +
+           UtilLib.SqlUgualeTesto(QStringLiteral("OrdAcqLiv.Livello1"),
+                                  rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.Livello1"))) +
+           QStringLiteral(" AND ") +
+           UtilLib.SqlUgualeTesto(QStringLiteral("OrdAcqLiv.Livello2"),
+                                  rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.Livello2")));
 }

@@ -79,6 +79,9 @@ void scEvaOrdAcq::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString 
         if (goRsLock && !psLocMov.isEmpty())
             err([&] { goRsLock->ChiudiRs(psLocMov); });
         psLocMov.clear();
+        // The header stayed, and so does its lock row: it is no longer this run's to release
+        // with the order, but the recovery's to find with its empty header.
+        mbLockMov = false;
         obErrore = true;
         AggiungiErroreAcq(e.numero(), e.descrizione());
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fulfilment/frame/appoggio_temp.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "recovery/descr_stati.h"
@@ -182,12 +183,16 @@ bool AvanziDiRun(const ConfigRipristino &c, const QString &utente, scDbRs &rs, Q
                          QStringLiteral(" AND IdProgramma = ") + lit(c.idAppoggio));
 }
 
-void SbloccaAppoggioEDocDaElab(const ConfigRipristino &c, const QString &psUtente)
+bool SbloccaAppoggioEDocDaElab(const ConfigRipristino &c, const QString &psUtente)
 {
+    // The user's run still under way (between two of its locks, or before its first) needs them.
+    if (RunDiAppoggioInVita(psUtente, c.idAppoggio))
+        return false;
     if (!c.programmaDocDaElab.isEmpty())
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from DocDaElab") + QStringLiteral(" Where Utente = ") +
                                          lit(psUtente) + QStringLiteral(" AND Programma = ") +
                                          lit(c.programmaDocDaElab));
     DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp") + QStringLiteral(" WHERE Utente = ") +
                                      lit(psUtente) + QStringLiteral(" AND IdProgramma = ") + lit(c.idAppoggio));
+    return true;
 }

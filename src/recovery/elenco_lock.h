@@ -53,5 +53,6 @@ bool LockDiRunRimasti(const ConfigRipristino &c, const QString &utente, scDbRs &
 // window's runs.
 bool AvanziDiRun(const ConfigRipristino &c, const QString &utente, scDbRs &rs, QString &chiave);
 // Deletes the user's journal rows and saved run parameters of the window's runs; rows of other
-// users and other programs stay.
-void SbloccaAppoggioEDocDaElab(const ConfigRipristino &c, const QString &psUtente);
+// users and other programs stay, and so do the user's own while the run that saved them is alive.
+// True when they were deleted.
+bool SbloccaAppoggioEDocDaElab(const ConfigRipristino &c, const QString &psUtente);

@@ -137,10 +137,9 @@ void FrmUnLock::MostraLock()
         const QString utente = menuClient().Utente();
         // The saved parameters and journal rows belong to a run: while the user still holds a
         // lock of such a run, they are what finishing it needs.
-        if (!LockDiRunRimasti(c, utente, *moRsLista, msRsLista) && AvanziDiRun(c, utente, *moRsLista, msRsLista)) {
-            m_rip.SbloccaAppoggioEDocDaElab(utente);
+        if (!LockDiRunRimasti(c, utente, *moRsLista, msRsLista) && AvanziDiRun(c, utente, *moRsLista, msRsLista) &&
+            m_rip.SbloccaAppoggioEDocDaElab(utente))
             m_labSvuotato->show();
-        }
         m_griLock->hide();
         m_comOk->hide();
         m_comAnnulla0->hide();

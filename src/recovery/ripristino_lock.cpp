@@ -173,7 +173,7 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
     }
 }
 
-void RipristinoLock::SbloccaAppoggioEDocDaElab(const QString &psUtente)
+bool RipristinoLock::SbloccaAppoggioEDocDaElab(const QString &psUtente)
 {
-    ::SbloccaAppoggioEDocDaElab(config(), psUtente);
+    return ::SbloccaAppoggioEDocDaElab(config(), psUtente);
 }

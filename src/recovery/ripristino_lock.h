@@ -81,8 +81,9 @@ public:
     bool LeggiRecLockMMagRie(const QString &psGestione);
 
     // Deletes the run journal and saved run parameters of the window's runs of a user: the
-    // owner of the lock a step resumed, the signed-in user for the empty list's cleanup.
-    void SbloccaAppoggioEDocDaElab(const QString &psUtente);
+    // owner of the lock a step resumed, the signed-in user for the empty list's cleanup; left
+    // while the run that saved them is alive. True when they were deleted.
+    bool SbloccaAppoggioEDocDaElab(const QString &psUtente);
     // The settle-only flag a quote run saved among its parameters, for the lock's user; none
     // when the run saved no parameters.
     std::optional<bool> SoloASaldoSalvato(const QString &psUtente) const;

@@ -44,6 +44,9 @@ TEST_F(Livelli, PrepSqlLivelliUsesALevelOnlyWhenItApplies)
         {"no levels flag", "S", 2, xl, rosso, true, true, "~ç~", "~ç~"},
         {"level left out", "S", 2, xl, manca, false, false, "XL", "~ç~"},
         {"both left out", "S", 2, manca, manca, false, true, "~ç~", "~ç~"},
+        // An article of one size group: its level rows' second level is empty.
+        {"empty second level forced", "S", 0, xl, Variant(QString()), false, true, "XL", "~ç~"},
+        {"blank first level", "S", 2, Variant(QStringLiteral(" ")), rosso, false, false, "~ç~", "Red"},
     };
     for (const auto &c : casi) {
         imposta(QStringLiteral("Mag.GesTaglie"), QString::fromLatin1(c.gesTaglie));

@@ -40,7 +40,11 @@ inline QString SqlTotaliRiferimento(bool fornitori, int16_t annoCorr, int decLir
     };
     auto ramo = [&](bool livelli) {
         QString s = QStringLiteral("SELECT t.%1 AS Magazzino, d.Articolo AS Articolo, ").arg(mag);
-        s += livelli ? QStringLiteral("r.Livello1 AS Livello1, r.Livello2 AS Livello2, ")
+        // An empty level of a level row (the second of an article of one size group) is posted
+        // to the no-level value.
+        s += livelli ? QStringLiteral("CASE WHEN r.Livello1 = '' OR r.Livello1 IS NULL THEN '~ç~' ELSE r.Livello1 END AS "
+                                      "Livello1, CASE WHEN r.Livello2 = '' OR r.Livello2 IS NULL THEN '~ç~' ELSE "
+                                      "r.Livello2 END AS Livello2, ")
                      : QStringLiteral("'~ç~' AS Livello1, '~ç~' AS Livello2, ");
         s += QStringLiteral("(r.Qta - r.QtaEvasa) * CASE WHEN r.FatCon > 0 THEN r.FatCon ELSE 1 END AS Qta, ");
         s += valore(QStringLiteral("ValLire"), decLire) + QStringLiteral(" AS ValLire, ");

@@ -50,8 +50,9 @@ OperazioneInterrompibile CaricamentoOrdini(bool tocca = false)
     op.pulisci = [] { goRsLock.reset(); };
     op.invarianti = [](const QString &conn, const QString &cartella) {
         QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-        const QStringList ordini = RigheQuery(conn, QStringLiteral("SELECT Descrizione FROM OrdVenTest ORDER BY NumRif"));
-        if (ordini != QStringList({"uno", "due"}))
+        // A failed attempt reserves no number: the orders take 1 and 2 however the load went.
+        const QStringList ordini = RigheQuery(conn, QStringLiteral("SELECT NumRif, Descrizione FROM OrdVenTest ORDER BY NumRif"));
+        if (ordini != QStringList({"1|uno", "2|due"}))
             rotti << QStringLiteral("ordini: ") + ordini.join(QLatin1Char(','));
         rotti << ConteggiDiversi(conn, {
                                            {"SELECT COUNT(*) FROM OrdVenDett", 3},

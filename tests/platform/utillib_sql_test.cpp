@@ -158,3 +158,14 @@ TEST(NumErrore, ProgramNumbersPassAndEngineCodesMap)
 }
 
 }  // namespace
+
+TEST(SqlUgualeTesto, EmptyAndNullMatchEitherFormOfNoValue)
+{
+    EXPECT_EQ(UtilLib.SqlUgualeTesto(QStringLiteral("Livello2"), Variant("")).toStdString(),
+              "(Livello2 IS NULL OR Livello2 = '')");
+    EXPECT_EQ(UtilLib.SqlUgualeTesto(QStringLiteral("Livello2"), Variant::null()).toStdString(),
+              "(Livello2 IS NULL OR Livello2 = '')");
+    EXPECT_EQ(UtilLib.SqlUgualeTesto(QStringLiteral("L.Livello1"), Variant("O'K")).toStdString(), "L.Livello1 = 'O''K'");
+    // A text of blanks is a text, as SqlVal writes it.
+    EXPECT_EQ(UtilLib.SqlUgualeTesto(QStringLiteral("C"), Variant(" ")).toStdString(), "C = ' '");
+}

@@ -87,8 +87,11 @@ void RecuperaAcquisti(const QString &c)
 class InterruzioniAcq : public EvaAcqDb {
 protected:
     // The run interrupted at its writes, each interruption followed by `recupera`; a run of
-    // the lines picked by hand when `manuale`.
-    void prova(const std::function<void(const QString &)> &recupera, bool manuale = false);
+    // the lines picked by hand when `manuale`. `livello2` is the second level of the sized
+    // article's order levels: "~ç~", or empty (an article of one size group, as orders store
+    // it), or a colour of the article's second size group.
+    void prova(const std::function<void(const QString &)> &recupera, bool manuale = false,
+               const char *livello2 = "~ç~");
 };
 
 TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
@@ -104,6 +107,21 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAllWhenRecoveredThroughThe
         const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
         EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
     });
+}
+
+// The sized article of one size group with its orders' second level empty, and of two groups:
+// recovered through the window, each size received once.
+TEST_P(InterruzioniAcq, EachOrderWithSizesOfOneOrTwoGroupsIsReceivedOnceOrNotAtAllThroughTheWindow)
+{
+    for (const char *livello2 : {"", "U"}) {
+        SCOPED_TRACE(livello2);
+        prova(
+            [](const QString &) {
+                const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+                EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+            },
+            false, livello2);
+    }
 }
 
 // A run of the lines the user picked, recovered through the window; then the user picks what
@@ -199,10 +217,11 @@ TEST_P(InterruzioniAcq, APackOrderIsReceivedOnceOrNotAtAllAndItsOrderedQuantitie
 }
 
 void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale)
+void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale, const char *livello2)
 {
     OperazioneInterrompibile op;
     op.nome = "evasione ordini fornitori";
-    op.fixture = [this, manuale](const QString &c) {
+    op.fixture = [this, manuale, livello2](const QString &c) {
         ditta(c);
         // An order of the year before, with a line, a line with sizes and a non-stock line.
         ordine(c, 1, {{"Anno", int16_t(2023)}});
@@ -218,6 +237,13 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
         acq::riga(c, 2, 2, "T1", 4, 10);
         livello(c, 2, 2, "S", 2, 10);
         livello(c, 2, 2, "M", 2, 10);
+        if (QLatin1String(livello2) != QLatin1String("~ç~")) {
+            // An empty text goes in through a literal as Null, which the key refuses: it is
+            // written as it is stored afterwards.
+            DbConn.EseguiSql(c, QStringLiteral("UPDATE OrdAcqLiv SET Livello2 = '%1'").arg(QLatin1String(livello2)));
+            if (*livello2)
+                DbConn.EseguiSql(c, QStringLiteral("UPDATE Articoli SET LivGruppo2 = 'CO' WHERE Articolo = 'T1'"));
+        }
         ordinatoIniziale(c);
         if (manuale)
             ScegliAperti(c, menu.utente, FamigliaOrdAcq());
@@ -331,9 +357,17 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
     // The run has well over a hundred writes: the everyday suite tries 12 of them on SQLite and
     // 6 on PostgreSQL (where every run builds the company again; 4 for the hand-picked run),
     // spread over the whole run (ORV_INTERRUZIONI_TUTTE asks for every one).
-    const EsitoInterruzioni e =
+    // With sizes of one or two groups the server tries 4 points, the file engine also fails
+    // every write in turn.
+    const bool taglie = QLatin1String(livello2) != QLatin1String("~ç~");
+    // With two size groups the recovery is itself interrupted once, then run again.
+    if (taglie && *livello2)
+        op.interrompiRecupero = 12;
+    EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-                          GetParam() == Motore::Postgres ? (manuale ? 4 : 6) : 12, true);
+                          GetParam() == Motore::Postgres ? (manuale || taglie ? 4 : 6) : 12, true);
+    if (taglie && GetParam() == Motore::Sqlite)
+        e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore}).violazioni;
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GT(e.scritture, 60) << e.riepilogo().toStdString();
 }

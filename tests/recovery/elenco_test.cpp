@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "fulfilment/frame/appoggio_temp.h"
 #include "recovery/ambiente_ripristino.h"
 #include "startup/avvio_globali.h"
 
@@ -226,6 +227,49 @@ TEST_P(ElencoLock, EmptyListCleansNothingWhileALockOfTheUsersRunsRemains)
         EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 1) << c.nome;
         EXPECT_FALSE(visibile("LabSvuotato")) << c.nome;
         EXPECT_TRUE(visibile("LabNessuno")) << c.nome;
+        f->Unload();
+    }
+}
+
+// The user's own run, alive but holding no lock at the moment (before its first, between two):
+// the parameters it saved, with its journal, are its work in progress. Once the run is gone they
+// are leftovers like any other.
+TEST_P(ElencoLock, EmptyListLeavesWhatALiveRunOfTheUserSavedEvenBetweenItsLocks)
+{
+    const struct {
+        Famiglia famiglia;
+        const char *programma;
+        const char *giornale;  // empty: the window keeps no journal
+    } casi[] = {{Famiglia::Vendite, "scEvaOrdVen", "EvaOrdEvOr"},
+                {Famiglia::Preventivi, "scEvaPrev", "EvaPreEvPr"},
+                {Famiglia::Acquisti, "scEvaOrdAcq", ""}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.programma);
+        sql("DELETE FROM AppoggioTemp");
+        sql("DELETE FROM DocDaElab");
+        QString anno = QStringLiteral("2025");
+        auto marca = std::make_unique<MarcaLockRun>(gsNomeConn);
+        // Saved as the run saves them, while it lives.
+        ASSERT_EQ(CreaAppoggioTemp(QStringLiteral("mario"), QLatin1String(c.programma), {CampoTesto("osAnno", anno)},
+                                   ListarColl()),
+                  0);
+        if (*c.giornale)
+            giornale("mario", c.giornale, 1);
+        const long righe = conta(QStringLiteral("AppoggioTemp"));
+        EXPECT_GE(righe, 2);
+
+        apri(c.famiglia);
+        EXPECT_EQ(griglia().rowCount(), 0);
+        EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), righe);
+        EXPECT_EQ(conta(QStringLiteral("DocDaElab")), *c.giornale ? 1 : 0);
+        EXPECT_FALSE(visibile("LabSvuotato"));
+        f->Unload();
+
+        marca.reset();
+        apri(c.famiglia);
+        EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
+        EXPECT_EQ(conta(QStringLiteral("DocDaElab")), 0);
+        EXPECT_TRUE(visibile("LabSvuotato"));
         f->Unload();
     }
 }

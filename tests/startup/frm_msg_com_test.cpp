@@ -121,7 +121,7 @@ TEST_F(FrmMsgComTest, BottoneConIlFocus)
     }
 }
 
-TEST_F(FrmMsgComTest, TreBottoni_EscNonFaNiente_InvioPremeQuelloColFocus)
+TEST_F(FrmMsgComTest, TreBottoni_NeInvioNeEsc_SpazioPremeQuelloColFocus)
 {
     Vista v;
     RichiestaMsg rq = richiesta(QStringLiteral("Scegli"), QStringLiteral("&Uno"), QStringLiteral("&Due"),
@@ -129,13 +129,57 @@ TEST_F(FrmMsgComTest, TreBottoni_EscNonFaNiente_InvioPremeQuelloColFocus)
     rq.comDefault = 3;
     int r = mostra(rq, v, [](FrmMsgCom *f) {
         premi(f, Qt::Key_Escape);
-        // Still open after Esc; Enter presses the focused third button.
-        ASSERT_TRUE(f->isVisible());
         premi(f, Qt::Key_Return);
+        premi(f, Qt::Key_Enter);
+        // Still open after Esc and Enter; the space bar presses the focused third button.
+        ASSERT_TRUE(f->isVisible());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(f->comEsegui(i)->isDefault() || f->comEsegui(i)->autoDefault()) << i;
+        premi(f, Qt::Key_Space);
     });
     EXPECT_EQ(r, 3);
     EXPECT_EQ(v.focusIndice, 2);
     ASSERT_EQ(v.bottoni.size(), 3);
+}
+
+// The recovery's question whose second and third buttons share Alt+A: the key moves the focus
+// between them without pressing either, and Enter then answers nothing, so the staged edit is
+// not thrown away by it; Alt+S, the first button's own key, presses it.
+TEST_F(FrmMsgComTest, TreBottoni_TastoDiAccessoCondiviso_InvioNonRispondeAzzera)
+{
+    const auto domanda = [] {
+        return richiesta(QStringLiteral("Ordine in gestione"), QStringLiteral("&Salva"), QStringLiteral("&Azzera"),
+                         QStringLiteral("&Annulla"));
+    };
+    Vista v;
+    int r = mostra(domanda(), v, [](FrmMsgCom *f) {
+        // Access keys reach the active window only.
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f->focusWidget(), Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(f->isVisible());
+        EXPECT_EQ(f->focusWidget(), f->comEsegui(1));
+        premi(f, Qt::Key_Return);
+        ASSERT_TRUE(f->isVisible()) << "Enter answered the focused \"&Azzera\"";
+        QTest::keyClick(f->focusWidget(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(f->focusWidget(), f->comEsegui(2));
+        premi(f, Qt::Key_Return);
+        ASSERT_TRUE(f->isVisible());
+        clicca(f, 2);
+    });
+    EXPECT_EQ(r, 3);
+
+    Vista v2;
+    r = mostra(domanda(), v2, [](FrmMsgCom *f) {
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f->focusWidget(), Qt::Key_S, Qt::AltModifier);
+        // An access key's press is animated: the answer comes a moment later.
+        QTest::qWait(300);
+        if (f->isVisible())
+            clicca(f, 1);
+    });
+    EXPECT_EQ(r, 1);
 }
 
 TEST_F(FrmMsgComTest, MessaggioPiuLargoDelloSchermo_VaACapo)

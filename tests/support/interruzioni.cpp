@@ -2,6 +2,8 @@
 
 #include "support/fork_prova.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,9 +70,64 @@ void eseguiOperazione(const OperazioneInterrompibile &op, const QString &conn, c
     }
 }
 
+// The recovery interrupted at its own k-th write, as the operation was at its n-th: it fails
+// there with an error, or the connection drops there, or its process ends there.
+void recuperoInterrotto(const OperazioneInterrompibile &op, const Copia &copia, int n, const char *modo,
+                        EsitoInterruzioni &esito)
+{
+    const int k = 1 + int((long long)(n - 1) * 7 % op.interrompiRecupero);
+    const QLatin1String m(modo);
+    if (m == QLatin1String("uscita")) {
+        PrimaDellaFork();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            NelFiglioDopoLaFork();
+            int stato = 0;
+            try {
+                const QString c = DbConn.Apri(copia.nomeDb());
+                gsNomeConn = c;
+                DbConn.ImpostaGuasto(c, k, TipoGuasto::Uscita);
+                op.recupera(c, copia.cartella());
+            } catch (...) {
+                stato = 1;
+            }
+            _exit(stato);
+        }
+        int stato = 0;
+        if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) ||
+            (WEXITSTATUS(stato) != 0 && WEXITSTATUS(stato) != StatoUscitaGuasto))
+            esito.violazioni << QStringLiteral("%1 (uscita): il ripristino interrotto alla scrittura %2 è terminato in "
+                                               "modo inatteso (stato %3)")
+                                    .arg(n)
+                                    .arg(k)
+                                    .arg(stato);
+        return;
+    }
+    const QString c = DbConn.Apri(copia.nomeDb());
+    gsNomeConn = c;
+    DbConn.ImpostaGuasto(c, k, m == QLatin1String("caduta") ? TipoGuasto::Caduta : TipoGuasto::Errore,
+                         ErrNum::ServerCallFailed);
+    {
+        // What the test expects of a whole recovery (nothing left listed) does not hold for one
+        // stopped halfway: its failures here are not the test's.
+        ::testing::TestPartResultArray ignorati;
+        ::testing::ScopedFakeTestPartResultReporter intercetta(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignorati);
+        try {
+            op.recupera(c, copia.cartella());
+        } catch (const VbError &) {
+            // The recovery's own failure: what it left is what the next recovery meets.
+        }
+    }
+    DbConn.TogliGuasto(c);
+    copia.chiudi(c);
+}
+
 void recuperaEVerifica(const OperazioneInterrompibile &op, const Copia &copia, int n, const char *modo,
                        EsitoInterruzioni &esito)
 {
+    if (op.recupera && op.interrompiRecupero > 0 && n > 0)
+        recuperoInterrotto(op, copia, n, modo, esito);
     const QString conn = DbConn.Apri(copia.nomeDb());
     gsNomeConn = conn;
     QStringList rotti;

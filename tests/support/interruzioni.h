@@ -43,6 +43,11 @@ struct OperazioneInterrompibile {
     // Releases what the program keeps between calls (open lock rows, recordset managers of its
     // own) before the harness closes a connection; optional.
     std::function<void()> pulisci;
+    // When above 0, the recovery after each interruption is itself interrupted once, in the same
+    // way as the operation was, at one of its first `interrompiRecupero` writes (another one from
+    // point to point), and then runs again whole on a connection opened afresh: what it leaves
+    // must be what an uninterrupted recovery leaves.
+    int interrompiRecupero = 0;
 };
 
 // Errore: the N-th write fails with an error and the operation goes on as it can. Uscita: the

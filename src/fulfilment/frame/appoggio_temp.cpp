@@ -1,7 +1,9 @@
 #include "fulfilment/frame/appoggio_temp.h"
 
+#include "commitments/com_lock.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/db/vita_esecuzione.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
@@ -15,6 +17,19 @@ QString indiceCambio(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1C
 }  // namespace
 
 VbDate DataVuotaAppoggio() { return VbDate::fromYmd(100, 1, 1); }
+
+const QString IdCampoMarcaRun = QStringLiteral("MarcaRun");
+
+bool RunDiAppoggioInVita(const QString &psUtente, const QString &psProgramma)
+{
+    scDbRs rs;
+    QString chiave;
+    const QString marca =
+        LeggiAppoggioTemp(rs, chiave, psUtente, psProgramma, IdCampoMarcaRun, TipoAppoggio::Testo).text();
+    if (!chiave.isEmpty())
+        rs.ChiudiRs(chiave);
+    return !marca.isEmpty() && StatoEsecuzione(gsNomeConn, marca) == VitaEsecuzione::Viva;
+}
 
 int16_t InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
                           const Variant &pvValore, int16_t piTipo)
@@ -95,6 +110,9 @@ int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, co
     };
     for (const CampoSalvato &c : campi)
         inserisci(c.id, c.leggi(), c.tipo);
+    // The mark of the run under way, when it marks itself.
+    if (const QString marca = VarieConMarca(QString()); !marca.isEmpty())
+        inserisci(IdCampoMarcaRun, Variant(marca), TipoAppoggio::Testo);
     int i = 0;
     for (const ListarElem &e : cambi) {
         ++i;

@@ -51,8 +51,17 @@ CampoSalvato CampoVariante(const char *id, Variant &m);
 // A date member, saved as a date and read back as the empty date when nothing was saved.
 CampoSalvato CampoData(const char *id, VbDate &m);
 
-// Saves the members, then the rates, under the user: 0 when every row was written; otherwise
-// 1, after one message (with pbElencaCampi, naming the keys that were not written).
+// The key of the row that keeps, beside the members, the liveness mark of the run that saved
+// them (written only by a run that marks itself, see MarcaLockRun): while that run is alive, its
+// rows are its work in progress, not leftovers of an interrupted run.
+extern const QString IdCampoMarcaRun;
+// Whether the run that saved the user's rows of the engine is still alive, told by the mark it
+// saved with them. False when no mark was saved or its run has ended.
+bool RunDiAppoggioInVita(const QString &psUtente, const QString &psProgramma);
+
+// Saves the members, then the rates, under the user, with the liveness mark of the run under way
+// when it marks itself: 0 when every row was written; otherwise 1, after one message (with
+// pbElencaCampi, naming the keys that were not written).
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
                          const ListarColl &cambi, bool pbElencaCampi = false);
 // Reloads the members and adds the saved rates to cambi. Always 0.

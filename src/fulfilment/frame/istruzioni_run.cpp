@@ -12,9 +12,6 @@ namespace {
 
 QString testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 QString data(const Variant &v) { return UtilLib.SqlVal(v, 7); }
-// A key column that cannot be Null: its empty text is compared as such (the literal of an
-// empty text is Null, which matches nothing).
-QString testoChiave(const QString &v) { return v.isEmpty() ? QStringLiteral("''") : testo(v); }
 bool vuoto(const QString &v) { return UtilLib.ValVuoto(Variant(v), 8); }
 bool vuota(const Variant &v) { return UtilLib.ValVuoto(v, 7); }
 
@@ -272,7 +269,7 @@ QString SqlRilettLivRun(scDbRs &rs, const QString &psRDet, const FamigliaOrdini 
     const auto t = [&f](const char *p) { return tab(QLatin1String(p), f); };
     return t("SELECT {L}.* From {L} WHERE {L}.Anno=") + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.Anno")), 2) +
            t(" AND {L}.NumRif=") + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.NumRif")), 3) + t(" AND {L}.RigLiv=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{L}.RigLiv")), 3) + t(" AND {L}.Livello1=") +
-           testoChiave(rs.LeggiCampo(psRDet, t("{L}.Livello1")).text()) + t(" AND {L}.Livello2=") +
-           testoChiave(rs.LeggiCampo(psRDet, t("{L}.Livello2")).text());
+           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{L}.RigLiv")), 3) + QStringLiteral(" AND ") +
+           UtilLib.SqlUgualeTesto(t("{L}.Livello1"), rs.LeggiCampo(psRDet, t("{L}.Livello1"))) + QStringLiteral(" AND ") +
+           UtilLib.SqlUgualeTesto(t("{L}.Livello2"), rs.LeggiCampo(psRDet, t("{L}.Livello2")));
 }

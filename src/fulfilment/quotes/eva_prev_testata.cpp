@@ -31,9 +31,7 @@ QString testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 // since a header copies a quote's empty column as no value.
 QString ugualeTesto(const QString &colonna, const QString &valore)
 {
-    if (valore.isEmpty())
-        return QStringLiteral(" AND (") + colonna + QStringLiteral(" IS NULL OR ") + colonna + QStringLiteral(" = '')");
-    return QStringLiteral(" AND ") + colonna + QStringLiteral(" = ") + testo(valore);
+    return QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(colonna, Variant(valore));
 }
 
 // Runs the work in a transaction; an error rolls it back and reaches the caller.

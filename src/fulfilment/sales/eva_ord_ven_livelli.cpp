@@ -68,9 +68,10 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
         QString kRiga;
         if (st.ripri && st.conRigaDoc) {
             kRiga = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                              QStringLiteral("Select * from ") + msTabLiv + rigaLivDoc + QStringLiteral(" AND Livello1 = ") +
-                                  UtilLib.SqlVal(riga("OrdVenLiv.Livello1"), 8) + QStringLiteral(" AND Livello2 = ") +
-                                  UtilLib.SqlVal(riga("OrdVenLiv.Livello2"), 8),
+                              QStringLiteral("Select * from ") + msTabLiv + rigaLivDoc + QStringLiteral(" AND ") +
+                                  UtilLib.SqlUgualeTesto(QStringLiteral("Livello1"), riga("OrdVenLiv.Livello1")) +
+                                  QStringLiteral(" AND ") +
+                                  UtilLib.SqlUgualeTesto(QStringLiteral("Livello2"), riga("OrdVenLiv.Livello2")),
                               Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
             fatto = fatto || !rs.RsVuoto(kRiga);
         }

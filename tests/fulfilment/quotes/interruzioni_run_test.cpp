@@ -26,6 +26,9 @@ struct Bersaglio {
     bool acquisti;
     bool manuale = false;
     bool soloAcquisti = false;
+    // The sized article's quote levels with an empty second level (an article of one size
+    // group, as documents store it) instead of the no-level value.
+    bool livello2Vuoto = false;
 };
 
 class InterruzioniRunPrev : public RunPrevAcquistiDb {
@@ -84,6 +87,16 @@ TEST_P(InterruzioniRunPrev, AQuoteRunIntoASalesOrderWithPurchasesIsFinishedOnceT
 
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoAnInvoiceIsFinishedOnceThroughTheWindow) { prova({"FV", "Fat", false}); }
 
+TEST_P(InterruzioniRunPrev, AQuoteRunWithSizesOfOneGroupIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
+{
+    prova({"OV", "OrdVen", true, false, false, true});
+}
+
+TEST_P(InterruzioniRunPrev, AQuoteRunWithSizesOfOneGroupIntoADeliveryNoteIsFinishedOnceThroughTheWindow)
+{
+    prova({"BV", "Ddt", false, false, false, true});
+}
+
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoADeliveryNoteIsFinishedOnceThroughTheWindow) { prova({"BV", "Ddt", false}); }
 
 TEST_P(InterruzioniRunPrev, AHandPickedQuoteRunWithPurchasesIsFinishedOnceThroughTheWindowAndARunAgain)
@@ -110,6 +123,13 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         e.LanciaEvasionePrev();
         return e.osErrori;
     };
+    // An empty text goes in through a literal as Null, which the key refuses: it is written as
+    // it is stored afterwards.
+    const auto livelli = [&b](const QString &c) {
+        if (b.livello2Vuoto)
+            DbConn.EseguiSql(c, QStringLiteral("UPDATE PreVenLiv SET Livello2 = ''"));
+    };
+    livelli(nome);
     if (b.manuale) {
         ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
     }
@@ -124,12 +144,13 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
 
     OperazioneInterrompibile op;
     op.nome = "evasione preventivi con acquisti";
-    op.fixture = [this, &b, &lancia](const QString &c) {
+    op.fixture = [this, &b, &lancia, &livelli](const QString &c) {
         const QString propria = nome;
         nome = gsNomeConn = c;
         mastriPiede();
         riempi();
         preventivoDaComprare();
+        livelli(c);
         inserisci("FattDocumenti", {{"FattDocumento", "FV"}, {"Tipo", "F"}, {"Segno", "+"}, {"RegimeMargine", "N"}});
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
         if (b.manuale)
@@ -183,9 +204,15 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         if (t.contains(QStringLiteral(" in uso da ")) || t.contains(QStringLiteral("in uso")))
             messaggi.rispondi({2});
     };
-    const EsitoInterruzioni e =
+    // With sizes of one group the recovery is itself interrupted once, then run again.
+    if (b.livello2Vuoto)
+        op.interrompiRecupero = 12;
+    EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
                           GetParam() == Motore::Postgres ? 4 : 12, true);
+    // With sizes of one group the file engine also fails every write in turn.
+    if (b.livello2Vuoto && GetParam() == Motore::Sqlite)
+        e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore}).violazioni;
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GT(e.scritture, 20) << e.riepilogo().toStdString();
 }

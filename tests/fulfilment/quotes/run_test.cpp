@@ -80,10 +80,12 @@ TEST_P(RunPrev, AnInterruptedRunIsListedByTheQuoteWindowAndResumedNotSettled)
         EXPECT_EQ(valore(lockDoc, QStringLiteral("PadreTipo")).text(), QStringLiteral("P"));
         EXPECT_EQ(valore(lockDoc, QStringLiteral("PadreNumReg")).toLong(), 1);
         EXPECT_TRUE(esisteLock("P", 1));
-        // The journal under the identity the recovery reads; the parameters kept.
+        // The journal under the identity the recovery reads; the parameters kept, with the
+        // liveness mark of the run that saved them.
         EXPECT_EQ(valore(QStringLiteral("SELECT * FROM DocDaElab"), QStringLiteral("Programma")).text(),
                   configRipristino(Famiglia::Preventivi).programmaDocDaElab);
-        EXPECT_EQ(righeAppoggioPrev("mario"), 28);
+        EXPECT_EQ(righeAppoggioPrev("mario"), 28 + 1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp WHERE IdCampo = 'MarcaRun'")), 1);
 
         CelleRiga celle;
         EXPECT_EQ(passoDellElenco(1, &celle), Passo::EvaDocLock);

@@ -73,7 +73,9 @@ void provaCaso(RigheInterrotte &t, const CasoRighe &caso, QString &nome, const s
         ASSERT_FALSE(passo(caso, false));
         goRsLock.reset();
         riferimento = RigheDb::foto(c);
-        ASSERT_TRUE(ImpegniDiversiDaRiferimento(c, 2024, 0, 2).isEmpty());
+        ASSERT_TRUE(ImpegniDiversiDaRiferimento(c, 2024, 0, 2).isEmpty())
+            << ImpegniDiversiDaRiferimento(c, 2024, 0, 2).join(QLatin1Char('\n')).toStdString() << "\n"
+            << riferimento.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(TabelleCoordinamentoNonVuote(c).isEmpty()) << TabelleCoordinamentoNonVuote(c).join(' ').toStdString();
     }
     // A counter sale with levels writes many times: the everyday run samples its points.
@@ -104,6 +106,10 @@ TEST_P(RigheInterrotteCaso, AutomaticWithoutLevels) { prova({false, false, false
 TEST_P(RigheInterrotteCaso, AutomaticWithLevels) { prova({false, true, false}); }
 TEST_P(RigheInterrotteCaso, ManualWithoutLevels) { prova({true, false, false}); }
 TEST_P(RigheInterrotteCaso, ManualWithLevels) { prova({true, true, false}); }
+// An article of one size group: its levels' second text is empty, and a level written before the
+// interruption must be found again as written.
+TEST_P(RigheInterrotteCaso, AutomaticWithLevelsOfOneGroup) { prova({false, true, false, false, true}); }
+TEST_P(RigheInterrotteCaso, ManualWithLevelsOfOneGroup) { prova({true, true, false, false, true}); }
 TEST_P(RigheInterrotteCaso, SettleOnlyAutomatic) { prova({false, false, true}); }
 TEST_P(RigheInterrotteCaso, SettleOnlyManualWithLevels) { prova({true, true, true}); }
 // A counter sale: the movement's header and lock, its staged lines and levels, its posting and

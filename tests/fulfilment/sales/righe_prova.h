@@ -14,8 +14,15 @@ struct CasoRighe {
     bool livelli = false;
     bool soloASaldo = false;
     bool corrisp = false;  // a counter sale: a stock movement instead of the delivery note
+    bool unGruppo = false;  // the sized article has one size group: its levels' Livello2 is empty
+    // The second level of the sized article's rows (written "#", then made empty), and of its
+    // progressives.
+    const char *livello2() const { return unGruppo ? "#" : "U"; }
+    const char *livello2Prog() const { return unGruppo ? "~ç~" : "U"; }
     const char *nome() const
     {
+        if (unGruppo)
+            return manuale ? "manuale con livelli di un gruppo" : "automatica con livelli di un gruppo";
         if (corrisp)
             return manuale ? (livelli ? "corrispettivo manuale con livelli" : "corrispettivo manuale senza livelli")
                            : (livelli ? "corrispettivo automatico con livelli" : "corrispettivo automatico senza livelli");
@@ -62,17 +69,24 @@ protected:
         inserisci("ArticoliProg", {{"Anno", int16_t(2024)}, {"Magazzino", "M1"}, {"Articolo", art}, {"Livello1", l1},
                                    {"Livello2", l2}, {"QtaImpCli", qta}, {"ValImpCli", euro}, {"ValImpCliLire", 2 * euro}});
     }
-    void livello(int32_t rig, const char *l1, double qta, double val)
+    void livello(int32_t rig, const char *l1, double qta, double val, const char *l2 = "U")
     {
         inserisci("OrdVenLiv", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig}, {"Livello1", l1},
-                                {"Livello2", "U"}, {"FatCon", 1.0}, {"Qta", qta}, {"QtaEvasa", 0.0},
+                                {"Livello2", l2}, {"FatCon", 1.0}, {"Qta", qta}, {"QtaEvasa", 0.0},
                                 {"ValUnitario", 10.0}, {"ValTotale", val}, {"ValEuro", val}, {"ValLire", 2 * val}});
     }
-    void selezione(int32_t rig, const char *l1, double qta, const char *saldo = "N")
+    void selezione(int32_t rig, const char *l1, double qta, const char *saldo = "N", const char *l2 = "U")
     {
         inserisci("OrdVenEvaDett", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig},
-                                    {"Livello1", l1}, {"Livello2", *l1 == '-' ? "-" : "U"}, {"Selez", "S"},
+                                    {"Livello1", l1}, {"Livello2", *l1 == '-' ? "-" : l2}, {"Selez", "S"},
                                     {"QtaDaEva", qta}, {"ASaldo", saldo}});
+    }
+    // The empty second levels written as "#" (a row written through a literal would hold Null,
+    // which the key refuses) made the empty text they stand for.
+    void vuotiDiSecondoLivello()
+    {
+        for (const char *t : {"OrdVenLiv", "OrdVenEvaDett"})
+            esegui(QStringLiteral("UPDATE %1 SET Livello2 = '' WHERE Livello2 = '#'").arg(QLatin1String(t)));
     }
     // Order 1 of mario's run, its commitments, delivery note 1 (none for a settle-only run).
     void stagia(const CasoRighe &c)
@@ -87,10 +101,11 @@ protected:
         if (c.livelli) {
             rigaOrdine(1, 3, {{"Articolo", "TAG"}, {"ValUnitario", 10.0}, {"ValTotale", 100.0}, {"ValEuro", 100.0},
                               {"ValLire", 200.0}, {"FatCon", 1.0}});
-            livello(3, "S", 4, 40);
-            livello(3, "M", 6, 60);
-            prog("TAG", "S", "U", 4, 40);
-            prog("TAG", "M", "U", 6, 60);
+            livello(3, "S", 4, 40, c.livello2());
+            livello(3, "M", 6, 60, c.livello2());
+            vuotiDiSecondoLivello();
+            prog("TAG", "S", c.livello2Prog(), 4, 40);
+            prog("TAG", "M", c.livello2Prog(), 6, 60);
         }
         if (c.manuale) {
             inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
@@ -99,8 +114,9 @@ protected:
             selezione(1, "-", 4, saldo);
             selezione(2, "-", 1, saldo);
             if (c.livelli) {
-                selezione(3, "S", 4, saldo);
-                selezione(3, "M", 2, saldo);
+                selezione(3, "S", 4, saldo, c.livello2());
+                selezione(3, "M", 2, saldo, c.livello2());
+                vuotiDiSecondoLivello();
             }
         }
         lock("O", 1, "mario", {{"Stato", "0"}});

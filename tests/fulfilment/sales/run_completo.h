@@ -43,9 +43,20 @@ inline void Anagrafiche(const QString &conn)
         Esegui(conn, QLatin1String(sql));
 }
 
+// With sizes (`taglie`, the caller's "Mag.GesTaglie" = "S"), orders 1 and 2 order ART in two
+// sizes of its one size group (their second level empty), order 3 orders ART2, an article of two
+// size groups, in one size and colour.
+struct LivelloOrdine {
+    int num;
+    const char *l1, *l2;
+    double qta;
+};
+inline const LivelloOrdine LivelliTaglie[] = {{1, "41", "", 6}, {1, "42", "", 4}, {2, "41", "", 2}, {2, "42", "", 2},
+                                              {3, "S", "U", 1}};
+
 // The masters and the three orders, through the connection (the working year 2024 is the
 // caller's company parameter "Mag.AnnoCorr").
-inline void Azienda(const QString &conn)
+inline void Azienda(const QString &conn, bool taglie = false)
 {
     const auto ins = [&](const QString &sql) { Esegui(conn, sql); };
     ins(QStringLiteral("UPDATE PianoConti SET Bolli = 'S', SpeseBan = 'S' WHERE Gruppo = '01'"));
@@ -88,6 +99,19 @@ inline void Azienda(const QString &conn)
                 .arg(o.qta * o.prezzo));
     }
     ins(QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (2024, 1, 1, 'TR', '22', 5)"));
+    if (taglie) {
+        ins(QStringLiteral("UPDATE Articoli SET LivGruppo1 = 'TG' WHERE Articolo = 'ART'"));
+        ins(QStringLiteral("UPDATE Articoli SET LivGruppo1 = 'TG', LivGruppo2 = 'CO' WHERE Articolo = 'ART2'"));
+        const double prezzo[] = {0, 5, 10, 100};
+        for (const LivelloOrdine &l : LivelliTaglie)
+            ins(QStringLiteral("INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa, "
+                               "ValUnitario, ValTotale, ValEuro) VALUES (2024, %1, 1, '%2', '%3', 'PZ', 1, %4, 0, %5, %6, %6)")
+                    .arg(l.num)
+                    .arg(QLatin1String(l.l1), QLatin1String(l.l2))
+                    .arg(l.qta)
+                    .arg(prezzo[l.num])
+                    .arg(l.qta * prezzo[l.num]));
+    }
     for (int num : {1, 2, 3}) {
         scDbRs rs;
         QString tes, righe;
@@ -180,6 +204,30 @@ inline QStringList Righe(const QString &conn, const QString &sql, const QStringL
     }
     rs.ChiudiRs(k);
     return out;
+}
+
+// With sizes: every order level fulfilled whole, into one level row of the document line that
+// came from its order ("order|Livello1|Livello2|Qta"), and every order line too.
+inline QStringList DifferenzeTaglie(const QString &conn, bool fatture)
+{
+    const QString f = fatture ? QStringLiteral("Fat") : QStringLiteral("Ddt");
+    QStringList rotti;
+    QStringList attesi;
+    for (const LivelloOrdine &l : LivelliTaglie)
+        attesi << QStringLiteral("%1|%2|%3|%4").arg(l.num).arg(QLatin1String(l.l1), QLatin1String(l.l2)).arg(l.qta);
+    const QStringList trovati = Righe(conn,
+                                      QStringLiteral("SELECT d.NumRifProv AS Ordine, l.Livello1 AS L1, l.Livello2 AS L2, "
+                                                     "l.Qta AS Q FROM %1Liv l INNER JOIN %1Dett d ON d.Anno = l.Anno AND "
+                                                     "d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv ORDER BY d.NumRifProv, "
+                                                     "l.Livello1")
+                                          .arg(f),
+                                      {"Ordine", "L1", "L2", "Q"});
+    if (trovati != attesi)
+        rotti << QStringLiteral("livelli: %1 invece di %2").arg(trovati.join(QLatin1Char(',')), attesi.join(QLatin1Char(',')));
+    for (const char *t : {"OrdVenDett", "OrdVenLiv"})
+        if (const long long n = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QtaEvasa <> Qta").arg(QLatin1String(t))))
+            rotti << QStringLiteral("%1 righe di %2 non evase per intero").arg(n).arg(QLatin1String(t));
+    return rotti;
 }
 
 // The expectations that do not hold, one per line.

@@ -16,6 +16,8 @@ using run_interrotto::Chiudi;
 struct Caso {
     const char *tipo;  // "BV" delivery notes, "FV" invoices
     bool manuale;
+    bool taglie = false;               // sizes managed: the orders' lines in size levels
+    bool ripristinoInterrotto = false;  // the recovery is itself interrupted once, then run again
     bool fatture() const { return QLatin1String(tipo) == QLatin1String("FV"); }
 };
 
@@ -65,7 +67,7 @@ OperazioneInterrompibile RunInterrotto(const Caso &caso)
         // The orders' commitments are posted on the company connection: the fixture's.
         const QString prima = gsNomeConn;
         gsNomeConn = conn;
-        run_completo::Azienda(conn);
+        run_completo::Azienda(conn, caso.taglie);
         gsNomeConn = prima;
         if (caso.manuale)
             run_completo::SelezioneManuale(conn, "mario");
@@ -83,8 +85,14 @@ OperazioneInterrompibile RunInterrotto(const Caso &caso)
     // totals, the orders fulfilled, the commitments released, nothing left locked, journalled,
     // saved or staged.
     op.invarianti = [caso](const QString &conn, const QString &) {
-        return run_completo::Differenze(conn, caso.fatture(), caso.manuale);
+        QStringList rotti = run_completo::Differenze(conn, caso.fatture(), caso.manuale);
+        if (caso.taglie)
+            rotti << run_completo::DifferenzeTaglie(conn, caso.fatture());
+        return rotti;
     };
+    // The recovery's first writes are the ones it takes its work over with.
+    if (caso.ripristinoInterrotto)
+        op.interrompiRecupero = 12;
     return op;
 }
 
@@ -105,6 +113,8 @@ protected:
     }
     void prova(const Caso &caso)
     {
+        if (caso.taglie)
+            imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
         provaOgniScrittura([caso] { return RunInterrotto(caso); });
     }
 };
@@ -113,6 +123,15 @@ TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotes) { prova({"BV", false}); }
 TEST_P(RunInterruzioni, AutomaticIntoInvoices) { prova({"FV", false}); }
 TEST_P(RunInterruzioni, ManualIntoDeliveryNotes) { prova({"BV", true}); }
 TEST_P(RunInterruzioni, ManualIntoInvoices) { prova({"FV", true}); }
+// Sizes managed: an article of one size group (its levels' second text empty) in two sizes on
+// orders 1 and 2, an article of two groups on order 3.
+TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotesWithSizesOfOneAndTwoGroups) { prova({"BV", false, true}); }
+TEST_P(RunInterruzioni, AutomaticIntoInvoicesWithSizesOfOneAndTwoGroups) { prova({"FV", false, true}); }
+// The recovery through the window is itself interrupted once, in the same way, then run again.
+TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotesWithSizesRecoveredAfterAnInterruptedRecovery)
+{
+    prova({"BV", false, true, true});
+}
 
 ORV_SU_OGNI_MOTORE(RunInterruzioni);
 
