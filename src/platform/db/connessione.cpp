@@ -3,6 +3,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "platform/db/letterali_sql.h"
 #include "platform/messaggi.h"
 
 namespace {
@@ -192,6 +193,13 @@ long long Connessione::esegui(const QString &sql, const ParametriSql &parametri)
         d().dimenticaPreparate();
     }
     m_righeModificate = 0;
+    // A change of a record by its key written with literals runs, where a bound value stands
+    // for its literal exactly, as one statement prepared once for every record it is run on.
+    if (d().letteraliLegabili())
+        if (auto legato = letteraliScritturaComeParametri(sql, parametri)) {
+            m_righeModificate = d().eseguiConParametri(legato->testo, legato->parametri);
+            return m_righeModificate;
+        }
     m_righeModificate = parametri.empty() ? d().eseguiDiretto(sql) : d().eseguiConParametri(sql, parametri);
     return m_righeModificate;
 }

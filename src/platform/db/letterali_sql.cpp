@@ -62,15 +62,19 @@ std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
     return ok ? std::optional<Variant>(Variant(d)) : std::nullopt;
 }
 
-}  // namespace
+enum class Genere { Query, Scrittura };
 
-std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri)
+std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql &parametri, Genere genere)
 {
     auto token = LessicoSql::scomponi(sql);
-    if (!token || token->empty() || !parola(sql, token->front(), "SELECT"))
+    if (!token || token->empty())
         return std::nullopt;
     const std::vector<Token> &t = *token;
-    // The WHERE clause of the query itself: from its WHERE to the clause after it.
+    const bool update = genere == Genere::Scrittura && parola(sql, t.front(), "UPDATE");
+    if (genere == Genere::Query ? !parola(sql, t.front(), "SELECT") : !update && !parola(sql, t.front(), "DELETE"))
+        return std::nullopt;
+    // The WHERE clause of the statement itself: from its WHERE to the clause after it; and an
+    // UPDATE's SET clause.
     bool inWhere = false;
     int livello = 0;
     std::vector<char> legare(t.size(), 0);
@@ -78,6 +82,9 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
     for (size_t i = 0; i < t.size(); ++i) {
         const Token &k = t[i];
         if (simbolo(sql, k, ':') || simbolo(sql, k, '@') || simbolo(sql, k, '$'))
+            return std::nullopt;
+        // One statement only: a prepared statement runs the first of several.
+        if (genere == Genere::Scrittura && simbolo(sql, k, ';') && i + 1 < t.size())
             return std::nullopt;
         if (simbolo(sql, k, '?') && i + 1 < t.size() && t[i + 1].inizio == k.fine && t[i + 1].tipo == Token::Tipo::Numero)
             return std::nullopt;
@@ -93,10 +100,12 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
             for (const char *insiemi : {"UNION", "EXCEPT", "INTERSECT"})
                 if (parola(sql, k, insiemi))
                     return std::nullopt;
-            if (parola(sql, k, "WHERE")) {
+            if (parola(sql, k, "WHERE") || (update && parola(sql, k, "SET"))) {
                 inWhere = true;
                 continue;
             }
+            if (update && (parola(sql, k, "FROM") || parola(sql, k, "RETURNING")))
+                inWhere = false;
             for (const char *dopo : {"GROUP", "ORDER", "HAVING", "LIMIT", "WINDOW", "OFFSET"})
                 if (parola(sql, k, dopo))
                     inWhere = false;
@@ -136,4 +145,16 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
         return std::nullopt;
     r.testo += QStringView(sql).mid(da);
     return r;
+}
+
+}  // namespace
+
+std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri)
+{
+    return legaLetterali(sql, parametri, Genere::Query);
+}
+
+std::optional<TestoLegato> letteraliScritturaComeParametri(const QString &sql, const ParametriSql &parametri)
+{
+    return legaLetterali(sql, parametri, Genere::Scrittura);
 }
