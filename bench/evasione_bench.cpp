@@ -13,8 +13,8 @@
 //
 //   bench_evasione --corsa vendite|preventivi|acquisti [--motore sqlite|postgres] [--ordini N]
 //                  [--righe R] [--livelli L] [--articoli A] [--volte V]
-// Defaults: sales, 100 orders of 20 lines of 3 levels over 500 articles, 3 runs; the issue's
-// size is --ordini 1000 for sales and purchases, 500 for quotes.
+// Defaults: sales, 100 orders of 20 lines of 3 levels over 500 articles, 3 runs; the
+// size to report is --ordini 1000 --articoli 5000 (500 quotes).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "banco_azienda.h"
 #include "cliente_motore.h"
@@ -569,6 +568,13 @@ void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The progress window of a run asks to come to the front, which the offscreen platform
+    // declines each time.
+    static const QtMessageHandler predefinito = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &contesto, const QString &testo) {
+        if (!testo.contains(QLatin1String("does not support raise()")))
+            predefinito(tipo, contesto, testo);
+    });
     QApplication app(argc, argv);
     Parametri p;
     QString corsa = QStringLiteral("vendite");
