@@ -1,5 +1,6 @@
 #include "commitments/com_lock.h"
 
+#include "platform/db/dbconn.h"
 #include "platform/db/vita_esecuzione.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
@@ -22,6 +23,7 @@ MarcaLockRun::MarcaLockRun(const QString &psNomeConn, bool pbRecupero)
     : m_marca(std::make_unique<MarcaEsecuzione>(psNomeConn)), m_precedente(gsMarcaRunInCorso),
       m_recupero(pbRecupero), m_recuperoPrecedente(gsMarcaRecuperoInCorso)
 {
+    m_senzaAttesa = std::make_unique<CommitSenzaAttesa>(psNomeConn, true);
     gsMarcaRunInCorso = m_marca->testo();
     if (m_recupero)
         gsMarcaRecuperoInCorso = m_marca->testo();

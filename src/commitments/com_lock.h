@@ -11,6 +11,7 @@
 #include "platform/db/dbrs.h"
 #include "startup/errore_corrente.h"
 
+class CommitSenzaAttesa;
 class MarcaEsecuzione;
 
 // The recordset manager that holds the open lock rows for the life of the program; created by
@@ -49,6 +50,12 @@ ErroreCorrente UltimoErroreLock();
 // every lock LockDati takes meanwhile carries the run's liveness mark (unless the caller gives a
 // mark of its own), so that no recovery takes the locks of a run still under way for ones left
 // behind. The mark dies with the object, or with the process however it ends.
+//
+// While it lives, the connection's commits do not wait for the disk: a run commits each of its
+// units whole, and a run or recovery stopped anywhere is finished by the recovery, so a crash of
+// the machine can lose only the last units committed, as if the run had stopped there. What
+// they committed is on disk before the user is told anything (the message seam waits for it)
+// and when the object ends, before its mark goes.
 class MarcaLockRun {
 public:
     // Takes the mark on the connection (raises the database error when it cannot). A recovery
@@ -67,6 +74,7 @@ private:
     QString m_precedente;
     bool m_recupero = false;
     QString m_recuperoPrecedente;
+    std::unique_ptr<CommitSenzaAttesa> m_senzaAttesa;  // ends first, while the mark still holds
 };
 
 // The Varie of a lock that keeps a text of its own (a movement lock names its parent

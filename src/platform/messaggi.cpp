@@ -43,12 +43,29 @@ int RichiestaMsg::numeroBottoni() const
 
 void impostaGestoreMsg(GestoreMsg gestore) { gestoreMsg() = std::move(gestore); }
 
+namespace {
+std::function<void()> &primaDiMostrareFn()
+{
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void impostaPrimaDiMostrare(std::function<void()> f) { primaDiMostrareFn() = std::move(f); }
+
+void primaDiMostrare()
+{
+    if (primaDiMostrareFn())
+        primaDiMostrareFn()();
+}
+
 int mostraMsg(const RichiestaMsg &richiesta)
 {
     if (gTrattenuti) {
         gTrattenuti->elenco.emplace_back(richiesta);
         return 1;
     }
+    primaDiMostrare();
     if (gestoreMsg())
         return gestoreMsg()(richiesta);
     QTextStream(stderr) << richiesta.testo << "\n";
@@ -79,6 +96,7 @@ void impostaGestoreInput(GestoreInput gestore) { gestoreInput() = std::move(gest
 
 QString inputBox(const QString &prompt, const QString &titolo, const QString &predefinito)
 {
+    primaDiMostrare();
     if (gestoreInput())
         return gestoreInput()(RichiestaInput{prompt, titolo, predefinito});
     return predefinito;
@@ -88,6 +106,7 @@ void impostaGestoreFile(GestoreFile gestore) { gestoreFile() = std::move(gestore
 
 QStringList scegliFile(const RichiestaFile &richiesta)
 {
+    primaDiMostrare();
     if (gestoreFile())
         return gestoreFile()(richiesta);
     return {};

@@ -28,6 +28,13 @@ struct RichiestaMsg {
     int numeroBottoni() const;           // 1 to 3
 };
 
+// Work done before anything is shown to or asked of the user (a message, a message box, an input
+// box, a file dialog; a kept message when it is shown at last): what the user is told of must
+// already last. The database layer installs the wait for the commits that have not waited for
+// the disk. One function; a new one replaces the old.
+void impostaPrimaDiMostrare(std::function<void()> f);
+void primaDiMostrare();
+
 // Shows a message and answers the 1-based number of the button pressed (0: another message is
 // already showing). With no handler installed it answers button 1 and writes the text to stderr,
 // so that an engine run without windows never blocks.

@@ -2,6 +2,8 @@
 
 #include <QTextStream>
 
+#include "platform/messaggi.h"
+
 // Defined with the hold of messages (messaggi.cpp): True when the message was kept.
 bool trattieniMsgBox(const RichiestaMsgBox &richiesta);
 
@@ -34,6 +36,7 @@ int MsgBox(const QString &testo, int stile, const QString &titolo)
 {
     if (trattieniMsgBox(RichiestaMsgBox{testo, stile, titolo}))
         return primoBottone(stile);
+    primaDiMostrare();
     if (gestore())
         return gestore()(RichiestaMsgBox{testo, stile, titolo});
     QTextStream(stderr) << testo << "\n";

@@ -167,6 +167,33 @@ TEST_P(EvaVendite, AResumeThatFailsKeepsEveryLockTheJournalAndTheParameters)
     recuperaTutto();
 }
 
+// A recovery step, like a run, commits without waiting for the disk: everything it committed is
+// on disk once the step ends, before the window says it ended, and commits wait again after it.
+TEST_P(EvaVendite, ARecoveryStepsCommitsAreOnDiskWhenItEnds)
+{
+    fermataAllePrimeRighe();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const auto attende = [&] { return AttesaDiscoDelMotore(conn) == AttesaDiscoPredefinita(GetParam()); };
+    const auto attese = [&] { return DbConn.connessione(conn)->atteseDisco(); };
+    ASSERT_TRUE(attende());
+    const long long prima = attese();
+    long long atteseAllaFine = -1;
+    msg->mentreMostra = [&](const QString &testo) {
+        if (testo.startsWith(QStringLiteral("Elaborazione terminata")))
+            atteseAllaFine = attese();
+    };
+    apri(Famiglia::Vendite);
+    const int r = rigaDi("O", 1);
+    ASSERT_GE(r, 0);
+    elabora(r);
+    msg->mentreMostra = nullptr;
+    EXPECT_EQ(attese(), prima + 1) << "the step's commits waited each for the disk";
+    EXPECT_EQ(atteseAllaFine, prima + 1) << "the end of the step was told before its commits were on disk";
+    EXPECT_TRUE(attende());
+    recuperaTutto();
+}
+
 TEST_P(EvaVendite, AnOrderWithoutDocumentLeavesTheRunsJournalAndParametersToItsOtherLocks)
 {
     fermataAllePrimeRighe();

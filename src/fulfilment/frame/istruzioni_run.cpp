@@ -17,14 +17,35 @@ bool vuota(const Variant &v) { return UtilLib.ValVuoto(v, 7); }
 
 // The text with the family's tables in place of {T} (header), {D} (lines), {L} (levels), {ET}
 // and {ED} (the user's picks of headers and lines).
+// One pass over the text: the run builds these for every line and level.
 QString tab(QString s, const FamigliaOrdini &f)
 {
-    s.replace(QLatin1String("{ET}"), f.tabEvaTest);
-    s.replace(QLatin1String("{ED}"), f.tabEvaDett);
-    s.replace(QLatin1String("{T}"), f.tabTes);
-    s.replace(QLatin1String("{D}"), f.tabDett);
-    s.replace(QLatin1String("{L}"), f.tabLiv);
-    return s;
+    qsizetype i = s.indexOf(QLatin1Char('{'));
+    if (i < 0)
+        return s;
+    const struct {
+        QLatin1StringView segno;
+        const QString &tabella;
+    } segni[] = {{QLatin1StringView("{ET}"), f.tabEvaTest}, {QLatin1StringView("{ED}"), f.tabEvaDett},
+                 {QLatin1StringView("{T}"), f.tabTes},      {QLatin1StringView("{D}"), f.tabDett},
+                 {QLatin1StringView("{L}"), f.tabLiv}};
+    QString r;
+    r.reserve(s.size() + 64);
+    qsizetype da = 0;
+    while (i >= 0) {
+        const QStringView resto = QStringView(s).mid(i);
+        qsizetype dopo = i + 1;
+        for (const auto &x : segni)
+            if (resto.startsWith(x.segno)) {
+                r += QStringView(s).mid(da, i - da);
+                r += x.tabella;
+                da = dopo = i + x.segno.size();
+                break;
+            }
+        i = s.indexOf(QLatin1Char('{'), dopo);
+    }
+    r += QStringView(s).mid(da);
+    return r;
 }
 
 }  // namespace

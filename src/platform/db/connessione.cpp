@@ -1,8 +1,19 @@
 #include "platform/db/connessione.h"
 
+#include <set>
 #include <unistd.h>
 
+#include "platform/db/letterali_sql.h"
+#include "platform/messaggi.h"
+
 namespace {
+
+// The connections whose commits do not wait for the disk now and wait before any message.
+std::set<Connessione *> &senzaAttesa()
+{
+    static std::set<Connessione *> s;
+    return s;
+}
 
 [[noreturn]] void transazioneAnnullata()
 {
@@ -31,7 +42,7 @@ Connessione::Connessione(QString nome, std::unique_ptr<Driver> driver)
 {
 }
 
-Connessione::~Connessione() = default;
+Connessione::~Connessione() { senzaAttesa().erase(this); }
 
 void Connessione::chiudi()
 {
@@ -61,19 +72,43 @@ bool Connessione::cursoriStabili() const { return driver().cursoriStabili(); }
 
 void Connessione::impostaAttesaBlocco(int ms) { d().impostaAttesaBlocco(ms); }
 
-void Connessione::iniziaCommitSenzaAttesa()
+void Connessione::iniziaCommitSenzaAttesa(bool primaDeiMessaggi)
 {
+    static const bool installato = [] {
+        impostaPrimaDiMostrare(&Connessione::attendiDiscoPrimaDiMostrare);
+        return true;
+    }();
+    (void)installato;
     if (m_senzaAttesa == 0)
         d().impostaAttesaDisco(false);
     ++m_senzaAttesa;
+    if (primaDeiMessaggi && m_attesaAiMessaggi++ == 0)
+        senzaAttesa().insert(this);
 }
 
-void Connessione::fineCommitSenzaAttesa()
+void Connessione::attendiDiscoPrimaDiMostrare()
+{
+    const std::set<Connessione *> connessioni = senzaAttesa();
+    for (Connessione *c : connessioni) {
+        if (c->m_senzaAttesa == 0 || c->m_commitNonAttesi == 0 || !c->m_driver)
+            continue;
+        try {
+            c->attendiDisco();
+        } catch (const VbError &) {
+        }
+    }
+}
+
+void Connessione::fineCommitSenzaAttesa(bool primaDeiMessaggi)
 {
     if (m_senzaAttesa == 0)
         return;
+    if (primaDeiMessaggi && m_attesaAiMessaggi > 0 && --m_attesaAiMessaggi == 0)
+        senzaAttesa().erase(this);
     if (--m_senzaAttesa > 0)
         return;
+    m_attesaAiMessaggi = 0;
+    senzaAttesa().erase(this);
     tornaAdAttendere();
 }
 
@@ -81,6 +116,8 @@ void Connessione::attendiDisco()
 {
     if (m_senzaAttesa == 0)
         return;  // each commit has waited already
+    if (m_commitNonAttesi == 0)
+        return;  // nothing committed since the last wait
     tornaAdAttendere();
     d().impostaAttesaDisco(false);
 }
@@ -90,6 +127,7 @@ void Connessione::tornaAdAttendere()
     d().impostaAttesaDisco(true);
     d().attendiDisco();
     ++m_atteseDisco;
+    m_commitNonAttesi = 0;
 }
 
 void Connessione::impostaGuasto(int n, TipoGuasto tipo, long numero)
@@ -135,6 +173,9 @@ void Connessione::primaDiScrivere()
 {
     ++m_generazioneDati;
     contaPasso();
+    // A write outside a transaction commits on its own.
+    if (m_livello == 0 && m_senzaAttesa > 0)
+        ++m_commitNonAttesi;
     if (transazionePersa())
         transazioneAnnullata();
     if (!m_driver->cursoriStabili())
@@ -152,6 +193,13 @@ long long Connessione::esegui(const QString &sql, const ParametriSql &parametri)
         d().dimenticaPreparate();
     }
     m_righeModificate = 0;
+    // A change of a record by its key written with literals runs, where a bound value stands
+    // for its literal exactly, as one statement prepared once for every record it is run on.
+    if (d().letteraliLegabili())
+        if (auto legato = letteraliScritturaComeParametri(sql, parametri)) {
+            m_righeModificate = d().eseguiConParametri(legato->testo, legato->parametri);
+            return m_righeModificate;
+        }
     m_righeModificate = parametri.empty() ? d().eseguiDiretto(sql) : d().eseguiConParametri(sql, parametri);
     return m_righeModificate;
 }
@@ -216,6 +264,8 @@ void Connessione::conferma()
         throw;
     }
     m_livello = 0;
+    if (m_senzaAttesa > 0)
+        ++m_commitNonAttesi;
     try {
         d().conferma();
     } catch (...) {

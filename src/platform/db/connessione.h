@@ -94,12 +94,19 @@ public:
     // in order, so a crash of the machine loses at most the last ones, as if the run had stopped
     // there. Nested: waiting comes back when the outermost ends, and that end returns only once
     // everything committed so far is on disk.
-    void iniziaCommitSenzaAttesa();
-    void fineCommitSenzaAttesa();
-    // Returns once every commit so far is on disk; commits after it go on as they did.
+    // With `primaDeiMessaggi`, until the matching end, what was committed is also waited for
+    // before the user is told anything (see attendiDiscoPrimaDiMostrare).
+    void iniziaCommitSenzaAttesa(bool primaDeiMessaggi = false);
+    void fineCommitSenzaAttesa(bool primaDeiMessaggi = false);
+    // Returns once every commit so far is on disk (at once when none was made since it last
+    // waited); commits after it go on as they did.
     void attendiDisco();
     // How many times commits that had not waited were then waited for (a test checks when).
     long long atteseDisco() const { return m_atteseDisco; }
+    // Before the user is told anything: every connection whose commits do not wait, and that
+    // committed since it last waited, waits for the disk (a failure is passed over: what is
+    // shown may be that very failure).
+    static void attendiDiscoPrimaDiMostrare();
 
     // Open cursors: a recordset registers a function that reads the rest of its cursor.
     using Lettore = std::function<void()>;
@@ -144,6 +151,8 @@ private:
     int m_livello = 0;
     int m_senzaAttesa = 0;  // nesting of iniziaCommitSenzaAttesa
     long long m_atteseDisco = 0;
+    long long m_commitNonAttesi = 0;
+    int m_attesaAiMessaggi = 0;  // nesting of iniziaCommitSenzaAttesa(true)  // commits since the last wait for the disk, not waited for
     // The engine undid the open transaction: until every level ends, writes fail rather than
     // be saved outside the unit the program believes open.
     bool m_persa = false;

@@ -198,15 +198,22 @@ QString scDbConn::SqlData(const QString &nomeConn, const VbDate &data) const
 
 void scDbConn::ImpostaAttesaBlocco(const QString &nomeConn, int ms) { connessione(nomeConn)->impostaAttesaBlocco(ms); }
 
-void scDbConn::IniziaCommitSenzaAttesa(const QString &nomeConn) { connessione(nomeConn)->iniziaCommitSenzaAttesa(); }
+void scDbConn::IniziaCommitSenzaAttesa(const QString &nomeConn, bool primaDeiMessaggi)
+{
+    connessione(nomeConn)->iniziaCommitSenzaAttesa(primaDeiMessaggi);
+}
 
-void scDbConn::FineCommitSenzaAttesa(const QString &nomeConn) { connessione(nomeConn)->fineCommitSenzaAttesa(); }
+void scDbConn::FineCommitSenzaAttesa(const QString &nomeConn, bool primaDeiMessaggi)
+{
+    connessione(nomeConn)->fineCommitSenzaAttesa(primaDeiMessaggi);
+}
 
 void scDbConn::AttendiDisco(const QString &nomeConn) { connessione(nomeConn)->attendiDisco(); }
 
-CommitSenzaAttesa::CommitSenzaAttesa(QString nomeConn) : m_nomeConn(std::move(nomeConn))
+CommitSenzaAttesa::CommitSenzaAttesa(QString nomeConn, bool primaDeiMessaggi)
+    : m_nomeConn(std::move(nomeConn)), m_primaDeiMessaggi(primaDeiMessaggi)
 {
-    DbConn.IniziaCommitSenzaAttesa(m_nomeConn);
+    DbConn.IniziaCommitSenzaAttesa(m_nomeConn, m_primaDeiMessaggi);
     m_attivo = true;
 }
 
@@ -227,7 +234,7 @@ void CommitSenzaAttesa::Fine()
     m_attivo = false;
     // The connection may have been closed meanwhile: nothing of it is left to wait for.
     if (DbConn.Aperta(m_nomeConn))
-        DbConn.FineCommitSenzaAttesa(m_nomeConn);
+        DbConn.FineCommitSenzaAttesa(m_nomeConn, m_primaDeiMessaggi);
 }
 
 void scDbConn::ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo, long numero)

@@ -72,8 +72,8 @@ public:
     void ImpostaAttesaBlocco(const QString &nomeConn, int millisecondi);
     // Commits that do not wait for the disk until the matching Fine (see
     // Connessione::iniziaCommitSenzaAttesa); the Fine returns once they are all on disk.
-    void IniziaCommitSenzaAttesa(const QString &nomeConn);
-    void FineCommitSenzaAttesa(const QString &nomeConn);
+    void IniziaCommitSenzaAttesa(const QString &nomeConn, bool primaDeiMessaggi = false);
+    void FineCommitSenzaAttesa(const QString &nomeConn, bool primaDeiMessaggi = false);
     // Returns once every commit of the connection so far is on disk.
     void AttendiDisco(const QString &nomeConn);
     // Tests: the n-th write or commit of the connection from now on fails (or drops it, or ends
@@ -98,7 +98,9 @@ extern scDbConn &DbConn;
 // without Fine() does the same and passes over an error, the caller being on its way out already.
 class CommitSenzaAttesa {
 public:
-    explicit CommitSenzaAttesa(QString nomeConn);
+    // With `primaDeiMessaggi` the commits made are also on disk before the user is told anything
+    // while the guard lives (a run's messages report what it did).
+    explicit CommitSenzaAttesa(QString nomeConn, bool primaDeiMessaggi = false);
     ~CommitSenzaAttesa();
     CommitSenzaAttesa(const CommitSenzaAttesa &) = delete;
     CommitSenzaAttesa &operator=(const CommitSenzaAttesa &) = delete;
@@ -106,6 +108,7 @@ public:
 
 private:
     QString m_nomeConn;
+    bool m_primaDeiMessaggi = false;
     bool m_attivo = false;
 };
 

@@ -62,15 +62,62 @@ std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
     return ok ? std::optional<Variant>(Variant(d)) : std::nullopt;
 }
 
-}  // namespace
+enum class Genere { Query, Scrittura };
 
-std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri)
+// The part a word plays among a statement's clauses: a set operation (the text is left as it
+// is), the start of the clause whose literals are bound, the start of another clause, or none.
+enum class Chiave { Nessuna, Insieme, Inizio, Fine };
+
+Chiave chiaveConfrontata(const QString &s, const Token &t, bool update)
+{
+    for (const char *insiemi : {"UNION", "EXCEPT", "INTERSECT"})
+        if (parola(s, t, insiemi))
+            return Chiave::Insieme;
+    if (parola(s, t, "WHERE") || (update && parola(s, t, "SET")))
+        return Chiave::Inizio;
+    if (update && (parola(s, t, "FROM") || parola(s, t, "RETURNING")))
+        return Chiave::Fine;
+    for (const char *dopo : {"GROUP", "ORDER", "HAVING", "LIMIT", "WINDOW", "OFFSET"})
+        if (parola(s, t, dopo))
+            return Chiave::Fine;
+    return Chiave::Nessuna;
+}
+
+// The same, the key words tried by the word's first letter: every word of every statement
+// passes here, and most are names.
+Chiave chiave(const QString &s, const Token &t, bool update)
+{
+    const char16_t c = s[t.inizio].unicode();
+    if (c >= 0x80)
+        return chiaveConfrontata(s, t, update);  // a letter beyond ASCII may fold into one
+    switch (char(c & ~char16_t(0x20))) {
+    case 'U': return parola(s, t, "UNION") ? Chiave::Insieme : Chiave::Nessuna;
+    case 'E': return parola(s, t, "EXCEPT") ? Chiave::Insieme : Chiave::Nessuna;
+    case 'I': return parola(s, t, "INTERSECT") ? Chiave::Insieme : Chiave::Nessuna;
+    case 'W':
+        return parola(s, t, "WHERE") ? Chiave::Inizio : parola(s, t, "WINDOW") ? Chiave::Fine : Chiave::Nessuna;
+    case 'S': return update && parola(s, t, "SET") ? Chiave::Inizio : Chiave::Nessuna;
+    case 'F': return update && parola(s, t, "FROM") ? Chiave::Fine : Chiave::Nessuna;
+    case 'R': return update && parola(s, t, "RETURNING") ? Chiave::Fine : Chiave::Nessuna;
+    case 'G': return parola(s, t, "GROUP") ? Chiave::Fine : Chiave::Nessuna;
+    case 'O': return parola(s, t, "ORDER") || parola(s, t, "OFFSET") ? Chiave::Fine : Chiave::Nessuna;
+    case 'H': return parola(s, t, "HAVING") ? Chiave::Fine : Chiave::Nessuna;
+    case 'L': return parola(s, t, "LIMIT") ? Chiave::Fine : Chiave::Nessuna;
+    default: return Chiave::Nessuna;
+    }
+}
+
+std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql &parametri, Genere genere)
 {
     auto token = LessicoSql::scomponi(sql);
-    if (!token || token->empty() || !parola(sql, token->front(), "SELECT"))
+    if (!token || token->empty())
         return std::nullopt;
     const std::vector<Token> &t = *token;
-    // The WHERE clause of the query itself: from its WHERE to the clause after it.
+    const bool update = genere == Genere::Scrittura && parola(sql, t.front(), "UPDATE");
+    if (genere == Genere::Query ? !parola(sql, t.front(), "SELECT") : !update && !parola(sql, t.front(), "DELETE"))
+        return std::nullopt;
+    // The WHERE clause of the statement itself: from its WHERE to the clause after it; and an
+    // UPDATE's SET clause.
     bool inWhere = false;
     int livello = 0;
     std::vector<char> legare(t.size(), 0);
@@ -78,6 +125,9 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
     for (size_t i = 0; i < t.size(); ++i) {
         const Token &k = t[i];
         if (simbolo(sql, k, ':') || simbolo(sql, k, '@') || simbolo(sql, k, '$'))
+            return std::nullopt;
+        // One statement only: a prepared statement runs the first of several.
+        if (genere == Genere::Scrittura && simbolo(sql, k, ';') && i + 1 < t.size())
             return std::nullopt;
         if (simbolo(sql, k, '?') && i + 1 < t.size() && t[i + 1].inizio == k.fine && t[i + 1].tipo == Token::Tipo::Numero)
             return std::nullopt;
@@ -90,16 +140,12 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
             continue;
         }
         if (livello == 0 && k.tipo == Token::Tipo::Parola) {
-            for (const char *insiemi : {"UNION", "EXCEPT", "INTERSECT"})
-                if (parola(sql, k, insiemi))
-                    return std::nullopt;
-            if (parola(sql, k, "WHERE")) {
-                inWhere = true;
-                continue;
+            switch (chiave(sql, k, update)) {
+            case Chiave::Insieme: return std::nullopt;
+            case Chiave::Inizio: inWhere = true; continue;
+            case Chiave::Fine: inWhere = false; break;
+            case Chiave::Nessuna: break;
             }
-            for (const char *dopo : {"GROUP", "ORDER", "HAVING", "LIMIT", "WINDOW", "OFFSET"})
-                if (parola(sql, k, dopo))
-                    inWhere = false;
         }
         // A literal right after a comparison ("=", "<>", "<=", ...) and standing alone there.
         if (!inWhere || (k.tipo != Token::Tipo::Testo && k.tipo != Token::Tipo::Numero) || i == 0)
@@ -136,4 +182,16 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
         return std::nullopt;
     r.testo += QStringView(sql).mid(da);
     return r;
+}
+
+}  // namespace
+
+std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri)
+{
+    return legaLetterali(sql, parametri, Genere::Query);
+}
+
+std::optional<TestoLegato> letteraliScritturaComeParametri(const QString &sql, const ParametriSql &parametri)
+{
+    return legaLetterali(sql, parametri, Genere::Scrittura);
 }

@@ -18,3 +18,10 @@ struct TestoLegato {
 // Nothing when the text has no such literal, or is not a query read this way (its own
 // parameters numbered or named, a UNION, a text the reading does not follow).
 std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const ParametriSql &parametri);
+
+// The same for a statement that writes, the program's way of changing a record by its key
+// ("UPDATE T SET Qta = 5 WHERE Anno = 2024 AND NumRif = 7", "DELETE FROM T WHERE ..."): the
+// literals its SET clause assigns and those its WHERE clause compares become bound values, so
+// that the same change of another record is one statement, prepared once. Nothing for any
+// other statement, or a text of more than one statement.
+std::optional<TestoLegato> letteraliScritturaComeParametri(const QString &sql, const ParametriSql &parametri);

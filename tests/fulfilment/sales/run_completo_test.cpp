@@ -80,6 +80,33 @@ TEST_P(RunCompleto, AutomaticCounterSale)
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
 }
 
+// A run commits each of its units whole and a recovery finishes whatever it left, so its commits
+// do not wait for the disk; before the user is told that it ended, everything it committed is
+// on disk, and afterwards the connection's commits wait again.
+TEST_P(RunCompleto, TheRunsCommitsDoNotWaitAndAreOnDiskBeforeItsEndIsTold)
+{
+    run_completo::Azienda(nome);
+    const auto attende = [&] { return AttesaDiscoDelMotore(nome) == AttesaDiscoPredefinita(GetParam()); };
+    const auto attese = [&] { return DbConn.connessione(nome)->atteseDisco(); };
+    ASSERT_TRUE(attende());
+    const long long prima = attese();
+    long long atteseAllaFine = -1;
+    bool attendevaAllaFine = true;
+    messaggi.mentreMostra = [&](const QString &testo) {
+        if (testo.startsWith(QStringLiteral("Elaborazione terminata"))) {
+            atteseAllaFine = attese();
+            attendevaAllaFine = attende();
+        }
+    };
+    const auto e = run_completo::Lancia("BV", false);
+    messaggi.mentreMostra = nullptr;
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_FALSE(attendevaAllaFine) << "the run's commits waited for the disk";
+    EXPECT_EQ(atteseAllaFine, prima + 1) << "the end was told before the run's commits were on disk";
+    EXPECT_TRUE(attende());
+    EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 ORV_SU_OGNI_MOTORE(RunCompleto);
 
 }  // namespace

@@ -433,3 +433,48 @@ TEST(LetteraliSql, SoloIConfrontiDelWhere)
             EXPECT_TRUE(r->parametri[i].type() == c.valori[i].type() && r->parametri[i] == c.valori[i]) << c.sql << " " << i;
     }
 }
+
+// A statement that changes records by their key: the literals its SET clause assigns and its
+// WHERE clause compares become bound values, in text order with its own "?"; a statement of
+// another kind, or a text of two statements, runs as it is.
+TEST(LetteraliSql, LeScrittureLeganoSetEWhere)
+{
+    struct Caso {
+        const char *sql;
+        const char *testo;  // nullptr: the text is run as it is
+        std::vector<Variant> valori;
+    };
+    const Caso casi[] = {
+        {"update OrdVenLiv Set FlagStato = '0', Qta = 2.5 WHERE OrdVenLiv.Anno=2024 AND OrdVenLiv.RigLiv=3",
+         "update OrdVenLiv Set FlagStato = ?, Qta = ? WHERE OrdVenLiv.Anno=? AND OrdVenLiv.RigLiv=?",
+         {Variant(QStringLiteral("0")), Variant(2.5), Variant(int32_t(2024)), Variant(int32_t(3))}},
+        {"DELETE FROM T WHERE Utente = 'a''b' AND NumReg = ?", "DELETE FROM T WHERE Utente = ? AND NumReg = ?",
+         {Variant(QStringLiteral("a'b")), Variant(int32_t(7))}},
+        // Signed, out of range or exponent literals, IN lists, expressions of columns: as they are.
+        {"UPDATE T SET A = -1, B = 1e3, C = 3000000000 WHERE D IN (1, 2)", nullptr, {}},
+        {"UPDATE T SET A = B + 1 WHERE C = 'x'", "UPDATE T SET A = B + 1 WHERE C = ?", {Variant(QStringLiteral("x"))}},
+        // The join of another table stays as it is; its WHERE is bound.
+        {"UPDATE T SET A = 1 FROM U WHERE U.K = T.K AND U.B = 2", "UPDATE T SET A = ? FROM U WHERE U.K = T.K AND U.B = ?",
+         {Variant(int32_t(1)), Variant(int32_t(2))}},
+        {"UPDATE T SET A = 1 WHERE B = 2; DELETE FROM U WHERE C = 3", nullptr, {}},
+        {"INSERT INTO T (A) VALUES (1)", nullptr, {}},
+        {"SELECT * FROM T WHERE A = 1", nullptr, {}},
+        {"UPDATE T SET A = ?1 WHERE B = 2", nullptr, {}},
+    };
+    for (const Caso &c : casi) {
+        ParametriSql propri;
+        if (QString::fromLatin1(c.sql).contains(QLatin1String("NumReg = ?")))
+            propri = {Variant(int32_t(7))};
+        const auto r = letteraliScritturaComeParametri(QString::fromLatin1(c.sql), propri);
+        if (!c.testo) {
+            EXPECT_FALSE(r.has_value()) << c.sql;
+            continue;
+        }
+        ASSERT_TRUE(r.has_value()) << c.sql;
+        EXPECT_EQ(r->testo, QString::fromLatin1(c.testo)) << c.sql;
+        ASSERT_EQ(r->parametri.size(), c.valori.size()) << c.sql;
+        for (size_t i = 0; i < c.valori.size(); ++i)
+            EXPECT_TRUE(r->parametri[i].type() == c.valori[i].type() && r->parametri[i] == c.valori[i]) << c.sql << " " << i;
+    }
+}
+

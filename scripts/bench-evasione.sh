@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The fulfilment runs' benchmark on SQLite and on a throw-away PostgreSQL cluster; the arguments
+# go to the program (for instance: --corsa vendite --ordini 1000 --articoli 5000).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${ORV_BUILD_DIR:-$ROOT/build}"
+[[ "$BUILD" = /* ]] || BUILD="$ROOT/$BUILD"
+[[ -f "$BUILD/build.ninja" ]] || "$ROOT/scripts/build.sh"
+cmake --build "$BUILD" --target bench_evasione --parallel "${ORV_JOBS:-4}"
+export QT_QPA_PLATFORM=offscreen
+exec pg_virtualenv -t bash -c '
+  export ORV_TEST_PG="ODBC;Driver={PostgreSQL Unicode};Server=${PGHOST:-127.0.0.1};Port=${PGPORT};Database=${PGDATABASE:-postgres};UID=${PGUSER};PWD={${PGPASSWORD:-}}"
+  exec "$0"/bench/bench_evasione "$@"' "$BUILD" "$@"
