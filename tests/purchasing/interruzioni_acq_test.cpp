@@ -216,7 +216,6 @@ TEST_P(InterruzioniAcq, APackOrderIsReceivedOnceOrNotAtAllAndItsOrderedQuantitie
     EXPECT_GT(e.scritture, 10) << e.riepilogo().toStdString();
 }
 
-void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale)
 void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale, const char *livello2)
 {
     OperazioneInterrompibile op;
