@@ -85,19 +85,20 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
 {
     const Motore m = DbConn.MotoreDi(gsNomeConn);
     const QString nuovaQta = sommaAllaColonna(m, col.qta);
-    QString sql = QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = CASE WHEN %2 <= 0 THEN 0 ELSE %4 END, "
-                                 "%5 = CASE WHEN %2 <= 0 THEN 0 ELSE %6 END WHERE Anno >= ? AND Magazzino = ? "
+    QString sql = QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = CASE WHEN %2 <= ? THEN 0 ELSE %4 END, "
+                                 "%5 = CASE WHEN %2 <= ? THEN 0 ELSE %6 END WHERE Anno >= ? AND Magazzino = ? "
                                  "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?")
                       .arg(col.qta, nuovaQta, col.valLire, sommaAllaColonna(m, col.valLire), col.valEuro,
                            sommaAllaColonna(m, col.valEuro));
     const double q = qta.toDouble();
-    ParametriSql par{q, q, valLire.toDouble(), q, valEuro.toDouble(), UtilLib.SqlPar(anno, 2),
+    ParametriSql par{q, q, 0.0, valLire.toDouble(), q, 0.0, valEuro.toDouble(), UtilLib.SqlPar(anno, 2),
                      UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8), UtilLib.SqlPar(livello1, 8),
                      UtilLib.SqlPar(livello2, 8)};
     if (togli) {
-        sql += QStringLiteral(" AND (Anno = ? OR %1 > 0)")
+        sql += QStringLiteral(" AND (Anno = ? OR %1 > ?)")
                    .arg(arrotondato(m, QStringLiteral("COALESCE(%1, 0)").arg(col.qta)));
         par.push_back(UtilLib.SqlPar(anno, 2));
+        par.push_back(0.0);
     }
     chiamaAggancio();
     DbConn.EseguiSqlPar(gsNomeConn, sql, par);
@@ -109,7 +110,7 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
         const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
                                        QStringLiteral("SELECT Anno FROM ArticoliProg WHERE Anno >= ? AND Magazzino = ? "
                                                       "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"),
-                                       ParametriSql(par.begin() + 5, par.begin() + 10), TipoRs::SolaLettura);
+                                       ParametriSql(par.begin() + 7, par.begin() + 12), TipoRs::SolaLettura);
         const bool vuoto = rs.RsVuoto(k);
         rs.ChiudiRs(k);
         if (!vuoto)
@@ -122,7 +123,7 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
                         QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, %1, "
                                        "%2, %3) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                             .arg(col.qta, col.valLire, col.valEuro),
-                        ParametriSql{par[5], par[6], par[7], par[8], par[9], q, azzera ? 0.0 : valLire.toDouble(),
+                        ParametriSql{par[7], par[8], par[9], par[10], par[11], q, azzera ? 0.0 : valLire.toDouble(),
                                      azzera ? 0.0 : valEuro.toDouble()});
     return true;
 }
