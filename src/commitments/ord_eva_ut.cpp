@@ -26,12 +26,6 @@ bool ivaDaScorporare(const QString &tipoIva, const QString &prezziIvati)
     return (uguale(tipoIva, "0") || uguale(tipoIva, "1")) && uguale(prezziIvati, "S");
 }
 
-void chiudiSenzaErrori(scDbRs &rs, const QString &k)
-{
-    ErroriIgnorati e;
-    e([&] { rs.ChiudiRs(k); });
-}
-
 int16_t esplodiImp(bool togli, const QString &aSaldo, int16_t anno, const QString &articolo, double y, double x,
                    const QString &magComp, bool crea, const QStringList &percorso)
 {
@@ -120,38 +114,15 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
                     const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
                     const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
-                    const QString &psArtMag, const QString &psCarScar, scDbRs &poRs, QString &psRsProg,
+                    const QString &psArtMag, const QString &psCarScar, scDbRs & /*poRs*/, QString & /*psRsProg*/,
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
-                    bool pbRiusaRs)
+                    bool /*pbRiusaRs*/)
 {
     if (!uguale(psArtMag, "S") || uguale(psCarScar, "N"))
         return;
     const bool senzaL1 = psLivello1.isEmpty(), senzaL2 = psLivello2.isEmpty();
     const QString l1 = senzaL1 ? QStringLiteral("~ç~") : psLivello1;
     const QString l2 = !senzaL1 && !senzaL2 ? psLivello2 : QStringLiteral("~ç~");
-    const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" where") +
-                        QStringLiteral(" Anno>=") + UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" And Magazzino=") +
-                        UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo=") +
-                        UtilLib.SqlVal(psArticolo, 8) + QStringLiteral(" And Livello1=") + UtilLib.SqlVal(l1, 8) +
-                        QStringLiteral(" And Livello2=") + UtilLib.SqlVal(l2, 8);
-    if (pbRiusaRs)
-        poRs.RiapriRs(psRsProg, sql, int32_t(TipoRs::Modificabile));
-    else
-        psRsProg = poRs.ApriRs(DbConn, gsNomeConn, psRsProg, sql, false, int32_t(TipoRs::Modificabile));
-    const QString k = psRsProg;
-
-    if (poRs.RsVuoto(k)) {
-        if (!pbCrea) {
-            if (!pbRiusaRs)
-                chiudiSenzaErrori(poRs, k);
-            return;
-        }
-        NuovoProgressivo(poRs, k, piAnno, psMagazzino, psArticolo, l1, l2);
-        poRs.AggiornaRec(k);
-        poRs.VaiUltModif(k);
-        poRs.PrimoRec(k);
-    }
-
     const Currency qta = UtilLib.ValCur(pvQta);
     Currency q = UtilLib.ValCur(pvQtaOra);
     if (pbTogli && uguale(psASaldo, "S"))
@@ -174,21 +145,15 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         euro = -euro;
         lire = -lire;
     }
-    const ColonneProgressivo col = pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti();
-    while (!poRs.FineRs(k)) {
-        const bool lascia = pbTogli && UtilLib.ValCur(poRs.LeggiCampo(k, col.qta)) <= Currency{} &&
-                            UtilLib.ValInt(poRs.LeggiCampo(k, QStringLiteral("Anno"))) != piAnno;
-        if (!lascia)
-            AggiungiAlProgressivo(poRs, k, col, q, lire, euro, true);
-        poRs.ProssimoRec(k);
-    }
+    if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, l1, l2,
+                             pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti(), q, lire,
+                             euro, pbTogli, pbCrea))
+        return;  // no progressive row, none created: no components either
 
     if (uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") && !UtilLib.ValVuoto(psCauDiBa) &&
         psLivello1.isEmpty() && !pbFornitori)
         EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, pvQtaEvasa, pvQtaEvasaPrec, pvQta,
                            UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp, pbCrea, false);
-    if (!pbRiusaRs)
-        chiudiSenzaErrori(poRs, k);
 }
 
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,

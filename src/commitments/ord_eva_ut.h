@@ -25,8 +25,8 @@ void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, c
                      const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
                      const QString &psMagComp, bool pbFornitori, bool pbCrea);
 
-// The same on the caller's recordset manager: the progressive rows are opened under psRsProg (a
-// new key when empty, written back); with pbRiusaRs they stay open there after the call.
+// The same, called with the caller's recordset manager, key and reuse flag, which it leaves as
+// they are: the progressive rows are changed by one statement (PostaSuiProgressivi).
 void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
                     const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
                     const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,

@@ -94,11 +94,15 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     }
     lasciaLibero(f);
     f->PicMsgElab->show();
+    // A window coming up is painted at once. One already in sight (a run that posts document
+    // after document keeps it) takes the new display at the pace of the positions: painting it
+    // at every start cost as much as the rows of a small document.
+    const bool inVista = f->isVisible();
     aggiorna();
     f->show();
     f->raise();
-    m_eventi(true);
-    ridisegnaSeSospesi(true);
+    m_eventi(!inVista);
+    ridisegnaSeSospesi(!inVista);
 }
 
 void AvanzElab::ImpostaOpzioni(const Variant &conteggio, const Variant &barra, const Variant &dimFont)

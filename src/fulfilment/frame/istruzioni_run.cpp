@@ -1,5 +1,7 @@
 #include "fulfilment/frame/istruzioni_run.h"
 
+#include <QHash>
+
 #include "common/conti.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
@@ -277,20 +279,45 @@ QString SqlDettRun(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const
     return tab(s, f) + cond + t(" Order by {D}.RigDet");
 }
 
+namespace {
+
+// The fixed parts of the rereads by key with the family's tables in place, built once for each
+// family: the run rereads every line and level.
+struct TestiRilettura {
+    QString dSel, dNum, dRig, dAnno_, dNum_, dRig_;  // lines
+    QString lSel, lNum, lRig, lRig_, l1_, l2_;        // levels
+};
+
+const TestiRilettura &testiRilettura(const FamigliaOrdini &f)
+{
+    static QHash<QString, TestiRilettura> gia;
+    const QString chiave = f.tabDett + QLatin1Char('|') + f.tabLiv;
+    auto it = gia.constFind(chiave);
+    if (it == gia.constEnd()) {
+        const auto t = [&f](const char *p) { return tab(QLatin1String(p), f); };
+        it = gia.insert(chiave, TestiRilettura{t("SELECT {D}.* From {D} WHERE {D}.Anno="), t(" AND {D}.NumRif="),
+                                               t(" AND {D}.RigLiv="), t("{D}.Anno"), t("{D}.NumRif"), t("{D}.RigLiv"),
+                                               t("SELECT {L}.* From {L} WHERE {L}.Anno="), t(" AND {L}.NumRif="),
+                                               t(" AND {L}.RigLiv="), t("{L}.RigLiv"), t("{L}.Livello1"),
+                                               t("{L}.Livello2")});
+    }
+    return *it;
+}
+
+}  // namespace
+
 QString SqlRilettDettRun(scDbRs &rs, const QString &psRDet, const FamigliaOrdini &f)
 {
-    const auto t = [&f](const char *p) { return tab(QLatin1String(p), f); };
-    return t("SELECT {D}.* From {D} WHERE {D}.Anno=") + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.Anno")), 2) +
-           t(" AND {D}.NumRif=") + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.NumRif")), 3) + t(" AND {D}.RigLiv=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.RigLiv")), 3);
+    const TestiRilettura &t = testiRilettura(f);
+    return t.dSel + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dAnno_), 2) + t.dNum +
+           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dNum_), 3) + t.dRig + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dRig_), 3);
 }
 
 QString SqlRilettLivRun(scDbRs &rs, const QString &psRDet, const FamigliaOrdini &f)
 {
-    const auto t = [&f](const char *p) { return tab(QLatin1String(p), f); };
-    return t("SELECT {L}.* From {L} WHERE {L}.Anno=") + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.Anno")), 2) +
-           t(" AND {L}.NumRif=") + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{D}.NumRif")), 3) + t(" AND {L}.RigLiv=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t("{L}.RigLiv")), 3) + QStringLiteral(" AND ") +
-           UtilLib.SqlUgualeTesto(t("{L}.Livello1"), rs.LeggiCampo(psRDet, t("{L}.Livello1"))) + QStringLiteral(" AND ") +
-           UtilLib.SqlUgualeTesto(t("{L}.Livello2"), rs.LeggiCampo(psRDet, t("{L}.Livello2")));
+    const TestiRilettura &t = testiRilettura(f);
+    return t.lSel + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dAnno_), 2) + t.lNum +
+           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dNum_), 3) + t.lRig + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.lRig_), 3) +
+           QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(t.l1_, rs.LeggiCampo(psRDet, t.l1_)) +
+           QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(t.l2_, rs.LeggiCampo(psRDet, t.l2_));
 }

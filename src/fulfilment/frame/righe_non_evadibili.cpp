@@ -26,11 +26,14 @@ bool haRighe(const QString &sql)
 
 // Whether the selection carries the table's column: a column it lacks is not read, since a
 // name the recordset does not know may be taken for a like-named column of another table.
+// Asked for every row over selections of a hundred columns and more: a name of another length
+// is passed over before any comparison (names equal without regard to case are equally long).
 bool haColonna(scDbRs &prs, const QString &psRs, const QString &tabella, const char *colonna)
 {
+    const QLatin1String nome(colonna);
     for (const InfoColonna &c : prs.rs(psRs).colonne())
-        if (c.tabella.compare(tabella, Qt::CaseInsensitive) == 0 &&
-            c.colonnaBase.compare(QLatin1String(colonna), Qt::CaseInsensitive) == 0)
+        if (c.colonnaBase.size() == nome.size() && c.tabella.size() == tabella.size() &&
+            c.colonnaBase.compare(nome, Qt::CaseInsensitive) == 0 && c.tabella.compare(tabella, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -50,18 +50,16 @@ void scEvaOrdVen::CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_
 {
     msFase = QStringLiteral("Ricerca ultimo RigDet e RigLiv");
     scDbRs &rs = recs();
-    const auto massimo = [&](const char *colonna) {
-        msRUltRigDet = rs.ApriRs(DbConn, gsNomeConn, msRUltRigDet,
-                                 QStringLiteral("Select Max(") + QLatin1String(colonna) + QStringLiteral(") AS Ultimo from ") +
-                                     msTabDett + QStringLiteral(" where anno = ") + UtilLib.SqlVal(oiAnno, 2) +
-                                     QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(plNumRif, 3),
-                                 Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        const int32_t v = rs.RsVuoto(msRUltRigDet) ? 0 : rs.LeggiCampo(msRUltRigDet, QStringLiteral("Ultimo")).toLong();
-        rs.ChiudiRs(msRUltRigDet);
-        return v;
-    };
-    plRigDet = massimo("RigDet");
-    plRigLiv = massimo("RigLiv");
+    // Both in one query: it runs for every line written.
+    msRUltRigDet = rs.ApriRs(DbConn, gsNomeConn, msRUltRigDet,
+                             QStringLiteral("Select Max(RigDet) AS Ultimo, Max(RigLiv) AS UltimoLiv from ") + msTabDett +
+                                 QStringLiteral(" where anno = ") + UtilLib.SqlVal(oiAnno, 2) +
+                                 QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(plNumRif, 3),
+                             Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool vuoto = rs.RsVuoto(msRUltRigDet);
+    plRigDet = vuoto ? 0 : rs.LeggiCampo(msRUltRigDet, QStringLiteral("Ultimo")).toLong();
+    plRigLiv = vuoto ? 0 : rs.LeggiCampo(msRUltRigDet, QStringLiteral("UltimoLiv")).toLong();
+    rs.ChiudiRs(msRUltRigDet);
 }
 
 // ---- reference rows ---------------------------------------------------------------------------

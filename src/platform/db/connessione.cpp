@@ -195,11 +195,18 @@ long long Connessione::esegui(const QString &sql, const ParametriSql &parametri)
     m_righeModificate = 0;
     // A change of a record by its key written with literals runs, where a bound value stands
     // for its literal exactly, as one statement prepared once for every record it is run on.
-    if (d().letteraliLegabili())
+    if (d().letteraliLegabili() && !(!parametri.empty() && m_senzaLetterali.contains(sql))) {
         if (auto legato = letteraliScritturaComeParametri(sql, parametri)) {
             m_righeModificate = d().eseguiConParametri(legato->testo, legato->parametri);
             return m_righeModificate;
         }
+        // A statement run row after row with its values bound is read for literals once.
+        if (!parametri.empty()) {
+            if (m_senzaLetterali.size() > 200)
+                m_senzaLetterali.clear();
+            m_senzaLetterali.insert(sql);
+        }
+    }
     m_righeModificate = parametri.empty() ? d().eseguiDiretto(sql) : d().eseguiConParametri(sql, parametri);
     return m_righeModificate;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -163,6 +164,8 @@ private:
     unsigned long long m_generazioneSchema = 0;
     QHash<QString, std::shared_ptr<FormaRisultato>> m_forme;
     QHash<QString, std::shared_ptr<Istruzione>> m_scritture_preparate;
+    // Statements given with their own "?" that showed no literal to bind: not read again.
+    QSet<QString> m_senzaLetterali;
     std::vector<std::pair<int, Lettore>> m_cursori;
     int m_prossimoCursore = 1;
     bool m_inLettura = false;
