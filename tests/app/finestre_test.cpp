@@ -110,8 +110,9 @@ TEST_P(Finestre, EveryWorkWindowShowsEveryTextWholeAndOpensInItsPlace)
         const QStringList tagli = TestiTagliati::di(f.get());
         EXPECT_TRUE(tagli.isEmpty()) << tagli.join(QLatin1Char('\n')).toStdString();
         // A recovery window shows its list, whose cells are measured above.
-        if (auto *g = f->findChild<QTableWidget *>(QStringLiteral("griLock")))
+        if (auto *g = f->findChild<QTableWidget *>(QStringLiteral("griLock"))) {
             EXPECT_GT(g->rowCount(), 0);
+        }
         // Its place: the design's, or the middle of the usable screen.
         const QRect r = f->frameGeometry();
         if (posta) {

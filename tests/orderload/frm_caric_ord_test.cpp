@@ -171,9 +171,11 @@ TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
     // Each pass goes from the start of the file to its end.
     ASSERT_GE(quote.size(), 4) << quote.size();
     EXPECT_EQ(quote.count(100), 2);
-    for (qsizetype i = 1; i < quote.size(); ++i)
-        if (quote[i - 1] != 100)
+    for (qsizetype i = 1; i < quote.size(); ++i) {
+        if (quote[i - 1] != 100) {
             EXPECT_GT(quote[i], quote[i - 1]) << i;
+        }
+    }
     EXPECT_GT(vista, 0);
     EXPECT_EQ(coperto, 0);
 }

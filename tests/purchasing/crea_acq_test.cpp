@@ -51,7 +51,7 @@ TEST_P(CreaAcq, LaQuantitàVaNellUnitàDAcquisto)
         double qtaRiga;
         double qta;        // in the purchase unit (boxes of 6)
         double ordinato;   // posted in stock units
-        double scortaMin;  // in pieces; no stock on hand
+        double scortaMin = 0;  // in pieces; no stock on hand
     };
     const Caso casi[] = {
         {"PZ", 1, 13, 2.17, 13.02},  // base unit: 13 / 6, rounded
