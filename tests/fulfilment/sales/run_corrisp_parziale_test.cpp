@@ -116,23 +116,12 @@ void Recupera()
     goRsLock.reset();
 }
 
-class RunCorrispParziale : public run_interrotto::Base {
+class RunCorrispParziale : public run_interrotto::BaseCorrisp {
 protected:
-    void SetUp() override
-    {
-        Base::SetUp();
-        if (IsSkipped())
-            return;
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
-    }
     void TearDown() override
     {
         gScarichi.clear();
-        Base::TearDown();
+        BaseCorrisp::TearDown();
     }
 };
 

@@ -76,4 +76,20 @@ protected:
     }
 };
 
+// The counter-sale runs: stock dates of the working year and the counter-sale customer.
+class BaseCorrisp : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+    }
+};
+
 }  // namespace run_interrotto
