@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <vector>
 
 namespace banco {
 
@@ -14,6 +16,14 @@ using Orologio = std::chrono::steady_clock;
 inline double secondiDa(Orologio::time_point inizio)
 {
     return std::chrono::duration<double>(Orologio::now() - inizio).count();
+}
+
+// The middle value of a series of measures (the mean of the two middle ones for an even count).
+inline double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 template <class F>

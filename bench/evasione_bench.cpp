@@ -528,12 +528,6 @@ bool misura(Motore m, const Parametri &p, ScriptedMessages &messaggi, MenuFinto 
     return true;
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
 {

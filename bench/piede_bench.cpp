@@ -101,12 +101,7 @@ private:
     sqlite3_stmt *m_testa = nullptr, *m_bolli = nullptr, *m_righe = nullptr, *m_spese = nullptr;
 };
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using banco::mediana;
 
 }  // namespace
 

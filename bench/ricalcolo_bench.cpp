@@ -52,12 +52,7 @@ double secondi(const std::function<void()> &f)
     return double(o.nsecsElapsed()) / 1e9;
 }
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using banco::mediana;
 
 // The peer: the recompute's zeroing, then the totals of the open rows (the statement the tests
 // check the recompute against) written into their progressive rows by one statement, rows
