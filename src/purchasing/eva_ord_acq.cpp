@@ -187,21 +187,10 @@ void scEvaOrdAcq::FineEvasione(bool &pbEsci)
 
 ControlloRun scEvaOrdAcq::controlloRun() const
 {
-    ControlloRun c;
-    c.anno = oiAnno;
-    c.dataEvasione = otDataEvasione;
-    c.numRifDa = olNumRifDa;
-    c.numRifA = olNumRifA;
-    c.numDocDa = olNumDocDa;
-    c.numDocA = olNumDocA;
-    c.tipoDocOrdini = osFattDocAcq;
+    ControlloRun c = ControlloComune(*this, osFattDocAcq, QStringLiteral("fornitore"));
     // The goods receipt is a load with this causal; a settle-only run receives nothing.
     c.causaleCarico = osCauCarMer;
     c.causaleRichiesta = !obSoloASaldo;
-    c.moneta = osMoneta;
-    c.contoDa = osCliDa;
-    c.contoA = osCliA;
-    c.soggettoConto = QStringLiteral("fornitore");
     c.dataDocumento = ovDocEvaDat;
     return c;
 }

@@ -33,6 +33,26 @@ struct ControlloRun {
     Variant dataDocumento;         // date of a document given to the run; empty: none
 };
 
+// What every run gives under the same names: the year and date of its documents, its ranges of
+// numbers and accounts, its currency; `soggetto` names the accounts' kind in a refusal.
+template <class Run>
+ControlloRun ControlloComune(const Run &r, const QString &tipoDocOrdini, const QString &soggetto)
+{
+    ControlloRun c;
+    c.anno = r.oiAnno;
+    c.dataEvasione = r.otDataEvasione;
+    c.numRifDa = r.olNumRifDa;
+    c.numRifA = r.olNumRifA;
+    c.numDocDa = r.olNumDocDa;
+    c.numDocA = r.olNumDocA;
+    c.tipoDocOrdini = tipoDocOrdini;
+    c.moneta = r.osMoneta;
+    c.contoDa = r.osCliDa;
+    c.contoA = r.osCliA;
+    c.soggettoConto = soggetto;
+    return c;
+}
+
 // Empty when the run may start; otherwise the refusal to show. It only reads.
 QString ControllaRun(const ControlloRun &c);
 

@@ -206,14 +206,7 @@ bool scEvaPrev::LetCtrFatDocOrdErr(QString &psErrore)
 
 ControlloRun scEvaPrev::controlloRun() const
 {
-    ControlloRun c;
-    c.anno = oiAnno;
-    c.dataEvasione = otDataEvasione;
-    c.numRifDa = olNumRifDa;
-    c.numRifA = olNumRifA;
-    c.numDocDa = olNumDocDa;
-    c.numDocA = olNumDocA;
-    c.tipoDocOrdini = osFattDocPre;
+    ControlloRun c = ControlloComune(*this, osFattDocPre, QStringLiteral("cliente"));
     c.tipoDocEva = osTipoDocEva;
     // A counter-sale run makes no document; any other run needs a kind its set-up has a family
     // for.
@@ -221,10 +214,6 @@ ControlloRun scEvaPrev::controlloRun() const
         c.tipiEvaAmmessi = QStringLiteral("FBO");
         c.tipoEvaErrato = QStringLiteral("Tipo documento di evasione non di tipo fattura,ddt,ordine");
     }
-    c.moneta = osMoneta;
-    c.contoDa = osCliDa;
-    c.contoA = osCliA;
-    c.soggettoConto = QStringLiteral("cliente");
     return c;
 }
 

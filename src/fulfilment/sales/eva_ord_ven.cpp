@@ -181,14 +181,7 @@ bool scEvaOrdVen::LetCtrFatDocOrdErr(QString &psErrore)
 
 ControlloRun scEvaOrdVen::controlloRun() const
 {
-    ControlloRun c;
-    c.anno = oiAnno;
-    c.dataEvasione = otDataEvasione;
-    c.numRifDa = olNumRifDa;
-    c.numRifA = olNumRifA;
-    c.numDocDa = olNumDocDa;
-    c.numDocA = olNumDocA;
-    c.tipoDocOrdini = osFattDocOrd;
+    ControlloRun c = ControlloComune(*this, osFattDocOrd, QStringLiteral("cliente"));
     c.tipoDocEva = osTipoDocEva;
     // The documents a run makes are delivery notes or invoices; a settle-only or counter-sale
     // run makes none.
@@ -196,10 +189,6 @@ ControlloRun scEvaOrdVen::controlloRun() const
         c.tipiEvaAmmessi = QStringLiteral("FB");
         c.tipoEvaErrato = QStringLiteral("Tipo documento di evasione non di tipo fattura,ddt");
     }
-    c.moneta = osMoneta;
-    c.contoDa = osCliDa;
-    c.contoA = osCliA;
-    c.soggettoConto = QStringLiteral("cliente");
     return c;
 }
 
