@@ -54,6 +54,8 @@ public:
     virtual void prepara(int id, const QString &sql) = 0;
     // Answers the rows the statement changed.
     virtual long long esegui(int id, const std::vector<const Valore *> &valori) = 0;
+    // A query: every column of every row it answers is fetched; answers the rows.
+    virtual long long leggi(int id, const std::vector<const Valore *> &valori) = 0;
     virtual Valore numero(int64_t n) const = 0;
     Valore testo(const char *t) const
     {
@@ -65,6 +67,8 @@ public:
     // The engine's setting for commits that do not wait for the disk, as the load runs with.
     virtual void senzaAttesa() = 0;
     virtual int64_t intero(const Valore &v) const = 0;
+    // A number with the opposite sign.
+    virtual Valore opposto(const Valore &v) const = 0;
     // Every row of a table, every column, in the order the engine gives them.
     virtual void leggiTabella(const char *tabella, QStringList &colonne, std::vector<RigaCopia> &righe) = 0;
 };
@@ -100,20 +104,38 @@ public:
     }
     long long esegui(int id, const std::vector<const Valore *> &valori) override
     {
-        sqlite3_stmt *s = m_istruzioni.at(id);
-        for (int c = 0; c < int(valori.size()); ++c) {
-            const Valore &v = *valori[size_t(c)];
-            switch (v.tipo) {
-            case Valore::Intero: sqlite3_bind_int64(s, c + 1, v.intero); break;
-            case Valore::Doppio: sqlite3_bind_double(s, c + 1, v.doppio); break;
-            case Valore::Testo: sqlite3_bind_text(s, c + 1, v.testo.data(), int(v.testo.size()), SQLITE_STATIC); break;
-            default: sqlite3_bind_null(s, c + 1); break;
-            }
-        }
+        sqlite3_stmt *s = legate(id, valori);
         if (sqlite3_step(s) != SQLITE_DONE)
             qFatal("%s: %s", sqlite3_sql(s), sqlite3_errmsg(m_db));
         sqlite3_reset(s);
         return sqlite3_changes(m_db);
+    }
+    long long leggi(int id, const std::vector<const Valore *> &valori) override
+    {
+        sqlite3_stmt *s = legate(id, valori);
+        long long righe = 0;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++righe;
+            for (int c = 0, n = sqlite3_column_count(s); c < n; ++c)
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: (void)sqlite3_column_int64(s, c); break;
+                case SQLITE_FLOAT: (void)sqlite3_column_double(s, c); break;
+                case SQLITE_NULL: break;
+                default: (void)sqlite3_column_text(s, c); break;
+                }
+        }
+        if (rc != SQLITE_DONE)
+            qFatal("%s: %s", sqlite3_sql(s), sqlite3_errmsg(m_db));
+        sqlite3_reset(s);
+        return righe;
+    }
+    Valore opposto(const Valore &v) const override
+    {
+        Valore r = v;
+        r.intero = -v.intero;
+        r.doppio = -v.doppio;
+        return r;
     }
     Valore numero(int64_t n) const override
     {
@@ -156,6 +178,21 @@ public:
     }
 
 private:
+    // The prepared statement `id` with its values bound.
+    sqlite3_stmt *legate(int id, const std::vector<const Valore *> &valori)
+    {
+        sqlite3_stmt *s = m_istruzioni.at(id);
+        for (int c = 0; c < int(valori.size()); ++c) {
+            const Valore &v = *valori[size_t(c)];
+            switch (v.tipo) {
+            case Valore::Intero: sqlite3_bind_int64(s, c + 1, v.intero); break;
+            case Valore::Doppio: sqlite3_bind_double(s, c + 1, v.doppio); break;
+            case Valore::Testo: sqlite3_bind_text(s, c + 1, v.testo.data(), int(v.testo.size()), SQLITE_STATIC); break;
+            default: sqlite3_bind_null(s, c + 1); break;
+            }
+        }
+        return s;
+    }
     sqlite3_stmt *preparata(const QString &sql)
     {
         sqlite3_stmt *s = nullptr;
@@ -200,16 +237,27 @@ public:
     }
     long long esegui(int id, const std::vector<const Valore *> &valori) override
     {
-        m_valori.clear();
-        for (const Valore *v : valori)
-            m_valori.push_back(v->tipo == Valore::Nullo ? nullptr : v->testo.c_str());
-        PGresult *r = PQexecPrepared(m_pg, m_nomi.at(id).constData(), int(m_valori.size()), m_valori.data(),
-                                     nullptr, nullptr, 0);
+        PGresult *r = eseguita(id, valori);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             qFatal("libpq: %s", PQerrorMessage(m_pg));
         const long long n = std::atoll(PQcmdTuples(r));
         PQclear(r);
         return n;
+    }
+    long long leggi(int id, const std::vector<const Valore *> &valori) override
+    {
+        PGresult *r = eseguita(id, valori);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            qFatal("libpq: %s", PQerrorMessage(m_pg));
+        const long long n = PQntuples(r);
+        PQclear(r);
+        return n;
+    }
+    Valore opposto(const Valore &v) const override
+    {
+        if (v.tipo == Valore::Nullo)
+            return v;
+        return testo((v.testo.rfind('-', 0) == 0 ? v.testo.substr(1) : "-" + v.testo).c_str());
     }
     Valore numero(int64_t n) const override { return testo(std::to_string(n).c_str()); }
     int64_t intero(const Valore &v) const override { return std::atoll(v.testo.c_str()); }
@@ -231,6 +279,14 @@ public:
     }
 
 private:
+    PGresult *eseguita(int id, const std::vector<const Valore *> &valori)
+    {
+        m_valori.clear();
+        for (const Valore *v : valori)
+            m_valori.push_back(v->tipo == Valore::Nullo ? nullptr : v->testo.c_str());
+        return PQexecPrepared(m_pg, m_nomi.at(id).constData(), int(m_valori.size()), m_valori.data(), nullptr,
+                              nullptr, 0);
+    }
     void verifica(PGresult *r, ExecStatusType atteso, const char *cosa)
     {
         if (PQresultStatus(r) != atteso)

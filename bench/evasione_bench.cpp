@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -439,6 +440,371 @@ QString differenza(const Istantanea &a, const Istantanea &b)
     return {};
 }
 
+// ---- The least run the prescribed steps allow, through the engine's own client.
+
+const Tabella &tabella(const Istantanea &i, const char *nome)
+{
+    for (const Tabella &t : i)
+        if (t.nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return t;
+    qFatal("no table %s", nome);
+}
+
+int colonna(const Tabella &t, const char *nome)
+{
+    for (int c = 0; c < int(t.colonne.size()); ++c)
+        if (t.colonne[c].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return c;
+    qFatal("%s: no column %s", qPrintable(t.nome), nome);
+}
+
+// A table's rows by the values of some of their columns, each group in the order of the key.
+using Gruppi = std::map<RigaCopia, std::vector<const RigaCopia *>>;
+Gruppi raggruppa(const Tabella &t, std::initializer_list<const char *> colonne)
+{
+    std::vector<int> c;
+    for (const char *n : colonne)
+        c.push_back(colonna(t, n));
+    Gruppi g;
+    for (const auto &[k, riga] : t.righe)
+        g[chiaveDi(riga, c)].push_back(&riga);
+    return g;
+}
+
+const std::vector<const RigaCopia *> &gruppo(const Gruppi &g, const RigaCopia &k, const char *cosa)
+{
+    const auto i = g.find(k);
+    if (i == g.end())
+        qFatal("the least run finds no %s", cosa);
+    return i->second;
+}
+
+// The statements of the least run, made before it is timed and then run in order: a command
+// (BEGIN, COMMIT), a prepared statement with its values and the rows it must change (-1: any
+// number), or a prepared query whose rows are all fetched.
+struct CorsaMinima {
+    struct Passo {
+        enum Tipo { Comando, Scrittura, Lettura } tipo;
+        const char *comando = nullptr;
+        int id = -1;
+        std::vector<const Valore *> valori;
+        long long attese = -1;
+    };
+    std::vector<Passo> passi;
+    std::vector<QString> tipi;     // by statement: "UPDATE OrdVenDett" and the like
+    std::deque<Valore> costanti;  // values made for the run, kept where the statements find them
+
+    int prepara(Cliente &cl, const QString &tipo, const QString &sql)
+    {
+        const int id = int(tipi.size());
+        cl.prepara(id, sql);
+        tipi.push_back(tipo);
+        return id;
+    }
+    const Valore *costante(Valore v) { return &costanti.emplace_back(std::move(v)); }
+    void comando(const char *c) { passi.push_back({Passo::Comando, c, -1, {}, -1}); }
+    void scrivi(int id, std::vector<const Valore *> v, long long attese = 1)
+    {
+        passi.push_back({Passo::Scrittura, nullptr, id, std::move(v), attese});
+    }
+    void leggi(int id, std::vector<const Valore *> v) { passi.push_back({Passo::Lettura, nullptr, id, std::move(v), 1}); }
+
+    double esegui(Cliente &cl) const
+    {
+        QElapsedTimer orologio;
+        orologio.start();
+        for (const Passo &p : passi) {
+            if (p.tipo == Passo::Comando) {
+                cl.comando(p.comando);
+                continue;
+            }
+            const long long n = p.tipo == Passo::Lettura ? cl.leggi(p.id, p.valori) : cl.esegui(p.id, p.valori);
+            if (p.attese >= 0 && n != p.attese)
+                qFatal("the least run's %s touched %lld rows instead of %lld", qPrintable(tipi[size_t(p.id)]), n,
+                       p.attese);
+        }
+        return double(orologio.nsecsElapsed()) / 1e9;
+    }
+
+    // Each kind of statement, with how many an order.
+    QString conteggi(int ordini) const
+    {
+        std::map<QString, long> n;
+        for (const Passo &p : passi)
+            ++n[p.tipo == Passo::Comando ? QString::fromLatin1(p.comando) : tipi[size_t(p.id)]];
+        QStringList r;
+        long tutte = 0;
+        for (const auto &[tipo, quante] : n) {
+            r << QStringLiteral("%1 %2").arg(tipo).arg(double(quante) / ordini, 0, 'g', 4);
+            tutte += quante;
+        }
+        return QStringLiteral("%1 an order: ").arg(double(tutte) / ordini, 0, 'g', 4) + r.join(QStringLiteral(", "));
+    }
+};
+
+// The sales run's least: for each order what its prescribed steps must send, as the run sends
+// it. First every order's lock (stage "0", each its own commit). Then, order by order:
+// - its charges' selection rows deleted and copied again, in one transaction;
+// - one transaction for the delivery note's header: the row inserted with its number and date,
+//   the document's lock inserted at stage "0", the header's fields written, the run's journal row
+//   inserted, the document's lock advanced to stage "1";
+// - one transaction marking the order's lines and levels as taken ("4") and advancing the
+//   order's lock;
+// - for each line: the line read again by its key; one transaction with the document line
+//   inserted and the order line marked "B"; for each level one transaction with the document
+//   level inserted, the order level read again by its key and updated (fulfilled quantity,
+//   state, mark "D") and the commitment taken off its progressive row; one transaction closing
+//   the line: the order line's fulfilled quantity and state, the document line's quantity and
+//   values from its levels, the levels' and the line's marks back to "0";
+// - the order's state, then its lock deleted, each its own commit.
+// At the end, for each document on its own commits: its lock advanced to stage "2", its footer
+// totals written, its lock and its journal row deleted. Every write is by key, through one
+// prepared statement per kind, values bound, commits not waiting for the disk. Left out: every
+// other read (the lock rows read before each write, the selections, the footer's readings, the
+// next document number), the layer's comparison of every old value when it writes a row back,
+// its savepoint before each statement on PostgreSQL, the run's saved parameters (once a run),
+// the fee lines' link update the run sends for every line though no fee line waits, and the
+// empty transaction the run opens before the first line.
+CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istantanea &dopo)
+{
+    CorsaMinima m;
+    const Tabella &ordT = tabella(prima, "OrdVenTest"), &ordTDopo = tabella(dopo, "OrdVenTest");
+    const Tabella &ordD = tabella(dopo, "OrdVenDett"), &ordV = tabella(dopo, "OrdVenLiv");
+    const Tabella &ordVPrima = tabella(prima, "OrdVenLiv");
+    const Tabella &docT = tabella(dopo, "DdtTest"), &docD = tabella(dopo, "DdtDett"), &docV = tabella(dopo, "DdtLiv");
+
+    // The statements.
+    const auto chiave = [](std::initializer_list<const char *> c) {
+        QStringList r;
+        for (const char *n : c)
+            r << QLatin1String(n) + QStringLiteral(" = ?");
+        return r.join(QStringLiteral(" AND "));
+    };
+    const int insLock = m.prepara(cl, QStringLiteral("INSERT LockGest"),
+                                  insertDi(QStringLiteral("LockGest"),
+                                           {QStringLiteral("Tipo"), QStringLiteral("Anno"), QStringLiteral("NumReg"),
+                                            QStringLiteral("Utente"), QStringLiteral("Stato"), QStringLiteral("Ora"),
+                                            QStringLiteral("Gestione"), QStringLiteral("Varie"),
+                                            QStringLiteral("PadreTipo"), QStringLiteral("PadreAnno"),
+                                            QStringLiteral("PadreNumReg")}));
+    const QString doveLock = chiave({"Tipo", "Anno", "NumReg"});
+    const int statoLock = m.prepara(cl, QStringLiteral("UPDATE LockGest"),
+                                    QStringLiteral("UPDATE LockGest SET Stato = ? WHERE ") + doveLock);
+    const int togliLock =
+        m.prepara(cl, QStringLiteral("DELETE LockGest"), QStringLiteral("DELETE FROM LockGest WHERE ") + doveLock);
+    const int togliSpese = m.prepara(cl, QStringLiteral("DELETE OrdVenEvaSpese"),
+                                     QStringLiteral("DELETE FROM OrdVenEvaSpese WHERE ") +
+                                         chiave({"Utente", "Anno", "NumRif"}));
+    const int copiaSpese =
+        m.prepara(cl, QStringLiteral("INSERT OrdVenEvaSpese"),
+                  QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) SELECT CAST(? AS "
+                                 "TEXT), Anno, NumRif, Riga, 'S' FROM OrdVenSpese WHERE Anno = ? AND NumRif = ?"));
+    const int insTesta = m.prepara(cl, QStringLiteral("INSERT DdtTest"),
+                                   insertDi(QStringLiteral("DdtTest"), {QStringLiteral("Anno"), QStringLiteral("NumRif"),
+                                                                        QStringLiteral("DataRif")}));
+    const QStringList piede{QStringLiteral("TotMerce"), QStringLiteral("TotSpese"), QStringLiteral("TotIva"),
+                            QStringLiteral("TotDocum"), QStringLiteral("TotImpon"), QStringLiteral("ImponRitAcc")};
+    std::vector<int> colTesta, colPiede;  // the header's columns the header step writes, the footer's
+    for (int c = 0; c < int(docT.colonne.size()); ++c) {
+        const QString &n = docT.colonne[c];
+        if (piede.contains(n, Qt::CaseInsensitive))
+            colPiede.push_back(c);
+        else if (!QStringList{QStringLiteral("Anno"), QStringLiteral("NumRif"), QStringLiteral("DataRif")}.contains(
+                     n, Qt::CaseInsensitive))
+            colTesta.push_back(c);
+    }
+    const auto aggiorna = [&](const Tabella &t, const std::vector<int> &colonne, const QString &dove) {
+        QStringList set;
+        for (int c : colonne)
+            set << t.colonne[c] + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE ") + t.nome + QStringLiteral(" SET ") + set.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE ") + dove;
+    };
+    const QString doveDoc = chiave({"Anno", "NumRif"});
+    const int scriviTesta = m.prepara(cl, QStringLiteral("UPDATE DdtTest"), aggiorna(docT, colTesta, doveDoc));
+    const int scriviPiede = m.prepara(cl, QStringLiteral("UPDATE DdtTest"), aggiorna(docT, colPiede, doveDoc));
+    const int insGiornale = m.prepara(cl, QStringLiteral("INSERT DocDaElab"),
+                                      insertDi(QStringLiteral("DocDaElab"),
+                                               {QStringLiteral("Utente"), QStringLiteral("Programma"),
+                                                QStringLiteral("Anno"), QStringLiteral("NumReg"),
+                                                QStringLiteral("DataOraEvas"), QStringLiteral("Comando")}));
+    const int togliGiornale = m.prepara(cl, QStringLiteral("DELETE DocDaElab"),
+                                        QStringLiteral("DELETE FROM DocDaElab WHERE ") +
+                                            chiave({"Utente", "Programma", "Anno", "NumReg"}));
+    const QString aperte = QStringLiteral("(OrdVenDett.StatoRiga <> 'E' OR OrdVenDett.StatoRiga IS NULL)");
+    const int segnaRighe = m.prepara(cl, QStringLiteral("UPDATE OrdVenDett"),
+                                     QStringLiteral("UPDATE OrdVenDett SET FlagStato = ? WHERE OrdVenDett.Anno = ? AND "
+                                                    "OrdVenDett.NumRif = ? AND ") +
+                                         aperte);
+    const int segnaLivelli =
+        m.prepara(cl, QStringLiteral("UPDATE OrdVenLiv"),
+                  QStringLiteral("UPDATE OrdVenLiv SET FlagStato = ? FROM OrdVenDett WHERE OrdVenDett.Anno = "
+                                 "OrdVenLiv.Anno AND OrdVenDett.NumRif = OrdVenLiv.NumRif AND OrdVenDett.RigLiv = "
+                                 "OrdVenLiv.RigLiv AND OrdVenDett.Anno = ? AND OrdVenDett.NumRif = ? AND ") +
+                      aperte + QStringLiteral(" AND LENGTH(OrdVenLiv.Livello1) > 0"));
+    const QString doveRiga = chiave({"Anno", "NumRif", "RigLiv"});
+    const QString doveLivello = chiave({"Anno", "NumRif", "RigLiv", "Livello1", "Livello2"});
+    const int rileggiRiga = m.prepara(cl, QStringLiteral("SELECT OrdVenDett"),
+                                      QStringLiteral("SELECT * FROM OrdVenDett WHERE ") + doveRiga);
+    const int insRigaDoc = m.prepara(cl, QStringLiteral("INSERT DdtDett"), insertDi(docD.nome, docD.colonne));
+    const int segnoRiga = m.prepara(cl, QStringLiteral("UPDATE OrdVenDett"),
+                                    QStringLiteral("UPDATE OrdVenDett SET FlagStato = ? WHERE ") + doveRiga);
+    const int insLivDoc = m.prepara(cl, QStringLiteral("INSERT DdtLiv"), insertDi(docV.nome, docV.colonne));
+    const int rileggiLivello = m.prepara(cl, QStringLiteral("SELECT OrdVenLiv"),
+                                         QStringLiteral("SELECT * FROM OrdVenLiv WHERE ") + doveLivello);
+    const int evadiLivello =
+        m.prepara(cl, QStringLiteral("UPDATE OrdVenLiv"),
+                  QStringLiteral("UPDATE OrdVenLiv SET QtaEvasa = ?, StatoRiga = ?, FlagStato = ? WHERE ") + doveLivello);
+    const int impegno =
+        m.prepara(cl, QStringLiteral("UPDATE ArticoliProg"),
+                  QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = QtaImpCli + ?, ValImpCliLire = CASE WHEN "
+                                 "QtaImpCli + ? <= 0 THEN 0 ELSE ValImpCliLire + ? END, ValImpCli = CASE WHEN "
+                                 "QtaImpCli + ? <= 0 THEN 0 ELSE ValImpCli + ? END WHERE Anno >= ? AND Magazzino = ? "
+                                 "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"));
+    const int evadiRiga = m.prepara(cl, QStringLiteral("UPDATE OrdVenDett"),
+                                    QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
+    const int qtaRigaDoc = m.prepara(cl, QStringLiteral("UPDATE DdtDett"),
+                                     QStringLiteral("UPDATE DdtDett SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, "
+                                                    "ValEuro = ? WHERE ") +
+                                         doveRiga);
+    const int segnoLivelli = m.prepara(cl, QStringLiteral("UPDATE OrdVenLiv"),
+                                       QStringLiteral("UPDATE OrdVenLiv SET FlagStato = ? WHERE ") + doveRiga);
+    const int statoOrdine = m.prepara(cl, QStringLiteral("UPDATE OrdVenTest"),
+                                      QStringLiteral("UPDATE OrdVenTest SET Stato = ? WHERE ") + doveDoc);
+
+    // The rows, by order and by document.
+    const Gruppi righeOrd = raggruppa(ordD, {"Anno", "NumRif"});
+    const Gruppi livOrd = raggruppa(ordV, {"Anno", "NumRif", "RigLiv"});
+    const Gruppi livOrdPrima = raggruppa(ordVPrima, {"Anno", "NumRif", "RigLiv", "Livello1", "Livello2"});
+    const Gruppi docPerOrdine = raggruppa(docT, {"OrdAnno", "OrdNumRif"});
+    const Gruppi righeDoc = raggruppa(docD, {"Anno", "NumRif"});
+    const Gruppi livDoc = raggruppa(docV, {"Anno", "NumRif", "RigLiv"});
+    const Gruppi ordiniDopo = raggruppa(ordTDopo, {"Anno", "NumRif"});
+
+    const auto c = [](const Tabella &t, const char *n) { return size_t(colonna(t, n)); };
+    const size_t oAnno = c(ordT, "Anno"), oNum = c(ordT, "NumRif"), oMag = c(ordT, "MagazzProv"),
+                 oStato = c(ordTDopo, "Stato");
+    const size_t tAnno = c(docT, "Anno"), tNum = c(docT, "NumRif"), tData = c(docT, "DataRif");
+    const size_t rAnno = c(ordD, "Anno"), rNum = c(ordD, "NumRif"), rRig = c(ordD, "RigLiv"),
+                 rArt = c(ordD, "Articolo"), rQtaEv = c(ordD, "QtaEvasa"), rStato = c(ordD, "StatoRiga"),
+                 rFlag = c(ordD, "FlagStato");
+    const size_t lAnno = c(ordV, "Anno"), lNum = c(ordV, "NumRif"), lRig = c(ordV, "RigLiv"), l1 = c(ordV, "Livello1"), l2 = c(ordV, "Livello2"),
+                 lQtaEv = c(ordV, "QtaEvasa"), lStato = c(ordV, "StatoRiga"), lFlag = c(ordV, "FlagStato");
+    const size_t pQta = c(ordVPrima, "Qta"), pLire = c(ordVPrima, "ValLire"),
+                 pEuro = c(ordVPrima, "ValEuro");
+    const size_t dAnno = c(docD, "Anno"), dNum = c(docD, "NumRif"), dRig = c(docD, "RigLiv");
+    std::vector<size_t> dQta;
+    for (const char *n : {"Qta", "QtaProv", "ValTotale", "ValLire", "ValEuro"})
+        dQta.push_back(c(docD, n));
+
+    const Valore *utente = m.costante(cl.testo("mario")), *ora = m.costante(cl.testo("2024-06-30 10:00:00"));
+    const Valore *gestione = m.costante(cl.testo("3")), *varie = m.costante(cl.testo("Esec:1")),
+                 *programma = m.costante(cl.testo("EvaOrdEvOr")), *comandoGiornale = m.costante(cl.testo("C"));
+    const Valore *tipoOrd = m.costante(cl.testo("O")), *tipoDoc = m.costante(cl.testo("D")),
+                 *nullo = m.costante(Valore()), *zero = m.costante(cl.numero(0));
+    const auto stato = [&](const char *s) { return m.costante(cl.testo(s)); };
+    const Valore *st0 = stato("0"), *st1 = stato("1"), *st2 = stato("2"), *st4 = stato("4"), *stB = stato("B"),
+                 *stD = stato("D");
+
+    // The lock pass.
+    for (const auto &[k, o] : ordT.righe)
+        m.scrivi(insLock, {tipoOrd, &o[oAnno], &o[oNum], utente, st0, ora, gestione, varie, nullo, zero, zero});
+
+    std::vector<const RigaCopia *> documenti;
+    for (const auto &[chiaveOrdine, o] : ordT.righe) {
+        const RigaCopia k = chiaveDi(o, {int(oAnno), int(oNum)});
+        const Valore *anno = &o[oAnno], *num = &o[oNum];
+        const RigaCopia &testa = *gruppo(docPerOrdine, k, "document of an order").front();
+        const Valore *annoDoc = &testa[tAnno], *numDoc = &testa[tNum];
+        documenti.push_back(&testa);
+
+        m.comando("BEGIN");
+        m.scrivi(togliSpese, {utente, anno, num}, -1);
+        m.scrivi(copiaSpese, {utente, anno, num}, -1);
+        m.comando("COMMIT");
+
+        m.comando("BEGIN");
+        m.scrivi(insTesta, {annoDoc, numDoc, &testa[tData]});
+        m.scrivi(insLock, {tipoDoc, annoDoc, numDoc, utente, st0, ora, gestione, varie, tipoOrd, anno, num});
+        std::vector<const Valore *> v;
+        for (int col : colTesta)
+            v.push_back(&testa[size_t(col)]);
+        v.insert(v.end(), {annoDoc, numDoc});
+        m.scrivi(scriviTesta, v);
+        m.scrivi(insGiornale, {utente, programma, annoDoc, numDoc, ora, comandoGiornale});
+        m.scrivi(statoLock, {st1, tipoDoc, annoDoc, numDoc});
+        m.comando("COMMIT");
+
+        const std::vector<const RigaCopia *> &righe = gruppo(righeOrd, k, "lines of an order");
+        const std::vector<const RigaCopia *> &righeD = gruppo(righeDoc, chiaveDi(testa, {int(tAnno), int(tNum)}),
+                                                              "lines of a document");
+        if (righe.size() != righeD.size())
+            qFatal("the least run finds %zu document lines for %zu order lines", righeD.size(), righe.size());
+        m.comando("BEGIN");
+        m.scrivi(segnaRighe, {st4, anno, num}, static_cast<long long>(righe.size()));
+        m.scrivi(segnaLivelli, {st4, anno, num}, -1);
+        m.scrivi(statoLock, {st4, tipoOrd, anno, num});
+        m.comando("COMMIT");
+
+        for (size_t i = 0; i < righe.size(); ++i) {
+            const RigaCopia &r = *righe[i], &d = *righeD[i];
+            const std::vector<const Valore *> chiaveRiga{&r[rAnno], &r[rNum], &r[rRig]};
+            m.leggi(rileggiRiga, chiaveRiga);
+            m.comando("BEGIN");
+            m.scrivi(insRigaDoc, std::vector<const Valore *>(puntatori(d, v)));
+            m.scrivi(segnoRiga, {stB, &r[rAnno], &r[rNum], &r[rRig]});
+            m.comando("COMMIT");
+            const auto &livelli = gruppo(livOrd, chiaveDi(r, {int(rAnno), int(rNum), int(rRig)}), "levels of a line");
+            const auto &livelliD = gruppo(livDoc, chiaveDi(d, {int(dAnno), int(dNum), int(dRig)}), "document levels");
+            if (livelli.size() != livelliD.size())
+                qFatal("the least run finds %zu document levels for %zu order levels", livelliD.size(),
+                       livelli.size());
+            for (size_t j = 0; j < livelli.size(); ++j) {
+                const RigaCopia &l = *livelli[j];
+                const std::vector<const Valore *> chiaveLiv{&r[rAnno], &r[rNum], &l[lRig], &l[l1], &l[l2]};
+                const RigaCopia &lp =
+                    *gruppo(livOrdPrima, chiaveDi(l, {int(lAnno), int(lNum), int(lRig), int(l1), int(l2)}),
+                            "level before the run")
+                         .front();
+                m.comando("BEGIN");
+                m.scrivi(insLivDoc, std::vector<const Valore *>(puntatori(*livelliD[j], v)));
+                m.leggi(rileggiLivello, chiaveLiv);
+                m.scrivi(evadiLivello, {&l[lQtaEv], &l[lStato], stD, &r[rAnno], &r[rNum], &l[lRig], &l[l1], &l[l2]});
+                const Valore *qta = m.costante(cl.opposto(lp[pQta]));
+                m.scrivi(impegno, {qta, qta, m.costante(cl.opposto(lp[pLire])), qta, m.costante(cl.opposto(lp[pEuro])),
+                                   anno, &o[oMag], &r[rArt], &l[l1], &l[l2]});
+                m.comando("COMMIT");
+            }
+            m.comando("BEGIN");
+            m.scrivi(evadiRiga, {&r[rQtaEv], &r[rStato], &r[rAnno], &r[rNum], &r[rRig]});
+            v.clear();
+            for (size_t col : dQta)
+                v.push_back(&d[col]);
+            v.insert(v.end(), {&d[dAnno], &d[dNum], &d[dRig]});
+            m.scrivi(qtaRigaDoc, v);
+            m.scrivi(segnoLivelli, {&(*livelli.front())[lFlag], &r[rAnno], &r[rNum], &r[rRig]},
+                     static_cast<long long>(livelli.size()));
+            m.scrivi(segnoRiga, {&r[rFlag], &r[rAnno], &r[rNum], &r[rRig]});
+            m.comando("COMMIT");
+        }
+        m.scrivi(statoOrdine, {&(*gruppo(ordiniDopo, k, "order after the run").front())[oStato], anno, num});
+        m.scrivi(togliLock, {tipoOrd, anno, num});
+    }
+    // The documents' closing.
+    for (const RigaCopia *t : documenti) {
+        const Valore *annoDoc = &(*t)[tAnno], *numDoc = &(*t)[tNum];
+        m.scrivi(statoLock, {st2, tipoDoc, annoDoc, numDoc});
+        std::vector<const Valore *> v;
+        for (int col : colPiede)
+            v.push_back(&(*t)[size_t(col)]);
+        v.insert(v.end(), {annoDoc, numDoc});
+        m.scrivi(scriviPiede, v);
+        m.scrivi(togliLock, {tipoDoc, annoDoc, numDoc});
+        m.scrivi(togliGiornale, {utente, programma, annoDoc, numDoc});
+    }
+    return m;
+}
+
 double cpuSecondi()
 {
     timespec t{};
@@ -449,6 +815,7 @@ double cpuSecondi()
 struct Tempi {
     double corsa = 0, corsaCpu = 0;  // the run, on the clock and in the process's processor time
     double pari = 0, pariCpu = 0;    // its write floor
+    double minima = 0;               // the least run its prescribed steps allow (0: not built for the run)
     long righeCambiate = 0;
 };
 
@@ -468,6 +835,7 @@ bool misura(Motore m, const Parametri &p, ScriptedMessages &messaggi, MenuFinto 
     DbConn.Chiudi(gsNomeConn);
     auto dbRun = DatabaseProva::copiaDi(modello);
     auto dbPari = DatabaseProva::copiaDi(modello);
+    auto dbMinima = DatabaseProva::copiaDi(modello);
 
     Istantanea prima;
     {
@@ -520,11 +888,25 @@ bool misura(Motore m, const Parametri &p, ScriptedMessages &messaggi, MenuFinto 
     if (!diversa.isEmpty())
         qFatal("the peer left other rows than the run: %s", qPrintable(diversa));
     static bool detto = false;
-    if (!detto) {
+    if (!detto)
         std::printf("  rows the run changed: %ld inserted, %ld updated, %ld deleted; the peer leaves the same rows\n",
                     mod.inserite, mod.aggiornate, mod.cancellate);
-        detto = true;
+    cl.reset();
+
+    if (p.corsa == Corsa::Vendite) {
+        auto clMin = cliente(*dbMinima);
+        const CorsaMinima minima = corsaMinimaVendite(*clMin, prima, dopo);
+        if (m == Motore::Sqlite)
+            clMin->comando("PRAGMA wal_checkpoint(TRUNCATE)");
+        clMin->senzaAttesa();
+        t.minima = minima.esegui(*clMin);
+        const QString altra = differenza(dopo, leggiTutto(*clMin, schema));
+        if (!altra.isEmpty())
+            qFatal("the least run left other rows than the run: %s", qPrintable(altra));
+        if (!detto)
+            std::printf("  least run's statements, %s; it leaves the same rows\n", qPrintable(minima.conteggi(p.ordini)));
     }
+    detto = true;
     return true;
 }
 
@@ -555,6 +937,17 @@ void stampa(Motore m, const Parametri &p, const std::vector<Tempi> &corse)
     for (double x : rapporti)
         std::printf(" x%.2f", x);
     std::printf("\n");
+    if (corse.front().minima <= 0)
+        return;
+    std::vector<double> suMinima, minimaSuPari;
+    for (const Tempi &t : corse) {
+        suMinima.push_back(t.corsa / t.minima);
+        minimaSuPari.push_back(t.minima / t.pari);
+    }
+    std::printf("  least run through the prescribed steps  %.3f s  (%s, one transaction a line and a level)\n",
+                med(&Tempi::minima), client);
+    std::printf("  run / least run x%.2f\n", mediana(suMinima));
+    std::printf("  least run / write floor x%.2f\n", mediana(minimaSuPari));
 }
 
 }  // namespace
