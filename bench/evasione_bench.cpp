@@ -542,35 +542,46 @@ struct CorsaMinima {
     }
 };
 
-// The sales run's least: for each order what its prescribed steps must send, as the run sends
-// it. First every order's lock (stage "0", each its own commit). Then, order by order:
-// - its charges' selection rows deleted and copied again, in one transaction;
-// - one transaction for the delivery note's header: the row inserted with its number and date,
-//   the document's lock inserted at stage "0", the header's fields written, the run's journal row
-//   inserted, the document's lock advanced to stage "1";
-// - one transaction marking the order's lines and levels as taken ("4") and advancing the
-//   order's lock;
+// The least run of sales orders or quotes into delivery notes: for each order (or quote) what
+// its prescribed steps must send, as the run sends it. First every order's lock (each its own
+// commit). Then, order by order:
+// - sales: its charges' selection rows deleted and copied again, in one transaction;
+// - the delivery note's header: the row inserted with its number and date, the document's lock
+//   inserted at stage "0", the header's fields written, the run's journal row inserted, the
+//   document's lock advanced to stage "1"; in one transaction for sales, in two for quotes (the
+//   second from the header's fields on);
+// - one transaction marking the order's lines and levels as taken ("4"), for sales advancing
+//   the order's lock too;
 // - for each line: the line read again by its key; one transaction with the document line
 //   inserted and the order line marked "B"; for each level one transaction with the document
 //   level inserted, the order level read again by its key and updated (fulfilled quantity,
-//   state, mark "D") and the commitment taken off its progressive row; one transaction closing
-//   the line: the order line's fulfilled quantity and state, the document line's quantity and
-//   values from its levels, the levels' and the line's marks back to "0";
+//   state, mark "D"), and for sales the commitment taken off its progressive row, for quotes
+//   the level's quantity and values added to the document line and its quantity to the quote
+//   line's fulfilled one; one transaction closing the line (for quotes after reading the line
+//   again by its key): the order line's fulfilled quantity and state, for sales the document
+//   line's quantity and values from its levels, the levels' and the line's marks back to "0";
 // - the order's state, then its lock deleted, each its own commit.
 // At the end, for each document on its own commits: its lock advanced to stage "2", its footer
 // totals written, its lock and its journal row deleted. Every write is by key, through one
 // prepared statement per kind, values bound, commits not waiting for the disk. Left out: every
 // other read (the lock rows read before each write, the selections, the footer's readings, the
-// next document number), the layer's comparison of every old value when it writes a row back,
-// its savepoint before each statement on PostgreSQL, the run's saved parameters (once a run),
-// the fee lines' link update the run sends for every line though no fee line waits, and the
-// empty transaction the run opens before the first line.
-CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istantanea &dopo)
+// next document and line numbers), the layer's comparison of every old value when it writes a
+// row back, its savepoint before each statement on PostgreSQL, the run's saved parameters (once
+// a run), the sales run's fee-line link update for every line though no fee line waits, and the
+// empty transaction the sales run opens before the first line.
+CorsaMinima corsaMinimaDdt(Cliente &cl, const Istantanea &prima, const Istantanea &dopo, bool preventivi)
 {
     CorsaMinima m;
-    const Tabella &ordT = tabella(prima, "OrdVenTest"), &ordTDopo = tabella(dopo, "OrdVenTest");
-    const Tabella &ordD = tabella(dopo, "OrdVenDett"), &ordV = tabella(dopo, "OrdVenLiv");
-    const Tabella &ordVPrima = tabella(prima, "OrdVenLiv");
+    // The order family's tables and names.
+    const QString pre = preventivi ? QStringLiteral("PreVen") : QStringLiteral("OrdVen");
+    const QString tTest = pre + QStringLiteral("Test"), tDett = pre + QStringLiteral("Dett"),
+                  tLiv = pre + QStringLiteral("Liv");
+    const auto n = [](const QString &t) { return t.toLatin1(); };
+    const QByteArray bTest = n(tTest), bDett = n(tDett), bLiv = n(tLiv);
+    const auto f = [&](const char *testo) { return QString::fromLatin1(testo).replace(QStringLiteral("OrdVen"), pre); };
+    const Tabella &ordT = tabella(prima, bTest.constData()), &ordTDopo = tabella(dopo, bTest.constData());
+    const Tabella &ordD = tabella(dopo, bDett.constData()), &ordV = tabella(dopo, bLiv.constData());
+    const Tabella &ordVPrima = tabella(prima, bLiv.constData());
     const Tabella &docT = tabella(dopo, "DdtTest"), &docD = tabella(dopo, "DdtDett"), &docV = tabella(dopo, "DdtLiv");
 
     // The statements.
@@ -631,52 +642,61 @@ CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istan
     const int togliGiornale = m.prepara(cl, QStringLiteral("DELETE DocDaElab"),
                                         QStringLiteral("DELETE FROM DocDaElab WHERE ") +
                                             chiave({"Utente", "Programma", "Anno", "NumReg"}));
-    const QString aperte = QStringLiteral("(OrdVenDett.StatoRiga <> 'E' OR OrdVenDett.StatoRiga IS NULL)");
-    const int segnaRighe = m.prepara(cl, QStringLiteral("UPDATE OrdVenDett"),
-                                     QStringLiteral("UPDATE OrdVenDett SET FlagStato = ? WHERE OrdVenDett.Anno = ? AND "
+    const QString aperte = f("(OrdVenDett.StatoRiga <> 'E' OR OrdVenDett.StatoRiga IS NULL)");
+    const int segnaRighe = m.prepara(cl, f("UPDATE OrdVenDett"),
+                                     f("UPDATE OrdVenDett SET FlagStato = ? WHERE OrdVenDett.Anno = ? AND "
                                                     "OrdVenDett.NumRif = ? AND ") +
                                          aperte);
     const int segnaLivelli =
-        m.prepara(cl, QStringLiteral("UPDATE OrdVenLiv"),
-                  QStringLiteral("UPDATE OrdVenLiv SET FlagStato = ? FROM OrdVenDett WHERE OrdVenDett.Anno = "
+        m.prepara(cl, f("UPDATE OrdVenLiv"),
+                  f("UPDATE OrdVenLiv SET FlagStato = ? FROM OrdVenDett WHERE OrdVenDett.Anno = "
                                  "OrdVenLiv.Anno AND OrdVenDett.NumRif = OrdVenLiv.NumRif AND OrdVenDett.RigLiv = "
                                  "OrdVenLiv.RigLiv AND OrdVenDett.Anno = ? AND OrdVenDett.NumRif = ? AND ") +
-                      aperte + QStringLiteral(" AND LENGTH(OrdVenLiv.Livello1) > 0"));
+                      aperte + f(" AND LENGTH(OrdVenLiv.Livello1) > 0"));
     const QString doveRiga = chiave({"Anno", "NumRif", "RigLiv"});
     const QString doveLivello = chiave({"Anno", "NumRif", "RigLiv", "Livello1", "Livello2"});
-    const int rileggiRiga = m.prepara(cl, QStringLiteral("SELECT OrdVenDett"),
-                                      QStringLiteral("SELECT * FROM OrdVenDett WHERE ") + doveRiga);
-    const int insRigaDoc = m.prepara(cl, QStringLiteral("INSERT DdtDett"), insertDi(docD.nome, docD.colonne));
-    const int segnoRiga = m.prepara(cl, QStringLiteral("UPDATE OrdVenDett"),
-                                    QStringLiteral("UPDATE OrdVenDett SET FlagStato = ? WHERE ") + doveRiga);
-    const int insLivDoc = m.prepara(cl, QStringLiteral("INSERT DdtLiv"), insertDi(docV.nome, docV.colonne));
-    const int rileggiLivello = m.prepara(cl, QStringLiteral("SELECT OrdVenLiv"),
-                                         QStringLiteral("SELECT * FROM OrdVenLiv WHERE ") + doveLivello);
+    const int rileggiRiga = m.prepara(cl, f("SELECT OrdVenDett"),
+                                      f("SELECT * FROM OrdVenDett WHERE ") + doveRiga);
+    const int insRigaDoc = m.prepara(cl, f("INSERT DdtDett"), insertDi(docD.nome, docD.colonne));
+    const int segnoRiga = m.prepara(cl, f("UPDATE OrdVenDett"),
+                                    f("UPDATE OrdVenDett SET FlagStato = ? WHERE ") + doveRiga);
+    const int insLivDoc = m.prepara(cl, f("INSERT DdtLiv"), insertDi(docV.nome, docV.colonne));
+    const int rileggiLivello = m.prepara(cl, f("SELECT OrdVenLiv"),
+                                         f("SELECT * FROM OrdVenLiv WHERE ") + doveLivello);
     const int evadiLivello =
-        m.prepara(cl, QStringLiteral("UPDATE OrdVenLiv"),
-                  QStringLiteral("UPDATE OrdVenLiv SET QtaEvasa = ?, StatoRiga = ?, FlagStato = ? WHERE ") + doveLivello);
+        m.prepara(cl, f("UPDATE OrdVenLiv"),
+                  f("UPDATE OrdVenLiv SET QtaEvasa = ?, StatoRiga = ?, FlagStato = ? WHERE ") + doveLivello);
     const int impegno =
         m.prepara(cl, QStringLiteral("UPDATE ArticoliProg"),
                   QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = QtaImpCli + ?, ValImpCliLire = CASE WHEN "
                                  "QtaImpCli + ? <= 0 THEN 0 ELSE ValImpCliLire + ? END, ValImpCli = CASE WHEN "
                                  "QtaImpCli + ? <= 0 THEN 0 ELSE ValImpCli + ? END WHERE Anno >= ? AND Magazzino = ? "
                                  "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"));
-    const int evadiRiga = m.prepara(cl, QStringLiteral("UPDATE OrdVenDett"),
-                                    QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
+    const int evadiRiga = m.prepara(cl, f("UPDATE OrdVenDett"),
+                                    f("UPDATE OrdVenDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
     const int qtaRigaDoc = m.prepara(cl, QStringLiteral("UPDATE DdtDett"),
                                      QStringLiteral("UPDATE DdtDett SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, "
                                                     "ValEuro = ? WHERE ") +
                                          doveRiga);
-    const int segnoLivelli = m.prepara(cl, QStringLiteral("UPDATE OrdVenLiv"),
-                                       QStringLiteral("UPDATE OrdVenLiv SET FlagStato = ? WHERE ") + doveRiga);
-    const int statoOrdine = m.prepara(cl, QStringLiteral("UPDATE OrdVenTest"),
-                                      QStringLiteral("UPDATE OrdVenTest SET Stato = ? WHERE ") + doveDoc);
+    const int segnoLivelli = m.prepara(cl, f("UPDATE OrdVenLiv"),
+                                       f("UPDATE OrdVenLiv SET FlagStato = ? WHERE ") + doveRiga);
+    // Quotes: the level's quantity and values added to its document line, its quantity to the
+    // quote line's fulfilled one.
+    const int sommaRigaDoc = m.prepara(cl, QStringLiteral("UPDATE DdtDett"),
+                                       QStringLiteral("UPDATE DdtDett SET Qta = Qta + ?, ValTotale = ValTotale + ?, "
+                                                      "ValLire = ValLire + ?, ValEuro = ValEuro + ? WHERE ") +
+                                           doveRiga);
+    const int sommaEvasa = m.prepara(cl, f("UPDATE OrdVenDett"),
+                                     f("UPDATE OrdVenDett SET QtaEvasa = QtaEvasa + ? WHERE ") + doveRiga);
+    const int statoOrdine = m.prepara(cl, f("UPDATE OrdVenTest"),
+                                      f("UPDATE OrdVenTest SET Stato = ? WHERE ") + doveDoc);
 
     // The rows, by order and by document.
     const Gruppi righeOrd = raggruppa(ordD, {"Anno", "NumRif"});
     const Gruppi livOrd = raggruppa(ordV, {"Anno", "NumRif", "RigLiv"});
     const Gruppi livOrdPrima = raggruppa(ordVPrima, {"Anno", "NumRif", "RigLiv", "Livello1", "Livello2"});
-    const Gruppi docPerOrdine = raggruppa(docT, {"OrdAnno", "OrdNumRif"});
+    const Gruppi righeDocPerOrdine = raggruppa(docD, {"AnnoRifProv", "NumRifProv"});
+    const Gruppi docPerChiave = raggruppa(docT, {"Anno", "NumRif"});
     const Gruppi righeDoc = raggruppa(docD, {"Anno", "NumRif"});
     const Gruppi livDoc = raggruppa(docV, {"Anno", "NumRif", "RigLiv"});
     const Gruppi ordiniDopo = raggruppa(ordTDopo, {"Anno", "NumRif"});
@@ -693,39 +713,53 @@ CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istan
     const size_t pQta = c(ordVPrima, "Qta"), pLire = c(ordVPrima, "ValLire"),
                  pEuro = c(ordVPrima, "ValEuro");
     const size_t dAnno = c(docD, "Anno"), dNum = c(docD, "NumRif"), dRig = c(docD, "RigLiv");
-    std::vector<size_t> dQta;
-    for (const char *n : {"Qta", "QtaProv", "ValTotale", "ValLire", "ValEuro"})
-        dQta.push_back(c(docD, n));
+    std::vector<size_t> dQta, dSomme;
+    for (const char *col : {"Qta", "QtaProv", "ValTotale", "ValLire", "ValEuro"})
+        dQta.push_back(c(docD, col));
+    for (const char *col : {"Qta", "ValTotale", "ValLire", "ValEuro"})
+        dSomme.push_back(c(docD, col));
+    std::vector<size_t> vSomme;
+    for (const char *col : {"Qta", "ValTotale", "ValLire", "ValEuro"})
+        vSomme.push_back(c(docV, col));
 
     const Valore *utente = m.costante(cl.testo("mario")), *ora = m.costante(cl.testo("2024-06-30 10:00:00"));
-    const Valore *gestione = m.costante(cl.testo("3")), *varie = m.costante(cl.testo("Esec:1")),
-                 *programma = m.costante(cl.testo("EvaOrdEvOr")), *comandoGiornale = m.costante(cl.testo("C"));
-    const Valore *tipoOrd = m.costante(cl.testo("O")), *tipoDoc = m.costante(cl.testo("D")),
+    const Valore *gestione = m.costante(cl.testo(preventivi ? "5" : "3")), *varie = m.costante(cl.testo("Esec:1")),
+                 *programma = m.costante(cl.testo(preventivi ? "EvaPreEvPr" : "EvaOrdEvOr")),
+                 *comandoGiornale = m.costante(cl.testo("C"));
+    const Valore *tipoOrd = m.costante(cl.testo(preventivi ? "P" : "O")), *tipoDoc = m.costante(cl.testo("D")),
                  *nullo = m.costante(Valore()), *zero = m.costante(cl.numero(0));
     const auto stato = [&](const char *s) { return m.costante(cl.testo(s)); };
     const Valore *st0 = stato("0"), *st1 = stato("1"), *st2 = stato("2"), *st4 = stato("4"), *stB = stato("B"),
-                 *stD = stato("D");
+                 *stD = stato("D"), *stOrd = preventivi ? stato("5") : st0;
 
     // The lock pass.
     for (const auto &[k, o] : ordT.righe)
-        m.scrivi(insLock, {tipoOrd, &o[oAnno], &o[oNum], utente, st0, ora, gestione, varie, nullo, zero, zero});
+        m.scrivi(insLock, {tipoOrd, &o[oAnno], &o[oNum], utente, stOrd, ora, gestione, varie, nullo, zero, zero});
 
     std::vector<const RigaCopia *> documenti;
     for (const auto &[chiaveOrdine, o] : ordT.righe) {
         const RigaCopia k = chiaveDi(o, {int(oAnno), int(oNum)});
         const Valore *anno = &o[oAnno], *num = &o[oNum];
-        const RigaCopia &testa = *gruppo(docPerOrdine, k, "document of an order").front();
+        const RigaCopia &primaRiga = *gruppo(righeDocPerOrdine, k, "document line of an order").front();
+        const RigaCopia &testa =
+            *gruppo(docPerChiave, chiaveDi(primaRiga, {int(dAnno), int(dNum)}), "document of an order").front();
         const Valore *annoDoc = &testa[tAnno], *numDoc = &testa[tNum];
         documenti.push_back(&testa);
 
-        m.comando("BEGIN");
-        m.scrivi(togliSpese, {utente, anno, num}, -1);
-        m.scrivi(copiaSpese, {utente, anno, num}, -1);
-        m.comando("COMMIT");
+        if (!preventivi) {
+            m.comando("BEGIN");
+            m.scrivi(togliSpese, {utente, anno, num}, -1);
+            m.scrivi(copiaSpese, {utente, anno, num}, -1);
+            m.comando("COMMIT");
+        }
 
         m.comando("BEGIN");
         m.scrivi(insTesta, {annoDoc, numDoc, &testa[tData]});
         m.scrivi(insLock, {tipoDoc, annoDoc, numDoc, utente, st0, ora, gestione, varie, tipoOrd, anno, num});
+        if (preventivi) {
+            m.comando("COMMIT");
+            m.comando("BEGIN");
+        }
         std::vector<const Valore *> v;
         for (int col : colTesta)
             v.push_back(&testa[size_t(col)]);
@@ -743,7 +777,8 @@ CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istan
         m.comando("BEGIN");
         m.scrivi(segnaRighe, {st4, anno, num}, static_cast<long long>(righe.size()));
         m.scrivi(segnaLivelli, {st4, anno, num}, -1);
-        m.scrivi(statoLock, {st4, tipoOrd, anno, num});
+        if (!preventivi)
+            m.scrivi(statoLock, {st4, tipoOrd, anno, num});
         m.comando("COMMIT");
 
         for (size_t i = 0; i < righe.size(); ++i) {
@@ -751,7 +786,11 @@ CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istan
             const std::vector<const Valore *> chiaveRiga{&r[rAnno], &r[rNum], &r[rRig]};
             m.leggi(rileggiRiga, chiaveRiga);
             m.comando("BEGIN");
-            m.scrivi(insRigaDoc, std::vector<const Valore *>(puntatori(d, v)));
+            puntatori(d, v);
+            if (preventivi)  // its quantity and values grow with its levels
+                for (size_t col : dSomme)
+                    v[col] = zero;
+            m.scrivi(insRigaDoc, v);
             m.scrivi(segnoRiga, {stB, &r[rAnno], &r[rNum], &r[rRig]});
             m.comando("COMMIT");
             const auto &livelli = gruppo(livOrd, chiaveDi(r, {int(rAnno), int(rNum), int(rRig)}), "levels of a line");
@@ -767,21 +806,37 @@ CorsaMinima corsaMinimaVendite(Cliente &cl, const Istantanea &prima, const Istan
                             "level before the run")
                          .front();
                 m.comando("BEGIN");
-                m.scrivi(insLivDoc, std::vector<const Valore *>(puntatori(*livelliD[j], v)));
+                const RigaCopia &ld = *livelliD[j];
+                m.scrivi(insLivDoc, std::vector<const Valore *>(puntatori(ld, v)));
+                if (preventivi) {
+                    v.clear();
+                    for (size_t col : vSomme)
+                        v.push_back(&ld[col]);
+                    v.insert(v.end(), {&d[dAnno], &d[dNum], &d[dRig]});
+                    m.scrivi(sommaRigaDoc, v);
+                }
                 m.leggi(rileggiLivello, chiaveLiv);
                 m.scrivi(evadiLivello, {&l[lQtaEv], &l[lStato], stD, &r[rAnno], &r[rNum], &l[lRig], &l[l1], &l[l2]});
-                const Valore *qta = m.costante(cl.opposto(lp[pQta]));
-                m.scrivi(impegno, {qta, qta, m.costante(cl.opposto(lp[pLire])), qta, m.costante(cl.opposto(lp[pEuro])),
-                                   anno, &o[oMag], &r[rArt], &l[l1], &l[l2]});
+                if (preventivi) {
+                    m.scrivi(sommaEvasa, {&lp[pQta], &r[rAnno], &r[rNum], &r[rRig]});
+                } else {
+                    const Valore *qta = m.costante(cl.opposto(lp[pQta]));
+                    m.scrivi(impegno, {qta, qta, m.costante(cl.opposto(lp[pLire])), qta,
+                                       m.costante(cl.opposto(lp[pEuro])), anno, &o[oMag], &r[rArt], &l[l1], &l[l2]});
+                }
                 m.comando("COMMIT");
             }
             m.comando("BEGIN");
+            if (preventivi)
+                m.leggi(rileggiRiga, chiaveRiga);
             m.scrivi(evadiRiga, {&r[rQtaEv], &r[rStato], &r[rAnno], &r[rNum], &r[rRig]});
-            v.clear();
-            for (size_t col : dQta)
-                v.push_back(&d[col]);
-            v.insert(v.end(), {&d[dAnno], &d[dNum], &d[dRig]});
-            m.scrivi(qtaRigaDoc, v);
+            if (!preventivi) {
+                v.clear();
+                for (size_t col : dQta)
+                    v.push_back(&d[col]);
+                v.insert(v.end(), {&d[dAnno], &d[dNum], &d[dRig]});
+                m.scrivi(qtaRigaDoc, v);
+            }
             m.scrivi(segnoLivelli, {&(*livelli.front())[lFlag], &r[rAnno], &r[rNum], &r[rRig]},
                      static_cast<long long>(livelli.size()));
             m.scrivi(segnoRiga, {&r[rFlag], &r[rAnno], &r[rNum], &r[rRig]});
@@ -893,9 +948,9 @@ bool misura(Motore m, const Parametri &p, ScriptedMessages &messaggi, MenuFinto 
                     mod.inserite, mod.aggiornate, mod.cancellate);
     cl.reset();
 
-    if (p.corsa == Corsa::Vendite) {
+    if (p.corsa != Corsa::Acquisti) {
         auto clMin = cliente(*dbMinima);
-        const CorsaMinima minima = corsaMinimaVendite(*clMin, prima, dopo);
+        const CorsaMinima minima = corsaMinimaDdt(*clMin, prima, dopo, p.corsa == Corsa::Preventivi);
         if (m == Motore::Sqlite)
             clMin->comando("PRAGMA wal_checkpoint(TRUNCATE)");
         clMin->senzaAttesa();
