@@ -23,6 +23,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "banco_azienda.h"
 #include "cliente_motore.h"
@@ -860,6 +861,357 @@ CorsaMinima corsaMinimaDdt(Cliente &cl, const Istantanea &prima, const Istantane
     return m;
 }
 
+// The least run of purchase orders into goods receipts, as the run sends it. First every
+// order's lock (each its own commit). Then, order by order:
+// - one transaction for the receipt's header: the movement's header inserted, its lock inserted
+//   at stage "0" and its other values written;
+// - one transaction marking the order's lines and levels as taken ("4");
+// - for each line: the line read again by its key; one transaction with the staged movement line
+//   inserted and the order line marked "B"; for each level one transaction with the staged
+//   movement level inserted, the order level read again by its key and updated (fulfilled
+//   quantity, state, mark "D"), the ordered quantity taken off its progressive row, the level's
+//   quantity added to the order line's fulfilled one, and the supplier's article row written
+//   (inserted the first time); one transaction closing the line: the line read again by its
+//   key, its fulfilled quantity and state, the staged line's quantity and values from its
+//   levels, the line's mark back to "0" with the receipt's reference, its levels' marks to "0";
+// - the movement's lock through its three posting stages, each its own commit;
+// - for each staged level one transaction: its receipt added to the stock progressive row, the
+//   article's cost row written (inserted the first time), the movement level inserted and its
+//   staged copy deleted; for each staged line one transaction: the movement line inserted and
+//   its staged copy deleted;
+// - on their own commits: the staged serial numbers and tracing rows of the movement deleted,
+//   each movement line's unload value written;
+// - one transaction with the order's state and both locks deleted.
+// Every write is by key, through one prepared statement per kind, values bound, commits not
+// waiting for the disk. Left out: every other read (the lock rows, the selections, the rows read
+// before they are edited or to learn whether they are there, the sums of the staged levels, the
+// currency, the next movement number), the layer's comparison of every old value when it writes a
+// row back, its savepoint before each statement on PostgreSQL, the run's saved parameters, and
+// the second delete of each lock the run sends after the first.
+CorsaMinima corsaMinimaAcquisti(Cliente &cl, const Istantanea &prima, const Istantanea &dopo)
+{
+    CorsaMinima m;
+    const Tabella &ordT = tabella(prima, "OrdAcqTes"), &ordTDopo = tabella(dopo, "OrdAcqTes");
+    const Tabella &ordD = tabella(dopo, "OrdAcqDett"), &ordV = tabella(dopo, "OrdAcqLiv");
+    const Tabella &ordVPrima = tabella(prima, "OrdAcqLiv");
+    const Tabella &movT = tabella(dopo, "MovMagTes"), &movD = tabella(dopo, "MovMagDett"),
+                  &movV = tabella(dopo, "MovMagLiv");
+    const Tabella &appD = tabella(prima, "MovMagDettApp"), &appV = tabella(prima, "MovMagLivApp");
+    const Tabella &progr = tabella(dopo, "ArticoliProg"), &costi = tabella(dopo, "ArticoliCosti"),
+                  &costiPrima = tabella(prima, "ArticoliCosti"), &artFor = tabella(dopo, "ArticoliFor"),
+                  &artForPrima = tabella(prima, "ArticoliFor");
+
+    const auto chiave = [](std::initializer_list<const char *> c) {
+        QStringList r;
+        for (const char *n : c)
+            r << QLatin1String(n) + QStringLiteral(" = ?");
+        return r.join(QStringLiteral(" AND "));
+    };
+    // The columns of a staged table that its real table has too, as indexes in the real one.
+    const auto comuni = [](const Tabella &app, const Tabella &vera, QStringList &nomi) {
+        std::vector<size_t> r;
+        for (const QString &n : app.colonne)
+            for (int c = 0; c < int(vera.colonne.size()); ++c)
+                if (vera.colonne[c].compare(n, Qt::CaseInsensitive) == 0) {
+                    r.push_back(size_t(c));
+                    nomi << n;
+                }
+        return r;
+    };
+    const auto aggiorna = [](const Tabella &t, const std::vector<size_t> &colonne, const QString &dove) {
+        QStringList set;
+        for (size_t c : colonne)
+            set << t.colonne[int(c)] + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE ") + t.nome + QStringLiteral(" SET ") + set.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE ") + dove;
+    };
+    // A table's columns outside its key.
+    const auto fuoriChiave = [](const Tabella &t) {
+        std::vector<size_t> r;
+        for (int c = 0; c < int(t.colonne.size()); ++c)
+            if (std::find(t.chiave.begin(), t.chiave.end(), c) == t.chiave.end())
+                r.push_back(size_t(c));
+        return r;
+    };
+    const auto doveChiave = [](const Tabella &t) {
+        QStringList r;
+        for (int c : t.chiave)
+            r << t.colonne[c] + QStringLiteral(" = ?");
+        return r.join(QStringLiteral(" AND "));
+    };
+
+    const int insLock = m.prepara(cl, QStringLiteral("INSERT LockGest"),
+                                  insertDi(QStringLiteral("LockGest"),
+                                           {QStringLiteral("Tipo"), QStringLiteral("Anno"), QStringLiteral("NumReg"),
+                                            QStringLiteral("Utente"), QStringLiteral("Stato"), QStringLiteral("Ora"),
+                                            QStringLiteral("Gestione"), QStringLiteral("Varie"),
+                                            QStringLiteral("PadreTipo"), QStringLiteral("PadreAnno"),
+                                            QStringLiteral("PadreNumReg")}));
+    const QString doveLock = chiave({"Tipo", "Anno", "NumReg"});
+    const int statoLock = m.prepara(cl, QStringLiteral("UPDATE LockGest"),
+                                    QStringLiteral("UPDATE LockGest SET Stato = ? WHERE ") + doveLock);
+    const int varieLock = m.prepara(cl, QStringLiteral("UPDATE LockGest"),
+                                    QStringLiteral("UPDATE LockGest SET Varie = ? WHERE ") + doveLock);
+    const int togliLock =
+        m.prepara(cl, QStringLiteral("DELETE LockGest"), QStringLiteral("DELETE FROM LockGest WHERE ") + doveLock);
+    const int insTesta = m.prepara(cl, QStringLiteral("INSERT MovMagTes"), insertDi(movT.nome, movT.colonne));
+    const QString aperte = QStringLiteral("(OrdAcqDett.StatoRiga <> 'E' OR OrdAcqDett.StatoRiga IS NULL)");
+    const int segnaRighe = m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
+                                     QStringLiteral("UPDATE OrdAcqDett SET FlagStato = ? WHERE OrdAcqDett.Anno = ? AND "
+                                                    "OrdAcqDett.NumRif = ? AND ") +
+                                         aperte);
+    const int segnaLivelli =
+        m.prepara(cl, QStringLiteral("UPDATE OrdAcqLiv"),
+                  QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = ? FROM OrdAcqDett WHERE OrdAcqDett.Anno = "
+                                 "OrdAcqLiv.Anno AND OrdAcqDett.NumRif = OrdAcqLiv.NumRif AND OrdAcqDett.RigLiv = "
+                                 "OrdAcqLiv.RigLiv AND OrdAcqDett.Anno = ? AND OrdAcqDett.NumRif = ? AND ") +
+                      aperte + QStringLiteral(" AND LENGTH(OrdAcqLiv.Livello1) > 0"));
+    const QString doveRiga = chiave({"Anno", "NumRif", "RigLiv"});
+    const QString doveLivello = chiave({"Anno", "NumRif", "RigLiv", "Livello1", "Livello2"});
+    const QString doveRigaMov = chiave({"Anno", "NumReg", "RigLiv"});
+    const QString doveLivMov = chiave({"Anno", "NumReg", "RigLiv", "Livello1", "Livello2"});
+    const int rileggiRiga = m.prepara(cl, QStringLiteral("SELECT OrdAcqDett"),
+                                      QStringLiteral("SELECT * FROM OrdAcqDett WHERE ") + doveRiga);
+    QStringList nomiAppD, nomiAppV;
+    const std::vector<size_t> colAppD = comuni(appD, movD, nomiAppD), colAppV = comuni(appV, movV, nomiAppV);
+    const int insAppD = m.prepara(cl, QStringLiteral("INSERT MovMagDettApp"), insertDi(appD.nome, nomiAppD));
+    const int insAppV = m.prepara(cl, QStringLiteral("INSERT MovMagLivApp"), insertDi(appV.nome, nomiAppV));
+    const int segnoRiga = m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
+                                    QStringLiteral("UPDATE OrdAcqDett SET FlagStato = ? WHERE ") + doveRiga);
+    const int rileggiLivello = m.prepara(cl, QStringLiteral("SELECT OrdAcqLiv"),
+                                         QStringLiteral("SELECT * FROM OrdAcqLiv WHERE ") + doveLivello);
+    const int evadiLivello = m.prepara(
+        cl, QStringLiteral("UPDATE OrdAcqLiv"),
+        QStringLiteral("UPDATE OrdAcqLiv SET QtaEvasa = ?, StatoRiga = ?, FlagStato = ? WHERE ") + doveLivello);
+    const int ordinato =
+        m.prepara(cl, QStringLiteral("UPDATE ArticoliProg"),
+                  QStringLiteral("UPDATE ArticoliProg SET QtaOrdFor = QtaOrdFor + ?, ValOrdForLire = CASE WHEN "
+                                 "QtaOrdFor + ? <= 0 THEN 0 ELSE ValOrdForLire + ? END, ValOrdFor = CASE WHEN "
+                                 "QtaOrdFor + ? <= 0 THEN 0 ELSE ValOrdFor + ? END WHERE Anno >= ? AND Magazzino = ? "
+                                 "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"));
+    const int sommaEvasa = m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
+                                     QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = QtaEvasa + ? WHERE ") + doveRiga);
+    const std::vector<size_t> colFor = fuoriChiave(artFor), colCosti = fuoriChiave(costi);
+    const int insFor = m.prepara(cl, QStringLiteral("INSERT ArticoliFor"), insertDi(artFor.nome, artFor.colonne));
+    const int aggFor = m.prepara(cl, QStringLiteral("UPDATE ArticoliFor"), aggiorna(artFor, colFor, doveChiave(artFor)));
+    const int evadiRiga = m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
+                                    QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
+    std::vector<size_t> colQtaApp;
+    for (const char *n : {"Qta", "QtaAggMag", "ValTotale", "ValLire", "ValEuro"})
+        colQtaApp.push_back(size_t(colonna(movD, n)));
+    const int qtaApp = m.prepara(cl, QStringLiteral("UPDATE MovMagDettApp"),
+                                 aggiorna(movD, colQtaApp, doveRigaMov).replace(movD.nome + QStringLiteral(" SET"),
+                                                                              appD.nome + QStringLiteral(" SET")));
+    const int chiudiRiga =
+        m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
+                  QStringLiteral("UPDATE OrdAcqDett SET FlagStato = ?, DocUEva = ?, DataUEva = ? WHERE ") + doveRiga);
+    const int segnoLivelli = m.prepara(cl, QStringLiteral("UPDATE OrdAcqLiv"),
+                                       QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = ? WHERE ") + doveRiga);
+    const int carico = m.prepara(
+        cl, QStringLiteral("UPDATE ArticoliProg"),
+        QStringLiteral("UPDATE ArticoliProg SET QtaCarico = COALESCE(QtaCarico, 0) + ?, ValCaricoLire = "
+                       "COALESCE(ValCaricoLire, 0) + ?, ValCarico = COALESCE(ValCarico, 0) + ?, DataUltCarico = ? "
+                       "WHERE Anno = ? AND Magazzino = ? AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"));
+    const int insCosti = m.prepara(cl, QStringLiteral("INSERT ArticoliCosti"), insertDi(costi.nome, costi.colonne));
+    const int aggCosti =
+        m.prepara(cl, QStringLiteral("UPDATE ArticoliCosti"), aggiorna(costi, colCosti, doveChiave(costi)));
+    const int insMovV = m.prepara(cl, QStringLiteral("INSERT MovMagLiv"), insertDi(movV.nome, movV.colonne));
+    const int togliAppV = m.prepara(cl, QStringLiteral("DELETE MovMagLivApp"),
+                                    QStringLiteral("DELETE FROM MovMagLivApp WHERE ") + doveLivMov);
+    const int insMovD = m.prepara(cl, QStringLiteral("INSERT MovMagDett"), insertDi(movD.nome, movD.colonne));
+    const int togliAppD = m.prepara(cl, QStringLiteral("DELETE MovMagDettApp"),
+                                    QStringLiteral("DELETE FROM MovMagDettApp WHERE ") + doveRigaMov);
+    const QString doveMov = chiave({"Anno", "NumReg"});
+    const int togliMatr = m.prepara(cl, QStringLiteral("DELETE MovMagMatrApp"),
+                                    QStringLiteral("DELETE FROM MovMagMatrApp WHERE ") + doveMov);
+    const int togliRintr = m.prepara(cl, QStringLiteral("DELETE MovMagRintracciaApp"),
+                                     QStringLiteral("DELETE FROM MovMagRintracciaApp WHERE ") + doveMov);
+    std::vector<size_t> colScarico;
+    for (const char *n : {"ValScaricoLire", "ValScarico"})
+        colScarico.push_back(size_t(colonna(movD, n)));
+    const int scarico = m.prepara(cl, QStringLiteral("UPDATE MovMagDett"), aggiorna(movD, colScarico, doveRigaMov));
+    const int statoOrdine = m.prepara(cl, QStringLiteral("UPDATE OrdAcqTes"),
+                                      QStringLiteral("UPDATE OrdAcqTes SET Stato = ? WHERE ") + chiave({"Anno", "NumRif"}));
+
+    // The rows, by order and by movement.
+    const Gruppi righeOrd = raggruppa(ordD, {"Anno", "NumRif"});
+    const Gruppi livOrd = raggruppa(ordV, {"Anno", "NumRif", "RigLiv"});
+    const Gruppi livOrdPrima = raggruppa(ordVPrima, {"Anno", "NumRif", "RigLiv", "Livello1", "Livello2"});
+    const Gruppi righeMovPerOrdine = raggruppa(movD, {"AnnoRifProv", "NumRifProv"});
+    const Gruppi movPerChiave = raggruppa(movT, {"Anno", "NumReg"});
+    const Gruppi righeMov = raggruppa(movD, {"Anno", "NumReg"});
+    const Gruppi livMov = raggruppa(movV, {"Anno", "NumReg", "RigLiv"});
+    const Gruppi ordiniDopo = raggruppa(ordTDopo, {"Anno", "NumRif"});
+    const Gruppi progrDopo = raggruppa(progr, {"Anno", "Magazzino", "Articolo", "Livello1", "Livello2"});
+    const Gruppi costiDopo = raggruppa(costi, {"Anno", "Articolo", "Livello1", "Livello2"});
+    const Gruppi forDopo = raggruppa(artFor, {"Articolo", "Livello1", "Livello2", "GruppoFor", "MastroFor", "ContoFor"});
+    std::set<RigaCopia> costiVisti, forVisti;
+    for (const auto &[k, r] : costiPrima.righe)
+        costiVisti.insert(chiaveDi(r, {colonna(costiPrima, "Anno"), colonna(costiPrima, "Articolo"),
+                                       colonna(costiPrima, "Livello1"), colonna(costiPrima, "Livello2")}));
+    for (const auto &[k, r] : artForPrima.righe)
+        forVisti.insert(chiaveDi(r, {colonna(artForPrima, "Articolo"), colonna(artForPrima, "Livello1"),
+                                     colonna(artForPrima, "Livello2"), colonna(artForPrima, "GruppoFor"),
+                                     colonna(artForPrima, "MastroFor"), colonna(artForPrima, "ContoFor")}));
+
+    const auto c = [](const Tabella &t, const char *n) { return size_t(colonna(t, n)); };
+    const size_t oAnno = c(ordT, "Anno"), oNum = c(ordT, "NumRif"), oMag = c(ordT, "MagazzDest"),
+                 oGr = c(ordT, "GruppoFor"), oMa = c(ordT, "MastroFor"), oCo = c(ordT, "ContoFor"),
+                 oStato = c(ordTDopo, "Stato");
+    const size_t tAnno = c(movT, "Anno"), tNum = c(movT, "NumReg");
+    const size_t rAnno = c(ordD, "Anno"), rNum = c(ordD, "NumRif"), rRig = c(ordD, "RigLiv"),
+                 rArt = c(ordD, "Articolo"), rQtaEv = c(ordD, "QtaEvasa"), rStato = c(ordD, "StatoRiga"),
+                 rFlag = c(ordD, "FlagStato"), rDoc = c(ordD, "DocUEva"), rData = c(ordD, "DataUEva");
+    const size_t lAnno = c(ordV, "Anno"), lNum = c(ordV, "NumRif"), lRig = c(ordV, "RigLiv"), l1 = c(ordV, "Livello1"),
+                 l2 = c(ordV, "Livello2"), lQtaEv = c(ordV, "QtaEvasa"), lStato = c(ordV, "StatoRiga"),
+                 lFlag = c(ordV, "FlagStato");
+    const size_t pQta = c(ordVPrima, "Qta"), pLire = c(ordVPrima, "ValLire"), pEuro = c(ordVPrima, "ValEuro");
+    const size_t dAnno = c(movD, "Anno"), dNum = c(movD, "NumReg"), dRig = c(movD, "RigLiv"),
+                 dArt = c(movD, "Articolo");
+    const size_t vAnno = c(movV, "Anno"), vNum = c(movV, "NumReg"), vRig = c(movV, "RigLiv"),
+                 v1 = c(movV, "Livello1"), v2 = c(movV, "Livello2"), vQta = c(movV, "QtaAggMag"),
+                 vLire = c(movV, "ValLire"), vEuro = c(movV, "ValEuro");
+    const size_t gData = c(progr, "DataUltCarico");
+
+    const Valore *utente = m.costante(cl.testo("mario")), *ora = m.costante(cl.testo("2024-06-30 10:00:00"));
+    const Valore *gestione = m.costante(cl.testo("6")), *varie = m.costante(cl.testo("Esec:1")),
+                 *varieMov = m.costante(cl.testo("2024-1;Esec:1"));
+    const Valore *tipoOrd = m.costante(cl.testo("A")), *tipoMov = m.costante(cl.testo("M")),
+                 *nullo = m.costante(Valore()), *zero = m.costante(cl.numero(0));
+    const auto stato = [&](const char *s) { return m.costante(cl.testo(s)); };
+    const Valore *st0 = stato("0"), *st3 = stato("3"), *st4 = stato("4"), *stB = stato("B"), *stD = stato("D");
+    const auto di = [](const RigaCopia &r, const std::vector<size_t> &colonne, std::vector<const Valore *> coda = {}) {
+        std::vector<const Valore *> v;
+        for (size_t col : colonne)
+            v.push_back(&r[col]);
+        v.insert(v.end(), coda.begin(), coda.end());
+        return v;
+    };
+    const auto tutte = [](const RigaCopia &r) {
+        std::vector<const Valore *> v;
+        return std::vector<const Valore *>(puntatori(r, v));
+    };
+    const auto chiaviDi = [](const Tabella &t, const RigaCopia &r) {
+        std::vector<const Valore *> v;
+        for (int col : t.chiave)
+            v.push_back(&r[size_t(col)]);
+        return v;
+    };
+    // A row inserted the first time its key comes, its other columns written again after.
+    const auto scriviRiga = [&](std::set<RigaCopia> &visti, const RigaCopia &k, const Tabella &t,
+                                const RigaCopia &riga, int ins, int agg, const std::vector<size_t> &altre) {
+        if (visti.insert(k).second)
+            m.scrivi(ins, tutte(riga));
+        else
+            m.scrivi(agg, di(riga, altre, chiaviDi(t, riga)));
+    };
+
+    for (const auto &[k, o] : ordT.righe)
+        m.scrivi(insLock, {tipoOrd, &o[oAnno], &o[oNum], utente, st0, ora, gestione, varie, nullo, zero, zero});
+
+    for (const auto &[chiaveOrdine, o] : ordT.righe) {
+        const RigaCopia k = chiaveDi(o, {int(oAnno), int(oNum)});
+        const Valore *anno = &o[oAnno], *num = &o[oNum];
+        const RigaCopia &primaRiga = *gruppo(righeMovPerOrdine, k, "movement line of an order").front();
+        const RigaCopia &testa =
+            *gruppo(movPerChiave, chiaveDi(primaRiga, {int(dAnno), int(dNum)}), "movement of an order").front();
+        const Valore *annoMov = &testa[tAnno], *numMov = &testa[tNum];
+
+        m.comando("BEGIN");
+        m.scrivi(insTesta, tutte(testa));
+        m.scrivi(insLock, {tipoMov, annoMov, numMov, utente, st0, ora, gestione, varie, tipoOrd, anno, num});
+        m.scrivi(varieLock, {varieMov, tipoMov, annoMov, numMov});
+        m.comando("COMMIT");
+
+        const std::vector<const RigaCopia *> &righe = gruppo(righeOrd, k, "lines of an order");
+        const std::vector<const RigaCopia *> &righeD =
+            gruppo(righeMov, chiaveDi(testa, {int(tAnno), int(tNum)}), "lines of a movement");
+        if (righe.size() != righeD.size())
+            qFatal("the least run finds %zu movement lines for %zu order lines", righeD.size(), righe.size());
+        m.comando("BEGIN");
+        m.scrivi(segnaRighe, {st4, anno, num}, static_cast<long long>(righe.size()));
+        m.scrivi(segnaLivelli, {st4, anno, num}, -1);
+        m.comando("COMMIT");
+
+        std::vector<std::pair<const RigaCopia *, const RigaCopia *>> livelliMov;  // each with its line
+        for (size_t i = 0; i < righe.size(); ++i) {
+            const RigaCopia &r = *righe[i], &d = *righeD[i];
+            const std::vector<const Valore *> chiaveRiga{&r[rAnno], &r[rNum], &r[rRig]};
+            m.leggi(rileggiRiga, chiaveRiga);
+            m.comando("BEGIN");
+            m.scrivi(insAppD, di(d, colAppD));
+            m.scrivi(segnoRiga, {stB, &r[rAnno], &r[rNum], &r[rRig]});
+            m.comando("COMMIT");
+            const auto &livelli = gruppo(livOrd, chiaveDi(r, {int(rAnno), int(rNum), int(rRig)}), "levels of a line");
+            const auto &livelliD = gruppo(livMov, chiaveDi(d, {int(dAnno), int(dNum), int(dRig)}), "movement levels");
+            if (livelli.size() != livelliD.size())
+                qFatal("the least run finds %zu movement levels for %zu order levels", livelliD.size(),
+                       livelli.size());
+            for (size_t j = 0; j < livelli.size(); ++j) {
+                const RigaCopia &l = *livelli[j], &lm = *livelliD[j];
+                livelliMov.emplace_back(&lm, &d);
+                const RigaCopia &lp =
+                    *gruppo(livOrdPrima, chiaveDi(l, {int(lAnno), int(lNum), int(lRig), int(l1), int(l2)}),
+                            "level before the run")
+                         .front();
+                m.comando("BEGIN");
+                m.scrivi(insAppV, di(lm, colAppV));
+                m.leggi(rileggiLivello, {&r[rAnno], &r[rNum], &l[lRig], &l[l1], &l[l2]});
+                m.scrivi(evadiLivello, {&l[lQtaEv], &l[lStato], stD, &r[rAnno], &r[rNum], &l[lRig], &l[l1], &l[l2]});
+                const Valore *qta = m.costante(cl.opposto(lp[pQta]));
+                m.scrivi(ordinato, {qta, qta, m.costante(cl.opposto(lp[pLire])), qta, m.costante(cl.opposto(lp[pEuro])),
+                                    anno, &o[oMag], &r[rArt], &l[l1], &l[l2]});
+                m.scrivi(sommaEvasa, {&lp[pQta], &r[rAnno], &r[rNum], &r[rRig]});
+                const RigaCopia kFor{r[rArt], l[l1], l[l2], o[oGr], o[oMa], o[oCo]};
+                scriviRiga(forVisti, kFor, artFor, *gruppo(forDopo, kFor, "supplier's article").front(), insFor, aggFor,
+                           colFor);
+                m.comando("COMMIT");
+            }
+            m.comando("BEGIN");
+            m.leggi(rileggiRiga, chiaveRiga);
+            m.scrivi(evadiRiga, {&r[rQtaEv], &r[rStato], &r[rAnno], &r[rNum], &r[rRig]});
+            m.scrivi(qtaApp, di(d, colQtaApp, {&d[dAnno], &d[dNum], &d[dRig]}));
+            m.scrivi(chiudiRiga, {&r[rFlag], &r[rDoc], &r[rData], &r[rAnno], &r[rNum], &r[rRig]});
+            m.scrivi(segnoLivelli, {&(*livelli.front())[lFlag], &r[rAnno], &r[rNum], &r[rRig]},
+                     static_cast<long long>(livelli.size()));
+            m.comando("COMMIT");
+        }
+
+        m.scrivi(statoLock, {st3, tipoMov, annoMov, numMov});
+        m.scrivi(statoLock, {stB, tipoMov, annoMov, numMov});
+        m.scrivi(statoLock, {st3, tipoMov, annoMov, numMov});
+        for (const auto &[lm, d] : livelliMov) {
+            const RigaCopia kProgr{(*lm)[vAnno], o[oMag], (*d)[dArt], (*lm)[v1], (*lm)[v2]};
+            const RigaCopia &g = *gruppo(progrDopo, kProgr, "stock progressive").front();
+            const RigaCopia kCosti{(*lm)[vAnno], (*d)[dArt], (*lm)[v1], (*lm)[v2]};
+            m.comando("BEGIN");
+            m.scrivi(carico, {&(*lm)[vQta], &(*lm)[vLire], &(*lm)[vEuro], &g[gData], &(*lm)[vAnno], &o[oMag],
+                              &(*d)[dArt], &(*lm)[v1], &(*lm)[v2]});
+            scriviRiga(costiVisti, kCosti, costi, *gruppo(costiDopo, kCosti, "article's costs").front(), insCosti,
+                       aggCosti, colCosti);
+            m.scrivi(insMovV, tutte(*lm));
+            m.scrivi(togliAppV, {&(*lm)[vAnno], &(*lm)[vNum], &(*lm)[vRig], &(*lm)[v1], &(*lm)[v2]});
+            m.comando("COMMIT");
+        }
+        for (const RigaCopia *d : righeD) {
+            m.comando("BEGIN");
+            m.scrivi(insMovD, tutte(*d));
+            m.scrivi(togliAppD, {&(*d)[dAnno], &(*d)[dNum], &(*d)[dRig]});
+            m.comando("COMMIT");
+        }
+        m.scrivi(togliMatr, {annoMov, numMov}, -1);
+        m.scrivi(togliRintr, {annoMov, numMov}, -1);
+        for (const RigaCopia *d : righeD)
+            m.scrivi(scarico, di(*d, colScarico, {&(*d)[dAnno], &(*d)[dNum], &(*d)[dRig]}));
+        m.comando("BEGIN");
+        m.scrivi(statoOrdine, {&(*gruppo(ordiniDopo, k, "order after the run").front())[oStato], anno, num});
+        m.scrivi(togliLock, {tipoMov, annoMov, numMov});
+        m.scrivi(togliLock, {tipoOrd, anno, num});
+        m.comando("COMMIT");
+    }
+    return m;
+}
+
 double cpuSecondi()
 {
     timespec t{};
@@ -948,9 +1300,11 @@ bool misura(Motore m, const Parametri &p, ScriptedMessages &messaggi, MenuFinto 
                     mod.inserite, mod.aggiornate, mod.cancellate);
     cl.reset();
 
-    if (p.corsa != Corsa::Acquisti) {
+    {
         auto clMin = cliente(*dbMinima);
-        const CorsaMinima minima = corsaMinimaDdt(*clMin, prima, dopo, p.corsa == Corsa::Preventivi);
+        const CorsaMinima minima = p.corsa == Corsa::Acquisti
+                                       ? corsaMinimaAcquisti(*clMin, prima, dopo)
+                                       : corsaMinimaDdt(*clMin, prima, dopo, p.corsa == Corsa::Preventivi);
         if (m == Motore::Sqlite)
             clMin->comando("PRAGMA wal_checkpoint(TRUNCATE)");
         clMin->senzaAttesa();
