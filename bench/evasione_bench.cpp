@@ -7,9 +7,15 @@
 // API, libpq) into a copy of the company as it was before the run, with bound statements
 // prepared once (an INSERT per table, an UPDATE per table and set of columns changed, a DELETE
 // per table), all in one transaction. The peer is held to account: after it, every table of the
-// copy must hold the very rows the run left, or the bench stops. Prints the run's documents per
-// second and time per order, the floor's, their ratio (goal: 10x at most) and each run's ratio;
-// the data and the statements are made outside the timed parts, each run on fresh databases.
+// copy must hold the very rows the run left, or the bench stops. Also the least run the run's
+// prescribed steps allow (corsaMinimaDdt, corsaMinimaAcquisti): the same orders fulfilled through
+// the engine's own client with only the writes those steps make, in the same transactions (one for
+// each line and each level), with the rereads by key they make, every statement prepared once
+// and bound, commits not waiting for the disk; it is held to the same rows. Prints the run's
+// documents per second and time per order, the floor's, their ratio (goal: 10x at most) and each
+// run's ratio, the least run's statements an order, its time and its ratios to the run and to
+// the floor; the data and the statements are made outside the timed parts, each run on fresh
+// databases.
 //
 //   bench_evasione --corsa vendite|preventivi|acquisti [--motore sqlite|postgres] [--ordini N]
 //                  [--righe R] [--livelli L] [--articoli A] [--volte V]
