@@ -514,7 +514,10 @@ struct CorsaMinima {
     {
         passi.push_back({Passo::Scrittura, nullptr, id, std::move(v), attese});
     }
-    void leggi(int id, std::vector<const Valore *> v) { passi.push_back({Passo::Lettura, nullptr, id, std::move(v), 1}); }
+    void leggi(int id, std::vector<const Valore *> v)
+    {
+        passi.push_back({Passo::Lettura, nullptr, id, std::move(v), 1});
+    }
 
     double esegui(Cliente &cl) const
     {
@@ -617,9 +620,10 @@ CorsaMinima corsaMinimaDdt(Cliente &cl, const Istantanea &prima, const Istantane
         m.prepara(cl, QStringLiteral("INSERT OrdVenEvaSpese"),
                   QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) SELECT CAST(? AS "
                                  "TEXT), Anno, NumRif, Riga, 'S' FROM OrdVenSpese WHERE Anno = ? AND NumRif = ?"));
-    const int insTesta = m.prepara(cl, QStringLiteral("INSERT DdtTest"),
-                                   insertDi(QStringLiteral("DdtTest"), {QStringLiteral("Anno"), QStringLiteral("NumRif"),
-                                                                        QStringLiteral("DataRif")}));
+    const int insTesta =
+        m.prepara(cl, QStringLiteral("INSERT DdtTest"),
+                  insertDi(QStringLiteral("DdtTest"),
+                           {QStringLiteral("Anno"), QStringLiteral("NumRif"), QStringLiteral("DataRif")}));
     const QStringList piede{QStringLiteral("TotMerce"), QStringLiteral("TotSpese"), QStringLiteral("TotIva"),
                             QStringLiteral("TotDocum"), QStringLiteral("TotImpon"), QStringLiteral("ImponRitAcc")};
     std::vector<int> colTesta, colPiede;  // the header's columns the header step writes, the footer's
@@ -681,10 +685,11 @@ CorsaMinima corsaMinimaDdt(Cliente &cl, const Istantanea &prima, const Istantane
                                  "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"));
     const int evadiRiga = m.prepara(cl, f("UPDATE OrdVenDett"),
                                     f("UPDATE OrdVenDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
-    const int qtaRigaDoc = m.prepara(cl, QStringLiteral("UPDATE DdtDett"),
-                                     QStringLiteral("UPDATE DdtDett SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, "
-                                                    "ValEuro = ? WHERE ") +
-                                         doveRiga);
+    const int qtaRigaDoc =
+        m.prepara(cl, QStringLiteral("UPDATE DdtDett"),
+                  QStringLiteral("UPDATE DdtDett SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, ValEuro = ? "
+                                 "WHERE ") +
+                      doveRiga);
     const int segnoLivelli = m.prepara(cl, f("UPDATE OrdVenLiv"),
                                        f("UPDATE OrdVenLiv SET FlagStato = ? WHERE ") + doveRiga);
     // Quotes: the level's quantity and values added to its document line, its quantity to the
@@ -715,7 +720,8 @@ CorsaMinima corsaMinimaDdt(Cliente &cl, const Istantanea &prima, const Istantane
     const size_t rAnno = c(ordD, "Anno"), rNum = c(ordD, "NumRif"), rRig = c(ordD, "RigLiv"),
                  rArt = c(ordD, "Articolo"), rQtaEv = c(ordD, "QtaEvasa"), rStato = c(ordD, "StatoRiga"),
                  rFlag = c(ordD, "FlagStato");
-    const size_t lAnno = c(ordV, "Anno"), lNum = c(ordV, "NumRif"), lRig = c(ordV, "RigLiv"), l1 = c(ordV, "Livello1"), l2 = c(ordV, "Livello2"),
+    const size_t lAnno = c(ordV, "Anno"), lNum = c(ordV, "NumRif"), lRig = c(ordV, "RigLiv"),
+                 l1 = c(ordV, "Livello1"), l2 = c(ordV, "Livello2"),
                  lQtaEv = c(ordV, "QtaEvasa"), lStato = c(ordV, "StatoRiga"), lFlag = c(ordV, "FlagStato");
     const size_t pQta = c(ordVPrima, "Qta"), pLire = c(ordVPrima, "ValLire"),
                  pEuro = c(ordVPrima, "ValEuro");
@@ -999,9 +1005,11 @@ CorsaMinima corsaMinimaAcquisti(Cliente &cl, const Istantanea &prima, const Ista
                                      QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = QtaEvasa + ? WHERE ") + doveRiga);
     const std::vector<size_t> colFor = fuoriChiave(artFor), colCosti = fuoriChiave(costi);
     const int insFor = m.prepara(cl, QStringLiteral("INSERT ArticoliFor"), insertDi(artFor.nome, artFor.colonne));
-    const int aggFor = m.prepara(cl, QStringLiteral("UPDATE ArticoliFor"), aggiorna(artFor, colFor, doveChiave(artFor)));
-    const int evadiRiga = m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
-                                    QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
+    const int aggFor =
+        m.prepara(cl, QStringLiteral("UPDATE ArticoliFor"), aggiorna(artFor, colFor, doveChiave(artFor)));
+    const int evadiRiga =
+        m.prepara(cl, QStringLiteral("UPDATE OrdAcqDett"),
+                  QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = ?, StatoRiga = ? WHERE ") + doveRiga);
     std::vector<size_t> colQtaApp;
     for (const char *n : {"Qta", "QtaAggMag", "ValTotale", "ValLire", "ValEuro"})
         colQtaApp.push_back(size_t(colonna(movD, n)));
@@ -1036,8 +1044,9 @@ CorsaMinima corsaMinimaAcquisti(Cliente &cl, const Istantanea &prima, const Ista
     for (const char *n : {"ValScaricoLire", "ValScarico"})
         colScarico.push_back(size_t(colonna(movD, n)));
     const int scarico = m.prepara(cl, QStringLiteral("UPDATE MovMagDett"), aggiorna(movD, colScarico, doveRigaMov));
-    const int statoOrdine = m.prepara(cl, QStringLiteral("UPDATE OrdAcqTes"),
-                                      QStringLiteral("UPDATE OrdAcqTes SET Stato = ? WHERE ") + chiave({"Anno", "NumRif"}));
+    const int statoOrdine =
+        m.prepara(cl, QStringLiteral("UPDATE OrdAcqTes"),
+                  QStringLiteral("UPDATE OrdAcqTes SET Stato = ? WHERE ") + chiave({"Anno", "NumRif"}));
 
     // The rows, by order and by movement.
     const Gruppi righeOrd = raggruppa(ordD, {"Anno", "NumRif"});
@@ -1050,7 +1059,8 @@ CorsaMinima corsaMinimaAcquisti(Cliente &cl, const Istantanea &prima, const Ista
     const Gruppi ordiniDopo = raggruppa(ordTDopo, {"Anno", "NumRif"});
     const Gruppi progrDopo = raggruppa(progr, {"Anno", "Magazzino", "Articolo", "Livello1", "Livello2"});
     const Gruppi costiDopo = raggruppa(costi, {"Anno", "Articolo", "Livello1", "Livello2"});
-    const Gruppi forDopo = raggruppa(artFor, {"Articolo", "Livello1", "Livello2", "GruppoFor", "MastroFor", "ContoFor"});
+    const Gruppi forDopo =
+        raggruppa(artFor, {"Articolo", "Livello1", "Livello2", "GruppoFor", "MastroFor", "ContoFor"});
     std::set<RigaCopia> costiVisti, forVisti;
     for (const auto &[k, r] : costiPrima.righe)
         costiVisti.insert(chiaveDi(r, {colonna(costiPrima, "Anno"), colonna(costiPrima, "Articolo"),
@@ -1319,7 +1329,8 @@ bool misura(Motore m, const Parametri &p, ScriptedMessages &messaggi, MenuFinto 
         if (!altra.isEmpty())
             qFatal("the least run left other rows than the run: %s", qPrintable(altra));
         if (!detto)
-            std::printf("  least run's statements, %s; it leaves the same rows\n", qPrintable(minima.conteggi(p.ordini)));
+            std::printf("  least run's statements, %s; it leaves the same rows\n",
+                        qPrintable(minima.conteggi(p.ordini)));
     }
     detto = true;
     return true;
