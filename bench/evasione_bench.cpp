@@ -876,7 +876,7 @@ CorsaMinima corsaMinimaDdt(Cliente &cl, const Istantanea &prima, const Istantane
 // The least run of purchase orders into goods receipts, as the run sends it. First every
 // order's lock (each its own commit). Then, order by order:
 // - one transaction for the receipt's header: the movement's header inserted, its lock inserted
-//   at stage "0" and its other values written;
+//   at stage "0" and the lock's Varie written;
 // - one transaction marking the order's lines and levels as taken ("4");
 // - for each line: the line read again by its key; one transaction with the staged movement line
 //   inserted and the order line marked "B"; for each level one transaction with the staged
