@@ -96,6 +96,44 @@ TEST(CampiRiga, ProxDatoCutsTrimmedFieldsOffTheFront)
     }
 }
 
+TEST(CampiRiga, ACursorCutsALineAsProxDatoAndLeavesTheSameRest)
+{
+    // Each line cut field by field: the fields, then what is left of the line.
+    const struct {
+        const char *riga;
+        int campi;
+        QStringList attesi;
+        QString resto;
+    } casi[] = {
+        {"  a b \t\tc\t d ", 6, {"a b", "", "c", "d", "", ""}, QString()},
+        {"x\ty\t\t  \t", 4, {"x", "y", "", ""}, QStringLiteral("\t  \t")},
+        {"x\ty\tz", 2, {"x", "y"}, QStringLiteral("z")},
+        {"x\t", 2, {"x", ""}, QString()},
+        {"   ", 2, {"", ""}, QStringLiteral("   ")},
+    };
+    for (const auto &c : casi) {
+        const QString riga = QString::fromUtf8(c.riga);
+        CursoreCampi cursore(riga);
+        QStringList letti;
+        for (int i = 0; i < c.campi; ++i)
+            letti << cursore.prossimo();
+        EXPECT_EQ(letti, c.attesi) << c.riga;
+        EXPECT_EQ(cursore.resto(), c.resto) << c.riga;
+    }
+
+    // A field too long to cut leaves the rest as it was before it.
+    const QString lunga = QStringLiteral("a\t") + QString(32767, QLatin1Char('x')) + QStringLiteral("\ty");
+    CursoreCampi cursore(lunga);
+    EXPECT_EQ(cursore.prossimo(), QStringLiteral("a"));
+    try {
+        cursore.prossimo();
+        FAIL() << "a TAB past the 32767th character of the rest overflows";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.numero(), ErrNum::Overflow);
+    }
+    EXPECT_EQ(cursore.resto(), lunga.mid(2));
+}
+
 TEST(CampiRiga, ContaTabCountsFields)
 {
     EXPECT_EQ(ContaTab(QString()), 1);
