@@ -103,11 +103,11 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
 
     // The rows of the years found are changed in one statement; a subtraction never creates rows.
     const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
-    const Currency segno = togli ? Currency::fromLongLong(-1) : Currency::fromLongLong(1);
+    const auto segno = [togli](Currency c) { return togli ? -c : c; };
     if (togli)
         primo = secondo = 0;
     SommaAiProgressivi(da, annoOrd <= annoCorr ? annoCorr : int16_t(0), Variant(psMagazzino), Variant(psArticolo),
-                       livello[0], livello[1], colonneOrdine(), segno * pcQta, segno * pcValLire, segno * pcValEuro,
+                       livello[0], livello[1], colonneOrdine(), segno(pcQta), segno(pcValLire), segno(pcValEuro),
                        {primo, secondo});
 }
 
