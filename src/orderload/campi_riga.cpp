@@ -97,6 +97,15 @@ std::optional<double> LeggiNumeroOrd(const QString &campo)
     const QString testo = TogliSpazi(campo);
     if (testo.isEmpty())
         return 0.0;
+    // Most of the others are a whole number of a few digits: the number they write, which any
+    // reading of them gives exactly while it has at most 15 digits.
+    if (testo.size() <= 15 &&
+        std::all_of(testo.cbegin(), testo.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        double n = 0;
+        for (QChar c : testo)
+            n = n * 10 + (c.unicode() - u'0');
+        return n;
+    }
     bool cifre = false, marca = false;
     for (qsizetype i = 0; i < testo.size(); ++i) {
         const QChar c = testo[i];
