@@ -1,7 +1,7 @@
 #include "commitments/ordinato.h"
 
-#include <QHash>
 #include <utility>
+#include <vector>
 
 #include "commitments/distinta.h"
 #include "commitments/progressivi.h"
@@ -25,15 +25,23 @@ bool uguale(const Variant &v, const char *codice)
 Currency quattroDecimali(double v) { return Currency::fromDouble(v); }
 
 // "Table.Column" for a column a posting reads: made once for each, as every line and level of
-// every order is posted and the names are the same for all of them. `colonna` is a literal.
+// every order is posted and the names are the same for all of them. `colonna` is a literal:
+// its address tells it apart, and the few tables of a posting are compared by their text.
 QString nomeCampo(const QString &tabella, const char *colonna)
 {
-    static QHash<std::pair<QString, const char *>, QString> nomi;
-    const std::pair<QString, const char *> chiave(tabella, colonna);
-    auto it = nomi.constFind(chiave);
-    if (it == nomi.cend())
-        it = nomi.insert(chiave, tabella + QLatin1Char('.') + QLatin1String(colonna));
-    return it.value();
+    struct Nome {
+        const char *colonna;
+        QString tabella, nome;
+    };
+    static std::vector<Nome> nomi;
+    for (const Nome &n : nomi)
+        if (n.colonna == colonna && n.tabella == tabella)
+            return n.nome;
+    // Kept small: a run that went through many table names starts over.
+    if (nomi.size() >= 256)
+        nomi.clear();
+    nomi.reserve(256);
+    return nomi.emplace_back(Nome{colonna, tabella, tabella + QLatin1Char('.') + QLatin1String(colonna)}).nome;
 }
 
 // The three columns an order kind posts: supplier orders for purchase orders, else customer
