@@ -1,7 +1,7 @@
 #include "commitments/ordinato.h"
 
-#include <QHash>
 #include <utility>
+#include <vector>
 
 #include "commitments/distinta.h"
 #include "commitments/progressivi.h"
@@ -25,15 +25,23 @@ bool uguale(const Variant &v, const char *codice)
 Currency quattroDecimali(double v) { return Currency::fromDouble(v); }
 
 // "Table.Column" for a column a posting reads: made once for each, as every line and level of
-// every order is posted and the names are the same for all of them. `colonna` is a literal.
+// every order is posted and the names are the same for all of them. `colonna` is a literal:
+// its address tells it apart, and the few tables of a posting are compared by their text.
 QString nomeCampo(const QString &tabella, const char *colonna)
 {
-    static QHash<std::pair<QString, const char *>, QString> nomi;
-    const std::pair<QString, const char *> chiave(tabella, colonna);
-    auto it = nomi.constFind(chiave);
-    if (it == nomi.cend())
-        it = nomi.insert(chiave, tabella + QLatin1Char('.') + QLatin1String(colonna));
-    return it.value();
+    struct Nome {
+        const char *colonna;
+        QString tabella, nome;
+    };
+    static std::vector<Nome> nomi;
+    for (const Nome &n : nomi)
+        if (n.colonna == colonna && n.tabella == tabella)
+            return n.nome;
+    // Kept small: a run that went through many table names starts over.
+    if (nomi.size() >= 256)
+        nomi.clear();
+    nomi.reserve(256);
+    return nomi.emplace_back(Nome{colonna, tabella, tabella + QLatin1Char('.') + QLatin1String(colonna)}).nome;
 }
 
 // The three columns an order kind posts: supplier orders for purchase orders, else customer
@@ -61,20 +69,6 @@ void esplodi(const QString &articolo, const QString &magazzino, const QString &m
         AggProgrOrdinato(c.articolo, magazzino, modo, poRs, psRsTes, QStringLiteral("D"), qtaComp, Currency{},
                          Currency{}, QString(), QString(), annoDa);
     });
-}
-
-// The progressive rows of one posting, on a recordset of the caller's manager kept open from
-// one posting to the next: opened again on the same text, it keeps its columns and its
-// write-back statements, and the engine its prepared query. The manager closes it with the rest.
-const QString kRsProgressivi = QStringLiteral("~ProgressiviOrdinato");
-
-QString apriProgressivi(scDbRs &rs, const QString &sql, const ParametriSql &par)
-{
-    if (rs.Aperto(kRsProgressivi) && rs.rs(kRsProgressivi).connessione() == DbConn.connessione(gsNomeConn)) {
-        rs.RiapriRsPar(kRsProgressivi, sql, par, TipoRs::Modificabile);
-        return kRsProgressivi;
-    }
-    return rs.ApriRsPar(DbConn, gsNomeConn, kRsProgressivi, sql, par, TipoRs::Modificabile);
 }
 
 }  // namespace
@@ -105,57 +99,24 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
         secondo = annoOrd;
     }
     const bool livelli = psTipoRiga.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
-    // The keys are bound, so the statement's text is one of two for every row posted.
-    ParametriSql par{UtilLib.SqlPar(da, 2)};
-    par.reserve(6);
-    static const QString kDaAnno = QStringLiteral("Select * from ArticoliProg Where Anno >= ?");
-    static const QString kTraAnni = kDaAnno + QStringLiteral(" and Anno <= ?");
-    if (annoOrd <= annoCorr)
-        par.push_back(UtilLib.SqlPar(annoCorr, 2));
-    QString sql = (annoOrd <= annoCorr ? kTraAnni : kDaAnno) + QStringLiteral(" And Magazzino = ? And Articolo = ?");
-    par.push_back(UtilLib.SqlPar(psMagazzino, 8));
-    par.push_back(UtilLib.SqlPar(psArticolo, 8));
-    // An empty level of a level row is the no-level value, in the statement as in a created row.
+    // An empty level of a level row is the no-level value, as the rows are looked up and created.
     QString liv1 = psLivello1, liv2 = psLivello2;
     liv1 = ValLivello(liv1);
     liv2 = ValLivello(liv2);
-    sql += livelli ? PrepSqlLivelliPar(par, 0, liv1, liv2, false, true)
-                   : PrepSqlLivelliPar(par, 0, QString(), QString(), true, false);
+    ParametriSql livello;
+    if (livelli)
+        PrepSqlLivelliPar(livello, 0, liv1, liv2, false, true);
+    else
+        PrepSqlLivelliPar(livello, 0, QString(), QString(), true, false);
 
+    // The rows of the years found are changed in one statement; a subtraction never creates rows.
     const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
-    const QString k = apriProgressivi(poRs, sql, par);
-    if (poRs.RsVuoto(k) && togli)
-        return;  // a subtraction never creates rows
-
-    const ColonneProgressivo col = colonneOrdine();
-    const Currency segno = togli ? Currency::fromLongLong(-1) : Currency::fromLongLong(1);
-    while (!poRs.FineRs(k)) {
-        const int16_t anno = UtilLib.ValInt(poRs.LeggiCampo(k, QStringLiteral("Anno")));
-        if (anno == annoCorr)
-            primo = 0;
-        if (anno == annoOrd)
-            secondo = 0;
-        AggiungiAlProgressivo(poRs, k, col, segno * pcQta, segno * pcValLire, segno * pcValEuro);
-        poRs.ProssimoRec(k);
-    }
+    const auto segno = [togli](Currency c) { return togli ? -c : c; };
     if (togli)
-        return;
-    // A created row takes the levels the statement looked for: without level management every
-    // level row posts to the no-level row, which a second posting must find again.
-    QString l1 = QStringLiteral("~ç~"), l2 = QStringLiteral("~ç~");
-    if (livelli && uguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")), "S")) {
-        l1 = liv1;
-        l2 = liv2;
-    }
-    for (int16_t anno : {primo, secondo}) {
-        if (anno <= 0)
-            continue;
-        NuovoProgressivo(poRs, k, anno, psMagazzino, psArticolo, l1, l2);
-        poRs.ScriviCampo(k, col.qta, pcQta.toDouble());
-        poRs.ScriviCampo(k, col.valLire, pcValLire.toDouble());
-        poRs.ScriviCampo(k, col.valEuro, pcValEuro.toDouble());
-        poRs.AggiornaRec(k);
-    }
+        primo = secondo = 0;
+    SommaAiProgressivi(da, annoOrd <= annoCorr ? annoCorr : int16_t(0), Variant(psMagazzino), Variant(psArticolo),
+                       livello[0], livello[1], colonneOrdine(), segno(pcQta), segno(pcValLire), segno(pcValEuro),
+                       {primo, secondo});
 }
 
 void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const QString &psRsTes,

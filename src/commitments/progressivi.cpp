@@ -1,5 +1,10 @@
 #include "commitments/progressivi.h"
 
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
@@ -35,6 +40,48 @@ QString sommaAllaColonna(Motore m, const QString &colonna)
     return arrotondato(m, QStringLiteral("COALESCE(%1, 0) + %2")
                               .arg(colonna, m == Motore::Postgres ? QStringLiteral("CAST(? AS DOUBLE PRECISION)")
                                                                   : QStringLiteral("?")));
+}
+
+// The key of the progressive rows after their years, its values bound in this order.
+const QString kChiave = QStringLiteral(" AND Magazzino = ? AND Articolo = ? AND Livello1 = ? AND Livello2 = ?");
+
+// "UPDATE ArticoliProg SET ..." adding three amounts to the columns, the new values computed by
+// the engine from the row as it is at the write, with the amounts' values in `par`. With
+// `azzera`, both values go to 0 where the quantity ends at 0 or less. Every posting runs one of
+// a few texts, made once each.
+QString sommaAlleColonne(Motore m, const ColonneProgressivo &col, bool azzera, Currency qta, Currency valLire,
+                         Currency valEuro, ParametriSql &par)
+{
+    const double q = qta.toDouble();
+    par = azzera ? ParametriSql{q, q, 0.0, valLire.toDouble(), q, 0.0, valEuro.toDouble()}
+                 : ParametriSql{q, valLire.toDouble(), valEuro.toDouble()};
+    static std::map<std::tuple<int, QString, QString, QString, bool>, QString> testi;
+    auto [it, nuovo] = testi.try_emplace({int(m), col.qta, col.valLire, col.valEuro, azzera});
+    if (nuovo) {
+        const QString nuovaQta = sommaAllaColonna(m, col.qta);
+        it->second = azzera ? QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = CASE WHEN %2 <= ? THEN 0 ELSE %4 "
+                                             "END, %5 = CASE WHEN %2 <= ? THEN 0 ELSE %6 END")
+                                  .arg(col.qta, nuovaQta, col.valLire, sommaAllaColonna(m, col.valLire), col.valEuro,
+                                       sommaAllaColonna(m, col.valEuro))
+                            : QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = %4, %5 = %6")
+                                  .arg(col.qta, nuovaQta, col.valLire, sommaAllaColonna(m, col.valLire), col.valEuro,
+                                       sommaAllaColonna(m, col.valEuro));
+    }
+    return it->second;
+}
+
+// A new progressive row with its key (`chiave`: year, warehouse, article, two levels) and the
+// three amounts.
+void nuovoConImporti(const ColonneProgressivo &col, const ParametriSql &chiave, double qta, double valLire,
+                     double valEuro)
+{
+    ParametriSql par(chiave);
+    par.insert(par.end(), {qta, valLire, valEuro});
+    DbConn.EseguiSqlPar(gsNomeConn,
+                        QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, %1, "
+                                       "%2, %3) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(col.qta, col.valLire, col.valEuro),
+                        par);
 }
 
 }  // namespace
@@ -84,16 +131,11 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
                          Currency valEuro, bool togli, bool crea)
 {
     const Motore m = DbConn.MotoreDi(gsNomeConn);
-    const QString nuovaQta = sommaAllaColonna(m, col.qta);
-    QString sql = QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = CASE WHEN %2 <= ? THEN 0 ELSE %4 END, "
-                                 "%5 = CASE WHEN %2 <= ? THEN 0 ELSE %6 END WHERE Anno >= ? AND Magazzino = ? "
-                                 "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?")
-                      .arg(col.qta, nuovaQta, col.valLire, sommaAllaColonna(m, col.valLire), col.valEuro,
-                           sommaAllaColonna(m, col.valEuro));
-    const double q = qta.toDouble();
-    ParametriSql par{q, q, 0.0, valLire.toDouble(), q, 0.0, valEuro.toDouble(), UtilLib.SqlPar(anno, 2),
-                     UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8), UtilLib.SqlPar(livello1, 8),
-                     UtilLib.SqlPar(livello2, 8)};
+    ParametriSql par;
+    QString sql = sommaAlleColonne(m, col, true, qta, valLire, valEuro, par) + QStringLiteral(" WHERE Anno >= ?") + kChiave;
+    const ParametriSql chiave{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8),
+                              UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)};
+    par.insert(par.end(), chiave.begin(), chiave.end());
     if (togli) {
         sql += QStringLiteral(" AND (Anno = ? OR %1 > ?)")
                    .arg(arrotondato(m, QStringLiteral("COALESCE(%1, 0)").arg(col.qta)));
@@ -108,9 +150,8 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
         // Rows left alone were not changed, yet they are there.
         scDbRs rs;
         const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                       QStringLiteral("SELECT Anno FROM ArticoliProg WHERE Anno >= ? AND Magazzino = ? "
-                                                      "AND Articolo = ? AND Livello1 = ? AND Livello2 = ?"),
-                                       ParametriSql(par.begin() + 7, par.begin() + 12), TipoRs::SolaLettura);
+                                       QStringLiteral("SELECT Anno FROM ArticoliProg WHERE Anno >= ?") + kChiave,
+                                       chiave, TipoRs::SolaLettura);
         const bool vuoto = rs.RsVuoto(k);
         rs.ChiudiRs(k);
         if (!vuoto)
@@ -119,11 +160,53 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
     if (!crea)
         return false;
     const bool azzera = qta <= Currency{};
-    DbConn.EseguiSqlPar(gsNomeConn,
-                        QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, %1, "
-                                       "%2, %3) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                            .arg(col.qta, col.valLire, col.valEuro),
-                        ParametriSql{par[7], par[8], par[9], par[10], par[11], q, azzera ? 0.0 : valLire.toDouble(),
-                                     azzera ? 0.0 : valEuro.toDouble()});
+    nuovoConImporti(col, chiave, qta.toDouble(), azzera ? 0.0 : valLire.toDouble(), azzera ? 0.0 : valEuro.toDouble());
     return true;
+}
+
+void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const Variant &articolo,
+                        const Variant &livello1, const Variant &livello2, const ColonneProgressivo &col, Currency qta,
+                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea)
+{
+    ParametriSql par;
+    QString sql = sommaAlleColonne(DbConn.MotoreDi(gsNomeConn), col, false, qta, valLire, valEuro, par);
+    QString anni = QStringLiteral(" WHERE Anno >= ?");
+    ParametriSql chiave{UtilLib.SqlPar(da, 2)};
+    if (a > 0) {
+        anni += QStringLiteral(" AND Anno <= ?");
+        chiave.push_back(UtilLib.SqlPar(a, 2));
+    }
+    anni += kChiave;
+    chiave.insert(chiave.end(), {UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8),
+                                 UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)});
+    par.insert(par.end(), chiave.begin(), chiave.end());
+    chiamaAggancio();
+    DbConn.EseguiSqlPar(gsNomeConn, sql + anni, par);
+    const long long cambiate = DbConn.RigheModificate(gsNomeConn);
+
+    // The years found among those changed, read only when the rows changed cannot tell.
+    std::optional<std::set<int>> trovati;
+    const auto trovato = [&](int16_t anno) {
+        if (anno < da || (a > 0 && anno > a) || cambiate == 0)
+            return false;
+        if (da == a)
+            return true;  // one year changed: this one
+        if (!trovati) {
+            trovati.emplace();
+            scDbRs rs;
+            const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT Anno FROM ArticoliProg") + anni,
+                                           chiave, TipoRs::SolaLettura);
+            for (; !rs.FineRs(k); rs.ProssimoRec(k))
+                trovati->insert(UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno"))));
+            rs.ChiudiRs(k);
+        }
+        return trovati->count(anno) > 0;
+    };
+    for (int16_t anno : crea) {
+        if (anno <= 0 || trovato(anno))
+            continue;
+        // The key as written, as the row a recordset adds takes it.
+        nuovoConImporti(col, {Variant(anno), magazzino, articolo, livello1, livello2}, qta.toDouble(),
+                        valLire.toDouble(), valEuro.toDouble());
+    }
 }

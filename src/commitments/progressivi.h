@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "platform/variant.h"
 
@@ -39,6 +40,16 @@ void AggiungiAlProgressivo(scDbRs &rs, const QString &chiave, const ColonneProgr
 bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &articolo, const QString &livello1,
                          const QString &livello2, const ColonneProgressivo &col, Currency qta, Currency valLire,
                          Currency valEuro, bool togli, bool crea);
+
+// Adds the three amounts (taking off with negative ones) to every progressive row of the
+// article, warehouse and levels of the years from `da` to `a` (0: every later year) as they
+// are, in one statement whose new values the engine computes from the row as it is at the
+// write, so that two users posting the same article never lose each other's quantities. Then
+// each year of `crea` (0: none) whose row is not there gets one, its key written as given and
+// its columns the amounts. Amounts are summed as Currency (4 decimals).
+void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const Variant &articolo,
+                        const Variant &livello1, const Variant &livello2, const ColonneProgressivo &col, Currency qta,
+                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea);
 
 // Tests: called once between the reading of a progressive row in the edit and its save.
 void impostaPrimaDiSalvareProgressivo(std::function<void()> aggancio);

@@ -19,24 +19,43 @@ QString TogliSpazi(QStringView testo)
     return testo.mid(a, b - a).toString();
 }
 
+CursoreCampi::CursoreCampi(const QString &riga) : m_riga(riga), m_fine(riga.size())
+{
+    while (m_fine > 0 && m_riga[m_fine - 1].isSpace())
+        --m_fine;
+}
+
+QString CursoreCampi::prossimo()
+{
+    // Empty as UtilLib.ValVuoto judges a text: nothing but white space (a line of TABs too);
+    // the line is then left as it is.
+    if (m_finita || m_pos >= m_fine)
+        return QString();
+    const qsizetype tab = m_riga.indexOf(QLatin1Char('\t'), m_pos);
+    if (tab < 0) {
+        m_finita = true;
+        return TogliSpazi(QStringView(m_riga).mid(m_pos));
+    }
+    if (tab - m_pos + 1 > kMaxPosizione)
+        sollevaErrore(ErrNum::Overflow, QStringLiteral("ProxDato"));
+    const QString campo = TogliSpazi(QStringView(m_riga).mid(m_pos, tab - m_pos));
+    m_pos = tab + 1;
+    return campo;
+}
+
+QString CursoreCampi::resto() const
+{
+    if (m_finita)
+        return QString();
+    return m_pos == 0 ? m_riga : m_riga.mid(m_pos);
+}
+
 void ProxDato(QString &psRiga, QString &pvDato)
 {
-    // Empty as UtilLib.ValVuoto judges a text: nothing but white space (a line of TABs too).
-    // Looked at here without copying the rest of the line, which this runs on for every field.
-    if (std::all_of(psRiga.cbegin(), psRiga.cend(), [](QChar c) { return c.isSpace(); })) {
-        pvDato.clear();
-        return;
-    }
-    const qsizetype tab = psRiga.indexOf(QLatin1Char('\t'));
-    if (tab < 0) {
-        pvDato = TogliSpazi(psRiga);
-        psRiga.clear();
-        return;
-    }
-    if (tab + 1 > kMaxPosizione)
-        sollevaErrore(ErrNum::Overflow, QStringLiteral("ProxDato"));
-    pvDato = TogliSpazi(QStringView(psRiga).left(tab));
-    psRiga.remove(0, tab + 1);
+    CursoreCampi campi(psRiga);
+    QString campo = campi.prossimo();
+    psRiga = campi.resto();
+    pvDato = std::move(campo);
 }
 
 QString ProxDato(QString &psRiga)
@@ -78,6 +97,15 @@ std::optional<double> LeggiNumeroOrd(const QString &campo)
     const QString testo = TogliSpazi(campo);
     if (testo.isEmpty())
         return 0.0;
+    // Most of the others are a whole number of a few digits: the number they write, which any
+    // reading of them gives exactly while it has at most 15 digits.
+    if (testo.size() <= 15 &&
+        std::all_of(testo.cbegin(), testo.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        double n = 0;
+        for (QChar c : testo)
+            n = n * 10 + (c.unicode() - u'0');
+        return n;
+    }
     bool cifre = false, marca = false;
     for (qsizetype i = 0; i < testo.size(); ++i) {
         const QChar c = testo[i];

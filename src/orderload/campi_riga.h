@@ -17,6 +17,24 @@ QString TogliSpazi(QStringView testo);
 void ProxDato(QString &psRiga, QString &pvDato);
 QString ProxDato(QString &psRiga);
 
+// The fields of a line cut one after another exactly as ProxDato cuts them, the line read in
+// place: a record has up to 91 fields, and cutting each off the front of the line copied what
+// was left of it every time. The line must outlive the cursor and stay as it is meanwhile.
+class CursoreCampi {
+public:
+    explicit CursoreCampi(const QString &riga);
+    // The next field, as ProxDato gives it (and raises as it does).
+    QString prossimo();
+    // What ProxDato would have left of the line after the fields cut so far.
+    QString resto() const;
+
+private:
+    const QString &m_riga;
+    qsizetype m_pos = 0;   // where the rest of the line starts
+    qsizetype m_fine = 0;  // just after the last character that is not white space
+    bool m_finita = false; // the last field had no TAB after it: nothing is left
+};
+
 // The number of TAB-separated fields (TABs + 1; 1 for an empty text). Raises 6 for a TAB past
 // the 32767th character.
 int16_t ContaTab(const QString &psRiga);

@@ -299,15 +299,24 @@ void LettoreOrdini::LeggiCampi(QString &psRiga, DatiRecordOrd &dati)
     dati.LivGruppo1 = gruppo1;
     dati.LivGruppo2 = gruppo2;
     m_difetti.clear();
-    for (int i = 1; i <= t.numCampi; ++i) {
-        const QString campo = ProxDato(psRiga);
-        const bool sistSepDec = dati.tipo == TipoRecordOrd::Dettaglio && i == CampoD::RigLivRAEE;
-        DifettoCampoOrd difetto;
-        dati[i] = ConvertiCampo(t.campi[i - 1], campo, sistSepDec, difetto);
-        // A field that is read and not stored may hold anything.
-        if (difetto != DifettoCampoOrd::Nessuno && *t.campi[i - 1].colonna)
-            m_difetti.push_back({i, t.campi[i - 1].colonna, campo, difetto});
+    // The line keeps what follows the record's fields (the extra columns' values), also when a
+    // field cannot be cut.
+    CursoreCampi campi(psRiga);
+    try {
+        for (int i = 1; i <= t.numCampi; ++i) {
+            const QString campo = campi.prossimo();
+            const bool sistSepDec = dati.tipo == TipoRecordOrd::Dettaglio && i == CampoD::RigLivRAEE;
+            DifettoCampoOrd difetto;
+            dati[i] = ConvertiCampo(t.campi[i - 1], campo, sistSepDec, difetto);
+            // A field that is read and not stored may hold anything.
+            if (difetto != DifettoCampoOrd::Nessuno && *t.campi[i - 1].colonna)
+                m_difetti.push_back({i, t.campi[i - 1].colonna, campo, difetto});
+        }
+    } catch (...) {
+        psRiga = campi.resto();
+        throw;
     }
+    psRiga = campi.resto();
     if (dati.tipo == TipoRecordOrd::Livello)
         dati[CampoL::StatoLetto] = dati[CampoL::StatoRiga];
 }
@@ -446,19 +455,20 @@ bool LettoreOrdini::SegnalaGrandezze(TipoRecordOrd tipo, const QString &psIdentR
 {
     if (tipo != TipoRecordOrd::Dettaglio && tipo != TipoRecordOrd::Livello)
         return true;
+    // The fields of the row's quantity, conversion factor, unit price and values. What is past
+    // its limit is told after the place of the record, which is written only then.
+    const DatiRecordOrd &d = Dati(tipo);
+    const QString oltre = tipo == TipoRecordOrd::Dettaglio
+                              ? ControllaGrandezzeRiga(QString(), d[CampoD::Qta], d[12], d[14], {d[22], d[45]}, {d[44]})
+                              : ControllaGrandezzeRiga(QString(), d[6], d[5], d[10], {d[11], d[15]}, {d[14]});
+    if (oltre.isEmpty())
+        return true;
     // The order by the customer's document number, when the file gives one.
     const QString numDoc = UtilLib.ValDbl(DatiTestata[CampoT::NumDoc]) != 0 ? DatiTestata.testo(CampoT::NumDoc) : QString();
     const QString riga = Posizione() + QStringLiteral(" (record di tipo ") + TestoPerMessaggio(psIdentRiga) +
                          (numDoc.isEmpty() ? QString() : QStringLiteral(", ordine ") + TestoPerMessaggio(numDoc)) +
                          QLatin1Char(')');
-    // The fields of the row's quantity, conversion factor, unit price and values.
-    const DatiRecordOrd &d = Dati(tipo);
-    const QString oltre = tipo == TipoRecordOrd::Dettaglio
-                              ? ControllaGrandezzeRiga(riga, d[CampoD::Qta], d[12], d[14], {d[22], d[45]}, {d[44]})
-                              : ControllaGrandezzeRiga(riga, d[6], d[5], d[10], {d[11], d[15]}, {d[14]});
-    if (oltre.isEmpty())
-        return true;
-    msgCom(oltre + QStringLiteral("\r\nIl file non può essere caricato"), QStringLiteral("&Ok"), Variant::missing(),
+    msgCom(riga + oltre + QStringLiteral("\r\nIl file non può essere caricato"), QStringLiteral("&Ok"), Variant::missing(),
            Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1, Variant::missing(), false);
     return false;
 }

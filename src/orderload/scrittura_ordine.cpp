@@ -59,7 +59,12 @@ private:
 // than the row's values.
 class Elenco {
 public:
-    explicit Elenco(QLatin1StringView separatore) : m_separatore(separatore) { m_testo.reserve(600); }
+    // `scrivi` false: the items are passed over (a list already written for an earlier row).
+    explicit Elenco(QLatin1StringView separatore, bool scrivi = true) : m_separatore(separatore), m_scrivi(scrivi)
+    {
+        if (m_scrivi)
+            m_testo.reserve(600);
+    }
     Elenco &operator<<(QStringView voce) { return aggiungi(voce); }
     Elenco &operator<<(QLatin1StringView voce) { return aggiungi(voce); }
     Elenco &operator<<(const char *voce) { return aggiungi(QLatin1StringView(voce)); }
@@ -70,6 +75,8 @@ private:
     template <typename Voce>
     Elenco &aggiungi(Voce voce)
     {
+        if (!m_scrivi)
+            return *this;
         if (!m_primo)
             m_testo += m_separatore;
         m_primo = false;
@@ -78,6 +85,7 @@ private:
     }
 
     QLatin1StringView m_separatore;
+    bool m_scrivi;
     QString m_testo;
     bool m_primo = true;
 };
@@ -347,7 +355,9 @@ bool ScritturaOrdine::ElaboraDet(QString &psRiga)
         };
         const auto siNo = [&](const Variant &v) { return UtilLib.ValVuoto(v) ? QStringLiteral("'N'") : lit(v, 8); };
 
-        Elenco c(QLatin1StringView(", ")), v(QLatin1StringView(", "));
+        // The columns are the same for every line: their list is written at the first line.
+        static QString colonne;
+        Elenco c(QLatin1StringView(", "), colonne.isEmpty()), v(QLatin1StringView(", "));
         c << "Anno" << "NumRif";
         v << lit(Variant(miAnnoOrd), 2) << lit(Variant(mlNumRifOrd), 3);
         ++mlRigDett;
@@ -394,8 +404,10 @@ bool ScritturaOrdine::ElaboraDet(QString &psRiga)
         c << "SoggRitAcc" << "RigLivRAEE";
         v << siNo(D[62]) << vuotoSeZero(D[63], 5);
 
+        if (colonne.isEmpty())
+            colonne = c.testo();
         const ColonneAggSql agg = ColonneAggInsert(m_lettore.CampiAgg.dettaglio, psRiga);
-        accodaRiga(QLatin1StringView("Insert INTO OrdVenDettApp (") % c.testo() % agg.colonne %
+        accodaRiga(QLatin1StringView("Insert INTO OrdVenDettApp (") % colonne % agg.colonne %
                        QLatin1StringView(") Values ( ") % v.testo() % agg.valori % QLatin1Char(')'),
                    lit.prendi());
         return true;

@@ -110,6 +110,27 @@ TEST_P(Impegni, AnniPostatiECreati)
     EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'C1'")), 1);
 }
 
+TEST_P(Impegni, AnniDellOrdineFinoAlCorrenteConUnaRigaGiaDellAnnoCorrente)
+{
+    // Order of 2022, current year 2024: the rows of 2022 to 2024 are posted, the 2024 row being
+    // there already, only 2022 is created; the rows of 2021 and 2025 are left alone.
+    for (const auto &[anno, qta] : {std::pair{2021, 1}, {2024, 2}, {2025, 3}})
+        progressivo(int16_t(anno), QStringLiteral("01"), QStringLiteral("VITE"), QStringLiteral("~ç~"),
+                    QStringLiteral("~ç~"), qta);
+    testata(1, QStringLiteral("OC"), 2022);
+    riga(QStringLiteral("OrdVenDett"), 1, 1, QStringLiteral("VITE"), 4, 0, 0, 0, QStringLiteral("I"), 2022);
+    scDbRs rs;
+    QString tes, righe;
+    int16_t e = 0;
+    ASSERT_EQ(AggiornaImpegni(2022, 1, rs, QStringLiteral("D"), false, tes, righe, false, QStringLiteral("0"), e), 0);
+    EXPECT_EQ(impegnato(2021, QStringLiteral("01"), QStringLiteral("VITE")), 1);
+    EXPECT_EQ(impegnato(2022, QStringLiteral("01"), QStringLiteral("VITE")), 4);
+    EXPECT_EQ(impegnato(2023, QStringLiteral("01"), QStringLiteral("VITE")), -1);
+    EXPECT_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE")), 6);
+    EXPECT_EQ(impegnato(2025, QStringLiteral("01"), QStringLiteral("VITE")), 3);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'VITE'")), 4);
+}
+
 TEST_P(Impegni, ResiduoFattoreValoriEIvaESaltati)
 {
     struct Caso {

@@ -96,6 +96,44 @@ TEST(CampiRiga, ProxDatoCutsTrimmedFieldsOffTheFront)
     }
 }
 
+TEST(CampiRiga, ACursorCutsALineAsProxDatoAndLeavesTheSameRest)
+{
+    // Each line cut field by field: the fields, then what is left of the line.
+    const struct {
+        const char *riga;
+        int campi;
+        QStringList attesi;
+        QString resto;
+    } casi[] = {
+        {"  a b \t\tc\t d ", 6, {"a b", "", "c", "d", "", ""}, QString()},
+        {"x\ty\t\t  \t", 4, {"x", "y", "", ""}, QStringLiteral("\t  \t")},
+        {"x\ty\tz", 2, {"x", "y"}, QStringLiteral("z")},
+        {"x\t", 2, {"x", ""}, QString()},
+        {"   ", 2, {"", ""}, QStringLiteral("   ")},
+    };
+    for (const auto &c : casi) {
+        const QString riga = QString::fromUtf8(c.riga);
+        CursoreCampi cursore(riga);
+        QStringList letti;
+        for (int i = 0; i < c.campi; ++i)
+            letti << cursore.prossimo();
+        EXPECT_EQ(letti, c.attesi) << c.riga;
+        EXPECT_EQ(cursore.resto(), c.resto) << c.riga;
+    }
+
+    // A field too long to cut leaves the rest as it was before it.
+    const QString lunga = QStringLiteral("a\t") + QString(32767, QLatin1Char('x')) + QStringLiteral("\ty");
+    CursoreCampi cursore(lunga);
+    EXPECT_EQ(cursore.prossimo(), QStringLiteral("a"));
+    try {
+        cursore.prossimo();
+        FAIL() << "a TAB past the 32767th character of the rest overflows";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.numero(), ErrNum::Overflow);
+    }
+    EXPECT_EQ(cursore.resto(), lunga.mid(2));
+}
+
 TEST(CampiRiga, ContaTabCountsFields)
 {
     EXPECT_EQ(ContaTab(QString()), 1);
@@ -117,7 +155,8 @@ TEST(CampiRiga, NumbersTakeAnyDecimalMarkAndNothingElse)
         {"12.5", '.', 12.5, false},   {"12,5", '.', 12.5, false},   {"-3", ',', -3, false},
         {"+3", ',', 3, false},        {"", ',', 0, false},          {"   ", ',', 0, false},
         {"7", ',', 7, false},         {"0'5", ',', 0.5, false},     {",5", ',', 0.5, false},
-        {"5.", ',', 5, false},
+        {"5.", ',', 5, false},        {"007", ',', 7, false},       {" 42 ", '.', 42, false},
+        {"123456789012345", ',', 123456789012345.0, false}, {"1234567890123456", ',', 1234567890123456.0, false},
         {"abc", ',', 0, true},        {"due", ',', 0, true},        {"1e23", ',', 0, true},
         {"12a", ',', 0, true},        {"- 5", ',', 0, true},        {"-", ',', 0, true},
         {".", ',', 0, true},          {"1.234,50", ',', 0, true},   {"1,234.50", '.', 0, true},
