@@ -390,6 +390,11 @@ public:
                     valore = valoreDaDoppio(tipo, d);
                 continue;
             }
+            if (tipoMotore == SQLITE_NULL) {
+                // Wide rows hold many empty columns: Null is written in place like a number.
+                valore.setRawInt(VarType::Null, 0);
+                continue;
+            }
             if (tipoMotore == SQLITE_TEXT && tipo == TipoCampo::Data) {
                 const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
