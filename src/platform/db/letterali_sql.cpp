@@ -50,6 +50,15 @@ std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
             return std::nullopt;
     }
     bool ok = false;
+    if (punti == 0 && v.size() <= 18) {
+        // Plain digits, too few to overflow: the key of nearly every literal bound.
+        long long n = 0;
+        for (QChar c : v)
+            n = n * 10 + (c.unicode() - u'0');
+        if (n > 2147483647LL)
+            return std::nullopt;
+        return Variant(int32_t(n));
+    }
     if (punti == 0) {
         const long long n = v.toLongLong(&ok);
         if (!ok || n > 2147483647LL)
@@ -121,6 +130,8 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
     bool inWhere = false;
     int livello = 0;
     std::vector<char> legare(t.size(), 0);
+    // The values of the literals to bind, in the order of the text.
+    std::vector<Variant> valori;
     bool qualcosa = false;
     for (size_t i = 0; i < t.size(); ++i) {
         const Token &k = t[i];
@@ -155,8 +166,9 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
             continue;
         if (i + 1 < t.size() && (simbolo(sql, t[i + 1], '.') || simbolo(sql, t[i + 1], '(')))
             continue;
-        if (valoreLetterale(sql, k)) {
+        if (std::optional<Variant> v = valoreLetterale(sql, k)) {
             legare[i] = 1;
+            valori.push_back(std::move(*v));
             qualcosa = true;
         }
     }
@@ -164,7 +176,9 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
         return std::nullopt;
     TestoLegato r;
     r.testo.reserve(sql.size());
+    r.parametri.reserve(parametri.size() + valori.size());
     size_t propri = 0;
+    size_t letterali = 0;
     int da = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         if (simbolo(sql, t[i], '?')) {
@@ -175,7 +189,7 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
             r.testo += QStringView(sql).mid(da, t[i].inizio - da);
             r.testo += QLatin1Char('?');
             da = t[i].fine;
-            r.parametri.push_back(*valoreLetterale(sql, t[i]));
+            r.parametri.push_back(std::move(valori[letterali++]));
         }
     }
     if (propri != parametri.size())

@@ -407,6 +407,10 @@ TEST(LetteraliSql, SoloIConfrontiDelWhere)
         {"SELECT 'x', 1 AS N FROM T ORDER BY 1", nullptr, {}},
         {"SELECT * FROM T WHERE A IN (1, 2) AND B = -1 AND C = 3000000000 AND D = 1e3", nullptr, {}},
         {"SELECT * FROM T WHERE A = 1 UNION SELECT * FROM U WHERE A = 2", nullptr, {}},
+        // Whole numbers up to the Long range, leading zeros and all; past it, as they are.
+        {"SELECT * FROM T WHERE A = 007 AND B = 2147483647 AND C = 2147483648 AND D = 0 AND E = 99999999999999999999",
+         "SELECT * FROM T WHERE A = ? AND B = ? AND C = 2147483648 AND D = ? AND E = 99999999999999999999",
+         {Variant(int32_t(7)), Variant(int32_t(2147483647)), Variant(int32_t(0))}},
         // Key words in any case; a name that starts like one, or is as long, is a name.
         {"select * from T where Ordine = 1 order by 1", "select * from T where Ordine = ? order by 1",
          {Variant(int32_t(1))}},
