@@ -20,7 +20,16 @@ bool parola(const QString &s, const Token &t, const char *p)
     const char16_t c = s[t.inizio].unicode();
     if (c < 0x80 && (c & ~char16_t(0x20)) != char16_t(p[0]))
         return false;
-    return QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(chiave, Qt::CaseInsensitive) == 0;
+    // An ASCII word against the key word's capitals, a letter at a time; a character beyond
+    // ASCII may fold into an ASCII letter, and goes to the full comparison.
+    const char16_t *w = reinterpret_cast<const char16_t *>(s.constData()) + t.inizio;
+    for (qsizetype k = 0; k < chiave.size(); ++k) {
+        if (w[k] >= 0x80)
+            return QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(chiave, Qt::CaseInsensitive) == 0;
+        if ((w[k] | 0x20) != (char16_t(p[k]) | 0x20))
+            return false;
+    }
+    return true;
 }
 
 bool simbolo(const QString &s, const Token &t, char c)
@@ -36,7 +45,8 @@ std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
     const QStringView v = QStringView(s).mid(t.inizio, t.fine - t.inizio);
     if (t.tipo == Token::Tipo::Testo) {
         QString testo = v.mid(1, v.size() - 2).toString();
-        testo.replace(QLatin1String("''"), QLatin1String("'"));
+        if (testo.contains(QLatin1Char('\'')))
+            testo.replace(QLatin1String("''"), QLatin1String("'"));
         for (QChar c : testo)
             if (c.isNull() || c.isSurrogate())
                 return std::nullopt;

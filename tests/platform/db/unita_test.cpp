@@ -438,6 +438,19 @@ TEST(LetteraliSql, SoloIConfrontiDelWhere)
     }
 }
 
+// Key words are told without regard to case, and a letter beyond ASCII that folds into an ASCII
+// one counts as that letter (a long s as an s): such a set operation still leaves the text as it is.
+TEST(LetteraliSql, ParoleChiaveConLettereOltreAscii)
+{
+    const QString insieme = QStringLiteral("SELECT * FROM T WHERE A = 1 inter") + QChar(0x017F)
+                            + QStringLiteral("ect SELECT * FROM U WHERE A = 2");
+    EXPECT_FALSE(letteraliComeParametri(insieme, {}).has_value());
+    const QString nome = QStringLiteral("SELECT * FROM T WHERE Wher") + QChar(0x00E8) + QStringLiteral(" = 1 ORDER BY 1");
+    const auto r = letteraliComeParametri(nome, {});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->testo, QStringLiteral("SELECT * FROM T WHERE Wher") + QChar(0x00E8) + QStringLiteral(" = ? ORDER BY 1"));
+}
+
 // A statement that changes records by their key: the literals its SET clause assigns and its
 // WHERE clause compares become bound values, in text order with its own "?"; a statement of
 // another kind, or a text of two statements, runs as it is.
