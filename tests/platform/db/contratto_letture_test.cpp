@@ -480,3 +480,34 @@ TEST_P(Contratto, NomiFattiAlMomentoTrovanoOgnunoLaSuaColonna)
     }
     rs.ChiudiRs(k);
 }
+
+// A run reads one recordset and writes another in turn: each key keeps finding its own
+// recordset however they alternate, and a key closed and opened again finds the new one.
+TEST_P(Contratto, ChiaviAlternateTrovanoOgnunaIlSuoRecordset)
+{
+    datiBase();
+    constexpr int Quante = 7;
+    const auto query = [](int n) { return QStringLiteral("SELECT %1 AS N FROM ProvaArticoli WHERE Codice = 'ART1'").arg(n); };
+    std::vector<QString> chiavi;
+    for (int i = 0; i < Quante; ++i)
+        chiavi.push_back(rs.ApriRs(DbConn, m_c, QStringLiteral("Chiave%1").arg(i), query(i), false, 4));
+    std::vector<int> attesi(Quante);
+    for (int i = 0; i < Quante; ++i)
+        attesi[size_t(i)] = i;
+    const QString n = QStringLiteral("N");
+    for (int giro = 0; giro < 4; ++giro) {
+        for (int j = 0; j < 3 * Quante; ++j) {
+            const int i = (j % 2 == 0) ? 0 : (j * (giro + 2)) % Quante;
+            EXPECT_EQ(rs.LeggiCampo(chiavi[size_t(i)], n).toLong(), attesi[size_t(i)]) << "giro " << giro << " chiave " << i;
+        }
+        // The key read last, and one read before it, closed and opened again on other rows.
+        for (const int i : {giro % Quante, (giro + 3) % Quante}) {
+            rs.ChiudiRs(chiavi[size_t(i)]);
+            EXPECT_EQ(numeroErrore([&] { rs.LeggiCampo(chiavi[size_t(i)], n); }), 3420);
+            attesi[size_t(i)] = 100 * (giro + 1) + i;
+            EXPECT_EQ(rs.ApriRs(DbConn, m_c, chiavi[size_t(i)], query(attesi[size_t(i)]), false, 4), chiavi[size_t(i)]);
+        }
+    }
+    rs.ChiudiTutti();
+    EXPECT_EQ(numeroErrore([&] { rs.LeggiCampo(chiavi[0], n); }), 3420);
+}
