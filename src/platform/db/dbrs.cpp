@@ -15,15 +15,26 @@ void scDbRs::dimenticaUltimo()
 {
     m_ultimo = nullptr;
     m_ultimaChiave = nessunaChiave();
+    m_recenti.fill(ChiaveRecente{});
 }
 
 Recordset &scDbRs::rsLento(const QString &chiave) const
 {
+    for (const ChiaveRecente &r : m_recenti)
+        if (stessoTestoInMemoria(r.chiave, chiave)) {
+            m_ultimaChiave = r.chiave;
+            m_ultimo = r.rs;
+            return *r.rs;
+        }
     auto it = m_rs.find(chiave);
     if (it == m_rs.end())
         throw VbError(3420, QStringLiteral("Recordset \"%1\" non aperto").arg(chiave), QStringLiteral("DbRs"));
     m_ultimaChiave = chiave;
     m_ultimo = it->get();
+    ChiaveRecente &r = m_recenti[m_prossimaRecente];
+    m_prossimaRecente = (m_prossimaRecente + 1) % m_recenti.size();
+    r.chiave = chiave;
+    r.rs = m_ultimo;
     return **it;
 }
 

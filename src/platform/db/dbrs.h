@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <memory>
 
 #include "platform/db/dbconn.h"
@@ -109,6 +110,14 @@ private:
     static const QString &nessunaChiave();
     mutable QString m_ultimaChiave = nessunaChiave();
     mutable Recordset *m_ultimo = nullptr;
+    // The keys asked before it, the same way: a run reads one recordset and writes another in
+    // turn. Emptied with the last key, whenever a recordset is opened or closed.
+    struct ChiaveRecente {
+        QString chiave = nessunaChiave();
+        Recordset *rs = nullptr;
+    };
+    mutable std::array<ChiaveRecente, 4> m_recenti;
+    mutable size_t m_prossimaRecente = 0;
 };
 
 extern scDbRs &DbRs;

@@ -390,6 +390,11 @@ public:
                     valore = valoreDaDoppio(tipo, d);
                 continue;
             }
+            if (tipoMotore == SQLITE_NULL) {
+                // Wide rows hold many empty columns: Null is written in place like a number.
+                valore.setRawInt(VarType::Null, 0);
+                continue;
+            }
             if (tipoMotore == SQLITE_TEXT && tipo == TipoCampo::Data) {
                 const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
@@ -854,6 +859,11 @@ private:
 
 std::unique_ptr<Driver> apriSqlite(const QString &percorso, bool crea)
 {
+    // Before the engine's first use in the process: it keeps no count of the memory it takes.
+    // The count costs a global lock around every allocation and release the engine makes, a
+    // few for each statement run and each row, and nothing here reads it. Once the engine has
+    // started the call changes nothing (it refuses), so a process that used it first keeps it.
+    [[maybe_unused]] static const int senzaConteggio = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3 *db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (crea ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(percorso.toUtf8().constData(), &db, flags, nullptr);

@@ -13,6 +13,8 @@ std::optional<std::vector<Token>> scomponi(const QString &s)
 {
     std::vector<Token> out;
     const int n = int(s.size());
+    // About a token for every five characters of a statement: one allocation for most.
+    out.reserve(size_t(n / 4 + 8));
     int i = 0;
     while (i < n) {
         const QChar c = s[i];

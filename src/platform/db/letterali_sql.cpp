@@ -20,7 +20,16 @@ bool parola(const QString &s, const Token &t, const char *p)
     const char16_t c = s[t.inizio].unicode();
     if (c < 0x80 && (c & ~char16_t(0x20)) != char16_t(p[0]))
         return false;
-    return QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(chiave, Qt::CaseInsensitive) == 0;
+    // An ASCII word against the key word's capitals, a letter at a time; a character beyond
+    // ASCII may fold into an ASCII letter, and goes to the full comparison.
+    const char16_t *w = reinterpret_cast<const char16_t *>(s.constData()) + t.inizio;
+    for (qsizetype k = 0; k < chiave.size(); ++k) {
+        if (w[k] >= 0x80)
+            return QStringView(s).mid(t.inizio, t.fine - t.inizio).compare(chiave, Qt::CaseInsensitive) == 0;
+        if ((w[k] | 0x20) != (char16_t(p[k]) | 0x20))
+            return false;
+    }
+    return true;
 }
 
 bool simbolo(const QString &s, const Token &t, char c)
@@ -36,7 +45,8 @@ std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
     const QStringView v = QStringView(s).mid(t.inizio, t.fine - t.inizio);
     if (t.tipo == Token::Tipo::Testo) {
         QString testo = v.mid(1, v.size() - 2).toString();
-        testo.replace(QLatin1String("''"), QLatin1String("'"));
+        if (testo.contains(QLatin1Char('\'')))
+            testo.replace(QLatin1String("''"), QLatin1String("'"));
         for (QChar c : testo)
             if (c.isNull() || c.isSurrogate())
                 return std::nullopt;
@@ -50,6 +60,15 @@ std::optional<Variant> valoreLetterale(const QString &s, const Token &t)
             return std::nullopt;
     }
     bool ok = false;
+    if (punti == 0 && v.size() <= 18) {
+        // Plain digits, too few to overflow: the key of nearly every literal bound.
+        long long n = 0;
+        for (QChar c : v)
+            n = n * 10 + (c.unicode() - u'0');
+        if (n > 2147483647LL)
+            return std::nullopt;
+        return Variant(int32_t(n));
+    }
     if (punti == 0) {
         const long long n = v.toLongLong(&ok);
         if (!ok || n > 2147483647LL)
@@ -121,6 +140,8 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
     bool inWhere = false;
     int livello = 0;
     std::vector<char> legare(t.size(), 0);
+    // The values of the literals to bind, in the order of the text.
+    std::vector<Variant> valori;
     bool qualcosa = false;
     for (size_t i = 0; i < t.size(); ++i) {
         const Token &k = t[i];
@@ -155,8 +176,9 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
             continue;
         if (i + 1 < t.size() && (simbolo(sql, t[i + 1], '.') || simbolo(sql, t[i + 1], '(')))
             continue;
-        if (valoreLetterale(sql, k)) {
+        if (std::optional<Variant> v = valoreLetterale(sql, k)) {
             legare[i] = 1;
+            valori.push_back(std::move(*v));
             qualcosa = true;
         }
     }
@@ -164,7 +186,9 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
         return std::nullopt;
     TestoLegato r;
     r.testo.reserve(sql.size());
+    r.parametri.reserve(parametri.size() + valori.size());
     size_t propri = 0;
+    size_t letterali = 0;
     int da = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         if (simbolo(sql, t[i], '?')) {
@@ -175,7 +199,7 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
             r.testo += QStringView(sql).mid(da, t[i].inizio - da);
             r.testo += QLatin1Char('?');
             da = t[i].fine;
-            r.parametri.push_back(*valoreLetterale(sql, t[i]));
+            r.parametri.push_back(std::move(valori[letterali++]));
         }
     }
     if (propri != parametri.size())

@@ -591,29 +591,98 @@ void Recordset::dimenticaNomi()
     m_tentativo = 0;
 }
 
-int Recordset::indiceAltrove(const QString &campo)
+unsigned IndiciDeiNomi::hashDi(const QString &nome)
 {
-    const size_t n = m_usati;
-    for (size_t j = 0; j < n; ++j) {
-        const NomeRecente &r = m_recenti[j];
-        if (stessoTestoInMemoria(r.nome, campo)) {
-            m_tentativo = r.seguente;
-            return r.indice;
-        }
+    // The length, the first four characters and the last eight: names of one recordset differ
+    // in those (a table's name in front, the column's at the end); names that share them only
+    // meet further along the table, where the whole text tells them apart.
+    const char *p = reinterpret_cast<const char *>(nome.constData());
+    const size_t n = size_t(nome.size()) * sizeof(QChar);
+    const auto parola = [p](size_t da) {
+        uint64_t w;
+        std::memcpy(&w, p + da, 8);
+        return w;
+    };
+    uint64_t a = 0, b = 0, c = 0;
+    if (n >= 16) {
+        a = parola(0);
+        b = parola(n - 16);
+        c = parola(n - 8);
+    } else if (n >= 8) {
+        a = parola(0);
+        c = parola(n - 8);
+    } else {
+        std::memcpy(&a, p, n);
     }
-    return indiceLento(campo);
+    uint64_t h = (a ^ (n * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ b ^ (h >> 31)) * 0x94D049BB133111EBull;
+    h = (h ^ c ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+    return unsigned(h ^ (h >> 32));
 }
 
-int Recordset::indiceLento(const QString &campo)
+int IndiciDeiNomi::trova(const QString &nome) const
 {
-    int i;
-    QHash<QString, int> &indici = m_forma->indici;
-    auto it = indici.constFind(campo);
-    if (it != indici.constEnd()) {
-        i = *it;
-    } else {
+    if (m_voci.empty())
+        return Assente;
+    const unsigned h = hashDi(nome);
+    const size_t maschera = m_voci.size() - 1;
+    for (size_t k = h & maschera;; k = (k + 1) & maschera) {
+        const Voce &v = m_voci[k];
+        if (!v.piena)
+            return Assente;
+        if (v.hash == h && v.nome.size() == nome.size()
+            && std::memcmp(v.nome.constData(), nome.constData(), size_t(nome.size()) * sizeof(QChar)) == 0)
+            return v.indice;
+    }
+}
+
+void IndiciDeiNomi::aggiungi(const QString &nome, int indice)
+{
+    if (2 * (m_piene + 1) > m_voci.size()) {
+        std::vector<Voce> vecchie(std::max<size_t>(16, 2 * m_voci.size()));
+        vecchie.swap(m_voci);
+        m_piene = 0;
+        for (Voce &v : vecchie)
+            if (v.piena)
+                aggiungi(v.nome, v.indice);
+    }
+    const unsigned h = hashDi(nome);
+    const size_t maschera = m_voci.size() - 1;
+    size_t k = h & maschera;
+    while (m_voci[k].piena)
+        k = (k + 1) & maschera;
+    // Its own copy of the characters: the caller's text may be one it writes over later.
+    m_voci[k] = Voce{QString(nome.constData(), nome.size()), indice, h, true};
+    ++m_piene;
+}
+
+int Recordset::indiceAltrove(const QString &campo)
+{
+    // A text only its caller holds was made for this call: it is in no entry of the ring (an
+    // entry holds its text), and its address will serve other texts once the caller drops it.
+    // It is looked up by its characters, and kept out of the ring, where it would push out the
+    // names that come back at the same address.
+    const bool diPassaggio = campo.isDetached();
+    if (!diPassaggio) {
+        const size_t n = m_usati;
+        for (size_t j = 0; j < n; ++j) {
+            const NomeRecente &r = m_recenti[j];
+            if (stessoTestoInMemoria(r.nome, campo)) {
+                m_tentativo = r.seguente;
+                return r.indice;
+            }
+        }
+    }
+    return indiceLento(campo, diPassaggio);
+}
+
+int Recordset::indiceLento(const QString &campo, bool diPassaggio)
+{
+    IndiciDeiNomi &indici = m_forma->indici;
+    int i = indici.trova(campo);
+    if (i == IndiciDeiNomi::Assente) {
         i = cercaIndice(campo);
-        indici.insert(campo, i);
+        indici.aggiungi(campo, i);
     }
     if (i == IndiceAmbiguo)
         throw VbError(ErrNum::AmbiguousField,
@@ -621,6 +690,8 @@ int Recordset::indiceLento(const QString &campo)
                                      "va indicato con il nome che la query dà alla sua tabella")
                           .arg(campo),
                       QStringLiteral("DbRs"));
+    if (diPassaggio)
+        return i;
     m_recenti[m_prossimoRecente].nome = campo;
     m_recenti[m_prossimoRecente].indice = i;
     m_prossimoRecente = (m_prossimoRecente + 1) % m_recenti.size();

@@ -253,7 +253,7 @@ private:
     static constexpr int IndiceAmbiguo = -2;
     int cercaIndice(const QString &campo) const;
     int indiceAltrove(const QString &campo);
-    int indiceLento(const QString &campo);
+    int indiceLento(const QString &campo, bool diPassaggio);
     const Riga *rigaCorrenteLenta();
     const Variant &leggiLento(int i);
 
@@ -320,6 +320,28 @@ private:
     std::vector<qint64> m_posArchivio;  // where row i lies in m_archivio, for the rows before m_base
 };
 
+// The index of each column name asked of a result, by the name's characters. Names built at run
+// time ("Tabella." + a column) come as a new text at every call: they are found here with a hash
+// made for short names, a few instructions for each eight bytes, and a table probed in place.
+class IndiciDeiNomi {
+public:
+    // What trova answers for a name never added.
+    static constexpr int Assente = -1000000;
+    int trova(const QString &nome) const;
+    void aggiungi(const QString &nome, int indice);
+
+private:
+    struct Voce {
+        QString nome;
+        int indice = 0;
+        unsigned hash = 0;
+        bool piena = false;
+    };
+    static unsigned hashDi(const QString &nome);
+    std::vector<Voce> m_voci;  // a power of two of them, at most half full; empty at first
+    size_t m_piene = 0;
+};
+
 // What the recordsets of one query text on one connection share: the columns of the result,
 // the names asked of them, and the write-back built on them with the table definitions of a
 // given moment. The connection keeps it by the text (Connessione::forma); a recordset keeps the
@@ -331,7 +353,7 @@ struct FormaRisultato {
     std::vector<SorgenteSql> sorgenti;
     std::vector<int> origini;
     unsigned long long id = 0;
-    QHash<QString, int> indici;
+    IndiciDeiNomi indici;
     std::shared_ptr<Recordset::Scrittura> scrittura;
     unsigned long long generazioneScrittura = 0;
 };

@@ -442,3 +442,72 @@ TEST_P(Contratto, StessoTestoPiuVolte)
     rs.ChiudiRs(a);
     EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Nota = 'scritta'")), 1);
 }
+
+// Names made at run time reach the recordset as new texts at every call, and a text the caller
+// writes over keeps its address: each must still find its own column. The names here differ
+// only in the middle of texts of one length, and there are enough of them to fill the names
+// the recordset learnt several times over.
+TEST_P(Contratto, NomiFattiAlMomentoTrovanoOgnunoLaSuaColonna)
+{
+    datiBase();
+    constexpr int Colonne = 40;
+    const auto nome = [](int i) { return QStringLiteral("Nome%1ColonnaFinale").arg(i, 2, 10, QLatin1Char('0')); };
+    QStringList elenco;
+    for (int i = 0; i < Colonne; ++i)
+        elenco << QStringLiteral("'valore %1' AS %2").arg(i).arg(nome(i));
+    const QString k = rs.ApriRs(DbConn, m_c, QString(),
+                                QStringLiteral("SELECT Codice, %1 FROM ProvaArticoli ORDER BY Codice").arg(elenco.join(QLatin1String(", "))),
+                                false, 4);
+    for (int giro = 0; giro < 3; ++giro) {
+        for (int j = 0; j < Colonne; ++j) {
+            const int i = (j * 7 + giro) % Colonne;
+            EXPECT_EQ(rs.LeggiCampo(k, nome(i)).toString(), QStringLiteral("valore %1").arg(i)) << nome(i).toStdString();
+        }
+        // One text written over in place, at the same address, between two reads.
+        QString scritto = nome(3);
+        const QChar *indirizzo = scritto.constData();
+        EXPECT_EQ(rs.LeggiCampo(k, scritto).toString(), QStringLiteral("valore 3"));
+        scritto[4] = QLatin1Char('1');
+        ASSERT_EQ(scritto.constData(), indirizzo);
+        EXPECT_EQ(rs.LeggiCampo(k, scritto).toString(), QStringLiteral("valore 13"));
+        scritto[4] = QLatin1Char('9');
+        EXPECT_TRUE(rs.LeggiCampo(k, scritto).isEmpty());
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("ProvaArticoli.") + QStringLiteral("Codice")).toString(),
+                  giro == 0 ? QStringLiteral("ART1") : QStringLiteral("ART2"));
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Codice")).toString(), giro == 0 ? QStringLiteral("ART1") : QStringLiteral("ART2"));
+        if (giro == 0)
+            rs.ProssimoRec(k);
+    }
+    rs.ChiudiRs(k);
+}
+
+// A run reads one recordset and writes another in turn: each key keeps finding its own
+// recordset however they alternate, and a key closed and opened again finds the new one.
+TEST_P(Contratto, ChiaviAlternateTrovanoOgnunaIlSuoRecordset)
+{
+    datiBase();
+    constexpr int Quante = 7;
+    const auto query = [](int n) { return QStringLiteral("SELECT %1 AS N FROM ProvaArticoli WHERE Codice = 'ART1'").arg(n); };
+    std::vector<QString> chiavi;
+    for (int i = 0; i < Quante; ++i)
+        chiavi.push_back(rs.ApriRs(DbConn, m_c, QStringLiteral("Chiave%1").arg(i), query(i), false, 4));
+    std::vector<int> attesi(Quante);
+    for (int i = 0; i < Quante; ++i)
+        attesi[size_t(i)] = i;
+    const QString n = QStringLiteral("N");
+    for (int giro = 0; giro < 4; ++giro) {
+        for (int j = 0; j < 3 * Quante; ++j) {
+            const int i = (j % 2 == 0) ? 0 : (j * (giro + 2)) % Quante;
+            EXPECT_EQ(rs.LeggiCampo(chiavi[size_t(i)], n).toLong(), attesi[size_t(i)]) << "giro " << giro << " chiave " << i;
+        }
+        // The key read last, and one read before it, closed and opened again on other rows.
+        for (const int i : {giro % Quante, (giro + 3) % Quante}) {
+            rs.ChiudiRs(chiavi[size_t(i)]);
+            EXPECT_EQ(numeroErrore([&] { rs.LeggiCampo(chiavi[size_t(i)], n); }), 3420);
+            attesi[size_t(i)] = 100 * (giro + 1) + i;
+            EXPECT_EQ(rs.ApriRs(DbConn, m_c, chiavi[size_t(i)], query(attesi[size_t(i)]), false, 4), chiavi[size_t(i)]);
+        }
+    }
+    rs.ChiudiTutti();
+    EXPECT_EQ(numeroErrore([&] { rs.LeggiCampo(chiavi[0], n); }), 3420);
+}

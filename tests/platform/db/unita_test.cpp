@@ -407,6 +407,10 @@ TEST(LetteraliSql, SoloIConfrontiDelWhere)
         {"SELECT 'x', 1 AS N FROM T ORDER BY 1", nullptr, {}},
         {"SELECT * FROM T WHERE A IN (1, 2) AND B = -1 AND C = 3000000000 AND D = 1e3", nullptr, {}},
         {"SELECT * FROM T WHERE A = 1 UNION SELECT * FROM U WHERE A = 2", nullptr, {}},
+        // Whole numbers up to the Long range, leading zeros and all; past it, as they are.
+        {"SELECT * FROM T WHERE A = 007 AND B = 2147483647 AND C = 2147483648 AND D = 0 AND E = 99999999999999999999",
+         "SELECT * FROM T WHERE A = ? AND B = ? AND C = 2147483648 AND D = ? AND E = 99999999999999999999",
+         {Variant(int32_t(7)), Variant(int32_t(2147483647)), Variant(int32_t(0))}},
         // Key words in any case; a name that starts like one, or is as long, is a name.
         {"select * from T where Ordine = 1 order by 1", "select * from T where Ordine = ? order by 1",
          {Variant(int32_t(1))}},
@@ -432,6 +436,19 @@ TEST(LetteraliSql, SoloIConfrontiDelWhere)
         for (size_t i = 0; i < c.valori.size(); ++i)
             EXPECT_TRUE(r->parametri[i].type() == c.valori[i].type() && r->parametri[i] == c.valori[i]) << c.sql << " " << i;
     }
+}
+
+// Key words are told without regard to case, and a letter beyond ASCII that folds into an ASCII
+// one counts as that letter (a long s as an s): such a set operation still leaves the text as it is.
+TEST(LetteraliSql, ParoleChiaveConLettereOltreAscii)
+{
+    const QString insieme = QStringLiteral("SELECT * FROM T WHERE A = 1 inter") + QChar(0x017F)
+                            + QStringLiteral("ect SELECT * FROM U WHERE A = 2");
+    EXPECT_FALSE(letteraliComeParametri(insieme, {}).has_value());
+    const QString nome = QStringLiteral("SELECT * FROM T WHERE Wher") + QChar(0x00E8) + QStringLiteral(" = 1 ORDER BY 1");
+    const auto r = letteraliComeParametri(nome, {});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->testo, QStringLiteral("SELECT * FROM T WHERE Wher") + QChar(0x00E8) + QStringLiteral(" = ? ORDER BY 1"));
 }
 
 // A statement that changes records by their key: the literals its SET clause assigns and its
