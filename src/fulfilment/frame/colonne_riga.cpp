@@ -19,8 +19,20 @@ int ColonneRiga::indice(Recordset &r, const char *nome)
         }
     // Looked up as LeggiCampo looks it up: a name that could stand for columns of more than one
     // table is refused the same way.
-    const int i = r.indice(m_prefisso + QLatin1String(nome));
-    m_voci.push_back({nome, i});
+    QString pieno = m_prefisso + QLatin1String(nome);
+    const int i = r.indice(pieno);
+    m_voci.push_back({nome, i, std::move(pieno)});
     m_prossima = n + 1;
     return i;
+}
+
+void ColonneRiga::scrivi(Recordset &r, const char *nome, const Variant &valore)
+{
+    const int i = indice(r, nome);
+    const QString &pieno = m_voci[m_prossima - 1].pieno;
+    // A column the recordset lacks: the recordset refuses it as it always does.
+    if (i < 0)
+        r.scrivi(pieno, valore);
+    else
+        r.scriviColonna(i, valore, pieno);
 }

@@ -30,12 +30,16 @@ public:
         return v.isNull() ? Variant() : v;
     }
 
+    // What ScriviCampo writes into the row being added or edited, with the same errors.
+    void scrivi(Recordset &r, const char *nome, const Variant &valore);
+
 private:
     int indice(Recordset &r, const char *nome);
 
     struct Voce {
         const char *nome;
         int indice;
+        QString pieno;  // the name as the recordset knows it, for its errors
     };
     QString m_prefisso;
     unsigned long long m_idColonne = 0;

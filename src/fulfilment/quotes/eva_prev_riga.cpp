@@ -37,8 +37,8 @@ void scEvaPrev::RigaDocumento(RigaPre &r)
     Recordset &righe = rs.rs(msRidPreDett);
     const auto sel = [&](const char *campo) { return r.colonne.campo(righe, campo); };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
-    const auto scrivi = [&](const char *campo, const Variant &v) { rs.ScriviCampo(k, QLatin1String(campo), v); };
-    const auto copia = [&](const char *campo) { rs.ScriviCampo(k, QLatin1String(campo), r.colonneDett.campo(righe, campo)); };
+    const auto scrivi = [&](const char *campo, const Variant &v) { r.colonneDoc.scrivi(rs.rs(k), campo, v); };
+    const auto copia = [&](const char *campo) { scrivi(campo, r.colonneDett.campo(righe, campo)); };
     const bool descrittiva = Uguale(sel("PreVenDett.TipoRiga"), "D");
     const bool fattura = Uguale(Variant(osDocEvaTipo), "F");
 

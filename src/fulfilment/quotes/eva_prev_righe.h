@@ -34,6 +34,8 @@ struct scEvaPrev::RigaPre {
     ColonneRiga colonne;
     ColonneRiga colonneDett{QStringLiteral("PreVenDett.")};
     ColonneRiga colonneScelta{QStringLiteral("PreVenEvaDett.")};
+    // The columns of the document line written.
+    ColonneRiga colonneDoc;
 };
 
 // Texts compared without regard to case.

@@ -213,7 +213,7 @@ void scEvaOrdVen::scriviRigaDoc(StatoRighe &st)
     const auto riga = [&](const QString &c) { return rs.LeggiCampoNull(msROrdDett, c); };
     Recordset &righe = rs.rs(msROrdDett);
     const auto campo = [&](const char *c) { return Variant(st.colonneDett.nullo(righe, c)); };
-    const auto copia = [&](const char *c) { rs.ScriviCampo(d, QLatin1String(c), campo(c)); };
+    const auto copia = [&](const char *c) { st.colonneDoc.scrivi(rs.rs(d), c, campo(c)); };
     msFase = QStringLiteral("Evasione dettagli: Creazione dettagli fattura: Creazione dettaglio");
 
     const Variant tipo = campo("TipoRiga");

@@ -37,6 +37,8 @@ struct scEvaOrdVen::StatoRighe {
     ColonneRiga colonne;
     ColonneRiga colonneDett{QStringLiteral("OrdVenDett.")};
     ColonneRiga colonneScelta{QStringLiteral("OrdVenEvaDett.")};
+    // The columns the document line copies from the order line.
+    ColonneRiga colonneDoc;
 
     // Eco-fee links: document RigLiv by order RigLiv, and fee lines still waiting for their
     // article (document RigLiv, order RigLiv of the article).

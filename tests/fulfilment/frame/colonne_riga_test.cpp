@@ -3,6 +3,7 @@
 #include "common/db_comune.h"
 #include "fulfilment/frame/colonne_riga.h"
 #include "platform/db/dbrs.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -90,6 +91,65 @@ TEST_P(ColonneRigaLette, ARowBeingAddedIsReadAsLeggiCampoReadsIt)
     rs.ScriviCampo(k, QStringLiteral("Articolo"), QStringLiteral("NUOVO"));
     EXPECT_EQ(c.campo(rs.rs(k), "Articolo").text(), QStringLiteral("NUOVO"));
     comeLeggiCampo(c, k, "");
+    rs.ChiudiRs(k);
+}
+
+TEST_P(ColonneRigaLette, WritesGoWhereScriviCampoPutsThemWithItsErrors)
+{
+    // Two tables of other columns written in turn through one set of names.
+    const QString a = rs.ApriRs(DbConn, nome, QString(), QStringLiteral("SELECT * FROM OrdVenDett WHERE 0=1"));
+    const QString b = rs.ApriRs(DbConn, nome, QString(), QStringLiteral("SELECT * FROM OrdVenLiv WHERE 0=1"));
+    ColonneRiga c;
+    for (int riga = 3; riga <= 4; ++riga) {
+        rs.NuovoRec(a);
+        rs.NuovoRec(b);
+        for (const QString &k : {a, b}) {
+            c.scrivi(rs.rs(k), "Anno", Variant(int16_t(2024)));
+            c.scrivi(rs.rs(k), "NumRif", Variant(int32_t(1)));
+            c.scrivi(rs.rs(k), "RigLiv", Variant(int32_t(riga)));
+            c.scrivi(rs.rs(k), "Qta", Variant(double(riga * 10)));
+        }
+        c.scrivi(rs.rs(a), "Articolo", Variant(QStringLiteral("A%1").arg(riga)));
+        c.scrivi(rs.rs(b), "Livello1", Variant(QStringLiteral("L%1").arg(riga)));
+        c.scrivi(rs.rs(b), "Livello2", Variant(QString()));
+        // A column the table lacks is refused as ScriviCampo refuses it, and the row stays.
+        for (const QString &k : {a, b}) {
+            try {
+                c.scrivi(rs.rs(k), "NonCe", Variant(1));
+                ADD_FAILURE() << "a column the recordset lacks was written";
+            } catch (const VbError &e) {
+                EXPECT_EQ(e.numero(), ErrNum::ItemNotFound);
+                EXPECT_TRUE(e.descrizione().contains(QStringLiteral("NonCe"))) << e.descrizione().toStdString();
+            }
+        }
+        rs.AggiornaRec(a);
+        rs.AggiornaRec(b);
+    }
+    // No row being added or edited: refused as ScriviCampo refuses it.
+    try {
+        c.scrivi(rs.rs(a), "Qta", Variant(1.0));
+        ADD_FAILURE() << "a write with no row being added or edited";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.numero(), 3020);
+    }
+    rs.ChiudiRs(a);
+    rs.ChiudiRs(b);
+    const QString k = rs.ApriRs(DbConn, nome, QString(),
+                                QStringLiteral("SELECT OrdVenDett.RigLiv, OrdVenDett.Articolo, OrdVenDett.Qta, OrdVenLiv.Livello1,"
+                                               " OrdVenLiv.Qta AS QtaLiv FROM OrdVenDett JOIN OrdVenLiv ON"
+                                               " OrdVenLiv.Anno = OrdVenDett.Anno AND OrdVenLiv.NumRif = OrdVenDett.NumRif AND"
+                                               " OrdVenLiv.RigLiv = OrdVenDett.RigLiv ORDER BY OrdVenDett.RigLiv"),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    for (int riga = 3; riga <= 4; ++riga) {
+        ASSERT_FALSE(rs.FineRs(k));
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), riga);
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Articolo")).text(), QStringLiteral("A%1").arg(riga));
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble(), riga * 10.0);
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Livello1")).text(), QStringLiteral("L%1").arg(riga));
+        EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("QtaLiv")).toDouble(), riga * 10.0);
+        rs.ProssimoRec(k);
+    }
+    EXPECT_TRUE(rs.FineRs(k));
     rs.ChiudiRs(k);
 }
 
