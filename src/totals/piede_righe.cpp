@@ -18,10 +18,19 @@ QString scCalcPiedeFat::PrepSqlDettDoc(bool bGestVuotiCauz) const
     const bool livelli = mbGesTaglie && !UtilLib.ValVuoto(Variant(l));
     const QString conto = DbConn.SqlConcatena(gsNomeConn, {d + QStringLiteral(".GruppoVen"), d + QStringLiteral(".MastroVen"),
                                                            d + QStringLiteral(".ContoVen")});
-    QString sql = QStringLiteral("SELECT ") + d + QStringLiteral(".*, ") + conto + QStringLiteral(" AS Conto");
+    // The step reads these columns only, and writes nothing through the recordset: the lines'
+    // other columns (sixty and more, with the levels' and the VAT row's) are not fetched. The
+    // line's columns come first, so that the names read without their table find them.
+    QString sql = QStringLiteral("SELECT ");
+    for (const char *c : {"TipoRiga", "SoggRitAcc", "Omaggio", "CentroDiCosto", "CompGiornMens", "DataCompDa", "DataCompA",
+                          "Iva", "BeneUsato", "ValTotale", "ValUnitario", "Qta", "FlScontoPag", "ScontoTot"})
+        sql += d + QLatin1Char('.') + QLatin1String(c) + QStringLiteral(", ");
+    sql += conto + QStringLiteral(" AS Conto");
     if (livelli)
-        sql += QStringLiteral(", ") + l + QStringLiteral(".*");
-    sql += QStringLiteral(",TabIva.*");
+        for (const char *c : {"Livello1", "ValTotale", "ValUnitario"})
+            sql += QStringLiteral(", ") + l + QLatin1Char('.') + QLatin1String(c);
+    sql += QStringLiteral(", TabIva.TipoIva, TabIva.DescrizioneBreve, TabIva.Descrizione, TabIva.DescrMemo, TabIva.Aliquota,"
+                          " TabIva.ApplBolloEse");
     sql += bGestVuotiCauz ? QStringLiteral(",Articoli.Cauzione as ArtCauzione") : QStringLiteral(",'N' as ArtCauzione");
     sql += QStringLiteral(" FROM ") + d + QStringLiteral(" LEFT JOIN TabIva ON ") + d + QStringLiteral(".Iva = TabIva.Iva");
     if (livelli)

@@ -178,6 +178,26 @@ TEST_P(Piede, GoodsLinesByKeyAccountAndComponent)
     EXPECT_TRUE(p->ogIve.ogIva(QStringLiteral("10")).obCPEsiste(QStringLiteral("04010001")));
 }
 
+TEST_P(Piede, AVatKeyCarriesItsVatRowsDescriptionsAndType)
+{
+    esegui(QStringLiteral("UPDATE TabIva SET DescrMemo = 'Aliquota ordinaria' WHERE Iva = '22'"));
+    testata("Fat", 13);
+    riga("Fat", 13, 1, "22", 1, 100, 100);
+    riga("Fat", 13, 2, "EN", 1, 10, 10);
+    auto p = calcola("Fat", 13);
+    ASSERT_TRUE(p->obRiuscito()) << p->osErrori.toStdString();
+    const scIva &k = p->ogIve.ogIva(QStringLiteral("22"));
+    EXPECT_EQ(k.osDescrizione, QStringLiteral("22"));
+    EXPECT_EQ(k.osDescrLunga, QStringLiteral("IVA 22"));
+    EXPECT_EQ(k.osDescrMemo, QStringLiteral("Aliquota ordinaria"));
+    EXPECT_EQ(k.odAliquota, eur(22));
+    EXPECT_FALSE(k.obIvaEsente);
+    const scIva &e = p->ogIve.ogIva(QStringLiteral("EN"));
+    EXPECT_EQ(e.osTipoIva, QStringLiteral("4"));
+    EXPECT_EQ(e.osApplBolloEse, QStringLiteral("N"));
+    EXPECT_TRUE(e.obIvaEsente);
+}
+
 TEST_P(Piede, DepositCountsAsGoodsWhenNotManaged)
 {
     inserisci("Articoli", {{"Articolo", "CASSA"}, {"Cauzione", "S"}});

@@ -180,8 +180,29 @@ QString SqlOrderRun(const SelezioneRun &sel)
     return tab(s, *sel.famiglia);
 }
 
+namespace {
+
+QString sqlDett(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const Variant &pvAnno, const Variant &pvNumRif,
+                const Variant &pvDataConsTes, bool pbControllo);
+
+}  // namespace
+
 QString SqlDettRun(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const Variant &pvAnno, const Variant &pvNumRif,
                    const Variant &pvDataConsTes)
+{
+    return sqlDett(sel, piSegna, pbRipri, pvAnno, pvNumRif, pvDataConsTes, false);
+}
+
+QString SqlDettControlloRun(const SelezioneRun &sel, const Variant &pvAnno, const Variant &pvNumRif,
+                            const Variant &pvDataConsTes)
+{
+    return sqlDett(sel, 0, false, pvAnno, pvNumRif, pvDataConsTes, true);
+}
+
+namespace {
+
+QString sqlDett(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const Variant &pvAnno, const Variant &pvNumRif,
+                const Variant &pvDataConsTes, bool pbControllo)
 {
     const FamigliaOrdini &f = *sel.famiglia;
     const auto t = [&f](const char *p) { return tab(QLatin1String(p), f); };
@@ -249,10 +270,27 @@ QString SqlDettRun(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const
     }
 
     QString s;
-    if (livelli) {
-        s = QStringLiteral("Select {D}.*, {L}.*, Articoli.ArtMag, Articoli.PezziPerConf, TabIva.*");
+    // The checks before an order read these columns only: the rows are the same, each of them a
+    // fifth as wide.
+    const auto colonneControllo = [&] {
+        QString c = QStringLiteral("Select {D}.Anno, {D}.NumRif, {D}.RigDet, {D}.RigLiv, {D}.TipoRiga, {D}.Articolo,"
+                                   " {D}.Qta, {D}.FatCon, {D}.ValUnitario, {D}.ValTotale, {D}.ValEuro, {D}.ValLire");
+        if (livelli)
+            c += QStringLiteral(", {L}.Livello1, {L}.Qta, {L}.FatCon, {L}.ValUnitario, {L}.ValTotale, {L}.ValEuro,"
+                                " {L}.ValLire");
+        c += QStringLiteral(", Articoli.ArtMag");
         if (sel.manuale)
-            s += QStringLiteral(",{ED}.*");
+            c += QStringLiteral(", {ED}.QtaDaEva");
+        return c;
+    };
+    if (livelli) {
+        if (pbControllo) {
+            s = colonneControllo();
+        } else {
+            s = QStringLiteral("Select {D}.*, {L}.*, Articoli.ArtMag, Articoli.PezziPerConf, TabIva.*");
+            if (sel.manuale)
+                s += QStringLiteral(",{ED}.*");
+        }
         s += QStringLiteral(" from (");
         if (sel.manuale)
             s += QStringLiteral("(({ED} left join {D} on {ED}.Anno = {D}.Anno"
@@ -264,9 +302,13 @@ QString SqlDettRun(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const
             s += QStringLiteral(" ({D} left join {L} on {D}.Anno = {L}.Anno "
                                 " and {D}.NumRif = {L}.NumRif  and {D}.RigLiv = {L}.RigLiv) ");
     } else {
-        s = QStringLiteral("Select {D}.* , Articoli.ArtMag , Articoli.PezziPerConf, TabIva.*");
-        if (sel.manuale)
-            s += QStringLiteral(",{ED}.*");
+        if (pbControllo) {
+            s = colonneControllo();
+        } else {
+            s = QStringLiteral("Select {D}.* , Articoli.ArtMag , Articoli.PezziPerConf, TabIva.*");
+            if (sel.manuale)
+                s += QStringLiteral(",{ED}.*");
+        }
         s += QStringLiteral(" from(");
         if (sel.manuale)
             s += QStringLiteral(" ({ED} left join {D} on {ED}.Anno = {D}.Anno"
@@ -278,6 +320,8 @@ QString SqlDettRun(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const
                         " left join TabIva on {D}.Iva = TabIva.Iva Where ");
     return tab(s, f) + cond + t(" Order by {D}.RigDet");
 }
+
+}  // namespace
 
 namespace {
 

@@ -48,6 +48,11 @@ QString SqlOrderRun(const SelezioneRun &s);
 // piSegna 0 the select; 1 and 3 mark the lines "4" and "N"; 2 and 4 mark their size levels.
 QString SqlDettRun(const SelezioneRun &s, int16_t piSegna, bool pbRipri, const Variant &pvAnno, const Variant &pvNumRif,
                    const Variant &pvDataConsTes);
+// The select of SqlDettRun (piSegna 0, not a recovery) with only the columns the checks of lines
+// that cannot be fulfilled read (righe_non_evadibili.h): the line's, its level's and its pick's
+// quantities and amounts, and the master's stock flag.
+QString SqlDettControlloRun(const SelezioneRun &s, const Variant &pvAnno, const Variant &pvNumRif,
+                            const Variant &pvDataConsTes);
 // The line, or the size level, current in the recordset psRDet of prs.
 QString SqlRilettDettRun(scDbRs &prs, const QString &psRDet, const FamigliaOrdini &f);
 QString SqlRilettLivRun(scDbRs &prs, const QString &psRDet, const FamigliaOrdini &f);

@@ -73,26 +73,106 @@ void LasciaRigaAperta(const FamigliaOrdini &f, const Variant &pvAnno, const Vari
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("Update ") + f.tabLiv + chiave);
 }
 
+namespace {
+
+// Where the check finds its columns in one line selection: looked up once for a set of columns
+// (the selections run for every order, over a hundred columns, and the check reads twenty of
+// them on every row). -1 for a column the selection lacks, which reads as empty.
+struct ColonneControllo {
+    unsigned long long idColonne = 0;
+    const FamigliaOrdini *famiglia = nullptr;
+    bool articoli = false;
+    int numRif = -1, anno = -1, rigDet = -1, tipoRiga = -1, articolo = -1, artMag = -1;
+    int qta = -1, fatCon = -1, valUnitario = -1, valTotale = -1, valEuro = -1, valLire = -1;
+    // The level's columns, when the selection carries the level table's quantity.
+    bool conLivello = false;
+    int lLivello1 = -1, lQta = -1, lFatCon = -1, lValUnitario = -1, lValTotale = -1, lValEuro = -1, lValLire = -1;
+    // The user's pick, when the selection carries it.
+    bool conScelta = false;
+    int qtaDaEva = -1;
+};
+
+void trovaColonne(ColonneControllo &c, Recordset &r, scDbRs &prs, const QString &psRs, const FamigliaOrdini &f,
+                  bool pbArticoli)
+{
+    c = ColonneControllo{};
+    c.idColonne = r.idColonne();
+    c.famiglia = &f;
+    c.articoli = pbArticoli;
+    const auto d = [&](const char *n) { return r.indice(f.tabDett + QLatin1Char('.') + QLatin1String(n)); };
+    const auto l = [&](const char *n) { return r.indice(f.tabLiv + QLatin1Char('.') + QLatin1String(n)); };
+    c.numRif = d("NumRif");
+    c.anno = d("Anno");
+    c.rigDet = d("RigDet");
+    c.tipoRiga = d("TipoRiga");
+    c.articolo = d("Articolo");
+    if (pbArticoli)
+        c.artMag = r.indice(QStringLiteral("Articoli.ArtMag"));
+    c.qta = d("Qta");
+    c.fatCon = d("FatCon");
+    c.valUnitario = d("ValUnitario");
+    c.valTotale = d("ValTotale");
+    c.valEuro = d("ValEuro");
+    c.valLire = d("ValLire");
+    c.conLivello = haColonna(prs, psRs, f.tabLiv, "Qta");
+    if (c.conLivello) {
+        c.lLivello1 = l("Livello1");
+        c.lQta = l("Qta");
+        c.lFatCon = l("FatCon");
+        c.lValUnitario = l("ValUnitario");
+        c.lValTotale = l("ValTotale");
+        c.lValEuro = l("ValEuro");
+        c.lValLire = l("ValLire");
+    }
+    c.conScelta = haColonna(prs, psRs, f.tabEvaDett, "QtaDaEva");
+    if (c.conScelta)
+        c.qtaDaEva = r.indice(f.tabEvaDett + QStringLiteral(".QtaDaEva"));
+}
+
+const ColonneControllo &colonneDi(ColonneControllo &c, Recordset &r, scDbRs &prs, const QString &psRs,
+                                  const FamigliaOrdini &f, bool pbArticoli)
+{
+    if (c.idColonne != r.idColonne() || c.famiglia != &f || c.articoli != pbArticoli)
+        trovaColonne(c, r, prs, psRs, f, pbArticoli);
+    return c;
+}
+
+QString erroreRiga(Recordset &r, const ColonneControllo &c, const QString &psDocumento,
+                   const QString &psEsito, bool pbArticoli)
+{
+    // As LeggiCampo reads: Null, a column the selection lacks and no current row read as Empty.
+    const Recordset::Riga *corrente = r.rigaCorrente();
+    const auto v = [corrente](int i) {
+        if (!corrente || i < 0)
+            return Variant();
+        const Variant &x = (*corrente)[size_t(i)];
+        return x.isNull() ? Variant() : x;
+    };
+    const QString riga = psDocumento + QStringLiteral(" n.rif ") + v(c.numRif).text() + QStringLiteral(" anno ") +
+                         v(c.anno).text() + QStringLiteral(" riga ") + v(c.rigDet).text();
+    if (pbArticoli && RigaConArticoloMancante(v(c.tipoRiga), v(c.articolo), v(c.artMag)))
+        return riga + QStringLiteral(": articolo ") + v(c.articolo).text() +
+               QStringLiteral(" non trovato in anagrafica, ") + psEsito;
+    // The line, its level (a column the selection lacks reads as empty) and the user's pick.
+    QString oltre = ControllaGrandezzeRiga(riga, v(c.qta), v(c.fatCon), v(c.valUnitario), {v(c.valTotale), v(c.valEuro)},
+                                           {v(c.valLire)});
+    if (oltre.isEmpty() && c.conLivello && !v(c.lLivello1).text().isEmpty())
+        oltre = ControllaGrandezzeRiga(riga, v(c.lQta), v(c.lFatCon), v(c.lValUnitario), {v(c.lValTotale), v(c.lValEuro)},
+                                       {v(c.lValLire)});
+    if (oltre.isEmpty() && c.conScelta)
+        oltre = ControllaGrandezzeRiga(riga, v(c.qtaDaEva), v(c.fatCon), v(c.valUnitario), {});
+    return oltre.isEmpty() ? oltre : oltre + QStringLiteral(", ") + psEsito;
+}
+
+}  // namespace
+
 QString ErroreRigaNonEvadibile(scDbRs &prs, const QString &psRs, const FamigliaOrdini &f, const QString &psDocumento,
                                const QString &psEsito, bool pbArticoli)
 {
-    const auto d = [&](const char *c) { return prs.LeggiCampo(psRs, f.tabDett + QLatin1Char('.') + QLatin1String(c)); };
-    const auto l = [&](const char *c) { return prs.LeggiCampo(psRs, f.tabLiv + QLatin1Char('.') + QLatin1String(c)); };
-    const QString riga = psDocumento + QStringLiteral(" n.rif ") + d("NumRif").text() + QStringLiteral(" anno ") +
-                         d("Anno").text() + QStringLiteral(" riga ") + d("RigDet").text();
-    if (pbArticoli && RigaConArticoloMancante(d("TipoRiga"), d("Articolo"), prs.LeggiCampo(psRs, QStringLiteral("Articoli.ArtMag"))))
-        return riga + QStringLiteral(": articolo ") + d("Articolo").text() +
-               QStringLiteral(" non trovato in anagrafica, ") + psEsito;
-    // The line, its level (a column the selection lacks reads as empty) and the user's pick.
-    QString oltre = ControllaGrandezzeRiga(riga, d("Qta"), d("FatCon"), d("ValUnitario"),
-                                           {d("ValTotale"), d("ValEuro")}, {d("ValLire")});
-    if (oltre.isEmpty() && haColonna(prs, psRs, f.tabLiv, "Qta") && !l("Livello1").text().isEmpty())
-        oltre = ControllaGrandezzeRiga(riga, l("Qta"), l("FatCon"), l("ValUnitario"),
-                                       {l("ValTotale"), l("ValEuro")}, {l("ValLire")});
-    if (oltre.isEmpty() && haColonna(prs, psRs, f.tabEvaDett, "QtaDaEva"))
-        oltre = ControllaGrandezzeRiga(riga, prs.LeggiCampo(psRs, f.tabEvaDett + QStringLiteral(".QtaDaEva")),
-                                       d("FatCon"), d("ValUnitario"), {});
-    return oltre.isEmpty() ? oltre : oltre + QStringLiteral(", ") + psEsito;
+    // The columns of the last selection asked about: a run asks row after row of one selection.
+    static ColonneControllo ultime;
+    Recordset &r = prs.rs(psRs);
+    return erroreRiga(r, colonneDi(ultime, r, prs, psRs, f, pbArticoli), psDocumento, psEsito, pbArticoli);
 }
 
 QStringList ErroriRigheNonEvadibili(const QString &psSelezione, const FamigliaOrdini &f, const QString &psDocumento,
@@ -103,8 +183,10 @@ QStringList ErroriRigheNonEvadibili(const QString &psSelezione, const FamigliaOr
         rs.ApriRs(DbConn, gsNomeConn, QString(), psSelezione, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     QStringList errori;
     QString ultima;
+    Recordset &r = rs.rs(k);
+    ColonneControllo c;
     for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        const QString e = ErroreRigaNonEvadibile(rs, k, f, psDocumento, psEsito, pbArticoli);
+        const QString e = erroreRiga(r, colonneDi(c, r, rs, k, f, pbArticoli), psDocumento, psEsito, pbArticoli);
         if (e.isEmpty())
             continue;
         // The rows of one line's levels follow each other: the line is listed once.

@@ -68,6 +68,8 @@ public:
     Variant PrepSqlOrder();
     // piSegna 0 the line select; 1 and 2 mark lines and levels "4"; 3 and 4 mark them "N".
     Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
+    // The line select (0, not a recovery) with only the columns the checks before an order read.
+    QString PrepSqlDettControllo();
     Variant PrepSqlRilettPreDett(const QString &psRPreDet);
     Variant PrepSqlRilettPreDettLiv(const QString &psRPreDet);
 

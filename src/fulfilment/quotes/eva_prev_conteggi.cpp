@@ -37,18 +37,23 @@ void scEvaPrev::CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t 
 {
     msFase = QStringLiteral("Ricerca ultimo RigDet e RigLiv");
     scDbRs &rs = recs();
-    const QString base = QStringLiteral("Select * from ") + msTabDett + QStringLiteral(" where anno = ") +
-                         UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(plNumRif, 3);
+    const QString base = QStringLiteral(" from ") + msTabDett + QStringLiteral(" where anno = ") + UtilLib.SqlVal(oiAnno, 2) +
+                         QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(plNumRif, 3);
     const Variant sola(int32_t(TipoRs::SolaLettura));
     // The first row of each order is read: "top 1" is not written the same by every engine.
-    msRUltRig = rs.ApriRs(DbConn, gsNomeConn, msRUltRig, base + QStringLiteral(" order by RigDet DESC"), Variant(false), sola);
+    // Only the column read is selected: the opening reads the document's lines at once, and
+    // it runs twice for every line written.
+    msRUltRig = rs.ApriRs(DbConn, gsNomeConn, msRUltRig,
+                          QStringLiteral("Select RigDet") + base + QStringLiteral(" order by RigDet DESC"), Variant(false), sola);
     if (rs.RsVuoto(msRUltRig)) {
         plRigDet = 0;
         plRigLiv = 0;
     } else {
         plRigDet = rs.LeggiCampo(msRUltRig, QStringLiteral("RigDet")).toLong();
         rs.ChiudiRs(msRUltRig);
-        msRUltRig = rs.ApriRs(DbConn, gsNomeConn, msRUltRig, base + QStringLiteral(" order by RigLiv DESC"), Variant(false), sola);
+        msRUltRig = rs.ApriRs(DbConn, gsNomeConn, msRUltRig,
+                              QStringLiteral("Select RigLiv") + base + QStringLiteral(" order by RigLiv DESC"), Variant(false),
+                              sola);
         plRigLiv = rs.LeggiCampo(msRUltRig, QStringLiteral("RigLiv")).toLong();
     }
     rs.ChiudiRs(msRUltRig);

@@ -16,11 +16,10 @@
 void scEvaPrev::LivelliDocumento(RigaPre &r)
 {
     scDbRs &rs = recs();
-    const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    Recordset &righe = rs.rs(msRidPreDett);
+    const auto sel = [&](const char *campo) { return r.colonne.campo(righe, campo); };
     // The user's picks exist only in a hand-picked run.
-    const auto eva = [&](const char *campo) {
-        return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
-    };
+    const auto eva = [&](const char *campo) { return obEvasManule ? r.colonneScelta.campo(righe, campo) : Variant(); };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const bool aperto = Uguale(Variant(msPrevAperto), "S");
     const bool ordine = Uguale(Variant(osDocEvaTipo), "O");

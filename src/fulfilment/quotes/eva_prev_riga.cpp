@@ -34,12 +34,11 @@ void scEvaPrev::RigaDocumento(RigaPre &r)
 {
     scDbRs &rs = recs();
     const QString &k = msRidDocDett;
-    const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    Recordset &righe = rs.rs(msRidPreDett);
+    const auto sel = [&](const char *campo) { return r.colonne.campo(righe, campo); };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
-    const auto scrivi = [&](const char *campo, const Variant &v) { rs.ScriviCampo(k, QLatin1String(campo), v); };
-    const auto copia = [&](const char *campo) {
-        rs.ScriviCampo(k, QLatin1String(campo), sel((QByteArrayLiteral("PreVenDett.") + campo).constData()));
-    };
+    const auto scrivi = [&](const char *campo, const Variant &v) { r.colonneDoc.scrivi(rs.rs(k), campo, v); };
+    const auto copia = [&](const char *campo) { scrivi(campo, r.colonneDett.campo(righe, campo)); };
     const bool descrittiva = Uguale(sel("PreVenDett.TipoRiga"), "D");
     const bool fattura = Uguale(Variant(osDocEvaTipo), "F");
 
@@ -136,13 +135,13 @@ void scEvaPrev::RigaDocumento(RigaPre &r)
         scrivi("Contratto", tes("PreVenTest.Contratto"));
     for (const char *c : {"Lunghezza", "Larghezza", "Altezza"})
         copia(c);
-    for (int i = 1; i <= 10; ++i)
-        rs.ScriviCampo(k, QStringLiteral("DescPers") + QString::number(i),
-                       rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenDett.DescPers") + QString::number(i)));
+    for (const char *c : {"DescPers1", "DescPers2", "DescPers3", "DescPers4", "DescPers5", "DescPers6", "DescPers7",
+                          "DescPers8", "DescPers9", "DescPers10"})
+        copia(c);
     if (fattura)
         scrivi("Riepilogativa", QStringLiteral("N"));
     for (const char *c : {"NotaSopraStamp", "NotaSottoStamp"}) {
-        const Variant f = FlagNota(sel((QByteArrayLiteral("PreVenDett.") + c).constData()));
+        const Variant f = FlagNota(r.colonneDett.campo(righe, c));
         if (!f.isMissing())
             scrivi(c, f);
     }
@@ -202,11 +201,10 @@ void scEvaPrev::RigaDocumento(RigaPre &r)
 void scEvaPrev::AggiornaRigaPre(RigaPre &r)
 {
     scDbRs &rs = recs();
-    const auto sel = [&](const char *campo) { return rs.LeggiCampo(msRidPreDett, QLatin1String(campo)); };
+    Recordset &righe = rs.rs(msRidPreDett);
+    const auto sel = [&](const char *campo) { return r.colonne.campo(righe, campo); };
     // The user's picks exist only in a hand-picked run.
-    const auto eva = [&](const char *campo) {
-        return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
-    };
+    const auto eva = [&](const char *campo) { return obEvasManule ? r.colonneScelta.campo(righe, campo) : Variant(); };
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const QString &k = msRidPreDettRil;
     const Variant tipo = sel("PreVenDett.TipoRiga");

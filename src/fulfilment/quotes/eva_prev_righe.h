@@ -2,6 +2,7 @@
 // the transaction of one unit of work and a few readings of the current rows.
 #pragma once
 
+#include "fulfilment/frame/colonne_riga.h"
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,14 @@ struct scEvaPrev::RigaPre {
     bool conRigaDoc = false;  // the line gets a document line (or has one, on recovery)
     bool conLivelli = false;
     Variant valEuro, valLire;  // of the document line written
+
+    // The columns read of every line and level of the quote's selection: by their full names,
+    // the quote line's, and the user's pick's.
+    ColonneRiga colonne;
+    ColonneRiga colonneDett{QStringLiteral("PreVenDett.")};
+    ColonneRiga colonneScelta{QStringLiteral("PreVenEvaDett.")};
+    // The columns of the document line written.
+    ColonneRiga colonneDoc;
 };
 
 // Texts compared without regard to case.

@@ -204,7 +204,7 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
         // A quote with a selected line past the quantities and amounts the program keeps exactly
         // is not fulfilled: it is listed among the run's errors and let go before anything of it
         // is written.
-        const QStringList oltre = ErroriRigheNonEvadibili(PrepSqlDett(0, false).text(), FamigliaPrev(),
+        const QStringList oltre = ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaPrev(),
                                                           QStringLiteral("Preventivo"),
                                                           QStringLiteral("preventivo non evaso"), false);
         if (!oltre.isEmpty()) {

@@ -53,6 +53,14 @@ Variant scEvaPrev::PrepSqlDett(int16_t piSegna, bool pbRipri)
                       rs.LeggiCampoNull(msRidPreTes, QStringLiteral("PreVenTest.DataCons")));
 }
 
+QString scEvaPrev::PrepSqlDettControllo()
+{
+    scDbRs &rs = recs();
+    return SqlDettControlloRun(selezione(), rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")),
+                               rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")),
+                               rs.LeggiCampoNull(msRidPreTes, QStringLiteral("PreVenTest.DataCons")));
+}
+
 Variant scEvaPrev::PrepSqlRilettPreDett(const QString &psRPreDet)
 {
     return SqlRilettDettRun(recs(), psRPreDet, FamigliaPrev());

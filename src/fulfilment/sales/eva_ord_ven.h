@@ -65,6 +65,8 @@ public:
     Variant PrepSqlOrder();
     // piSegna 0 the line query, 1 the marking of the order's lines, 2 of its size levels.
     Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
+    // The line select (0, not a recovery) with only the columns the checks before an order read.
+    QString PrepSqlDettControllo();
     Variant PrepSqlRilettOrdDett(const QString &psROrdDet);
     Variant PrepSqlRilettOrdDettLiv(const QString &psROrdDet);
 

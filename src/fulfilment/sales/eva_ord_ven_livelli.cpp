@@ -35,9 +35,10 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
 {
     scDbRs &rs = recs();
     const QString &s = msROrdDett;
-    const auto riga = [&](const char *c) { return rs.LeggiCampo(s, QLatin1String(c)); };
-    const auto rigaNull = [&](const char *c) { return rs.LeggiCampoNull(s, QLatin1String(c)); };
-    const auto sel = [&](const char *c) { return Selezione(rs, s, obEvasManule, c); };
+    Recordset &righe = rs.rs(s);
+    const auto riga = [&](const char *c) { return st.colonne.campo(righe, c); };
+    const auto rigaNull = [&](const char *c) { return Variant(st.colonne.nullo(righe, c)); };
+    const auto sel = [&](const char *c) { return obEvasManule ? Variant(st.colonneScelta.nullo(righe, c)) : Variant(); };
     msFase = QStringLiteral("Evasione dettagli: Creazione dettagli fattura: Creazione livello");
     const int32_t chiave = riga("OrdVenLiv.RigLiv").toLong();
     const bool aperto = msOrdAperto != QLatin1String("N");

@@ -211,8 +211,9 @@ void scEvaOrdVen::scriviRigaDoc(StatoRighe &st)
     const QString &d = msRDocDett;
     const auto sel = [&](const char *c) { return Selezione(rs, msROrdDett, obEvasManule, c); };
     const auto riga = [&](const QString &c) { return rs.LeggiCampoNull(msROrdDett, c); };
-    const auto campo = [&](const char *c) { return riga(QStringLiteral("OrdVenDett.") + QLatin1String(c)); };
-    const auto copia = [&](const char *c) { rs.ScriviCampo(d, QLatin1String(c), campo(c)); };
+    Recordset &righe = rs.rs(msROrdDett);
+    const auto campo = [&](const char *c) { return Variant(st.colonneDett.nullo(righe, c)); };
+    const auto copia = [&](const char *c) { st.colonneDoc.scrivi(rs.rs(d), c, campo(c)); };
     msFase = QStringLiteral("Evasione dettagli: Creazione dettagli fattura: Creazione dettaglio");
 
     const Variant tipo = campo("TipoRiga");
@@ -367,9 +368,9 @@ void scEvaOrdVen::scriviRigaDoc(StatoRighe &st)
     rs.ScriviCampo(d, QStringLiteral("QtaProv"), st.qtaMin);
     for (const char *c : {"Lunghezza", "Larghezza", "Altezza"})
         copia(c);
-    for (int i = 1; i <= 10; ++i)
-        rs.ScriviCampo(d, QStringLiteral("DescPers") + QString::number(i),
-                       campo(QStringLiteral("DescPers%1").arg(i).toLatin1().constData()));
+    for (const char *c : {"DescPers1", "DescPers2", "DescPers3", "DescPers4", "DescPers5", "DescPers6", "DescPers7",
+                          "DescPers8", "DescPers9", "DescPers10"})
+        copia(c);
     if (fattura)
         rs.ScriviCampo(d, QStringLiteral("Riepilogativa"), QStringLiteral("N"));
     for (const char *c : {"NotaSopraStamp", "NotaSottoStamp"}) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fulfilment/frame/colonne_riga.h"
 #include "fulfilment/sales/eva_ord_ven.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
@@ -30,6 +31,14 @@ struct scEvaOrdVen::StatoRighe {
     bool conRigaDoc = false;  // it has a document line (written now or found again)
     int32_t rigLivDoc = 0;    // that line's RigLiv
     Variant scontoTot;        // that line's discount text
+
+    // The columns read of every line and level of the order's selection: by their full names,
+    // the order line's, and the user's pick's.
+    ColonneRiga colonne;
+    ColonneRiga colonneDett{QStringLiteral("OrdVenDett.")};
+    ColonneRiga colonneScelta{QStringLiteral("OrdVenEvaDett.")};
+    // The columns the document line copies from the order line.
+    ColonneRiga colonneDoc;
 
     // Eco-fee links: document RigLiv by order RigLiv, and fee lines still waiting for their
     // article (document RigLiv, order RigLiv of the article).

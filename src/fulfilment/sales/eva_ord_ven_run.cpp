@@ -237,7 +237,7 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
         // master: no document line, stock row or release of the commitment could be written for
         // it; a quantity or amount past what the program keeps) is not fulfilled. It is listed
         // among the run's errors and let go before anything of it is written.
-        const QStringList mancanti = ErroriRigheNonEvadibili(PrepSqlDett(0, false).text(), FamigliaOrdVen(),
+        const QStringList mancanti = ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaOrdVen(),
                                                              QStringLiteral("Ordine"), QStringLiteral("ordine non evaso"));
         if (!mancanti.isEmpty()) {
             for (const QString &e : mancanti)

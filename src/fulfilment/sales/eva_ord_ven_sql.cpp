@@ -50,6 +50,13 @@ Variant scEvaOrdVen::PrepSqlDett(int16_t piSegna, bool pbRipri)
                       recs().LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.DataCons")));
 }
 
+QString scEvaOrdVen::PrepSqlDettControllo()
+{
+    return SqlDettControlloRun(selezione(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")),
+                               recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")),
+                               recs().LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.DataCons")));
+}
+
 Variant scEvaOrdVen::PrepSqlRilettOrdDett(const QString &psROrdDet)
 {
     return SqlRilettDettRun(recs(), psROrdDet, FamigliaOrdVen());
