@@ -81,7 +81,8 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
                                                          livelloSomma(livello1), livelloSomma(livello2), nullptr,
                                                          nullptr, nullptr, Variant(QStringLiteral("G"))));
             double mL = leggi("MedioPonderaleLire"), mE = leggi("MedioPonderale");
-            if (ConfrontaArrot(Variant(G), Variant(0.0), Variant(-8)) == 1) {
+            const bool gPositivo = ConfrontaArrot(Variant(G), Variant(0.0), Variant(-8)) == 1;
+            if (gPositivo) {
                 if (Q > 0) {
                     mL = arrot(((G - variazione) * mL + d * UL * Q) / G, giNumDecGestLire);
                     mE = arrot(((G - variazione) * mE + d * UE * Q) / G, giNumDecGestEuro);
@@ -90,7 +91,6 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
                     mE = arrot(((G - variazione) * mE + d * VE) / G, giNumDecGestEuro);
                 }
             }
-            const bool gPositivo = ConfrontaArrot(Variant(G), Variant(0.0), Variant(-8)) == 1;
             if (mL <= 0 || !gPositivo)
                 mL = std::max(d * UL, 0.0);
             if (mE <= 0 || !gPositivo)
