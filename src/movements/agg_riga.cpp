@@ -33,12 +33,6 @@ void mov::scriviRiga(scDbRs &rs, const QString &chiave, std::initializer_list<st
     rs.AggiornaRec(chiave);
 }
 
-QString LivelliRiga::condizione() const
-{
-    return QStringLiteral(" And Livello1 = ") + UtilLib.SqlVal(Variant(livello1), 8) + QStringLiteral(" And Livello2 = ")
-           + UtilLib.SqlVal(Variant(livello2), 8);
-}
-
 namespace {
 bool gestisceTaglie() { return testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), QStringLiteral("S")); }
 }  // namespace
@@ -158,10 +152,13 @@ void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const Q
         dett ? LivelliDaCercare(dati.gesTaglie, numLiv, Variant::missing(), Variant::missing(), true, false)
              : LivelliDaCercare(dati.gesTaglie, numLiv, rs.LeggiCampo(chiaveRighe, campo("Livello1")),
                                 rs.LeggiCampo(chiaveRighe, campo("Livello2")), false, false);
-    const QString sqlCosti = QStringLiteral("Select * from ArticoliCosti") + QStringLiteral(" Where Anno = ")
-                             + UtilLib.SqlVal(Variant(dati.anno), 2)
-                             + QStringLiteral(" And Articolo = ") + UtilLib.SqlVal(rs.LeggiCampo(chiaveRighe, campo("Articolo")), 8)
-                             + livelli.condizione();
+    // One text for every row, the key's values bound (see the progressives).
+    static const QString sqlCosti = QStringLiteral("Select * from ArticoliCosti Where Anno = ? And Articolo = ?"
+                                                   " And Livello1 = ? And Livello2 = ?");
+    const ParametriSql chiaveCostiPar{UtilLib.SqlPar(Variant(dati.anno), 2),
+                                      UtilLib.SqlPar(rs.LeggiCampo(chiaveRighe, campo("Articolo")), 8),
+                                      UtilLib.SqlPar(Variant(livelli.livello1), 8),
+                                      UtilLib.SqlPar(Variant(livelli.livello2), 8)};
 
     QString chiaveCosti, chiaveProv, chiaveDest;
     const auto chiudi = [&] {
@@ -171,8 +168,7 @@ void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const Q
                 err([&] { rs.ChiudiRs(*k); });
     };
     try {
-        chiaveCosti = rs.ApriRs(DbConn, gsNomeConn, QString(), sqlCosti, Variant(false),
-                                Variant(int32_t(TipoRs::Modificabile)));
+        chiaveCosti = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sqlCosti, chiaveCostiPar, TipoRs::Modificabile);
         double variazione = 0;
         int direzione = 0;
         if (dati.provM)

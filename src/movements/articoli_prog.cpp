@@ -53,11 +53,15 @@ int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo,
                               : LivelliDaCercare(dati.gesTaglie, 0, rs.LeggiCampo(chiaveRiga, riga("Livello1")),
                                                  rs.LeggiCampo(chiaveRiga, riga("Livello2")), false, true);
     const Variant articolo = rs.LeggiCampo(chiaveRiga, riga("Articolo"));
-    const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" Where Anno = ")
-                        + UtilLib.SqlVal(anno, 2) + QStringLiteral(" And Magazzino = ")
-                        + UtilLib.SqlVal(Variant(magazzino), 8) + QStringLiteral(" And Articolo = ")
-                        + UtilLib.SqlVal(articolo, 8) + livelli.condizione();
-    chiaveProg = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+    // One text for every row, the key's values bound: the same query as with the values written
+    // into it, prepared once.
+    static const QString sql = QStringLiteral("Select * from ArticoliProg Where Anno = ? And Magazzino = ?"
+                                              " And Articolo = ? And Livello1 = ? And Livello2 = ?");
+    chiaveProg = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sql,
+                              ParametriSql{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(Variant(magazzino), 8),
+                                           UtilLib.SqlPar(articolo, 8), UtilLib.SqlPar(Variant(livelli.livello1), 8),
+                                           UtilLib.SqlPar(Variant(livelli.livello2), 8)},
+                              TipoRs::Modificabile);
     const QString &k = chiaveProg;
 
     double prima = 0;

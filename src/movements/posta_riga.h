@@ -125,8 +125,6 @@ double QuotaSpese(const QString &base, double importo, double totale, const QStr
 struct LivelliRiga {
     QString livello1;
     QString livello2;
-    // " And Livello1 = '…' And Livello2 = '…'"
-    QString condizione() const;
 };
 LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Variant &livello2, bool noLivelli,
                              bool forza);
