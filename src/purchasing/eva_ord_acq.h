@@ -79,8 +79,10 @@ public:
     Variant PrepSqlOrder();
     // piSegna 0 the line query, 1 the marking of the order's lines, 2 of their size levels.
     Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
-    Variant PrepSqlRilettAcqDett(const QString &psRAcqDet);
-    Variant PrepSqlRilettAcqDettLiv(const QString &psRAcqDet);
+    // Opens under `psChiave` (a new key when empty) the order line, or size level, of the current
+    // row of `psRAcqDet`, read again by its key; gives back the key.
+    QString ApriRilettAcqDett(const QString &psChiave, const QString &psRAcqDet);
+    QString ApriRilettAcqDettLiv(const QString &psChiave, const QString &psRAcqDet);
 
     // ---- full run ----------------------------------------------------------------------------
     void LanciaEvasioneAcqVen();

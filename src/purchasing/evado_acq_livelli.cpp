@@ -68,7 +68,7 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                     scrivi("FlagStato", Variant(QStringLiteral("0")));
                     rs.AggiornaRec(k);
                 }
-                msRsLivAgg = rs.ApriRs(DbConn, gsNomeConn, msRsLivAgg, PrepSqlRilettAcqDettLiv(msRsDett).text());
+                msRsLivAgg = ApriRilettAcqDettLiv(msRsLivAgg, msRsDett);
                 const double prima = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa")));
                 const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
                 rs.ModificaRec(msRsLivAgg);
@@ -128,7 +128,7 @@ void scEvaOrdAcq::fineLinea(bool pbMagazzino)
     // The line is completed in one transaction: its state, its staged row's totals, its last
     // receipt and its flags, so that a recovery finds it either whole or still to complete.
     InTransazione([&] {
-        msRsDettAgg = rs.ApriRs(DbConn, gsNomeConn, msRsDettAgg, PrepSqlRilettAcqDett(msRsDett).text());
+        msRsDettAgg = ApriRilettAcqDett(msRsDettAgg, msRsDett);
         if (msOrdAperto == QLatin1String("N"))
             ControllaDettaglioEvaso(msRsDettAgg, msRsDett, Currency{});
         if (pbMagazzino) {
