@@ -139,8 +139,9 @@ private:
     int32_t ultimoRigReg();
     // The movement's posted rows.
     long long righeMovimento();
-    // " WHERE" and the key of the current order's line plRigLiv (columns unqualified).
-    QString sqlRigaOrdine(int32_t plRigLiv);
+    // " WHERE" and the key of the current order's line plRigLiv (columns unqualified), each value
+    // a "?" added to `parametri`.
+    QString sqlRigaOrdine(ParametriSql &parametri, int32_t plRigLiv);
     // Settle-only: releases the still ordered remainder of the selection row's line or level.
     void rilasciaResiduo(const QString &psTab, const QString &psLiv1, const QString &psLiv2, double pdQtaEvasaLetta);
     // A line the run cannot write right (its article missing from the master, a quantity or
