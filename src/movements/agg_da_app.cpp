@@ -4,6 +4,7 @@
 // its postings (a later run finds it, and the rows after it, where they were).
 
 #include <QSet>
+#include <optional>
 
 #include "common/importi.h"
 #include "movements/campi_mov.h"
@@ -155,12 +156,16 @@ Variant AggMovimentoDaApp(int16_t anno, int32_t numReg, scDbRs &rs, const QStrin
     CicloRighe ciclo(rs, chiaveRighe, sqlRighe, !dett, dett ? QStringLiteral("MovMagDettApp") : QStringLiteral("MovMagLivApp"));
     ciclo.riapriAncora(chiaveDest, sqlDest);
     long esito = 0;
+    // The header's values, read at the first row and used for all of them.
+    std::optional<DatiTestataMov> dati;
     ErroriIgnorati err;
     err([&] {
         esito = ciclo.esegui(riga, chiaveTes, QStringLiteral("Errore durante l'Aggiornamento"), [&] {
             double base = totale;
             QString m = modo;
-            AggRigaMovimento(QStringLiteral("A"), true, rs, chiaveTes, chiaveRighe, tipo, base, m);
+            if (!dati)
+                dati.emplace(rs, chiaveTes);
+            AggRigaMovimento(QStringLiteral("A"), true, rs, chiaveTes, chiaveRighe, tipo, base, m, *dati);
             // A copy that fails leaves the row posted nowhere: the whole row is rolled back.
             const int32_t copia = rs.TrasfRec(chiaveRighe, chiaveDest, true, true, false);
             if (copia != 0)
@@ -231,12 +236,15 @@ int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chia
     CicloRighe ciclo(rs, chiaveRighe, sql, !dett, tabella);
     int falliti = NonDisaggiornabile;
     long esito = 0;
+    std::optional<DatiTestataMov> dati;
     ErroriIgnorati err;
     err([&] {
         esito = ciclo.esegui(riga, chiaveTes, QStringLiteral("Errore durante il Disaggiornamento"), [&] {
             double base = -1;
             QString modo;
-            AggRigaMovimento(QStringLiteral("D"), false, rs, chiaveTes, chiaveRighe, tipo, base, modo);
+            if (!dati)
+                dati.emplace(rs, chiaveTes);
+            AggRigaMovimento(QStringLiteral("D"), false, rs, chiaveTes, chiaveRighe, tipo, base, modo, *dati);
             if (cancella)
                 rs.CancellaRec(chiaveRighe);
         });

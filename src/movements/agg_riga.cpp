@@ -33,18 +33,66 @@ void mov::scriviRiga(scDbRs &rs, const QString &chiave, std::initializer_list<st
     rs.AggiornaRec(chiave);
 }
 
-QString LivelliRiga::condizione() const
+namespace {
+bool gestisceTaglie() { return testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), QStringLiteral("S")); }
+}  // namespace
+
+DatiTestataMov::DatiTestataMov(scDbRs &rs, const QString &chiaveTes)
 {
-    return QStringLiteral(" And Livello1 = ") + UtilLib.SqlVal(Variant(livello1), 8) + QStringLiteral(" And Livello2 = ")
-           + UtilLib.SqlVal(Variant(livello2), 8);
+    const auto causale = [&](const char *nome) { return testo(rs, chiaveTes, QStringLiteral("MagCausali.") + QString::fromLatin1(nome)); };
+    tipoMov = causale("TipoMov");
+    tipoMovNullo = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.TipoMov")).isNull();
+    carScar = causale("CarScar");
+    carScarNullo = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.CarScar")).isNull();
+    segno = causale("Segno");
+    qualeProgrQta = causale("QualeProgrQta").trimmed();
+    qualeProg = UtilLib.ValInt(Variant(qualeProgrQta));
+    qualeRiga = UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MagCausali.QualeProgrQta")));
+    aggMedioCar = uguale(causale("AggMedioCar"), "S");
+    aggMedioPon = uguale(causale("AggMedioPon"), "S");
+    aggCostoUlt = uguale(causale("AggCostoUlt"), "S");
+    const QString prov = causale("Prov");
+    const QString dest = causale("Dest");
+    provM = uguale(prov, "M");
+    destM = uguale(dest, "M");
+    forAb = uguale(prov, "F") || uguale(dest, "F");
+    valorizzScarico = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.ValorizzScarico"));
+    acqVen = causale("AcqVen");
+    ripartSpese = causale("RipartSpese");
+    magazzinoProv = testo(rs, chiaveTes, QStringLiteral("MovMagTes.MagazzinoProv"));
+    magazzinoDest = testo(rs, chiaveTes, QStringLiteral("MovMagTes.MagazzinoDest"));
+    anno = UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.Anno")));
+    dataReg = rs.LeggiCampo(chiaveTes, QStringLiteral("DataReg"));
+    moneta = testo(rs, chiaveTes, QStringLiteral("Moneta"));
+    cambio = rs.LeggiCampo(chiaveTes, QStringLiteral("Cambio"));
+    importoSpese = UtilLib.ValDbl(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.ImportoSpese")));
+    gruppoCliFor = rs.LeggiCampo(chiaveTes, QStringLiteral("GruppoCliFor"));
+    mastroCliFor = rs.LeggiCampo(chiaveTes, QStringLiteral("MastroCliFor"));
+    contoCliFor = rs.LeggiCampo(chiaveTes, QStringLiteral("ContoCliFor"));
+    gesTaglie = gestisceTaglie();
+}
+
+const QString &DatiTestataMov::operatoreMoneta()
+{
+    if (!m_monetaLetta) {
+        QString cee;
+        LeggiMoneta(moneta, nullptr, nullptr, m_operatore, cee);
+        m_monetaLetta = true;
+    }
+    return m_operatore;
 }
 
 LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Variant &livello2, bool noLivelli,
                              bool forza)
 {
+    return LivelliDaCercare(gestisceTaglie(), numLivelli, livello1, livello2, noLivelli, forza);
+}
+
+LivelliRiga LivelliDaCercare(bool gesTaglie, int numLivelli, const Variant &livello1, const Variant &livello2,
+                             bool noLivelli, bool forza)
+{
     // The same rule as the level condition of the article tables, kept as values so that a
     // row created after a lookup carries the levels it was looked up under.
-    const bool gesTaglie = testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), QStringLiteral("S"));
     // An empty level (the second of an article of one size group) is the no-level value: a
     // row created under an empty text would never be found again by its literal, Null.
     const auto livello = [&](int k, const Variant &v) {
@@ -58,12 +106,20 @@ LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Vari
 void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
                       const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart)
 {
+    DatiTestataMov dati(rs, chiaveTes);
+    AggRigaMovimento(operazione, daApp, rs, chiaveTes, chiaveRighe, tipoRiga, baseRipart, modoRipart, dati);
+}
+
+void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
+                      const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart,
+                      DatiTestataMov &dati)
+{
     // Only a stock article is posted; an article whose stock flag was never set (Null) is not
     // known to be anything else, and its row is posted like a stock article's.
     const Variant artMag = rs.LeggiCampoNull(chiaveRighe, QStringLiteral("Articoli.ArtMag"));
     if (!artMag.isNull() && !uguale(artMag.text(), "S"))
         return;
-    const QString tipoMov = testo(rs, chiaveTes, QStringLiteral("MagCausali.TipoMov"));
+    const QString &tipoMov = dati.tipoMov;
     if (uguale(tipoMov, "O") || uguale(tipoMov, "D"))
         return;
     const bool dett = uguale(tipoRiga, "D");
@@ -82,12 +138,9 @@ void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const Q
         gdValUnitLireMov = arrot(gdValLireMov / gdQtaMov, giNumDecGestLire);
         gdValUnitEuroMov = arrot(gdValEuroMov / gdQtaMov, giNumDecGestEuro);
     } else {
-        const QString moneta = testo(rs, chiaveTes, QStringLiteral("Moneta"));
-        QString operatore, cee;
-        LeggiMoneta(moneta, nullptr, nullptr, operatore, cee);
+        const QString &operatore = dati.operatoreMoneta();
         Variant lire, euro;
-        ConvValuta(rs.LeggiCampo(chiaveRighe, campo("ValUnitario")), rs.LeggiCampo(chiaveTes, QStringLiteral("Cambio")),
-                   operatore, Variant(moneta), &lire, &euro, nullptr, true, true, true, Variant(giNumDecGestLire),
+        ConvValuta(rs.LeggiCampo(chiaveRighe, campo("ValUnitario")), dati.cambio, operatore, Variant(dati.moneta), &lire, &euro, nullptr, true, true, true, Variant(giNumDecGestLire),
                    Variant(giNumDecGestEuro), Variant::missing(), false, false, QStringLiteral("E"),
                    QStringLiteral("E"), false);
         gdValUnitLireMov = UtilLib.ValDbl(lire);
@@ -96,13 +149,16 @@ void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const Q
 
     const int numLiv = UtilLib.ValInt(rs.LeggiCampo(chiaveRighe, QStringLiteral("Articoli.FlagLivLis")));
     const LivelliRiga livelli =
-        dett ? LivelliDaCercare(numLiv, Variant::missing(), Variant::missing(), true, false)
-             : LivelliDaCercare(numLiv, rs.LeggiCampo(chiaveRighe, campo("Livello1")),
+        dett ? LivelliDaCercare(dati.gesTaglie, numLiv, Variant::missing(), Variant::missing(), true, false)
+             : LivelliDaCercare(dati.gesTaglie, numLiv, rs.LeggiCampo(chiaveRighe, campo("Livello1")),
                                 rs.LeggiCampo(chiaveRighe, campo("Livello2")), false, false);
-    const QString sqlCosti = QStringLiteral("Select * from ArticoliCosti") + QStringLiteral(" Where Anno = ")
-                             + UtilLib.SqlVal(Variant(UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.Anno")))), 2)
-                             + QStringLiteral(" And Articolo = ") + UtilLib.SqlVal(rs.LeggiCampo(chiaveRighe, campo("Articolo")), 8)
-                             + livelli.condizione();
+    // One text for every row, the key's values bound (see the progressives).
+    static const QString sqlCosti = QStringLiteral("Select * from ArticoliCosti Where Anno = ? And Articolo = ?"
+                                                   " And Livello1 = ? And Livello2 = ?");
+    const ParametriSql chiaveCostiPar{UtilLib.SqlPar(Variant(dati.anno), 2),
+                                      UtilLib.SqlPar(rs.LeggiCampo(chiaveRighe, campo("Articolo")), 8),
+                                      UtilLib.SqlPar(Variant(livelli.livello1), 8),
+                                      UtilLib.SqlPar(Variant(livelli.livello2), 8)};
 
     QString chiaveCosti, chiaveProv, chiaveDest;
     const auto chiudi = [&] {
@@ -112,30 +168,23 @@ void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const Q
                 err([&] { rs.ChiudiRs(*k); });
     };
     try {
-        chiaveCosti = rs.ApriRs(DbConn, gsNomeConn, QString(), sqlCosti, Variant(false),
-                                Variant(int32_t(TipoRs::Modificabile)));
+        chiaveCosti = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sqlCosti, chiaveCostiPar, TipoRs::Modificabile);
         double variazione = 0;
         int direzione = 0;
-        const bool prov = uguale(testo(rs, chiaveTes, QStringLiteral("MagCausali.Prov")), "M");
-        const bool dest = uguale(testo(rs, chiaveTes, QStringLiteral("MagCausali.Dest")), "M");
-        if (prov)
-            AggArticoliProg(testo(rs, chiaveTes, QStringLiteral("MovMagTes.MagazzinoProv")), false, operazione, rs,
-                            chiaveTes, chiaveRighe, tipoRiga, tab, chiaveProv, chiaveCosti, variazione, direzione);
-        if (dest)
-            AggArticoliProg(testo(rs, chiaveTes, QStringLiteral("MovMagTes.MagazzinoDest")), prov, operazione, rs,
-                            chiaveTes, chiaveRighe, tipoRiga, tab, chiaveDest, chiaveCosti, variazione, direzione);
+        if (dati.provM)
+            AggArticoliProg(dati.magazzinoProv, false, operazione, rs, dati, chiaveRighe, tipoRiga, tab, chiaveProv,
+                            chiaveCosti, variazione, direzione);
+        if (dati.destM)
+            AggArticoliProg(dati.magazzinoDest, dati.provM, operazione, rs, dati, chiaveRighe, tipoRiga, tab, chiaveDest,
+                            chiaveCosti, variazione, direzione);
 
-        const QString carScar = testo(rs, chiaveTes, QStringLiteral("MagCausali.CarScar"));
-        const bool carScarNullo = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.CarScar")).isNull();
-        const bool tipoMovNullo = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.TipoMov")).isNull();
-        const int quale = UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MagCausali.QualeProgrQta")));
-        if (!carScarNullo && !tipoMovNullo && !uguale(carScar, "N") && !uguale(tipoMov, "I")
-            && (!uguale(tipoMov, "V") || quale == 0)) {
+        if (!dati.carScarNullo && !dati.tipoMovNullo && !uguale(dati.carScar, "N") && !uguale(tipoMov, "I")
+            && (!uguale(tipoMov, "V") || dati.qualeRiga == 0)) {
             if (baseRipart == -1) {
                 baseRipart = 0;
                 modoRipart.clear();
             }
-            AggArticoliCosti(operazione, rs, chiaveTes, chiaveRighe, tipoRiga, tab, chiaveCosti, variazione, direzione,
+            AggArticoliCosti(operazione, rs, chiaveTes, dati, chiaveRighe, tipoRiga, tab, chiaveCosti, variazione, direzione,
                              baseRipart, modoRipart);
         }
     } catch (const VbError &e) {

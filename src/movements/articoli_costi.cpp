@@ -12,13 +12,13 @@
 
 using namespace mov;
 
-void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chiaveTes, const QString &chiaveRiga,
+void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chiaveTes, const DatiTestataMov &dati,
+                      const QString &chiaveRiga,
                       const QString &tipoRiga, const QString &tabRiga, const QString &chiaveCosti,
                       double variazione, int m, double totaleRipart, const QString &modoRipart)
 {
     const bool annulla = uguale(operazione, "D");
     const QString &k = chiaveCosti;
-    const auto causale = [&](const char *nome) { return testo(rs, chiaveTes, QStringLiteral("MagCausali.") + QString::fromLatin1(nome)); };
     const auto riga = [&](const char *nome) { return tabRiga + QLatin1Char('.') + QString::fromLatin1(nome); };
     const auto leggi = [&](const char *c) { return numeroOZero(rs, k, QString::fromLatin1(c)); };
     const auto scrivi = [&](const char *c, const Variant &v) { rs.ScriviCampo(k, QString::fromLatin1(c), v); };
@@ -27,13 +27,13 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
     QString livello1 = QStringLiteral("~ç~"), livello2 = QStringLiteral("~ç~");
     if (uguale(tipoRiga, "L")) {
         const int n = UtilLib.ValInt(rs.LeggiCampo(chiaveRiga, QStringLiteral("Articoli.FlagLivLis")));
-        const LivelliRiga cercati = LivelliDaCercare(n, rs.LeggiCampo(chiaveRiga, riga("Livello1")),
+        const LivelliRiga cercati = LivelliDaCercare(dati.gesTaglie, n, rs.LeggiCampo(chiaveRiga, riga("Livello1")),
                                                      rs.LeggiCampo(chiaveRiga, riga("Livello2")), false, false);
         livello1 = cercati.livello1;
         livello2 = cercati.livello2;
     }
     const Variant articolo = rs.LeggiCampo(chiaveRiga, riga("Articolo"));
-    const int16_t anno = UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.Anno")));
+    const int16_t anno = dati.anno;
 
     if (rs.RsVuoto(k)) {
         if (annulla)
@@ -47,19 +47,19 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
         rs.ModificaRec(k);
     }
 
-    const QString carScar = causale("CarScar");
-    const QString segno = causale("Segno");
-    const QString tipoMov = causale("TipoMov");
+    const QString &carScar = dati.carScar;
+    const QString &segno = dati.segno;
+    const QString &tipoMov = dati.tipoMov;
     int d = 0;
     if (uguale(carScar, "C"))
         d = segno == QLatin1String("-") ? -1 : 1;
     else if (uguale(carScar, "S"))
         d = segno == QLatin1String("+") ? -1 : 1;
     const double Q = gdQtaMov, VL = gdValLireMov, VE = gdValEuroMov, UL = gdValUnitLireMov, UE = gdValUnitEuroMov;
-    const Variant dataReg = rs.LeggiCampo(chiaveTes, QStringLiteral("DataReg"));
+    const Variant &dataReg = dati.dataReg;
 
     // 4. Weighted average.
-    if (uguale(causale("AggMedioPon"), "S") && d != 0 && Q >= 0) {
+    if (dati.aggMedioPon && d != 0 && Q >= 0) {
         if (annulla) {
             scrivi("CMPValido", Variant(QStringLiteral("N")));
         } else {
@@ -81,7 +81,8 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
                                                          livelloSomma(livello1), livelloSomma(livello2), nullptr,
                                                          nullptr, nullptr, Variant(QStringLiteral("G"))));
             double mL = leggi("MedioPonderaleLire"), mE = leggi("MedioPonderale");
-            if (ConfrontaArrot(Variant(G), Variant(0.0), Variant(-8)) == 1) {
+            const bool gPositivo = ConfrontaArrot(Variant(G), Variant(0.0), Variant(-8)) == 1;
+            if (gPositivo) {
                 if (Q > 0) {
                     mL = arrot(((G - variazione) * mL + d * UL * Q) / G, giNumDecGestLire);
                     mE = arrot(((G - variazione) * mE + d * UE * Q) / G, giNumDecGestEuro);
@@ -90,7 +91,6 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
                     mE = arrot(((G - variazione) * mE + d * VE) / G, giNumDecGestEuro);
                 }
             }
-            const bool gPositivo = ConfrontaArrot(Variant(G), Variant(0.0), Variant(-8)) == 1;
             if (mL <= 0 || !gPositivo)
                 mL = std::max(d * UL, 0.0);
             if (mE <= 0 || !gPositivo)
@@ -101,14 +101,13 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
     }
 
     // 5. Last cost, and the price lists repriced from it.
-    if (!annulla && uguale(causale("AggCostoUlt"), "S") && d != 0 && UE != 0 && Q > 0) {
+    if (!annulla && dati.aggCostoUlt && d != 0 && UE != 0 && Q > 0) {
         const Variant dataUlt = rs.LeggiCampo(k, QStringLiteral("DataCostoUltimo"));
         // A row without a last cost yet takes the first one.
         if (UtilLib.ValVuoto(dataUlt, 7) || dataReg >= dataUlt) {
             scrivi("DataCostoUltimo", dataReg);
             scrivi("CostoUltimoLire", Variant(UL));
-            const double quota = QuotaSpese(causale("RipartSpese"),
-                                            UtilLib.ValDbl(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.ImportoSpese"))),
+            const double quota = QuotaSpese(dati.ripartSpese, dati.importoSpese,
                                             totaleRipart, modoRipart, UtilLib.ValDbl(rs.LeggiCampo(chiaveRiga, riga("Qta"))),
                                             UtilLib.ValDbl(rs.LeggiCampo(chiaveRiga, riga("ValTotale"))), UE);
             scrivi("CostoUltimo", Variant(UE + quota));
@@ -131,7 +130,7 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
 
     // 6. Highest cost.
     if (!annulla
-        && (uguale(causale("AggCostoUlt"), "S") || uguale(causale("AggMedioPon"), "S") || uguale(causale("AggMedioCar"), "S"))
+        && (dati.aggCostoUlt || dati.aggMedioPon || dati.aggMedioCar)
         && d != 0 && UE != 0 && Q > 0 && UE > leggi("CostoPiu")) {
         scrivi("DataCostoPiu", dataReg);
         scrivi("CostoPiuLire", Variant(UL));
@@ -139,7 +138,7 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
     }
 
     // 7. Purchases and sales.
-    const QString acqVen = causale("AcqVen");
+    const QString &acqVen = dati.acqVen;
     int t = annulla ? -1 : 1;
     const bool caricoMeno = uguale(carScar, "C") && segno == QLatin1String("-");
     const bool caricoPiu = uguale(carScar, "C") && segno == QLatin1String("+");

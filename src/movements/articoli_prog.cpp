@@ -23,44 +23,45 @@ void avanzaData(scDbRs &rs, const QString &chiave, const QString &colonna, const
 }  // namespace
 
 int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo, scDbRs &rs,
-                    const QString &chiaveTes, const QString &chiaveRiga, const QString &tipoRiga,
+                    const DatiTestataMov &dati, const QString &chiaveRiga, const QString &tipoRiga,
                     const QString &tabRiga, QString &chiaveProg, const QString &chiaveCosti, double &variazione,
                     int &direzioneMedia)
 {
     const bool annulla = uguale(modo, "D");
     const int s = annulla ? -1 : 1;
-    const auto causale = [&](const char *nome) { return testo(rs, chiaveTes, QStringLiteral("MagCausali.") + QString::fromLatin1(nome)); };
     const auto riga = [&](const char *nome) { return tabRiga + QLatin1Char('.') + QString::fromLatin1(nome); };
 
     direzioneMedia = 0;
-    QString carScar = causale("CarScar");
+    QString carScar = dati.carScar;
     if (inverso) {
         if (uguale(carScar, "C"))
             carScar = QStringLiteral("S");
         else if (uguale(carScar, "S"))
             carScar = QStringLiteral("C");
     }
-    const QString segno = causale("Segno");
-    const QString tipoMov = causale("TipoMov");
-    const QString qualeTesto = causale("QualeProgrQta").trimmed();
-    const int quale = UtilLib.ValInt(Variant(qualeTesto));
-    const bool aggMedioCar = uguale(causale("AggMedioCar"), "S");
-    const Variant valorizz = rs.LeggiCampoNull(chiaveTes, QStringLiteral("MagCausali.ValorizzScarico"));
-    const QString prov = causale("Prov");
-    const QString dest = causale("Dest");
-    const Variant anno(UtilLib.ValInt(rs.LeggiCampo(chiaveTes, QStringLiteral("MovMagTes.Anno"))));
-    const Variant dataReg = rs.LeggiCampo(chiaveTes, QStringLiteral("DataReg"));
+    const QString &segno = dati.segno;
+    const QString &tipoMov = dati.tipoMov;
+    const QString &qualeTesto = dati.qualeProgrQta;
+    const int quale = dati.qualeProg;
+    const bool aggMedioCar = dati.aggMedioCar;
+    const Variant &valorizz = dati.valorizzScarico;
+    const Variant anno(dati.anno);
+    const Variant &dataReg = dati.dataReg;
 
     const LivelliRiga livelli =
-        uguale(tipoRiga, "D") ? LivelliDaCercare(0, Variant::missing(), Variant::missing(), true, false)
-                              : LivelliDaCercare(0, rs.LeggiCampo(chiaveRiga, riga("Livello1")),
+        uguale(tipoRiga, "D") ? LivelliDaCercare(dati.gesTaglie, 0, Variant::missing(), Variant::missing(), true, false)
+                              : LivelliDaCercare(dati.gesTaglie, 0, rs.LeggiCampo(chiaveRiga, riga("Livello1")),
                                                  rs.LeggiCampo(chiaveRiga, riga("Livello2")), false, true);
     const Variant articolo = rs.LeggiCampo(chiaveRiga, riga("Articolo"));
-    const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" Where Anno = ")
-                        + UtilLib.SqlVal(anno, 2) + QStringLiteral(" And Magazzino = ")
-                        + UtilLib.SqlVal(Variant(magazzino), 8) + QStringLiteral(" And Articolo = ")
-                        + UtilLib.SqlVal(articolo, 8) + livelli.condizione();
-    chiaveProg = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::Modificabile)));
+    // One text for every row, the key's values bound: the same query as with the values written
+    // into it, prepared once.
+    static const QString sql = QStringLiteral("Select * from ArticoliProg Where Anno = ? And Magazzino = ?"
+                                              " And Articolo = ? And Livello1 = ? And Livello2 = ?");
+    chiaveProg = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sql,
+                              ParametriSql{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(Variant(magazzino), 8),
+                                           UtilLib.SqlPar(articolo, 8), UtilLib.SqlPar(Variant(livelli.livello1), 8),
+                                           UtilLib.SqlPar(Variant(livelli.livello2), 8)},
+                              TipoRs::Modificabile);
     const QString &k = chiaveProg;
 
     double prima = 0;
@@ -178,16 +179,15 @@ int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo,
                 scriviRiga(rs, chiaveRiga, {{riga("ValScaricoLire"), Variant(M)}, {riga("ValScarico"), Variant(E)}});
         }
 
-        if ((uguale(prov, "F") || uguale(dest, "F"))
-            && uguale(comune::leggiParam(QStringLiteral("Mag.AggForArt")).text(), "S")) {
+        if (dati.forAb && uguale(comune::leggiParam(QStringLiteral("Mag.AggForArt")).text(), "S")) {
             // Written by the article's key: the row query does not carry the article's key.
             DbConn.EseguiSql(gsNomeConn,
                              QStringLiteral("UPDATE Articoli SET GruppoForAb = ")
-                                 + UtilLib.SqlVal(rs.LeggiCampo(chiaveTes, QStringLiteral("GruppoCliFor")), 8)
+                                 + UtilLib.SqlVal(dati.gruppoCliFor, 8)
                                  + QStringLiteral(", MastroForAb = ")
-                                 + UtilLib.SqlVal(rs.LeggiCampo(chiaveTes, QStringLiteral("MastroCliFor")), 8)
+                                 + UtilLib.SqlVal(dati.mastroCliFor, 8)
                                  + QStringLiteral(", ContoForAb = ")
-                                 + UtilLib.SqlVal(rs.LeggiCampo(chiaveTes, QStringLiteral("ContoCliFor")), 8)
+                                 + UtilLib.SqlVal(dati.contoCliFor, 8)
                                  + QStringLiteral(" WHERE Articolo = ") + UtilLib.SqlVal(articolo, 8));
         }
     }
@@ -207,7 +207,7 @@ int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo,
                 p = segno == QLatin1String("-") ? -s : s;
             else if (uguale(carScar, "S"))
                 p = segno == QLatin1String("+") ? -s : s;
-            else if (uguale(prov, "M"))
+            else if (dati.provM)
                 p = segno == QLatin1String("+") ? -s : s;
             else
                 p = segno == QLatin1String("-") ? -s : s;

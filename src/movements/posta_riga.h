@@ -36,22 +36,72 @@ QString PrepSqlVuotoMov(const QString &tipo, const QString &tabDett, const QStri
 // 0, or the error number after showing the error.
 Variant ApriTestMov(int16_t anno, int32_t numReg, scDbRs &rs, QString &chiaveTes);
 
+// What the posting of a row reads from the movement's header and causal, the company's
+// settings and the header's currency. It is the same for every row of a movement (the header's
+// recordset is not read again while its rows are posted), so the loops over the rows read it
+// once. The currency is read at the first row that converts a unit value.
+class DatiTestataMov {
+public:
+    DatiTestataMov(scDbRs &rs, const QString &chiaveTes);
+
+    QString tipoMov;
+    bool tipoMovNullo = false;
+    QString carScar;
+    bool carScarNullo = false;
+    QString segno;
+    QString qualeProgrQta;  // as text, trimmed: names the progressive column
+    int qualeProg = 0;      // the number that text stands for
+    int qualeRiga = 0;      // the stored value as a number
+    bool aggMedioCar = false;
+    bool aggMedioPon = false;
+    bool aggCostoUlt = false;
+    bool provM = false;
+    bool destM = false;
+    bool forAb = false;  // the supplier is on either side
+    Variant valorizzScarico;
+    QString acqVen;
+    QString ripartSpese;
+    QString magazzinoProv;
+    QString magazzinoDest;
+    int16_t anno = 0;
+    Variant dataReg;
+    QString moneta;
+    Variant cambio;
+    double importoSpese = 0;
+    Variant gruppoCliFor;
+    Variant mastroCliFor;
+    Variant contoCliFor;
+    bool gesTaglie = false;
+
+    // The operator of the header's currency.
+    const QString &operatoreMoneta();
+
+private:
+    bool m_monetaLetta = false;
+    QString m_operatore;
+};
+
 // Posts ("A") or takes back ("D") the current row of `chiaveRighe`. `daApp`: the rows are read
 // from the staging tables. `baseRipart`/`modoRipart`: the movement total and expense mode of
 // the expense share (-1 and "" on an undo).
 void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
                       const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart);
+// The same with the header's values already read (`dati`, built on the same header).
+void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,
+                      const QString &chiaveRighe, const QString &tipoRiga, double &baseRipart, QString &modoRipart,
+                      DatiTestataMov &dati);
 
 // Posts the row to the progressives of one warehouse (`inverso`: the destination of a
 // transfer, in the opposite sense). Hands back the key of the progressives recordset it
 // opened, the stock change and the load-average direction. Always 0.
 int AggArticoliProg(const QString &magazzino, bool inverso, const QString &modo, scDbRs &rs,
-                    const QString &chiaveTes, const QString &chiaveRiga, const QString &tipoRiga,
+                    const DatiTestataMov &dati, const QString &chiaveRiga, const QString &tipoRiga,
                     const QString &tabRiga, QString &chiaveProg, const QString &chiaveCosti, double &variazione,
                     int &direzioneMedia);
 
 // Posts the row to the article's cost row of the year (the recordset under `chiaveCosti`).
-void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chiaveTes, const QString &chiaveRiga,
+void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chiaveTes, const DatiTestataMov &dati,
+                      const QString &chiaveRiga,
                       const QString &tipoRiga, const QString &tabRiga, const QString &chiaveCosti,
                       double variazione, int direzioneMedia, double totaleRipart, const QString &modoRipart);
 
@@ -75,8 +125,9 @@ double QuotaSpese(const QString &base, double importo, double totale, const QStr
 struct LivelliRiga {
     QString livello1;
     QString livello2;
-    // " And Livello1 = '…' And Livello2 = '…'"
-    QString condizione() const;
 };
 LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Variant &livello2, bool noLivelli,
                              bool forza);
+// The same with the company's level setting ("Mag.GesTaglie" is "S") already read.
+LivelliRiga LivelliDaCercare(bool gesTaglie, int numLivelli, const Variant &livello1, const Variant &livello2,
+                             bool noLivelli, bool forza);

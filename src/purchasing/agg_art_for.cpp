@@ -28,14 +28,16 @@ void scEvaOrdAcq::AggArtFor()
     const QString conto = tes(QStringLiteral("OrdAcqTes.ContoFor")).text();
     const QString l1 = livelli ? dett(QStringLiteral("OrdAcqLiv.Livello1")).text() : QString();
     const QString l2 = livelli ? dett(QStringLiteral("OrdAcqLiv.Livello2")).text() : QString();
-    const QString sql =
-        QStringLiteral("Select * from ArticoliFor Where Articolo = ") +
-        UtilLib.SqlVal(dett(QStringLiteral("OrdAcqDett.Articolo")), 8) +
-        (livelli ? PrepSqlLivelli(flagLivLis, Variant(l1), Variant(l2))
-                 : PrepSqlLivelli(flagLivLis, Variant::missing(), Variant::missing(), true)) +
-        QStringLiteral(" And GruppoFor = ") + UtilLib.SqlVal(Variant(gruppo), 8) + QStringLiteral(" And MastroFor = ") +
-        UtilLib.SqlVal(Variant(mastro), 8) + QStringLiteral(" And ContoFor = ") + UtilLib.SqlVal(Variant(conto), 8);
-    msRsArtFor = rs.ApriRs(DbConn, gsNomeConn, msRsArtFor, sql);
+    // One text for every line, the values bound: the same query, prepared once.
+    ParametriSql par{UtilLib.SqlPar(dett(QStringLiteral("OrdAcqDett.Articolo")), 8)};
+    QString sql = QStringLiteral("Select * from ArticoliFor Where Articolo = ?");
+    sql += livelli ? PrepSqlLivelliPar(par, flagLivLis, Variant(l1), Variant(l2))
+                   : PrepSqlLivelliPar(par, flagLivLis, Variant::missing(), Variant::missing(), true);
+    sql += QStringLiteral(" And GruppoFor = ? And MastroFor = ? And ContoFor = ?");
+    par.push_back(UtilLib.SqlPar(Variant(gruppo), 8));
+    par.push_back(UtilLib.SqlPar(Variant(mastro), 8));
+    par.push_back(UtilLib.SqlPar(Variant(conto), 8));
+    msRsArtFor = rs.ApriRsPar(DbConn, gsNomeConn, msRsArtFor, sql, par);
     const QString &k = msRsArtFor;
     const auto chiudi = [&] {
         ErroriIgnorati err;

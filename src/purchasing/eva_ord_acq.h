@@ -79,8 +79,10 @@ public:
     Variant PrepSqlOrder();
     // piSegna 0 the line query, 1 the marking of the order's lines, 2 of their size levels.
     Variant PrepSqlDett(int16_t piSegna, bool pbRipri);
-    Variant PrepSqlRilettAcqDett(const QString &psRAcqDet);
-    Variant PrepSqlRilettAcqDettLiv(const QString &psRAcqDet);
+    // Opens under `psChiave` (a new key when empty) the order line, or size level, of the current
+    // row of `psRAcqDet`, read again by its key; gives back the key.
+    QString ApriRilettAcqDett(const QString &psChiave, const QString &psRAcqDet);
+    QString ApriRilettAcqDettLiv(const QString &psChiave, const QString &psRAcqDet);
 
     // ---- full run ----------------------------------------------------------------------------
     void LanciaEvasioneAcqVen();
@@ -137,8 +139,9 @@ private:
     int32_t ultimoRigReg();
     // The movement's posted rows.
     long long righeMovimento();
-    // " WHERE" and the key of the current order's line plRigLiv (columns unqualified).
-    QString sqlRigaOrdine(int32_t plRigLiv);
+    // " WHERE" and the key of the current order's line plRigLiv (columns unqualified), each value
+    // a "?" added to `parametri`.
+    QString sqlRigaOrdine(ParametriSql &parametri, int32_t plRigLiv);
     // Settle-only: releases the still ordered remainder of the selection row's line or level.
     void rilasciaResiduo(const QString &psTab, const QString &psLiv1, const QString &psLiv2, double pdQtaEvasaLetta);
     // A line the run cannot write right (its article missing from the master, a quantity or

@@ -1,6 +1,7 @@
 // The statements with which a run selects its purchase orders and their lines, marks the lines
 // it takes, and re-reads one line or size level. Values enter the text only as literals of the
-// utility library; what the two database engines write differently goes through DbConn.
+// utility library, or bound to its "?" (the rereads); what the two database engines write
+// differently goes through DbConn.
 #include "common/conti.h"
 #include "platform/db/dialetto.h"
 #include "platform/utillib.h"
@@ -197,30 +198,37 @@ Variant scEvaOrdAcq::PrepSqlDett(int16_t piSegna, bool pbRipri)
     return s;
 }
 
-Variant scEvaOrdAcq::PrepSqlRilettAcqDett(const QString &psRAcqDet)
+// The rereads are one text for every line and level, the key's values bound: the same query as
+// with the values written into it, prepared once.
+QString scEvaOrdAcq::ApriRilettAcqDett(const QString &psChiave, const QString &psRAcqDet)
 {
     scDbRs &rs = recs();
-    return QStringLiteral("SELECT OrdAcqDett.* From OrdAcqDett WHERE OrdAcqDett.Anno=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.Anno")), 2) +
-           QStringLiteral(" AND OrdAcqDett.NumRif=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.NumRif")), 3) +
-           QStringLiteral(" AND OrdAcqDett.RigLiv=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.RigLiv")), 3);
+    static const QString sql = QStringLiteral(
+        "SELECT OrdAcqDett.* From OrdAcqDett WHERE OrdAcqDett.Anno=? AND OrdAcqDett.NumRif=? AND OrdAcqDett.RigLiv=?");
+    return rs.ApriRsPar(DbConn, gsNomeConn, psChiave, sql,
+                        ParametriSql{UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.Anno")), 2),
+                                     UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.NumRif")), 3),
+                                     UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.RigLiv")), 3)});
 }
 
-Variant scEvaOrdAcq::PrepSqlRilettAcqDettLiv(const QString &psRAcqDet)
+QString scEvaOrdAcq::ApriRilettAcqDettLiv(const QString &psChiave, const QString &psRAcqDet)
 {
     scDbRs &rs = recs();
-    return QStringLiteral("SELECT OrdAcqLiv.* From OrdAcqLiv WHERE OrdAcqLiv.Anno=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.Anno")), 2) +
-           QStringLiteral(" AND OrdAcqLiv.NumRif=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.NumRif")), 3) +
-           QStringLiteral(" AND OrdAcqLiv.RigLiv=") +
-           UtilLib.SqlVal(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.RigLiv")), 3) +
-           QStringLiteral(" AND ") +
-           UtilLib.SqlUgualeTesto(QStringLiteral("OrdAcqLiv.Livello1"),
-                                  rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.Livello1"))) +
-           QStringLiteral(" AND ") +
-           UtilLib.SqlUgualeTesto(QStringLiteral("OrdAcqLiv.Livello2"),
-                                  rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.Livello2")));
+    ParametriSql par{UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.Anno")), 2),
+                     UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqDett.NumRif")), 3),
+                     UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, QStringLiteral("OrdAcqLiv.RigLiv")), 3)};
+    // A level with no value is found as an empty text or a Null, as SqlUgualeTesto compares it.
+    const auto livello = [&](const QString &colonna) {
+        const Variant v = UtilLib.SqlPar(rs.LeggiCampo(psRAcqDet, colonna), 8);
+        if (v.isNull())
+            return QLatin1Char('(') + colonna + QStringLiteral(" IS NULL OR ") + colonna + QStringLiteral(" = '')");
+        par.push_back(v);
+        return colonna + QStringLiteral(" = ?");
+    };
+    QString sql = QStringLiteral("SELECT OrdAcqLiv.* From OrdAcqLiv WHERE OrdAcqLiv.Anno=? AND OrdAcqLiv.NumRif=?"
+                                 " AND OrdAcqLiv.RigLiv=? AND ");
+    sql += livello(QStringLiteral("OrdAcqLiv.Livello1"));
+    sql += QStringLiteral(" AND ");
+    sql += livello(QStringLiteral("OrdAcqLiv.Livello2"));
+    return rs.ApriRsPar(DbConn, gsNomeConn, psChiave, sql, par);
 }

@@ -79,8 +79,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
     const bool gesTaglie = msGesTaglie == QLatin1String("S");
     const auto s = [&](const char *c) { return rs.LeggiCampo(msRsSaldo, QLatin1String(c)); };
     // A row found already closed was closed, and its remainder released, by an earlier pass.
-    const auto chiudi = [&](QString &chiave, const QString &sqlRiga, const QString &tab) {
-        chiave = rs.ApriRs(DbConn, gsNomeConn, chiave, sqlRiga);
+    const auto chiudi = [&](const QString &chiave, const QString &tab) {
         const double qtaEvasa = UtilLib.ValDbl(rs.LeggiCampo(chiave, tab + QStringLiteral(".QtaEvasa")));
         const bool giaChiusa = uguali(rs.LeggiCampo(chiave, tab + QStringLiteral(".StatoRiga")).text(), QStringLiteral("E"));
         rs.ModificaRec(chiave);
@@ -99,8 +98,8 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
             const int32_t rigLiv = s("OrdAcqLiv.RigLiv").toLong();
             while (!rs.FineRs(msRsSaldo) && s("OrdAcqLiv.RigLiv").toLong() == rigLiv) {
                 InTransazione([&] {
-                    const double letta =
-                        chiudi(msRsSaldoLiv, PrepSqlRilettAcqDettLiv(msRsSaldo).text(), QStringLiteral("OrdAcqLiv"));
+                    msRsSaldoLiv = ApriRilettAcqDettLiv(msRsSaldoLiv, msRsSaldo);
+                    const double letta = chiudi(msRsSaldoLiv, QStringLiteral("OrdAcqLiv"));
                     if (letta >= 0)
                         rilasciaResiduo(QStringLiteral("OrdAcqLiv"), s("OrdAcqLiv.Livello1").text(),
                                         s("OrdAcqLiv.Livello2").text(), letta);
@@ -113,7 +112,8 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
                 rs.PrecedenteRec(msRsSaldo);
         }
         InTransazione([&] {
-            const double letta = chiudi(msRsSaldoDett, PrepSqlRilettAcqDett(msRsSaldo).text(), QStringLiteral("OrdAcqDett"));
+            msRsSaldoDett = ApriRilettAcqDett(msRsSaldoDett, msRsSaldo);
+            const double letta = chiudi(msRsSaldoDett, QStringLiteral("OrdAcqDett"));
             if (!livelli && letta >= 0)
                 rilasciaResiduo(QStringLiteral("OrdAcqDett"), QString(), QString(), letta);
             ControllaDettaglioEvaso(msRsSaldoDett, msRsSaldo, Currency{});

@@ -235,7 +235,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                     qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
                     qtaCont = std::min(residuo, qtaRic);
                 }
-                msRsDettAgg = rs.ApriRs(DbConn, gsNomeConn, msRsDettAgg, PrepSqlRilettAcqDett(msRsDett).text());
+                msRsDettAgg = ApriRilettAcqDett(msRsDettAgg, msRsDett);
                 InTransazione([&] {
                     if (magazzino) {
                         ++piRigheCreate;

@@ -14,7 +14,6 @@
 namespace {
 
 bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
 
 }  // namespace
 
@@ -68,7 +67,7 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                     scrivi("FlagStato", Variant(QStringLiteral("0")));
                     rs.AggiornaRec(k);
                 }
-                msRsLivAgg = rs.ApriRs(DbConn, gsNomeConn, msRsLivAgg, PrepSqlRilettAcqDettLiv(msRsDett).text());
+                msRsLivAgg = ApriRilettAcqDettLiv(msRsLivAgg, msRsDett);
                 const double prima = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa")));
                 const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
                 rs.ModificaRec(msRsLivAgg);
@@ -99,8 +98,10 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                                     dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
                                     true, false);
                     // The line counts each level's receipt with the level, never twice.
-                    DbConn.EseguiSql(gsNomeConn, QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = QtaEvasa + ") +
-                                                     UtilLib.SqlVal(Variant(qtaCont), 5) + sqlRigaOrdine(rigLiv));
+                    ParametriSql par{UtilLib.SqlPar(Variant(qtaCont), 5)};
+                    const QString dove = sqlRigaOrdine(par, rigLiv);
+                    DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = QtaEvasa + ?") + dove,
+                                        par);
                 }
                 AggArtFor();
             });
@@ -114,11 +115,14 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
     fineLinea(pbMagazzino);
 }
 
-QString scEvaOrdAcq::sqlRigaOrdine(int32_t plRigLiv)
+// The statements of a line and level are one text for every row, the values bound: the same
+// statements as with the values written into them, prepared once.
+QString scEvaOrdAcq::sqlRigaOrdine(ParametriSql &parametri, int32_t plRigLiv)
 {
-    return QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(dett(QStringLiteral("OrdAcqDett.Anno")), 2) +
-           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(dett(QStringLiteral("OrdAcqDett.NumRif")), 3) +
-           QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(Variant(plRigLiv), 3);
+    parametri.push_back(UtilLib.SqlPar(dett(QStringLiteral("OrdAcqDett.Anno")), 2));
+    parametri.push_back(UtilLib.SqlPar(dett(QStringLiteral("OrdAcqDett.NumRif")), 3));
+    parametri.push_back(UtilLib.SqlPar(Variant(plRigLiv), 3));
+    return QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
 }
 
 void scEvaOrdAcq::fineLinea(bool pbMagazzino)
@@ -128,22 +132,23 @@ void scEvaOrdAcq::fineLinea(bool pbMagazzino)
     // The line is completed in one transaction: its state, its staged row's totals, its last
     // receipt and its flags, so that a recovery finds it either whole or still to complete.
     InTransazione([&] {
-        msRsDettAgg = rs.ApriRs(DbConn, gsNomeConn, msRsDettAgg, PrepSqlRilettAcqDett(msRsDett).text());
+        msRsDettAgg = ApriRilettAcqDett(msRsDettAgg, msRsDett);
         if (msOrdAperto == QLatin1String("N"))
             ControllaDettaglioEvaso(msRsDettAgg, msRsDett, Currency{});
         if (pbMagazzino) {
             // The totals of the line are those of its staged levels, whichever pass staged them.
-            const QString dove = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(miAnnoMov, 2) +
-                                 QStringLiteral(" AND NumReg = ") + UtilLib.SqlVal(mlNumRegMov, 3) +
-                                 QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(Variant(rigLiv), 3);
-            const QString kSom = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                                           QStringLiteral("SELECT SUM(Qta) AS Qta, SUM(QtaAggMag) AS QtaAggMag, "
-                                                          "SUM(ValTotale) AS ValTotale, SUM(ValLire) AS ValLire, "
-                                                          "SUM(ValEuro) AS ValEuro FROM MovMagLivApp") +
-                                               dove,
-                                           Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+            const QString dove = QStringLiteral(" WHERE Anno = ? AND NumReg = ? AND RigLiv = ?");
+            const ParametriSql riga{UtilLib.SqlPar(Variant(miAnnoMov), 2), UtilLib.SqlPar(Variant(mlNumRegMov), 3),
+                                    UtilLib.SqlPar(Variant(rigLiv), 3)};
+            const QString kSom = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                              QStringLiteral("SELECT SUM(Qta) AS Qta, SUM(QtaAggMag) AS QtaAggMag, "
+                                                             "SUM(ValTotale) AS ValTotale, SUM(ValLire) AS ValLire, "
+                                                             "SUM(ValEuro) AS ValEuro FROM MovMagLivApp") +
+                                                  dove,
+                                              riga, TipoRs::SolaLettura);
             const auto somma = [&](const char *c) { return Variant(UtilLib.ValDbl(rs.LeggiCampo(kSom, QLatin1String(c)))); };
-            const QString kDett = rs.ApriRs(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT * FROM MovMagDettApp") + dove);
+            const QString kDett = rs.ApriRsPar(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT * FROM MovMagDettApp") + dove,
+                                               riga, TipoRs::Modificabile);
             if (!rs.RsVuoto(kDett)) {
                 rs.ModificaRec(kDett);
                 for (const char *c : {"Qta", "QtaAggMag", "ValTotale", "ValLire", "ValEuro"})
@@ -160,7 +165,8 @@ void scEvaOrdAcq::fineLinea(bool pbMagazzino)
                        Variant(NumDocSerie(osDocEvaPre, Variant(osDocEvaNum), false).left(6)));
         rs.ScriviCampo(msRsDettAgg, QStringLiteral("OrdAcqDett.FlagStato"), Variant(QStringLiteral("0")));
         rs.AggiornaRec(msRsDettAgg);
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = ") + testo("0") +
-                                         sqlRigaOrdine(rigLiv));
+        ParametriSql par{UtilLib.SqlPar(Variant(QStringLiteral("0")), 8)};
+        const QString dove = sqlRigaOrdine(par, rigLiv);
+        DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = ?") + dove, par);
     });
 }

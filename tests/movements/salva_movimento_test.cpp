@@ -200,6 +200,45 @@ TEST_P(SalvaMovimento, SavedFromStagingPostedUndoneAndSavedAgain)
     EXPECT_EQ(conta(QStringLiteral("MovMagMatr")), 2);
 }
 
+// A movement's rows are posted under its own header and causal, read for its rows and for no
+// other: a load into M2 and then an unload from M1 saved one after the other in one program.
+TEST_P(SalvaMovimento, EachMovementSavedInTurnPostsUnderItsOwnHeader)
+{
+    Causale scarico{QStringLiteral("SC"), QStringLiteral("S")};
+    scarico.prov = QStringLiteral("M");
+    scarico.dest = QStringLiteral("F");
+    causale(scarico);
+    prepara(1);
+    ASSERT_TRUE(AggiornaMovimento(2024, 1, true, false, chiaveLock, false));
+    SbloccaDati(chiaveLock, true);
+    chiaveLock.clear();
+
+    testata(2, QStringLiteral("SC"), VbDate::fromYmd(2024, 4, 2));
+    mettiInStaging(2);
+    bool nuovo = true;
+    QString utente, gestione, varie;
+    ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, 2, nuovo, false, chiaveLock,
+                       QStringLiteral("Il movimento"), utente, gestione, varie),
+              0);
+    ASSERT_TRUE(AggiornaMovimento(2024, 2, true, false, chiaveLock, false));
+
+    struct Atteso {
+        const char *mag, *art, *l1;
+        double carico, scarico;
+    };
+    for (const Atteso &a : {Atteso{"M2", "A1", "~ç~", 15, 0}, Atteso{"M2", "T1", "S", 4, 0}, Atteso{"M2", "T1", "M", 6, 0},
+                            Atteso{"M1", "A1", "~ç~", 0, 15}, Atteso{"M1", "T1", "S", 0, 4}, Atteso{"M1", "T1", "M", 0, 6}}) {
+        const QString mag = QString::fromLatin1(a.mag), art = QString::fromLatin1(a.art), l1 = QString::fromUtf8(a.l1);
+        EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), mag, art, l1), a.carico) << a.mag << ' ' << a.art << ' ' << a.l1;
+        EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaScarico"), mag, art, l1), a.scarico) << a.mag << ' ' << a.art << ' ' << a.l1;
+    }
+    EXPECT_EQ(UtilLib.ValData(progVal(QStringLiteral("DataUltCarico"), QStringLiteral("M2"))), VbDate::fromYmd(2024, 3, 1));
+    EXPECT_TRUE(UtilLib.ValVuoto(progVal(QStringLiteral("DataUltScarico"), QStringLiteral("M2")), 7));
+    EXPECT_EQ(UtilLib.ValData(progVal(QStringLiteral("DataUltScarico"), QStringLiteral("M1"))), VbDate::fromYmd(2024, 4, 2));
+    EXPECT_TRUE(UtilLib.ValVuoto(progVal(QStringLiteral("DataUltCarico"), QStringLiteral("M1")), 7));
+    EXPECT_TRUE(errori.empty());
+}
+
 TEST_P(SalvaMovimento, ALockKeyThatNamesNoLockTouchesNoRow)
 {
     prepara();
