@@ -39,7 +39,10 @@ QString daW(const SQLWCHAR *p, int n) { return QString::fromUtf16(reinterpret_ca
 bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // At the login, a refused user or password asks the program to obtain the login again (3059).
-[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false)
+// comePreparata: a statement sent as its text, whose error reads as the prepared statement's
+// would (the driver tells the two apart in its note after the server's message: an error the
+// server finds in the text, before running anything, is one "while preparing").
+[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false, bool comePreparata = false)
 {
     SQLWCHAR stato[6] = {};
     SQLINTEGER nativo = 0;
@@ -53,6 +56,8 @@ bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
         s = QStringLiteral("HY000");
         m = QStringLiteral("Errore ODBC");
     }
+    if (comePreparata && s.startsWith(QLatin1String("42")))
+        m.replace(QLatin1String("Error while executing the query"), QLatin1String("Error while preparing parameters"));
     const bool loginRifiutato =
         login && (s.startsWith(QLatin1String("28")) || m.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
                   || m.contains(QLatin1String("password"), Qt::CaseInsensitive));
@@ -139,22 +144,29 @@ bool testoParametro(const Variant &v, std::u16string &testo, std::string &ascii)
 }
 
 // What the statements of one connection share: the handle, whether it is still open, and the
-// transaction. The driver is told to undo nothing on its own after an error (one round trip per
-// statement less than its own savepoints): the layer protects a statement run inside a
-// transaction with a savepoint of its own, so that a failed statement leaves the transaction
-// usable, except the layer's own appends, which meet a duplicate key without an error. When an
-// unprotected statement fails, the transaction is rolled back at once and reported lost.
+// transaction. The driver is told to undo nothing on its own after an error (its own savepoints
+// cost a round trip each): inside a transaction the layer keeps a savepoint of its own,
+// orv_istruzione, and before each statement that may fail sees that it stands where the
+// transaction stands, so that a statement that fails is undone alone by going back to it and
+// leaves the transaction usable.
+// A statement sent as plain text carries the savepoint's move in its own text, after it
+// ("…; RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione"): one round trip. Whatever
+// makes the statement fail (its text, the statement itself) stops the text before the move, so
+// the savepoint still stands where the statement found the transaction. A statement with bound
+// values cannot carry it (the driver would then write the values into the text, and the server
+// would plan the statement again at every run): after one that may have changed anything, the
+// savepoint is moved on its own before the next statement that needs it. A read leaves it where
+// it stands. The layer's own appends, which meet a duplicate key without an error, are not
+// guarded: when one of them fails otherwise, the transaction is rolled back at once and
+// reported lost.
 struct StatoOdbc {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool vivo = true;
     bool transazione = false;
     bool persa = false;
-    // The savepoint of the last protected statement is left in place after it succeeds and
-    // released together with the next one's: one round trip per statement instead of two.
-    bool sospeso = false;
-    // That savepoint was taken with the layer's own savepoint just before, and nothing has run
-    // since: the next protected statement stands in it as it is.
-    bool fresco = false;
+    // orv_istruzione is there, and it stands where the transaction stands now.
+    bool punto = false;
+    bool puntoPreso = false;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
@@ -171,13 +183,13 @@ void perdiTransazione(StatoOdbc &s)
     autocommit(s.dbc, true);
     s.transazione = false;
     s.persa = true;
-    s.sospeso = false;
-    s.fresco = false;
+    s.punto = false;
+    s.puntoPreso = false;
 }
 
-// A query that only reads: it leaves the transaction as it found it, so the savepoint taken just
-// before it still stands where the transaction stands after it. A query that locks rows
-// (FOR UPDATE, FOR SHARE, ...) is not one.
+// A query that only reads: it leaves the transaction as it found it, so the savepoint still
+// stands where the transaction stands after it. A query that locks rows (FOR UPDATE, FOR SHARE,
+// ...) is not one.
 bool soloLettura(const QString &sql)
 {
     static const QRegularExpression blocca(QStringLiteral("\\sFOR\\s"), QRegularExpression::CaseInsensitiveOption);
@@ -185,38 +197,66 @@ bool soloLettura(const QString &sql)
     return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !t.contains(blocca);
 }
 
-template <class F>
-void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui, bool lettura = false)
+// The text that moves the savepoint past a statement, written after it: a newline first, so that
+// a comment at the end of the statement does not swallow it, and the statement's own closing
+// semicolons dropped, so that no empty statement stands between.
+QString conSpostamento(const QString &sql, bool preso)
 {
-    const bool fresco = std::exchange(s.fresco, false);
+    qsizetype fine = sql.size();
+    while (fine > 0 && (sql[fine - 1].isSpace() || sql[fine - 1] == QLatin1Char(';')))
+        --fine;
+    return sql.left(fine) + (preso ? QLatin1String("\n;RELEASE SAVEPOINT orv_istruzione;SAVEPOINT orv_istruzione")
+                                   : QLatin1String("\n;SAVEPOINT orv_istruzione"));
+}
+
+// Before a statement that may fail inside a transaction: the savepoint is brought to where the
+// transaction stands, on its own, when it is not there already.
+void assicuraPunto(StatoOdbc &s)
+{
+    if (!s.transazione || s.punto)
+        return;
+    eseguiSemplice(s.dbc, s.puntoPreso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
+                                       : QStringLiteral("SAVEPOINT orv_istruzione"));
+    s.punto = true;
+    s.puntoPreso = true;
+}
+
+// Runs esegui(testo) for a statement. Inside a transaction: a protected statement finds the
+// savepoint where the transaction stands, and a failure goes back to it (or loses the
+// transaction when even that fails); an unprotected one loses the transaction when it fails.
+// A statement sent as plain text (piega) that may change anything carries the savepoint's move
+// after it; one that cannot leaves the savepoint behind it.
+template <class F>
+void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
+{
     if (!s.transazione) {
-        esegui();
+        esegui(sql);
         return;
     }
-    if (!proteggi) {
-        try {
-            esegui();
-        } catch (...) {
+    if (proteggi)
+        assicuraPunto(s);
+    const bool sposta = piega && !(lettura && s.punto);
+    try {
+        esegui(sposta ? conSpostamento(sql, s.puntoPreso) : sql);
+    } catch (...) {
+        if (!s.transazione)
+            throw;
+        if (!proteggi) {
             perdiTransazione(s);
             throw;
         }
-        return;
-    }
-    if (!fresco) {
-        eseguiSemplice(s.dbc, s.sospeso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
-                                        : QStringLiteral("SAVEPOINT orv_istruzione"));
-        s.sospeso = true;
-    }
-    try {
-        esegui();
-        s.fresco = lettura;
-    } catch (...) {
         try {
             eseguiSemplice(s.dbc, QStringLiteral("ROLLBACK TO SAVEPOINT orv_istruzione"));
         } catch (const VbError &) {
             perdiTransazione(s);
         }
         throw;
+    }
+    if (sposta) {
+        s.punto = true;
+        s.puntoPreso = true;
+    } else if (!lettura) {
+        s.punto = false;
     }
 }
 
@@ -232,25 +272,30 @@ bool istruzioneDiTransazione(const QString &sql)
 
 long long eseguiSu(StatoOdbc &s, const QString &sql)
 {
-    const bool diTransazione = istruzioneDiTransazione(sql);
-    QString testo = sql;
-    if (diTransazione && s.sospeso) {
-        // A savepoint of the layer's nesting must not stand inside the pending one: the pending
-        // one is released first, in the same round trip.
-        testo = QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql;
-        s.sospeso = false;
-    }
-    // A new savepoint of the nesting comes with the savepoint of the next protected statement,
-    // in the same round trip.
-    const bool apre = diTransazione && s.transazione && sql.trimmed().startsWith(QLatin1String("SAVEPOINT"), Qt::CaseInsensitive);
-    if (apre)
-        testo += QStringLiteral("; SAVEPOINT orv_istruzione");
     long long righe = 0;
-    eseguiProtetto(s, !diTransazione, [&] { righe = eseguiSemplice(s.dbc, testo); });
-    if (apre && s.transazione) {
-        s.sospeso = true;
-        s.fresco = true;
+    if (!istruzioneDiTransazione(sql)) {
+        eseguiProtetto(s, sql, true, false, true, [&](const QString &testo) { righe = eseguiSemplice(s.dbc, testo); });
+        return righe;
     }
+    // A savepoint of the layer's nesting must not stand inside the statement savepoint, nor the
+    // statement savepoint be lost with it: the statement savepoint is released first and taken
+    // again after, in the same round trip.
+    QString testo = sql;
+    if (s.puntoPreso)
+        testo = QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql;
+    s.punto = false;
+    s.puntoPreso = false;
+    const bool dentro = s.transazione;
+    if (dentro)
+        testo += QStringLiteral("; SAVEPOINT orv_istruzione");
+    try {
+        righe = eseguiSemplice(s.dbc, testo);
+    } catch (...) {
+        if (s.transazione)
+            perdiTransazione(s);
+        throw;
+    }
+    s.punto = s.puntoPreso = dentro && s.transazione;
     return righe;
 }
 
@@ -347,38 +392,20 @@ private:
 class IstruzioneOdbc final : public Istruzione {
 public:
     // stato: vivo is false once the connection is gone, and with it every handle of its statements.
-    // With a cache, the handle comes from it when it holds one for this text, and goes back to it.
+    // With a cache, the handle comes from it when it holds one for the text a run sends, and goes
+    // back to it. The handle is prepared at the first run, for the text that run sends: the
+    // statement as it is, or followed by the move of the statement savepoint (see StatoOdbc).
     IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true,
                    std::shared_ptr<CacheOdbc> cache = nullptr)
-        : m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
+        : m_dbc(dbc), m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
           m_cache(std::move(cache))
     {
-        if (m_cache) {
-            m_generazione = m_cache->generazione();
-            m_st = m_cache->prendi(m_sql);
-            if (m_st != SQL_NULL_HSTMT)
-                return;
-        }
-        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_st)))
-            solleva(SQL_HANDLE_DBC, dbc);
-        if (!ok(SQLPrepareW(m_st, const_cast<SQLWCHAR *>(w(m_sql)), SQL_NTS))) {
-            try {
-                solleva(SQL_HANDLE_STMT, m_st);
-            } catch (...) {
-                SQLFreeHandle(SQL_HANDLE_STMT, m_st);
-                throw;
-            }
-        }
     }
     ~IstruzioneOdbc() override
     {
         // A handle freed with its connection may already stand for another statement.
-        if (!m_stato->vivo)
-            return;
-        if (m_cache && !m_fallita)
-            m_cache->rendi(m_sql, m_st, m_generazione);
-        else
-            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+        if (m_stato->vivo)
+            lascia();
     }
 
     void lega(int i, const Variant &v) override
@@ -398,40 +425,31 @@ public:
             SQLFreeStmt(m_st, SQL_CLOSE);
             m_cursore = false;
         }
-        // A parameter is bound again only when its buffer moved or grew: run after run, the
-        // driver reads the new values where it was told they stand, their lengths from the
-        // indicators.
-        for (size_t i = 0; i < m_param.size(); ++i) {
-            Parametro &p = m_param[i];
-            const size_t unita = p.stretto ? 1 : sizeof(SQLWCHAR);
-            const void *dati = p.stretto ? static_cast<const void *>(p.ascii.data()) : p.testo.data();
-            const SQLULEN dim = std::max<size_t>(1, p.stretto ? p.ascii.capacity() : p.testo.capacity());
-            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN((p.stretto ? p.ascii.size() : p.testo.size()) * unita);
-            if (p.legatoA == dati && p.legatoInd == &p.ind && p.legatoDim == dim)
-                continue;
-            p.legatoA = nullptr;
-            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.stretto ? SQL_C_CHAR : SQL_C_WCHAR,
-                                            p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
-                                            SQLLEN(dim * unita), &p.ind);
-            if (!ok(rc))
-                solleva(SQL_HANDLE_STMT, m_st);
-            p.legatoA = dati;
-            p.legatoInd = &p.ind;
-            p.legatoDim = dim;
-        }
         SQLRETURN rc = SQL_SUCCESS;
-        // Until the run is known to have left no result open, the next run closes it first.
-        m_cursore = true;
-        eseguiProtetto(
-            *m_stato, m_proteggi,
-            [&] {
+        bool altriRisultati = false;
+        // A statement without values to bind is sent as its text, in one round trip: prepared,
+        // it would cost the server's preparation, its description and its release besides, for
+        // a text (a read by key, the key written in it) that is seldom run again.
+        const bool diretto = m_param.empty();
+        eseguiProtetto(*m_stato, m_sql, m_proteggi, m_lettura, diretto, [&](const QString &testo) {
+            // The savepoint's move after the statement leaves results of its own.
+            altriRisultati = testo.size() != m_sql.size();
+            if (diretto) {
+                maniglia();
+                m_cursore = true;
+                rc = SQLExecDirectW(m_st, const_cast<SQLWCHAR *>(w(testo)), SQL_NTS);
+            } else {
+                preparaPer(testo);
+                legaParametri();
+                // Until the run is known to have left no result open, the next run closes it first.
+                m_cursore = true;
                 rc = SQLExecute(m_st);
-                if (!ok(rc) && rc != SQL_NO_DATA) {
-                    m_fallita = true;
-                    solleva(SQL_HANDLE_STMT, m_st);
-                }
-            },
-            m_lettura);
+            }
+            if (!ok(rc) && rc != SQL_NO_DATA) {
+                m_fallita = true;
+                solleva(SQL_HANDLE_STMT, m_st, false, diretto);
+            }
+        });
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
@@ -444,7 +462,7 @@ public:
         const int n = m_colonneRisultato;
         // A statement without result columns leaves nothing to close; one that returns rows
         // but found none may come back as "no data", its (empty) result still open.
-        m_cursore = n > 0;
+        m_cursore = n > 0 || altriRisultati;
         m_aperta = n > 0 && rc != SQL_NO_DATA;
     }
 
@@ -581,6 +599,88 @@ private:
         SQLULEN legatoDim = 0;
     };
 
+    // The handle of the text to send, prepared: the one in hand when it is for that text, else
+    // one from the cache or a new one (the one in hand going back).
+    void preparaPer(const QString &testo)
+    {
+        if (m_st != SQL_NULL_HSTMT && !m_proprio && testo == m_testo)
+            return;
+        lascia();
+        m_testo = testo;
+        if (m_cache) {
+            m_generazione = m_cache->generazione();
+            m_st = m_cache->prendi(testo);
+            if (m_st != SQL_NULL_HSTMT)
+                return;
+        }
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st)))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+        if (!ok(SQLPrepareW(st, const_cast<SQLWCHAR *>(w(testo)), SQL_NTS))) {
+            try {
+                solleva(SQL_HANDLE_STMT, st);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, st);
+                throw;
+            }
+        }
+        m_st = st;
+    }
+
+    // A handle of its own for a statement sent as its text: nothing prepared goes with it.
+    void maniglia()
+    {
+        if (m_st != SQL_NULL_HSTMT)
+            return;
+        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_st)))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+        m_testo.clear();
+        m_proprio = true;
+    }
+
+    // The handle goes back to the cache, or is freed after a failed run; the parameters are bound
+    // again on the next.
+    void lascia()
+    {
+        if (m_st == SQL_NULL_HSTMT)
+            return;
+        if (m_cache && !m_fallita && !m_proprio)
+            m_cache->rendi(m_testo, m_st, m_generazione);
+        else
+            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+        m_st = SQL_NULL_HSTMT;
+        m_proprio = false;
+        m_fallita = false;
+        m_cursore = false;
+        m_aperta = false;
+        for (Parametro &p : m_param)
+            p.legatoA = nullptr;
+    }
+
+    // A parameter is bound again only when its buffer moved or grew: run after run, the driver
+    // reads the new values where it was told they stand, their lengths from the indicators.
+    void legaParametri()
+    {
+        for (size_t i = 0; i < m_param.size(); ++i) {
+            Parametro &p = m_param[i];
+            const size_t unita = p.stretto ? 1 : sizeof(SQLWCHAR);
+            const void *dati = p.stretto ? static_cast<const void *>(p.ascii.data()) : p.testo.data();
+            const SQLULEN dim = std::max<size_t>(1, p.stretto ? p.ascii.capacity() : p.testo.capacity());
+            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN((p.stretto ? p.ascii.size() : p.testo.size()) * unita);
+            if (p.legatoA == dati && p.legatoInd == &p.ind && p.legatoDim == dim)
+                continue;
+            p.legatoA = nullptr;
+            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.stretto ? SQL_C_CHAR : SQL_C_WCHAR,
+                                            p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
+                                            SQLLEN(dim * unita), &p.ind);
+            if (!ok(rc))
+                solleva(SQL_HANDLE_STMT, m_st);
+            p.legatoA = dati;
+            p.legatoInd = &p.ind;
+            p.legatoDim = dim;
+        }
+    }
+
     void connessioneViva() const
     {
         if (!m_stato->vivo)
@@ -621,7 +721,10 @@ private:
         }
     }
 
+    SQLHDBC m_dbc;
     QString m_sql;
+    QString m_testo;  // the text the handle in hand is prepared for
+    bool m_proprio = false;  // the handle in hand is prepared for nothing, and never goes to the cache
     std::shared_ptr<StatoOdbc> m_stato;
     bool m_proteggi = true;
     bool m_lettura = false;
@@ -826,8 +929,8 @@ public:
             solleva(SQL_HANDLE_DBC, m_dbc);
         m_stato->transazione = true;
         m_stato->persa = false;
-        m_stato->sospeso = false;
-        m_stato->fresco = false;
+        m_stato->punto = false;
+        m_stato->puntoPreso = false;
     }
     void conferma() override { fine(SQL_COMMIT); }
     void annulla() override { fine(SQL_ROLLBACK); }
@@ -955,8 +1058,8 @@ private:
     {
         m_stato->transazione = false;
         m_stato->persa = false;
-        m_stato->sospeso = false;
-        m_stato->fresco = false;
+        m_stato->punto = false;
+        m_stato->puntoPreso = false;
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
         autocommit(m_dbc, true);
         if (!ok(rc))
