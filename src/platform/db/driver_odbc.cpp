@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/db/driver.h"
+#include "platform/db/lessico_sql.h"
 #include "platform/utillib.h"
 
 namespace {
@@ -152,9 +153,11 @@ bool testoParametro(const Variant &v, std::u16string &testo, std::string &ascii)
 // A statement sent as plain text carries the savepoint's move in its own text, after it
 // ("…; RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione"): one round trip. Whatever
 // makes the statement fail (its text, the statement itself) stops the text before the move, so
-// the savepoint still stands where the statement found the transaction. A statement with bound
-// values cannot carry it (the driver would then write the values into the text, and the server
-// would plan the statement again at every run): after one that may have changed anything, the
+// the savepoint still stands where the statement found the transaction. A change with bound
+// values is prepared on the server once under a name of the layer's own and run there as
+// "EXECUTE name(values); RELEASE …; SAVEPOINT …", one text (the driver writes the values into
+// it as literals, and the server does not plan the statement again); any other statement with
+// bound values cannot carry the move, and after one that may have changed anything the
 // savepoint is moved on its own before the next statement that needs it. A read leaves it where
 // it stands. The layer's own appends, which meet a duplicate key without an error, are not
 // guarded: when one of them fails otherwise, the transaction is rolled back at once and
@@ -167,6 +170,11 @@ struct StatoOdbc {
     // orv_istruzione is there, and it stands where the transaction stands now.
     bool punto = false;
     bool puntoPreso = false;
+    // Changes with bound values prepared on the server under a name of the layer's own (see
+    // IstruzioneOdbc::nomeSulServer): the name by text, empty for a text the server would not
+    // prepare. Names are never used twice on a connection.
+    QHash<QString, QString> preparateSulServer;
+    long long ultimaPreparata = 0;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
@@ -431,7 +439,9 @@ public:
         // it would cost the server's preparation, its description and its release besides, for
         // a text (a read by key, the key written in it) that is seldom run again.
         const bool diretto = m_param.empty();
-        eseguiProtetto(*m_stato, m_sql, m_proteggi, m_lettura, diretto, [&](const QString &testo) {
+        const QString esegui = diretto ? QString() : eseguiSulServer();
+        const bool piega = diretto || !esegui.isEmpty();
+        eseguiProtetto(*m_stato, esegui.isEmpty() ? m_sql : esegui, m_proteggi, m_lettura, piega, [&](const QString &testo) {
             // The savepoint's move after the statement leaves results of its own.
             altriRisultati = testo.size() != m_sql.size();
             if (diretto) {
@@ -598,6 +608,69 @@ private:
         const SQLLEN *legatoInd = nullptr;
         SQLULEN legatoDim = 0;
     };
+
+    // Inside a transaction, a change with bound values runs as "EXECUTE name(?, ...)" of the
+    // statement prepared on the server under that name, so that it can carry the savepoint's
+    // move in its own round trip (see StatoOdbc): the text to run, or empty when the change runs
+    // as it is (outside a transaction, a read, a text the server would not prepare). The first
+    // time, the statement is prepared on the server, in a round trip of its own.
+    QString eseguiSulServer()
+    {
+        if (!m_stato->transazione || m_lettura)
+            return {};
+        auto it = m_stato->preparateSulServer.constFind(m_sql);
+        if (it == m_stato->preparateSulServer.constEnd()) {
+            if (m_stato->preparateSulServer.size() >= MassimoSulServer)
+                return {};
+            it = m_stato->preparateSulServer.insert(m_sql, preparaSulServer());
+        }
+        if (it->isEmpty())
+            return {};
+        QString t = QStringLiteral("EXECUTE ") + *it + QLatin1Char('(');
+        for (size_t i = 0; i < m_param.size(); ++i)
+            t += i ? QLatin1String(", ?") : QLatin1String("?");
+        return t + QLatin1Char(')');
+    }
+
+    // Prepares the statement on the server under a new name, its "?" numbered; the name, or
+    // empty when it is not a plain INSERT, UPDATE or DELETE with as many "?" as values bound, or
+    // when the server refuses it (a value whose type it cannot tell: the statement then runs as
+    // it is, and its own error, if any, is the one the caller sees).
+    QString preparaSulServer()
+    {
+        const QString t = m_sql.trimmed();
+        if (!(t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+              || t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+              || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)))
+            return {};
+        const auto parole = LessicoSql::scomponi(m_sql);
+        if (!parole)
+            return {};
+        QString numerato;
+        int da = 0;
+        size_t n = 0;
+        for (const LessicoSql::Token &p : *parole) {
+            if (p.tipo != LessicoSql::Token::Tipo::Simbolo || p.fine - p.inizio != 1 || m_sql[p.inizio] != QLatin1Char('?'))
+                continue;
+            numerato += QStringView(m_sql).mid(da, p.inizio - da);
+            numerato += QLatin1Char('$') + QString::number(++n);
+            da = p.fine;
+        }
+        numerato += QStringView(m_sql).mid(da);
+        if (n == 0 || n != m_param.size())
+            return {};
+        const QString nome = QStringLiteral("orv_prep%1").arg(++m_stato->ultimaPreparata);
+        try {
+            eseguiProtetto(*m_stato, QStringLiteral("PREPARE %1 AS %2").arg(nome, numerato), true, true, true,
+                           [&](const QString &testo) { eseguiSemplice(m_dbc, testo); });
+        } catch (const VbError &) {
+            if (!m_stato->transazione)
+                throw;  // the transaction is lost: the statement must not run outside it
+            return {};
+        }
+        return nome;
+    }
+    static constexpr qsizetype MassimoSulServer = 500;
 
     // The handle of the text to send, prepared: the one in hand when it is for that text, else
     // one from the cache or a new one (the one in hand going back).
@@ -908,7 +981,13 @@ public:
         return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_stato, true, m_cache);
     }
 
-    void dimenticaPreparate() override { m_cache->svuota(); }
+    // The statements prepared on the server under the layer's names are forgotten with them (and
+    // left there until the connection ends: the schema they were prepared on has gone).
+    void dimenticaPreparate() override
+    {
+        m_cache->svuota();
+        m_stato->preparateSulServer.clear();
+    }
 
     std::unique_ptr<Istruzione> preparaInserimento(const QString &sql) override
     {

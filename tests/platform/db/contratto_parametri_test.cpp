@@ -215,6 +215,7 @@ TEST_P(Contratto, IstruzioniFalliteDopoScrittureDiOgniForma)
 {
     datiBase();
     QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 2);
+    const QString difficile = QStringLiteral("O'Brien \\' OR 1=1 -- città € ?");
     struct Scrittura {
         const char *nome;
         std::function<void()> scrivi;
@@ -234,6 +235,14 @@ TEST_P(Contratto, IstruzioniFalliteDopoScrittureDiOgniForma)
                                  {Variant(int32_t(13)), Variant(int32_t(3))});
          },
          QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 3 AND Qta = 13"), true},
+        {"valori legati, un ? in un letterale",
+         [&] {
+             DbConn.EseguiSqlPar(m_c,
+                                 QStringLiteral("UPDATE ProvaArticoli SET Descrizione = ? WHERE Codice = ? AND 'chi?' <> ?"),
+                                 {Variant(difficile), Variant(QStringLiteral("art3")), Variant(QStringLiteral("x"))});
+         },
+         QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'art3' AND Descrizione = %1").arg(UtilLib.SqlVal(Variant(difficile), 8)),
+         false},
         {"aggiunta legata",
          [&] {
              DbConn.EseguiSqlPar(m_c, QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES (?, ?)"),
