@@ -175,6 +175,10 @@ struct StatoOdbc {
     // prepare. Names are never used twice on a connection.
     QHash<QString, QString> preparateSulServer;
     long long ultimaPreparata = 0;
+    // Transactions begun, and rollbacks (whole, or to a savepoint of the layer's nesting), on the
+    // connection.
+    unsigned long long idTransazione = 0;
+    unsigned long long annullamenti = 0;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
@@ -193,6 +197,7 @@ void perdiTransazione(StatoOdbc &s)
     s.persa = true;
     s.punto = false;
     s.puntoPreso = false;
+    ++s.annullamenti;
 }
 
 // A query that only reads: it leaves the transaction as it found it, so the savepoint still
@@ -208,12 +213,17 @@ bool soloLettura(const QString &sql)
 // The text that moves the savepoint past a statement, written after it: a newline first, so that
 // a comment at the end of the statement does not swallow it, and the statement's own closing
 // semicolons dropped, so that no empty statement stands between.
-QString conSpostamento(const QString &sql, bool preso)
+QString senzaFine(const QString &sql)
 {
     qsizetype fine = sql.size();
     while (fine > 0 && (sql[fine - 1].isSpace() || sql[fine - 1] == QLatin1Char(';')))
         --fine;
-    return sql.left(fine) + (preso ? QLatin1String("\n;RELEASE SAVEPOINT orv_istruzione;SAVEPOINT orv_istruzione")
+    return sql.left(fine);
+}
+
+QString conSpostamento(const QString &sql, bool preso)
+{
+    return senzaFine(sql) + (preso ? QLatin1String("\n;RELEASE SAVEPOINT orv_istruzione;SAVEPOINT orv_istruzione")
                                    : QLatin1String("\n;SAVEPOINT orv_istruzione"));
 }
 
@@ -304,6 +314,8 @@ long long eseguiSu(StatoOdbc &s, const QString &sql)
         throw;
     }
     s.punto = s.puntoPreso = dentro && s.transazione;
+    if (sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        ++s.annullamenti;
     return righe;
 }
 
@@ -403,10 +415,11 @@ public:
     // With a cache, the handle comes from it when it holds one for the text a run sends, and goes
     // back to it. The handle is prepared at the first run, for the text that run sends: the
     // statement as it is, or followed by the move of the statement savepoint (see StatoOdbc).
+    // salta: results of the text before the one to read (a statement of several).
     IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true,
-                   std::shared_ptr<CacheOdbc> cache = nullptr)
+                   std::shared_ptr<CacheOdbc> cache = nullptr, int salta = 0)
         : m_dbc(dbc), m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
-          m_cache(std::move(cache))
+          m_cache(std::move(cache)), m_salta(salta)
     {
     }
     ~IstruzioneOdbc() override
@@ -459,6 +472,8 @@ public:
                 m_fallita = true;
                 solleva(SQL_HANDLE_STMT, m_st, false, diretto);
             }
+            for (int i = 0; i < m_salta; ++i)
+                rc = SQLMoreResults(m_st);
         });
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
@@ -802,6 +817,7 @@ private:
     bool m_proteggi = true;
     bool m_lettura = false;
     std::shared_ptr<CacheOdbc> m_cache;  // null: freed when done with
+    int m_salta = 0;
     unsigned m_generazione = 0;
     bool m_fallita = false;
     SQLHSTMT m_st = SQL_NULL_HSTMT;
@@ -839,9 +855,60 @@ public:
         m_liberi[sql].push_back(nome);
     }
 
+    // A cursor read to its end (or let go) is closed in the round trip of the next cursor's
+    // declaration, not in one of its own. It waits here with the transaction it was declared in
+    // (0: none, or committed since) and the count of the connection's rollbacks then: one declared
+    // in a transaction that has not committed is sure to be still open only while nothing has been
+    // rolled back since (a statement's own rollback to its savepoint never reaches back past a
+    // declaration, which moves the savepoint past itself).
+    struct DaChiudere {
+        QString nome, sql;
+        unsigned long long transazione = 0;
+        unsigned long long annullamenti = 0;
+        bool incerta = false;  // a statement that closed it may or may not have run
+    };
+    void rinvia(const QString &sql, const QString &nome, const StatoOdbc &s)
+    {
+        m_daChiudere.push_back({nome, sql, s.transazione ? s.idTransazione : 0, s.annullamenti, false});
+    }
+    // The transaction committed: its cursors are held past it.
+    void confermata(unsigned long long transazione)
+    {
+        for (DaChiudere &d : m_daChiudere)
+            if (d.transazione == transazione)
+                d.transazione = 0;
+    }
+    // The waiting cursors that are sure to be open, into certe, and the others, into incerte, all
+    // taken out.
+    void daChiudere(const StatoOdbc &s, std::vector<DaChiudere> &certe, std::vector<DaChiudere> &incerte)
+    {
+        for (DaChiudere &d : m_daChiudere) {
+            const bool certa = !d.incerta && (d.transazione == 0 || d.annullamenti == s.annullamenti);
+            (certa ? certe : incerte).push_back(std::move(d));
+        }
+        m_daChiudere.clear();
+    }
+    // Closed: the names are free again.
+    void chiusi(std::vector<DaChiudere> &lista)
+    {
+        for (const DaChiudere &d : lista)
+            rendi(d.sql, d.nome);
+        lista.clear();
+    }
+    // The statement that closed them failed: nothing tells whether the closes ran before it.
+    void forse(std::vector<DaChiudere> &lista)
+    {
+        for (DaChiudere &d : lista) {
+            d.incerta = true;
+            m_daChiudere.push_back(std::move(d));
+        }
+        lista.clear();
+    }
+
 private:
     QHash<QString, QStringList> m_liberi;
     long long m_ultimo = 0;
+    std::vector<DaChiudere> m_daChiudere;
 };
 
 class FlussoOdbc final : public Istruzione {
@@ -850,9 +917,9 @@ public:
 
     FlussoOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<NomiFlussi> nomi, std::shared_ptr<StatoOdbc> stato,
                std::shared_ptr<CacheOdbc> cache)
-        : m_dbc(dbc), m_sql(sql), m_nomi(std::move(nomi)), m_nome(m_nomi->prendi(sql)), m_stato(stato),
-          m_cache(cache), m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato, true, cache)
+        : m_dbc(dbc), m_sql(sql), m_nomi(std::move(nomi)), m_stato(stato), m_cache(cache)
     {
+        nuovoNome();
     }
     ~FlussoOdbc() override
     {
@@ -879,17 +946,47 @@ public:
         chiudi();
         if (!m_stato->vivo)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
+        // The name of this read's last cursor, still waiting to be closed, is not used again.
+        if (!m_nomeLibero)
+            nuovoNome();
         const QString dichiara = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql);
+        m_tipi.clear();
         try {
             m_nomeLibero = false;
             if (m_parametri.empty()) {
-                eseguiSu(*m_stato, dichiara);
-            } else {
-                IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
-                d.legaTutti(m_parametri);
-                d.esegui();
+                // The cursors waiting to be closed, the declaration and the first block: one
+                // round trip. The block's rows are the result after the others. A cursor that a
+                // rollback may have closed already is closed on its own, its error passed over.
+                std::vector<NomiFlussi::DaChiudere> certe, incerte;
+                m_nomi->daChiudere(*m_stato, certe, incerte);
+                for (const NomiFlussi::DaChiudere &d : incerte) {
+                    try {
+                        eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(d.nome));
+                    } catch (const VbError &) {
+                    }
+                }
+                m_nomi->chiusi(incerte);
+                QString testo;
+                for (const NomiFlussi::DaChiudere &d : certe)
+                    testo += QStringLiteral("CLOSE %1;").arg(d.nome);
+                testo += senzaFine(dichiara) + QStringLiteral("\n;FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome);
+                m_primo = std::make_unique<IstruzioneOdbc>(m_dbc, testo, m_stato, true, nullptr, int(certe.size()) + 1);
+                try {
+                    m_primo->esegui();
+                } catch (...) {
+                    m_nomi->forse(certe);
+                    throw;
+                }
+                m_nomi->chiusi(certe);
+                m_dichiarato = true;
+                m_righeBlocco = 0;
+                return;
             }
+            IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
+            d.legaTutti(m_parametri);
+            d.esegui();
         } catch (const VbError &) {
+            m_primo.reset();
             m_nomeLibero = true;  // nothing was declared
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
@@ -907,7 +1004,7 @@ public:
         if (m_semplice)
             return m_semplice->prossima();
         while (m_dichiarato) {
-            if (m_blocco.prossima()) {
+            if (blocco().prossima()) {
                 ++m_righeBlocco;
                 return true;
             }
@@ -924,39 +1021,55 @@ public:
     const std::vector<InfoColonna> &colonne() override { return attiva().colonne(); }
     Variant valore(int colonna) override { return attiva().valore(colonna); }
     void leggiRiga(std::vector<Variant> &r) override { attiva().leggiRiga(r); }
-    void impostaTipo(int colonna, TipoCampo tipo) override { attiva().impostaTipo(colonna, tipo); }
+    void impostaTipo(int colonna, TipoCampo tipo) override
+    {
+        // Kept for the blocks read after the first.
+        m_tipi.emplace_back(colonna, tipo);
+        attiva().impostaTipo(colonna, tipo);
+    }
     long long righeToccate() override { return m_semplice ? m_semplice->righeToccate() : 0; }
     long long righeRisultato() override { return m_semplice ? m_semplice->righeRisultato() : -1; }
 
     void chiudi() override
     {
         m_semplice.reset();
-        m_blocco.chiudi();
-        if (m_dichiarato && m_stato->vivo) {
-            m_dichiarato = false;
-            eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(m_nome));
-            m_nomeLibero = true;
-        }
+        m_primo.reset();
+        m_blocco->chiudi();
+        if (m_dichiarato && m_stato->vivo)
+            m_nomi->rinvia(m_sql, m_nome, *m_stato);  // the name goes with it
         m_dichiarato = false;
     }
 
 private:
+    void nuovoNome()
+    {
+        m_nome = m_nomi->prendi(m_sql);
+        m_nomeLibero = true;
+        m_blocco = std::make_unique<IstruzioneOdbc>(m_dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome),
+                                                    m_stato, true, m_cache);
+    }
     void prossimoBlocco()
     {
+        m_primo.reset();
         m_righeBlocco = 0;
-        m_blocco.esegui();
+        m_blocco->esegui();
+        for (const auto &[colonna, tipo] : m_tipi)
+            m_blocco->impostaTipo(colonna, tipo);
     }
-    IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : m_blocco; }
+    IstruzioneOdbc &blocco() { return m_primo ? *m_primo : *m_blocco; }
+    IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : blocco(); }
 
     SQLHDBC m_dbc;
     QString m_sql;
     std::shared_ptr<NomiFlussi> m_nomi;
     QString m_nome;
-    bool m_nomeLibero = true;  // no cursor of this name is open on the server
+    bool m_nomeLibero = true;  // no cursor of this name is open on the server, nor waits to be closed
     std::shared_ptr<StatoOdbc> m_stato;
     std::shared_ptr<CacheOdbc> m_cache;
-    IstruzioneOdbc m_blocco;
+    std::unique_ptr<IstruzioneOdbc> m_blocco;  // the blocks after the first
+    std::unique_ptr<IstruzioneOdbc> m_primo;   // the first block, read with the declaration
     std::unique_ptr<IstruzioneOdbc> m_semplice;
+    std::vector<std::pair<int, TipoCampo>> m_tipi;
     ParametriSql m_parametri;
     bool m_dichiarato = false;
     int m_righeBlocco = 0;
@@ -1007,6 +1120,7 @@ public:
         if (!ok(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             solleva(SQL_HANDLE_DBC, m_dbc);
         m_stato->transazione = true;
+        ++m_stato->idTransazione;
         m_stato->persa = false;
         m_stato->punto = false;
         m_stato->puntoPreso = false;
@@ -1141,6 +1255,12 @@ private:
         m_stato->puntoPreso = false;
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
         autocommit(m_dbc, true);
+        // The cursors declared in the transaction and waiting to be closed are held past a
+        // commit; a rollback, or a commit that fails, closes them.
+        if (come == SQL_COMMIT && ok(rc))
+            m_nomiFlussi->confermata(m_stato->idTransazione);
+        else
+            ++m_stato->annullamenti;
         if (!ok(rc))
             solleva(SQL_HANDLE_DBC, m_dbc);
     }
