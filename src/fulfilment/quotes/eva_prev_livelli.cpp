@@ -120,16 +120,13 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
         rs.PrecedenteRec(msRidPreDett);
 
     InTransazione([&] {
-        // The line is read again: its fulfilled quantity grew with each level.
+        // The line is read again: its fulfilled quantity grew with each level. Its quantity, state
+        // and mark "0" go in one write of the row as just read.
         msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
-        if (!aperto)
-            ControllaDettaglioEvaso(msRidPreDettRil, msRidPreDett, Currency{});
+        ControllaDettaglioEvaso(msRidPreDettRil, msRidPreDett, Currency{}, QStringLiteral("0"));
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenLiv Set FlagStato = ") + zero +
                                          QStringLiteral(" WHERE PreVenLiv.Anno=") + UtilLib.SqlVal(annoPre, 2) +
                                          QStringLiteral(" AND PreVenLiv.NumRif=") + UtilLib.SqlVal(numPre, 3) +
                                          QStringLiteral(" AND PreVenLiv.RigLiv=") + UtilLib.SqlVal(rigLivPre, 3));
-        rs.ModificaRec(msRidPreDettRil);
-        rs.ScriviCampo(msRidPreDettRil, QStringLiteral("PreVenDett.FlagStato"), QStringLiteral("0"));
-        rs.AggiornaRec(msRidPreDettRil);
     });
 }
