@@ -30,6 +30,16 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
     const Variant annoPre = sel("PreVenDett.Anno"), numPre = sel("PreVenDett.NumRif");
     const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
     const Variant cambioDoc = rs.LeggiCampo(msRidDocTes, msTabTes + QStringLiteral(".Cambio"));
+    // The parts of each level's statements that stay the same for all the levels of the line:
+    // each level adds its own amounts.
+    const QString sommaDoc = QStringLiteral("update ") + msTabDett + QStringLiteral(" Set Qta = COALESCE(Qta, 0) + ");
+    static const QString sommaValTotale = QStringLiteral(", ValTotale = COALESCE(ValTotale, 0) + ");
+    static const QString sommaValLire = QStringLiteral(", ValLire = COALESCE(ValLire, 0) + ");
+    static const QString sommaValEuro = QStringLiteral(", ValEuro = COALESCE(ValEuro, 0) + ");
+    const QString doveDoc = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
+                            UtilLib.SqlVal(r.numDoc, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(r.rigLiv, 3);
+    const QString dovePre = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) + QStringLiteral(" AND NumRif = ") +
+                            UtilLib.SqlVal(numPre, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3);
 
     do {
         if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
@@ -65,18 +75,16 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                             rs.ScriviCampo(k, QStringLiteral("QtaProv"), Variant(f));
                         rs.AggiornaRec(k);
                     }
-                    const auto somma = [&](const char *c, const Variant &v) {
-                        return QLatin1String(c) + QStringLiteral(" = COALESCE(") + QLatin1String(c) +
-                               QStringLiteral(", 0) + ") + UtilLib.SqlVal(Variant(v.toDouble()), 5);
-                    };
-                    DbConn.EseguiSql(gsNomeConn, QStringLiteral("update ") + msTabDett + QStringLiteral(" Set ") +
-                                                     somma("Qta", Variant(q)) + QStringLiteral(", ") +
-                                                     somma("ValTotale", totale) + QStringLiteral(", ") +
-                                                     somma("ValLire", lire) + QStringLiteral(", ") +
-                                                     somma("ValEuro", euro) + QStringLiteral(" WHERE Anno = ") +
-                                                     UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
-                                                     UtilLib.SqlVal(r.numDoc, 3) + QStringLiteral(" AND RigLiv = ") +
-                                                     UtilLib.SqlVal(r.rigLiv, 3));
+                    QString sql = sommaDoc;
+                    sql += UtilLib.SqlVal(Variant(Variant(q).toDouble()), 5);
+                    sql += sommaValTotale;
+                    sql += UtilLib.SqlVal(Variant(totale.toDouble()), 5);
+                    sql += sommaValLire;
+                    sql += UtilLib.SqlVal(Variant(lire.toDouble()), 5);
+                    sql += sommaValEuro;
+                    sql += UtilLib.SqlVal(Variant(euro.toDouble()), 5);
+                    sql += doveDoc;
+                    DbConn.EseguiSql(gsNomeConn, sql);
                 }
                 msRidPreLivRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreLivRil, PrepSqlRilettPreDettLiv(msRidPreDett).text());
                 const Currency primaEvasa = rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency();
@@ -93,11 +101,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 rs.AggiornaRec(msRidPreLivRil);
                 if (aperto)
                     return;
-                DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ") +
-                                                 UtilLib.SqlVal(Variant(f.toDouble()), 5) +
-                                                 QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) +
-                                                 QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(numPre, 3) +
-                                                 QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3));
+                QString sql = QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ");
+                sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
+                sql += dovePre;
+                DbConn.EseguiSql(gsNomeConn, sql);
                 // The posting takes the part's share of the whole level's values, as of the whole
                 // level's quantity: the values of the level, not of the part.
                 if (ordine)
