@@ -54,7 +54,9 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 ValoriParte(rs, msRidPreDett, QStringLiteral("PreVenLiv"), q, msRidPreTes, cambioDoc, r.numDec,
                             r.numDecGest, totale, lire, euro);
                 if (r.conRigaDoc) {
-                    if (ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0 || !obEvasManule || !aSaldo) {
+                    // Only a hand-picked level closed with nothing to fulfil goes without a document
+                    // level row: its quantity is compared, rounded, only then.
+                    if (!obEvasManule || !aSaldo || ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0) {
                         const QString &k = msRidDocLiv;
                         rs.NuovoRec(k);
                         rs.ScriviCampo(k, QStringLiteral("Anno"), oiAnno);
