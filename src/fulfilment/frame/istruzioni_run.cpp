@@ -334,6 +334,11 @@ struct TestiRilettura {
 
 const TestiRilettura &testiRilettura(const FamigliaOrdini &f)
 {
+    // The family asked last, by its tables: a run asks for its own at every line and level.
+    static QString ultimaDett, ultimaLiv;
+    static TestiRilettura ultimi;
+    if (!ultimaDett.isEmpty() && f.tabDett == ultimaDett && f.tabLiv == ultimaLiv)
+        return ultimi;
     static QHash<QString, TestiRilettura> gia;
     const QString chiave = f.tabDett + QLatin1Char('|') + f.tabLiv;
     auto it = gia.constFind(chiave);
@@ -345,7 +350,10 @@ const TestiRilettura &testiRilettura(const FamigliaOrdini &f)
                                                t(" AND {L}.RigLiv="), t("{L}.RigLiv"), t("{L}.Livello1"),
                                                t("{L}.Livello2")});
     }
-    return *it;
+    ultimaDett = f.tabDett;
+    ultimaLiv = f.tabLiv;
+    ultimi = *it;
+    return ultimi;
 }
 
 }  // namespace
@@ -353,15 +361,31 @@ const TestiRilettura &testiRilettura(const FamigliaOrdini &f)
 QString SqlRilettDettRun(scDbRs &rs, const QString &psRDet, const FamigliaOrdini &f)
 {
     const TestiRilettura &t = testiRilettura(f);
-    return t.dSel + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dAnno_), 2) + t.dNum +
-           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dNum_), 3) + t.dRig + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dRig_), 3);
+    QString s;
+    s.reserve(t.dSel.size() + 64);
+    s += t.dSel;
+    s += UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dAnno_), 2);
+    s += t.dNum;
+    s += UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dNum_), 3);
+    s += t.dRig;
+    s += UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dRig_), 3);
+    return s;
 }
 
 QString SqlRilettLivRun(scDbRs &rs, const QString &psRDet, const FamigliaOrdini &f)
 {
     const TestiRilettura &t = testiRilettura(f);
-    return t.lSel + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dAnno_), 2) + t.lNum +
-           UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dNum_), 3) + t.lRig + UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.lRig_), 3) +
-           QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(t.l1_, rs.LeggiCampo(psRDet, t.l1_)) +
-           QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(t.l2_, rs.LeggiCampo(psRDet, t.l2_));
+    QString s;
+    s.reserve(t.lSel.size() + 160);
+    s += t.lSel;
+    s += UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dAnno_), 2);
+    s += t.lNum;
+    s += UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.dNum_), 3);
+    s += t.lRig;
+    s += UtilLib.SqlVal(rs.LeggiCampo(psRDet, t.lRig_), 3);
+    s += QLatin1StringView(" AND ");
+    s += UtilLib.SqlUgualeTesto(t.l1_, rs.LeggiCampo(psRDet, t.l1_));
+    s += QLatin1StringView(" AND ");
+    s += UtilLib.SqlUgualeTesto(t.l2_, rs.LeggiCampo(psRDet, t.l2_));
+    return s;
 }

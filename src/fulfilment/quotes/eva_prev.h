@@ -91,7 +91,10 @@ public:
     void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
     // Adds the quantity fulfilled now to the quote line re-read under psRPreDetAgg and sets its
     // state: "E", or "P" in a hand-picked run while a size level of the line is still open.
-    void ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QString &psRPreDet, Currency puTotQtaEvaDet);
+    // psFlagStato, when given, is the line's progress mark, written in the same edit, also in an
+    // open-ended quote whose quantities stay as they are.
+    void ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QString &psRPreDet, Currency puTotQtaEvaDet,
+                                 const QString &psFlagStato = QString());
     // A recovery step of an interrupted counter sale: the movement and its lock come from the
     // movement's lock row (kind "M") whose parent is the current quote.
     void RiprendiEvasioneCorrisp(bool &pbEsci);

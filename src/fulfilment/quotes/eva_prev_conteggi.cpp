@@ -5,15 +5,17 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
-void scEvaPrev::ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QString &psRPreDet, Currency puTotQtaEvaDet)
+void scEvaPrev::ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QString &psRPreDet, Currency puTotQtaEvaDet,
+                                        const QString &psFlagStato)
 {
-    if (Uguale(Variant(msPrevAperto), "S"))
+    const bool conta = !Uguale(Variant(msPrevAperto), "S");
+    if (!conta && psFlagStato.isEmpty())
         return;
     scDbRs &rs = recs();
     QString stato = QStringLiteral("P");
-    if (!obEvasManule) {
+    if (conta && !obEvasManule) {
         stato = QStringLiteral("E");
-    } else {
+    } else if (conta) {
         const QString sql =
             QStringLiteral("SELECT * From PreVenLiv WHERE PreVenLiv.Anno=") +
             UtilLib.SqlVal(rs.LeggiCampo(psRPreDet, QStringLiteral("PreVenDett.Anno")), 2) +
@@ -28,8 +30,12 @@ void scEvaPrev::ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QStri
     }
     const Currency evasa = rs.LeggiCampo(psRPreDetAgg, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency();
     rs.ModificaRec(psRPreDetAgg);
-    rs.ScriviCampo(psRPreDetAgg, QStringLiteral("PreVenDett.QtaEvasa"), Variant(evasa + puTotQtaEvaDet));
-    rs.ScriviCampo(psRPreDetAgg, QStringLiteral("PreVenDett.StatoRiga"), stato);
+    if (conta) {
+        rs.ScriviCampo(psRPreDetAgg, QStringLiteral("PreVenDett.QtaEvasa"), Variant(evasa + puTotQtaEvaDet));
+        rs.ScriviCampo(psRPreDetAgg, QStringLiteral("PreVenDett.StatoRiga"), stato);
+    }
+    if (!psFlagStato.isEmpty())
+        rs.ScriviCampo(psRPreDetAgg, QStringLiteral("PreVenDett.FlagStato"), psFlagStato);
     rs.AggiornaRec(psRPreDetAgg);
 }
 

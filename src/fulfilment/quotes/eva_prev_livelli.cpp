@@ -30,6 +30,16 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
     const Variant annoPre = sel("PreVenDett.Anno"), numPre = sel("PreVenDett.NumRif");
     const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
     const Variant cambioDoc = rs.LeggiCampo(msRidDocTes, msTabTes + QStringLiteral(".Cambio"));
+    // The parts of each level's statements that stay the same for all the levels of the line:
+    // each level adds its own amounts.
+    const QString sommaDoc = QStringLiteral("update ") + msTabDett + QStringLiteral(" Set Qta = COALESCE(Qta, 0) + ");
+    static const QString sommaValTotale = QStringLiteral(", ValTotale = COALESCE(ValTotale, 0) + ");
+    static const QString sommaValLire = QStringLiteral(", ValLire = COALESCE(ValLire, 0) + ");
+    static const QString sommaValEuro = QStringLiteral(", ValEuro = COALESCE(ValEuro, 0) + ");
+    const QString doveDoc = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
+                            UtilLib.SqlVal(r.numDoc, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(r.rigLiv, 3);
+    const QString dovePre = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) + QStringLiteral(" AND NumRif = ") +
+                            UtilLib.SqlVal(numPre, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3);
 
     do {
         if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
@@ -44,7 +54,9 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 ValoriParte(rs, msRidPreDett, QStringLiteral("PreVenLiv"), q, msRidPreTes, cambioDoc, r.numDec,
                             r.numDecGest, totale, lire, euro);
                 if (r.conRigaDoc) {
-                    if (ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0 || !obEvasManule || !aSaldo) {
+                    // Only a hand-picked level closed with nothing to fulfil goes without a document
+                    // level row: its quantity is compared, rounded, only then.
+                    if (!obEvasManule || !aSaldo || ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0) {
                         const QString &k = msRidDocLiv;
                         rs.NuovoRec(k);
                         rs.ScriviCampo(k, QStringLiteral("Anno"), oiAnno);
@@ -65,18 +77,16 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                             rs.ScriviCampo(k, QStringLiteral("QtaProv"), Variant(f));
                         rs.AggiornaRec(k);
                     }
-                    const auto somma = [&](const char *c, const Variant &v) {
-                        return QLatin1String(c) + QStringLiteral(" = COALESCE(") + QLatin1String(c) +
-                               QStringLiteral(", 0) + ") + UtilLib.SqlVal(Variant(v.toDouble()), 5);
-                    };
-                    DbConn.EseguiSql(gsNomeConn, QStringLiteral("update ") + msTabDett + QStringLiteral(" Set ") +
-                                                     somma("Qta", Variant(q)) + QStringLiteral(", ") +
-                                                     somma("ValTotale", totale) + QStringLiteral(", ") +
-                                                     somma("ValLire", lire) + QStringLiteral(", ") +
-                                                     somma("ValEuro", euro) + QStringLiteral(" WHERE Anno = ") +
-                                                     UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
-                                                     UtilLib.SqlVal(r.numDoc, 3) + QStringLiteral(" AND RigLiv = ") +
-                                                     UtilLib.SqlVal(r.rigLiv, 3));
+                    QString sql = sommaDoc;
+                    sql += UtilLib.SqlVal(Variant(Variant(q).toDouble()), 5);
+                    sql += sommaValTotale;
+                    sql += UtilLib.SqlVal(Variant(totale.toDouble()), 5);
+                    sql += sommaValLire;
+                    sql += UtilLib.SqlVal(Variant(lire.toDouble()), 5);
+                    sql += sommaValEuro;
+                    sql += UtilLib.SqlVal(Variant(euro.toDouble()), 5);
+                    sql += doveDoc;
+                    DbConn.EseguiSql(gsNomeConn, sql);
                 }
                 msRidPreLivRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreLivRil, PrepSqlRilettPreDettLiv(msRidPreDett).text());
                 const Currency primaEvasa = rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency();
@@ -93,11 +103,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 rs.AggiornaRec(msRidPreLivRil);
                 if (aperto)
                     return;
-                DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ") +
-                                                 UtilLib.SqlVal(Variant(f.toDouble()), 5) +
-                                                 QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) +
-                                                 QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(numPre, 3) +
-                                                 QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3));
+                QString sql = QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ");
+                sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
+                sql += dovePre;
+                DbConn.EseguiSql(gsNomeConn, sql);
                 // The posting takes the part's share of the whole level's values, as of the whole
                 // level's quantity: the values of the level, not of the part.
                 if (ordine)
@@ -120,16 +129,13 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
         rs.PrecedenteRec(msRidPreDett);
 
     InTransazione([&] {
-        // The line is read again: its fulfilled quantity grew with each level.
+        // The line is read again: its fulfilled quantity grew with each level. Its quantity, state
+        // and mark "0" go in one write of the row as just read.
         msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
-        if (!aperto)
-            ControllaDettaglioEvaso(msRidPreDettRil, msRidPreDett, Currency{});
+        ControllaDettaglioEvaso(msRidPreDettRil, msRidPreDett, Currency{}, QStringLiteral("0"));
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenLiv Set FlagStato = ") + zero +
                                          QStringLiteral(" WHERE PreVenLiv.Anno=") + UtilLib.SqlVal(annoPre, 2) +
                                          QStringLiteral(" AND PreVenLiv.NumRif=") + UtilLib.SqlVal(numPre, 3) +
                                          QStringLiteral(" AND PreVenLiv.RigLiv=") + UtilLib.SqlVal(rigLivPre, 3));
-        rs.ModificaRec(msRidPreDettRil);
-        rs.ScriviCampo(msRidPreDettRil, QStringLiteral("PreVenDett.FlagStato"), QStringLiteral("0"));
-        rs.AggiornaRec(msRidPreDettRil);
     });
 }

@@ -113,8 +113,10 @@ public:
     bool RiprendiEvasioneCorrisp(const QString &psUtente, int16_t piAnnoOrd, int32_t plNumRifOrd,
                                  int16_t piAnnoMov = 0, int32_t plNumRegMov = 0);
     // The order line under psROrdDetAgg (the selection psROrdDet on it) gains pdTotQtaEvaDet
-    // fulfilled and its state from its levels.
-    void ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet);
+    // fulfilled and its state from its levels. psFlagStato, when given, is the line's progress
+    // mark, written in the same edit, also where its quantity and state stay as they are.
+    void ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet,
+                                 const QString &psFlagStato = QString());
     // The highest RigDet and RigLiv of the run's document plNumRif (0 when it has no lines).
     void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
     // The personal settings of the line steps (descriptive rows, long-description placement,

@@ -171,11 +171,17 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
     else
         rs.PrecedenteRec(s);
 
-    // The closing of the line, whole or not at all.
+    // The closing of the line, whole or not at all. The line's quantity, state and mark "0" go
+    // in one write.
     IniziaTrans();
     st.trans = true;
-    if (!aperto)
-        ControllaDettaglioEvaso(msROrdDettRil, s, tot.presa);
+    if (aperto) {
+        rs.ModificaRec(msROrdDettRil);
+        rs.ScriviCampo(msROrdDettRil, QStringLiteral("FlagStato"), QStringLiteral("0"));
+        rs.AggiornaRec(msROrdDettRil);
+    } else {
+        ControllaDettaglioEvaso(msROrdDettRil, s, tot.presa, QStringLiteral("0"));
+    }
     if (st.conRigaDoc)
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("update ") + msTabDett + QStringLiteral(" Set Qta = ") +
                                          UtilLib.SqlVal(tot.daEva, 5) + QStringLiteral(", QtaProv = ") +
@@ -188,23 +194,23 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
                                      UtilLib.SqlVal(riga("OrdVenDett.Anno"), 2) + QStringLiteral(" AND OrdVenLiv.NumRif=") +
                                      UtilLib.SqlVal(riga("OrdVenDett.NumRif"), 3) +
                                      QStringLiteral(" AND OrdVenLiv.RigLiv=") + UtilLib.SqlVal(chiave, 3));
-    rs.ModificaRec(msROrdDettRil);
-    rs.ScriviCampo(msROrdDettRil, QStringLiteral("FlagStato"), QStringLiteral("0"));
-    rs.AggiornaRec(msROrdDettRil);
     ConfermaTrans();
     st.trans = false;
 }
 
-void scEvaOrdVen::ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet)
+void scEvaOrdVen::ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QString &psROrdDet, double pdTotQtaEvaDet,
+                                          const QString &psFlagStato)
 {
-    if (uguali(Variant(msOrdAperto), "S"))
-        return;
     scDbRs &rs = recs();
-    const Variant tipo = rs.LeggiCampoNull(psROrdDet, QStringLiteral("OrdVenDett.TipoRiga"));
-    if (!tipo.isNull() && !uguali(tipo, "A") && !uguali(tipo, "M"))
+    bool conta = !uguali(Variant(msOrdAperto), "S");
+    if (conta) {
+        const Variant tipo = rs.LeggiCampoNull(psROrdDet, QStringLiteral("OrdVenDett.TipoRiga"));
+        conta = tipo.isNull() || uguali(tipo, "A") || uguali(tipo, "M");
+    }
+    if (!conta && psFlagStato.isEmpty())
         return;
     QString stato = QStringLiteral("E");
-    if (obEvasManule) {
+    if (conta && obEvasManule) {
         msROrdLivAperti = rs.ApriRs(
             DbConn, gsNomeConn, msROrdLivAperti,
             QStringLiteral("SELECT * From OrdVenLiv WHERE OrdVenLiv.Anno=") +
@@ -222,7 +228,11 @@ void scEvaOrdVen::ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QSt
     // A line never fulfilled before may hold no fulfilled quantity at all: it starts from 0.
     const double prima = rs.LeggiCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
     rs.ModificaRec(psROrdDetAgg);
-    rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.QtaEvasa"), prima + pdTotQtaEvaDet);
-    rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.StatoRiga"), stato);
+    if (conta) {
+        rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.QtaEvasa"), prima + pdTotQtaEvaDet);
+        rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.StatoRiga"), stato);
+    }
+    if (!psFlagStato.isEmpty())
+        rs.ScriviCampo(psROrdDetAgg, QStringLiteral("OrdVenDett.FlagStato"), psFlagStato);
     rs.AggiornaRec(psROrdDetAgg);
 }

@@ -61,6 +61,32 @@ TEST_P(RighePrev, AnInvoiceGetsTheReferenceRowAfterTheHighestKeysThenEachLineWit
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenLiv WHERE QtaEvasa = Qta AND FlagStato = '0'")), 2);
 }
 
+// The closing of a line with levels writes its fulfilled quantity, state and mark "0" in one
+// edit: an open-ended quote's line gets only its mark, its quantity and state left as they were.
+TEST_P(RighePrev, ALinesClosingWritesItsQuantityStateAndMarkTogetherAndAnOpenEndedQuotesLineOnlyItsMark)
+{
+    for (const bool aperto : {false, true}) {
+        SCOPED_TRACE(aperto ? "preventivo aperto" : "preventivo chiuso");
+        esegui(QStringLiteral("DELETE FROM DdtDett"));
+        esegui(QStringLiteral("DELETE FROM DdtLiv"));
+        esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 1, StatoRiga = 'P', FlagStato = NULL"));
+        esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        scEvaPrev e;
+        prepara(e, "B");
+        if (aperto)
+            e.msPrevAperto = QStringLiteral("S");
+        bool esci = false;
+        int16_t righe = 0;
+        e.EvadoPreDett(esci, righe, false);
+        ASSERT_TRUE(e.osErrori.isEmpty()) << e.osErrori.toStdString();
+        const QString riga = QStringLiteral("SELECT * FROM PreVenDett WHERE RigLiv = 2");
+        EXPECT_EQ(campo(riga, "FlagStato").text(), QStringLiteral("0"));
+        EXPECT_DOUBLE_EQ(campo(riga, "QtaEvasa").toDouble(), aperto ? 1.0 : 8.0);
+        EXPECT_EQ(campo(riga, "StatoRiga").text(), aperto ? QStringLiteral("P") : QStringLiteral("E"));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenLiv WHERE FlagStato = '0'")), 2);
+    }
+}
+
 TEST_P(RighePrev, ARecoveryWritesNoSecondReferenceRowAndOnlyTheLinesStillMarked)
 {
     ASSERT_TRUE(evadi("B", false).isEmpty());

@@ -142,6 +142,27 @@ TEST_P(Righe, NullFulfilledQuantityOfALineWithLevelsCountsFromZero)
     EXPECT_EQ(campo(QStringLiteral("SELECT QtaEvasa AS V FROM OrdVenDett WHERE RigLiv = 3")).toDouble(), 10.0);
 }
 
+// The closing of a line with levels writes its fulfilled quantity, state and mark "0" in one
+// edit: an open order's line gets only its mark, its quantity and state left as they were.
+TEST_P(Righe, ALinesClosingWritesItsQuantityStateAndMarkTogetherAndAnOpenOrdersLineOnlyItsMark)
+{
+    const CasoRighe c{false, true, false};
+    for (const bool aperto : {false, true}) {
+        SCOPED_TRACE(aperto ? "ordine aperto" : "ordine chiuso");
+        nuovaDitta();
+        stagia(c);
+        esegui(QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = 1, StatoRiga = 'P' WHERE RigLiv = 3"));
+        if (aperto)
+            esegui(QStringLiteral("UPDATE OrdVenTest SET OrdAperto = 'S'"));
+        ASSERT_FALSE(passo(c, false));
+        const QString riga = QStringLiteral(" AS V FROM OrdVenDett WHERE RigLiv = 3");
+        EXPECT_EQ(campo(QStringLiteral("SELECT FlagStato") + riga).text(), QStringLiteral("0"));
+        EXPECT_EQ(campo(QStringLiteral("SELECT QtaEvasa") + riga).toDouble(), aperto ? 1.0 : 11.0);
+        EXPECT_EQ(campo(QStringLiteral("SELECT StatoRiga") + riga).text(), aperto ? QStringLiteral("P") : QStringLiteral("E"));
+        EXPECT_EQ(campo(QStringLiteral("SELECT COUNT(*) AS V FROM OrdVenLiv WHERE FlagStato <> '0' OR FlagStato IS NULL")).toLong(), 0);
+    }
+}
+
 // An eco-fee line and its article line split by an interruption are linked by the recovery,
 // whichever of the two was written first.
 TEST_P(Righe, EcoFeeLinkMadeAcrossAnInterruption)
