@@ -118,7 +118,13 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
                     bool /*pbRiusaRs*/)
 {
-    if (!uguale(psArtMag, "S") || uguale(psCarScar, "N"))
+    // An empty stock flag (a line whose code is not in the article master) is no "N": the posting
+    // of the order's rows and the recompute count such a line, so its fulfilment takes off what
+    // they put on. It is only taken off, from rows the posting made.
+    const bool senzaFlag = psArtMag.isEmpty();
+    if ((!senzaFlag && !uguale(psArtMag, "S")) || uguale(psCarScar, "N"))
+        return;
+    if (senzaFlag && (!pbTogli || psArticolo.trimmed().isEmpty()))
         return;
     const bool senzaL1 = psLivello1.isEmpty(), senzaL2 = psLivello2.isEmpty();
     const QString l1 = senzaL1 ? QStringLiteral("~ç~") : psLivello1;
@@ -147,7 +153,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     }
     if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, l1, l2,
                              pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti(), q, lire,
-                             euro, pbTogli, pbCrea))
+                             euro, pbTogli, pbCrea && !senzaFlag))
         return;  // no progressive row, none created: no components either
 
     if (uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") && !UtilLib.ValVuoto(psCauDiBa) &&

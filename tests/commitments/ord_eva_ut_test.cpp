@@ -94,6 +94,14 @@ TEST_P(ImpegniRiga, LivelliFornitoriEArticoliNonDiMagazzino)
                     0.0, QStringLiteral("N"), false, QStringLiteral("2"), 22.0, QStringLiteral("N"),
                     QStringLiteral("N"), QStringLiteral("S"), {}, {}, false, true);
     EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'SERVIZIO'")), 0);
+
+    // An empty stock flag (a code the article master lacks) is no "N": the posting of the
+    // order's rows and the recompute count such a row, and its fulfilment takes off its share.
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("ZZ"), kNo, kNo, 5);
+    AggProgrImpegni(true, 2024, QStringLiteral("01"), QStringLiteral("ZZ"), {}, {}, 5.0, 0.0, 0.0, 2.0, 0.0, 0.0,
+                    QStringLiteral("N"), false, QStringLiteral("2"), 22.0, QStringLiteral("N"), QString(),
+                    QStringLiteral("S"), {}, {}, false, false);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("ZZ")), 3);
 }
 
 TEST_P(ImpegniRiga, DistintaDelleRigheEvase)

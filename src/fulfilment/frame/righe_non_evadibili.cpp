@@ -42,7 +42,9 @@ bool haColonna(scDbRs &prs, const QString &psRs, const QString &tabella, const c
 
 bool RigaConArticoloMancante(const Variant &pvTipoRiga, const Variant &pvArticolo, const Variant &pvArtMag)
 {
-    if (!uguale(pvTipoRiga, "A") && !uguale(pvTipoRiga, "M"))
+    // A valued line without stock ("M") stages no movement and posts no commitment or ordered
+    // quantity: its code need not be an article, and the line is fulfilled as it is.
+    if (!uguale(pvTipoRiga, "A"))
         return false;
     if (pvArticolo.text().trimmed().isEmpty() || !pvArtMag.text().isEmpty())
         return false;
@@ -56,9 +58,8 @@ bool OrdineConArticoliMancanti(const FamigliaOrdini &f, int16_t piAnno, int32_t 
     return haRighe(QStringLiteral("Select ") + d + QStringLiteral(".Anno from ") + d + QStringLiteral(" Left Join Articoli On ") +
                    d + QStringLiteral(".Articolo = Articoli.Articolo Where ") + d + QStringLiteral(".Anno = ") +
                    UtilLib.SqlVal(Variant(piAnno), 2) + QStringLiteral(" AND ") + d + QStringLiteral(".NumRif = ") +
-                   UtilLib.SqlVal(Variant(plNumRif), 3) + QStringLiteral(" AND (") + d + QStringLiteral(".TipoRiga = ") +
-                   testo("A") + QStringLiteral(" OR ") + d + QStringLiteral(".TipoRiga = ") + testo("M") +
-                   QStringLiteral(") AND (") + d + QStringLiteral(".StatoRiga <> ") + testo("E") + QStringLiteral(" OR ") +
+                   UtilLib.SqlVal(Variant(plNumRif), 3) + QStringLiteral(" AND ") + d + QStringLiteral(".TipoRiga = ") +
+                   testo("A") + QStringLiteral(" AND (") + d + QStringLiteral(".StatoRiga <> ") + testo("E") + QStringLiteral(" OR ") +
                    d + QStringLiteral(".StatoRiga Is Null) AND ") + d + QStringLiteral(".Articolo <> ''") +
                    QStringLiteral(" AND Articoli.Articolo Is Null"));
 }

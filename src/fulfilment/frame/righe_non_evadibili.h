@@ -13,12 +13,12 @@
 class scDbRs;
 struct FamigliaOrdini;
 
-// True for an article ("A") or valued ("M") line that names an article the master does not
-// have. `pvArtMag` is the master's stock flag as the line's selection joined it: a line
-// whose join found the article is never looked up again.
+// True for an article line ("A") that names an article the master does not have; a valued
+// line without stock ("M") never is one. `pvArtMag` is the master's stock flag as the line's
+// selection joined it: a line whose join found the article is never looked up again.
 bool RigaConArticoloMancante(const Variant &pvTipoRiga, const Variant &pvArticolo, const Variant &pvArtMag);
 
-// Whether an open article or valued line of the order names an article the master lacks.
+// Whether an open article line ("A") of the order names an article the master lacks.
 bool OrdineConArticoliMancanti(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
 
 // The line and its levels are given back as free (run flag "0"), untouched otherwise.

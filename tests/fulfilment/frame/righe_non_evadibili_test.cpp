@@ -114,6 +114,33 @@ TEST_P(RigheNonEvadibili, EachSelectionIsReadWithItsOwnColumns)
     rs.ChiudiRs(b);
 }
 
+// Only an article line ("A", in any case) whose code the master lacks is refused: a valued line
+// without stock ("M") names a service or fee as well as an article, and is fulfilled as it is.
+TEST_P(RigheNonEvadibili, OnlyAnArticleLineNeedsItsArticle)
+{
+    const struct {
+        const char *tipo, *articolo;
+        Variant artMag;
+        bool mancante;
+    } casi[] = {
+        {"A", "ZZ", Variant::null(), true}, {"a", "ZZ", Variant::null(), true}, {"M", "ZZ", Variant::null(), false},
+        {"m", "ZZ", Variant::null(), false}, {"A", "AR1", Variant(QStringLiteral("S")), false},
+        {"A", "AR1", Variant::null(), false}, {"A", " ", Variant::null(), false}, {"D", "ZZ", Variant::null(), false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.articolo);
+        EXPECT_EQ(RigaConArticoloMancante(Variant(QLatin1String(c.tipo)), Variant(QLatin1String(c.articolo)), c.artMag),
+                  c.mancante);
+    }
+    EXPECT_TRUE(OrdineConArticoliMancanti(FamigliaOrdVen(), 2024, 1));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET TipoRiga = 'M' WHERE RigLiv = 1"));
+    EXPECT_FALSE(OrdineConArticoliMancanti(FamigliaOrdVen(), 2024, 1));
+    const QString k = QStringLiteral("SELECT OrdVenDett.*, Articoli.ArtMag FROM OrdVenDett LEFT JOIN Articoli ON "
+                                     "OrdVenDett.Articolo = Articoli.Articolo WHERE OrdVenDett.RigLiv = 1");
+    EXPECT_EQ(ErroriRigheNonEvadibili(k, FamigliaOrdVen(), QStringLiteral("Ordine"), QStringLiteral("ordine non evaso")),
+              QStringList());
+}
+
 }  // namespace
 
 ORV_SU_OGNI_MOTORE(RigheNonEvadibili);
