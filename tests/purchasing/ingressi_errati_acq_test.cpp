@@ -84,6 +84,66 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
                        QStringList({QStringLiteral("1|E|0"), QStringLiteral("2||0")}));
              EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("P"));
          }},
+        // A valued line without stock ("M") needs no article: its code may be a service's.
+        {"riga M con codice assente dall'anagrafica",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "A1", 10, 5);
+             acq::riga(c, 1, 2, "ZZ", 50, 2, {{"TipoRiga", "M"}});
+         },
+         {}, "", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                       "ORDER BY RigLiv")),
+                       QStringList({QStringLiteral("1|10|E|0"), QStringLiteral("2|50|E|0")}));
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Articolo, Qta FROM MovMagDett")),
+                       QStringList({QStringLiteral("A1|10")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+         }},
+        {"riga M con codice assente, chiusura solo a saldo",
+         [](const QString &c) {
+             ordine(c, 1);
+             acq::riga(c, 1, 1, "ZZ", 50, 2, {{"TipoRiga", "M"}});
+         },
+         [](scEvaOrdAcq &e) { e.obSoloASaldo = true; }, "", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT StatoRiga, FlagStato FROM OrdAcqDett")),
+                       QStringList({QStringLiteral("E|0")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text(), QStringLiteral("E"));
+         }},
+        // An order whose supplier is not in the chart of accounts gets no receipt: listed, its
+        // lock given back, everything of it as it was; the next order is received.
+        {"fornitore assente dal piano dei conti",
+         [](const QString &c) {
+             ordine(c, 1, {{"ContoFor", "0077"}});
+             acq::riga(c, 1, 1, "A1", 10, 5);
+             ordine(c, 2);
+             acq::riga(c, 2, 1, "A1", 4, 5);
+         },
+         {}, "Acquisti n.rif 1 anno 2024: fornitore 04-01-0077 non trovato nel piano dei conti, ordine non evaso",
+         false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, QtaEvasa, COALESCE(StatoRiga, '-'), FlagStato "
+                                                       "FROM OrdAcqDett ORDER BY NumRif")),
+                       QStringList({QStringLiteral("1|0|-|0"), QStringLiteral("2|4|E|0")}));
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, COALESCE(Stato, '-') FROM OrdAcqTes ORDER BY NumRif")),
+                       QStringList({QStringLiteral("1|-"), QStringLiteral("2|E")}));
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Articolo, Qta FROM MovMagDett")),
+                       QStringList({QStringLiteral("A1|4")}));
+             EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 1);
+         }},
+        {"fornitore assente, chiusura solo a saldo",
+         [](const QString &c) {
+             ordine(c, 1, {{"ContoFor", "0077"}});
+             acq::riga(c, 1, 1, "A1", 10, 5);
+         },
+         [](scEvaOrdAcq &e) { e.obSoloASaldo = true; },
+         "Acquisti n.rif 1 anno 2024: fornitore 04-01-0077 non trovato nel piano dei conti, ordine non evaso", false,
+         [&] {
+             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT QtaEvasa, COALESCE(StatoRiga, '-'), FlagStato FROM OrdAcqDett")),
+                       QStringList({QStringLiteral("0|-|0")}));
+             EXPECT_EQ(val(QStringLiteral("SELECT COALESCE(Stato, '-') AS Stato FROM OrdAcqTes")).text(), QStringLiteral("-"));
+         }},
         {"quantità oltre la massima",
          [](const QString &c) {
              ordine(c, 1);

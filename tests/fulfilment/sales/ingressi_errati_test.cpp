@@ -71,8 +71,76 @@ TEST_P(IngressiErratiVen, OgniIngressoErratoERifiutatoOEvasoPerIntero)
         EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
                   (QStringList{QStringLiteral("E"), QStringLiteral("E"), QString()}));
     };
+    // The same code on a valued line without stock ("M"): a service or fee, which needs no article.
+    const auto rigaMAssente = [&] {
+        articoloAssente();
+        esegui(QStringLiteral("UPDATE OrdVenDett SET TipoRiga = 'M' WHERE NumRif = 3"));
+    };
+    // Order 3's customer is not in the chart of accounts.
+    const auto clienteAssente = [&] { esegui(QStringLiteral("UPDATE OrdVenTest SET ContoCli = '0077' WHERE NumRif = 3")); };
+    const auto rigaMEvasa = [&] {
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenDett WHERE NumRif = 3"),
+                                      {"TipoRiga", "Articolo", "QtaEvasa", "StatoRiga", "FlagStato"}),
+                  QStringList{QStringLiteral("M|ZZ|1|E|0")});
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM ArticoliProg WHERE Articolo = 'ZZ'"), {"QtaImpCli"}),
+                  QStringList{QStringLiteral("0")});
+    };
     const char *assente = "Ordine n.rif 3 anno 2024 riga 1: articolo ZZ non trovato in anagrafica, ordine non evaso";
+    const char *senzaConto = "Ordine n.rif 3 anno 2024: cliente 01-01-0077 non trovato nel piano dei conti, ordine non evaso";
     const CasoVen casi[] = {
+        {"riga M con codice assente, documenti", rigaMAssente, ddt, "", false,
+         [&] {
+             rigaMEvasa();
+             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                       (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtDett WHERE NumRifProv = 3"),
+                                           {"TipoRiga", "Articolo", "Qta"}),
+                       QStringList{QStringLiteral("M|ZZ|1")});
+         }},
+        // A counter sale stages no stock line for it: the order's line is closed, and with no
+        // movement to post the order's state stays as it was.
+        {"riga M con codice assente, corrispettivo", [&] { rigaMAssente(); corrispettivo(); },
+         [](scEvaOrdVen &e) { e.obEvACorrisp = true; }, "", false,
+         [&] {
+             rigaMEvasa();
+             ordini12Evasi();
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett WHERE Articolo = 'ZZ'")), 0);
+         }},
+        {"riga M con codice assente, solo a saldo", rigaMAssente, [](scEvaOrdVen &e) { e.obSoloASaldo = true; }, "",
+         false,
+         [&] {
+             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                       (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+         }},
+        {"cliente assente, documenti", clienteAssente, ddt, senzaConto, true,
+         [&] {
+             ordini12Evasi();
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest WHERE ContoCli = '0077'")), 0);
+         }},
+        {"cliente assente, corrispettivo", [&] { clienteAssente(); corrispettivo(); },
+         [](scEvaOrdVen &e) { e.obEvACorrisp = true; }, senzaConto, true,
+         [&] {
+             ordini12Evasi();
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes")), 2);
+         }},
+        {"cliente assente, solo a saldo", clienteAssente, [](scEvaOrdVen &e) { e.obSoloASaldo = true; }, senzaConto, true,
+         ordini12Evasi},
+        {"cliente assente, scelta manuale",
+         [&] {
+             clienteAssente();
+             run_completo::SelezioneManuale(nome, "mario");
+         },
+         [](scEvaOrdVen &e) {
+             e.osTipoDocEva = QStringLiteral("BV");
+             e.obEvasManule = true;
+         },
+         senzaConto, true,
+         [&] {
+             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                       (QStringList{QStringLiteral("E"), QString(), QString()}));
+             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+         }},
         {"articolo assente, documenti", articoloAssente, ddt, assente, true,
          [&] {
              ordini12Evasi();
