@@ -235,7 +235,7 @@ void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<voi
     m.kLocMov.clear();
 }
 
-void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeAperte)
+void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool righeAperte)
 {
     QString utente, gestione = QStringLiteral("M"), varie;
     bool nuovo = false;
@@ -247,13 +247,12 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeApe
         throw VbError(0, QStringLiteral("Il movimento n. ") + QString::number(m.numReg) + QStringLiteral(" anno ") +
                              QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));
     const FamigliaOrdini &f = *m.famiglia;
-    if (!aperto) {
-        const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
-                                                                rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
-        rs.ModificaRec(m.kTes);
-        rs.ScriviCampo(m.kTes, campo(f.tabTes, "Stato"), aperte ? QStringLiteral("P") : QStringLiteral("E"));
-        rs.AggiornaRec(m.kTes);
-    }
+    // Every order that sold something gets its state, an open-ended one too.
+    const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
+                                                            rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
+    rs.ModificaRec(m.kTes);
+    rs.ScriviCampo(m.kTes, campo(f.tabTes, "Stato"), aperte ? QStringLiteral("P") : QStringLiteral("E"));
+    rs.AggiornaRec(m.kTes);
     // A lock row left behind would show the finished sale as interrupted.
     SbloccaDatiCerto(m.kLocMov, QStringLiteral("M"), m.anno, m.numReg);
 }

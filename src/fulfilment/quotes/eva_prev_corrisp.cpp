@@ -184,8 +184,8 @@ void scEvaPrev::PostaMovimento(int32_t contaRighe)
         return;
     }
     MovimentoCorrisp m = movimento();
-    // An open-ended quote stays open whatever was fulfilled.
-    ConcludiCorrisp(rs, m, Uguale(Variant(msPrevAperto), "S"), obEvasManule);
+    // Every quote that sold something gets its state, an open-ended one too.
+    ConcludiCorrisp(rs, m, obEvasManule);
     msLocMov = m.kLocMov;
 }
 

@@ -222,10 +222,10 @@ void scEvaOrdVen::fineCorrisp(int32_t contaRighe)
         return;
     }
     MovimentoCorrisp m = movimento();
-    // An open-ended order stays open whatever was fulfilled, as after a document. Otherwise the
-    // order's state follows its open lines in every run, as after a document: a run limited to
-    // some articles leaves the others open, and an order marked fulfilled would never be taken
-    // by a later run for them.
-    ConcludiCorrisp(rs, m, !uguali(Variant(msOrdAperto), "N"), true);
+    // The order's state follows its open lines in every run, as after a document: a run limited
+    // to some articles leaves the others open, and an order marked fulfilled would never be taken
+    // by a later run for them. An open-ended order gets its state too: its lines, which the sale
+    // leaves as they were, keep it open for the next one.
+    ConcludiCorrisp(rs, m, true);
     msLocMov = m.kLocMov;
 }

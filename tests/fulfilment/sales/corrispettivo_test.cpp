@@ -157,9 +157,10 @@ TEST_P(Corrispettivo, NothingToStageLeavesNoHeaderNorLock)
     }
 }
 
-// An open-ended order stays open: its lines are staged and posted, its quantities, commitments
-// and state are not touched, and nothing stays marked.
-TEST_P(Corrispettivo, AnOpenEndedOrderKeepsItsStateAndQuantities)
+// An open-ended order stays open: its lines are staged and posted, its quantities and
+// commitments are not touched, and nothing stays marked. It gets its state, as every order sold
+// over the counter does: partly fulfilled, since its lines are still open.
+TEST_P(Corrispettivo, AnOpenEndedOrderKeepsItsQuantitiesAndGetsItsState)
 {
     const CasoRighe c{false, true, false, true};
     nuovaDitta();
@@ -169,10 +170,12 @@ TEST_P(Corrispettivo, AnOpenEndedOrderKeepsItsStateAndQuantities)
     ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 2);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagLiv")), 2);
-    EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QStringLiteral("P")});
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDett WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenLiv WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaImpCli = 0")), 0);
+    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty())
+        << ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).join(' ').toStdString();
     EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty());
 }
 
