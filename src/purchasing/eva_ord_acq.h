@@ -62,6 +62,9 @@ public:
     void RileggiDocEOrd(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoDoc, int32_t plNumRifDoc,
                         QString &psErrori, const QString &psUtente, int16_t piAnnoRegMov, int32_t plNumRegMov);
     void LeggiValTestOrd(bool &pbEsci);
+    // True when the current order's supplier account is not in the chart of accounts: the order
+    // is then listed among the run's errors, and nothing of it may be written.
+    bool RifiutaSenzaConto();
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
     void FineEvasione(bool &pbEsci);
 

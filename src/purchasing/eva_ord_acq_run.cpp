@@ -4,6 +4,7 @@
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/errors.h"
@@ -228,6 +229,18 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
         // An order another user holds is not worked on.
         if (pbEsci)
             return;
+        // Nor one whose supplier is not in the chart of accounts: listed, its lock given back,
+        // nothing of it written.
+        if (RifiutaSenzaConto()) {
+            if (mbLockTes)
+                SbloccaDatiCerto(msLockTes, QStringLiteral("A"), tes(QStringLiteral("OrdAcqTes.Anno")).toInteger(),
+                                 tes(QStringLiteral("OrdAcqTes.NumRif")).toLong());
+            mbLockTes = false;
+            if (goRsLock && !msLockTes.isEmpty())
+                goRsLock->ChiudiRs(msLockTes);
+            msLockTes.clear();
+            return;
+        }
         if (!obSoloASaldo)
             EvadiAcqTesMov(pbEsci);
         if (pbEsci)
@@ -244,6 +257,18 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
         AggiungiErroreAcq(e.numero(), e.descrizione());
         pbEsci = true;
     }
+}
+
+bool scEvaOrdAcq::RifiutaSenzaConto()
+{
+    const QString errore = ErroreContoMancante(recs(), msRsTes, FamigliaOrdAcq(), QStringLiteral("For"),
+                                               QStringLiteral("Acquisti"), QStringLiteral("fornitore"),
+                                               QStringLiteral("ordine non evaso"));
+    if (errore.isEmpty())
+        return false;
+    obErrore = true;
+    AggiungiErroreAcq(0, errore);
+    return true;
 }
 
 void scEvaOrdAcq::CampiRotLeggi(scDbRs &pgRecs, const QString &psRid)

@@ -53,8 +53,16 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoMov = 0, int32_t numM
     bool esci = false;
     int16_t righe = 0;
     e.LeggiValTestOrd(esci);
+    const bool soloASaldo = modo == Ripresa::SoloASaldo || (modo == Ripresa::SecondoIlRun && e.obSoloASaldo);
+    // A settle-only run resumed may find an order the run never reached: one whose supplier is
+    // not in the chart of accounts is listed and left as it was, as the run leaves it; its lock
+    // goes with the run's closing.
+    if (!esci && soloASaldo && e.RifiutaSenzaConto()) {
+        e.FineEvasione(esci);
+        return true;
+    }
     if (!esci) {
-        if (modo == Ripresa::SoloASaldo || (modo == Ripresa::SecondoIlRun && e.obSoloASaldo))
+        if (soloASaldo)
             e.EvadeDettSoloASaldo(esci);
         else if (modo == Ripresa::SecondoIlRun)
             e.EvadoAcqDett(esci, righe, true);

@@ -102,6 +102,13 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numD
     bool esci = false;
     int16_t righe = 0;
     e.LeggiValTestOrd(esci);
+    // A settle-only run resumed at the quote's first stage may find a quote the run never
+    // reached: one whose customer is not in the chart of accounts is listed and left as it was,
+    // as the run leaves it; its lock goes with the run's closing.
+    if (!esci && modo == Ripresa::SoloASaldo && e.RifiutaSenzaConto()) {
+        e.FineEvasione(esci);
+        return true;
+    }
     if (!esci) {
         switch (modo) {
         case Ripresa::AcquistiERighe:

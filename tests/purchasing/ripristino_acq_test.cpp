@@ -162,6 +162,37 @@ TEST_P(RipristinoAcq, ASettleOnlyRunWhoseClosingWasCommittedGoesOnFromTheOrdersS
     EXPECT_EQ(conta(QStringLiteral("LockGest")) + conta(QStringLiteral("AppoggioTemp")), 0);
 }
 
+// A settle-only run stopped before it reached an order whose supplier is not in the chart of
+// accounts: the recovery does not close the order's lines either. The order is listed and left
+// as the run leaves it; its lock and the run's parameters are given back.
+TEST_P(RipristinoAcq, ASettleOnlyRecoveryLeavesAnOrderWithoutItsSupplierAsItWas)
+{
+    ordine(nome, 1, {{"ContoFor", "0077"}});
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    ordinatoIniziale(nome);
+    lock("A", 1, "mario", {{"Stato", "0"}});
+    {
+        scEvaOrdAcq e;
+        acq::parametri(e);
+        e.obSoloASaldo = true;
+        ASSERT_EQ(e.CreaAppoggioTemp(), 0);
+    }
+    const auto ordine1 = [&] {
+        return RigheQuery(nome, QStringLiteral("SELECT * FROM OrdAcqDett")) +
+               RigheQuery(nome, QStringLiteral("SELECT * FROM OrdAcqTes"));
+    };
+    const QStringList prima = ordine1();
+    messaggi.azzera();
+    EXPECT_EQ(ElaboraRigaDi(Famiglia::Acquisti, 1), EsitoElabora::Eseguito);
+    EXPECT_TRUE(messaggi.testi().join(QLatin1Char('\n')).contains(QStringLiteral(
+        "Acquisti n.rif 1 anno 2024: fornitore 04-01-0077 non trovato nel piano dei conti, ordine non evaso")))
+        << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ordine1(), prima);
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("LockGest")) + conta(QStringLiteral("AppoggioTemp")), 0);
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
 ORV_SU_OGNI_MOTORE(RipristinoAcq);
 
 }  // namespace

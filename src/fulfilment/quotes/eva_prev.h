@@ -82,6 +82,9 @@ public:
                         QString &psErrori, const QString &psUtente, int16_t piAnnoRegMov = 0, int32_t plNumRegMov = 0);
     void CreaAcq(bool &pbEsci, bool pbRipri);
     void LeggiValTestOrd(bool &pbEsci);
+    // True when the current quote's customer account is not in the chart of accounts: the quote
+    // is then listed among the run's errors, and nothing of it may be written.
+    bool RifiutaSenzaConto();
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
     bool LetCtrFatDocOrdErr(QString &psErrore);
 

@@ -5,6 +5,7 @@
 // only the locks it took itself.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/stato_ordine.h"
@@ -115,6 +116,17 @@ void scEvaPrev::LanciaEvasionePrev()
     mgRecs.reset();
 }
 
+bool scEvaPrev::RifiutaSenzaConto()
+{
+    const QString errore = ErroreContoMancante(recs(), msRidPreTes, FamigliaPrev(), QStringLiteral("Cli"),
+                                               QStringLiteral("Preventivo"), QStringLiteral("cliente"),
+                                               QStringLiteral("preventivo non evaso"));
+    if (errore.isEmpty())
+        return false;
+    AggiungiErrorePre(0, errore);
+    return true;
+}
+
 bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
 {
     scDbRs &rs = recs();
@@ -201,13 +213,14 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
         LeggiValTestOrd(pbEsci);
         if (pbEsci)
             return;
-        // A quote with a selected line past the quantities and amounts the program keeps exactly
-        // is not fulfilled: it is listed among the run's errors and let go before anything of it
-        // is written.
+        // A quote whose customer's account is not in the chart of accounts, or with a selected
+        // line past the quantities and amounts the program keeps exactly, is not fulfilled: it is
+        // listed among the run's errors and let go before anything of it is written.
+        const bool senzaConto = RifiutaSenzaConto();
         const QStringList oltre = ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaPrev(),
                                                           QStringLiteral("Preventivo"),
                                                           QStringLiteral("preventivo non evaso"), false);
-        if (!oltre.isEmpty()) {
+        if (senzaConto || !oltre.isEmpty()) {
             for (const QString &e : oltre)
                 AggiungiErrorePre(0, e);
             if (!msLocTesPre.isEmpty())

@@ -4,6 +4,7 @@
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
@@ -233,12 +234,19 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
         LeggiValTestOrd(pbEsci);
         if (pbEsci)
             return;
-        // An order with a selected line the run cannot write right (its article missing from the
-        // master: no document line, stock row or release of the commitment could be written for
-        // it; a quantity or amount past what the program keeps) is not fulfilled. It is listed
-        // among the run's errors and let go before anything of it is written.
-        const QStringList mancanti = ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaOrdVen(),
-                                                             QStringLiteral("Ordine"), QStringLiteral("ordine non evaso"));
+        // An order the run cannot write right (its customer's account missing from the chart of
+        // accounts; a selected line whose article is missing from the master: no document line,
+        // stock row or release of the commitment could be written for it; a quantity or amount
+        // past what the program keeps) is not fulfilled. It is listed among the run's errors and
+        // let go before anything of it is written.
+        QStringList mancanti;
+        if (const QString conto = ErroreContoMancante(rs, msROrdTes, FamigliaOrdVen(), QStringLiteral("Cli"),
+                                                      QStringLiteral("Ordine"), QStringLiteral("cliente"),
+                                                      QStringLiteral("ordine non evaso"));
+            !conto.isEmpty())
+            mancanti << conto;
+        mancanti << ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaOrdVen(), QStringLiteral("Ordine"),
+                                            QStringLiteral("ordine non evaso"));
         if (!mancanti.isEmpty()) {
             for (const QString &e : mancanti)
                 AggiungiErroreOrd(0, e);

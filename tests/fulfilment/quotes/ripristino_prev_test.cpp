@@ -211,6 +211,38 @@ TEST_P(RipristinoPrev, ASettleOnlyRunWhoseClosingWasCommittedGoesOnFromTheQuotes
     EXPECT_EQ(righeAppoggioPrev("mario"), 0);
 }
 
+// A settle-only run stopped before it reached a quote whose customer is not in the chart of
+// accounts (its lock still at the run's first stage): the recovery does not close the quote's
+// lines either. The quote is listed and left as the run leaves it; its lock and the run's
+// parameters are given back.
+TEST_P(RipristinoPrev, ASettleOnlyRecoveryLeavesAQuoteWithoutItsCustomerAsItWas)
+{
+    preventivo(1, {{"ContoCli", "0077"}});
+    rigaPrev(1, 1);
+    {
+        scEvaPrev e;
+        configura(e, "BV");
+        e.obSoloASaldo = true;
+        ASSERT_TRUE(e.LeggiComuniOK(false));
+        e.mgAvanz.Termina(true);
+    }
+    lockPrev(1, "mario");
+    const auto preventivo1 = [&] {
+        return RigheQuery(nome, QStringLiteral("SELECT * FROM PreVenDett")) +
+               RigheQuery(nome, QStringLiteral("SELECT * FROM PreVenTest"));
+    };
+    const QStringList prima = preventivo1();
+    messaggi.azzera();
+    EXPECT_EQ(elabora(1), EsitoElabora::Eseguito) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggi.tuttiITesti().join(QLatin1Char('\n')).contains(QStringLiteral(
+        "Preventivo n.rif 1 anno 2024: cliente 01-01-0077 non trovato nel piano dei conti, preventivo non evaso")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(preventivo1(), prima);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
 // The delivery note's lock of a run whose quote lock is gone is listed on its own: a note with
 // its lines is closed with its totals, one without lines goes with its charges and journal row;
 // its lock, the journal and the run's parameters are released with it.
