@@ -158,6 +158,9 @@ QStringList CampiAppoggioMancanti(const QString &psUtente, const QString &psProg
             salvati.insert(rs.LeggiCampo(chiave, QStringLiteral("IdCampo")).text().toCaseFolded());
     rs.ChiudiRs(chiave);
     QStringList mancanti;
+    // No row at all is no saved set: the reload gives the defaults, as it always has.
+    if (salvati.isEmpty())
+        return mancanti;
     for (const CampoSalvato &c : campi)
         if (!salvati.contains(c.id.toCaseFolded()))
             mancanti << c.id;

@@ -69,8 +69,8 @@ bool MarcaDiAppoggioInVita(const QString &psMarca);
 // pbElencaCampi, naming the keys that were not written).
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
                          const ListarColl &cambi, bool pbElencaCampi = false);
-// The keys of the members that have no saved row of the user and engine (every one when the
-// user has no rows), in the list's order.
+// The keys of the members that have no saved row of the user and engine, in the list's order;
+// none when the user has no rows of the engine at all (nothing saved, nothing incomplete).
 QStringList CampiAppoggioMancanti(const QString &psUtente, const QString &psProgramma,
                                   const QList<CampoSalvato> &campi);
 // Before a recovery reloads them: true when every member has its saved row; otherwise false,
