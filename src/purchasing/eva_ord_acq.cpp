@@ -252,6 +252,9 @@ int16_t scEvaOrdAcq::CreaAppoggioTemp()
 
 int16_t scEvaOrdAcq::ImportaAppoggioTemp(const QString &psTerminaleMenu)
 {
+    // A member missing would be resumed with its default: the recovery stops there.
+    if (!AppoggioCompletoPerRipristino(psTerminaleMenu, FamigliaOrdAcq().idProgramma, campiSalvati()))
+        return 1;
     return ::ImportaAppoggioTemp(recs(), msRsApp, psTerminaleMenu, FamigliaOrdAcq().idProgramma, campiSalvati(),
                                  ogCambi);
 }

@@ -224,8 +224,9 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
             const bool magazzino = uguali(tipoRiga, QStringLiteral("A")) &&
                                    uguali(dett(QStringLiteral("Articoli.ArtMag")).text(), QStringLiteral("S"));
             if (pbRipri && uguali(dett(QStringLiteral("OrdAcqDett.FlagStato")).text(), QStringLiteral("B"))) {
-                // Staged and committed before the interruption: only its levels are left.
-                ++rigReg;
+                // Staged and committed before the interruption: only its levels are left. Its row
+                // keeps its number, which the pass's count already starts after: the next line
+                // takes the number after it, as it would have in a run left alone.
             } else {
                 msFase = QStringLiteral("Evasione dettagli: Creazione dettagli Acquisto: Creazione dettaglio");
                 const double residuo = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.Qta"))) -

@@ -186,13 +186,23 @@ bool AvanziDiRun(const ConfigRipristino &c, const QString &utente, scDbRs &rs, Q
 bool SbloccaAppoggioEDocDaElab(const ConfigRipristino &c, const QString &psUtente)
 {
     // The user's run still under way (between two of its locks, or before its first) needs them.
-    if (RunDiAppoggioInVita(psUtente, c.idAppoggio))
+    const QString marca = MarcaDiAppoggio(psUtente, c.idAppoggio);
+    if (MarcaDiAppoggioInVita(marca))
         return false;
+    // A run of the user that starts between the look and the deletes writes its mark before
+    // anything else: the deletes go only while no mark but the one looked at is saved.
+    QString nessunaAltraMarca = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AppoggioTemp m WHERE m.Utente = ") +
+                                lit(psUtente) + QStringLiteral(" AND m.IdProgramma = ") + lit(c.idAppoggio) +
+                                QStringLiteral(" AND m.IdCampo = ") + lit(IdCampoMarcaRun);
+    if (!marca.isEmpty())
+        nessunaAltraMarca += QStringLiteral(" AND m.Valorestringa <> ") + lit(marca);
+    nessunaAltraMarca += QLatin1Char(')');
     if (!c.programmaDocDaElab.isEmpty())
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("Delete from DocDaElab") + QStringLiteral(" Where Utente = ") +
                                          lit(psUtente) + QStringLiteral(" AND Programma = ") +
-                                         lit(c.programmaDocDaElab));
+                                         lit(c.programmaDocDaElab) + nessunaAltraMarca);
     DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp") + QStringLiteral(" WHERE Utente = ") +
-                                     lit(psUtente) + QStringLiteral(" AND IdProgramma = ") + lit(c.idAppoggio));
+                                     lit(psUtente) + QStringLiteral(" AND IdProgramma = ") + lit(c.idAppoggio) +
+                                     nessunaAltraMarca);
     return true;
 }

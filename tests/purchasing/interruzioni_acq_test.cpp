@@ -229,6 +229,8 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
         livello(c, 1, 2, "S", 4, 10, {{"Anno", int16_t(2023)}});
         livello(c, 1, 2, "M", 6, 10, {{"Anno", int16_t(2023)}});
         acq::riga(c, 1, 3, "N1", 2, 3, {{"Anno", int16_t(2023)}});
+        // A stock line after the sized one: the receipt numbers it on after the sizes' line.
+        acq::riga(c, 1, 4, "A1", 3, 5, {{"Anno", int16_t(2023)}});
         // An order of the working year, from another supplier, with a line received in part before.
         inserisci(c, "PianoConti", {{"Gruppo", "04"}, {"Mastro", "01"}, {"Conto", "0002"}, {"Descrizione", "Altro"}});
         ordine(c, 2, {{"ContoFor", "0002"}});
@@ -273,8 +275,11 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
             double qtaMov, qtaLiv, caricoA1, caricoS, caricoM;
             const char *inizio;  // the lines' fulfilled quantities when untouched
             const char *fornitore;
+            // The receipt's lines as the uninterrupted run numbers them: RigReg|RigLiv|Articolo|Qta.
+            const char *righeMov;
         };
-        const Ordine ordini[] = {{2023, 1, 20, 10, 10, 4, 6, "0|0|0", "0001"}, {2024, 2, 10, 4, 6, 2, 2, "4|0", "0002"}};
+        const Ordine ordini[] = {{2023, 1, 23, 10, 13, 4, 6, "0|0|0|0", "0001", "1|1|A1|10 2|2|T1|10 3|4|A1|3"},
+                                 {2024, 2, 10, 4, 6, 2, 2, "4|0", "0002", "1|1|A1|6 2|2|T1|4"}};
         double caricoA1 = 0, caricoS = 0, caricoM = 0;
         for (const Ordine &o : ordini) {
             const QString chi = QStringLiteral(" WHERE Anno = %1 AND NumRif = %2").arg(o.anno).arg(o.num);
@@ -314,6 +319,16 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
                         .value(0)));
                 if (liv != o.qtaLiv)
                     rotti << nome + QStringLiteral("livelli ricevuti %1 invece di %2").arg(liv).arg(o.qtaLiv);
+                QStringList righeMov;
+                for (const QString &r : RigheQuery(c, QStringLiteral("SELECT RigReg, RigLiv, Articolo, Qta FROM MovMagDett") +
+                                                          dallOrdine + QStringLiteral(" ORDER BY RigReg"))) {
+                    QStringList p = r.split(QLatin1Char('|'));
+                    p.last() = QString::number(UtilLib.ValDbl(Variant(p.last())));
+                    righeMov << p.join(QLatin1Char('|'));
+                }
+                if (righeMov.join(QLatin1Char(' ')) != QLatin1String(o.righeMov))
+                    rotti << nome + QStringLiteral("righe del carico %1 invece di %2")
+                                        .arg(righeMov.join(QLatin1Char(' ')), QLatin1String(o.righeMov));
             } else {
                 const QString evase = RigheQuery(c, QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett") + chi +
                                                         QStringLiteral(" ORDER BY RigLiv"))

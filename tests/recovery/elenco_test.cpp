@@ -274,6 +274,36 @@ TEST_P(ElencoLock, EmptyListLeavesWhatALiveRunOfTheUserSavedEvenBetweenItsLocks)
     }
 }
 
+// Leftovers of a dead run of the user, and a new run of the user that starts between the window's
+// look at them and its clean-up: the new run's rows, its mark first, stay.
+TEST_P(ElencoLock, ARunStartedBetweenTheWindowsLookAndItsCleanUpKeepsItsSavedParameters)
+{
+    const struct {
+        Famiglia famiglia;
+        const char *programma;
+    } casi[] = {{Famiglia::Vendite, "scEvaOrdVen"}, {Famiglia::Preventivi, "scEvaPrev"}, {Famiglia::Acquisti, "scEvaOrdAcq"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.programma);
+        sql("DELETE FROM AppoggioTemp");
+        appoggio("mario", c.programma);
+        std::unique_ptr<MarcaLockRun> marca;
+        QString anno = QStringLiteral("2025");
+        // The window's first write comes after its look: the run starts there, as it does.
+        DbConn.ImpostaRichiamo(gsNomeConn, 1, [&] {
+            marca = std::make_unique<MarcaLockRun>(gsNomeConn);
+            CancellaAppoggioTemp(QStringLiteral("mario"), QLatin1String(c.programma));
+            CreaAppoggioTemp(QStringLiteral("mario"), QLatin1String(c.programma), {CampoTesto("osAnno", anno)},
+                             ListarColl());
+        });
+        apri(c.famiglia);
+        DbConn.ImpostaRichiamo(gsNomeConn, 0, {});
+        ASSERT_TRUE(marca);
+        EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 2);
+        f->Unload();
+        marca.reset();
+    }
+}
+
 TEST_P(ElencoLock, EmptyPurchaseListLooksOnlyAtSavedParameters)
 {
     giornale("mario", "EvaOrdEvOr", 1);

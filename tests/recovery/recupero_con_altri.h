@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <vector>
 
 #include "commitments/com_lock.h"
 #include "platform/db/vita_esecuzione.h"
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
+#include "support/interruzioni.h"
 #include "support/utenti_insieme.h"
 
 namespace recupero_con_altri {
@@ -88,6 +90,172 @@ protected:
         return scritture;
     }
     QString segnale(const char *nome) const { return segnali.filePath(QLatin1String(nome)); }
+
+    // mario's rows of the saved parameters of the engine `idProgramma`, read on `conn`.
+    static long long righeAppoggio(const QString &conn, const char *idProgramma)
+    {
+        return Conta(conn, QStringLiteral("SELECT COUNT(*) FROM AppoggioTemp WHERE Utente = 'mario' AND "
+                                          "IdProgramma = '%1'")
+                               .arg(QLatin1String(idProgramma)));
+    }
+    // mario opens the family's recovery window in another program of his (the connection
+    // `conn`) while his run goes on on gsNomeConn, and closes it.
+    static void finestraDiMario(Famiglia fam, const QString &conn)
+    {
+        const QString run = gsNomeConn;
+        gsNomeConn = conn;
+        {
+            FrmUnLock w(fam);
+            w.Load();
+            if (w.caricata())
+                w.Unload();
+        }
+        gsNomeConn = run;
+    }
+    // mario's whole run with his recovery window of `fam` opened just before one of the writes
+    // that save the run's parameters (those of `idProgramma`), each write in turn: at the first
+    // write after the saving every row of the parameters is there, and the run ends with the
+    // tables of the run left alone. The anomalies, each "scrittura n: ...".
+    QStringList finestraDuranteIlSalvataggio(Famiglia fam, const char *idProgramma)
+    {
+        QStringList anomalie;
+        chiudi();
+        menu.utente = QStringLiteral("mario");
+        // The run left alone: its tables at the end, and mario's rows before each of its writes.
+        std::vector<long long> righe;
+        QStringList fotoIntera;
+        {
+            auto copia = DatabaseProva::copiaDi(*db);
+            gsNomeConn = copia->apri();
+            const QString altra = copia->apri();
+            inizializzaAiuti(gsNomeConn);
+            std::function<void()> conta = [&] {
+                righe.push_back(righeAppoggio(altra, idProgramma));
+                DbConn.ImpostaRichiamo(gsNomeConn, 1, conta);
+            };
+            DbConn.ImpostaRichiamo(gsNomeConn, 1, conta);
+            runDiMario();
+            DbConn.ImpostaRichiamo(gsNomeConn, 0, {});
+            fotoIntera = FotoTabelle(gsNomeConn);
+            DbConn.Chiudi(altra);
+            chiudi();
+        }
+        // The saving is over at the first write that finds the rows as the write before found them.
+        size_t fine = 1;
+        while (fine < righe.size() && !(righe[fine] > 0 && righe[fine] == righe[fine - 1]))
+            ++fine;
+        if (fine >= righe.size()) {
+            riapri();
+            return {QStringLiteral("il salvataggio dei parametri non finisce")};
+        }
+        const long long complete = righe[fine];
+        // righe[i] was read before write i + 1: the window comes before each write up to the last
+        // of the saving.
+        for (int n = 1; n <= int(fine); ++n) {
+            auto copia = DatabaseProva::copiaDi(*db);
+            gsNomeConn = copia->apri();
+            const QString finestra = copia->apri();
+            inizializzaAiuti(gsNomeConn);
+            msg->azzera();
+            const QString dove = QStringLiteral("scrittura %1: ").arg(n);
+            DbConn.ImpostaRichiamo(gsNomeConn, n, [&, n] {
+                finestraDiMario(fam, finestra);
+                DbConn.ImpostaRichiamo(gsNomeConn, int(fine) + 1 - n, [&] {
+                    const long long r = righeAppoggio(finestra, idProgramma);
+                    if (r != complete)
+                        anomalie << dove + QStringLiteral("%1 righe dei parametri salvate invece di %2").arg(r).arg(complete);
+                });
+            });
+            runDiMario();
+            DbConn.ImpostaRichiamo(gsNomeConn, 0, {});
+            if (!msg->haMostrato(QStringLiteral("Elaborazione terminata")))
+                anomalie << dove + QStringLiteral("la run non è finita: ") + msg->tuttiITesti().join(QLatin1Char('|'));
+            const QStringList foto = FotoTabelle(gsNomeConn);
+            if (foto != fotoIntera) {
+                QStringList diverse;
+                for (const QString &r : foto)
+                    if (!fotoIntera.contains(r))
+                        diverse << QStringLiteral("+") + r;
+                for (const QString &r : fotoIntera)
+                    if (!foto.contains(r))
+                        diverse << QStringLiteral("-") + r;
+                anomalie << dove + QStringLiteral("tabelle diverse dalla run intera: ") + diverse.mid(0, 6).join(QLatin1Char(' '));
+            }
+            DbConn.Chiudi(finestra);
+            chiudi();
+        }
+        msg->azzera();
+        riapri();
+        return anomalie;
+    }
+    // mario's run stopped at a write with its locks left, then one of its saved parameters lost
+    // (`idCampo` of `idProgramma`): every step of the window refuses, says why and leaves the
+    // tables as they are; with the row written back the window finishes the run. The anomalies.
+    // The locks are left out of the comparison: a lock of an order the run had not begun is
+    // released by a step that needs no parameters, and a step marks a lock it takes over.
+    QStringList ripristinoConParametriIncompleti(Famiglia fam, const char *idProgramma, const char *idCampo,
+                                                 const Variant &valore, long errore = ErrNum::ServerCallFailed)
+    {
+        QStringList anomalie;
+        const long long scritture = scrittureDiUnRun();
+        menu.utente = QStringLiteral("mario");
+        DbConn.ImpostaGuasto(gsNomeConn, int(scritture / 2), TipoGuasto::Errore, errore);
+        runDiMario();
+        DbConn.TogliGuasto(gsNomeConn);
+        goRsLock.reset();
+        msg->azzera();
+        if (locksDi(gsNomeConn, "mario").isEmpty())
+            return {QStringLiteral("la run non ha lasciato lock")};
+        const QString riga = QStringLiteral(" WHERE Utente = 'mario' AND IdProgramma = '%1' AND IdCampo = '%2'")
+                                 .arg(QLatin1String(idProgramma), QLatin1String(idCampo));
+        if (Conta(gsNomeConn, QStringLiteral("SELECT COUNT(*) FROM AppoggioTemp") + riga) != 1)
+            return {QStringLiteral("parametro %1 non salvato").arg(QLatin1String(idCampo))};
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp") + riga);
+        const auto fotoSenzaLock = [] {
+            QStringList foto;
+            const QStringList tutte = FotoTabelle(gsNomeConn);
+            bool lock = false;
+            for (const QString &r : tutte) {
+                if (!r.contains(QLatin1Char('|')) && r.contains(QStringLiteral(": ")))
+                    lock = r.startsWith(QStringLiteral("LockGest:"), Qt::CaseInsensitive);
+                if (!lock)
+                    foto << r;
+            }
+            return foto;
+        };
+        const QStringList prima = fotoSenzaLock();
+        const QStringList rimaste = RecuperaDaFinestra(fam);
+        if (rimaste.isEmpty())
+            anomalie << QStringLiteral("nessuna riga rimasta nella finestra");
+        if (locksDi(gsNomeConn, "mario").isEmpty())
+            anomalie << QStringLiteral("nessun lock di mario rimasto");
+        if (!msg->haMostrato(QStringLiteral("sono incompleti (mancano: ") + QLatin1String(idCampo) + QLatin1Char(')')))
+            anomalie << QStringLiteral("messaggi: ") + msg->tuttiITesti().join(QLatin1Char('|'));
+        const QStringList dopo = fotoSenzaLock();
+        if (dopo != prima) {
+            QStringList diverse;
+            for (const QString &r : dopo)
+                if (!prima.contains(r))
+                    diverse << QStringLiteral("+") + r;
+            for (const QString &r : prima)
+                if (!dopo.contains(r))
+                    diverse << QStringLiteral("-") + r;
+            anomalie << QStringLiteral("tabelle toccate: ") + diverse.mid(0, 8).join(QLatin1Char(' '));
+        }
+        msg->azzera();
+        const bool testo = valore.type() == VarType::String;
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO AppoggioTemp (Utente, IdProgramma, IdCampo, %1) "
+                                                    "VALUES ('mario', '%2', '%3', %4)")
+                                         .arg(testo ? QStringLiteral("Valorestringa") : QStringLiteral("Valorenumero"),
+                                              QLatin1String(idProgramma), QLatin1String(idCampo),
+                                              UtilLib.SqlVal(valore, testo ? 8 : 5)));
+        const QStringList ancora = RecuperaDaFinestra(fam);
+        if (!ancora.isEmpty())
+            anomalie << QStringLiteral("righe rimaste col parametro rimesso: ") + ancora.join(QLatin1Char('|'));
+        if (!locksDi(gsNomeConn, "mario").isEmpty())
+            anomalie << QStringLiteral("lock di mario rimasti: ") + locksDi(gsNomeConn, "mario").join(QLatin1Char(','));
+        return anomalie;
+    }
     // What mario is told when he runs his recovered run again, but for its end, is an anomaly.
     void messaggiDiMarioDiNuovo(EsitoUtentiInsieme &esito) const
     {

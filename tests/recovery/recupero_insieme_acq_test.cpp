@@ -173,4 +173,22 @@ TEST_P(RecuperoInsiemeAcq, TheReceiptOfALivePickedRunIsNeitherListedNorTaken)
     EXPECT_EQ(Conta(gsNomeConn, testata.arg(numReg)), 0);
 }
 
+// mario opens his recovery window in another program while his run is saving its parameters,
+// before each of the saving's writes in turn: the run's rows are left alone and it ends as if
+// the window had not been opened.
+TEST_P(RecuperoInsiemeAcq, TheUsersWindowOpenedWhileTheRunSavesItsParametersLeavesThemAlone)
+{
+    const QStringList anomalie = finestraDuranteIlSalvataggio(Famiglia::Acquisti, "scEvaOrdAcq");
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// An interrupted run whose saved parameters lack one: the window's steps say so and write
+// nothing; with the parameter back the run is finished.
+TEST_P(RecuperoInsiemeAcq, AStepWithIncompleteSavedParametersSaysSoAndLeavesEverything)
+{
+    const QStringList anomalie = ripristinoConParametriIncompleti(Famiglia::Acquisti, "scEvaOrdAcq", "OiAnno", Variant(2024.0),
+                                                                  ErrNum::RequiredField);
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
 }  // namespace

@@ -132,4 +132,22 @@ TEST_P(RecuperoInsiemePrev, ARecoveryOfAnotherUsersQuoteRunLeavesLiveWorkAlone)
     concludi(esito, "ripristino di preventivi con altri al lavoro");
 }
 
+// mario opens his recovery window in another program while his run is saving its parameters,
+// before each of the saving's writes in turn: the run's rows are left alone and it ends as if
+// the window had not been opened.
+TEST_P(RecuperoInsiemePrev, TheUsersWindowOpenedWhileTheRunSavesItsParametersLeavesThemAlone)
+{
+    const QStringList anomalie = finestraDuranteIlSalvataggio(Famiglia::Preventivi, "scEvaPrev");
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// An interrupted run whose saved parameters lack the type of the documents to make: the window's
+// steps say so, not that the type is wrong, and write nothing; with it back the run is finished.
+TEST_P(RecuperoInsiemePrev, AStepWithIncompleteSavedParametersSaysSoAndLeavesEverything)
+{
+    const QStringList anomalie =
+        ripristinoConParametriIncompleti(Famiglia::Preventivi, "scEvaPrev", "osTipoDocEva", Variant(QStringLiteral("BV")));
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
 }  // namespace

@@ -122,4 +122,21 @@ TEST_P(RecuperoInsieme, ARecoveryOfAnotherUsersRunLeavesLiveWorkAlone)
     concludi(esito, "ripristino con altri al lavoro");
 }
 
+// mario opens his recovery window in another program while his run is saving its parameters,
+// before each of the saving's writes in turn: the run's rows are left alone and it ends as if
+// the window had not been opened.
+TEST_P(RecuperoInsieme, TheUsersWindowOpenedWhileTheRunSavesItsParametersLeavesThemAlone)
+{
+    const QStringList anomalie = finestraDuranteIlSalvataggio(Famiglia::Vendite, "scEvaOrdVen");
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// An interrupted run whose saved parameters lack one: the window's steps say so and write
+// nothing; with the parameter back the run is finished.
+TEST_P(RecuperoInsieme, AStepWithIncompleteSavedParametersSaysSoAndLeavesEverything)
+{
+    const QStringList anomalie = ripristinoConParametriIncompleti(Famiglia::Vendite, "scEvaOrdVen", "oiAnno", Variant(2024.0));
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "fulfilment/frame/appoggio_temp.h"
 
+#include <QSet>
+
 #include "commitments/com_lock.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
@@ -20,7 +22,7 @@ VbDate DataVuotaAppoggio() { return VbDate::fromYmd(100, 1, 1); }
 
 const QString IdCampoMarcaRun = QStringLiteral("MarcaRun");
 
-bool RunDiAppoggioInVita(const QString &psUtente, const QString &psProgramma)
+QString MarcaDiAppoggio(const QString &psUtente, const QString &psProgramma)
 {
     scDbRs rs;
     QString chiave;
@@ -28,7 +30,17 @@ bool RunDiAppoggioInVita(const QString &psUtente, const QString &psProgramma)
         LeggiAppoggioTemp(rs, chiave, psUtente, psProgramma, IdCampoMarcaRun, TipoAppoggio::Testo).text();
     if (!chiave.isEmpty())
         rs.ChiudiRs(chiave);
-    return !marca.isEmpty() && StatoEsecuzione(gsNomeConn, marca) == VitaEsecuzione::Viva;
+    return marca;
+}
+
+bool MarcaDiAppoggioInVita(const QString &psMarca)
+{
+    return !psMarca.isEmpty() && StatoEsecuzione(gsNomeConn, psMarca) == VitaEsecuzione::Viva;
+}
+
+bool RunDiAppoggioInVita(const QString &psUtente, const QString &psProgramma)
+{
+    return MarcaDiAppoggioInVita(MarcaDiAppoggio(psUtente, psProgramma));
 }
 
 int16_t InserAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo,
@@ -108,11 +120,13 @@ int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, co
         if (InserAppoggioTemp(psUtente, psProgramma, id, valore, tipo) > 0)
             errati += QLatin1Char(' ') + id;
     };
-    for (const CampoSalvato &c : campi)
-        inserisci(c.id, c.leggi(), c.tipo);
-    // The mark of the run under way, when it marks itself.
+    // The mark of the run under way, when it marks itself, comes first: a recovery window of the
+    // user that looks in between two rows finds the rows already written with it, so it takes them
+    // for the live run's work and leaves them alone.
     if (const QString marca = VarieConMarca(QString()); !marca.isEmpty())
         inserisci(IdCampoMarcaRun, Variant(marca), TipoAppoggio::Testo);
+    for (const CampoSalvato &c : campi)
+        inserisci(c.id, c.leggi(), c.tipo);
     int i = 0;
     for (const ListarElem &e : cambi) {
         ++i;
@@ -127,6 +141,45 @@ int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, co
         return 1;
     }
     return 0;
+}
+
+QStringList CampiAppoggioMancanti(const QString &psUtente, const QString &psProgramma,
+                                  const QList<CampoSalvato> &campi)
+{
+    scDbRs rs;
+    const QString chiave =
+        rs.ApriRs(DbConn, gsNomeConn, QString(),
+                  QStringLiteral("SELECT IdCampo FROM AppoggioTemp WHERE Utente = ") + UtilLib.SqlVal(psUtente, 8) +
+                      QStringLiteral(" AND IdProgramma = ") + UtilLib.SqlVal(psProgramma, 8),
+                  Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    QSet<QString> salvati;
+    if (!rs.RsVuoto(chiave))
+        for (rs.PrimoRec(chiave); !rs.FineRs(chiave); rs.ProssimoRec(chiave))
+            salvati.insert(rs.LeggiCampo(chiave, QStringLiteral("IdCampo")).text().toCaseFolded());
+    rs.ChiudiRs(chiave);
+    QStringList mancanti;
+    // No row at all is no saved set: the reload gives the defaults, as it always has.
+    if (salvati.isEmpty())
+        return mancanti;
+    for (const CampoSalvato &c : campi)
+        if (!salvati.contains(c.id.toCaseFolded()))
+            mancanti << c.id;
+    return mancanti;
+}
+
+bool AppoggioCompletoPerRipristino(const QString &psUtente, const QString &psProgramma,
+                                   const QList<CampoSalvato> &campi)
+{
+    const QStringList mancanti = CampiAppoggioMancanti(psUtente, psProgramma, campi);
+    if (mancanti.isEmpty())
+        return true;
+    // Defaults in their place (a year 0, no document type) would make documents no run asked
+    // for: nothing is done, and the interrupted work stays as it is for another try.
+    msgCom(QStringLiteral("I parametri salvati dell'elaborazione interrotta dell'utente ") + psUtente +
+               QStringLiteral(" sono incompleti (mancano: ") + mancanti.join(QStringLiteral(", ")) +
+               QStringLiteral("): il ripristino non viene eseguito e tutto resta com'è per un nuovo tentativo."),
+           QStringLiteral("&Ok"));
+    return false;
 }
 
 int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psProgramma,

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -58,12 +59,24 @@ extern const QString IdCampoMarcaRun;
 // Whether the run that saved the user's rows of the engine is still alive, told by the mark it
 // saved with them. False when no mark was saved or its run has ended.
 bool RunDiAppoggioInVita(const QString &psUtente, const QString &psProgramma);
+// The same in two steps: the mark saved with the user's rows (empty when none), and whether the
+// run that saved that mark is alive.
+QString MarcaDiAppoggio(const QString &psUtente, const QString &psProgramma);
+bool MarcaDiAppoggioInVita(const QString &psMarca);
 
 // Saves the members, then the rates, under the user, with the liveness mark of the run under way
 // when it marks itself: 0 when every row was written; otherwise 1, after one message (with
 // pbElencaCampi, naming the keys that were not written).
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
                          const ListarColl &cambi, bool pbElencaCampi = false);
+// The keys of the members that have no saved row of the user and engine, in the list's order;
+// none when the user has no rows of the engine at all (nothing saved, nothing incomplete).
+QStringList CampiAppoggioMancanti(const QString &psUtente, const QString &psProgramma,
+                                  const QList<CampoSalvato> &campi);
+// Before a recovery reloads them: true when every member has its saved row; otherwise false,
+// after a message naming the missing keys.
+bool AppoggioCompletoPerRipristino(const QString &psUtente, const QString &psProgramma,
+                                   const QList<CampoSalvato> &campi);
 // Reloads the members and adds the saved rates to cambi. Always 0.
 int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtente, const QString &psProgramma,
                             const QList<CampoSalvato> &campi, ListarColl &cambi);

@@ -277,6 +277,9 @@ int16_t scEvaPrev::CreaAppoggioTemp()
 
 int16_t scEvaPrev::ImportaAppoggioTemp(const QString &psTerminaleMenu)
 {
+    // A member missing would be resumed with its default: the recovery stops there.
+    if (!AppoggioCompletoPerRipristino(psTerminaleMenu, FamigliaPrev().idProgramma, campiSalvati()))
+        return 1;
     return ::ImportaAppoggioTemp(recs(), msRidAppoggio, psTerminaleMenu, FamigliaPrev().idProgramma, campiSalvati(),
                                  ogCambi);
 }

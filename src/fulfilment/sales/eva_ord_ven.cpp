@@ -251,6 +251,9 @@ int16_t scEvaOrdVen::CreaAppoggioTemp()
 
 int16_t scEvaOrdVen::ImportaAppoggioTemp(const QString &psTerminaleMenu)
 {
+    // A member missing would be resumed with its default: the recovery stops there.
+    if (!AppoggioCompletoPerRipristino(psTerminaleMenu, FamigliaOrdVen().idProgramma, campiSalvati()))
+        return 1;
     return ::ImportaAppoggioTemp(recs(), msRsAppoggio, psTerminaleMenu, FamigliaOrdVen().idProgramma, campiSalvati(),
                                  ogCambi);
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/db/letterali_sql.h"
 #include "platform/messaggi.h"
@@ -137,10 +138,21 @@ void Connessione::impostaGuasto(int n, TipoGuasto tipo, long numero)
     m_guastoNumero = numero;
 }
 
+void Connessione::impostaRichiamo(int n, std::function<void()> richiamo)
+{
+    m_richiamoFra = n;
+    m_richiamo = std::move(richiamo);
+}
+
 void Connessione::contaPasso()
 {
     d();
     ++m_scritture;
+    if (m_richiamoFra > 0 && --m_richiamoFra == 0) {
+        const std::function<void()> richiamo = std::exchange(m_richiamo, {});
+        if (richiamo)
+            richiamo();
+    }
     if (m_guastoFra <= 0 || --m_guastoFra > 0)
         return;
     if (m_guastoTipo == TipoGuasto::Uscita)

@@ -132,6 +132,9 @@ public:
 
     void impostaGuasto(int n, TipoGuasto tipo = TipoGuasto::Errore, long numero = ErrNum::ServerCallFailed);
     void togliGuasto() { m_guastoFra = 0; }
+    // Tests: calls `richiamo` once, just before the N-th write or commit from now on, which then
+    // goes ahead (another user's work that comes in between two writes of an operation).
+    void impostaRichiamo(int n, std::function<void()> richiamo);
     // Writes and commits of the connection since it was opened (what the fault hook counts):
     // a harness runs an operation once to learn how many steps it takes.
     long long scrittureContate() const { return m_scritture; }
@@ -172,5 +175,7 @@ private:
     int m_guastoFra = 0;
     TipoGuasto m_guastoTipo = TipoGuasto::Errore;
     long m_guastoNumero = ErrNum::ServerCallFailed;
+    int m_richiamoFra = 0;
+    std::function<void()> m_richiamo;
     long long m_scritture = 0;
 };

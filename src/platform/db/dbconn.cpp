@@ -244,4 +244,9 @@ void scDbConn::ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo, lo
 
 void scDbConn::TogliGuasto(const QString &nomeConn) { connessione(nomeConn)->togliGuasto(); }
 
+void scDbConn::ImpostaRichiamo(const QString &nomeConn, int n, std::function<void()> richiamo)
+{
+    connessione(nomeConn)->impostaRichiamo(n, std::move(richiamo));
+}
+
 long long scDbConn::ScrittureContate(const QString &nomeConn) const { return connessione(nomeConn)->scrittureContate(); }

@@ -81,6 +81,9 @@ public:
     void ImpostaGuasto(const QString &nomeConn, int n, TipoGuasto tipo = TipoGuasto::Errore,
                        long numero = ErrNum::ServerCallFailed);
     void TogliGuasto(const QString &nomeConn);
+    // Tests: calls `richiamo` once, just before the n-th write or commit of the connection from
+    // now on, which then goes ahead.
+    void ImpostaRichiamo(const QString &nomeConn, int n, std::function<void()> richiamo);
     long long ScrittureContate(const QString &nomeConn) const;
 
     std::shared_ptr<Connessione> connessione(const QString &nomeConn) const;
