@@ -57,7 +57,11 @@ bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
         login && (s.startsWith(QLatin1String("28")) || m.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
                   || m.contains(QLatin1String("password"), Qt::CaseInsensitive));
     long numero = loginRifiutato ? ErrNum::Cancelled : UtilLibrary::NumErroreSqlState(s);
-    throw VbError(numero, QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s), QStringLiteral("ODBC"));
+    QString testo = QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s);
+    // The number stays the one of a failed call, which callers already handle as they did.
+    if (!login && UtilLibrary::ConnessionePersaSqlState(s))
+        testo = UtilLibrary::TestoConnessionePersa(testo);
+    throw VbError(numero, testo, QStringLiteral("ODBC"));
 }
 
 TipoCampo tipoDaOdbc(SQLSMALLINT t, SQLULEN dimensione, SQLSMALLINT decimali)
@@ -863,12 +867,18 @@ public:
 
     void attendiDisco() override
     {
-        // A transaction that is given a number commits with a record of its own, and a commit
-        // that waits for the disk waits for the whole log before it. Inside a transaction the
-        // transaction's own commit will.
+        // A commit that waits for the disk flushes the whole log up to its own record, every
+        // earlier commit of every session with it; but a transaction that wrote nothing to the
+        // log commits without waiting, whatever the setting. So the wait is a transaction of its
+        // own that writes one small record (a message in the log: no table is touched, and any
+        // number of users may do it at once) and commits waiting, also where the session's
+        // setting is not to wait. Inside a transaction the transaction's own commit will.
         if (m_stato->transazione)
             return;
-        auto st = prepara(QStringLiteral("SELECT txid_current()"));
+        auto st = prepara(QStringLiteral(
+            "SELECT pg_logical_emit_message(true, 'orv', ''), set_config('synchronous_commit', "
+            "CASE current_setting('synchronous_commit') WHEN 'off' THEN 'on' "
+            "ELSE current_setting('synchronous_commit') END, true)"));
         st->esegui();
         while (st->prossima()) {
         }
