@@ -139,10 +139,11 @@ TEST_P(RunCompleto, AFailedWaitBeforeTheEndIsToldAndNothingSaysDone)
                                     (postgres ? QStringLiteral("La connessione al database è stata persa") :
                                                 QStringLiteral("disk I/O error"))))
         << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
-    if (!postgres)
-        EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
-    if (postgres)
+    if (postgres) {
         DbConn.Chiudi(altro);
+    } else {
+        EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 ORV_SU_OGNI_MOTORE(RunCompleto);
