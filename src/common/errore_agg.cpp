@@ -1,5 +1,6 @@
 #include "common/errore_agg.h"
 
+#include "platform/messaggi.h"
 #include "platform/msgbox.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
@@ -7,6 +8,8 @@
 void DisplayErrAgg::mostra(const DatiErrAgg &dati) const
 {
     if (m_gestore) {
+        // What the window shows is told only once the work before it lasts.
+        primaDiMostrare();
         m_gestore(dati);
         return;
     }

@@ -173,3 +173,15 @@ long UtilLibrary::NumErroreSqlState(const QString &s)
         return ErrNum::ValidationRule;
     return ErrNum::ServerCallFailed;
 }
+
+bool UtilLibrary::ConnessionePersaSqlState(const QString &s)
+{
+    return s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02");
+}
+
+QString UtilLibrary::TestoConnessionePersa(const QString &testoDriver)
+{
+    return QStringLiteral("La connessione al database è stata persa: il lavoro interrotto si può ripristinare "
+                          "dalle finestre di ripristino. ") +
+           testoDriver;
+}

@@ -60,6 +60,13 @@ public:
     static long NumErroreSqlite(int codiceEsteso);
     // PostgreSQL SQLSTATE -> program number (3146 for any state not named).
     static long NumErroreSqlState(const QString &sqlState);
+    // Whether a SQLSTATE tells that the connection to the server is gone: class 08 (connection
+    // exception, 08S01 a broken link) or the server ending the session (57P01 stopped by its
+    // administrator, 57P02 its crash). Not a refused login: no connection was there to lose.
+    static bool ConnessionePersaSqlState(const QString &sqlState);
+    // What the user is told of a lost connection: what it means for the work, then the
+    // driver's own text.
+    static QString TestoConnessionePersa(const QString &testoDriver);
 
     // ---- Empty test, rounding, conversions --------------------------------------------------
 

@@ -95,7 +95,17 @@ void Connessione::attendiDiscoPrimaDiMostrare()
             continue;
         try {
             c->attendiDisco();
-        } catch (const VbError &) {
+            c->m_attesaFallitaDetta = false;
+        } catch (const VbError &e) {
+            // Told once, in place of what was to be shown (which may say that the work is
+            // done); what is shown next may be this very failure, so it is let through then.
+            if (c->m_attesaFallitaDetta)
+                continue;
+            c->m_attesaFallitaDetta = true;
+            throw VbError(e.numero(),
+                          QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: ") +
+                              e.descrizione(),
+                          e.origine());
         }
     }
 }
@@ -109,6 +119,7 @@ void Connessione::fineCommitSenzaAttesa(bool primaDeiMessaggi)
     if (--m_senzaAttesa > 0)
         return;
     m_attesaAiMessaggi = 0;
+    m_attesaFallitaDetta = false;
     senzaAttesa().erase(this);
     tornaAdAttendere();
 }
@@ -126,6 +137,8 @@ void Connessione::attendiDisco()
 void Connessione::tornaAdAttendere()
 {
     d().impostaAttesaDisco(true);
+    if (m_primaDiAttendere)
+        m_primaDiAttendere();
     d().attendiDisco();
     ++m_atteseDisco;
     m_commitNonAttesi = 0;

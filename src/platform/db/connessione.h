@@ -105,9 +105,14 @@ public:
     // How many times commits that had not waited were then waited for (a test checks when).
     long long atteseDisco() const { return m_atteseDisco; }
     // Before the user is told anything: every connection whose commits do not wait, and that
-    // committed since it last waited, waits for the disk (a failure is passed over: what is
-    // shown may be that very failure).
+    // committed since it last waited, waits for the disk. A wait that fails raises its error,
+    // so that nothing is told as done while the work may not last; once only: what is shown
+    // next may be that very failure, and it is shown (a later wait that fails is passed over
+    // until one succeeds).
     static void attendiDiscoPrimaDiMostrare();
+    // Test hook: run at each wait for the disk, before the engine's own; what it raises is the
+    // wait's failure. Empty: none.
+    void impostaPrimaDiAttendere(std::function<void()> f) { m_primaDiAttendere = std::move(f); }
 
     // Open cursors: a recordset registers a function that reads the rest of its cursor.
     using Lettore = std::function<void()>;
@@ -156,6 +161,8 @@ private:
     int m_senzaAttesa = 0;  // nesting of iniziaCommitSenzaAttesa
     long long m_atteseDisco = 0;
     long long m_commitNonAttesi = 0;
+    bool m_attesaFallitaDetta = false;  // a wait before a message failed and was raised
+    std::function<void()> m_primaDiAttendere;
     int m_attesaAiMessaggi = 0;  // nesting of iniziaCommitSenzaAttesa(true)  // commits since the last wait for the disk, not waited for
     // The engine undid the open transaction: until every level ends, writes fail rather than
     // be saved outside the unit the program believes open.

@@ -38,8 +38,18 @@ QString daW(const SQLWCHAR *p, int n) { return QString::fromUtf16(reinterpret_ca
 
 bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+// Whether the driver knows the connection gone: a server that ends the session while a
+// statement runs is reported by the statement with a general state of its own.
+bool connessioneMorta(SQLHDBC dbc)
+{
+    SQLUINTEGER morta = SQL_CD_FALSE;
+    return dbc != SQL_NULL_HDBC && ok(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &morta, 0, nullptr)) &&
+           morta == SQL_CD_TRUE;
+}
+
 // At the login, a refused user or password asks the program to obtain the login again (3059).
-[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false)
+// `dbc`: the connection of a statement's handle, asked whether it is gone.
+[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false, SQLHDBC dbc = SQL_NULL_HDBC)
 {
     SQLWCHAR stato[6] = {};
     SQLINTEGER nativo = 0;
@@ -57,7 +67,12 @@ bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
         login && (s.startsWith(QLatin1String("28")) || m.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
                   || m.contains(QLatin1String("password"), Qt::CaseInsensitive));
     long numero = loginRifiutato ? ErrNum::Cancelled : UtilLibrary::NumErroreSqlState(s);
-    throw VbError(numero, QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s), QStringLiteral("ODBC"));
+    QString testo = QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s);
+    // The number stays the one of a failed call, which callers already handle as they did.
+    if (!login && (UtilLibrary::ConnessionePersaSqlState(s) ||
+                   connessioneMorta(tipo == SQL_HANDLE_DBC ? static_cast<SQLHDBC>(h) : dbc)))
+        testo = UtilLibrary::TestoConnessionePersa(testo);
+    throw VbError(numero, testo, QStringLiteral("ODBC"));
 }
 
 TipoCampo tipoDaOdbc(SQLSMALLINT t, SQLULEN dimensione, SQLSMALLINT decimali)
@@ -263,7 +278,7 @@ long long eseguiSemplice(SQLHDBC dbc, const QString &sql)
     SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR *>(w(sql)), SQL_NTS);
     if (!ok(rc) && rc != SQL_NO_DATA) {
         try {
-            solleva(SQL_HANDLE_STMT, st);
+            solleva(SQL_HANDLE_STMT, st, false, dbc);
         } catch (...) {
             SQLFreeHandle(SQL_HANDLE_STMT, st);
             throw;
@@ -363,7 +378,7 @@ public:
             solleva(SQL_HANDLE_DBC, dbc);
         if (!ok(SQLPrepareW(m_st, const_cast<SQLWCHAR *>(w(m_sql)), SQL_NTS))) {
             try {
-                solleva(SQL_HANDLE_STMT, m_st);
+                solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
             } catch (...) {
                 SQLFreeHandle(SQL_HANDLE_STMT, m_st);
                 throw;
@@ -414,7 +429,7 @@ public:
                                             p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
                                             SQLLEN(dim * unita), &p.ind);
             if (!ok(rc))
-                solleva(SQL_HANDLE_STMT, m_st);
+                solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
             p.legatoA = dati;
             p.legatoInd = &p.ind;
             p.legatoDim = dim;
@@ -428,7 +443,7 @@ public:
                 rc = SQLExecute(m_st);
                 if (!ok(rc) && rc != SQL_NO_DATA) {
                     m_fallita = true;
-                    solleva(SQL_HANDLE_STMT, m_st);
+                    solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
                 }
             },
             m_lettura);
@@ -461,7 +476,7 @@ public:
             return false;
         }
         if (!ok(rc))
-            solleva(SQL_HANDLE_STMT, m_st);
+            solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
         return true;
     }
 
@@ -590,7 +605,7 @@ private:
     void controlla(SQLRETURN rc)
     {
         if (!ok(rc))
-            solleva(SQL_HANDLE_STMT, m_st);
+            solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
     }
 
     QString attributo(SQLUSMALLINT col, SQLUSMALLINT campo)
@@ -863,12 +878,18 @@ public:
 
     void attendiDisco() override
     {
-        // A transaction that is given a number commits with a record of its own, and a commit
-        // that waits for the disk waits for the whole log before it. Inside a transaction the
-        // transaction's own commit will.
+        // A commit that waits for the disk flushes the whole log up to its own record, every
+        // earlier commit of every session with it; but a transaction that wrote nothing to the
+        // log commits without waiting, whatever the setting. So the wait is a transaction of its
+        // own that writes one small record (a message in the log: no table is touched, and any
+        // number of users may do it at once) and commits waiting, also where the session's
+        // setting is not to wait. Inside a transaction the transaction's own commit will.
         if (m_stato->transazione)
             return;
-        auto st = prepara(QStringLiteral("SELECT txid_current()"));
+        auto st = prepara(QStringLiteral(
+            "SELECT pg_logical_emit_message(true, 'orv', ''), set_config('synchronous_commit', "
+            "CASE current_setting('synchronous_commit') WHEN 'off' THEN 'on' "
+            "ELSE current_setting('synchronous_commit') END, true)"));
         st->esegui();
         while (st->prossima()) {
         }

@@ -4,6 +4,8 @@
 // journalled or saved.
 #include "run_completo.h"
 
+#include "platform/db/connessione.h"
+
 namespace {
 
 class RunCompleto : public EvaDb {
@@ -105,6 +107,43 @@ TEST_P(RunCompleto, TheRunsCommitsDoNotWaitAndAreOnDiskBeforeItsEndIsTold)
     EXPECT_EQ(atteseAllaFine, prima + 1) << "the end was told before the run's commits were on disk";
     EXPECT_TRUE(attende());
     EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The wait for the disk before the run's end is told fails (SQLite: the disk refuses the flush;
+// PostgreSQL: the server ends the session right then): the user is told the error with its
+// cause, and nothing says the run is done. Its work stays as it is for the recovery.
+TEST_P(RunCompleto, AFailedWaitBeforeTheEndIsToldAndNothingSaysDone)
+{
+    run_completo::Azienda(nome);
+    const auto c = DbConn.connessione(nome);
+    const bool postgres = GetParam() == Motore::Postgres;
+    const QString altro = postgres ? db->apri() : QString();
+    QString pid;
+    if (postgres)
+        pid = valore(QStringLiteral("SELECT pg_backend_pid()"), QStringLiteral("pg_backend_pid")).toString();
+    int tentate = 0;
+    c->impostaPrimaDiAttendere([&] {
+        ++tentate;
+        if (!postgres)
+            throw VbError(ErrNum::ServerCallFailed, QStringLiteral("disk I/O error"), QStringLiteral("prova"));
+        if (tentate == 1)
+            DbConn.EseguiSql(altro, QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+    });
+    const auto e = run_completo::Lancia("BV", false);
+    c->impostaPrimaDiAttendere({});
+    EXPECT_GE(tentate, 1);
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
+        << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(e->miNumErrori, 0);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: ") +
+                                    (postgres ? QStringLiteral("La connessione al database è stata persa") :
+                                                QStringLiteral("disk I/O error"))))
+        << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+    if (postgres) {
+        DbConn.Chiudi(altro);
+    } else {
+        EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 ORV_SU_OGNI_MOTORE(RunCompleto);
