@@ -542,6 +542,31 @@ TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)
     EXPECT_TRUE(f->isVisible());
 }
 
+// A warehouse that does not exist puts the field in error; emptied, the field is valid again at
+// once (an empty warehouse is every warehouse) and the run goes through.
+TEST_P(RicalcOrdTest, AWarehouseFieldEmptiedAfterAWrongCodeIsAcceptedAtOnce)
+{
+    for (bool fornitori : {false, true}) {
+        SCOPED_TRACE(fornitori);
+        msg->azzera();
+        FrmRicalcOrd &w = apri(fornitori);
+        QWidget *campo = Controlli::trova(&w, QStringLiteral("txt"), 20);
+        auto *lab = qobject_cast<QLabel *>(Controlli::trova(&w, QStringLiteral("lab"), 20));
+        scrivi(&w, 20, QStringLiteral("ZZ"));
+        Controlli::trova(&w, QStringLiteral("comAnnulla"))->setFocus();
+        EXPECT_EQ(lab->text(), QStringLiteral("** INESISTENTE **"));
+        EXPECT_EQ(*Controlli::coloreSfondo(campo), Controlli::normalizzaColore(glColErrore));
+        scrivi(&w, 20, QString());
+        premi(&w, QStringLiteral("ComEsegui"));
+        EXPECT_NE(*Controlli::coloreSfondo(campo), Controlli::normalizzaColore(glColErrore));
+        EXPECT_TRUE(lab->text().isEmpty());
+        EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        comeRiferimento(fornitori, progressivi(fornitori));
+        f.reset();
+        FrmInElab::scaricaSeCaricata();
+    }
+}
+
 // An open row past the quantities and amounts the program keeps exactly refuses the recompute
 // before it writes: the message names the order and the row, the progressives stay as they were.
 // A fulfilled row is no matter, whatever its figures.
