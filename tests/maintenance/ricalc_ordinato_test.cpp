@@ -534,7 +534,8 @@ TEST_P(RicalcOrdTest, TabFollowsTheDesignOrder)
 TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)
 {
     apri(false);
-    Controlli::impostaColoreSfondo(Controlli::trova(f.get(), QStringLiteral("txt"), 20), glColErrore);
+    // A warehouse that does not exist: the field is in error once it is left.
+    scrivi(f.get(), 20, QStringLiteral("ZZ"));
     premi(f.get(), QStringLiteral("ComEsegui"));
     EXPECT_EQ(msg->tuttiITesti(), QStringList{QStringLiteral("Ci sono dei dati non validi")});
     EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("txt"), 20));
