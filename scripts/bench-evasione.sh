@@ -8,6 +8,9 @@ BUILD="${ORV_BUILD_DIR:-$ROOT/build}"
 [[ -f "$BUILD/build.ninja" ]] || "$ROOT/scripts/build.sh"
 cmake --build "$BUILD" --target bench_evasione --parallel "${ORV_JOBS:-4}"
 export QT_QPA_PLATFORM=offscreen
+# No driver log files in /tmp from the benchmark.
+source "$ROOT/scripts/odbc-senza-log.sh"
+odbc_senza_log "$BUILD/odbc"
 exec pg_virtualenv -t bash -c '
   export ORV_TEST_PG="ODBC;Driver={PostgreSQL Unicode};Server=${PGHOST:-127.0.0.1};Port=${PGPORT};Database=${PGDATABASE:-postgres};UID=${PGUSER};PWD={${PGPASSWORD:-}}"
   exec "$0"/bench/bench_evasione "$@"' "$BUILD" "$@"

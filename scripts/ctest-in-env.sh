@@ -7,6 +7,9 @@ if [[ -n "${PGPORT:-}" ]]; then
   # PGHOST is what the cluster was started with: "localhost", or a socket folder, which the
   # driver hands to libpq as it is.
   export ORV_TEST_PG="ODBC;Driver={PostgreSQL Unicode};Server=${PGHOST:-127.0.0.1};Port=${PGPORT};Database=${PGDATABASE:-postgres};UID=${PGUSER};PWD={${PGPASSWORD:-}}"
+  # No driver log files in /tmp from the tests' processes.
+  source "$(dirname "$0")/odbc-senza-log.sh"
+  odbc_senza_log "$BUILD/odbc"
 fi
 JOBS="${ORV_TEST_JOBS:-$("$(dirname "$0")/cpus.sh")}"
 cd "$BUILD"

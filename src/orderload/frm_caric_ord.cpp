@@ -64,8 +64,8 @@ FrmCaricOrd::FrmCaricOrd() : m_carica(std::make_unique<CaricaOrdini>())
     move(g.topLeft());
     resize(g.size());
 
-    etichetta(this, "Label2(0)", QStringLiteral("Questo programma effettua il CARICAMENTO di ORDINI da File"),
-              twips(180, 240, 9315, 315), Qt::AlignHCenter, 13.5, true);
+    m_titolo = etichetta(this, "Label2(0)", QStringLiteral("Questo programma effettua il CARICAMENTO di ORDINI da File"),
+                         twips(180, 240, 9315, 315), Qt::AlignHCenter, 13.5, true);
 
     PicMain = new QWidget(this);
     PicMain->setObjectName(QStringLiteral("PicMain"));
@@ -188,6 +188,17 @@ void FrmCaricOrd::Prepara()
     msDirCarica = CompletaCartella(msDriveDB, v);
     riempiLista();
     m_carica->LeggiImpostazioni();
+    // A load folder that is not there is said at once, by name: an empty list alone would look
+    // like a folder with nothing to load.
+    if (!cartellaEsiste())
+        avvisaCartellaMancante();
+}
+
+bool FrmCaricOrd::cartellaEsiste() const { return QDir(PercorsoLocale(msDirCarica)).exists(); }
+
+void FrmCaricOrd::avvisaCartellaMancante()
+{
+    msgCom(QStringLiteral("La cartella dei file da caricare non esiste:\r\n") + msDirCarica, QStringLiteral("&Ok"));
 }
 
 void FrmCaricOrd::riempiLista()
@@ -215,12 +226,17 @@ void FrmCaricOrd::AbilDisab(bool pbAbil)
 
 void FrmCaricOrd::comOk_Click()
 {
+    // Nothing listed and no load folder: nothing to load, and the load is not said to be done.
+    if (txtFile->toPlainText().trimmed().isEmpty() && !cartellaEsiste()) {
+        avvisaCartellaMancante();
+        return;
+    }
     AbilDisab(false);
     bool ultimo = true;
     try {
         // The processing window of the orders' saves shows once for the whole load, and goes
-        // with it; it never covers "&Interrompi".
-        InElabContinua inElab(comStop);
+        // with it; it never covers "&Interrompi", nor the window's title.
+        InElabContinua inElab(comStop, m_titolo);
         // The list as the user sees it: one file per line.
         QString lista = txtFile->toPlainText();
         lista.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

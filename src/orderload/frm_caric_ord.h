@@ -66,8 +66,11 @@ protected:
 
 private:
     void riempiLista();
+    bool cartellaEsiste() const;
+    void avvisaCartellaMancante();
     void mostraPannello();
 
+    QLabel *m_titolo = nullptr;  // the window's title: the processing window leaves it in sight
     std::unique_ptr<CaricaOrdini> m_carica;
     QString msDriveDB;
     QString msDirCarica;

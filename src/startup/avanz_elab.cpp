@@ -12,15 +12,18 @@ namespace {
 // How often at most the window takes a new position (the pace events run at, too).
 constexpr qint64 kIntervalloPosizione = 40;
 
-// Moves the processing window off the control that must stay in sight (InElabContinua): above
-// it when there is room on the screen, else below it.
+// Moves the processing window off the controls that must stay in sight (InElabContinua), and
+// what lies between them: above them when there is room on the screen, else below them.
 void lasciaLibero(FrmInElab *f)
 {
-    QWidget *w = InElabContinua::daLasciareLibero();
-    if (!w || !w->isVisible())
+    QRect zona;
+    for (QWidget *w : InElabContinua::daLasciareLiberi())
+        if (w && w->isVisible())
+            zona |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (zona.isNull())
         return;
     constexpr int margine = 4;
-    const QRect zona = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).adjusted(-margine, -margine, margine, margine);
+    zona.adjust(-margine, -margine, margine, margine);
     const QRect r = f->frameGeometry();
     if (!r.intersects(zona))
         return;
@@ -189,7 +192,12 @@ void AvanzElab::aggiorna()
     f->LabDi->setVisible(m_conteggio);
     f->labDaFare->setVisible(m_conteggio);
     f->proDaFare->setVisible(m_barra);
+    // A new range that leaves the bar's value out resets the bar, which paints the window at once:
+    // with the new total beside the old position ("3 di 0"). The window is painted as events next
+    // run, with the position below.
+    f->proDaFare->setUpdatesEnabled(false);
     f->proDaFare->setRange(int(m_minimo), int(std::max(m_totale, m_minimo)));
+    f->proDaFare->setUpdatesEnabled(true);
     mostraPosizione(false);
     // Anything but a position changed: the next position is shown at once.
     m_posMostrata.invalidate();
@@ -206,17 +214,30 @@ void AvanzElab::ridisegnaSeSospesi(bool subito)
     m_ridisegnata.start();
 }
 
-InElabContinua::InElabContinua(QWidget *daLasciareLibero)
-    : m_caricataPrima(FrmInElab::caricata()), m_liberoPrima(s_libero)
+InElabContinua::InElabContinua(QWidget *daLasciareLibero, QWidget *ancheLibero)
+    : m_caricataPrima(FrmInElab::caricata()), m_liberiPrima(s_liberi)
 {
     ++s_livello;
-    if (daLasciareLibero)
-        s_libero = daLasciareLibero;
+    if (daLasciareLibero || ancheLibero) {
+        s_liberi.clear();
+        for (QWidget *w : {daLasciareLibero, ancheLibero})
+            if (w)
+                s_liberi << w;
+    }
+}
+
+QList<QWidget *> InElabContinua::daLasciareLiberi()
+{
+    QList<QWidget *> r;
+    for (const QPointer<QWidget> &w : s_liberi)
+        if (w)
+            r << w.data();
+    return r;
 }
 
 InElabContinua::~InElabContinua()
 {
-    s_libero = m_liberoPrima;
+    s_liberi = m_liberiPrima;
     if (--s_livello == 0 && !m_caricataPrima)
         FrmInElab::scaricaSeCaricata();
 }

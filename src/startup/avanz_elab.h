@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -95,23 +96,24 @@ private:
 // leaves it shown, with its last text and position, for the next one to take over: a run that
 // saves order after order, each with displays of its own, shows one window throughout rather
 // than a window flashing up for every order. The window goes when the instance does (unless it
-// was loaded before). Instances nest. Given a control (the run's stop button), the window is
-// placed where it leaves that control in sight while the instance lives.
+// was loaded before). Instances nest. Given controls (the run's stop button, the window's
+// title), the window is placed where it leaves them, and what lies between them, in sight while
+// the instance lives.
 class InElabContinua {
 public:
-    explicit InElabContinua(QWidget *daLasciareLibero = nullptr);
+    explicit InElabContinua(QWidget *daLasciareLibero = nullptr, QWidget *ancheLibero = nullptr);
     ~InElabContinua();
     InElabContinua(const InElabContinua &) = delete;
     InElabContinua &operator=(const InElabContinua &) = delete;
     static bool attiva() { return s_livello > 0; }
-    // The control the processing window must not cover now, or nullptr.
-    static QWidget *daLasciareLibero() { return s_libero; }
+    // The controls the processing window must not cover now (none: empty).
+    static QList<QWidget *> daLasciareLiberi();
 
 private:
     bool m_caricataPrima;
-    QPointer<QWidget> m_liberoPrima;
+    QList<QPointer<QWidget>> m_liberiPrima;
     static inline int s_livello = 0;
-    static inline QPointer<QWidget> s_libero;
+    static inline QList<QPointer<QWidget>> s_liberi;
 };
 
 // While an instance lives, no progress controller and no EventiDiradati lets pending events run

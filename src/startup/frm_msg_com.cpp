@@ -2,16 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTreeView>
 #include <cmath>
 
 #include "platform/msgbox.h"
@@ -469,12 +474,84 @@ QString mostraInput(const RichiestaInput &r)
     return d.exec() == QDialog::Accepted ? d.textValue() : QString();
 }
 
+// The file dialog speaks Italian, as its captions do, whatever the desktop's language: the
+// sizes and dates of its list, which the file model formats the desktop's way, are given again
+// here in Italian (with the Italian decimal comma, as the rest of the dialog).
+class ElencoFileItaliano : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &indice, int ruolo) const override
+    {
+        const auto *file = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (ruolo == Qt::DisplayRole && file && (indice.column() == 1 || indice.column() == 3)) {
+            const QModelIndex s = mapToSource(indice);
+            if (indice.column() == 3)
+                return m_italiano.toString(file->lastModified(s), QLocale::ShortFormat);
+            if (!file->isDir(s))
+                return m_italiano.formattedDataSize(file->size(s), 1, QLocale::DataSizeTraditionalFormat);
+        }
+        return QIdentityProxyModel::data(indice, ruolo);
+    }
+
+private:
+    QLocale m_italiano{QLocale::Italian, QLocale::Italy};
+};
+
+// While an instance lives, the default locale is Italian: the file model names the files' types
+// in the default locale's language, from the moment it starts. The program's own numbers keep
+// the desktop's separator (they never read the default locale), and the dialog is modal, so
+// nothing else is shown meanwhile.
+class LocaleItaliana {
+public:
+    LocaleItaliana() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    ~LocaleItaliana() { QLocale::setDefault(m_prima); }
+    LocaleItaliana(const LocaleItaliana &) = delete;
+    LocaleItaliana &operator=(const LocaleItaliana &) = delete;
+
+private:
+    QLocale m_prima;
+};
+
+// Each column of the list at least as wide as its heading and its widest entry.
+void adattaColonne(QFileDialog &d)
+{
+    auto *vista = d.findChild<QTreeView *>();
+    if (!vista || !vista->model())
+        return;
+    QHeaderView *testata = vista->header();
+    for (int c = 0; c < vista->model()->columnCount(vista->rootIndex()); ++c) {
+        if (testata->isSectionHidden(c))
+            continue;
+        const int serve = std::max(static_cast<QAbstractItemView *>(vista)->sizeHintForColumn(c),
+                                   testata->sectionSizeHint(c));
+        if (testata->sectionSize(c) < serve)
+            testata->resizeSection(c, serve);
+    }
+}
+
 QStringList mostraFile(const RichiestaFile &r)
 {
-    if (r.multipla)
-        return QFileDialog::getOpenFileNames(nullptr, r.titolo, r.cartella, r.filtro);
-    const QString f = QFileDialog::getOpenFileName(nullptr, r.titolo, r.cartella, r.filtro);
-    return f.isEmpty() ? QStringList() : QStringList{f};
+    LocaleItaliana italiana;
+    QStringList scelti;
+    {
+        QFileDialog d(nullptr, r.titolo, r.cartella, r.filtro);
+        d.setObjectName(QStringLiteral("codFile"));
+        // The program's own dialog, in Italian, rather than the desktop's in the desktop's language.
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        d.setFileMode(r.multipla ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        d.setViewMode(QFileDialog::Detail);
+        d.setProxyModel(new ElencoFileItaliano(&d));
+        if (auto *file = d.findChild<QFileSystemModel *>())
+            QObject::connect(file, &QFileSystemModel::directoryLoaded, &d, [&d] { adattaColonne(d); });
+        adattaColonne(d);
+        if (d.exec() == QDialog::Accepted)
+            scelti = d.selectedFiles();
+    }
+    if (!r.multipla && scelti.size() > 1)
+        scelti = scelti.mid(0, 1);
+    return scelti;
 }
 }  // namespace
 

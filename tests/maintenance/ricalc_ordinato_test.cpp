@@ -534,12 +534,38 @@ TEST_P(RicalcOrdTest, TabFollowsTheDesignOrder)
 TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)
 {
     apri(false);
-    Controlli::impostaColoreSfondo(Controlli::trova(f.get(), QStringLiteral("txt"), 20), glColErrore);
+    // A warehouse that does not exist: the field is in error once it is left.
+    scrivi(f.get(), 20, QStringLiteral("ZZ"));
     premi(f.get(), QStringLiteral("ComEsegui"));
     EXPECT_EQ(msg->tuttiITesti(), QStringList{QStringLiteral("Ci sono dei dati non validi")});
     EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("txt"), 20));
     EXPECT_EQ(progressivi(false).value(k(2024, "M1", "A1")).qta, 999);
     EXPECT_TRUE(f->isVisible());
+}
+
+// A warehouse that does not exist puts the field in error; emptied, the field is valid again at
+// once (an empty warehouse is every warehouse) and the run goes through.
+TEST_P(RicalcOrdTest, AWarehouseFieldEmptiedAfterAWrongCodeIsAcceptedAtOnce)
+{
+    for (bool fornitori : {false, true}) {
+        SCOPED_TRACE(fornitori);
+        msg->azzera();
+        FrmRicalcOrd &w = apri(fornitori);
+        QWidget *campo = Controlli::trova(&w, QStringLiteral("txt"), 20);
+        auto *lab = qobject_cast<QLabel *>(Controlli::trova(&w, QStringLiteral("lab"), 20));
+        scrivi(&w, 20, QStringLiteral("ZZ"));
+        Controlli::trova(&w, QStringLiteral("comAnnulla"))->setFocus();
+        EXPECT_EQ(lab->text(), QStringLiteral("** INESISTENTE **"));
+        EXPECT_EQ(*Controlli::coloreSfondo(campo), Controlli::normalizzaColore(glColErrore));
+        scrivi(&w, 20, QString());
+        premi(&w, QStringLiteral("ComEsegui"));
+        EXPECT_NE(*Controlli::coloreSfondo(campo), Controlli::normalizzaColore(glColErrore));
+        EXPECT_TRUE(lab->text().isEmpty());
+        EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        comeRiferimento(fornitori, progressivi(fornitori));
+        f.reset();
+        FrmInElab::scaricaSeCaricata();
+    }
 }
 
 // An open row past the quantities and amounts the program keeps exactly refuses the recompute

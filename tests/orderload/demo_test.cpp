@@ -1,6 +1,8 @@
 // The demo company as demo/run-demo.sh makes it (tools/creadb with demo/ditta01.sql, the sample
 // files of demo/carica in its load folder): the order-loading window loads every sample file.
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -10,10 +12,12 @@
 
 #include "commitments/com_lock.h"
 #include "impegni_ricalcolati.h"
+#include "orderload/carica_ordini.h"
 #include "orderload/caricatore_tabelle.h"
 #include "orderload/frm_caric_ord.h"
 #include "platform/db/dbconn.h"
 #include "startup/avvio_globali.h"
+#include "startup/frm_in_elab.h"
 #include "startup/ini_db.h"
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"
@@ -109,6 +113,42 @@ TEST_F(DemoCaricamento, TheWindowLoadsEverySampleFile)
     // Five articles ordered, the translated codes (TSHIRT, HOODIE, RUNSHOE) on their own articles.
     EXPECT_EQ(impegni.postati.size(), 5) << impegni.postati.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(impegni.postati, impegni.ricalcolati);
+}
+
+// The processing window of the orders' saves, as it is painted while the sample files load: its
+// count never passes its total, the total of each stretch being the rows it posts.
+TEST_F(DemoCaricamento, TheProcessingWindowCountsWithinItsTotal)
+{
+    FrmCaricOrd w;
+    w.Load();
+    ASSERT_EQ(w.oiLoadOk, 1);
+    w.show();
+    struct Osservatore : QObject {
+        QStringList visti, oltre;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("labDaFare")) {
+                const FrmInElab *f = FrmInElab::istanzaSeCaricata();
+                if (!f)
+                    return false;
+                const QString t = f->LabMsgElab->text() + QStringLiteral(" ") + f->LabFatti->text() +
+                                  QStringLiteral(" di ") + f->labDaFare->text();
+                if (visti.isEmpty() || visti.last() != t)
+                    visti << t;
+                if (f->LabFatti->text().toLong() > f->labDaFare->text().toLong() && !oltre.contains(t))
+                    oltre << t;
+            }
+            return false;
+        }
+    } osservatore;
+    qApp->installEventFilter(&osservatore);
+    w.Caricamento().Eventi = [] { QApplication::processEvents(); };
+    w.comOk->click();
+    qApp->removeEventFilter(&osservatore);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5);
+    EXPECT_FALSE(osservatore.visti.isEmpty());
+    EXPECT_TRUE(osservatore.oltre.isEmpty()) << osservatore.oltre.join(QLatin1Char('\n')).toStdString() << "\n---\n"
+                                             << osservatore.visti.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DemoCaricamento, TheSampleTableFileLoadsItsRows)

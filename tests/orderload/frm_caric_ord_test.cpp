@@ -146,7 +146,7 @@ TEST_P(FrmCaricOrdTest, TheProcessingWindowShowsOnceForTheWholeLoadAndIsPainted)
 }
 
 // A long load: the panel shows how much of the file each pass has read, and the processing
-// window of the orders' saves leaves "&Interrompi" in sight.
+// window of the orders' saves leaves "&Interrompi" and the window's title in sight.
 TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
 {
     ScriviFileOrdini(file(QStringLiteral("a.ord")),
@@ -154,7 +154,9 @@ TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
     FrmCaricOrd &w = finestra();
     w.show();
     QList<int> quote;
-    int coperto = 0, vista = 0;
+    int coperto = 0, titoloCoperto = 0, vista = 0;
+    const QLabel *titolo = w.findChild<QLabel *>(QStringLiteral("Label2(0)"));
+    ASSERT_NE(titolo, nullptr);
     w.Caricamento().Eventi = [&] {
         QApplication::processEvents();
         if (w.proFile->isVisible() && (quote.isEmpty() || quote.last() != w.proFile->value()))
@@ -164,6 +166,8 @@ TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
             const QRect stop(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size());
             if (elab->frameGeometry().intersects(stop))
                 ++coperto;
+            if (elab->frameGeometry().intersects(QRect(titolo->mapToGlobal(QPoint(0, 0)), titolo->size())))
+                ++titoloCoperto;
         }
     };
     w.comOk->click();
@@ -178,6 +182,7 @@ TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
     }
     EXPECT_GT(vista, 0);
     EXPECT_EQ(coperto, 0);
+    EXPECT_EQ(titoloCoperto, 0);
 }
 
 // The focus starts in the file list; Tab leaves it (typing no tab into the list) for
@@ -208,6 +213,37 @@ TEST_P(FrmCaricOrdTest, EmptyListEndsAtOnce)
     w.comOk->click();
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
     EXPECT_FALSE(w.caricata());
+}
+
+// A load folder that is not there: the user is told so, by its name, when the window opens and
+// again on "&Ok" with nothing listed; nothing is said to be done and the window stays. A folder
+// that is there but empty still ends at once (above).
+TEST_P(FrmCaricOrdTest, AMissingLoadFolderIsNamedAndNothingIsSaidToBeDone)
+{
+    const QString manca = cartella.filePath(QStringLiteral("non_esiste"));
+    QFile ini(gsFileIniDb);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QTextStream(&ini) << "[Base]\nDriveDB=\nDirCarica=" << manca << "\n";
+    ini.close();
+    const QString avviso = QStringLiteral("La cartella dei file da caricare non esiste:\r\n") + manca + QLatin1Char('/');
+
+    FrmCaricOrd &w = finestra();
+    EXPECT_EQ(w.oiLoadOk, 1);
+    EXPECT_TRUE(w.txtFile->toPlainText().isEmpty());
+    EXPECT_EQ(messaggi.tuttiITesti(), QStringList{avviso});
+    messaggi.azzera();
+    w.comOk->click();
+    EXPECT_EQ(messaggi.tuttiITesti(), QStringList{avviso});
+    EXPECT_TRUE(w.caricata());
+    EXPECT_TRUE(w.comOk->isEnabled());
+
+    // A file listed by hand is loaded as ever.
+    ScriviFileOrdini(file(QStringLiteral("a.ord")), OrdineProva(QStringLiteral("uno")));
+    messaggi.azzera();
+    w.txtFile->setPlainText(file(QStringLiteral("a.ord")));
+    w.comOk->click();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 1);
 }
 
 TEST_P(FrmCaricOrdTest, BrowsePutsEachChosenFileOnItsLine)

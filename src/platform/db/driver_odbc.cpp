@@ -991,13 +991,17 @@ private:
     QString m_sincronoPrima;  // the setting to go back to once commits wait for the disk again
 };
 
-// Adds a keyword to a connect string unless it is there already.
-QString conParola(QString s, const QString &chiave, const QString &valore)
+// Adds a keyword to a connect string unless it is there already, by its name or by the short
+// name the driver also reads for it (breve).
+QString conParola(QString s, const QString &chiave, const QString &valore, const QString &breve = QString())
 {
-    const QString cerca = chiave.toLower() + QLatin1Char('=');
-    for (const QString &parte : s.split(QLatin1Char(';')))
-        if (parte.trimmed().toLower().startsWith(cerca))
+    for (const QString &parte : s.split(QLatin1Char(';'))) {
+        const QString nome = parte.section(QLatin1Char('='), 0, 0).trimmed();
+        if (parte.contains(QLatin1Char('=')) &&
+            (nome.compare(chiave, Qt::CaseInsensitive) == 0 ||
+             (!breve.isEmpty() && nome.compare(breve, Qt::CaseInsensitive) == 0)))
             return s;
+    }
     if (!s.isEmpty() && !s.endsWith(QLatin1Char(';')))
         s += QLatin1Char(';');
     return s + chiave + QLatin1Char('=') + valore;
@@ -1011,9 +1015,14 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
     if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, ambiente(), &dbc)))
         solleva(SQL_HANDLE_ENV, ambiente());
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
-    // The driver's trace files would hold the connect string: they stay off.
-    QString s = conParola(conParola(stringaConnessione, QStringLiteral("CommLog"), QStringLiteral("0")),
-                          QStringLiteral("Debug"), QStringLiteral("0"));
+    // The driver's log files (communication and trace) would hold the connect string and every
+    // statement: they stay off unless the connect text itself asks for them (by either name).
+    // The driver still goes back to its registration's setting once a process's last
+    // connection has closed, and logs that close: a registration with the logs on leaves a
+    // one-line file per process.
+    QString s = conParola(conParola(stringaConnessione, QStringLiteral("CommLog"), QStringLiteral("0"),
+                                    QStringLiteral("B3")),
+                          QStringLiteral("Debug"), QStringLiteral("0"), QStringLiteral("B2"));
     // The driver undoes nothing by itself after an error: the layer keeps each statement of a
     // transaction in a savepoint where one is needed (see StatoOdbc). A connect text that asks
     // the driver to undo the whole transaction still loses nothing: the layer then finds its

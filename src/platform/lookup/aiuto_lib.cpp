@@ -184,8 +184,11 @@ Variant AiutoLibreria::Decodifica(const QString &id, QWidget *codice, QWidget *d
     const TabellaAiuto &t = tabella(id);
     const QString testo = codiceDi(codice);
     if (UtilLib.ValVuoto(Variant(testo))) {
+        // No code is no wrong code: a field emptied after a code that did not exist is valid
+        // again, or the window would go on refusing its data.
         if (descrizione)
             Controlli::impostaTesto(descrizione, QString());
+        Controlli::impostaColoreSfondo(codice, m_colNormale);
         return Variant(int16_t(0));
     }
     const ColonneTabella col = colonne(t);

@@ -12,7 +12,7 @@
 //   is, and the lookup window shows no pictures.
 // Impostazioni().olColBackOk is the back colour a code field takes when a code is chosen in the
 // lookup window; Decodifica gives a field whose code does not exist the error colour, and a
-// field whose code exists the normal colour (both handed over by Inizializza).
+// field whose code exists, or an empty one, the normal colour (both handed over by Inizializza).
 //
 // Column lists and filters may come from the user's settings: a column list can only choose
 // columns of the id's table, and a filter is read into its parts and written again as SQL (see
@@ -115,7 +115,8 @@ public:
                     const QString &filtro);
 
     // Decodes the code in the code field: -1 when it exists (its description shown), 0 when it
-    // does not ("** INESISTENTE **") and for an empty code (description emptied).
+    // does not ("** INESISTENTE **", error colour) and for an empty code (description emptied,
+    // normal colour: an empty code is not in error).
     Variant Decodifica(const QString &id, QWidget *codice, QWidget *descrizione, const Variant &valore, int soloDecod,
                        const QString &testo7, const Variant &valore6, Variant &valore8, const QString &filtro);
 

@@ -33,13 +33,20 @@ TEST_P(Decodifica, CodiceEsistenteEInesistente)
         EXPECT_EQ(descrizione->text(), QString::fromUtf8(c.descrizione)) << c.codice;
         EXPECT_EQ(*Controlli::coloreSfondo(codice.get()), c.colore) << c.codice;
     }
-    // An empty code: no description, not found.
-    codice->clear();
-    EXPECT_EQ(lib->Decodifica(QStringLiteral("Magazzino"), codice.get(), descrizione.get(), Variant::missing(), 0,
-                              QString(), Variant(int16_t(0)), v8, QString())
-                  .toLong(),
-              0);
-    EXPECT_EQ(descrizione->text(), QString());
+    // An empty code, after a code that did not exist: no description, not found, and no longer
+    // in error (an empty field is a valid one).
+    codice->setText(QStringLiteral("99"));
+    lib->Decodifica(QStringLiteral("Magazzino"), codice.get(), descrizione.get(), Variant::missing(), 0, QString(),
+                    Variant(int16_t(0)), v8, QString());
+    for (const char *vuoto : {"", "   "}) {
+        codice->setText(QString::fromLatin1(vuoto));
+        EXPECT_EQ(lib->Decodifica(QStringLiteral("Magazzino"), codice.get(), descrizione.get(), Variant::missing(), 0,
+                                  QString(), Variant(int16_t(0)), v8, QString())
+                      .toLong(),
+                  0);
+        EXPECT_EQ(descrizione->text(), QString());
+        EXPECT_EQ(*Controlli::coloreSfondo(codice.get()), kNormale) << '"' << vuoto << '"';
+    }
     // A filter narrows what exists.
     codice->setText(QStringLiteral("ART2"));
     EXPECT_EQ(lib->Decodifica(QStringLiteral("Articolo"), codice.get(), descrizione.get(), Variant::missing(), 0,

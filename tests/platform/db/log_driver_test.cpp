@@ -1,0 +1,85 @@
+// The PostgreSQL driver's log files: a process that connects leaves none in the log folder
+// (/tmp), unless its connect text asks for them. Each case runs in a process of its own (the
+// driver keeps a log file open for the rest of the process once it has one).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/db/driver.h"
+
+namespace {
+
+QString connectPg()
+{
+    const QString c = qEnvironmentVariable("ORV_TEST_PG");
+    return c.startsWith(QLatin1String("ODBC;"), Qt::CaseInsensitive) ? c.mid(5) : c;
+}
+
+// The driver's log files of this process ("psqlodbc_…" the communication log, "mylog_…" the
+// trace): the name ends with the user's name and the process id.
+QStringList logDelProcesso(const QString &prefisso)
+{
+    const passwd *pw = getpwuid(getuid());
+    const QString coda =
+        QString::fromLocal8Bit(pw ? pw->pw_name : "") + QString::number(QCoreApplication::applicationPid()) +
+        QStringLiteral(".log");
+    QStringList trovati;
+    for (const QString &nome : QDir(QStringLiteral("/tmp")).entryList({prefisso + QStringLiteral("*")}, QDir::Files))
+        if (nome.endsWith(coda) && !nome.at(nome.size() - coda.size() - 1).isDigit())
+            trovati << nome;
+    return trovati;
+}
+
+void connettiEChiudi(const QString &testo)
+{
+    auto d = apriOdbc(testo);
+    d->eseguiDiretto(QStringLiteral("SELECT 4321 AS prova_log"));
+}
+
+}  // namespace
+
+TEST(LogDriverPostgres, UnaConnessioneNonLasciaFileDiLog)
+{
+    if (connectPg().isEmpty())
+        GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    connettiEChiudi(connectPg());
+    connettiEChiudi(connectPg());
+    EXPECT_EQ(logDelProcesso(QStringLiteral("psqlodbc_")), QStringList());
+    EXPECT_EQ(logDelProcesso(QStringLiteral("mylog_")), QStringList());
+}
+
+// A connect text that asks for a log, by either of the names the driver reads, has it.
+struct LogChiesto {
+    const char *nome;
+    const char *parola;
+    const char *prefisso;
+};
+
+class LogDriverChiesto : public ::testing::TestWithParam<LogChiesto> {};
+
+TEST_P(LogDriverChiesto, IlTestoDiConnessioneLoAccende)
+{
+    if (connectPg().isEmpty())
+        GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    const LogChiesto c = GetParam();
+    connettiEChiudi(connectPg() + QLatin1Char(';') + QString::fromLatin1(c.parola));
+    const QStringList file = logDelProcesso(QString::fromLatin1(c.prefisso));
+    ASSERT_EQ(file.size(), 1) << c.parola;
+    QFile f(QStringLiteral("/tmp/") + file.first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray testo = f.readAll();
+    f.remove();
+    EXPECT_TRUE(testo.contains("prova_log")) << c.parola << ": the statement is logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parole, LogDriverChiesto,
+                         ::testing::Values(LogChiesto{"CommLog", "CommLog=1", "psqlodbc_"},
+                                           LogChiesto{"B3", "b3=1", "psqlodbc_"},
+                                           LogChiesto{"Debug", "Debug=1", "mylog_"},
+                                           LogChiesto{"B2", "B2=1", "mylog_"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
