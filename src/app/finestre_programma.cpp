@@ -8,7 +8,7 @@
 #include "recovery/frm_unlock.h"
 #include "startup/finestre_lavoro.h"
 
-// One line per subsystem window.
+// One line per work window the libraries bring.
 void RegistraFinestreProgramma()
 {
     InstallaFrmErrAggOrd();

@@ -1,7 +1,7 @@
 // The utility library: SQL literals, the empty test, rounding, the never-failing conversions,
 // text helpers, number masks, ini files, command-line switches and field checks. One
 // program-wide object `UtilLib` serves everywhere (calls read `UtilLib.SqlVal(v, 8)`); a
-// second instance may be made where a Part asks for one. Operations that need the database
+// second instance may be made where a caller needs hooks of its own (a test, say). Operations that need the database
 // or the windows (transactions, showing a form, the busy test, the repair of a database
 // file, the search of a field in error) are hooks that those layers fill in `agganci`; left
 // unset they do nothing and answer the harmless value documented at each one.

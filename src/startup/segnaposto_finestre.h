@@ -1,6 +1,6 @@
 // Stand-in work windows for the eight request names: what start-up makes of a window whose
 // library has not registered its real window (RegistraFinestraLavoro). The program registers all
-// of them; start-up's own tests, which link no subsystem library, open these. They keep the
+// of them; start-up's own tests, which link none of the libraries above start-up, open these. They keep the
 // contract the menu link and the close rely on: name, caption, launch keys, standard load,
 // PassaA, hand-back on unload; the order-loading one refuses to close while its load runs.
 #pragma once

@@ -39,13 +39,33 @@ TEST_P(CampiAggTest, ListsPerRecordTypeInLineOrder)
     EXPECT_EQ(Nomi(liste.spesa), QStringList({"notaspesa:6"}));
     EXPECT_EQ(Nomi(liste.livello), QStringList({"notaliv:0"})) << "a type that is no number means text";
 
-    NomiCamiAggOrd(QStringLiteral("CampiAgg:\tT:Peso\t5"), liste);
-    EXPECT_TRUE(liste.dettaglio.empty()) << "a second line replaces the first";
-    EXPECT_EQ(Nomi(liste.testata), QStringList({"peso:5"}));
-
-    EXPECT_THROW(NomiCamiAggOrd(QStringLiteral("CampiAgg:\tT:Peso"), liste), VbError)
-        << "a last pair without its type";
-    EXPECT_NO_THROW(NomiCamiAggOrd(QStringLiteral("CampiAgg:\tT:Manca"), liste));
+    // Each later line replaces the lists. A last pair without its type raises 9, unless the
+    // table lacks its column: that pair keeps its place (its field is still cut off each record)
+    // and is never written.
+    struct Caso {
+        const char *riga;
+        bool errore;
+        QStringList testata;         // every entry, written or not
+        QStringList testataScritta;  // the entries written
+        QStringList dettaglio;
+    };
+    const Caso casi[] = {
+        {"CampiAgg:\tT:Peso\t5", false, {"peso:5"}, {"peso:5"}, {}},
+        {"CampiAgg:\tT:Peso", true, {}, {}, {}},
+        {"CampiAgg:\tD:Peso\t5\tT:Manca", false, {"manca:8"}, {}, {"peso:5"}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.riga);
+        if (c.errore) {
+            EXPECT_THROW(NomiCamiAggOrd(QString::fromUtf8(c.riga), liste), VbError);
+            continue;
+        }
+        NomiCamiAggOrd(QString::fromUtf8(c.riga), liste);
+        EXPECT_EQ(Nomi(liste.testata, false), c.testata);
+        EXPECT_EQ(Nomi(liste.testata), c.testataScritta);
+        EXPECT_EQ(Nomi(liste.dettaglio, false), c.dettaglio);
+        EXPECT_TRUE(liste.spesa.empty() && liste.livello.empty());
+    }
 }
 
 // A column the record writes itself (a fixed field's column, a key column, a line number) or a

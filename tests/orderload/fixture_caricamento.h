@@ -21,7 +21,7 @@
 #include "support/menu_finto.h"
 #include "support/scripted_messages.h"
 
-// Tables of other subsystems the loader reads; each is added to the test database only when
+// Tables of other modules the loader reads; each is added to the test database only when
 // the company schema does not define it yet.
 inline Schema SchemaCaricamento()
 {

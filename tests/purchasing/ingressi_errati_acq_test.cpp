@@ -37,6 +37,21 @@ struct CasoAcq {
     const char *messaggio;  // what the run shows or lists; empty for none
     bool invariato;         // refused before anything was written
     std::function<void()> verifica;
+    int16_t decimaliQta = 0;  // the decimals of quantity the stock keeps
+};
+
+// The stock's decimals of quantity for a while: the earlier value comes back however the
+// scope is left, a failed assertion included.
+class DecimaliQtaMagazzino {
+public:
+    DecimaliQtaMagazzino() : m_salvato(giNumDecQtaArr) {}
+    ~DecimaliQtaMagazzino() { giNumDecQtaArr = m_salvato; }
+    DecimaliQtaMagazzino(const DecimaliQtaMagazzino &) = delete;
+    DecimaliQtaMagazzino &operator=(const DecimaliQtaMagazzino &) = delete;
+    void imposta(int16_t decimali) { giNumDecQtaArr = decimali; }
+
+private:
+    const int16_t m_salvato;
 };
 
 }  // namespace
@@ -193,7 +208,7 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
                        QStringList({QStringLiteral("M|0||0"), QStringLiteral("S|0||0")}));
              EXPECT_EQ(conta(QStringLiteral("MovMagDett")) + conta(QStringLiteral("MovMagLiv")), 0);
          }},
-        // The stock keeps two decimals of quantity: the receipt line keeps what the stock loads.
+        // A stock that keeps two decimals of quantity: the receipt line keeps what the stock loads.
         {"quantità sotto i decimali del magazzino",
          [](const QString &c) {
              ordine(c, 1);
@@ -205,7 +220,8 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
                        QStringList({QStringLiteral("0|0")}));
              EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 0.0);
              EXPECT_EQ(val(QStringLiteral("SELECT StatoRiga FROM OrdAcqDett")).text(), QStringLiteral("E"));
-         }},
+         },
+         2},
         {"quantità con più decimali del magazzino",
          [](const QString &c) {
              ordine(c, 1);
@@ -216,11 +232,13 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
              EXPECT_EQ(num(QStringLiteral("SELECT Qta FROM MovMagDett")), 123456789.12);
              EXPECT_EQ(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett")), 123456789.12);
              EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 123456789.12);
-         }},
+         },
+         2},
     };
-    giNumDecQtaArr = 2;
+    DecimaliQtaMagazzino decimali;
     for (const CasoAcq &c : casi) {
         SCOPED_TRACE(c.nome);
+        decimali.imposta(c.decimaliQta);
         for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
                               "MovMagLiv", "ArticoliFor", "ArticoliCosti"})
             DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -243,7 +261,6 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
         EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
     }
-    giNumDecQtaArr = 0;
 }
 
 ORV_SU_OGNI_MOTORE(IngressiErratiAcq);

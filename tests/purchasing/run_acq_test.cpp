@@ -290,26 +290,85 @@ TEST_P(RunAcq, TheStatementsRunOnTheSchemaAndSelectWhatTheySay)
         bool esci = false;
         e.FineEvasione(esci);
     }
-    // The line statements of every form, on an order read as a recovery step reads it.
-    for (const bool manuale : {false, true}) {
-        for (const char *taglie : {"S", "N"}) {
-            imposta(QStringLiteral("Mag.GesTaglie"), QLatin1String(taglie));
-            scEvaOrdAcq e;
-            ASSERT_TRUE(e.LeggiComuniOK(true, Variant(QStringLiteral("mario"))));
-            e.obEvasManule = manuale;
-            QString err;
-            e.RileggiDocEOrd(2024, 1, 0, 0, err, QStringLiteral("mario"), 0, 0);
-            ASSERT_TRUE(err.isEmpty());
-            EXPECT_NO_THROW(esegui(e.PrepSqlDett(1, false).text())) << manuale << taglie;
-            if (QLatin1String(taglie) == QLatin1String("S")) {
-                EXPECT_NO_THROW(esegui(e.PrepSqlDett(2, false).text())) << manuale << taglie;
-            }
-            for (const bool ripri : {false, true})
-                EXPECT_NO_THROW(RigheQuery(nome, e.PrepSqlDett(0, ripri).text())) << manuale << taglie << ripri;
-            EXPECT_NO_THROW(RigheQuery(nome, e.PrepSqlSelAcq(true, 0, 0).text()));
+    // The line statements of every form, on order 1 read as a recovery step reads it. Order 1
+    // gets a closed line 2, line 3 in sizes S and M and line 4 that nobody picked; order 2 an open
+    // line of its own. mario picked line 1 and size S, luigi size M; mario's selection holds order
+    // 1 (order 2 is not selected, order 3 is luigi's).
+    acq::riga(nome, 1, 2, "A1", 5, 5, {{"StatoRiga", "E"}});
+    acq::riga(nome, 1, 3, "T1", 10, 10);
+    livello(nome, 1, 3, "S", 4, 10);
+    livello(nome, 1, 3, "M", 6, 10);
+    acq::riga(nome, 1, 4, "A1", 2, 5);
+    acq::riga(nome, 2, 1, "A1", 3, 5);
+    const auto selezione = [&](const char *utente, int32_t n, const char *selez) {
+        inserisci(nome, "OrdAcqEvaTest", {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", selez}});
+    };
+    selezione("mario", 1, "S");
+    selezione("mario", 2, "N");
+    selezione("luigi", 3, "S");
+    const auto scelta = [&](const char *utente, int32_t rig, const char *l1, double qta) {
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", rig}, {"Livello1", l1},
+                   {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", "N"}});
+    };
+    scelta("mario", 1, "~ç~", 3);
+    scelta("mario", 3, "S", 2);
+    scelta("luigi", 3, "M", 5);
+    // A line query's rows: "RigLiv", or "RigLiv/Livello1" with sizes (empty for a line without).
+    const auto righe = [&](const QString &sql, bool taglie) {
+        QStringList r;
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, nome, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            QString t = rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.RigLiv")).text();
+            if (taglie)
+                t += QLatin1Char('/') + rs.LeggiCampo(k, QStringLiteral("OrdAcqLiv.Livello1")).text();
+            r << t;
         }
+        rs.ChiudiRs(k);
+        return r;
+    };
+    const auto segnate = [&](const char *sql) { return RigheQuery(nome, QString::fromLatin1(sql)); };
+    struct CasoRighe {
+        bool manuale;
+        bool taglie;
+        QStringList daEvadere;       // the line query of a run
+        QStringList righeSegnate;    // order 1's lines the marking takes
+        QStringList livelliSegnati;  // order 1's sizes the marking takes
+        QStringList daRiprendere;    // the line query of a recovery, after the marking
+    };
+    const CasoRighe casiRighe[] = {
+        {false, true, {"1/", "3/M", "3/S", "4/"}, {"1", "3", "4"}, {"M", "S"}, {"1/", "3/M", "3/S", "4/"}},
+        {false, false, {"1", "3", "4"}, {"1", "3", "4"}, {}, {"1", "3", "4"}},
+        {true, true, {"1/", "3/S"}, {"1", "3"}, {"S"}, {"1/", "3/S"}},
+        {true, false, {"1", "3"}, {"1", "3"}, {}, {"1", "3"}},
+    };
+    for (const CasoRighe &c : casiRighe) {
+        SCOPED_TRACE(std::string(c.manuale ? "manual" : "automatic") + (c.taglie ? ", sizes" : ", no sizes"));
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET FlagStato = '0'"));
+        esegui(QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = '0'"));
+        imposta(QStringLiteral("Mag.GesTaglie"), QLatin1String(c.taglie ? "S" : "N"));
+        scEvaOrdAcq e;
+        ASSERT_TRUE(e.LeggiComuniOK(true, Variant(QStringLiteral("mario"))));
+        e.obEvasManule = c.manuale;
+        QString err;
+        e.RileggiDocEOrd(2024, 1, 0, 0, err, QStringLiteral("mario"), 0, 0);
+        ASSERT_TRUE(err.isEmpty());
+        EXPECT_EQ(righe(e.PrepSqlDett(0, false).text(), c.taglie), c.daEvadere);
+        esegui(e.PrepSqlDett(1, false).text());
+        if (c.taglie)
+            esegui(e.PrepSqlDett(2, false).text());
+        EXPECT_EQ(segnate("SELECT RigLiv FROM OrdAcqDett WHERE NumRif = 1 AND FlagStato = '4' ORDER BY RigLiv"),
+                  c.righeSegnate);
+        EXPECT_EQ(segnate("SELECT Livello1 FROM OrdAcqLiv WHERE FlagStato = '4' ORDER BY Livello1"), c.livelliSegnati);
+        EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE NumRif <> 1 AND FlagStato = '4'")), 0)
+            << "another order's line";
+        EXPECT_EQ(righe(e.PrepSqlDett(0, true).text(), c.taglie), c.daRiprendere);
+        QStringList selezionati;
+        for (const QString &r : RigheQuery(nome, e.PrepSqlSelAcq(true, 0, 0).text()))
+            selezionati << r.split(QLatin1Char('|')).value(1);
+        EXPECT_EQ(selezionati, QStringList{QStringLiteral("1")}) << "the orders of mario's selection";
     }
-    EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE FlagStato = '4'")), 1) << "the automatic marking takes the open line";
 }
 
 // Parameters no order or receipt can have, codes that do not exist and a selection that finds

@@ -175,9 +175,11 @@ TEST_F(FrmMsgComTest, TreBottoni_TastoDiAccessoCondiviso_InvioNonRispondeAzzera)
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
         QTest::keyClick(f->focusWidget(), Qt::Key_S, Qt::AltModifier);
         // An access key's press is animated: the answer comes a moment later.
-        QTest::qWait(300);
-        if (f->isVisible())
-            clicca(f, 1);
+        const bool chiusa = QTest::qWaitFor([f] { return !f->isVisible(); }, 2000);
+        EXPECT_TRUE(chiusa) << "Alt+S did not press \"&Salva\"";
+        // Left open, it is closed by "&Annulla", whose answer is not the one expected.
+        if (!chiusa)
+            clicca(f, 2);
     });
     EXPECT_EQ(r, 1);
 }

@@ -59,7 +59,7 @@ void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Curre
 // A new staged level row for the level at the current row of kSel: q staged, `presa` (in the
 // order's unit) times its factor into stock, its values for q net of VAT on VAT-inclusive
 // prices. When the line has its staged line (rigaStaged: its RigLiv, not empty) the row's figures are added
-// to it. Part of the caller's unit of work.
+// to it. Runs inside the caller's unit of work.
 void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, const MovimentoCorrisp &m,
                      Currency q, Currency presa, const Variant &rigaStaged);
 
