@@ -464,8 +464,11 @@ TEST_P(Ricevimento, ASizeWithoutSecondLevelIsFoundAgainByTheNextReceipt)
     for (int32_t n : {1, 2}) {
         ordine(nome, n);
         acq::riga(nome, n, 1, "T1", 5, 10);
-        livello(nome, n, 1, "S", 2, 10, {{"Livello2", ""}});
-        livello(nome, n, 1, "  M", 3, 10, {{"Livello2", "  "}});
+        livello(nome, n, 1, "S", 2, 10, {{"Livello2", "vuoto"}});
+        livello(nome, n, 1, "M", 3, 10, {{"Livello2", "bianchi"}});
+        // Texts a literal would make Null.
+        esegui(QStringLiteral("UPDATE OrdAcqLiv SET Livello2 = '' WHERE Livello2 = 'vuoto'"));
+        esegui(QStringLiteral("UPDATE OrdAcqLiv SET Livello1 = '  M', Livello2 = '  ' WHERE Livello2 = 'bianchi'"));
         ASSERT_EQ(ConfrontaConRicalcolo(nome, 2024, true).esito, 0);
         run();
         EXPECT_TRUE(errori.isEmpty()) << n << errori.toStdString();
