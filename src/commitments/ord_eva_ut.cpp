@@ -2,6 +2,7 @@
 
 #include "commitments/distinta.h"
 #include "commitments/progressivi.h"
+#include "common/articoli.h"
 #include "common/contesto.h"
 #include "common/importi.h"
 #include "platform/db/dbconn.h"
@@ -49,6 +50,12 @@ int16_t esplodiImp(bool togli, const QString &aSaldo, int16_t anno, const QStrin
 
 }  // namespace
 
+Variant QtaInMagazzino(const Variant &pvQta, const Variant &pvFatCon)
+{
+    const double fatCon = UtilLib.ValDbl(pvFatCon);
+    return Variant(fatCon > 0 ? Currency::fromDouble(UtilLib.ValDbl(pvQta) * fatCon) : UtilLib.ValCur(pvQta));
+}
+
 void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Variant &pvAliquota,
                       const QString &psPrezziIvati, int piNumDec, int piNumDecUnit, const Variant & /*pvValUnitario*/,
                       const Variant &pvImporto, const Variant &pvImportoLire, const Variant &pvImportoEuro,
@@ -82,7 +89,8 @@ int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, C
     if (rs.RsVuoto(k)) {
         if (!pbCrea)
             return 0;
-        NuovoProgressivo(rs, k, piAnno, psMagazzino, psArticolo, QStringLiteral("~ç~"), QStringLiteral("~ç~"));
+        const QString nessuno = LivelloMemorizzato(QString());  // a component is posted without levels
+        NuovoProgressivo(rs, k, piAnno, psMagazzino, psArticolo, nessuno, nessuno);
         rs.AggiornaRec(k);
         rs.VaiUltModif(k);
         rs.PrimoRec(k);
@@ -126,32 +134,45 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         return;
     if (senzaFlag && (!pbTogli || psArticolo.trimmed().isEmpty()))
         return;
-    const bool senzaL1 = psLivello1.isEmpty(), senzaL2 = psLivello2.isEmpty();
-    const QString l1 = senzaL1 ? QStringLiteral("~ç~") : psLivello1;
-    const QString l2 = !senzaL1 && !senzaL2 ? psLivello2 : QStringLiteral("~ç~");
+    // The levels as the progressives store them, each on its own, as the order posting and the
+    // recompute look them up.
+    const CoppiaLivelli livelli = LivelliArticolo(0, Variant(psLivello1), Variant(psLivello2), false, true);
     const Currency qta = UtilLib.ValCur(pvQta);
     Currency q = UtilLib.ValCur(pvQtaOra);
     if (pbTogli && uguale(psASaldo, "S"))
         q = qta - UtilLib.ValCur(pvQtaEvasaPrec);
+    // The values a quantity of the line stands for, as the order posting and the recompute give
+    // them: the line's own for its whole quantity, else its share rounded to the currency's
+    // decimals, net of VAT on VAT-inclusive prices. A line without a quantity has no value to
+    // share out.
+    const bool iva = ivaDaScorporare(psTipoIva, psPrezziIvati);
+    const auto valore = [&](Currency parte, const Variant &valRiga, int decimali) {
+        Currency v;
+        if (parte == qta)
+            v = UtilLib.ValCur(valRiga);
+        else if (qta != Currency{} && parte > Currency{})
+            v = Currency::fromDouble(UtilLib.Arrotonda(Variant(parte.toDouble() / qta.toDouble() * UtilLib.ValDbl(valRiga)),
+                                                       QStringLiteral("A"), 1, -decimali));
+        return iva ? ScorporaIva(v, pvAliquota, decimali).toCurrency() : v;
+    };
     Currency euro, lire;
-    if (qta == q) {
-        euro = UtilLib.ValCur(pvValEuro);
-        lire = UtilLib.ValCur(pvValLire);
-    } else if (qta != Currency{}) {
-        // A line without a quantity has no value to share out: its movement posts none.
-        euro = Currency::fromDouble(q.toDouble() * UtilLib.ValDbl(pvValEuro) / qta.toDouble());
-        lire = Currency::fromDouble(q.toDouble() * UtilLib.ValDbl(pvValLire) / qta.toDouble());
-    }
-    if (ivaDaScorporare(psTipoIva, psPrezziIvati)) {
-        euro = ScorporaIva(euro, pvAliquota, giNumDecEuro).toCurrency();
-        lire = ScorporaIva(lire, pvAliquota, giNumDecLire).toCurrency();
+    if (pbTogli) {
+        // Taken off: what was committed for the open remainder before this movement less what
+        // stays committed for the remainder after it, so that the rounded shares add up to what
+        // the recompute gives for the remainder, movement after movement.
+        const Currency prima = qta - UtilLib.ValCur(pvQtaEvasaPrec), dopo = prima - q;
+        euro = valore(prima, pvValEuro, giNumDecEuro) - valore(dopo, pvValEuro, giNumDecEuro);
+        lire = valore(prima, pvValLire, giNumDecLire) - valore(dopo, pvValLire, giNumDecLire);
+    } else {
+        euro = valore(q, pvValEuro, giNumDecEuro);
+        lire = valore(q, pvValLire, giNumDecLire);
     }
     if (pbTogli) {
         q = -q;
         euro = -euro;
         lire = -lire;
     }
-    if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, l1, l2,
+    if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, livelli.livello1, livelli.livello2,
                              pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti(), q, lire,
                              euro, pbTogli, pbCrea && !senzaFlag))
         return;  // no progressive row, none created: no components either

@@ -99,13 +99,10 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
         secondo = annoOrd;
     }
     const bool livelli = psTipoRiga.compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
-    // An empty level of a level row is the no-level value, as the rows are looked up and created.
-    QString liv1 = psLivello1, liv2 = psLivello2;
-    liv1 = ValLivello(liv1);
-    liv2 = ValLivello(liv2);
+    // A level row's levels as the progressives store them (an empty one is the no-level value).
     ParametriSql livello;
     if (livelli)
-        PrepSqlLivelliPar(livello, 0, liv1, liv2, false, true);
+        PrepSqlLivelliPar(livello, 0, psLivello1, psLivello2, false, true);
     else
         PrepSqlLivelliPar(livello, 0, QString(), QString(), true, false);
 

@@ -27,19 +27,24 @@ void chiamaAggancio()
     }
 }
 
-// A column's value as the edit would read it (Null as 0), rounded to Currency's 4 decimals;
-// `espr` is the column or a sum. PostgreSQL rounds only exact numbers.
-QString arrotondato(Motore m, const QString &espr)
+// A column's value as the edit would read it (Null as 0). On PostgreSQL it is taken as the exact
+// decimal its text shows: a cast of the double itself to NUMERIC keeps only 15 digits, which
+// drops the fourth decimal of a figure beyond about 10^11.
+QString valoreColonna(Motore m, const QString &colonna)
 {
-    return m == Motore::Postgres ? QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 4)").arg(espr)
-                                 : QStringLiteral("ROUND(%1, 4)").arg(espr);
+    return m == Motore::Postgres ? QStringLiteral("CAST(CAST(COALESCE(%1, 0) AS TEXT) AS NUMERIC)").arg(colonna)
+                                 : QStringLiteral("COALESCE(%1, 0)").arg(colonna);
 }
 
+// `espr` rounded to Currency's 4 decimals.
+QString arrotondato(const QString &espr) { return QStringLiteral("ROUND(%1, 4)").arg(espr); }
+
+// The column plus an amount bound as an exact decimal (a Currency): PostgreSQL adds the two in
+// NUMERIC, as the edit of a row does in Currency.
 QString sommaAllaColonna(Motore m, const QString &colonna)
 {
-    return arrotondato(m, QStringLiteral("COALESCE(%1, 0) + %2")
-                              .arg(colonna, m == Motore::Postgres ? QStringLiteral("CAST(? AS DOUBLE PRECISION)")
-                                                                  : QStringLiteral("?")));
+    return arrotondato(valoreColonna(m, colonna) +
+                       (m == Motore::Postgres ? QStringLiteral(" + CAST(? AS NUMERIC)") : QStringLiteral(" + ?")));
 }
 
 // The key of the progressive rows after their years, its values bound in this order.
@@ -52,9 +57,9 @@ const QString kChiave = QStringLiteral(" AND Magazzino = ? AND Articolo = ? AND 
 QString sommaAlleColonne(Motore m, const ColonneProgressivo &col, bool azzera, Currency qta, Currency valLire,
                          Currency valEuro, ParametriSql &par)
 {
-    const double q = qta.toDouble();
-    par = azzera ? ParametriSql{q, q, 0.0, valLire.toDouble(), q, 0.0, valEuro.toDouble()}
-                 : ParametriSql{q, valLire.toDouble(), valEuro.toDouble()};
+    const Variant q(qta), zero(Currency{});
+    par = azzera ? ParametriSql{q, q, zero, Variant(valLire), q, zero, Variant(valEuro)}
+                 : ParametriSql{q, Variant(valLire), Variant(valEuro)};
     static std::map<std::tuple<int, QString, QString, QString, bool>, QString> testi;
     auto [it, nuovo] = testi.try_emplace({int(m), col.qta, col.valLire, col.valEuro, azzera});
     if (nuovo) {
@@ -72,11 +77,11 @@ QString sommaAlleColonne(Motore m, const ColonneProgressivo &col, bool azzera, C
 
 // A new progressive row with its key (`chiave`: year, warehouse, article, two levels) and the
 // three amounts.
-void nuovoConImporti(const ColonneProgressivo &col, const ParametriSql &chiave, double qta, double valLire,
-                     double valEuro)
+void nuovoConImporti(const ColonneProgressivo &col, const ParametriSql &chiave, Currency qta, Currency valLire,
+                     Currency valEuro)
 {
     ParametriSql par(chiave);
-    par.insert(par.end(), {qta, valLire, valEuro});
+    par.insert(par.end(), {Variant(qta), Variant(valLire), Variant(valEuro)});
     DbConn.EseguiSqlPar(gsNomeConn,
                         QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, %1, "
                                        "%2, %3) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
@@ -137,10 +142,9 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
                               UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)};
     par.insert(par.end(), chiave.begin(), chiave.end());
     if (togli) {
-        sql += QStringLiteral(" AND (Anno = ? OR %1 > ?)")
-                   .arg(arrotondato(m, QStringLiteral("COALESCE(%1, 0)").arg(col.qta)));
+        sql += QStringLiteral(" AND (Anno = ? OR %1 > ?)").arg(arrotondato(valoreColonna(m, col.qta)));
         par.push_back(UtilLib.SqlPar(anno, 2));
-        par.push_back(0.0);
+        par.push_back(Variant(Currency{}));
     }
     chiamaAggancio();
     DbConn.EseguiSqlPar(gsNomeConn, sql, par);
@@ -160,7 +164,7 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
     if (!crea)
         return false;
     const bool azzera = qta <= Currency{};
-    nuovoConImporti(col, chiave, qta.toDouble(), azzera ? 0.0 : valLire.toDouble(), azzera ? 0.0 : valEuro.toDouble());
+    nuovoConImporti(col, chiave, qta, azzera ? Currency{} : valLire, azzera ? Currency{} : valEuro);
     return true;
 }
 
@@ -206,7 +210,6 @@ void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const V
         if (anno <= 0 || trovato(anno))
             continue;
         // The key as written, as the row a recordset adds takes it.
-        nuovoConImporti(col, {Variant(anno), magazzino, articolo, livello1, livello2}, qta.toDouble(),
-                        valLire.toDouble(), valEuro.toDouble());
+        nuovoConImporti(col, {Variant(anno), magazzino, articolo, livello1, livello2}, qta, valLire, valEuro);
     }
 }

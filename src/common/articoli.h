@@ -10,7 +10,26 @@
 
 class scDbRs;
 
-// " And Livello1 = <literal> And Livello2 = <literal>". A level's own value is used only when
+// The stored form of one level of an article table (progressives, costs, price lists, supplier
+// data): without its leading blanks; "~ç~" when nothing is left.
+QString LivelloMemorizzato(const QString &psLivello);
+
+// The levels a row of an article table is stored and looked up under, each level on its own:
+// its stored form when the company manages levels (`pbGesTaglie`), the level was given (not
+// missing nor Null), `pbNoLivelli` is off and the article has that many levels or `pbForza` is
+// on; otherwise "~ç~". Every reader and writer of those tables goes through here, so that a row
+// written is found again.
+struct CoppiaLivelli {
+    QString livello1;
+    QString livello2;
+};
+CoppiaLivelli LivelliArticolo(bool pbGesTaglie, int piNumLivelli, const Variant &pvLivello1,
+                              const Variant &pvLivello2, bool pbNoLivelli, bool pbForza);
+// The same, the company's setting "Mag.GesTaglie" read.
+CoppiaLivelli LivelliArticolo(int piNumLivelli, const Variant &pvLivello1, const Variant &pvLivello2,
+                              bool pbNoLivelli = false, bool pbForza = false);
+
+// " And Livello1 = <literal> And Livello2 = <literal>" (LivelliArticolo). A level's own value is used only when
 // the company manages levels ("Mag.GesTaglie" "S"), the value was given, `pbNoLivelli` is off
 // and the article has that many levels or `pbForza` is on; otherwise "~ç~".
 QString PrepSqlLivelli(int piNumLivelli, const Variant &pvLivello1 = Variant::missing(),

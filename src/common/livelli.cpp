@@ -1,4 +1,4 @@
-// Level conditions of the article tables and the stored form of a level.
+// The stored form of the levels of an article table, and the level conditions that look rows up by it.
 
 #include "common/articoli.h"
 #include "common/contesto.h"
@@ -8,35 +8,56 @@ namespace {
 
 const QString kNessunLivello = QStringLiteral("~ç~");
 
-Variant valoreLivello(int numero, int piNumLivelli, const Variant &livello, bool pbNoLivelli, bool pbForza)
+bool gestisceTaglie()
 {
-    const bool gesTaglie = testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(),
-                                       QStringLiteral("S"));
-    // An empty level (the second of an article of one size group) is stored as the no-level
-    // value, which is what it must be looked up as: its own literal would be Null, which
-    // equals nothing.
-    if (gesTaglie && !livello.isMissing() && !pbNoLivelli && (piNumLivelli >= numero || pbForza) &&
-        !livello.text().trimmed().isEmpty())
-        return livello;
-    return Variant(kNessunLivello);
+    return testoUguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), QStringLiteral("S"));
 }
 
 }  // namespace
 
+QString LivelloMemorizzato(const QString &psLivello)
+{
+    qsizetype i = 0;
+    while (i < psLivello.size() && psLivello.at(i) == QLatin1Char(' '))
+        ++i;
+    return i == psLivello.size() ? kNessunLivello : psLivello.mid(i);
+}
+
+CoppiaLivelli LivelliArticolo(bool pbGesTaglie, int piNumLivelli, const Variant &pvLivello1,
+                              const Variant &pvLivello2, bool pbNoLivelli, bool pbForza)
+{
+    // Each level on its own: an empty first level with a second one set keeps the second, as
+    // every posting and the recompute store it. An empty level is the no-level value: its own
+    // literal would be Null, which equals nothing.
+    const auto livello = [&](int numero, const Variant &v) {
+        if (pbGesTaglie && !v.isMissing() && !v.isNull() && !v.isEmpty() && !pbNoLivelli &&
+            (piNumLivelli >= numero || pbForza))
+            return LivelloMemorizzato(v.text());
+        return kNessunLivello;
+    };
+    return {livello(1, pvLivello1), livello(2, pvLivello2)};
+}
+
+CoppiaLivelli LivelliArticolo(int piNumLivelli, const Variant &pvLivello1, const Variant &pvLivello2,
+                              bool pbNoLivelli, bool pbForza)
+{
+    return LivelliArticolo(gestisceTaglie(), piNumLivelli, pvLivello1, pvLivello2, pbNoLivelli, pbForza);
+}
+
 QString PrepSqlLivelli(int piNumLivelli, const Variant &pvLivello1, const Variant &pvLivello2,
                        bool pbNoLivelli, bool pbForza)
 {
-    const Variant l1 = valoreLivello(1, piNumLivelli, pvLivello1, pbNoLivelli, pbForza);
-    const Variant l2 = valoreLivello(2, piNumLivelli, pvLivello2, pbNoLivelli, pbForza);
-    return QStringLiteral(" And Livello1 = ") + UtilLib.SqlVal(l1, 8) + QStringLiteral(" And Livello2 = ")
-           + UtilLib.SqlVal(l2, 8);
+    const CoppiaLivelli l = LivelliArticolo(piNumLivelli, pvLivello1, pvLivello2, pbNoLivelli, pbForza);
+    return QStringLiteral(" And Livello1 = ") + UtilLib.SqlVal(Variant(l.livello1), 8) +
+           QStringLiteral(" And Livello2 = ") + UtilLib.SqlVal(Variant(l.livello2), 8);
 }
 
 QString PrepSqlLivelliPar(ParametriSql &parametri, int piNumLivelli, const Variant &pvLivello1,
                           const Variant &pvLivello2, bool pbNoLivelli, bool pbForza)
 {
-    parametri.push_back(UtilLib.SqlPar(valoreLivello(1, piNumLivelli, pvLivello1, pbNoLivelli, pbForza), 8));
-    parametri.push_back(UtilLib.SqlPar(valoreLivello(2, piNumLivelli, pvLivello2, pbNoLivelli, pbForza), 8));
+    const CoppiaLivelli l = LivelliArticolo(piNumLivelli, pvLivello1, pvLivello2, pbNoLivelli, pbForza);
+    parametri.push_back(UtilLib.SqlPar(Variant(l.livello1), 8));
+    parametri.push_back(UtilLib.SqlPar(Variant(l.livello2), 8));
     return QStringLiteral(" And Livello1 = ? And Livello2 = ?");
 }
 
@@ -46,5 +67,5 @@ QString ValLivello(QString &psLivello)
     while (i < psLivello.size() && psLivello.at(i) == QLatin1Char(' '))
         ++i;
     psLivello = psLivello.mid(i);
-    return psLivello.isEmpty() ? kNessunLivello : psLivello;
+    return LivelloMemorizzato(psLivello);
 }

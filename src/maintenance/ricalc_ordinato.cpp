@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/articoli.h"
 #include "common/contesto.h"
 #include "common/importi.h"
 #include "maintenance/posta_riga.h"
@@ -29,11 +30,8 @@ bool vale(const Variant &v, const char *testo)
     return !v.isNull() && !v.isEmpty() && testoUguale(v.toString().trimmed(), QString::fromLatin1(testo));
 }
 
-QString testoLivello(const Variant &v)
-{
-    const QString t = v.isNull() || v.isEmpty() ? QString() : v.toString();
-    return t.trimmed().isEmpty() ? NessunLivello : t;
-}
+// A level row's level as the progressives store it, as every posting does.
+QString testoLivello(const Variant &v) { return LivelloMemorizzato(v.isNull() || v.isEmpty() ? QString() : v.toString()); }
 
 // A quantity or value at four decimals, as the posting keeps them; the figures of an order row
 // are far inside the range of a Currency.

@@ -19,10 +19,6 @@ double gdQtaInizPrec = 0;
 double gdValInizPrec = 0;
 double gdValInizLirePrec = 0;
 
-namespace {
-const QString kNessunLivello = QStringLiteral("~ç~");
-}
-
 double QtaComeMagazzino(double qta) { return arrot(qta, giNumDecQtaArr); }
 
 void mov::scriviRiga(scDbRs &rs, const QString &chiave, std::initializer_list<std::pair<QString, Variant>> campi)
@@ -91,16 +87,8 @@ LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Vari
 LivelliRiga LivelliDaCercare(bool gesTaglie, int numLivelli, const Variant &livello1, const Variant &livello2,
                              bool noLivelli, bool forza)
 {
-    // The same rule as the level condition of the article tables, kept as values so that a
-    // row created after a lookup carries the levels it was looked up under.
-    // An empty level (the second of an article of one size group) is the no-level value: a
-    // row created under an empty text would never be found again by its literal, Null.
-    const auto livello = [&](int k, const Variant &v) {
-        if (gesTaglie && !v.isMissing() && !noLivelli && (numLivelli >= k || forza) && !v.text().trimmed().isEmpty())
-            return v.text();
-        return kNessunLivello;
-    };
-    return {livello(1, livello1), livello(2, livello2)};
+    // Kept as values, so that a row created after a lookup carries the levels it was looked up under.
+    return LivelliArticolo(gesTaglie, numLivelli, livello1, livello2, noLivelli, forza);
 }
 
 void AggRigaMovimento(const QString &operazione, bool daApp, scDbRs &rs, const QString &chiaveTes,

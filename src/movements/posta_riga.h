@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/articoli.h"
 #include "platform/db/dbrs.h"
 #include "platform/variant.h"
 
@@ -121,11 +122,8 @@ double QuotaSpese(const QString &base, double importo, double totale, const QStr
                   double valore, double costoUnit);
 
 // The levels a progressive or cost row is looked up and created under: "~ç~" unless the company
-// manages levels and the level applies (see PrepSqlLivelli).
-struct LivelliRiga {
-    QString livello1;
-    QString livello2;
-};
+// manages levels and the level applies (LivelliArticolo).
+using LivelliRiga = CoppiaLivelli;
 LivelliRiga LivelliDaCercare(int numLivelli, const Variant &livello1, const Variant &livello2, bool noLivelli,
                              bool forza);
 // The same with the company's level setting ("Mag.GesTaglie" is "S") already read.

@@ -72,5 +72,5 @@ int DisaggiornaMovimento(int16_t anno, int32_t numReg, scDbRs &rs, QString &chia
 void AggValScarico(AvanzElab &avanz, int16_t anno, int32_t numReg);
 
 // A quantity as the stock posting takes it: rounded to the company's quantity decimals
-// ("Mag.NumDecQta"). A row staged for posting carries it so, and agrees with the stock it loads.
+// ("Mag.NumDecQta") when a row's stock quantity is loaded or unloaded.
 double QtaComeMagazzino(double qta);

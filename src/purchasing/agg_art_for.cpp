@@ -26,13 +26,16 @@ void scEvaOrdAcq::AggArtFor()
     const QString gruppo = tes(QStringLiteral("OrdAcqTes.GruppoFor")).text();
     const QString mastro = tes(QStringLiteral("OrdAcqTes.MastroFor")).text();
     const QString conto = tes(QStringLiteral("OrdAcqTes.ContoFor")).text();
-    const QString l1 = livelli ? dett(QStringLiteral("OrdAcqLiv.Livello1")).text() : QString();
-    const QString l2 = livelli ? dett(QStringLiteral("OrdAcqLiv.Livello2")).text() : QString();
+    // The levels the row is looked up under are those a new row is written with: as many as the
+    // article's price list distinguishes, an empty one as the no-level value.
+    const CoppiaLivelli l = livelli ? LivelliArticolo(flagLivLis, dett(QStringLiteral("OrdAcqLiv.Livello1")),
+                                                      dett(QStringLiteral("OrdAcqLiv.Livello2")))
+                                    : LivelliArticolo(flagLivLis, Variant::missing(), Variant::missing(), true);
     // One text for every line, the values bound: the same query, prepared once.
     ParametriSql par{UtilLib.SqlPar(dett(QStringLiteral("OrdAcqDett.Articolo")), 8)};
-    QString sql = QStringLiteral("Select * from ArticoliFor Where Articolo = ?");
-    sql += livelli ? PrepSqlLivelliPar(par, flagLivLis, Variant(l1), Variant(l2))
-                   : PrepSqlLivelliPar(par, flagLivLis, Variant::missing(), Variant::missing(), true);
+    QString sql = QStringLiteral("Select * from ArticoliFor Where Articolo = ? And Livello1 = ? And Livello2 = ?");
+    par.push_back(UtilLib.SqlPar(Variant(l.livello1), 8));
+    par.push_back(UtilLib.SqlPar(Variant(l.livello2), 8));
     sql += QStringLiteral(" And GruppoFor = ? And MastroFor = ? And ContoFor = ?");
     par.push_back(UtilLib.SqlPar(Variant(gruppo), 8));
     par.push_back(UtilLib.SqlPar(Variant(mastro), 8));
@@ -47,8 +50,8 @@ void scEvaOrdAcq::AggArtFor()
     if (rs.RsVuoto(k)) {
         rs.NuovoRec(k);
         rs.ScriviCampo(k, QStringLiteral("Articolo"), dett(QStringLiteral("OrdAcqDett.Articolo")));
-        rs.ScriviCampo(k, QStringLiteral("Livello1"), Variant(livelli && flagLivLis >= 1 ? l1 : QStringLiteral("~ç~")));
-        rs.ScriviCampo(k, QStringLiteral("Livello2"), Variant(livelli && flagLivLis >= 2 ? l2 : QStringLiteral("~ç~")));
+        rs.ScriviCampo(k, QStringLiteral("Livello1"), Variant(l.livello1));
+        rs.ScriviCampo(k, QStringLiteral("Livello2"), Variant(l.livello2));
         rs.ScriviCampo(k, QStringLiteral("GruppoFor"), Variant(gruppo));
         rs.ScriviCampo(k, QStringLiteral("MastroFor"), Variant(mastro));
         rs.ScriviCampo(k, QStringLiteral("ContoFor"), Variant(conto));

@@ -9,21 +9,12 @@
 #include "programma/globals.h"
 #include "purchasing/crea_acq.h"
 
-namespace {
-
-const QString kNoLivello = QStringLiteral("~ç~");
-
-}  // namespace
-
 QString scCreaAcq::livelloRiga(int n)
 {
-    const QString l1 = recs().LeggiCampo(msRPreDet, QStringLiteral("PreVenLiv.Livello1")).text();
-    if (msGesTaglie != QLatin1String("S") || l1.trimmed().isEmpty())
-        return kNoLivello;
-    if (n == 1)
-        return l1;
-    const QString l2 = recs().LeggiCampo(msRPreDet, QStringLiteral("PreVenLiv.Livello2")).text();
-    return l2.trimmed().isEmpty() ? kNoLivello : l2;
+    const CoppiaLivelli l =
+        LivelliArticolo(msGesTaglie == QLatin1String("S"), 0, recs().LeggiCampo(msRPreDet, QStringLiteral("PreVenLiv.Livello1")),
+                        recs().LeggiCampo(msRPreDet, QStringLiteral("PreVenLiv.Livello2")), false, true);
+    return n == 1 ? l.livello1 : l.livello2;
 }
 
 double scCreaAcq::fattoreInMagazzino()

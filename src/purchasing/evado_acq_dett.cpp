@@ -101,9 +101,11 @@ void scEvaOrdAcq::stageDettaglio(int32_t &plRigReg, double pdQtaRic)
     scrivi("Articolo", dett(QStringLiteral("OrdAcqDett.Articolo")));
     scrivi("UM", dett(QStringLiteral("OrdAcqDett.UM")));
     scrivi("FatCon", Variant(fatCon));
-    // The receipt's quantities as the stock load takes them, so that the two agree.
-    scrivi("Qta", Variant(QtaComeMagazzino(pdQtaRic)));
-    scrivi("QtaAggMag", Variant(QtaComeMagazzino(pdQtaRic * fatCon)));
+    // The staged quantity as received, in the order's unit, and that quantity in stock units:
+    // the order line counts the same quantity, and the stock posting rounds what it loads to
+    // the stock decimals.
+    scrivi("Qta", Variant(pdQtaRic));
+    scrivi("QtaAggMag", Variant(pdQtaRic * fatCon));
     scrivi("ValUnitario", Variant(UtilLib.ValDbl(unit)));
     scrivi("ValTotale", Variant(UtilLib.ValDbl(tot)));
     scrivi("ValLire", Variant(UtilLib.ValDbl(lire)));

@@ -7,7 +7,6 @@
 #include "common/importi.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
-#include "movements/salva_movimento.h"
 #include "purchasing/eva_ord_acq.h"
 #include "purchasing/in_transazione.h"
 
@@ -57,8 +56,11 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                     scrivi("RigLivDoc", Variant(rigLiv));
                     scrivi("UM", dett(QStringLiteral("OrdAcqLiv.UM")));
                     scrivi("FatCon", Variant(fatCon));
-                    scrivi("Qta", Variant(QtaComeMagazzino(qtaRic)));
-                    scrivi("QtaAggMag", Variant(QtaComeMagazzino(qtaRic * fatCon)));
+                    // The staged quantity as received, in the order's unit, and that quantity in
+                    // stock units: the order level counts the same quantity, and the stock
+                    // posting rounds what it loads to the stock decimals.
+                    scrivi("Qta", Variant(qtaRic));
+                    scrivi("QtaAggMag", Variant(qtaRic * fatCon));
                     scrivi("ValUnitario", Variant(netto(dett(QStringLiteral("OrdAcqLiv.ValUnitario")),
                                                         tes(QStringLiteral("Monete.NumDecGest")).toInteger())));
                     scrivi("ValTotale", Variant(netto(v.totale, miNumDec)));

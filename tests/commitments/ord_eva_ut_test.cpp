@@ -80,8 +80,16 @@ TEST_P(ImpegniRiga, LivelliFornitoriEArticoliNonDiMagazzino)
     progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), kNo, kNo, 1);
     posta(false, QStringLiteral("MAGLIA"), 2, 0, 0, 2, 0, QStringLiteral("N"), false, false, QStringLiteral("M"), {});
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo), 3);
+    // An empty first level with a second one set: the pair as the order posting and the
+    // recompute store it, each level on its own.
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), kNo, QStringLiteral("R"), 1);
     posta(false, QStringLiteral("MAGLIA"), 4, 0, 0, 4, 0, QStringLiteral("N"), false, false, {}, QStringLiteral("R"));
-    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA")), 5);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), kNo, QStringLiteral("R")), 5);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA")), 1);
+    // Leading blanks are not part of a stored level; a level of blanks is no level.
+    posta(false, QStringLiteral("MAGLIA"), 2, 0, 0, 2, 0, QStringLiteral("N"), false, false, QStringLiteral("  M"),
+          QStringLiteral("  "));
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo), 5);
 
     // Supplier orders post their own columns and never explode the bill.
     progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C1"), kNo, kNo, 10);
@@ -140,6 +148,62 @@ TEST_P(ImpegniRiga, UnaDistintaGuastaFaFallireLaRiga)
         }
         EXPECT_TRUE(messaggio.contains(QLatin1String(c.nelMessaggio))) << c.articolo << ": " << messaggio.toStdString();
     }
+}
+
+// A line of 3 at 100000 Lire and 51.65 Euro taken off one piece at a time: each movement takes
+// what was committed for the remainder before it less what stays committed for the remainder
+// after it, each rounded to its currency as the recompute rounds the remainder's share. So the
+// progressive always holds what the recompute gives, to the last digit, also with prices that
+// include VAT (the remainder's share taken out of VAT, as the recompute does).
+TEST_P(ImpegniRiga, LeQuoteTolteSommanoCiOCheIlRicalcoloDaAlResiduo)
+{
+    struct Caso {
+        const char *nome, *prezziIvati;
+        double resta[4][2];  // Lire, Euro committed after 0, 1, 2 and 3 pieces taken
+    } casi[] = {
+        {"prezzi senza IVA", "N", {{100000, 51.65}, {66667, 34.43}, {33333, 17.22}, {0, 0}}},
+        // ScorporaIva of the remainder's share at 22 %: 100000 -> 81967, 66667 -> 54645, 33333 -> 27322.
+        {"prezzi con IVA", "S", {{81967, 42.34}, {54645, 28.22}, {27322, 14.11}, {0, 0}}},
+    };
+    for (const Caso &c : casi) {
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        esegui(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
+                              "ValImpCliLire, ValImpCli) VALUES (2024, '01', 'VITE', '~ç~', '~ç~', 3, %1, %2)")
+                   .arg(c.resta[0][0])
+                   .arg(c.resta[0][1]));
+        for (int presi = 1; presi <= 3; ++presi) {
+            AggProgrImpegni(true, 2024, QStringLiteral("01"), QStringLiteral("VITE"), {}, {}, 3.0, double(presi),
+                            double(presi - 1), 1.0, 51.65, 100000.0, QStringLiteral("N"), false, QStringLiteral("0"),
+                            22.0, QLatin1String(c.prezziIvati), QStringLiteral("S"), QStringLiteral("S"), {}, {}, false,
+                            false);
+            const auto v = [&](const char *col) {
+                return impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, col);
+            };
+            EXPECT_DOUBLE_EQ(v("QtaImpCli"), 3 - presi) << c.nome << " " << presi;
+            EXPECT_NEAR(v("ValImpCliLire"), c.resta[presi][0], 1e-6) << c.nome << " " << presi;
+            EXPECT_NEAR(v("ValImpCli"), c.resta[presi][1], 1e-6) << c.nome << " " << presi;
+        }
+    }
+}
+
+// On a server a progressive is summed exactly as the edit of a row sums it in Currency: a
+// quantity near 10^15 loses no unit, a value beyond 10^11 keeps its fourth decimal.
+TEST_P(ImpegniRiga, UnProgressivoGrandeSommatoSenzaPerdereCifre)
+{
+    esegui(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
+                          "ValImpCliLire, ValImpCli) VALUES (2024, '01', 'VITE', '~ç~', '~ç~', 1000000000000050, 0, "
+                          "123456789012.3456)"));
+    const auto v = [&](const char *col) { return impegnato(2024, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, col); };
+    // The whole line taken off: 45 pieces and 0.0001 Euro.
+    posta(true, QStringLiteral("VITE"), 45, 45, 0, 45, 0.0001);
+    EXPECT_EQ(v("QtaImpCli"), 1000000000000005.0);
+    EXPECT_NEAR(v("ValImpCli"), 123456789012.3455, 0.00002);
+    // The same through the order posting's sum over a range of years.
+    SommaAiProgressivi(2024, 2024, Variant(QStringLiteral("01")), Variant(QStringLiteral("VITE")), Variant(kNo),
+                       Variant(kNo), ColonneProgressivo::clienti(), Currency::fromDouble(45), Currency{},
+                       Currency::fromDouble(0.0003), {});
+    EXPECT_EQ(v("QtaImpCli"), 1000000000000050.0);
+    EXPECT_NEAR(v("ValImpCli"), 123456789012.3458, 0.00002);
 }
 
 TEST(ScorporaRigaCorr, ImportiNettiEValoreUnitario)

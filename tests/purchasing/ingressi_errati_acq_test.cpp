@@ -208,18 +208,26 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
                        QStringList({QStringLiteral("M|0||0"), QStringLiteral("S|0||0")}));
              EXPECT_EQ(conta(QStringLiteral("MovMagDett")) + conta(QStringLiteral("MovMagLiv")), 0);
          }},
-        // A stock that keeps two decimals of quantity: the receipt line keeps what the stock loads.
+        // The stock keeps two decimals of quantity. The receipt line keeps the quantity received,
+        // in the order's unit, as the order line counts it, and that quantity in stock units; the
+        // stock posting rounds what it loads to its own decimals.
         {"quantità sotto i decimali del magazzino",
          [](const QString &c) {
              ordine(c, 1);
              acq::riga(c, 1, 1, "A1", 0.0001, 5);
+             acq::riga(c, 1, 2, "A1", 0.0001, 5, {{"UM", "CF"}, {"FatCon", 6.0}});
          },
          {}, "", false,
          [&] {
-             EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Qta, QtaAggMag FROM MovMagDett")),
-                       QStringList({QStringLiteral("0|0")}));
+             for (int rig : {1, 2}) {
+                 const QString dove = QStringLiteral(" WHERE RigaRifProv = %1").arg(rig);
+                 EXPECT_EQ(num(QStringLiteral("SELECT Qta FROM MovMagDett") + dove), 0.0001) << rig;
+                 EXPECT_EQ(num(QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett WHERE RigLiv = %1").arg(rig)), 0.0001) << rig;
+             }
+             EXPECT_EQ(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett WHERE RigaRifProv = 1")), 0.0001);
+             EXPECT_NEAR(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett WHERE RigaRifProv = 2")), 0.0006, 1e-12);
              EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 0.0);
-             EXPECT_EQ(val(QStringLiteral("SELECT StatoRiga FROM OrdAcqDett")).text(), QStringLiteral("E"));
+             EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE StatoRiga = 'E'")), 2);
          },
          2},
         {"quantità con più decimali del magazzino",
@@ -229,8 +237,9 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
          },
          {}, "", false,
          [&] {
-             EXPECT_EQ(num(QStringLiteral("SELECT Qta FROM MovMagDett")), 123456789.12);
-             EXPECT_EQ(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett")), 123456789.12);
+             EXPECT_EQ(num(QStringLiteral("SELECT Qta FROM MovMagDett")), 123456789.123);
+             EXPECT_EQ(num(QStringLiteral("SELECT QtaAggMag FROM MovMagDett")), 123456789.123);
+             EXPECT_EQ(num(QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett")), 123456789.123);
              EXPECT_EQ(num(QStringLiteral("SELECT SUM(QtaCarico) FROM ArticoliProg")), 123456789.12);
          },
          2},

@@ -5,6 +5,7 @@
 
 #include "eva_acq_prova.h"
 #include "orderload/impegni_ricalcolati.h"
+#include "support/interruzioni.h"
 
 using namespace acq;
 
@@ -402,6 +403,87 @@ TEST_P(Ricevimento, TheSupplierDataFollowTheLatestReceipt)
         EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT PrezzoAcq FROM ArticoliFor")), c.prezzoAcq) << c.nome;
         EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CostoUltimo FROM ArticoliFor")), c.costo) << c.nome;
     }
+}
+
+// Lines whose values do not split evenly (3 at 100000 Lire, 51.65 Euro) received one at a
+// time, by the piece and in packs, with and without sizes, with prices without and with VAT:
+// after each receipt the ordered progressives are, to the last digit, those the recompute
+// gives from the orders.
+TEST_P(Ricevimento, ReceiptsInPartLeaveWhatTheRecomputeGivesToTheLastDigit)
+{
+    struct Caso {
+        const char *nome;
+        double fatCon;
+        bool taglie;
+        const char *prezziIvati;
+    };
+    const Caso casi[] = {
+        {"by the piece", 1, false, "N"},
+        {"packs", 6, false, "N"},
+        {"packs, prices with VAT", 6, false, "S"},
+        {"sizes", 1, true, "N"},
+        {"packs in sizes, prices with VAT", 6, true, "S"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "OrdAcqEvaTest", "OrdAcqEvaDett", "ArticoliProg"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ordine(nome, 1, {{"PrezziIvati", c.prezziIvati}});
+        const CampiAcq valori = {{"UM", "CF"},          {"FatCon", c.fatCon},  {"ValTotale", 51.65},
+                                 {"ValEuro", 51.65},    {"ValLire", 100000.0}};
+        acq::riga(nome, 1, 1, c.taglie ? "T1" : "A1", 3, 17.2167, valori);
+        if (c.taglie)
+            livello(nome, 1, 1, "S", 3, 17.2167, valori);
+        ASSERT_EQ(ConfrontaConRicalcolo(nome, 2024, true).esito, 0);
+        for (int volta = 1; volta <= 3; ++volta) {
+            esegui(QStringLiteral("DELETE FROM OrdAcqEvaTest"));
+            esegui(QStringLiteral("DELETE FROM OrdAcqEvaDett"));
+            inserisci(nome, "OrdAcqEvaTest",
+                      {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+            inserisci(nome, "OrdAcqEvaDett",
+                      {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+                       {"Livello1", c.taglie ? "S" : "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 1.0}, {"ASaldo", "N"}});
+            run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+            ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+            const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024, true);
+            EXPECT_EQ(r.esito, 0);
+            EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString())
+                << "receipt " << volta;
+        }
+        EXPECT_EQ(testoRiga(1, 1, "StatoRiga"), QStringLiteral("E"));
+    }
+}
+
+// Sizes of an article whose supplier data distinguish two levels, received without a second
+// level, one with blanks before its first: the supplier row is written under the levels it is
+// looked up by, so the next receipt finds it again instead of adding it a second time, and the
+// stock and ordered progressives of those sizes are kept under the same levels as the recompute
+// keeps them.
+TEST_P(Ricevimento, ASizeWithoutSecondLevelIsFoundAgainByTheNextReceipt)
+{
+    for (int32_t n : {1, 2}) {
+        ordine(nome, n);
+        acq::riga(nome, n, 1, "T1", 5, 10);
+        livello(nome, n, 1, "S", 2, 10, {{"Livello2", "vuoto"}});
+        livello(nome, n, 1, "M", 3, 10, {{"Livello2", "bianchi"}});
+        // Texts a literal would make Null.
+        esegui(QStringLiteral("UPDATE OrdAcqLiv SET Livello2 = '' WHERE Livello2 = 'vuoto'"));
+        esegui(QStringLiteral("UPDATE OrdAcqLiv SET Livello1 = '  M', Livello2 = '  ' WHERE Livello2 = 'bianchi'"));
+        ASSERT_EQ(ConfrontaConRicalcolo(nome, 2024, true).esito, 0);
+        run();
+        EXPECT_TRUE(errori.isEmpty()) << n << errori.toStdString();
+        EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = %1").arg(n)).text(), QStringLiteral("E"));
+        const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024, true);
+        EXPECT_EQ(r.esito, 0);
+        EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString()) << n;
+    }
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Livello1, Livello2 FROM ArticoliFor WHERE Articolo = 'T1' "
+                                              "ORDER BY Livello1")),
+              QStringList({QStringLiteral("M|~ç~"), QStringLiteral("S|~ç~")}));
+    EXPECT_DOUBLE_EQ(carico("T1", "S"), 4);
+    EXPECT_DOUBLE_EQ(carico("T1", "M"), 6);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'T1' AND Livello2 <> '~ç~'")), 0);
+    nienteInSospeso();
 }
 
 }  // namespace

@@ -53,10 +53,12 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 Variant totale, lire, euro;
                 ValoriParte(rs, msRidPreDett, QStringLiteral("PreVenLiv"), q, msRidPreTes, cambioDoc, r.numDec,
                             r.numDecGest, totale, lire, euro);
+                bool conRigaLiv = false;
                 if (r.conRigaDoc) {
                     // Only a hand-picked level closed with nothing to fulfil goes without a document
                     // level row: its quantity is compared, rounded, only then.
                     if (!obEvasManule || !aSaldo || ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0) {
+                        conRigaLiv = true;
                         const QString &k = msRidDocLiv;
                         rs.NuovoRec(k);
                         rs.ScriviCampo(k, QStringLiteral("Anno"), oiAnno);
@@ -107,18 +109,21 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
                 sql += dovePre;
                 DbConn.EseguiSql(gsNomeConn, sql);
-                // The posting takes the part's share of the whole level's values, as of the whole
-                // level's quantity: the values of the level, not of the part.
-                if (ordine)
+                // The new order commits what its level row holds: the level row's quantity and
+                // values as written, as the recompute takes them from the order. A share of the
+                // quote level's values would be priced otherwise, and rounded otherwise.
+                if (ordine) {
+                    const Currency qtaOrdine = conRigaLiv ? q * fatCon : Currency{};
                     AggProgrImpegni(false, annoPre.toInteger(), tes("PreVenTest.MagazzProv").text(),
                                     sel("PreVenDett.Articolo").text(), sel("PreVenLiv.Livello1").text(),
-                                    sel("PreVenLiv.Livello2").text(), Variant(sel("PreVenLiv.Qta").toCurrency() * fatCon),
+                                    sel("PreVenLiv.Livello2").text(), Variant(qtaOrdine),
                                     Variant(sel("PreVenLiv.QtaEvasa").toCurrency() * fatCon), Variant(primaEvasa * fatCon),
-                                    Variant(f * fatCon), sel("PreVenLiv.ValEuro"), sel("PreVenLiv.ValLire"),
-                                    eva("ASaldo").text(), false,
+                                    Variant(qtaOrdine), conRigaLiv ? euro : Variant(Currency{}),
+                                    conRigaLiv ? lire : Variant(Currency{}), eva("ASaldo").text(), false,
                                     sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
                                     tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
                                     QString(), QString(), false, true);
+                }
             });
         }
         rs.ProssimoRec(msRidPreDett);

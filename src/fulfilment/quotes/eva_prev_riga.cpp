@@ -219,13 +219,16 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
         rs.AggiornaRec(k);
         if (Uguale(Variant(osDocEvaTipo), "O")) {
             const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
-            // A line settled without a document line has no values to commit.
+            // The new order commits what its line holds: the document line's quantity and
+            // values, as the recompute takes them from the order. A line settled without a
+            // document line commits nothing.
             const Variant euro = r.conRigaDoc ? r.valEuro : Variant(Currency{});
             const Variant lire = r.conRigaDoc ? r.valLire : Variant(Currency{});
+            const Currency qtaOrdine = r.conRigaDoc ? r.qtaDoc * fatCon : Currency{};
             AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
-                            sel("PreVenDett.Articolo").text(), QString(), QString(), Variant(r.qtaEvasa * fatCon),
+                            sel("PreVenDett.Articolo").text(), QString(), QString(), Variant(qtaOrdine),
                             Variant(fatCon * sel("PreVenDett.QtaEvasa").toCurrency()), Variant(primaEvasa * fatCon),
-                            Variant(r.qtaEvasa * fatCon), euro, lire, eva("ASaldo").text(), false,
+                            Variant(qtaOrdine), euro, lire, eva("ASaldo").text(), false,
                             sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"), tes("PreVenTest.PrezziIvati").text(),
                             sel("Articoli.ArtMag").text(), msCarScar, QString(), QString(), false, true);
         }

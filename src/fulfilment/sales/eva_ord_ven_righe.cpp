@@ -476,10 +476,13 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
                        saldo || dopo >= rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble() ? QStringLiteral("E")
                                                                                                      : QStringLiteral("P"));
         rs.AggiornaRec(msROrdDettRil);
+        // In stock units, as the order posting and the recompute count the line.
+        const auto inMag = [&](const Variant &q) { return QtaInMagazzino(q, riga("OrdVenDett.FatCon")); };
         AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
                         rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                        riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
-                        riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin), riga("OrdVenDett.ValEuro"),
+                        riga("OrdVenDett.Articolo").text(), QString(), QString(), inMag(riga("OrdVenDett.Qta")),
+                        inMag(riga("OrdVenDett.QtaEvasa")), inMag(Variant(prima)), inMag(Variant(st.qtaMin)),
+                        riga("OrdVenDett.ValEuro"),
                         riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
                         riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
                         rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),

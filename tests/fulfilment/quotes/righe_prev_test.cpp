@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/riferimento_ordinato.h"
+#include "orderload/impegni_ricalcolati.h"
 #include "righe_prova.h"
 #include "support/interruzioni.h"
 
@@ -181,7 +182,8 @@ TEST_P(RighePrev, ALevelFulfilledInPartGoesIntoTheDocumentWithTheValueOfThePartO
 }
 
 // A level of 3 worth 30 with 1 already fulfilled, fulfilled into a sales order: the 2 fulfilled
-// now commit their share of the level's value, 20, once.
+// now commit the values of the order's level row, 20 Euro and their Lire, once; the
+// commitments are those the recompute gives from the new order, to the last digit.
 TEST_P(RighePrev, APartlyFulfilledLevelCommitsItsShareOfTheLevelsValueOnce)
 {
     esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 1, StatoRiga = 'P' WHERE Livello1 = 'S'"));
@@ -196,6 +198,11 @@ TEST_P(RighePrev, APartlyFulfilledLevelCommitsItsShareOfTheLevelsValueOnce)
         QStringLiteral("SELECT * FROM ArticoliProg WHERE Anno = 2024 AND Articolo = 'A2' AND Livello1 = 'M'");
     EXPECT_DOUBLE_EQ(campo(m, "QtaImpCli").toDouble(), 4);
     EXPECT_DOUBLE_EQ(campo(m, "ValImpCli").toDouble(), 40);
+    // 20 Euro in Lire, as the order's level row holds them.
+    EXPECT_DOUBLE_EQ(campo(s, "ValImpCliLire").toDouble(), 38725);
+    const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024);
+    EXPECT_EQ(r.esito, 0);
+    EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_P(RighePrev, ACounterSaleStagesOnlyStockLinesAndALineWithoutOneLeavesTheOthersTotalsAlone)

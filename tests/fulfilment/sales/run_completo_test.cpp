@@ -2,6 +2,7 @@
 // documents grouped as the orders' keys say, with their lines, charges, bank and stamp rows and
 // footer totals, the orders fulfilled, their commitments released, nothing left locked,
 // journalled or saved.
+#include "orderload/impegni_ricalcolati.h"
 #include "run_completo.h"
 
 #include "platform/db/connessione.h"
@@ -144,6 +145,39 @@ TEST_P(RunCompleto, AFailedWaitBeforeTheEndIsToldAndNothingSaysDone)
     } else {
         EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// Order lines whose values do not split evenly (3 at 51.65 Euro, 100000 Lire), in packs of six
+// with prices without VAT and by the piece with prices with VAT, delivered one at a time: after
+// each delivery the commitments are, to the last digit, those the recompute gives from the
+// orders, the packs counted in pieces.
+TEST_P(RunCompleto, DeliveriesInPartLeaveWhatTheRecomputeGivesToTheLastDigit)
+{
+    run_completo::Azienda(nome);
+    esegui(QStringLiteral("UPDATE TabIva SET TipoIva = '0' WHERE Iva = '22'"));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET Qta = 3, ValUnitario = 17.2167, ValTotale = 51.65, ValEuro = 51.65, "
+                          "ValLire = 100000 WHERE NumRif IN (1, 2)"));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET UM = 'CF', FatCon = 6 WHERE NumRif = 1"));
+    esegui(QStringLiteral("UPDATE OrdVenTest SET PrezziIvati = 'S' WHERE NumRif = 2"));
+    ASSERT_EQ(ConfrontaConRicalcolo(nome, 2024).esito, 0);
+    for (int volta = 1; volta <= 3; ++volta) {
+        for (const char *t : {"OrdVenEvaTest", "OrdVenEvaDett", "OrdVenEvaSpese"})
+            esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (int num : {1, 2}) {
+            esegui(QStringLiteral("INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', 2024, %1, 'S')")
+                       .arg(num));
+            esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
+                                  "QtaDaEva, ASaldo) VALUES ('mario', 2024, %1, 1, '', '', 'S', 1, 'N')")
+                       .arg(num));
+        }
+        const auto e = run_completo::Lancia("BV", true);
+        ASSERT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+        const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024);
+        EXPECT_EQ(r.esito, 0);
+        EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString())
+            << "delivery " << volta;
+    }
+    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif IN (1, 2) AND StatoRiga = 'E'")), 2);
 }
 
 ORV_SU_OGNI_MOTORE(RunCompleto);
