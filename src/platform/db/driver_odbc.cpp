@@ -298,6 +298,14 @@ long long eseguiSemplice(SQLHDBC dbc, const QString &sql)
 // run failed is freed instead (the server may have let its statement go, or its table may have
 // changed under it); the least recently used go when the cache is full, and all of them when
 // the schema changes.
+// The descriptions of a statement's result columns go and come back with its handle: asked of
+// the driver once (three calls a column, the base table and column among them), not at every
+// opening of the same text. See IstruzioneOdbc::colonne() for when they are checked again.
+struct DescrizioneOdbc {
+    int colonne = -1;  // result columns, -1 before the first run
+    std::shared_ptr<const std::vector<InfoColonna>> descritte;  // as the driver gave them; null: not asked yet
+};
+
 class CacheOdbc {
 public:
     explicit CacheOdbc(std::shared_ptr<StatoOdbc> stato) : m_stato(std::move(stato)) {}
@@ -305,19 +313,20 @@ public:
 
     unsigned generazione() const { return m_generazione; }
 
-    // The handle of this text, taken out of the cache; null when there is none.
-    SQLHSTMT prendi(const QString &sql)
+    // The handle of this text, taken out of the cache with its descriptions; null when there is none.
+    SQLHSTMT prendi(const QString &sql, DescrizioneOdbc &descrizione)
     {
         auto it = m_voci.find(sql);
         if (it == m_voci.end())
             return SQL_NULL_HSTMT;
         SQLHSTMT st = it->st;
+        descrizione = std::move(it->descrizione);
         m_uso.erase(it->posizione);
         m_voci.erase(it);
         return st;
     }
 
-    void rendi(const QString &sql, SQLHSTMT st, unsigned generazione)
+    void rendi(const QString &sql, SQLHSTMT st, unsigned generazione, DescrizioneOdbc descrizione)
     {
         if (!m_stato->vivo)
             return;  // freed with the connection
@@ -334,7 +343,7 @@ public:
             m_uso.pop_front();
         }
         m_uso.push_back(sql);
-        m_voci.insert(sql, Elemento{st, std::prev(m_uso.end())});
+        m_voci.insert(sql, Elemento{st, std::prev(m_uso.end()), std::move(descrizione)});
     }
 
     void svuota()
@@ -352,6 +361,7 @@ private:
     struct Elemento {
         SQLHSTMT st;
         std::list<QString>::iterator posizione;
+        DescrizioneOdbc descrizione;
     };
     std::shared_ptr<StatoOdbc> m_stato;
     QHash<QString, Elemento> m_voci;
@@ -363,14 +373,18 @@ class IstruzioneOdbc final : public Istruzione {
 public:
     // stato: vivo is false once the connection is gone, and with it every handle of its statements.
     // With a cache, the handle comes from it when it holds one for this text, and goes back to it.
+    // formaVariabile: the shape of the result is not the statement's own (a fetch from a cursor
+    // declared anew at each read), so descriptions kept from an earlier run are checked by name
+    // and type before they are used.
     IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true,
-                   std::shared_ptr<CacheOdbc> cache = nullptr)
+                   std::shared_ptr<CacheOdbc> cache = nullptr, bool formaVariabile = false)
         : m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
-          m_cache(std::move(cache))
+          m_formaVariabile(formaVariabile), m_cache(std::move(cache))
     {
         if (m_cache) {
             m_generazione = m_cache->generazione();
-            m_st = m_cache->prendi(m_sql);
+            m_st = m_cache->prendi(m_sql, m_descrizione);
+            m_daVerificare = m_descrizione.descritte != nullptr;
             if (m_st != SQL_NULL_HSTMT)
                 return;
         }
@@ -391,7 +405,7 @@ public:
         if (!m_stato->vivo)
             return;
         if (m_cache && !m_fallita)
-            m_cache->rendi(m_sql, m_st, m_generazione);
+            m_cache->rendi(m_sql, m_st, m_generazione, std::move(m_descrizione));
         else
             SQLFreeHandle(SQL_HANDLE_STMT, m_st);
     }
@@ -450,13 +464,20 @@ public:
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
-        // The number of result columns is the statement's own: asked of the driver once.
-        if (m_colonneRisultato < 0) {
+        // The number of result columns is the statement's own: asked of the driver once for
+        // each use of the handle. Descriptions kept for another number are asked again.
+        if (!m_contate) {
             SQLSMALLINT n = 0;
             SQLNumResultCols(m_st, &n);
-            m_colonneRisultato = n;
+            if (n != m_descrizione.colonne) {
+                m_descrizione.colonne = n;
+                m_descrizione.descritte.reset();
+                m_daVerificare = false;
+                m_vista = nullptr;
+            }
+            m_contate = true;
         }
-        const int n = m_colonneRisultato;
+        const int n = m_descrizione.colonne;
         // A statement without result columns leaves nothing to close; one that returns rows
         // but found none may come back as "no data", its (empty) result still open.
         m_cursore = n > 0;
@@ -480,36 +501,34 @@ public:
         return true;
     }
 
+    // The descriptions of a prepared statement's result are learnt at its first run and kept
+    // with its handle while the handle is kept: until the schema changes through this
+    // connection (the cache then lets every handle go) or a run fails. Another connection's
+    // change of a table cannot change them unseen: the server refuses to run a prepared
+    // statement whose result would change shape ("cached plan must not change result type"),
+    // the failed handle is freed, and the next opening prepares and describes anew. A fetch
+    // from a cursor has no such guard (the cursor is declared anew at each read, on the tables
+    // as they are then): its kept descriptions serve only when the driver gives the same count,
+    // names and types again, and lend it the base tables and columns.
     const std::vector<InfoColonna> &colonne() override
     {
-        if (!m_colonneLette) {
-            SQLSMALLINT n = 0;
-            SQLNumResultCols(m_st, &n);
-            m_colonne.resize(n);
-            for (SQLSMALLINT i = 0; i < n; ++i) {
-                SQLWCHAR nome[512];
-                SQLSMALLINT lnome = 0, tipo = 0, dec = 0, nullo = 0;
-                SQLULEN dim = 0;
-                SQLDescribeColW(m_st, SQLUSMALLINT(i + 1), nome, SQLSMALLINT(std::size(nome)), &lnome, &tipo, &dim, &dec, &nullo);
-                InfoColonna &c = m_colonne[i];
-                c.nome = daW(nome, std::min<int>(lnome, int(std::size(nome)) - 1));
-                c.tabella = attributo(i + 1, SQL_DESC_BASE_TABLE_NAME);
-                c.colonnaBase = attributo(i + 1, SQL_DESC_BASE_COLUMN_NAME);
-                if (c.tabella.isEmpty())
-                    c.colonnaBase.clear();
-                c.tipo = tipoDaOdbc(tipo, dim, dec);
-            }
-            m_colonneLette = true;
+        if (!m_vista) {
+            if (m_daVerificare && !stesseDescritte())
+                m_descrizione.descritte.reset();
+            m_daVerificare = false;
+            if (!m_descrizione.descritte)
+                m_descrizione.descritte = std::make_shared<const std::vector<InfoColonna>>(descrivi());
+            m_vista = m_descrizione.descritte.get();
         }
-        return m_colonne;
+        return *m_vista;
     }
 
     Variant valore(int i) override
     {
-        if (!m_colonneLette)
+        if (!m_vista)
             colonne();
         const SQLUSMALLINT col = SQLUSMALLINT(i + 1);
-        const TipoCampo tipo = m_colonne[i].tipo;
+        const TipoCampo tipo = (*m_vista)[size_t(i)].tipo;
         SQLLEN ind = 0;
         switch (tipo) {
         case TipoCampo::Intero:
@@ -566,10 +585,18 @@ public:
         }
     }
 
+    // The type set holds for this use of the statement only: the kept descriptions stay the
+    // driver's own.
     void impostaTipo(int i, TipoCampo tipo) override
     {
         colonne();
-        m_colonne[size_t(i)].tipo = tipo;
+        if ((*m_vista)[size_t(i)].tipo == tipo)
+            return;
+        if (m_vista != &m_tipizzate) {
+            m_tipizzate = *m_vista;
+            m_vista = &m_tipizzate;
+        }
+        m_tipizzate[size_t(i)].tipo = tipo;
     }
 
     long long righeToccate() override { return m_righe; }
@@ -608,6 +635,54 @@ private:
             solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
     }
 
+    // The name and type of a result column as the driver describes it.
+    InfoColonna nomeETipo(SQLUSMALLINT col)
+    {
+        SQLWCHAR nome[512];
+        SQLSMALLINT lnome = 0, tipo = 0, dec = 0, nullo = 0;
+        SQLULEN dim = 0;
+        SQLDescribeColW(m_st, col, nome, SQLSMALLINT(std::size(nome)), &lnome, &tipo, &dim, &dec, &nullo);
+        InfoColonna c;
+        c.nome = daW(nome, std::min<int>(lnome, int(std::size(nome)) - 1));
+        c.tipo = tipoDaOdbc(tipo, dim, dec);
+        return c;
+    }
+
+    std::vector<InfoColonna> descrivi()
+    {
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(m_st, &n);
+        std::vector<InfoColonna> r(size_t(std::max<SQLSMALLINT>(n, 0)));
+        for (SQLSMALLINT i = 0; i < n; ++i) {
+            InfoColonna &c = r[size_t(i)];
+            c = nomeETipo(SQLUSMALLINT(i + 1));
+            c.tabella = attributo(i + 1, SQL_DESC_BASE_TABLE_NAME);
+            c.colonnaBase = attributo(i + 1, SQL_DESC_BASE_COLUMN_NAME);
+            if (c.tabella.isEmpty())
+                c.colonnaBase.clear();
+        }
+        return r;
+    }
+
+    // Whether the kept descriptions still hold for this run: always for a prepared statement
+    // (see colonne()), for a fetch from a cursor when the count, names and types are the same.
+    bool stesseDescritte()
+    {
+        const std::vector<InfoColonna> &d = *m_descrizione.descritte;
+        if (!m_formaVariabile)
+            return true;
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(m_st, &n);
+        if (size_t(std::max<SQLSMALLINT>(n, 0)) != d.size())
+            return false;
+        for (size_t i = 0; i < d.size(); ++i) {
+            const InfoColonna c = nomeETipo(SQLUSMALLINT(i + 1));
+            if (c.nome != d[i].nome || c.tipo != d[i].tipo)
+                return false;
+        }
+        return true;
+    }
+
     QString attributo(SQLUSMALLINT col, SQLUSMALLINT campo)
     {
         SQLWCHAR buf[512];
@@ -640,16 +715,19 @@ private:
     std::shared_ptr<StatoOdbc> m_stato;
     bool m_proteggi = true;
     bool m_lettura = false;
+    bool m_formaVariabile = false;
     std::shared_ptr<CacheOdbc> m_cache;  // null: freed when done with
     unsigned m_generazione = 0;
     bool m_fallita = false;
     SQLHSTMT m_st = SQL_NULL_HSTMT;
     std::vector<Parametro> m_param;
-    std::vector<InfoColonna> m_colonne;
-    bool m_colonneLette = false;
+    DescrizioneOdbc m_descrizione;
+    bool m_daVerificare = false;  // the descriptions came from the cache and are not checked yet
+    bool m_contate = false;  // the result columns were counted on this use of the handle
+    const std::vector<InfoColonna> *m_vista = nullptr;  // the columns as read: null before they are asked
+    std::vector<InfoColonna> m_tipizzate;  // the descriptions with the types set by impostaTipo
     bool m_aperta = false;
     bool m_cursore = false;  // the driver may hold a result of the last run: closed before the next
-    int m_colonneRisultato = -1;  // not known before the first run
     long long m_righe = 0;
 };
 
@@ -690,7 +768,8 @@ public:
     FlussoOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<NomiFlussi> nomi, std::shared_ptr<StatoOdbc> stato,
                std::shared_ptr<CacheOdbc> cache)
         : m_dbc(dbc), m_sql(sql), m_nomi(std::move(nomi)), m_nome(m_nomi->prendi(sql)), m_stato(stato),
-          m_cache(cache), m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato, true, cache)
+          m_cache(cache),
+          m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato, true, cache, true)
     {
     }
     ~FlussoOdbc() override

@@ -124,12 +124,49 @@ bool Recordset::stessaForma(const FormaRisultato &a, const FormaRisultato &b)
     return true;
 }
 
+bool Recordset::stesseLette(const FormaRisultato &forma, const std::vector<InfoColonna> &lette,
+                            unsigned long long schema)
+{
+    const std::vector<InfoColonna> &a = forma.colonne;
+    if (forma.schema != schema || a.size() != lette.size() || forma.tipiLetti.size() != lette.size())
+        return false;
+    // Descriptions the driver kept share their texts: most compare by address.
+    const auto uguali = [](const QString &x, const QString &y) {
+        return x.size() == y.size() && (x.constData() == y.constData() || x == y);
+    };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (forma.tipiLetti[i] != lette[i].tipo || !uguali(a[i].nome, lette[i].nome) || !uguali(a[i].tabella, lette[i].tabella)
+            || !uguali(a[i].colonnaBase, lette[i].colonnaBase))
+            return false;
+    return true;
+}
+
 std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QString &sql)
 {
     const std::vector<InfoColonna> &lette = cursore.colonne();
-    std::vector<InfoColonna> tipizzate;
     const bool server = m_conn->motore() == Motore::Postgres && !lette.empty();
+    const unsigned long long schema = m_conn->generazioneSchema();
+    // Recordsets opened on the same text share what they learn of its columns.
+    std::shared_ptr<FormaRisultato> f = m_conn->forma(sql);
+    // The types the table definitions give these very columns, as a shape learnt on the same
+    // schema found them: the text's own shape, else the recordset's (a record read again by
+    // another key written in the text). Their names are then not looked up again.
+    const FormaRisultato *nota = nullptr;
     if (server) {
+        if (f && stesseLette(*f, lette, schema))
+            nota = f.get();
+        else if (m_forma && stesseLette(*m_forma, lette, schema))
+            nota = m_forma.get();
+    }
+    std::vector<InfoColonna> tipizzate;
+    if (nota) {
+        for (size_t i = 0; i < lette.size(); ++i)
+            if (nota->colonne[i].tipo != lette[i].tipo)
+                cursore.impostaTipo(int(i), nota->colonne[i].tipo);
+        if (nota == f.get())
+            return f;
+        tipizzate = nota->colonne;
+    } else if (server) {
         // The server reports only its base types: the table's definition tells yes/no columns
         // and amounts apart.
         tipizzate = lette;
@@ -145,12 +182,14 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
         }
     }
     const std::vector<InfoColonna> &colonne = server ? tipizzate : lette;
-    // Recordsets opened on the same text share what they learn of its columns.
-    std::shared_ptr<FormaRisultato> f = m_conn->forma(sql);
     if (f && stesseColonne(f->colonne, colonne))
         return f;
     auto nuova = std::make_shared<FormaRisultato>();
     nuova->colonne = colonne;
+    nuova->schema = schema;
+    nuova->tipiLetti.reserve(lette.size());
+    for (const InfoColonna &c : lette)
+        nuova->tipiLetti.push_back(c.tipo);
     if (auto analisi = analizzaSelect(sql)) {
         nuova->origini = originiColonne(*analisi, colonne, [this](const QString &t) { return m_conn->infoTabella(t); });
         nuova->sorgenti = std::move(analisi->sorgenti);

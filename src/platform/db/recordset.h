@@ -267,6 +267,8 @@ private:
     static bool stesseColonne(const std::vector<InfoColonna> &a, const std::vector<InfoColonna> &b);
     // The same columns read from the same tables of the FROM clause.
     static bool stessaForma(const FormaRisultato &a, const FormaRisultato &b);
+    // Whether a shape was learnt on these columns as the driver gives them, on this schema.
+    static bool stesseLette(const FormaRisultato &forma, const std::vector<InfoColonna> &lette, unsigned long long schema);
     void salvaModifica();
     void salvaNuovo();
 
@@ -352,6 +354,10 @@ struct FormaRisultato {
     // column the one it is read from (-1 when the text does not tell).
     std::vector<SorgenteSql> sorgenti;
     std::vector<int> origini;
+    // The types the driver gave the columns, before the table definitions typed them, and the
+    // connection's schema generation they were typed on.
+    std::vector<TipoCampo> tipiLetti;
+    unsigned long long schema = 0;
     unsigned long long id = 0;
     IndiciDeiNomi indici;
     std::shared_ptr<Recordset::Scrittura> scrittura;
