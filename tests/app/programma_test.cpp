@@ -38,6 +38,9 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(rendi(QString::fromLatin1(nome) + QStringLiteral(".in"), dir.path(), QString()).toUtf8());
         }
+        // The load folder the demo makes beside its company: without it the order-loading window
+        // opens by saying that the folder is missing, and waits for an answer.
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("carica")));
         Schema::azienda().creaDatabase(dir.filePath(QStringLiteral("ditta01.db")));
         Schema::azienda().creaDatabase(dir.filePath(QStringLiteral("comune.db")));
         qputenv("ORVANO_INST_INI", dir.filePath(QStringLiteral("OrvanoInst.ini")).toUtf8());
