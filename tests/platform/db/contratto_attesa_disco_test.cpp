@@ -37,17 +37,19 @@ TEST_P(Contratto, AttesaDelDiscoPortaSuDiscoOgniCommitPrecedente)
     if (GetParam() != Motore::Postgres)
         GTEST_SKIP() << "SQLite flushes its log file itself: there is no position to read";
     const QString altro = m_db->apri();
+    // Whether the log the server had written when asked is on disk after the wait.
+    const auto suDiscoDopoLAttesa = [&] {
+        const QString scritto = valore(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"), altro).toString();
+        DbConn.AttendiDisco(m_c);
+        return valore(QStringLiteral("SELECT CASE WHEN pg_current_wal_flush_lsn() >= '%1'::pg_lsn THEN 1 ELSE 0 END")
+                          .arg(scritto),
+                      altro)
+                   .toLong() == 1;
+    };
     CommitSenzaAttesa guardia(m_c, true);
     for (int i = 1; i <= 6; ++i) {
         sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('A%1', 'uno')").arg(i));
-        const QString scritto = valore(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"), altro).toString();
-        DbConn.AttendiDisco(m_c);
-        EXPECT_EQ(valore(QStringLiteral("SELECT CASE WHEN pg_current_wal_flush_lsn() >= '%1'::pg_lsn THEN 1 ELSE 0 END")
-                             .arg(scritto),
-                         altro)
-                      .toLong(),
-                  1)
-            << "commit " << i << " is not on disk after the wait";
+        EXPECT_TRUE(suDiscoDopoLAttesa()) << "commit " << i << " is not on disk after the wait";
     }
     // Also where the session's own setting is not to wait at all.
     guardia.Fine();
@@ -55,13 +57,7 @@ TEST_P(Contratto, AttesaDelDiscoPortaSuDiscoOgniCommitPrecedente)
     {
         CommitSenzaAttesa ancora(m_c, true);
         sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('B1', 'due')"));
-        const QString scritto = valore(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"), altro).toString();
-        DbConn.AttendiDisco(m_c);
-        EXPECT_EQ(valore(QStringLiteral("SELECT CASE WHEN pg_current_wal_flush_lsn() >= '%1'::pg_lsn THEN 1 ELSE 0 END")
-                             .arg(scritto),
-                         altro)
-                      .toLong(),
-                  1);
+        EXPECT_TRUE(suDiscoDopoLAttesa()) << "commit with synchronous_commit off is not on disk after the wait";
     }
     EXPECT_EQ(AttesaDiscoDelMotore(m_c), QStringLiteral("off")) << "the session's own setting came back changed";
     DbConn.Chiudi(altro);
