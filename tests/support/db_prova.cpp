@@ -1,6 +1,13 @@
 #include "support/db_prova.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +20,7 @@
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/errors.h"
+#include "support/fork_prova.h"
 
 namespace {
 
@@ -175,12 +183,172 @@ DatabaseProva::~DatabaseProva()
     DbRs.ChiudiTutti();
     for (const QString &n : m_aperte)
         DbConn.Chiudi(n);
-    if (m_motore == Motore::Postgres && !m_dbPg.isEmpty()) {
+    if (m_motore == Motore::Postgres && !m_dbPg.isEmpty() && m_restituisci) {
+        m_restituisci(m_dbPg);
+    } else if (m_motore == Motore::Postgres && !m_dbPg.isEmpty()) {
         try {
             Server().esegui(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_dbPg), 3);
         } catch (const VbError &) {
         }
     }
+}
+
+namespace {
+
+bool scriviTutto(int fd, const QByteArray &b)
+{
+    for (qsizetype fatto = 0; fatto < b.size();) {
+        const ssize_t n = ::write(fd, b.constData() + fatto, size_t(b.size() - fatto));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        fatto += n;
+    }
+    return true;
+}
+
+// A line without its end; false at the end of the stream.
+bool leggiRiga(int fd, QByteArray &riga)
+{
+    riga.clear();
+    for (char ch;;) {
+        const ssize_t n = ::read(fd, &ch, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (ch == '\n')
+            return true;
+        riga.append(ch);
+    }
+}
+
+// The process that makes and drops the copies: runs the commands in the order they come, and
+// ends when the test closes its end of the pipe (or ends itself).
+[[noreturn]] void processoCopie(int comandi, int risposte, const QString &modello)
+{
+    NelFiglioDopoLaFork();
+    // An answer the test no longer reads (it is going) is no reason to stop dropping.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::unique_ptr<Server> server;
+    QString guasto;
+    try {
+        server = std::make_unique<Server>();
+    } catch (const VbError &e) {
+        guasto = e.descrizione();
+    }
+    for (QByteArray riga; leggiRiga(comandi, riga);) {
+        const QString db = QString::fromUtf8(riga.mid(2));
+        if (riga.startsWith("C ")) {
+            QString errore = guasto;
+            if (server && errore.isEmpty()) {
+                try {
+                    server->esegui(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(db, modello), 20);
+                } catch (const VbError &e) {
+                    errore = e.descrizione();
+                    if (errore.isEmpty())
+                        errore = QStringLiteral("errore %1").arg(e.numero());
+                }
+            }
+            scriviTutto(risposte, (errore.isEmpty() ? db : QLatin1Char('!') + errore.simplified()).toUtf8() + '\n');
+        } else if (riga == "Q") {
+            break;
+        } else if (riga.startsWith("D ") && server) {
+            try {
+                server->esegui(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db), 3);
+            } catch (const VbError &) {
+            }
+        }
+    }
+    server.reset();
+    _exit(0);
+}
+
+}  // namespace
+
+CopieAnticipate::CopieAnticipate(const DatabaseProva &modello, int avanti) : m_modello(modello)
+{
+    if (modello.motore() != Motore::Postgres)
+        return;
+    int comandi[2], risposte[2];
+    if (::pipe(comandi) != 0)
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("copie della base dati di prova: pipe non aperta"));
+    if (::pipe(risposte) != 0) {
+        ::close(comandi[0]);
+        ::close(comandi[1]);
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("copie della base dati di prova: pipe non aperta"));
+    }
+    PrimaDellaFork();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(comandi[1]);
+        ::close(risposte[0]);
+        processoCopie(comandi[0], risposte[1], modello.m_dbPg);
+    }
+    ::close(comandi[0]);
+    ::close(risposte[1]);
+    if (pid < 0) {
+        ::close(comandi[1]);
+        ::close(risposte[0]);
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("copie della base dati di prova: processo non avviato"));
+    }
+    m_processo = pid;
+    m_aLui = comandi[1];
+    m_daLui = risposte[0];
+    // Programs the test starts do not keep the pipes open.
+    ::fcntl(m_aLui, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_daLui, F_SETFD, FD_CLOEXEC);
+    for (int i = 0; i < std::max(avanti, 1); ++i) {
+        const QString db = QStringLiteral("orv_prova_") + casuale();
+        chiedi('C', db);
+        m_inCorso.push_back(db);  // a lost process is told by the first copy taken
+    }
+}
+
+CopieAnticipate::~CopieAnticipate()
+{
+    if (m_processo < 0)
+        return;
+    for (const QString &db : m_inCorso)
+        chiedi('D', db);
+    // The end of its input would do, but a process the test forked meanwhile may still hold it.
+    chiedi('Q', QString());
+    ::close(m_aLui);
+    int stato = 0;
+    while (waitpid(m_processo, &stato, 0) < 0 && errno == EINTR) {
+    }
+    ::close(m_daLui);
+}
+
+bool CopieAnticipate::chiedi(char comando, const QString &db)
+{
+    return scriviTutto(m_aLui, db.isEmpty() ? QByteArray(1, comando) + '\n' : QByteArray(1, comando) + ' ' + db.toUtf8() + '\n');
+}
+
+std::unique_ptr<DatabaseProva> CopieAnticipate::prendi()
+{
+    if (m_processo < 0)
+        return DatabaseProva::copiaDi(m_modello);
+    if (m_inCorso.empty())
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("copie della base dati di prova: processo finito"));
+    const QString db = m_inCorso.front();
+    m_inCorso.pop_front();
+    // The next one is asked for first: the server copies it while this one is in use.
+    const QString prossima = QStringLiteral("orv_prova_") + casuale();
+    if (chiedi('C', prossima))
+        m_inCorso.push_back(prossima);
+    QByteArray risposta;
+    if (!leggiRiga(m_daLui, risposta))
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("copie della base dati di prova: processo finito"));
+    if (QString::fromUtf8(risposta) != db)
+        throw VbError(ErrNum::ServerCallFailed,
+                      QStringLiteral("copia della base dati di prova %1 non fatta: %2").arg(db, QString::fromUtf8(risposta.mid(1))));
+    std::unique_ptr<DatabaseProva> d(new DatabaseProva(Motore::Postgres, DatabaseProva::Vuota{}));
+    d->m_dbPg = db;
+    d->m_nomeDb = connectPg(db);
+    d->m_restituisci = [this](const QString &n) { chiedi('D', n); };
+    return d;
 }
 
 QString DatabaseProva::apri()

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <ostream>
 #include <string>
 
@@ -38,6 +41,7 @@ public:
     const QString &nomeDb() const { return m_nomeDb; }
 
 private:
+    friend class CopieAnticipate;
     struct Vuota {};
     DatabaseProva(Motore m, Vuota) : m_motore(m) {}
     // Makes this the copy of a database file or of a server database.
@@ -48,6 +52,35 @@ private:
     QString m_nomeDb;
     QString m_dbPg;  // the server database's name
     QStringList m_aperte;
+    // Who drops the server database when this goes, when not this itself.
+    std::function<void(const QString &dbPg)> m_restituisci;
+};
+
+// Copies of one model made ahead. On the server a process of its own copies the next databases
+// while the test works on the one before, and drops those given back: a test that goes through
+// hundreds of copies (the crash tests) no longer waits a second for each. On SQLite a copy is a
+// file copy, made when asked.
+class CopieAnticipate {
+public:
+    // `modello` must stay, with no connection open on it, as long as this does; `avanti` copies
+    // are kept made ahead.
+    explicit CopieAnticipate(const DatabaseProva &modello, int avanti = 2);
+    // Drops the copies made ahead and not taken, and waits for the process to end.
+    ~CopieAnticipate();
+    CopieAnticipate(const CopieAnticipate &) = delete;
+    CopieAnticipate &operator=(const CopieAnticipate &) = delete;
+    // A new database holding what the model holds; when it goes, the process drops it.
+    std::unique_ptr<DatabaseProva> prendi();
+
+private:
+    // Sends a command; false when the process is gone.
+    bool chiedi(char comando, const QString &db);
+
+    const DatabaseProva &m_modello;
+    pid_t m_processo = -1;
+    int m_aLui = -1;   // commands: "C name" copy the model into name, "D name" drop name, "Q" end
+    int m_daLui = -1;  // one answer per copy, in order: its name, or "!" and the error
+    std::deque<QString> m_inCorso;  // copies asked for and not yet taken, oldest first
 };
 
 // The engine's own setting of whether a connection's commits wait for the disk: SQLite's

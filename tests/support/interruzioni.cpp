@@ -25,8 +25,7 @@ namespace {
 // A company database for one run: a copy of the fixture's database, with a work folder.
 class Copia {
 public:
-    Copia(const OperazioneInterrompibile &op, const DatabaseProva &modello)
-        : m_op(op), m_db(DatabaseProva::copiaDi(modello))
+    Copia(const OperazioneInterrompibile &op, CopieAnticipate &copie) : m_op(op), m_db(copie.prendi())
     {
         m_nomeDb = m_db->nomeDb();
         m_cartella = m_dir.filePath(QStringLiteral("lavoro"));
@@ -172,10 +171,11 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
         DbRs.ChiudiTutti();
         DbConn.Chiudi(c);
     }
+    CopieAnticipate copie(modello);
 
     // One whole run: how many writes, and the invariants of a run that was never interrupted.
     {
-        Copia copia(op, modello);
+        Copia copia(op, copie);
         const QString c = DbConn.Apri(copia.nomeDb());
         const long long prima = DbConn.ScrittureContate(c);
         eseguiOperazione(op, c, copia.cartella());
@@ -200,7 +200,7 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     for (int n : punti) {
         esito.puntiProvati.push_back(n);
         for (ModoInterruzione modo : modi) {
-            Copia copia(op, modello);
+            Copia copia(op, copie);
             if (modo != ModoInterruzione::Uscita) {
                 const bool caduta = modo == ModoInterruzione::Caduta;
                 const QString c = DbConn.Apri(copia.nomeDb());
@@ -292,17 +292,27 @@ QStringList ConteggiDiversi(const QString &conn, std::initializer_list<std::pair
 
 QStringList TabelleCoordinamentoNonVuote(const QString &conn)
 {
-    QStringList tabelle{QStringLiteral("LockGest"), QStringLiteral("AppoggioTemp"), QStringLiteral("DocDaElab")};
-    for (const QString &t : DbConn.connessione(conn)->tabelle())
+    // Checked after every run of the crash tests: the tables that exist are read once from the
+    // catalog, and all of them counted in one statement.
+    const QStringList esistenti = DbConn.connessione(conn)->tabelle();
+    QStringList tabelle;
+    for (const char *t : {"LockGest", "AppoggioTemp", "DocDaElab"})
+        if (esistenti.contains(QLatin1String(t), Qt::CaseInsensitive))
+            tabelle << QLatin1String(t);
+    for (const QString &t : esistenti)
         if (t.endsWith(QLatin1String("App"), Qt::CaseInsensitive))
             tabelle << t;
+    if (tabelle.isEmpty())
+        return {};
+    QStringList conte;
+    for (qsizetype i = 0; i < tabelle.size(); ++i)
+        conte << QStringLiteral("SELECT %1 AS Tabella, COUNT(*) AS Righe FROM %2").arg(i).arg(tabelle[i]);
     QStringList piene;
-    for (const QString &t : tabelle) {
-        if (!DbConn.connessione(conn)->infoTabella(t))
-            continue;
-        const long long n = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM ") + t);
+    for (const QString &r : RigheQuery(conn, conte.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1"))) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        const long long n = p.value(1).toLongLong();
         if (n != 0)
-            piene << QStringLiteral("%1 righe rimaste in %2").arg(n).arg(t);
+            piene << QStringLiteral("%1 righe rimaste in %2").arg(n).arg(tabelle.value(p.value(0).toInt()));
     }
     return piene;
 }

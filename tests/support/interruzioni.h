@@ -3,8 +3,9 @@
 // the database afterwards.
 //
 // First the operation runs whole once, to count its writes and commits. Then, for each N:
-//  - error: a fresh copy of the fixture, the database layer's fault hook fails the N-th write
-//    or commit, the operation handles that as it can, then the recovery the program offers runs;
+//  - error: a fresh copy of the fixture (on the server, made ahead while the run before works),
+//    the database layer's fault hook fails the N-th write or commit, the operation handles that
+//    as it can, then the recovery the program offers runs;
 //  - kill: a fresh copy, the operation runs in a child process that the fault hook ends
 //    abruptly at its N-th write (no rollback, no destructor, nothing after it); the parent then
 //    opens the database afresh and runs the recovery.
@@ -63,9 +64,9 @@ struct EsitoInterruzioni {
 };
 
 // Runs the operation interrupted at every write (on PostgreSQL at most `maxPuntiServer` points,
-// spread evenly over the writes, since each run there copies a database on the server, which
-// takes about a second; ORV_INTERRUZIONI_TUTTE set to anything asks for every point there too,
-// for a run that has the time). With `campionaSqlite` the same sampling applies on SQLite, for an
+// spread evenly over the writes, since each run there opens connections afresh and the server
+// makes and drops a database for it, a second or so in all; ORV_INTERRUZIONI_TUTTE set to
+// anything asks for every point there too, for a run that has the time). With `campionaSqlite` the same sampling applies on SQLite, for an
 // operation with many writes.
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
                                     std::vector<ModoInterruzione> modi = {ModoInterruzione::Errore,
