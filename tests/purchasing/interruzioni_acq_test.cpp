@@ -84,6 +84,14 @@ void RecuperaAcquisti(const QString &c)
         DbConn.EseguiSql(c, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdProgramma = 'scEvaOrdAcq'"));
 }
 
+// The recovery as a user does it: through the purchase-order window, row by row, answering
+// its questions with their first button; nothing may stay listed.
+void TuttoDallaFinestra(const QString &)
+{
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+}
+
 class InterruzioniAcq : public EvaAcqDb {
 protected:
     // The run interrupted at its writes, each interruption followed by `recupera`; a run of
@@ -99,29 +107,20 @@ TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAll)
     prova([](const QString &c) { RecuperaAcquisti(c); });
 }
 
-// The same interruptions recovered as a user does: through the purchase-order window, row by
-// row, answering its questions with their first button.
-TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAllWhenRecoveredThroughTheWindow)
-{
-    prova([](const QString &) {
-        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
-        EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
-    });
-}
+// The same interruptions recovered as a user does.
+TEST_P(InterruzioniAcq, EachOrderIsReceivedOnceOrNotAtAllWhenRecoveredThroughTheWindow) { prova(TuttoDallaFinestra); }
 
 // The sized article of one size group with its orders' second level empty, and of two groups:
-// recovered through the window, each size received once.
-TEST_P(InterruzioniAcq, EachOrderWithSizesOfOneOrTwoGroupsIsReceivedOnceOrNotAtAllThroughTheWindow)
+// recovered through the window, each size received once. One test each: at every point on the
+// server each takes a good part of the time a test may have.
+TEST_P(InterruzioniAcq, EachOrderWithSizesOfOneGroupIsReceivedOnceOrNotAtAllThroughTheWindow)
 {
-    for (const char *livello2 : {"", "U"}) {
-        SCOPED_TRACE(livello2);
-        prova(
-            [](const QString &) {
-                const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
-                EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
-            },
-            false, livello2);
-    }
+    prova(TuttoDallaFinestra, false, "");
+}
+
+TEST_P(InterruzioniAcq, EachOrderWithSizesOfTwoGroupsIsReceivedOnceOrNotAtAllThroughTheWindow)
+{
+    prova(TuttoDallaFinestra, false, "U");
 }
 
 // A run of the lines the user picked, recovered through the window; then the user picks what
