@@ -8,5 +8,5 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/test.sh"
 QT_QPA_PLATFORM=offscreen ORV_INTERRUZIONI_TUTTE=1 pg_virtualenv -t dbus-run-session -- \
   "$ROOT/scripts/ctest-in-env.sh" "${ORV_BUILD_DIR:-$ROOT/build}" \
-  -R '(Interrupted|InterruzioniTest\.EveryWrite|EveryWriteInterrupted).*/Postgres' --timeout 1800
+  -R '((Interrupted|InterruzioniTest\.EveryWrite|EveryWriteInterrupted).*|InterruzioniAcq\..*)/Postgres' --timeout 1800
 exec "$ROOT/scripts/sanitize.sh"
