@@ -283,6 +283,11 @@ TEST_P(Contratto, LettureInFlussoConValoriLegatiUnaDopoLAltra)
             DbConn.ConfermaTransazione(m_c);
     }
     if (GetParam() == Motore::Postgres) {
-        EXPECT_LE(valore(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")).toLong(), 2);
+        // Counted by a read with a value bound, which closes no waiting cursor first: the last
+        // plain read's cursor and the count's own may be open, no more.
+        QString k = rs.ApriRsPar(DbConn, m_c, QString(), QStringLiteral("SELECT COUNT(*) AS n FROM pg_cursors WHERE name LIKE ?"),
+                                 {Variant(QStringLiteral("orv%"))}, TipoRs::SolaLettura);
+        EXPECT_LE(rs.LeggiCampo(k, QStringLiteral("n")).toLong(), 2);
+        rs.ChiudiRs(k);
     }
 }
