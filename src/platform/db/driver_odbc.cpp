@@ -962,9 +962,13 @@ public:
         // log commits without waiting, whatever the setting. So the wait is a transaction of its
         // own that writes one small record (a message in the log: no table is touched, and any
         // number of users may do it at once) and commits waiting, also where the session's
-        // setting is not to wait. Inside a transaction the transaction's own commit will.
-        if (m_stato->transazione)
+        // setting is not to wait.
+        if (m_stato->transazione) {
+            // This session cannot commit while its transaction is open (and that transaction may
+            // yet be undone): a session of its own, opened for the wait, commits the record.
+            apriOdbc(m_stringa)->attendiDisco();
             return;
+        }
         auto st = prepara(QStringLiteral(
             "SELECT pg_logical_emit_message(true, 'orv', ''), set_config('synchronous_commit', "
             "CASE current_setting('synchronous_commit') WHEN 'off' THEN 'on' "
@@ -1068,6 +1072,9 @@ private:
     std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
     std::shared_ptr<NomiFlussi> m_nomiFlussi = std::make_shared<NomiFlussi>();
     QString m_sincronoPrima;  // the setting to go back to once commits wait for the disk again
+
+public:
+    QString m_stringa;  // the connect string it was opened with: a wait inside a transaction opens another
 };
 
 // Adds a keyword to a connect string unless it is there already, by its name or by the short
@@ -1120,6 +1127,7 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
         }
     }
     auto d = std::make_unique<DriverOdbc>(dbc);
+    d->m_stringa = stringaConnessione;
     // Literals are written with '' for a quote and nothing else escaped: a server that still
     // read a backslash as an escape would let a text end its literal and go on as SQL.
     d->eseguiDiretto(QStringLiteral("SET standard_conforming_strings = on"));
