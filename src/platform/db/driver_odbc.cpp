@@ -882,7 +882,7 @@ private:
 
 class DriverOdbc final : public Driver {
 public:
-    explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) { m_stato->dbc = dbc; }
+    DriverOdbc(SQLHDBC dbc, QString stringa) : m_dbc(dbc), m_stringa(std::move(stringa)) { m_stato->dbc = dbc; }
     ~DriverOdbc() override
     {
         // The kept handles go with the connection, without a round trip each.
@@ -1068,13 +1068,11 @@ private:
     }
 
     SQLHDBC m_dbc;
+    QString m_stringa;  // the connect string it was opened with: a wait inside a transaction opens another
     std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
     std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
     std::shared_ptr<NomiFlussi> m_nomiFlussi = std::make_shared<NomiFlussi>();
     QString m_sincronoPrima;  // the setting to go back to once commits wait for the disk again
-
-public:
-    QString m_stringa;  // the connect string it was opened with: a wait inside a transaction opens another
 };
 
 // Adds a keyword to a connect string unless it is there already, by its name or by the short
@@ -1126,8 +1124,7 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
             throw;
         }
     }
-    auto d = std::make_unique<DriverOdbc>(dbc);
-    d->m_stringa = stringaConnessione;
+    auto d = std::make_unique<DriverOdbc>(dbc, stringaConnessione);
     // Literals are written with '' for a quote and nothing else escaped: a server that still
     // read a backslash as an escape would let a text end its literal and go on as SQL.
     d->eseguiDiretto(QStringLiteral("SET standard_conforming_strings = on"));
