@@ -1229,7 +1229,7 @@ private:
 
 class DriverOdbc final : public Driver {
 public:
-    explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) { m_stato->dbc = dbc; }
+    DriverOdbc(SQLHDBC dbc, QString stringa) : m_dbc(dbc), m_stringa(std::move(stringa)) { m_stato->dbc = dbc; }
     ~DriverOdbc() override
     {
         // The kept handles go with the connection, without a round trip each.
@@ -1316,9 +1316,13 @@ public:
         // log commits without waiting, whatever the setting. So the wait is a transaction of its
         // own that writes one small record (a message in the log: no table is touched, and any
         // number of users may do it at once) and commits waiting, also where the session's
-        // setting is not to wait. Inside a transaction the transaction's own commit will.
-        if (m_stato->transazione)
+        // setting is not to wait.
+        if (m_stato->transazione) {
+            // This session cannot commit while its transaction is open (and that transaction may
+            // yet be undone): a session of its own, opened for the wait, commits the record.
+            apriOdbc(m_stringa)->attendiDisco();
             return;
+        }
         auto st = prepara(QStringLiteral(
             "SELECT pg_logical_emit_message(true, 'orv', ''), set_config('synchronous_commit', "
             "CASE current_setting('synchronous_commit') WHEN 'off' THEN 'on' "
@@ -1424,6 +1428,7 @@ private:
     }
 
     SQLHDBC m_dbc;
+    QString m_stringa;  // the connect string it was opened with: a wait inside a transaction opens another
     std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
     std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
     std::shared_ptr<NomiFlussi> m_nomiFlussi = std::make_shared<NomiFlussi>();
@@ -1479,7 +1484,7 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
             throw;
         }
     }
-    auto d = std::make_unique<DriverOdbc>(dbc);
+    auto d = std::make_unique<DriverOdbc>(dbc, stringaConnessione);
     // Literals are written with '' for a quote and nothing else escaped: a server that still
     // read a backslash as an escape would let a text end its literal and go on as SQL.
     d->eseguiDiretto(QStringLiteral("SET standard_conforming_strings = on"));
