@@ -10,6 +10,8 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 
@@ -179,7 +181,7 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
         return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
     };
         while (!rs.FineRs(msRidPreDett) && !pbEsci) {
-            msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
+            msRidPreDettRil = ApriRilettDettRun(rs, msRidPreDettRil, msRidPreDett, FamigliaPrev());
 
             // Quantities and decision.
             const Currency aperta = (sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency());

@@ -12,6 +12,8 @@
 #include "programma/globals.h"
 #include "startup/avvio_globali.h"
 #include "startup/transazioni.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.AggiornaRec(l);
         }
         if (!aperto) {
-            msROrdLivRil = rs.ApriRs(DbConn, gsNomeConn, msROrdLivRil, PrepSqlRilettOrdDettLiv(s).text());
+            msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
             const double prima = rs.LeggiCampo(msROrdLivRil, QStringLiteral("QtaEvasa")).toDouble();
             const double dopo = prima + c.presa;
             rs.ModificaRec(msROrdLivRil);

@@ -15,6 +15,8 @@
 #include "programma/parametri_azienda.h"
 #include "startup/avvio_globali.h"
 #include "startup/transazioni.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         }
 
         while (!rs.FineRs(msROrdDett) && !pbEsci) {
-            msROrdDettRil = rs.ApriRs(DbConn, gsNomeConn, msROrdDettRil, PrepSqlRilettOrdDett(msROrdDett).text());
+            msROrdDettRil = ApriRilettDettRun(rs, msROrdDettRil, msROrdDett, FamigliaOrdVen());
             const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
             st.qtaOrd = riga("OrdVenDett.Qta").toDouble();
             st.qtaDaEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuoRiga();
