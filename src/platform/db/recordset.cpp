@@ -18,7 +18,11 @@ QString senzaPuntoEVirgola(QString sql)
     return sql;
 }
 
-bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folds one character into one: names of another length differ.
+bool stessoNome(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // "[Tabella].[Campo]" as "Tabella.Campo": names never hold brackets of their own.
 QString senzaParentesi(QString s)

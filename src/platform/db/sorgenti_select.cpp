@@ -73,7 +73,11 @@ private:
     std::vector<Token> m_t;
 };
 
-bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folds one character into one: names of another length differ.
+bool stessoNome(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // An item of the select list, tokens [a, b): its label ("AS x" or a trailing name) left out.
 VoceSelect voce(const Lettore &l, int a, int b)
