@@ -174,11 +174,18 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
         // The server reports only its base types: the table's definition tells yes/no columns
         // and amounts apart.
         tipizzate = lette;
+        // The columns of one table come one after another: its definition is looked up once for them.
+        const QString *tabella = nullptr;
+        std::shared_ptr<const InfoTabella> inf;
         for (size_t i = 0; i < tipizzate.size(); ++i) {
             InfoColonna &c = tipizzate[i];
             if (c.tabella.isEmpty())
                 continue;
-            if (auto inf = m_conn->infoTabella(c.tabella))
+            if (!tabella || *tabella != c.tabella) {
+                inf = m_conn->infoTabella(c.tabella);
+                tabella = &c.tabella;
+            }
+            if (inf)
                 if (const InfoCampo *f = inf->campo(c.colonnaBase)) {
                     c.tipo = f->tipo;
                     cursore.impostaTipo(int(i), f->tipo);
