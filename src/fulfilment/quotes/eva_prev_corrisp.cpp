@@ -5,11 +5,11 @@
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
 {

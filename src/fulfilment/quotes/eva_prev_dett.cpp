@@ -4,14 +4,14 @@
 // ("B") only gets its levels finished.
 #include "common/conti.h"
 #include "common/importi.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/menu/menu_client.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
-#include "fulfilment/frame/famiglia_ordini.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "startup/avvio_globali.h"
-#include "fulfilment/frame/famiglia_ordini.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 void scEvaPrev::LivelliDocumento(RigaPre &r)
 {

@@ -4,11 +4,11 @@
 // so the closing releases nothing; the commitment posting of a sales-order target is called
 // with nothing fulfilled now.
 #include "commitments/ord_eva_ut.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "programma/globals.h"
-#include "fulfilment/frame/famiglia_ordini.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
 {

@@ -10,9 +10,9 @@
 #include "commitments/ord_eva_ut.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/in_transazione.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/sales/eva_ord_ven_righe.h"
 #include "programma/globals.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 

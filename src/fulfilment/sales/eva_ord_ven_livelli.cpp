@@ -9,11 +9,11 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "programma/globals.h"
 #include "startup/avvio_globali.h"
 #include "startup/transazioni.h"
-#include "fulfilment/frame/famiglia_ordini.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/in_transazione.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
 #include "startup/avvio_globali.h"
 #include "startup/transazioni.h"
-#include "fulfilment/frame/famiglia_ordini.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "commitments/com_lock.h"
 #include "commitments/ord_eva_ut.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "platform/errors.h"
 #include "programma/globals.h"
 #include "startup/transazioni.h"
-#include "fulfilment/frame/famiglia_ordini.h"
-#include "fulfilment/frame/istruzioni_run.h"
 
 namespace {
 
