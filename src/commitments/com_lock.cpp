@@ -31,12 +31,33 @@ MarcaLockRun::MarcaLockRun(const QString &psNomeConn, bool pbRecupero)
 
 MarcaLockRun::~MarcaLockRun()
 {
+    if (m_senzaAttesa) {
+        try {
+            Termina();
+        } catch (const VbError &e) {
+            // The run had nothing left to tell the user, and so no other way to tell this: what
+            // it did may be lost although it ended. What it left behind is recovered as any
+            // interrupted run's once the mark is gone.
+            try {
+                MsgErrfrm(Variant(e.descrizione()), Variant(int32_t(e.numero())));
+            } catch (...) {
+            }
+        }
+    }
     gsMarcaRunInCorso = m_precedente;
     if (m_recupero)
         gsMarcaRecuperoInCorso = m_recuperoPrecedente;
 }
 
 const QString &MarcaLockRun::testo() const { return m_marca->testo(); }
+
+void MarcaLockRun::Termina()
+{
+    if (!m_senzaAttesa)
+        return;
+    const std::unique_ptr<CommitSenzaAttesa> senzaAttesa = std::move(m_senzaAttesa);
+    senzaAttesa->Fine();
+}
 
 bool MarcaDelRecuperoInCorso(const QString &psVarie)
 {

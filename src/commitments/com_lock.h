@@ -55,7 +55,8 @@ ErroreCorrente UltimoErroreLock();
 // units whole, and a run or recovery stopped anywhere is finished by the recovery, so a crash of
 // the machine can lose only the last units committed, as if the run had stopped there. What
 // they committed is on disk before the user is told anything (the message seam waits for it)
-// and when the object ends, before its mark goes.
+// and when the object ends, before its mark goes: a wait that fails then is told to the user
+// with its cause (see Termina).
 class MarcaLockRun {
 public:
     // Takes the mark on the connection (raises the database error when it cannot). A recovery
@@ -68,6 +69,12 @@ public:
 
     // The mark's text, as the run's locks carry it.
     const QString &testo() const;
+
+    // The run's commits wait for the disk again, once everything it committed is on it; the
+    // mark still holds. A wait that fails raises its error (the work may not last), for the
+    // caller to report as its own failure. Without it, the end of the object waits and shows
+    // such an error itself.
+    void Termina();
 
 private:
     std::unique_ptr<MarcaEsecuzione> m_marca;

@@ -30,19 +30,27 @@ Variant LeggiProgArt(const QString &psArticolo, int16_t piAnno, const Variant &p
     QString sql = QStringLiteral("Select sum(QtaIniziale) As SumQtaIniziale") + QStringLiteral(", sum(QtaCarico) As SumQtaCarico")
                   + QStringLiteral(", sum(QtaSCarico) As SumQtaSCarico") + QStringLiteral(", sum(QtaOrdFor) As SumQtaOrdFor")
                   + QStringLiteral(", sum(QtaImpCli) As SumQtaImpCli") + QStringLiteral(" from ArticoliProg")
-                  + QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(piAnno), 2)
-                  + QStringLiteral(" and Articolo = ") + UtilLib.SqlVal(Variant(psArticolo), 8);
-    if (!pvMagazzino.isMissing() && !UtilLib.ValVuoto(pvMagazzino, 8, 1, false))
-        sql += QStringLiteral(" and Magazzino = ") + UtilLib.SqlVal(pvMagazzino, 8);
+                  + QStringLiteral(" Where Anno = ? and Articolo = ?");
+    // The values bound, not written into the text: the text is the same for every article, and
+    // the engine prepares it once. A value bound finds what its literal finds (an empty text, as
+    // its literal Null, finds nothing).
+    ParametriSql par{UtilLib.SqlPar(Variant(piAnno), 2), UtilLib.SqlPar(Variant(psArticolo), 8)};
+    if (!pvMagazzino.isMissing() && !UtilLib.ValVuoto(pvMagazzino, 8, 1, false)) {
+        sql += QStringLiteral(" and Magazzino = ?");
+        par.push_back(UtilLib.SqlPar(pvMagazzino, 8));
+    }
     // A level left out counts as Null: every value of that level.
-    if (!pvLivello1.isNull() && !pvLivello1.isMissing())
-        sql += QStringLiteral(" and Livello1 = ") + UtilLib.SqlVal(pvLivello1, 8);
-    if (!pvLivello2.isNull() && !pvLivello2.isMissing())
-        sql += QStringLiteral(" and Livello2 = ") + UtilLib.SqlVal(pvLivello2, 8);
+    if (!pvLivello1.isNull() && !pvLivello1.isMissing()) {
+        sql += QStringLiteral(" and Livello1 = ?");
+        par.push_back(UtilLib.SqlPar(pvLivello1, 8));
+    }
+    if (!pvLivello2.isNull() && !pvLivello2.isMissing()) {
+        sql += QStringLiteral(" and Livello2 = ?");
+        par.push_back(UtilLib.SqlPar(pvLivello2, 8));
+    }
 
     scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false),
-                                Variant(int32_t(TipoRs::SolaLettura)));
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sql, par, TipoRs::SolaLettura);
     // The sums of no rows read as Empty, that is 0: an article without progressives has nothing.
     const Variant iniziale = rs.LeggiCampo(k, QStringLiteral("SumQtaIniziale"));
     const Variant carico = rs.LeggiCampo(k, QStringLiteral("SumQtaCarico"));

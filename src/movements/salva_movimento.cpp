@@ -174,15 +174,17 @@ void AggValScarico(AvanzElab &avanz, int16_t anno, int32_t numReg)
         avanz.Avanza(rs.PosizioneRec(k) + 1, Variant::missing(), false);
         QApplication::processEvents();
         // Sums read as numbers, and the movement number as a Long.
-        const QString ks = rs.ApriRs(
-            DbConn, gsNomeConn, QString(),
+        // One text for every row, the key's values bound: prepared once.
+        static const QString sqlCosti =
             QStringLiteral("Select sum(CASE WHEN QtaAggMag > 0 THEN ValScaricoLire * QtaAggMag ELSE ValScaricoLire END) as CostoLire")
-                + QStringLiteral(", sum(CASE WHEN QtaAggMag > 0 THEN ValScarico * QtaAggMag ELSE ValScarico END) as Costo ")
-                + QStringLiteral(", sum(QtaAggMag) as QtaTot ") + QStringLiteral(" from MovMagLiv")
-                + QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ")
-                + UtilLib.SqlVal(rs.LeggiCampo(k, QStringLiteral("MovMagDett.NumReg")), 3) + QStringLiteral(" AND RigLiv = ")
-                + UtilLib.SqlVal(rs.LeggiCampo(k, QStringLiteral("MovMagDett.RigLiv")), 3),
-            Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+            + QStringLiteral(", sum(CASE WHEN QtaAggMag > 0 THEN ValScarico * QtaAggMag ELSE ValScarico END) as Costo ")
+            + QStringLiteral(", sum(QtaAggMag) as QtaTot ") + QStringLiteral(" from MovMagLiv")
+            + QStringLiteral(" Where Anno = ? AND NumReg = ? AND RigLiv = ?");
+        const QString ks = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sqlCosti,
+                                        ParametriSql{UtilLib.SqlPar(Variant(anno), 2),
+                                                     UtilLib.SqlPar(rs.LeggiCampo(k, QStringLiteral("MovMagDett.NumReg")), 3),
+                                                     UtilLib.SqlPar(rs.LeggiCampo(k, QStringLiteral("MovMagDett.RigLiv")), 3)},
+                                        TipoRs::SolaLettura);
         rs.ModificaRec(k);
         const double qtaTot = UtilLib.ValDbl(rs.LeggiCampo(ks, QStringLiteral("QtaTot")));
         const double costoLire = UtilLib.ValDbl(rs.LeggiCampo(ks, QStringLiteral("CostoLire")));

@@ -529,10 +529,12 @@ void CaricaOrdini::Ripristina(bool pbCancTest)
     if (mlPrimoNumRif != 0 && (mlPrimoNumRif != Ordine.mlNumRifOrd || miPrimoAnno != Ordine.miAnnoOrd))
         testo += kCrLf + QStringLiteral("Primo movimento inserito: Anno ") + QString::number(miPrimoAnno) +
                  QStringLiteral(" Numero ") + QString::number(mlPrimoNumRif);
-    // What the user is told of is on disk first.
-    {
-        ErroriIgnorati ignora;
-        ignora([&] { DbConn.AttendiDisco(conn()); });
+    // What the user is told of is on disk first; when that fails, the user hears it first (the
+    // orders named may be lost, and the file, not renamed, is loaded again later).
+    try {
+        DbConn.AttendiDisco(conn());
+    } catch (const VbError &e) {
+        MsgErrfrm(e.descrizione(), int32_t(e.numero()));
     }
     messaggio(testo);
 }

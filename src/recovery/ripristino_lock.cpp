@@ -162,6 +162,9 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
                    QString::number(miAnnoDoc) + QStringLiteral(" Numero ") + QString::number(mlNumDoc));
         if (miNonEseguito == 1)
             return EsitoElabora::NonEseguito;
+        // The row leaves the list only once what the step committed is on disk: a wait that
+        // fails is reported as the step's error, and the row stays for a later try.
+        m_marcaRiga->Termina();
         goInElabMov().Termina(true);
         return EsitoElabora::Eseguito;
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "fixture_ordini.h"
 #include "impegni_ricalcolati.h"
 #include "maintenance/riferimento_ordinato.h"
+#include "platform/db/connessione.h"
 #include "support/interruzioni.h"
 
 namespace {
@@ -177,6 +178,36 @@ TEST_P(CaricaTransazioneTest, TheLoadsCommitsAreOnDiskBeforeTheFileIsRenamedOrTh
     EXPECT_TRUE(attende());
     EXPECT_TRUE(QFileInfo::exists(g));
     EXPECT_EQ(descrizioni(), QStringList({"uno", "due", "tre", "quattro"}));
+}
+
+// The wait for the disk before the file is renamed as loaded fails (the disk refuses the flush;
+// the server is gone): the user is told the orders may not have been written, with the cause,
+// the file keeps its name, and loading it again later loads each order once.
+TEST_P(CaricaTransazioneTest, AFailedWaitBeforeTheRenameIsToldAndTheFileIsLoadedAgainLater)
+{
+    const QString f = file(QStringLiteral("due.ord"));
+    ScriviFileOrdini(f, OrdineProva(QStringLiteral("uno")) + OrdineProva(QStringLiteral("due")));
+    const auto conn = DbConn.connessione(nome);
+    int tentate = 0;
+    conn->impostaPrimaDiAttendere([&] {
+        ++tentate;
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("disk I/O error"), QStringLiteral("prova"));
+    });
+    EXPECT_FALSE(c().EseguiLista(f));
+    conn->impostaPrimaDiAttendere({});
+    EXPECT_GE(tentate, 1);
+    const QString testi = messaggi.tuttiITesti().join(QLatin1Char('|'));
+    EXPECT_TRUE(testi.contains(QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: disk I/O error")))
+        << testi.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(f)) << "renamed as loaded";
+
+    carica.reset();
+    goRsLock.reset();
+    EXPECT_TRUE(c().EseguiLista(f)) << messaggi.tuttiITesti().join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f));
+    EXPECT_EQ(descrizioni(), QStringList({"uno", "due"}));
+    nienteInSospeso();
+    impegniGiusti();
 }
 
 // The save meets commitment rows another transaction holds (a lock that timed out, or a

@@ -194,6 +194,37 @@ TEST_P(EvaVendite, ARecoveryStepsCommitsAreOnDiskWhenItEnds)
     recuperaTutto();
 }
 
+// The wait for the disk at the end of a recovery step fails (the disk refuses the flush; the
+// server is gone): the step reports it with its cause, its row stays listed and nothing says it
+// ended. A later try finishes the run.
+TEST_P(EvaVendite, AFailedWaitAtTheEndOfAStepIsReportedAndItsRowStays)
+{
+    fermataAllePrimeRighe();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    apri(Famiglia::Vendite);
+    const int righe = griglia().rowCount();
+    ASSERT_GE(righe, 2);
+    const int r = rigaDi("O", 1);
+    ASSERT_GE(r, 0);
+    const auto c = DbConn.connessione(conn);
+    int tentate = 0;
+    c->impostaPrimaDiAttendere([&] {
+        ++tentate;
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("disk I/O error"), QStringLiteral("prova"));
+    });
+    msg->azzera();
+    elabora(r);
+    c->impostaPrimaDiAttendere({});
+    EXPECT_GE(tentate, 1);
+    const QString testi = msg->tuttiITesti().join(QLatin1Char('|'));
+    EXPECT_TRUE(testi.contains(QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: disk I/O error")))
+        << testi.toStdString();
+    EXPECT_FALSE(msg->haMostrato(QStringLiteral("Elaborazione terminata"))) << testi.toStdString();
+    EXPECT_EQ(griglia().rowCount(), righe) << "the step's row left the list";
+    recuperaTutto();
+}
+
 TEST_P(EvaVendite, AnOrderWithoutDocumentLeavesTheRunsJournalAndParametersToItsOtherLocks)
 {
     fermataAllePrimeRighe();

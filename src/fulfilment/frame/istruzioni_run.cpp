@@ -358,6 +358,66 @@ const TestiRilettura &testiRilettura(const FamigliaOrdini &f)
 
 }  // namespace
 
+namespace {
+
+// The texts of the rereads with a "?" for each value of the key, built once for each family.
+struct TestiRilettLegati {
+    QString dett, livPrefisso;
+};
+
+const TestiRilettLegati &testiRilettLegati(const FamigliaOrdini &f)
+{
+    static QHash<QString, TestiRilettLegati> gia;
+    const QString chiave = f.tabDett + QLatin1Char('|') + f.tabLiv;
+    auto it = gia.constFind(chiave);
+    if (it == gia.constEnd()) {
+        const auto t = [&f](const char *p) { return tab(QLatin1String(p), f); };
+        it = gia.insert(chiave, TestiRilettLegati{t("SELECT {D}.* From {D} WHERE {D}.Anno=? AND {D}.NumRif=? AND {D}.RigLiv=?"),
+                                                  t("SELECT {L}.* From {L} WHERE {L}.Anno=? AND {L}.NumRif=? AND {L}.RigLiv=? AND ")});
+    }
+    return *it;
+}
+
+// A level's value compared as SqlUgualeTesto compares it: an empty one is an empty text or a Null.
+void livelloLegato(QString &sql, ParametriSql &par, const QString &colonna, const Variant &valore)
+{
+    const Variant v = UtilLib.SqlPar(valore, 8);
+    if (v.isNull()) {
+        sql += QLatin1Char('(');
+        sql += colonna;
+        sql += QLatin1StringView(" IS NULL OR ");
+        sql += colonna;
+        sql += QLatin1StringView(" = '')");
+        return;
+    }
+    // The literal's own text: without the characters a literal leaves out.
+    par.push_back(Variant(UtilLibrary::TestoBenFormato(v.rawString())));
+    sql += colonna;
+    sql += QLatin1StringView(" = ?");
+}
+
+}  // namespace
+
+QString ApriRilettDettRun(scDbRs &rs, const QString &psChiave, const QString &psRDet, const FamigliaOrdini &f)
+{
+    const TestiRilettura &t = testiRilettura(f);
+    ParametriSql par{UtilLib.SqlPar(rs.LeggiCampo(psRDet, t.dAnno_), 2), UtilLib.SqlPar(rs.LeggiCampo(psRDet, t.dNum_), 3),
+                     UtilLib.SqlPar(rs.LeggiCampo(psRDet, t.dRig_), 3)};
+    return rs.ApriRsPar(DbConn, gsNomeConn, psChiave, testiRilettLegati(f).dett, par);
+}
+
+QString ApriRilettLivRun(scDbRs &rs, const QString &psChiave, const QString &psRDet, const FamigliaOrdini &f)
+{
+    const TestiRilettura &t = testiRilettura(f);
+    ParametriSql par{UtilLib.SqlPar(rs.LeggiCampo(psRDet, t.dAnno_), 2), UtilLib.SqlPar(rs.LeggiCampo(psRDet, t.dNum_), 3),
+                     UtilLib.SqlPar(rs.LeggiCampo(psRDet, t.lRig_), 3)};
+    QString sql = testiRilettLegati(f).livPrefisso;
+    livelloLegato(sql, par, t.l1_, rs.LeggiCampo(psRDet, t.l1_));
+    sql += QLatin1StringView(" AND ");
+    livelloLegato(sql, par, t.l2_, rs.LeggiCampo(psRDet, t.l2_));
+    return rs.ApriRsPar(DbConn, gsNomeConn, psChiave, sql, par);
+}
+
 QString SqlRilettDettRun(scDbRs &rs, const QString &psRDet, const FamigliaOrdini &f)
 {
     const TestiRilettura &t = testiRilettura(f);

@@ -56,3 +56,8 @@ QString SqlDettControlloRun(const SelezioneRun &s, const Variant &pvAnno, const 
 // The line, or the size level, current in the recordset psRDet of prs.
 QString SqlRilettDettRun(scDbRs &prs, const QString &psRDet, const FamigliaOrdini &f);
 QString SqlRilettLivRun(scDbRs &prs, const QString &psRDet, const FamigliaOrdini &f);
+// The same rereads opened in the recordset psChiave of prs (ApriRsPar): one text for every line
+// and level, the key's values bound, so that the engine prepares and describes it once a run.
+// They find the rows the texts above find.
+QString ApriRilettDettRun(scDbRs &prs, const QString &psChiave, const QString &psRDet, const FamigliaOrdini &f);
+QString ApriRilettLivRun(scDbRs &prs, const QString &psChiave, const QString &psRDet, const FamigliaOrdini &f);

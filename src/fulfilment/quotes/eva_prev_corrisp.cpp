@@ -5,6 +5,7 @@
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
@@ -44,8 +45,7 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                 msMovLivApp = rs.ApriRs(DbConn, gsNomeConn, msMovLivApp,
                                         QStringLiteral("Select * from MovMagLivApp where Anno = -1"));
             while (!rs.FineRs(msRPreDetCorr) && !pbEsci) {
-                msRPreDetCorrAgg = rs.ApriRs(DbConn, gsNomeConn, msRPreDetCorrAgg,
-                                             PrepSqlRilettPreDett(msRPreDetCorr).text());
+                msRPreDetCorrAgg = ApriRilettDettRun(rs, msRPreDetCorrAgg, msRPreDetCorr, FamigliaPrev());
                 const bool conLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
                 bool rigaMov = false;
                 if (pbRipri && Uguale(sel("PreVenDett.FlagStato"), "B")) {
@@ -132,7 +132,7 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
             InTransazione([&] {
                 if (rigaMov)
                     StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, f, rigaStaged);
-                msRPreLivAgg = rs.ApriRs(DbConn, gsNomeConn, msRPreLivAgg, PrepSqlRilettPreDettLiv(msRPreDetCorr).text());
+                msRPreLivAgg = ApriRilettLivRun(rs, msRPreLivAgg, msRPreDetCorr, FamigliaPrev());
                 rs.ModificaRec(msRPreLivAgg);
                 if (!aperto) {
                     const Currency nuova = rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency() + f;
@@ -160,7 +160,7 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
     else
         rs.PrecedenteRec(msRPreDetCorr);
     InTransazione([&] {
-        msRPreDetCorrAgg = rs.ApriRs(DbConn, gsNomeConn, msRPreDetCorrAgg, PrepSqlRilettPreDett(msRPreDetCorr).text());
+        msRPreDetCorrAgg = ApriRilettDettRun(rs, msRPreDetCorrAgg, msRPreDetCorr, FamigliaPrev());
         if (!aperto)
             ControllaDettaglioEvaso(msRPreDetCorrAgg, msRPreDetCorr, Currency{});
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenLiv Set FlagStato = ") +

@@ -4,6 +4,8 @@
 // ("B") only gets its levels finished.
 #include "common/conti.h"
 #include "common/importi.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/menu/menu_client.h"
@@ -179,7 +181,7 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
         return obEvasManule ? rs.LeggiCampo(msRidPreDett, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo)) : Variant();
     };
         while (!rs.FineRs(msRidPreDett) && !pbEsci) {
-            msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
+            msRidPreDettRil = ApriRilettDettRun(rs, msRidPreDettRil, msRidPreDett, FamigliaPrev());
 
             // Quantities and decision.
             const Currency aperta = (sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency());

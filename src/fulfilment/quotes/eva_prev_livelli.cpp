@@ -7,6 +7,8 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
@@ -90,7 +92,7 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                     sql += doveDoc;
                     DbConn.EseguiSql(gsNomeConn, sql);
                 }
-                msRidPreLivRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreLivRil, PrepSqlRilettPreDettLiv(msRidPreDett).text());
+                msRidPreLivRil = ApriRilettLivRun(rs, msRidPreLivRil, msRidPreDett, FamigliaPrev());
                 const Currency primaEvasa = rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency();
                 rs.ModificaRec(msRidPreLivRil);
                 if (!aperto) {
@@ -136,7 +138,7 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
     InTransazione([&] {
         // The line is read again: its fulfilled quantity grew with each level. Its quantity, state
         // and mark "0" go in one write of the row as just read.
-        msRidPreDettRil = rs.ApriRs(DbConn, gsNomeConn, msRidPreDettRil, PrepSqlRilettPreDett(msRidPreDett).text());
+        msRidPreDettRil = ApriRilettDettRun(rs, msRidPreDettRil, msRidPreDett, FamigliaPrev());
         ControllaDettaglioEvaso(msRidPreDettRil, msRidPreDett, Currency{}, QStringLiteral("0"));
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("update PreVenLiv Set FlagStato = ") + zero +
                                          QStringLiteral(" WHERE PreVenLiv.Anno=") + UtilLib.SqlVal(annoPre, 2) +

@@ -4,6 +4,8 @@
 // so the closing releases nothing; the commitment posting of a sales-order target is called
 // with nothing fulfilled now.
 #include "commitments/ord_eva_ut.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "programma/globals.h"
@@ -44,7 +46,7 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
         if (perLivelli) {
             const int32_t chiave = sel("PreVenLiv.RigLiv").toLong();
             do {
-                msRPreLivSaldo = rs.ApriRs(DbConn, gsNomeConn, msRPreLivSaldo, PrepSqlRilettPreDettLiv(msRPreDetSaldo).text());
+                msRPreLivSaldo = ApriRilettLivRun(rs, msRPreLivSaldo, msRPreDetSaldo, FamigliaPrev());
                 rs.ModificaRec(msRPreLivSaldo);
                 rs.ScriviCampo(msRPreLivSaldo, QStringLiteral("PreVenLiv.StatoRiga"), QStringLiteral("E"));
                 rs.AggiornaRec(msRPreLivSaldo);
@@ -57,7 +59,7 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
             else
                 rs.PrecedenteRec(msRPreDetSaldo);
         }
-        msRPreDetSaldoAgg = rs.ApriRs(DbConn, gsNomeConn, msRPreDetSaldoAgg, PrepSqlRilettPreDett(msRPreDetSaldo).text());
+        msRPreDetSaldoAgg = ApriRilettDettRun(rs, msRPreDetSaldoAgg, msRPreDetSaldo, FamigliaPrev());
         rs.ModificaRec(msRPreDetSaldoAgg);
         rs.ScriviCampo(msRPreDetSaldoAgg, QStringLiteral("PreVenDett.StatoRiga"), QStringLiteral("E"));
         rs.AggiornaRec(msRPreDetSaldoAgg);

@@ -10,6 +10,7 @@
 #include "commitments/ord_eva_ut.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/in_transazione.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/sales/eva_ord_ven_righe.h"
 #include "programma/globals.h"
 
@@ -62,7 +63,7 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                 msRMovLivApp = rs.ApriRs(DbConn, gsNomeConn, msRMovLivApp,
                                          QStringLiteral("Select * from MovMagLivApp where Anno = -1"));
             while (!rs.FineRs(s) && !pbEsci) {
-                msROrdDettRilCorr = rs.ApriRs(DbConn, gsNomeConn, msROrdDettRilCorr, PrepSqlRilettOrdDett(s).text());
+                msROrdDettRilCorr = ApriRilettDettRun(rs, msROrdDettRilCorr, s, FamigliaOrdVen());
                 const bool conLivelli = livelliInUso && !riga("OrdVenLiv.Livello1").text().isEmpty();
                 bool rigaMov = false;
                 if (pbRipri && uguali(riga("OrdVenDett.FlagStato"), "B")) {
@@ -163,7 +164,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                     StageLivelloMov(rs, msRMovLivApp, s, movimento(), Currency::fromDouble(q),
                                     Currency::fromDouble(presa), rigaStaged);
                 const QString &l = msROrdLivRil;
-                msROrdLivRil = rs.ApriRs(DbConn, gsNomeConn, msROrdLivRil, PrepSqlRilettOrdDettLiv(s).text());
+                msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
                 const double prima = rs.LeggiCampo(l, QStringLiteral("QtaEvasa")).toDouble();
                 const double dopo = prima + presa;
                 rs.ModificaRec(l);
@@ -206,7 +207,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
 
     // The closing of the line, whole or not at all: its fulfilled quantity grew with its levels.
     InTransazione([&] {
-        msROrdDettRilCorr = rs.ApriRs(DbConn, gsNomeConn, msROrdDettRilCorr, PrepSqlRilettOrdDett(s).text());
+        msROrdDettRilCorr = ApriRilettDettRun(rs, msROrdDettRilCorr, s, FamigliaOrdVen());
         if (!aperto)
             ControllaDettaglioEvaso(msROrdDettRilCorr, s, 0.0);
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("update OrdVenLiv Set FlagStato = ") +

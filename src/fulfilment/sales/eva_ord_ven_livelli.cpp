@@ -9,6 +9,8 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "programma/globals.h"
 #include "startup/avvio_globali.h"
 #include "startup/transazioni.h"
@@ -140,7 +142,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.AggiornaRec(l);
         }
         if (!aperto) {
-            msROrdLivRil = rs.ApriRs(DbConn, gsNomeConn, msROrdLivRil, PrepSqlRilettOrdDettLiv(s).text());
+            msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
             const double prima = rs.LeggiCampo(msROrdLivRil, QStringLiteral("QtaEvasa")).toDouble();
             const double dopo = prima + c.presa;
             rs.ModificaRec(msROrdLivRil);

@@ -50,12 +50,11 @@ void scEvaOrdVen::CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_
 {
     msFase = QStringLiteral("Ricerca ultimo RigDet e RigLiv");
     scDbRs &rs = recs();
-    // Both in one query: it runs for every line written.
-    msRUltRigDet = rs.ApriRs(DbConn, gsNomeConn, msRUltRigDet,
-                             QStringLiteral("Select Max(RigDet) AS Ultimo, Max(RigLiv) AS UltimoLiv from ") + msTabDett +
-                                 QStringLiteral(" where anno = ") + UtilLib.SqlVal(oiAnno, 2) +
-                                 QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(plNumRif, 3),
-                             Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    // Both in one query: it runs for every line written, one text with the key's values bound.
+    msRUltRigDet = rs.ApriRsPar(DbConn, gsNomeConn, msRUltRigDet,
+                                QStringLiteral("Select Max(RigDet) AS Ultimo, Max(RigLiv) AS UltimoLiv from ") + msTabDett +
+                                    QStringLiteral(" where anno = ? AND NumRif = ?"),
+                                ParametriSql{UtilLib.SqlPar(Variant(oiAnno), 2), UtilLib.SqlPar(Variant(plNumRif), 3)}, TipoRs::SolaLettura);
     const bool vuoto = rs.RsVuoto(msRUltRigDet);
     plRigDet = vuoto ? 0 : rs.LeggiCampo(msRUltRigDet, QStringLiteral("Ultimo")).toLong();
     plRigLiv = vuoto ? 0 : rs.LeggiCampo(msRUltRigDet, QStringLiteral("UltimoLiv")).toLong();

@@ -8,7 +8,9 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/in_transazione.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "programma/globals.h"
@@ -92,7 +94,7 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         }
 
         while (!rs.FineRs(msROrdDett) && !pbEsci) {
-            msROrdDettRil = rs.ApriRs(DbConn, gsNomeConn, msROrdDettRil, PrepSqlRilettOrdDett(msROrdDett).text());
+            msROrdDettRil = ApriRilettDettRun(rs, msROrdDettRil, msROrdDett, FamigliaOrdVen());
             const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
             st.qtaOrd = riga("OrdVenDett.Qta").toDouble();
             st.qtaDaEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuoRiga();

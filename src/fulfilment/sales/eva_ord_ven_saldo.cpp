@@ -6,6 +6,8 @@
 
 #include "commitments/com_lock.h"
 #include "commitments/ord_eva_ut.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "platform/errors.h"
 #include "programma/globals.h"
 #include "startup/transazioni.h"
@@ -77,7 +79,7 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
             if (livelli) {
                 const int32_t chiave = riga("OrdVenLiv.RigLiv").toLong();
                 while (!rs.FineRs(s) && riga("OrdVenLiv.RigLiv").toLong() == chiave) {
-                    msRSaldoLivRil = rs.ApriRs(DbConn, gsNomeConn, msRSaldoLivRil, PrepSqlRilettOrdDettLiv(s).text());
+                    msRSaldoLivRil = ApriRilettLivRun(rs, msRSaldoLivRil, s, FamigliaOrdVen());
                     const double prima = rs.LeggiCampo(msRSaldoLivRil, QStringLiteral("OrdVenLiv.QtaEvasa")).toDouble();
                     rs.ModificaRec(msRSaldoLivRil);
                     rs.ScriviCampo(msRSaldoLivRil, QStringLiteral("OrdVenLiv.StatoRiga"), QStringLiteral("E"));
@@ -90,7 +92,7 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
                 else
                     rs.PrecedenteRec(s);
             }
-            msRSaldoDettRil = rs.ApriRs(DbConn, gsNomeConn, msRSaldoDettRil, PrepSqlRilettOrdDett(s).text());
+            msRSaldoDettRil = ApriRilettDettRun(rs, msRSaldoDettRil, s, FamigliaOrdVen());
             const double prima = rs.LeggiCampo(msRSaldoDettRil, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
             rs.ModificaRec(msRSaldoDettRil);
             rs.ScriviCampo(msRSaldoDettRil, QStringLiteral("OrdVenDett.StatoRiga"), QStringLiteral("E"));

@@ -96,16 +96,13 @@ void Connessione::attendiDiscoPrimaDiMostrare()
         try {
             c->attendiDisco();
             c->m_attesaFallitaDetta = false;
-        } catch (const VbError &e) {
+        } catch (const VbError &) {
             // Told once, in place of what was to be shown (which may say that the work is
             // done); what is shown next may be this very failure, so it is let through then.
             if (c->m_attesaFallitaDetta)
                 continue;
             c->m_attesaFallitaDetta = true;
-            throw VbError(e.numero(),
-                          QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: ") +
-                              e.descrizione(),
-                          e.origine());
+            throw;
         }
     }
 }
@@ -119,9 +116,19 @@ void Connessione::fineCommitSenzaAttesa(bool primaDeiMessaggi)
     if (--m_senzaAttesa > 0)
         return;
     m_attesaAiMessaggi = 0;
+    const bool giaDetta = m_attesaFallitaDetta;
     m_attesaFallitaDetta = false;
     senzaAttesa().erase(this);
-    tornaAdAttendere();
+    if (!giaDetta) {
+        tornaAdAttendere();
+        return;
+    }
+    // A failed wait was told already and none has succeeded since: the user knows the work may
+    // not last, and hearing it again adds nothing.
+    try {
+        tornaAdAttendere();
+    } catch (const VbError &) {
+    }
 }
 
 void Connessione::attendiDisco()
@@ -136,10 +143,25 @@ void Connessione::attendiDisco()
 
 void Connessione::tornaAdAttendere()
 {
-    d().impostaAttesaDisco(true);
-    if (m_primaDiAttendere)
-        m_primaDiAttendere();
-    d().attendiDisco();
+    if (m_commitNonAttesi == 0) {
+        // Nothing committed since the last wait: only the setting comes back. A connection
+        // lost meanwhile has nothing left to put on disk, and its next use tells it is lost.
+        try {
+            d().impostaAttesaDisco(true);
+        } catch (const VbError &) {
+        }
+        return;
+    }
+    try {
+        d().impostaAttesaDisco(true);
+        if (m_primaDiAttendere)
+            m_primaDiAttendere();
+        d().attendiDisco();
+    } catch (const VbError &e) {
+        throw VbError(e.numero(),
+                      QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: ") + e.descrizione(),
+                      e.origine());
+    }
     ++m_atteseDisco;
     m_commitNonAttesi = 0;
 }

@@ -100,7 +100,9 @@ public:
     void iniziaCommitSenzaAttesa(bool primaDeiMessaggi = false);
     void fineCommitSenzaAttesa(bool primaDeiMessaggi = false);
     // Returns once every commit so far is on disk (at once when none was made since it last
-    // waited); commits after it go on as they did.
+    // waited); commits after it go on as they did. A wait that fails (here and at the end
+    // above) raises its error, with its cause after the words that the work done may not have
+    // been written to disk.
     void attendiDisco();
     // How many times commits that had not waited were then waited for (a test checks when).
     long long atteseDisco() const { return m_atteseDisco; }

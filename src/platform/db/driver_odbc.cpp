@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/db/driver.h"
+#include "platform/db/lessico_sql.h"
 #include "platform/utillib.h"
 
 namespace {
@@ -49,7 +50,11 @@ bool connessioneMorta(SQLHDBC dbc)
 
 // At the login, a refused user or password asks the program to obtain the login again (3059).
 // `dbc`: the connection of a statement's handle, asked whether it is gone.
-[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false, SQLHDBC dbc = SQL_NULL_HDBC)
+// comePreparata: a statement sent as its text, whose error reads as the prepared statement's
+// would (the driver tells the two apart in its note after the server's message: an error the
+// server finds in the text, before running anything, is one "while preparing").
+[[noreturn]] void solleva(SQLSMALLINT tipo, SQLHANDLE h, bool login = false, SQLHDBC dbc = SQL_NULL_HDBC,
+                          bool comePreparata = false)
 {
     SQLWCHAR stato[6] = {};
     SQLINTEGER nativo = 0;
@@ -63,6 +68,8 @@ bool connessioneMorta(SQLHDBC dbc)
         s = QStringLiteral("HY000");
         m = QStringLiteral("Errore ODBC");
     }
+    if (comePreparata && s.startsWith(QLatin1String("42")))
+        m.replace(QLatin1String("Error while executing the query"), QLatin1String("Error while preparing parameters"));
     const bool loginRifiutato =
         login && (s.startsWith(QLatin1String("28")) || m.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
                   || m.contains(QLatin1String("password"), Qt::CaseInsensitive));
@@ -154,22 +161,40 @@ bool testoParametro(const Variant &v, std::u16string &testo, std::string &ascii)
 }
 
 // What the statements of one connection share: the handle, whether it is still open, and the
-// transaction. The driver is told to undo nothing on its own after an error (one round trip per
-// statement less than its own savepoints): the layer protects a statement run inside a
-// transaction with a savepoint of its own, so that a failed statement leaves the transaction
-// usable, except the layer's own appends, which meet a duplicate key without an error. When an
-// unprotected statement fails, the transaction is rolled back at once and reported lost.
+// transaction. The driver is told to undo nothing on its own after an error (its own savepoints
+// cost a round trip each): inside a transaction the layer keeps a savepoint of its own,
+// orv_istruzione, and before each statement that may fail sees that it stands where the
+// transaction stands, so that a statement that fails is undone alone by going back to it and
+// leaves the transaction usable.
+// A statement sent as plain text carries the savepoint's move in its own text, after it
+// ("…; RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione"): one round trip. Whatever
+// makes the statement fail (its text, the statement itself) stops the text before the move, so
+// the savepoint still stands where the statement found the transaction. A change with bound
+// values is prepared on the server once under a name of the layer's own and run there as
+// "EXECUTE name(values); RELEASE …; SAVEPOINT …", one text (the driver writes the values into
+// it as literals, and the server does not plan the statement again); any other statement with
+// bound values cannot carry the move, and after one that may have changed anything the
+// savepoint is moved on its own before the next statement that needs it. A read leaves it where
+// it stands. The layer's own appends, which meet a duplicate key without an error, are not
+// guarded: when one of them fails otherwise, the transaction is rolled back at once and
+// reported lost.
 struct StatoOdbc {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool vivo = true;
     bool transazione = false;
     bool persa = false;
-    // The savepoint of the last protected statement is left in place after it succeeds and
-    // released together with the next one's: one round trip per statement instead of two.
-    bool sospeso = false;
-    // That savepoint was taken with the layer's own savepoint just before, and nothing has run
-    // since: the next protected statement stands in it as it is.
-    bool fresco = false;
+    // orv_istruzione is there, and it stands where the transaction stands now.
+    bool punto = false;
+    bool puntoPreso = false;
+    // Changes with bound values prepared on the server under a name of the layer's own (see
+    // IstruzioneOdbc::nomeSulServer): the name by text, empty for a text the server would not
+    // prepare. Names are never used twice on a connection.
+    QHash<QString, QString> preparateSulServer;
+    long long ultimaPreparata = 0;
+    // Transactions begun, and rollbacks (whole, or to a savepoint of the layer's nesting), on the
+    // connection.
+    unsigned long long idTransazione = 0;
+    unsigned long long annullamenti = 0;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
@@ -186,13 +211,14 @@ void perdiTransazione(StatoOdbc &s)
     autocommit(s.dbc, true);
     s.transazione = false;
     s.persa = true;
-    s.sospeso = false;
-    s.fresco = false;
+    s.punto = false;
+    s.puntoPreso = false;
+    ++s.annullamenti;
 }
 
-// A query that only reads: it leaves the transaction as it found it, so the savepoint taken just
-// before it still stands where the transaction stands after it. A query that locks rows
-// (FOR UPDATE, FOR SHARE, ...) is not one.
+// A query that only reads: it leaves the transaction as it found it, so the savepoint still
+// stands where the transaction stands after it. A query that locks rows (FOR UPDATE, FOR SHARE,
+// ...) is not one.
 bool soloLettura(const QString &sql)
 {
     static const QRegularExpression blocca(QStringLiteral("\\sFOR\\s"), QRegularExpression::CaseInsensitiveOption);
@@ -200,38 +226,71 @@ bool soloLettura(const QString &sql)
     return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !t.contains(blocca);
 }
 
-template <class F>
-void eseguiProtetto(StatoOdbc &s, bool proteggi, F &&esegui, bool lettura = false)
+// The text that moves the savepoint past a statement, written after it: a newline first, so that
+// a comment at the end of the statement does not swallow it, and the statement's own closing
+// semicolons dropped, so that no empty statement stands between.
+QString senzaFine(const QString &sql)
 {
-    const bool fresco = std::exchange(s.fresco, false);
+    qsizetype fine = sql.size();
+    while (fine > 0 && (sql[fine - 1].isSpace() || sql[fine - 1] == QLatin1Char(';')))
+        --fine;
+    return sql.left(fine);
+}
+
+QString conSpostamento(const QString &sql, bool preso)
+{
+    return senzaFine(sql) + (preso ? QLatin1String("\n;RELEASE SAVEPOINT orv_istruzione;SAVEPOINT orv_istruzione")
+                                   : QLatin1String("\n;SAVEPOINT orv_istruzione"));
+}
+
+// Before a statement that may fail inside a transaction: the savepoint is brought to where the
+// transaction stands, on its own, when it is not there already.
+void assicuraPunto(StatoOdbc &s)
+{
+    if (!s.transazione || s.punto)
+        return;
+    eseguiSemplice(s.dbc, s.puntoPreso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
+                                       : QStringLiteral("SAVEPOINT orv_istruzione"));
+    s.punto = true;
+    s.puntoPreso = true;
+}
+
+// Runs esegui(testo) for a statement. Inside a transaction: a protected statement finds the
+// savepoint where the transaction stands, and a failure goes back to it (or loses the
+// transaction when even that fails); an unprotected one loses the transaction when it fails.
+// A statement sent as plain text (piega) that may change anything carries the savepoint's move
+// after it; one that cannot leaves the savepoint behind it.
+template <class F>
+void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
+{
     if (!s.transazione) {
-        esegui();
+        esegui(sql);
         return;
     }
-    if (!proteggi) {
-        try {
-            esegui();
-        } catch (...) {
+    if (proteggi)
+        assicuraPunto(s);
+    const bool sposta = piega && !(lettura && s.punto);
+    try {
+        esegui(sposta ? conSpostamento(sql, s.puntoPreso) : sql);
+    } catch (...) {
+        if (!s.transazione)
+            throw;
+        if (!proteggi) {
             perdiTransazione(s);
             throw;
         }
-        return;
-    }
-    if (!fresco) {
-        eseguiSemplice(s.dbc, s.sospeso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
-                                        : QStringLiteral("SAVEPOINT orv_istruzione"));
-        s.sospeso = true;
-    }
-    try {
-        esegui();
-        s.fresco = lettura;
-    } catch (...) {
         try {
             eseguiSemplice(s.dbc, QStringLiteral("ROLLBACK TO SAVEPOINT orv_istruzione"));
         } catch (const VbError &) {
             perdiTransazione(s);
         }
         throw;
+    }
+    if (sposta) {
+        s.punto = true;
+        s.puntoPreso = true;
+    } else if (!lettura) {
+        s.punto = false;
     }
 }
 
@@ -247,25 +306,32 @@ bool istruzioneDiTransazione(const QString &sql)
 
 long long eseguiSu(StatoOdbc &s, const QString &sql)
 {
-    const bool diTransazione = istruzioneDiTransazione(sql);
-    QString testo = sql;
-    if (diTransazione && s.sospeso) {
-        // A savepoint of the layer's nesting must not stand inside the pending one: the pending
-        // one is released first, in the same round trip.
-        testo = QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql;
-        s.sospeso = false;
-    }
-    // A new savepoint of the nesting comes with the savepoint of the next protected statement,
-    // in the same round trip.
-    const bool apre = diTransazione && s.transazione && sql.trimmed().startsWith(QLatin1String("SAVEPOINT"), Qt::CaseInsensitive);
-    if (apre)
-        testo += QStringLiteral("; SAVEPOINT orv_istruzione");
     long long righe = 0;
-    eseguiProtetto(s, !diTransazione, [&] { righe = eseguiSemplice(s.dbc, testo); });
-    if (apre && s.transazione) {
-        s.sospeso = true;
-        s.fresco = true;
+    if (!istruzioneDiTransazione(sql)) {
+        eseguiProtetto(s, sql, true, false, true, [&](const QString &testo) { righe = eseguiSemplice(s.dbc, testo); });
+        return righe;
     }
+    // A savepoint of the layer's nesting must not stand inside the statement savepoint, nor the
+    // statement savepoint be lost with it: the statement savepoint is released first and taken
+    // again after, in the same round trip.
+    QString testo = sql;
+    if (s.puntoPreso)
+        testo = QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql;
+    s.punto = false;
+    s.puntoPreso = false;
+    const bool dentro = s.transazione;
+    if (dentro)
+        testo += QStringLiteral("; SAVEPOINT orv_istruzione");
+    try {
+        righe = eseguiSemplice(s.dbc, testo);
+    } catch (...) {
+        if (s.transazione)
+            perdiTransazione(s);
+        throw;
+    }
+    s.punto = s.puntoPreso = dentro && s.transazione;
+    if (sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        ++s.annullamenti;
     return righe;
 }
 
@@ -346,6 +412,18 @@ public:
         m_voci.insert(sql, Elemento{st, std::prev(m_uso.end()), std::move(descrizione)});
     }
 
+    // The descriptions of statements sent as their text, by a key (the text itself, or the query
+    // a cursor reads): nothing on the server keeps such a statement's shape, so they are checked
+    // against the driver's names and types before use (see IstruzioneOdbc::colonne()).
+    DescrizioneOdbc descrizioneDi(const QString &chiave) const { return m_descrizioni.value(chiave); }
+    void ricordaDescrizione(const QString &chiave, const DescrizioneOdbc &d)
+    {
+        // Texts with their keys written in them would pile up: all go when too many are kept.
+        if (m_descrizioni.size() >= 256 && !m_descrizioni.contains(chiave))
+            m_descrizioni.clear();
+        m_descrizioni.insert(chiave, d);
+    }
+
     void svuota()
     {
         if (m_stato->vivo)
@@ -353,6 +431,7 @@ public:
                 SQLFreeHandle(SQL_HANDLE_STMT, e.st);
         m_voci.clear();
         m_uso.clear();
+        m_descrizioni.clear();
         ++m_generazione;
     }
 
@@ -366,48 +445,31 @@ private:
     std::shared_ptr<StatoOdbc> m_stato;
     QHash<QString, Elemento> m_voci;
     std::list<QString> m_uso;  // least recently returned first
+    QHash<QString, DescrizioneOdbc> m_descrizioni;
     unsigned m_generazione = 0;
 };
 
 class IstruzioneOdbc final : public Istruzione {
 public:
     // stato: vivo is false once the connection is gone, and with it every handle of its statements.
-    // With a cache, the handle comes from it when it holds one for this text, and goes back to it.
+    // With a cache, the handle comes from it when it holds one for the text a run sends, and goes
+    // back to it. The handle is prepared at the first run, for the text that run sends: the
+    // statement as it is, or followed by the move of the statement savepoint (see StatoOdbc).
+    // salta: results of the text before the one to read (a statement of several).
     // formaVariabile: the shape of the result is not the statement's own (a fetch from a cursor
     // declared anew at each read), so descriptions kept from an earlier run are checked by name
     // and type before they are used.
     IstruzioneOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<StatoOdbc> stato, bool proteggi = true,
-                   std::shared_ptr<CacheOdbc> cache = nullptr, bool formaVariabile = false)
-        : m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
-          m_formaVariabile(formaVariabile), m_cache(std::move(cache))
+                   std::shared_ptr<CacheOdbc> cache = nullptr, int salta = 0, bool formaVariabile = false)
+        : m_dbc(dbc), m_sql(sql), m_stato(std::move(stato)), m_proteggi(proteggi), m_lettura(soloLettura(sql)),
+          m_formaVariabile(formaVariabile), m_cache(std::move(cache)), m_salta(salta)
     {
-        if (m_cache) {
-            m_generazione = m_cache->generazione();
-            m_st = m_cache->prendi(m_sql, m_descrizione);
-            m_daVerificare = m_descrizione.descritte != nullptr;
-            if (m_st != SQL_NULL_HSTMT)
-                return;
-        }
-        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_st)))
-            solleva(SQL_HANDLE_DBC, dbc);
-        if (!ok(SQLPrepareW(m_st, const_cast<SQLWCHAR *>(w(m_sql)), SQL_NTS))) {
-            try {
-                solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
-            } catch (...) {
-                SQLFreeHandle(SQL_HANDLE_STMT, m_st);
-                throw;
-            }
-        }
     }
     ~IstruzioneOdbc() override
     {
         // A handle freed with its connection may already stand for another statement.
-        if (!m_stato->vivo)
-            return;
-        if (m_cache && !m_fallita)
-            m_cache->rendi(m_sql, m_st, m_generazione, std::move(m_descrizione));
-        else
-            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+        if (m_stato->vivo)
+            lascia();
     }
 
     void lega(int i, const Variant &v) override
@@ -427,40 +489,39 @@ public:
             SQLFreeStmt(m_st, SQL_CLOSE);
             m_cursore = false;
         }
-        // A parameter is bound again only when its buffer moved or grew: run after run, the
-        // driver reads the new values where it was told they stand, their lengths from the
-        // indicators.
-        for (size_t i = 0; i < m_param.size(); ++i) {
-            Parametro &p = m_param[i];
-            const size_t unita = p.stretto ? 1 : sizeof(SQLWCHAR);
-            const void *dati = p.stretto ? static_cast<const void *>(p.ascii.data()) : p.testo.data();
-            const SQLULEN dim = std::max<size_t>(1, p.stretto ? p.ascii.capacity() : p.testo.capacity());
-            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN((p.stretto ? p.ascii.size() : p.testo.size()) * unita);
-            if (p.legatoA == dati && p.legatoInd == &p.ind && p.legatoDim == dim)
-                continue;
-            p.legatoA = nullptr;
-            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.stretto ? SQL_C_CHAR : SQL_C_WCHAR,
-                                            p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
-                                            SQLLEN(dim * unita), &p.ind);
-            if (!ok(rc))
-                solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
-            p.legatoA = dati;
-            p.legatoInd = &p.ind;
-            p.legatoDim = dim;
-        }
         SQLRETURN rc = SQL_SUCCESS;
-        // Until the run is known to have left no result open, the next run closes it first.
-        m_cursore = true;
-        eseguiProtetto(
-            *m_stato, m_proteggi,
-            [&] {
-                rc = SQLExecute(m_st);
-                if (!ok(rc) && rc != SQL_NO_DATA) {
-                    m_fallita = true;
-                    solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
+        bool altriRisultati = false;
+        // A statement without values to bind is sent as its text, in one round trip: prepared,
+        // it would cost the server's preparation, its description and its release besides, for
+        // a text (a read by key, the key written in it) that is seldom run again.
+        const bool diretto = m_param.empty();
+        const QString esegui = diretto ? QString() : eseguiSulServer();
+        const bool piega = diretto || !esegui.isEmpty();
+        eseguiProtetto(*m_stato, esegui.isEmpty() ? m_sql : esegui, m_proteggi, m_lettura, piega, [&](const QString &testo) {
+            // The savepoint's move after the statement leaves results of its own.
+            altriRisultati = testo.size() != m_sql.size();
+            if (diretto) {
+                maniglia();
+                if (m_cache && !m_descrizione.descritte && !m_contate) {
+                    m_descrizione = m_cache->descrizioneDi(chiaveTesto());
+                    m_daVerificare = m_descrizione.descritte != nullptr;
                 }
-            },
-            m_lettura);
+                m_cursore = true;
+                rc = SQLExecDirectW(m_st, const_cast<SQLWCHAR *>(w(testo)), SQL_NTS);
+            } else {
+                preparaPer(testo);
+                legaParametri();
+                // Until the run is known to have left no result open, the next run closes it first.
+                m_cursore = true;
+                rc = SQLExecute(m_st);
+            }
+            if (!ok(rc) && rc != SQL_NO_DATA) {
+                m_fallita = true;
+                solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc, diretto);
+            }
+            for (int i = 0; i < m_salta; ++i)
+                rc = SQLMoreResults(m_st);
+        });
         SQLLEN righe = 0;
         SQLRowCount(m_st, &righe);
         m_righe = righe;
@@ -480,7 +541,7 @@ public:
         const int n = m_descrizione.colonne;
         // A statement without result columns leaves nothing to close; one that returns rows
         // but found none may come back as "no data", its (empty) result still open.
-        m_cursore = n > 0;
+        m_cursore = n > 0 || altriRisultati;
         m_aperta = n > 0 && rc != SQL_NO_DATA;
     }
 
@@ -506,18 +567,22 @@ public:
     // connection (the cache then lets every handle go) or a run fails. Another connection's
     // change of a table cannot change them unseen: the server refuses to run a prepared
     // statement whose result would change shape ("cached plan must not change result type"),
-    // the failed handle is freed, and the next opening prepares and describes anew. A fetch
-    // from a cursor has no such guard (the cursor is declared anew at each read, on the tables
-    // as they are then): its kept descriptions serve only when the driver gives the same count,
-    // names and types again, and lend it the base tables and columns.
+    // the failed handle is freed, and the next opening prepares and describes anew. A statement
+    // sent as its text, and a fetch from a cursor (declared anew at each read, on the tables as
+    // they are then), have no such guard: the descriptions kept for them (by their text, or by the
+    // query the cursor reads) serve only when the driver gives the same count, names and types
+    // again, and lend them the base tables and columns.
     const std::vector<InfoColonna> &colonne() override
     {
         if (!m_vista) {
             if (m_daVerificare && !stesseDescritte())
                 m_descrizione.descritte.reset();
             m_daVerificare = false;
-            if (!m_descrizione.descritte)
+            if (!m_descrizione.descritte) {
                 m_descrizione.descritte = std::make_shared<const std::vector<InfoColonna>>(descrivi());
+                if (m_proprio && m_cache && m_descrizione.colonne >= 0)
+                    m_cache->ricordaDescrizione(chiaveTesto(), m_descrizione);
+            }
             m_vista = m_descrizione.descritte.get();
         }
         return *m_vista;
@@ -585,6 +650,10 @@ public:
         }
     }
 
+    // The key of a statement sent as its text among the descriptions kept (see CacheOdbc): its
+    // text, unless the caller names another.
+    void chiaveDescrizione(const QString &chiave) { m_chiave = chiave; }
+
     // The type set holds for this use of the statement only: the kept descriptions stay the
     // driver's own.
     void impostaTipo(int i, TipoCampo tipo) override
@@ -622,6 +691,162 @@ private:
         const SQLLEN *legatoInd = nullptr;
         SQLULEN legatoDim = 0;
     };
+
+    // Inside a transaction, a change with bound values runs as "EXECUTE name(?, ...)" of the
+    // statement prepared on the server under that name, so that it can carry the savepoint's
+    // move in its own round trip (see StatoOdbc): the text to run, or empty when the change runs
+    // as it is (outside a transaction, a read, a text the server would not prepare). The first
+    // time, the statement is prepared on the server, in a round trip of its own.
+    QString eseguiSulServer()
+    {
+        if (!m_stato->transazione || m_lettura)
+            return {};
+        auto it = m_stato->preparateSulServer.constFind(m_sql);
+        if (it == m_stato->preparateSulServer.constEnd()) {
+            if (m_stato->preparateSulServer.size() >= MassimoSulServer)
+                return {};
+            it = m_stato->preparateSulServer.insert(m_sql, preparaSulServer());
+        }
+        if (it->isEmpty())
+            return {};
+        QString t = QStringLiteral("EXECUTE ") + *it + QLatin1Char('(');
+        for (size_t i = 0; i < m_param.size(); ++i)
+            t += i ? QLatin1String(", ?") : QLatin1String("?");
+        return t + QLatin1Char(')');
+    }
+
+    // Prepares the statement on the server under a new name, its "?" numbered; the name, or
+    // empty when it is not a plain INSERT, UPDATE or DELETE with as many "?" as values bound, or
+    // when the server refuses it (a value whose type it cannot tell: the statement then runs as
+    // it is, and its own error, if any, is the one the caller sees).
+    QString preparaSulServer()
+    {
+        const QString t = m_sql.trimmed();
+        if (!(t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+              || t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+              || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)))
+            return {};
+        const auto parole = LessicoSql::scomponi(m_sql);
+        if (!parole)
+            return {};
+        QString numerato;
+        int da = 0;
+        size_t n = 0;
+        for (const LessicoSql::Token &p : *parole) {
+            if (p.tipo != LessicoSql::Token::Tipo::Simbolo || p.fine - p.inizio != 1 || m_sql[p.inizio] != QLatin1Char('?'))
+                continue;
+            numerato += QStringView(m_sql).mid(da, p.inizio - da);
+            numerato += QLatin1Char('$') + QString::number(++n);
+            da = p.fine;
+        }
+        numerato += QStringView(m_sql).mid(da);
+        if (n == 0 || n != m_param.size())
+            return {};
+        const QString nome = QStringLiteral("orv_prep%1").arg(++m_stato->ultimaPreparata);
+        try {
+            eseguiProtetto(*m_stato, QStringLiteral("PREPARE %1 AS %2").arg(nome, numerato), true, true, true,
+                           [&](const QString &testo) { eseguiSemplice(m_dbc, testo); });
+        } catch (const VbError &) {
+            if (!m_stato->transazione)
+                throw;  // the transaction is lost: the statement must not run outside it
+            return {};
+        }
+        return nome;
+    }
+    static constexpr qsizetype MassimoSulServer = 500;
+
+    // The handle of the text to send, prepared: the one in hand when it is for that text, else
+    // one from the cache or a new one (the one in hand going back).
+    void preparaPer(const QString &testo)
+    {
+        if (m_st != SQL_NULL_HSTMT && !m_proprio && testo == m_testo)
+            return;
+        lascia();
+        m_testo = testo;
+        if (m_cache) {
+            m_generazione = m_cache->generazione();
+            DescrizioneOdbc kept;
+            m_st = m_cache->prendi(testo, kept);
+            if (!m_descrizione.descritte && !m_contate && kept.descritte) {
+                m_descrizione = std::move(kept);
+                m_daVerificare = true;
+            }
+            if (m_st != SQL_NULL_HSTMT)
+                return;
+        }
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st)))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+        if (!ok(SQLPrepareW(st, const_cast<SQLWCHAR *>(w(testo)), SQL_NTS))) {
+            try {
+                solleva(SQL_HANDLE_STMT, st, false, m_stato->dbc);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, st);
+                throw;
+            }
+        }
+        m_st = st;
+    }
+
+    // A handle of its own for a statement sent as its text: nothing prepared goes with it.
+    void maniglia()
+    {
+        if (m_st != SQL_NULL_HSTMT)
+            return;
+        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_st)))
+            solleva(SQL_HANDLE_DBC, m_dbc);
+        m_testo.clear();
+        m_proprio = true;
+    }
+
+    // The handle goes back to the cache, or is freed after a failed run; the parameters are bound
+    // again on the next.
+    void lascia()
+    {
+        if (m_st == SQL_NULL_HSTMT)
+            return;
+        // Descriptions learnt on a handle whose run failed go with it, and are counted again on
+        // the next run.
+        if (m_fallita) {
+            m_descrizioneDubbia = true;
+            m_contate = false;
+        }
+        if (m_cache && !m_fallita && !m_proprio)
+            m_cache->rendi(m_testo, m_st, m_generazione, m_descrizioneDubbia ? DescrizioneOdbc{} : m_descrizione);
+        else
+            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+        m_st = SQL_NULL_HSTMT;
+        m_proprio = false;
+        m_fallita = false;
+        m_cursore = false;
+        m_aperta = false;
+        for (Parametro &p : m_param)
+            p.legatoA = nullptr;
+    }
+
+    // A parameter is bound again only when its buffer moved or grew: run after run, the driver
+    // reads the new values where it was told they stand, their lengths from the indicators.
+    void legaParametri()
+    {
+        for (size_t i = 0; i < m_param.size(); ++i) {
+            Parametro &p = m_param[i];
+            const size_t unita = p.stretto ? 1 : sizeof(SQLWCHAR);
+            const void *dati = p.stretto ? static_cast<const void *>(p.ascii.data()) : p.testo.data();
+            const SQLULEN dim = std::max<size_t>(1, p.stretto ? p.ascii.capacity() : p.testo.capacity());
+            p.ind = p.nullo ? SQL_NULL_DATA : SQLLEN((p.stretto ? p.ascii.size() : p.testo.size()) * unita);
+            if (p.legatoA == dati && p.legatoInd == &p.ind && p.legatoDim == dim)
+                continue;
+            p.legatoA = nullptr;
+            SQLRETURN rc = SQLBindParameter(m_st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p.stretto ? SQL_C_CHAR : SQL_C_WCHAR,
+                                            p.stretto ? SQL_VARCHAR : SQL_WVARCHAR, dim, 0, const_cast<void *>(dati),
+                                            SQLLEN(dim * unita), &p.ind);
+            if (!ok(rc))
+                solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc);
+            p.legatoA = dati;
+            p.legatoInd = &p.ind;
+            p.legatoDim = dim;
+        }
+    }
 
     void connessioneViva() const
     {
@@ -669,7 +894,7 @@ private:
     bool stesseDescritte()
     {
         const std::vector<InfoColonna> &d = *m_descrizione.descritte;
-        if (!m_formaVariabile)
+        if (!m_formaVariabile && !m_proprio)
             return true;
         SQLSMALLINT n = 0;
         SQLNumResultCols(m_st, &n);
@@ -711,18 +936,26 @@ private:
         }
     }
 
+    const QString &chiaveTesto() const { return m_chiave.isEmpty() ? m_sql : m_chiave; }
+
+    SQLHDBC m_dbc;
     QString m_sql;
+    QString m_chiave;  // the key of its descriptions, when not the text (see chiaveDescrizione)
+    QString m_testo;  // the text the handle in hand is prepared for
+    bool m_proprio = false;  // the handle in hand is prepared for nothing, and never goes to the cache
     std::shared_ptr<StatoOdbc> m_stato;
     bool m_proteggi = true;
     bool m_lettura = false;
     bool m_formaVariabile = false;
     std::shared_ptr<CacheOdbc> m_cache;  // null: freed when done with
+    int m_salta = 0;
     unsigned m_generazione = 0;
     bool m_fallita = false;
     SQLHSTMT m_st = SQL_NULL_HSTMT;
     std::vector<Parametro> m_param;
     DescrizioneOdbc m_descrizione;
     bool m_daVerificare = false;  // the descriptions came from the cache and are not checked yet
+    bool m_descrizioneDubbia = false;  // a run of this statement failed: its descriptions are not kept
     bool m_contate = false;  // the result columns were counted on this use of the handle
     const std::vector<InfoColonna> *m_vista = nullptr;  // the columns as read: null before they are asked
     std::vector<InfoColonna> m_tipizzate;  // the descriptions with the types set by impostaTipo
@@ -756,9 +989,60 @@ public:
         m_liberi[sql].push_back(nome);
     }
 
+    // A cursor read to its end (or let go) is closed in the round trip of the next cursor's
+    // declaration, not in one of its own. It waits here with the transaction it was declared in
+    // (0: none, or committed since) and the count of the connection's rollbacks then: one declared
+    // in a transaction that has not committed is sure to be still open only while nothing has been
+    // rolled back since (a statement's own rollback to its savepoint never reaches back past a
+    // declaration, which moves the savepoint past itself).
+    struct DaChiudere {
+        QString nome, sql;
+        unsigned long long transazione = 0;
+        unsigned long long annullamenti = 0;
+        bool incerta = false;  // a statement that closed it may or may not have run
+    };
+    void rinvia(const QString &sql, const QString &nome, const StatoOdbc &s)
+    {
+        m_daChiudere.push_back({nome, sql, s.transazione ? s.idTransazione : 0, s.annullamenti, false});
+    }
+    // The transaction committed: its cursors are held past it.
+    void confermata(unsigned long long transazione)
+    {
+        for (DaChiudere &d : m_daChiudere)
+            if (d.transazione == transazione)
+                d.transazione = 0;
+    }
+    // The waiting cursors that are sure to be open, into certe, and the others, into incerte, all
+    // taken out.
+    void daChiudere(const StatoOdbc &s, std::vector<DaChiudere> &certe, std::vector<DaChiudere> &incerte)
+    {
+        for (DaChiudere &d : m_daChiudere) {
+            const bool certa = !d.incerta && (d.transazione == 0 || d.annullamenti == s.annullamenti);
+            (certa ? certe : incerte).push_back(std::move(d));
+        }
+        m_daChiudere.clear();
+    }
+    // Closed: the names are free again.
+    void chiusi(std::vector<DaChiudere> &lista)
+    {
+        for (const DaChiudere &d : lista)
+            rendi(d.sql, d.nome);
+        lista.clear();
+    }
+    // The statement that closed them failed: nothing tells whether the closes ran before it.
+    void forse(std::vector<DaChiudere> &lista)
+    {
+        for (DaChiudere &d : lista) {
+            d.incerta = true;
+            m_daChiudere.push_back(std::move(d));
+        }
+        lista.clear();
+    }
+
 private:
     QHash<QString, QStringList> m_liberi;
     long long m_ultimo = 0;
+    std::vector<DaChiudere> m_daChiudere;
 };
 
 class FlussoOdbc final : public Istruzione {
@@ -767,10 +1051,9 @@ public:
 
     FlussoOdbc(SQLHDBC dbc, const QString &sql, std::shared_ptr<NomiFlussi> nomi, std::shared_ptr<StatoOdbc> stato,
                std::shared_ptr<CacheOdbc> cache)
-        : m_dbc(dbc), m_sql(sql), m_nomi(std::move(nomi)), m_nome(m_nomi->prendi(sql)), m_stato(stato),
-          m_cache(cache),
-          m_blocco(dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome), stato, true, cache, true)
+        : m_dbc(dbc), m_sql(sql), m_nomi(std::move(nomi)), m_stato(stato), m_cache(cache)
     {
+        nuovoNome();
     }
     ~FlussoOdbc() override
     {
@@ -797,17 +1080,51 @@ public:
         chiudi();
         if (!m_stato->vivo)
             throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione chiusa"), QStringLiteral("ODBC"));
+        // The name of this read's last cursor, still waiting to be closed, is not used again.
+        if (!m_nomeLibero)
+            nuovoNome();
         const QString dichiara = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_nome, m_sql);
+        m_tipi.clear();
         try {
             m_nomeLibero = false;
             if (m_parametri.empty()) {
-                eseguiSu(*m_stato, dichiara);
-            } else {
-                IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
-                d.legaTutti(m_parametri);
-                d.esegui();
+                // The cursors waiting to be closed, the declaration and the first block: one
+                // round trip. The block's rows are the result after the others. A cursor that a
+                // rollback may have closed already is closed on its own, its error passed over.
+                std::vector<NomiFlussi::DaChiudere> certe, incerte;
+                m_nomi->daChiudere(*m_stato, certe, incerte);
+                for (const NomiFlussi::DaChiudere &d : incerte) {
+                    try {
+                        eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(d.nome));
+                    } catch (const VbError &) {
+                    }
+                }
+                m_nomi->chiusi(incerte);
+                QString testo;
+                for (const NomiFlussi::DaChiudere &d : certe)
+                    testo += QStringLiteral("CLOSE %1;").arg(d.nome);
+                testo += senzaFine(dichiara) + QStringLiteral("\n;FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome);
+                // Its handle is its own (the text changes from read to read); its descriptions are
+                // kept by the query.
+                m_primo = std::make_unique<IstruzioneOdbc>(m_dbc, testo, m_stato, true, m_cache, int(certe.size()) + 1, true);
+                m_primo->chiaveDescrizione(QStringLiteral("DECLARE ") + m_sql);
+                try {
+                    m_primo->esegui();
+                } catch (...) {
+                    m_nomi->forse(certe);
+                    throw;
+                }
+                m_nomi->chiusi(certe);
+                m_dichiarato = true;
+                m_comeTesto = true;
+                m_righeBlocco = 0;
+                return;
             }
+            IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
+            d.legaTutti(m_parametri);
+            d.esegui();
         } catch (const VbError &) {
+            m_primo.reset();
             m_nomeLibero = true;  // nothing was declared
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
@@ -817,6 +1134,7 @@ public:
             return;
         }
         m_dichiarato = true;
+        m_comeTesto = false;
         prossimoBlocco();
     }
 
@@ -825,7 +1143,7 @@ public:
         if (m_semplice)
             return m_semplice->prossima();
         while (m_dichiarato) {
-            if (m_blocco.prossima()) {
+            if (blocco().prossima()) {
                 ++m_righeBlocco;
                 return true;
             }
@@ -842,47 +1160,76 @@ public:
     const std::vector<InfoColonna> &colonne() override { return attiva().colonne(); }
     Variant valore(int colonna) override { return attiva().valore(colonna); }
     void leggiRiga(std::vector<Variant> &r) override { attiva().leggiRiga(r); }
-    void impostaTipo(int colonna, TipoCampo tipo) override { attiva().impostaTipo(colonna, tipo); }
+    void impostaTipo(int colonna, TipoCampo tipo) override
+    {
+        // Kept for the blocks read after the first.
+        m_tipi.emplace_back(colonna, tipo);
+        attiva().impostaTipo(colonna, tipo);
+    }
     long long righeToccate() override { return m_semplice ? m_semplice->righeToccate() : 0; }
     long long righeRisultato() override { return m_semplice ? m_semplice->righeRisultato() : -1; }
 
     void chiudi() override
     {
         m_semplice.reset();
-        m_blocco.chiudi();
+        m_primo.reset();
+        m_blocco->chiudi();
         if (m_dichiarato && m_stato->vivo) {
-            m_dichiarato = false;
-            eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(m_nome));
-            m_nomeLibero = true;
+            if (m_comeTesto) {
+                m_nomi->rinvia(m_sql, m_nome, *m_stato);  // the name goes with it
+            } else {
+                // A declaration with bound values runs as a prepared text that names its cursor,
+                // and carries no other statement: its cursor is closed at once, so that the next
+                // read of the query declares it again under the same name, by the same prepared
+                // text (left waiting, every read would take a new name, prepare its declaration
+                // anew and leave one more cursor open on the server).
+                m_dichiarato = false;
+                eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(m_nome));
+                m_nomeLibero = true;
+            }
         }
         m_dichiarato = false;
     }
 
 private:
+    void nuovoNome()
+    {
+        m_nome = m_nomi->prendi(m_sql);
+        m_nomeLibero = true;
+        m_blocco = std::make_unique<IstruzioneOdbc>(m_dbc, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Blocco).arg(m_nome),
+                                                    m_stato, true, m_cache, 0, true);
+    }
     void prossimoBlocco()
     {
+        m_primo.reset();
         m_righeBlocco = 0;
-        m_blocco.esegui();
+        m_blocco->esegui();
+        for (const auto &[colonna, tipo] : m_tipi)
+            m_blocco->impostaTipo(colonna, tipo);
     }
-    IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : m_blocco; }
+    IstruzioneOdbc &blocco() { return m_primo ? *m_primo : *m_blocco; }
+    IstruzioneOdbc &attiva() { return m_semplice ? *m_semplice : blocco(); }
 
     SQLHDBC m_dbc;
     QString m_sql;
     std::shared_ptr<NomiFlussi> m_nomi;
     QString m_nome;
-    bool m_nomeLibero = true;  // no cursor of this name is open on the server
+    bool m_nomeLibero = true;  // no cursor of this name is open on the server, nor waits to be closed
     std::shared_ptr<StatoOdbc> m_stato;
     std::shared_ptr<CacheOdbc> m_cache;
-    IstruzioneOdbc m_blocco;
+    std::unique_ptr<IstruzioneOdbc> m_blocco;  // the blocks after the first
+    std::unique_ptr<IstruzioneOdbc> m_primo;   // the first block, read with the declaration
     std::unique_ptr<IstruzioneOdbc> m_semplice;
+    std::vector<std::pair<int, TipoCampo>> m_tipi;
     ParametriSql m_parametri;
     bool m_dichiarato = false;
+    bool m_comeTesto = false;  // the cursor was declared by a text without bound values
     int m_righeBlocco = 0;
 };
 
 class DriverOdbc final : public Driver {
 public:
-    explicit DriverOdbc(SQLHDBC dbc) : m_dbc(dbc) { m_stato->dbc = dbc; }
+    DriverOdbc(SQLHDBC dbc, QString stringa) : m_dbc(dbc), m_stringa(std::move(stringa)) { m_stato->dbc = dbc; }
     ~DriverOdbc() override
     {
         // The kept handles go with the connection, without a round trip each.
@@ -899,7 +1246,13 @@ public:
         return std::make_unique<IstruzioneOdbc>(m_dbc, sql, m_stato, true, m_cache);
     }
 
-    void dimenticaPreparate() override { m_cache->svuota(); }
+    // The statements prepared on the server under the layer's names are forgotten with them (and
+    // left there until the connection ends: the schema they were prepared on has gone).
+    void dimenticaPreparate() override
+    {
+        m_cache->svuota();
+        m_stato->preparateSulServer.clear();
+    }
 
     std::unique_ptr<Istruzione> preparaInserimento(const QString &sql) override
     {
@@ -919,9 +1272,10 @@ public:
         if (!ok(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             solleva(SQL_HANDLE_DBC, m_dbc);
         m_stato->transazione = true;
+        ++m_stato->idTransazione;
         m_stato->persa = false;
-        m_stato->sospeso = false;
-        m_stato->fresco = false;
+        m_stato->punto = false;
+        m_stato->puntoPreso = false;
     }
     void conferma() override { fine(SQL_COMMIT); }
     void annulla() override { fine(SQL_ROLLBACK); }
@@ -962,9 +1316,13 @@ public:
         // log commits without waiting, whatever the setting. So the wait is a transaction of its
         // own that writes one small record (a message in the log: no table is touched, and any
         // number of users may do it at once) and commits waiting, also where the session's
-        // setting is not to wait. Inside a transaction the transaction's own commit will.
-        if (m_stato->transazione)
+        // setting is not to wait.
+        if (m_stato->transazione) {
+            // This session cannot commit while its transaction is open (and that transaction may
+            // yet be undone): a session of its own, opened for the wait, commits the record.
+            apriOdbc(m_stringa)->attendiDisco();
             return;
+        }
         auto st = prepara(QStringLiteral(
             "SELECT pg_logical_emit_message(true, 'orv', ''), set_config('synchronous_commit', "
             "CASE current_setting('synchronous_commit') WHEN 'off' THEN 'on' "
@@ -1055,15 +1413,22 @@ private:
     {
         m_stato->transazione = false;
         m_stato->persa = false;
-        m_stato->sospeso = false;
-        m_stato->fresco = false;
+        m_stato->punto = false;
+        m_stato->puntoPreso = false;
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
         autocommit(m_dbc, true);
+        // The cursors declared in the transaction and waiting to be closed are held past a
+        // commit; a rollback, or a commit that fails, closes them.
+        if (come == SQL_COMMIT && ok(rc))
+            m_nomiFlussi->confermata(m_stato->idTransazione);
+        else
+            ++m_stato->annullamenti;
         if (!ok(rc))
             solleva(SQL_HANDLE_DBC, m_dbc);
     }
 
     SQLHDBC m_dbc;
+    QString m_stringa;  // the connect string it was opened with: a wait inside a transaction opens another
     std::shared_ptr<StatoOdbc> m_stato = std::make_shared<StatoOdbc>();
     std::shared_ptr<CacheOdbc> m_cache = std::make_shared<CacheOdbc>(m_stato);
     std::shared_ptr<NomiFlussi> m_nomiFlussi = std::make_shared<NomiFlussi>();
@@ -1119,7 +1484,7 @@ std::unique_ptr<Driver> apriOdbc(const QString &stringaConnessione)
             throw;
         }
     }
-    auto d = std::make_unique<DriverOdbc>(dbc);
+    auto d = std::make_unique<DriverOdbc>(dbc, stringaConnessione);
     // Literals are written with '' for a quote and nothing else escaped: a server that still
     // read a backslash as an escape would let a text end its literal and go on as SQL.
     d->eseguiDiretto(QStringLiteral("SET standard_conforming_strings = on"));

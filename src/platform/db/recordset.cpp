@@ -3,6 +3,9 @@
 #include <QDataStream>
 #include <cstring>
 
+#include "platform/db/select_una_riga.h"
+
+
 namespace {
 
 // Rows read at the opening: most recordsets end within them, and their cursor is then released.
@@ -18,7 +21,11 @@ QString senzaPuntoEVirgola(QString sql)
     return sql;
 }
 
-bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folds one character into one: names of another length differ.
+bool stessoNome(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // "[Tabella].[Campo]" as "Tabella.Campo": names never hold brackets of their own.
 QString senzaParentesi(QString s)
@@ -89,8 +96,9 @@ void Recordset::adotta(Apertura &&a)
 std::unique_ptr<Istruzione> Recordset::nuovoCursore(const QString &sql, bool modificabile,
                                                     const ParametriSql &parametri) const
 {
-    // A read-only recordset is read forward and never written through: it streams.
-    auto ist = modificabile ? m_conn->preparaLettura(sql) : m_conn->preparaFlusso(sql);
+    // A read-only recordset is read forward and never written through: it streams, unless it
+    // gives one row whatever the data.
+    auto ist = modificabile || unaRigaSola(sql) ? m_conn->preparaLettura(sql) : m_conn->preparaFlusso(sql);
     ist->legaTutti(parametri);
     return ist;
 }
@@ -170,11 +178,18 @@ std::shared_ptr<FormaRisultato> Recordset::formaDi(Istruzione &cursore, const QS
         // The server reports only its base types: the table's definition tells yes/no columns
         // and amounts apart.
         tipizzate = lette;
+        // The columns of one table come one after another: its definition is looked up once for them.
+        const QString *tabella = nullptr;
+        std::shared_ptr<const InfoTabella> inf;
         for (size_t i = 0; i < tipizzate.size(); ++i) {
             InfoColonna &c = tipizzate[i];
             if (c.tabella.isEmpty())
                 continue;
-            if (auto inf = m_conn->infoTabella(c.tabella))
+            if (!tabella || *tabella != c.tabella) {
+                inf = m_conn->infoTabella(c.tabella);
+                tabella = &c.tabella;
+            }
+            if (inf)
                 if (const InfoCampo *f = inf->campo(c.colonnaBase)) {
                     c.tipo = f->tipo;
                     cursore.impostaTipo(int(i), f->tipo);

@@ -16,7 +16,11 @@ QString q(const QString &nome)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folds one character into one: names of another length differ.
+bool stessoNome(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 [[noreturn]] void nonAggiornabile(const QString &perche)
 {

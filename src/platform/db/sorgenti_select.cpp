@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include "platform/db/lessico_sql.h"
+#include "platform/db/select_una_riga.h"
 
 namespace {
 
@@ -73,7 +74,11 @@ private:
     std::vector<Token> m_t;
 };
 
-bool stessoNome(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folds one character into one: names of another length differ.
+bool stessoNome(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // An item of the select list, tokens [a, b): its label ("AS x" or a trailing name) left out.
 VoceSelect voce(const Lettore &l, int a, int b)
@@ -296,4 +301,80 @@ std::vector<int> originiColonne(const AnalisiSelect &a, const std::vector<InfoCo
         if (origini[i] < 0)
             origini[i] = dallaLista[i];
     return origini;
+}
+
+// Such a result needs no stream: it is read whole at once, in one round trip. A text taken for
+// one when it is not would only be read whole into memory, as an editable recordset is.
+bool unaRigaSola(const QString &sql)
+{
+    // Most queries are told apart by their first words, before the text is read through.
+    const auto parolaDopo = [&sql](qsizetype i) {
+        while (i < sql.size() && sql.at(i).isSpace())
+            ++i;
+        qsizetype j = i;
+        while (j < sql.size() && sql.at(j).isLetter())
+            ++j;
+        return QStringView(sql).mid(i, j - i);
+    };
+    const auto aggregato = [](QStringView p) {
+        for (const char *a : {"SUM", "COUNT", "MIN", "MAX", "AVG"})
+            if (p.compare(QLatin1StringView(a), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const QStringView primo = parolaDopo(0);
+    if (primo.compare(QLatin1StringView("SELECT"), Qt::CaseInsensitive) != 0
+        || !aggregato(parolaDopo(primo.data() - sql.constData() + primo.size())))
+        return false;
+    const auto t = LessicoSql::scomponi(sql);
+    if (!t)
+        return false;
+    using Tipo = LessicoSql::Token::Tipo;
+    const auto testo = [&sql](const LessicoSql::Token &k) { return QStringView(sql).mid(k.inizio, k.fine - k.inizio); };
+    const auto parola = [&](const LessicoSql::Token &k, const char *p) {
+        return k.tipo == Tipo::Parola && testo(k).compare(QLatin1StringView(p), Qt::CaseInsensitive) == 0;
+    };
+    const auto simbolo = [&](const LessicoSql::Token &k, char c) {
+        return k.tipo == Tipo::Simbolo && k.fine - k.inizio == 1 && sql.at(k.inizio) == QLatin1Char(c);
+    };
+    const std::vector<LessicoSql::Token> &k = *t;
+    size_t i = 1;
+    // The select list: each column an aggregate's call, with or without a name of its own.
+    for (;;) {
+        if (i + 1 >= k.size() || k[i].tipo != Tipo::Parola || !aggregato(testo(k[i])) || !simbolo(k[i + 1], '('))
+            return false;
+        int livello = 0;
+        for (i += 1; i < k.size(); ++i) {
+            if (simbolo(k[i], '('))
+                ++livello;
+            else if (simbolo(k[i], ')') && --livello == 0)
+                break;
+        }
+        if (++i >= k.size())
+            return false;
+        if (parola(k[i], "AS"))
+            ++i;
+        if (i < k.size() && (k[i].tipo == Tipo::Nome || (k[i].tipo == Tipo::Parola && !parola(k[i], "FROM") && !parola(k[i], "OVER"))))
+            ++i;
+        if (i < k.size() && simbolo(k[i], ',')) {
+            ++i;
+            continue;
+        }
+        if (i < k.size() && parola(k[i], "FROM"))
+            break;
+        return false;
+    }
+    // The rest, outside parentheses: nothing that makes groups or joins results.
+    int livello = 0;
+    for (; i < k.size(); ++i) {
+        if (simbolo(k[i], '('))
+            ++livello;
+        else if (simbolo(k[i], ')'))
+            --livello;
+        else if (livello == 0)
+            for (const char *p : {"GROUP", "UNION", "INTERSECT", "EXCEPT", "WINDOW", "OVER"})
+                if (parola(k[i], p))
+                    return false;
+    }
+    return true;
 }

@@ -479,8 +479,10 @@ QStringList InfoTabella::chiavePrimaria() const
 
 const InfoCampo *InfoTabella::campo(const QString &n) const
 {
+    // Case folds one character into one: names of another length are passed over at once (the
+    // recordsets look up every column of a table by its name).
     for (const InfoCampo &c : campi)
-        if (c.nome.compare(n, Qt::CaseInsensitive) == 0)
+        if (c.nome.size() == n.size() && c.nome.compare(n, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }

@@ -63,6 +63,48 @@ TEST_P(Contratto, AttesaDelDiscoPortaSuDiscoOgniCommitPrecedente)
     DbConn.Chiudi(altro);
 }
 
+// A wait made while the connection has a transaction open (a message shown in the middle of a
+// unit of work) cannot commit on that connection: the commits made before the transaction are
+// on disk all the same once it returns, and the transaction goes on, its own work kept or undone
+// as it ends.
+TEST_P(Contratto, AttesaDelDiscoDentroUnaTransazionePortaSuDiscoICommitPrecedenti)
+{
+    if (GetParam() != Motore::Postgres)
+        GTEST_SKIP() << "SQLite flushes its log file itself: there is no position to read";
+    ScriptedMessages messaggi;
+    const QString altro = m_db->apri();
+    // Where the server had written its log when asked, and whether it is on disk.
+    const auto scritto = [&] { return valore(QStringLiteral("SELECT pg_current_wal_insert_lsn()::text"), altro).toString(); };
+    const auto suDisco = [&](const QString &lsn) {
+        return valore(QStringLiteral("SELECT CASE WHEN pg_current_wal_flush_lsn() >= '%1'::pg_lsn THEN 1 ELSE 0 END")
+                          .arg(lsn),
+                      altro)
+                   .toLong() == 1;
+    };
+    CommitSenzaAttesa guardia(m_c, true);
+    // The explicit wait, in a transaction then kept; the wait before a message, in one then undone.
+    for (const bool messaggio : {false, true}) {
+        SCOPED_TRACE(messaggio ? "before a message" : "asked");
+        const QString codice = messaggio ? QStringLiteral("B") : QStringLiteral("A");
+        sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('%1', 'prima')").arg(codice + '1'));
+        DbConn.IniziaTransazione(m_c);
+        sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES ('%1', 'dentro')").arg(codice + '2'));
+        const QString prima = scritto();
+        if (messaggio)
+            msgCom(QStringLiteral("Articolo in uso"), QStringLiteral("&Ok"));
+        else
+            DbConn.AttendiDisco(m_c);
+        EXPECT_TRUE(suDisco(prima)) << "a commit before the transaction is not on disk after the wait";
+        if (messaggio)
+            DbConn.AnnullaTransazione(m_c);
+        else
+            DbConn.ConfermaTransazione(m_c);
+    }
+    guardia.Fine();
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli")), 3);
+    DbConn.Chiudi(altro);
+}
+
 // A wait for the disk that fails before a message (the disk refuses the flush, the server is
 // gone) raises its error with the cause instead of showing the message, which may say that the
 // work is done. Once: what is shown next may be that very failure. A wait that succeeds again

@@ -176,3 +176,118 @@ TEST_P(Contratto, RigheScritteLascianoLaMemoriaERitornano)
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = -5 AND Riga = 10")), 1);
     EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), Nuove);
 }
+
+// Streamed reads one after the other, again on the same recordset, inside transactions that
+// commit, roll back or roll back a nested level, and one longer than a block: each gives the rows
+// of its query, typed as the table says past the first block too, and on a server the cursors
+// read to their end do not pile up.
+TEST_P(Contratto, LettureInFlussoUnaDopoLAltra)
+{
+    datiBase();
+    sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice, Prezzo, Attivo) "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                       "SELECT 'L' || (10000 + i), i, CASE WHEN i % 2 = 0 THEN -1 ELSE 0 END FROM n"));
+    const auto lunga = [&] {
+        QString k = rs.ApriRs(DbConn, m_c, QString(),
+                              QStringLiteral("SELECT Codice, Prezzo, Attivo FROM ProvaArticoli WHERE Codice LIKE 'L%' ORDER BY Codice"),
+                              false, 4);
+        long i = 0, errati = 0;
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            ++i;
+            const Variant prezzo = rs.LeggiCampo(k, QStringLiteral("Prezzo"));
+            const Variant attivo = rs.LeggiCampo(k, QStringLiteral("Attivo"));
+            if (rs.LeggiCampo(k, QStringLiteral("Codice")).toString() != QStringLiteral("L%1").arg(10000 + i)
+                || prezzo.type() != VarType::Currency || prezzo.toLong() != i || attivo.type() != VarType::Boolean
+                || attivo.toBool() != (i % 2 == 0))
+                ++errati;
+        }
+        rs.ChiudiRs(k);
+        EXPECT_EQ(i, 2500);
+        EXPECT_EQ(errati, 0);
+    };
+    const QString breve = QStringLiteral("SELECT Riga FROM ProvaRighe WHERE NumReg = 7 ORDER BY Riga");
+    const auto righe = [&](const QString &k) {
+        QStringList r;
+        for (; !rs.FineRs(k); rs.ProssimoRec(k))
+            r << rs.LeggiCampo(k, QStringLiteral("Riga")).toString();
+        return r.join(QLatin1Char(' '));
+    };
+    for (int giro = 0; giro < 12; ++giro) {
+        const int come = giro % 4;  // no transaction, committed, rolled back, a nested level rolled back
+        SCOPED_TRACE(giro);
+        if (come > 0)
+            DbConn.IniziaTransazione(m_c);
+        if (come == 3) {
+            QString k = rs.ApriRs(DbConn, m_c, QString(), breve, false, 4);
+            EXPECT_EQ(righe(k), QStringLiteral("1 2 3"));
+            rs.ChiudiRs(k);
+            DbConn.IniziaTransazione(m_c);
+        }
+        sql(QStringLiteral("UPDATE ProvaTestate SET Totale = %1").arg(giro));
+        QString k = rs.ApriRs(DbConn, m_c, QString(), breve, false, 4);
+        EXPECT_EQ(righe(k), QStringLiteral("1 2 3"));
+        rs.RiapriRs(k, breve, int32_t(TipoRs::SolaLettura));
+        EXPECT_EQ(righe(k), QStringLiteral("1 2 3"));
+        rs.ChiudiRs(k);
+        if (giro == 5)
+            lunga();
+        if (come == 3)
+            DbConn.AnnullaTransazione(m_c);
+        if (come == 1 || come == 3)
+            DbConn.ConfermaTransazione(m_c);
+        else if (come == 2)
+            DbConn.AnnullaTransazione(m_c);
+        EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM ProvaTestate WHERE Totale = %1").arg(giro)).toLong(),
+                  come == 1 || come == 0 ? 1 : 0);
+    }
+    lunga();
+    if (GetParam() == Motore::Postgres) {
+        EXPECT_LE(valore(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")).toLong(), 2);
+    }
+}
+
+// Streamed reads of one query with bound values, one after the other and between reads without
+// any, in and out of transactions: each finds its row, and on a server the cursors read to their
+// end do not pile up (a read with bound values declares its cursor by a prepared text that
+// names it, so it must find the name free again).
+TEST_P(Contratto, LettureInFlussoConValoriLegatiUnaDopoLAltra)
+{
+    datiBase();
+    const QString perCodice = QStringLiteral("SELECT Codice, Descrizione FROM ProvaArticoli WHERE Codice = ?");
+    const QString breve = QStringLiteral("SELECT Riga FROM ProvaRighe WHERE NumReg = 7 ORDER BY Riga");
+    struct Caso {
+        const char *codice;
+        const char *descrizione;  // nullptr: no row
+    };
+    const Caso casi[] = {{"ART1", "Vite"}, {"ART2", "Dado"}, {"ART9", nullptr}};
+    for (int giro = 0; giro < 40; ++giro) {
+        SCOPED_TRACE(giro);
+        const Caso &c = casi[giro % 3];
+        const bool inTransazione = giro % 4 == 1;
+        if (inTransazione)
+            DbConn.IniziaTransazione(m_c);
+        QString k = rs.ApriRsPar(DbConn, m_c, QString(), perCodice, {Variant(QString::fromLatin1(c.codice))}, TipoRs::SolaLettura);
+        if (c.descrizione == nullptr) {
+            EXPECT_TRUE(rs.RsVuoto(k));
+        } else {
+            ASSERT_FALSE(rs.RsVuoto(k));
+            EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Descrizione")).text(), QString::fromLatin1(c.descrizione));
+        }
+        rs.ChiudiRs(k);
+        if (giro % 5 == 0) {
+            k = rs.ApriRs(DbConn, m_c, QString(), breve, false, 4);
+            EXPECT_EQ(rs.ContaRec(k), 3);
+            rs.ChiudiRs(k);
+        }
+        if (inTransazione)
+            DbConn.ConfermaTransazione(m_c);
+    }
+    if (GetParam() == Motore::Postgres) {
+        // Counted by a read with a value bound, which closes no waiting cursor first: the last
+        // plain read's cursor and the count's own may be open, no more.
+        QString k = rs.ApriRsPar(DbConn, m_c, QString(), QStringLiteral("SELECT COUNT(*) AS n FROM pg_cursors WHERE name LIKE ?"),
+                                 {Variant(QStringLiteral("orv%"))}, TipoRs::SolaLettura);
+        EXPECT_LE(rs.LeggiCampo(k, QStringLiteral("n")).toLong(), 2);
+        rs.ChiudiRs(k);
+    }
+}

@@ -2,6 +2,8 @@
 // literal of the same value would be, and one text serves row after row.
 #include "contratto.h"
 
+#include <functional>
+
 #include "platform/utillib.h"
 
 namespace {
@@ -203,6 +205,112 @@ TEST_P(Contratto, ParametriFallitiInTransazioniAnnidate)
     EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM ProvaArticoli")).toLong(), 4);
     for (const char *c : {"A", "D", "E", "F"})
         EXPECT_TRUE(letto(c)) << c;
+}
+
+// Writes of every form, each followed by statements that fail in every way (a text the engine
+// cannot read, a duplicate key as text and with bound values, a query it cannot read) and by
+// reads: each failure undoes itself only, whatever kind of write ran just before it, and the
+// writes stay, inside a nested level too until it is rolled back.
+TEST_P(Contratto, IstruzioniFalliteDopoScrittureDiOgniForma)
+{
+    datiBase();
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli ORDER BY Codice"), false, 2);
+    const QString difficile = QStringLiteral("O'Brien \\' OR 1=1 -- città € ?");
+    struct Scrittura {
+        const char *nome;
+        std::function<void()> scrivi;
+        QString tabella, dove;
+        bool annidata;
+    };
+    const std::vector<Scrittura> scritture = {
+        {"testo", [&] { sql(QStringLiteral("UPDATE ProvaTestate SET Totale = 1")); }, QStringLiteral("ProvaTestate"),
+         QStringLiteral("Totale = 1"), false},
+        {"commento in fondo", [&] { sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 11 WHERE Riga = 1 -- una nota")); },
+         QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 1 AND Qta = 11"), false},
+        {"punto e virgola in fondo", [&] { sql(QStringLiteral("UPDATE ProvaRighe SET Qta = 12 WHERE Riga = 2;  ")); },
+         QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 2 AND Qta = 12"), false},
+        {"valori legati",
+         [&] {
+             DbConn.EseguiSqlPar(m_c, QStringLiteral("UPDATE ProvaRighe SET Qta = ? WHERE Riga = ?"),
+                                 {Variant(int32_t(13)), Variant(int32_t(3))});
+         },
+         QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 3 AND Qta = 13"), true},
+        {"valori legati, un ? in un letterale",
+         [&] {
+             DbConn.EseguiSqlPar(m_c,
+                                 QStringLiteral("UPDATE ProvaArticoli SET Descrizione = ? WHERE Codice = ? AND 'chi?' <> ?"),
+                                 {Variant(difficile), Variant(QStringLiteral("art3")), Variant(QStringLiteral("x"))});
+         },
+         QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'art3' AND Descrizione = %1").arg(UtilLib.SqlVal(Variant(difficile), 8)),
+         false},
+        {"aggiunta legata",
+         [&] {
+             DbConn.EseguiSqlPar(m_c, QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES (?, ?)"),
+                                 {Variant(QStringLiteral("N1")), Variant(QStringLiteral("x"))});
+         },
+         QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N1'"), true},
+        {"aggiunta del recordset",
+         [&] {
+             rs.NuovoRec(k);
+             rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("N2"));
+             rs.AggiornaRec(k);
+         },
+         QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N2'"), false},
+        {"modifica del recordset",
+         [&] {
+             rs.PrimoRec(k);
+             rs.ModificaRec(k);
+             rs.ScriviCampo(k, QStringLiteral("Giacenza"), 77);
+             rs.AggiornaRec(k);
+         },
+         QStringLiteral("ProvaArticoli"), QStringLiteral("Giacenza = 77"), false},
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> fallite = {
+        {"testo illeggibile", [&] { sql(QStringLiteral("UPDAT ProvaTestate SET Totale = 2")); }},
+        {"chiave doppia nel testo", [&] { sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('ART1')")); }},
+        {"chiave doppia legata",
+         [&] {
+             DbConn.EseguiSqlPar(m_c, QStringLiteral("INSERT INTO ProvaArticoli (Codice, Descrizione) VALUES (?, ?)"),
+                                 {Variant(QStringLiteral("ART1")), Variant(QStringLiteral("y"))});
+         }},
+        {"lettura illeggibile",
+         [&] { rs.ChiudiRs(rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELEC * FROM ProvaArticoli"), false, 2)); }},
+    };
+    const auto presenti = [&](size_t fino, bool annidate) {
+        for (size_t i = 0; i <= fino; ++i) {
+            if (annidate || !scritture[i].annidata) {
+                EXPECT_EQ(conta(scritture[i].tabella, scritture[i].dove), 1) << scritture[i].nome;
+            }
+        }
+    };
+
+    bool annullate = false;  // the nested level was rolled back
+    DbConn.IniziaTransazione(m_c);
+    for (size_t i = 0; i < scritture.size(); ++i) {
+        const Scrittura &s = scritture[i];
+        if (s.annidata && (i == 0 || !scritture[i - 1].annidata))
+            DbConn.IniziaTransazione(m_c);
+        s.scrivi();
+        if (i == 1 || i == 2) {
+            EXPECT_EQ(DbConn.RigheModificate(m_c), 1) << s.nome;
+        }
+        for (const auto &[nome, fallisci] : fallite) {
+            EXPECT_NE(numeroErrore(fallisci), 0) << s.nome << " / " << nome;
+            presenti(i, !annullate);
+        }
+        if (s.annidata && (i + 1 == scritture.size() || !scritture[i + 1].annidata)) {
+            DbConn.AnnullaTransazione(m_c);
+            annullate = true;
+            EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Qta = 13")), 0) << s.nome;
+            EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'N1'")), 0) << s.nome;
+            presenti(i, false);
+        }
+    }
+    DbConn.ConfermaTransazione(m_c);
+    rs.ChiudiRs(k);
+    presenti(scritture.size() - 1, false);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli")), 4);  // the three there before and N2
+    EXPECT_EQ(conta(QStringLiteral("ProvaTestate"), QStringLiteral("Totale = 2")), 0);
 }
 
 // Read-only queries run again and again, alone, side by side and in turn with other queries:

@@ -13,6 +13,7 @@
 #include "platform/db/criteri.h"
 #include "platform/db/letterali_sql.h"
 #include "platform/db/schema.h"
+#include "platform/db/select_una_riga.h"
 #include "platform/db/tipi.h"
 #include "support/errore_vb.h"
 #include "support/testi_casuali.h"
@@ -493,5 +494,41 @@ TEST(LetteraliSql, LeScrittureLeganoSetEWhere)
         for (size_t i = 0; i < c.valori.size(); ++i)
             EXPECT_TRUE(r->parametri[i].type() == c.valori[i].type() && r->parametri[i] == c.valori[i]) << c.sql << " " << i;
     }
+}
+
+// The queries a read-only recordset reads in one statement instead of streaming: only those whose
+// result is one row whatever the data. Any other query (one that groups, windows, joins results,
+// or has a column that is no aggregate) must still stream, or a long read would sit in memory.
+TEST(SorgentiSelect, SoloLeQueryDiUnaRigaNonScorrono)
+{
+    struct Caso {
+        const char *sql;
+        bool unaRiga;
+    };
+    const Caso casi[] = {
+        {"Select Max(RigDet) AS Ultimo, Max(RigLiv) AS UltimoLiv from DdtDett where anno = ? AND NumRif = ?", true},
+        {"SELECT COUNT(*) FROM Articoli", true},
+        {"select sum(CASE WHEN Q > 0 THEN V * Q ELSE V END) as Costo, sum(Q) QtaTot from MovMagLiv Where Anno = 1", true},
+        {"SELECT avg(Qta) AS \"Media\", min(Qta) FROM (SELECT Qta FROM T GROUP BY Qta) x", true},
+        {"SELECT SUM(Qta) FROM T WHERE Articolo IN (SELECT Articolo FROM U UNION SELECT Articolo FROM V)", true},
+        {"SELECT SUM(Qta) FROM T GROUP BY Articolo", false},
+        {"SELECT SUM(Qta) FROM T group by Articolo HAVING SUM(Qta) > 0", false},
+        {"SELECT SUM(Qta) OVER (PARTITION BY Articolo) FROM T", false},
+        {"SELECT SUM(Qta) OVER w FROM T WINDOW w AS (PARTITION BY Articolo)", false},
+        {"SELECT SUM(Qta) FROM T UNION ALL SELECT SUM(Qta) FROM U", false},
+        {"SELECT SUM(Qta) FROM T EXCEPT SELECT SUM(Qta) FROM U", false},
+        {"SELECT SUM(Qta), Articolo FROM T", false},
+        {"SELECT Articolo, SUM(Qta) FROM T", false},
+        {"SELECT SUM(Qta) + 1 FROM T", false},
+        {"SELECT DISTINCT SUM(Qta) FROM T", false},
+        {"SELECT Sum FROM T", false},
+        {"SELECT * FROM T", false},
+        {"SELECT Qta FROM T WHERE Qta = (SELECT MAX(Qta) FROM T)", false},
+        {"UPDATE T SET Qta = 0", false},
+        {"SELECT SUM(Qta FROM T", false},
+        {"SELECT SUM(Qta) FROM T WHERE Nome = 'aperto", false},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(unaRigaSola(QString::fromUtf8(c.sql)), c.unaRiga) << c.sql;
 }
 
