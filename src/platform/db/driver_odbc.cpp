@@ -711,7 +711,7 @@ private:
             return {};
         QString t = QStringLiteral("EXECUTE ") + *it + QLatin1Char('(');
         for (size_t i = 0; i < m_param.size(); ++i)
-            t += i ? QLatin1String(", ?") : QLatin1String("?");
+            t += i ? QLatin1String(",?") : QLatin1String("?");
         return t + QLatin1Char(')');
     }
 

@@ -216,6 +216,40 @@ TEST_P(Run, ARunWithNothingToFulfilLeavesNoSavedParameters)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
 }
 
+// A refused run still commits its clean-up (its saved parameters go) before its message; the
+// wait for the disk comes only as the run lets go of its mark, after the message. A failure of
+// that wait is still told, with its cause, and nothing says the run was done.
+TEST_P(Run, ARefusedRunWhoseLastWaitFailsSaysSoAfterItsRefusal)
+{
+    const auto c = DbConn.connessione(nome);
+    // Only the waits after the refusal fail: the ones before it (the run's saved parameters made
+    // durable) have their own handling.
+    int tentate = 0;
+    c->impostaPrimaDiAttendere([&] {
+        if (!messaggi.haMostrato(QStringLiteral("Non ci sono Ordini vendita nell'intervallo")))
+            return;
+        ++tentate;
+        throw VbError(ErrNum::ServerCallFailed, QStringLiteral("disk I/O error"), QStringLiteral("prova"));
+    });
+    lancia();
+    c->impostaPrimaDiAttendere({});
+    EXPECT_EQ(tentate, 1);
+    const QStringList testi = messaggi.tuttiITesti();
+    const auto posizione = [&](const QString &frammento) {
+        for (int i = 0; i < testi.size(); ++i)
+            if (testi[i].contains(frammento))
+                return i;
+        return -1;
+    };
+    const int rifiuto = posizione(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"));
+    const int guasto =
+        posizione(QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: disk I/O error"));
+    EXPECT_GE(rifiuto, 0) << testi.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(guasto, rifiuto) << testi.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+}
+
 // A run its target document type stops before any order is selected: an unknown type, or
 // invoices without the company's sales VAT prefix. Nothing of it exists, so neither do its saved
 // parameters, which would only look like an interrupted run's.
