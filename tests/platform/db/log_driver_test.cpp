@@ -21,8 +21,10 @@ QString connectPg()
 }
 
 // The driver's log files of this process ("psqlodbc_…" the communication log, "mylog_…" the
-// trace): the name ends with the user's name and the process id.
-QStringList logDelProcesso(const QString &prefisso)
+// trace): the name ends with the user's name and the process id. A file of an earlier process
+// with the same id, left in the folder, ends the same way: the files there before the case
+// connected are left out.
+QStringList logDelProcesso(const QString &prefisso, const QStringList &prima = {})
 {
     const passwd *pw = getpwuid(getuid());
     const QString coda =
@@ -30,7 +32,7 @@ QStringList logDelProcesso(const QString &prefisso)
         QStringLiteral(".log");
     QStringList trovati;
     for (const QString &nome : QDir(QStringLiteral("/tmp")).entryList({prefisso + QStringLiteral("*")}, QDir::Files))
-        if (nome.endsWith(coda) && !nome.at(nome.size() - coda.size() - 1).isDigit())
+        if (nome.endsWith(coda) && !nome.at(nome.size() - coda.size() - 1).isDigit() && !prima.contains(nome))
             trovati << nome;
     return trovati;
 }
@@ -47,10 +49,11 @@ TEST(LogDriverPostgres, UnaConnessioneNonLasciaFileDiLog)
 {
     if (connectPg().isEmpty())
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    const QStringList prima = logDelProcesso(QStringLiteral("psqlodbc_")) + logDelProcesso(QStringLiteral("mylog_"));
     connettiEChiudi(connectPg());
     connettiEChiudi(connectPg());
-    EXPECT_EQ(logDelProcesso(QStringLiteral("psqlodbc_")), QStringList());
-    EXPECT_EQ(logDelProcesso(QStringLiteral("mylog_")), QStringList());
+    EXPECT_EQ(logDelProcesso(QStringLiteral("psqlodbc_"), prima), QStringList());
+    EXPECT_EQ(logDelProcesso(QStringLiteral("mylog_"), prima), QStringList());
 }
 
 // A connect text that asks for a log, by either of the names the driver reads, has it.
@@ -67,13 +70,22 @@ TEST_P(LogDriverChiesto, IlTestoDiConnessioneLoAccende)
     if (connectPg().isEmpty())
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
     const LogChiesto c = GetParam();
+    const QStringList prima = logDelProcesso(QString::fromLatin1(c.prefisso));
     connettiEChiudi(connectPg() + QLatin1Char(';') + QString::fromLatin1(c.parola));
-    const QStringList file = logDelProcesso(QString::fromLatin1(c.prefisso));
+    const QStringList file = logDelProcesso(QString::fromLatin1(c.prefisso), prima);
+    // The log holds the connect text: it goes whatever the checks find.
+    struct Rimuovi {
+        const QStringList &file;
+        ~Rimuovi()
+        {
+            for (const QString &nome : file)
+                QFile::remove(QStringLiteral("/tmp/") + nome);
+        }
+    } rimuovi{file};
     ASSERT_EQ(file.size(), 1) << c.parola;
     QFile f(QStringLiteral("/tmp/") + file.first());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray testo = f.readAll();
-    f.remove();
     EXPECT_TRUE(testo.contains("prova_log")) << c.parola << ": the statement is logged";
 }
 
