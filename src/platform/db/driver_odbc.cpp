@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTime>
 #include <charconv>
@@ -17,6 +18,7 @@
 
 #include "platform/db/driver.h"
 #include "platform/db/lessico_sql.h"
+#include "platform/db/letterali_sql.h"
 #include "platform/utillib.h"
 
 namespace {
@@ -186,10 +188,21 @@ struct StatoOdbc {
     // orv_istruzione is there, and it stands where the transaction stands now.
     bool punto = false;
     bool puntoPreso = false;
+    // Nothing has been sent in the transaction yet (the driver begins it with its first statement).
+    bool vuota = false;
+    // The transaction's opening (the choice of its isolation level) while it waits for the
+    // transaction's first statement: it goes in front of that statement's text, with the
+    // savepoint, in the same round trip; on its own before a statement that cannot carry it. A
+    // transaction that sends nothing never sends it, and costs no round trip at all.
+    QString apertura;
     // Changes with bound values prepared on the server under a name of the layer's own (see
     // IstruzioneOdbc::nomeSulServer): the name by text, empty for a text the server would not
     // prepare. Names are never used twice on a connection.
     QHash<QString, QString> preparateSulServer;
+    // The same for changes whose literals are passed on as they are written (see
+    // DriverOdbc::eseguiDiretto), by the types of their literals and their numbered text.
+    QHash<QString, QString> letteraliSulServer;
+    QSet<QString> letteraliVisti;  // the changes of this kind run once as they are
     long long ultimaPreparata = 0;
     // Transactions begun, and rollbacks (whole, or to a savepoint of the layer's nesting), on the
     // connection.
@@ -197,7 +210,7 @@ struct StatoOdbc {
     unsigned long long annullamenti = 0;
 };
 
-long long eseguiSemplice(SQLHDBC dbc, const QString &sql);
+long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta = 0);
 
 void autocommit(SQLHDBC dbc, bool acceso)
 {
@@ -213,6 +226,8 @@ void perdiTransazione(StatoOdbc &s)
     s.persa = true;
     s.punto = false;
     s.puntoPreso = false;
+    s.vuota = false;
+    s.apertura.clear();
     ++s.annullamenti;
 }
 
@@ -243,6 +258,24 @@ QString conSpostamento(const QString &sql, bool preso)
                                    : QLatin1String("\n;SAVEPOINT orv_istruzione"));
 }
 
+// The transaction's opening still waiting, sent on its own with the savepoint after it.
+void inviaApertura(StatoOdbc &s)
+{
+    if (s.apertura.isEmpty())
+        return;
+    const QString testo = senzaFine(s.apertura) + QLatin1String("\n;SAVEPOINT orv_istruzione");
+    s.apertura.clear();
+    s.vuota = false;
+    try {
+        eseguiSemplice(s.dbc, testo);
+    } catch (...) {
+        perdiTransazione(s);
+        throw;
+    }
+    s.punto = true;
+    s.puntoPreso = true;
+}
+
 // Before a statement that may fail inside a transaction: the savepoint is brought to where the
 // transaction stands, on its own, when it is not there already.
 void assicuraPunto(StatoOdbc &s)
@@ -259,19 +292,37 @@ void assicuraPunto(StatoOdbc &s)
 // savepoint where the transaction stands, and a failure goes back to it (or loses the
 // transaction when even that fails); an unprotected one loses the transaction when it fails.
 // A statement sent as plain text (piega) that may change anything carries the savepoint's move
-// after it; one that cannot leaves the savepoint behind it.
+// after it; one that cannot leaves the savepoint behind it. The transaction's opening, while it
+// waits, goes in front of a statement sent as plain text, the savepoint after it: esegui is told
+// how many results of the text come before the statement's own.
 template <class F>
 void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
 {
     if (!s.transazione) {
-        esegui(sql);
+        esegui(sql, 0);
         return;
     }
+    QString prima;
+    int salta = 0;
+    if (!s.apertura.isEmpty()) {
+        if (piega) {
+            // A failure of the opening itself leaves no savepoint to go back to: the transaction
+            // is then lost, as when the opening is sent on its own.
+            prima = senzaFine(s.apertura) + QLatin1String("\n;SAVEPOINT orv_istruzione\n;");
+            salta = 2;
+            s.apertura.clear();
+            s.punto = true;
+            s.puntoPreso = true;
+        } else {
+            inviaApertura(s);
+        }
+    }
+    s.vuota = false;
     if (proteggi)
         assicuraPunto(s);
     const bool sposta = piega && !(lettura && s.punto);
     try {
-        esegui(sposta ? conSpostamento(sql, s.puntoPreso) : sql);
+        esegui(prima + (sposta ? conSpostamento(sql, s.puntoPreso) : sql), salta);
     } catch (...) {
         if (!s.transazione)
             throw;
@@ -308,9 +359,18 @@ long long eseguiSu(StatoOdbc &s, const QString &sql)
 {
     long long righe = 0;
     if (!istruzioneDiTransazione(sql)) {
-        eseguiProtetto(s, sql, true, false, true, [&](const QString &testo) { righe = eseguiSemplice(s.dbc, testo); });
+        eseguiProtetto(s, sql, true, false, true,
+                       [&](const QString &testo, int salta) { righe = eseguiSemplice(s.dbc, testo, salta); });
         return righe;
     }
+    // The choice of the isolation level, as a transaction's first statement, waits for the next.
+    if (s.transazione && s.vuota && s.apertura.isEmpty()
+        && sql.trimmed().startsWith(QLatin1String("SET TRANSACTION"), Qt::CaseInsensitive)) {
+        s.apertura = sql;
+        return 0;
+    }
+    inviaApertura(s);
+    s.vuota = false;
     // A savepoint of the layer's nesting must not stand inside the statement savepoint, nor the
     // statement savepoint be lost with it: the statement savepoint is released first and taken
     // again after, in the same round trip.
@@ -335,8 +395,9 @@ long long eseguiSu(StatoOdbc &s, const QString &sql)
     return righe;
 }
 
-// Runs a statement without parameters on its own handle; answers the rows it touched.
-long long eseguiSemplice(SQLHDBC dbc, const QString &sql)
+// Runs a statement without parameters on its own handle; answers the rows it touched (the
+// statement after the first salta of the text).
+long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta)
 {
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)))
@@ -350,6 +411,8 @@ long long eseguiSemplice(SQLHDBC dbc, const QString &sql)
             throw;
         }
     }
+    for (int i = 0; i < salta; ++i)
+        SQLMoreResults(st);
     SQLLEN righe = 0;
     SQLRowCount(st, &righe);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -497,7 +560,8 @@ public:
         const bool diretto = m_param.empty();
         const QString esegui = diretto ? QString() : eseguiSulServer();
         const bool piega = diretto || !esegui.isEmpty();
-        eseguiProtetto(*m_stato, esegui.isEmpty() ? m_sql : esegui, m_proteggi, m_lettura, piega, [&](const QString &testo) {
+        eseguiProtetto(*m_stato, esegui.isEmpty() ? m_sql : esegui, m_proteggi, m_lettura, piega,
+                       [&](const QString &testo, int prima) {
             // The savepoint's move after the statement leaves results of its own.
             altriRisultati = testo.size() != m_sql.size();
             if (diretto) {
@@ -519,7 +583,7 @@ public:
                 m_fallita = true;
                 solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc, diretto);
             }
-            for (int i = 0; i < m_salta; ++i)
+            for (int i = 0; i < m_salta + prima; ++i)
                 rc = SQLMoreResults(m_st);
         });
         SQLLEN righe = 0;
@@ -697,9 +761,12 @@ private:
     // move in its own round trip (see StatoOdbc): the text to run, or empty when the change runs
     // as it is (outside a transaction, a read, a text the server would not prepare). The first
     // time, the statement is prepared on the server, in a round trip of its own.
+    // A read with bound values runs so only as its transaction's first statement, so that the
+    // transaction's opening goes in its round trip; any other time the driver's own preparation
+    // serves it as well, in one round trip.
     QString eseguiSulServer()
     {
-        if (!m_stato->transazione || m_lettura)
+        if (!m_stato->transazione || (m_lettura && m_stato->apertura.isEmpty()))
             return {};
         auto it = m_stato->preparateSulServer.constFind(m_sql);
         if (it == m_stato->preparateSulServer.constEnd()) {
@@ -707,7 +774,10 @@ private:
                 return {};
             it = m_stato->preparateSulServer.insert(m_sql, preparaSulServer());
         }
-        if (it->isEmpty())
+        // A read's EXECUTE must go with the opening in front of it (alone, the driver would
+        // prepare it as a statement of its own, its values without a type): when the preparation
+        // took the opening into its round trip, the read runs as the driver prepares it.
+        if (it->isEmpty() || (m_lettura && m_stato->apertura.isEmpty()))
             return {};
         QString t = QStringLiteral("EXECUTE ") + *it + QLatin1Char('(');
         for (size_t i = 0; i < m_param.size(); ++i)
@@ -716,13 +786,13 @@ private:
     }
 
     // Prepares the statement on the server under a new name, its "?" numbered; the name, or
-    // empty when it is not a plain INSERT, UPDATE or DELETE with as many "?" as values bound, or
+    // empty when it is not a plain INSERT, UPDATE, DELETE or read with as many "?" as values bound, or
     // when the server refuses it (a value whose type it cannot tell: the statement then runs as
     // it is, and its own error, if any, is the one the caller sees).
     QString preparaSulServer()
     {
         const QString t = m_sql.trimmed();
-        if (!(t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+        if (!(m_lettura || t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
               || t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
               || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)))
             return {};
@@ -745,7 +815,7 @@ private:
         const QString nome = QStringLiteral("orv_prep%1").arg(++m_stato->ultimaPreparata);
         try {
             eseguiProtetto(*m_stato, QStringLiteral("PREPARE %1 AS %2").arg(nome, numerato), true, true, true,
-                           [&](const QString &testo) { eseguiSemplice(m_dbc, testo); });
+                           [&](const QString &testo, int) { eseguiSemplice(m_dbc, testo); });
         } catch (const VbError &) {
             if (!m_stato->transazione)
                 throw;  // the transaction is lost: the statement must not run outside it
@@ -1252,6 +1322,8 @@ public:
     {
         m_cache->svuota();
         m_stato->preparateSulServer.clear();
+        m_stato->letteraliSulServer.clear();
+        m_stato->letteraliVisti.clear();
     }
 
     std::unique_ptr<Istruzione> preparaInserimento(const QString &sql) override
@@ -1265,7 +1337,23 @@ public:
         return std::make_unique<FlussoOdbc>(m_dbc, sql, m_nomiFlussi, m_stato, m_cache);
     }
 
-    long long eseguiDiretto(const QString &sql) override { return eseguiSu(*m_stato, sql); }
+    // Inside a transaction, a change of a record by its key written with literals ("UPDATE T SET
+    // Qta = 5 WHERE Anno = 2024 AND NumRif = 7") runs as "EXECUTE name(5, 2024, 7)" of the same
+    // change prepared on the server once, with a parameter for each of those literals: the server
+    // then plans it once, not at every record. The literals go into the EXECUTE as they are
+    // written, and each parameter is given the type the server gives such a literal in a text (a
+    // whole number "integer", a number with a point "numeric", a quoted text none, so that it
+    // takes the type its place in the statement asks, as the literal does): the change means what
+    // its text means. A text the server will not prepare so runs as it is.
+    long long eseguiDiretto(const QString &sql) override
+    {
+        if (m_stato->transazione && !istruzioneDiTransazione(sql)) {
+            const QString esecuzione = comeEsecuzione(sql);
+            if (!esecuzione.isEmpty())
+                return eseguiSu(*m_stato, esecuzione);
+        }
+        return eseguiSu(*m_stato, sql);
+    }
 
     void inizia() override
     {
@@ -1276,6 +1364,8 @@ public:
         m_stato->persa = false;
         m_stato->punto = false;
         m_stato->puntoPreso = false;
+        m_stato->vuota = true;
+        m_stato->apertura.clear();
     }
     void conferma() override { fine(SQL_COMMIT); }
     void annulla() override { fine(SQL_ROLLBACK); }
@@ -1409,12 +1499,61 @@ public:
     }
 
 private:
+    QString comeEsecuzione(const QString &sql)
+    {
+        const std::optional<LetteraliNumerati> l = letteraliScritturaNumerati(sql);
+        if (!l)
+            return {};
+        QString tipi;
+        for (const QString &v : l->letterali)
+            tipi += v.startsWith(QLatin1Char('\'')) ? QLatin1Char('u') : v.contains(QLatin1Char('.')) ? QLatin1Char('n') : QLatin1Char('i');
+        const QString chiave = tipi + QLatin1Char(' ') + l->testo;
+        auto it = m_stato->letteraliSulServer.constFind(chiave);
+        if (it == m_stato->letteraliSulServer.constEnd()) {
+            if (m_stato->letteraliSulServer.size() >= MassimoLetteraliSulServer)
+                return {};
+            // A change seen for the first time runs as it is: only one met again (another record
+            // changed the same way) is worth its preparation's round trip and its place on the
+            // server.
+            if (!m_stato->letteraliVisti.contains(chiave)) {
+                if (m_stato->letteraliVisti.size() >= 1000)
+                    m_stato->letteraliVisti.clear();
+                m_stato->letteraliVisti.insert(chiave);
+                return {};
+            }
+            QString dichiarati;
+            for (QChar t : tipi) {
+                if (!dichiarati.isEmpty())
+                    dichiarati += QLatin1Char(',');
+                dichiarati += t == QLatin1Char('u') ? QLatin1String("unknown")
+                              : t == QLatin1Char('n') ? QLatin1String("numeric") : QLatin1String("integer");
+            }
+            const QString nome = QStringLiteral("orv_prep%1").arg(++m_stato->ultimaPreparata);
+            QString preparata = nome;
+            try {
+                eseguiSu(*m_stato, QStringLiteral("PREPARE %1 (%2) AS %3").arg(nome, dichiarati, l->testo));
+            } catch (const VbError &) {
+                if (!m_stato->transazione)
+                    throw;  // the transaction is lost: the change must not run outside it
+                preparata.clear();
+            }
+            it = m_stato->letteraliSulServer.insert(chiave, preparata);
+        }
+        if (it->isEmpty())
+            return {};
+        return QStringLiteral("EXECUTE ") + *it + QLatin1Char('(') + l->letterali.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    static constexpr qsizetype MassimoLetteraliSulServer = 500;
+
     void fine(SQLSMALLINT come)
     {
+        // A transaction that sent nothing was never begun: the driver ends it without a round trip.
         m_stato->transazione = false;
         m_stato->persa = false;
         m_stato->punto = false;
         m_stato->puntoPreso = false;
+        m_stato->vuota = false;
+        m_stato->apertura.clear();
         SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, come);
         autocommit(m_dbc, true);
         // The cursors declared in the transaction and waiting to be closed are held past a

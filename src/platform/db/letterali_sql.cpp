@@ -126,7 +126,10 @@ Chiave chiave(const QString &s, const Token &t, bool update)
     }
 }
 
-std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql &parametri, Genere genere)
+// testi: when given, the literals are written "$1", "$2", ... in the text, and their source texts
+// go there, in the order of the text.
+std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql &parametri, Genere genere,
+                                         QStringList *testi = nullptr)
 {
     auto token = LessicoSql::scomponi(sql);
     if (!token || token->empty())
@@ -171,13 +174,17 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
         // A literal right after a comparison ("=", "<>", "<=", ...) and standing alone there.
         if (!inWhere || (k.tipo != Token::Tipo::Testo && k.tipo != Token::Tipo::Numero) || i == 0)
             continue;
-        const Token &prima = t[i - 1];
+        // Passed on as written, a number keeps its minus sign ("RigLiv = -3"): the change of
+        // another record is still the same text.
+        const bool segno = testi && k.tipo == Token::Tipo::Numero && i >= 2 && simbolo(sql, t[i - 1], '-')
+                           && t[i - 1].fine == k.inizio;
+        const Token &prima = t[segno ? i - 2 : i - 1];
         if (!(simbolo(sql, prima, '=') || simbolo(sql, prima, '<') || simbolo(sql, prima, '>')))
             continue;
         if (i + 1 < t.size() && (simbolo(sql, t[i + 1], '.') || simbolo(sql, t[i + 1], '(')))
             continue;
         if (std::optional<Variant> v = valoreLetterale(sql, k)) {
-            legare[i] = 1;
+            legare[i] = segno ? 2 : 1;
             valori.push_back(std::move(*v));
             qualcosa = true;
         }
@@ -196,9 +203,15 @@ std::optional<TestoLegato> legaLetterali(const QString &sql, const ParametriSql 
                 return std::nullopt;  // the engine will say what is missing
             r.parametri.push_back(parametri[propri++]);
         } else if (legare[i]) {
-            r.testo += QStringView(sql).mid(da, t[i].inizio - da);
-            r.testo += QLatin1Char('?');
+            const int inizio = legare[i] == 2 ? t[i - 1].inizio : t[i].inizio;
+            r.testo += QStringView(sql).mid(da, inizio - da);
             da = t[i].fine;
+            if (testi) {
+                r.testo += QLatin1Char('$') + QString::number(++letterali);
+                testi->push_back(sql.mid(inizio, t[i].fine - inizio));
+                continue;
+            }
+            r.testo += QLatin1Char('?');
             r.parametri.push_back(std::move(valori[letterali++]));
         }
     }
@@ -218,4 +231,14 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
 std::optional<TestoLegato> letteraliScritturaComeParametri(const QString &sql, const ParametriSql &parametri)
 {
     return legaLetterali(sql, parametri, Genere::Scrittura);
+}
+
+std::optional<LetteraliNumerati> letteraliScritturaNumerati(const QString &sql)
+{
+    LetteraliNumerati r;
+    auto l = legaLetterali(sql, {}, Genere::Scrittura, &r.letterali);
+    if (!l)
+        return std::nullopt;
+    r.testo = std::move(l->testo);
+    return r;
 }

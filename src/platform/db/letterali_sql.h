@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "platform/db/driver.h"
@@ -25,3 +26,11 @@ std::optional<TestoLegato> letteraliComeParametri(const QString &sql, const Para
 // that the same change of another record is one statement, prepared once. Nothing for any
 // other statement, or a text of more than one statement.
 std::optional<TestoLegato> letteraliScritturaComeParametri(const QString &sql, const ParametriSql &parametri);
+
+// The same change for an engine that is passed the literals as they are written: the text with
+// "$1", "$2", ... in their places, and the literals' own texts in that order.
+struct LetteraliNumerati {
+    QString testo;
+    QStringList letterali;
+};
+std::optional<LetteraliNumerati> letteraliScritturaNumerati(const QString &sql);

@@ -291,3 +291,72 @@ TEST_P(Contratto, LettureInFlussoConValoriLegatiUnaDopoLAltra)
         rs.ChiudiRs(k);
     }
 }
+
+// A transaction's choice of isolation level, its first statement, holds whatever the statement
+// after it: a change by its text (its rows counted), reads by their text (streamed and
+// editable), a read with bound values, one that fails (the transaction still usable). A
+// transaction that does nothing else ends without a fault.
+TEST_P(Contratto, IsolamentoSceltoValeColPrimoComandoDellaTransazione)
+{
+    if (GetParam() != Motore::Postgres)
+        GTEST_SKIP() << "the isolation level is chosen by a statement on a server only";
+    datiBase();
+    const auto inizia = [&] {
+        DbConn.IniziaTransazione(m_c);
+        sql(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
+    };
+    const auto livello = [&] { return valore(QStringLiteral("SELECT current_setting('transaction_isolation')")).text(); };
+    const auto codici = [&](scDbRs &r, const QString &k) {
+        QStringList c;
+        for (; !r.FineRs(k); r.ProssimoRec(k))
+            c << r.LeggiCampo(k, QStringLiteral("Codice")).text();
+        return c.join(QLatin1Char(','));
+    };
+    const QString lettura = QStringLiteral("SELECT Codice FROM ProvaArticoli ORDER BY Codice");
+
+    inizia();
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 5 WHERE Codice <> 'ART2'"));
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 2);
+    EXPECT_EQ(livello(), QStringLiteral("read uncommitted"));
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Pezzi = 5")), 2);
+
+    for (int tipo : {int(TipoRs::SolaLettura), int(TipoRs::Modificabile)}) {
+        SCOPED_TRACE(tipo);
+        inizia();
+        scDbRs r;
+        const QString k = r.ApriRs(DbConn, m_c, QString(), lettura, false, tipo);
+        EXPECT_EQ(codici(r, k), QStringLiteral("ART1,ART2,art3"));
+        EXPECT_EQ(livello(), QStringLiteral("read uncommitted"));
+        r.ChiudiRs(k);
+        DbConn.ConfermaTransazione(m_c);
+    }
+
+    inizia();
+    {
+        scDbRs r;
+        const QString k = r.ApriRsPar(DbConn, m_c, QString(), QStringLiteral("SELECT Codice FROM ProvaArticoli WHERE Pezzi = ?"),
+                                      {Variant(5)}, TipoRs::SolaLettura);
+        EXPECT_EQ(codici(r, k), QStringLiteral("ART1,art3"));
+        r.ChiudiRs(k);
+    }
+    EXPECT_EQ(livello(), QStringLiteral("read uncommitted"));
+    DbConn.ConfermaTransazione(m_c);
+
+    inizia();
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("INSERT INTO ProvaArticoli (Codice) VALUES ('ART1')")); }),
+              ErrNum::DuplicateKey);
+    EXPECT_EQ(livello(), QStringLiteral("read uncommitted"));
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 6 WHERE Codice = 'ART2'"));
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 1);
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Pezzi = 6")), 1);
+
+    inizia();
+    DbConn.ConfermaTransazione(m_c);
+    inizia();
+    DbConn.AnnullaTransazione(m_c);
+    EXPECT_EQ(DbConn.LivelloTransazione(m_c), 0);
+    // Outside a transaction the server's default holds again.
+    EXPECT_EQ(livello(), QStringLiteral("read committed"));
+}

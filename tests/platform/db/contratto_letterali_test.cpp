@@ -152,3 +152,61 @@ TEST_P(Contratto, LikeConBarraRovescia)
             << dove.toStdString();
     }
 }
+
+// Changes of a record by its key written with literals, run in a transaction one after another:
+// each does what its text says, whatever the kind of its literals, and the same change of
+// another record with literals of another kind after it as well.
+TEST_P(Contratto, ModificheConLetteraliInUnaTransazioneFannoCioCheDiceIlTesto)
+{
+    datiBase();
+    struct Caso {
+        const char *sql;
+        long righe;
+        const char *tabella;
+        const char *dove;
+        long trovate;  // the rows found so after it
+    };
+    const Caso casi[] = {
+        {"UPDATE ProvaRighe SET Qta = 6 WHERE Anno = 2024 AND NumReg = 7 AND Riga = 1", 1, "ProvaRighe", "Riga = 1 AND Qta = 6", 1},
+        {"UPDATE ProvaRighe SET Qta = 6.5 WHERE Anno = 2024 AND NumReg = 7 AND Riga = 2", 1, "ProvaRighe", "Riga = 2 AND Qta = 6.5", 1},
+        {"UPDATE ProvaRighe SET Qta = 0.1 WHERE Anno = 2024 AND NumReg = 7 AND Riga = 3", 1, "ProvaRighe", "Riga = 3 AND Qta = 0.1", 1},
+        // A key beyond the column's range finds nothing, as the literal compares.
+        {"UPDATE ProvaRighe SET Qta = 9 WHERE Anno = 70000 AND NumReg = 7 AND Riga = 1", 0, "ProvaRighe", "Qta = 9", 0},
+        {"UPDATE ProvaArticoli SET Prezzo = 1.2345, Scorta = 2 WHERE Codice = 'ART2'", 1, "ProvaArticoli",
+         "Codice = 'ART2' AND Prezzo = 1.2345 AND Scorta = 2", 1},
+        {"UPDATE ProvaArticoli SET Prezzo = 3, Scorta = 4 WHERE Codice = 'ART2'", 1, "ProvaArticoli",
+         "Codice = 'ART2' AND Prezzo = 3 AND Scorta = 4", 1},
+        {"UPDATE ProvaArticoli SET Descrizione = 'l''albero' WHERE Codice = 'ART2'", 1, "ProvaArticoli",
+         "Descrizione = 'l''albero'", 1},
+        {"UPDATE ProvaArticoli SET Scorta = 9 WHERE 'x' = 'x' AND Codice = 'ART1'", 1, "ProvaArticoli",
+         "Codice = 'ART1' AND Scorta = 9", 1},
+        {"UPDATE ProvaArticoli SET Pezzi = 5 WHERE Pezzi > 99999", 1, "ProvaArticoli", "Pezzi = 5", 1},
+        {"DELETE FROM ProvaRighe WHERE Anno = 2024 AND NumReg = 7 AND Riga = 3", 1, "ProvaRighe", "Riga = 3", 0},
+    };
+    DbConn.IniziaTransazione(m_c);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.sql);
+        sql(QString::fromLatin1(c.sql));
+        EXPECT_EQ(DbConn.RigheModificate(m_c), c.righe);
+        EXPECT_EQ(conta(QString::fromLatin1(c.tabella), QString::fromLatin1(c.dove)), c.trovate);
+    }
+    // A change that fails is undone alone; the same change of another record runs after it.
+    EXPECT_EQ(numeroErrore([&] { sql(QStringLiteral("UPDATE ProvaRighe SET Riga = 2 WHERE Anno = 2024 AND NumReg = 7 AND Riga = 1")); }),
+              ErrNum::DuplicateKey);
+    sql(QStringLiteral("UPDATE ProvaRighe SET Riga = 4 WHERE Anno = 2024 AND NumReg = 7 AND Riga = 1"));
+    EXPECT_EQ(DbConn.RigheModificate(m_c), 1);
+    // Hostile texts written into the change stay one literal each.
+    const auto ostili = testiOstili();
+    for (size_t i = 0; i < ostili.size(); ++i) {
+        const QString lit = UtilLib.SqlVal(Variant(ostili[i].dato), 8);
+        sql(QStringLiteral("UPDATE ProvaArticoli SET Descrizione = %1 WHERE Codice = 'art3'").arg(lit));
+        EXPECT_EQ(DbConn.RigheModificate(m_c), 1) << i;
+        EXPECT_EQ(valore(QStringLiteral("SELECT Descrizione FROM ProvaArticoli WHERE Codice = 'art3'")).toString(), ostili[i].letto)
+            << i;
+    }
+    DbConn.ConfermaTransazione(m_c);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli")), 3);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe"), QStringLiteral("Riga = 4 AND Qta = 6")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ProvaRighe")), 2);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Descrizione = 'l''albero'")), 1);
+}

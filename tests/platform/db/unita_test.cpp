@@ -496,6 +496,44 @@ TEST(LetteraliSql, LeScrittureLeganoSetEWhere)
     }
 }
 
+// The same for an engine passed the literals as they are written: each literal bound becomes
+// "$1", "$2", ... and its own text is kept as written, a minus sign with it; the statements left
+// as they are stay so.
+TEST(LetteraliSql, LeScrittureNumerateTengonoILetteraliComeScritti)
+{
+    struct Caso {
+        const char *sql;
+        const char *testo;  // nullptr: the text is run as it is
+        QStringList letterali;
+    };
+    const Caso casi[] = {
+        {"update DdtDett Set RigLivRAEE = 11 WHERE Anno = 2024 AND RigLivRAEE = -11 AND TipoProv = 'O'",
+         "update DdtDett Set RigLivRAEE = $1 WHERE Anno = $2 AND RigLivRAEE = $3 AND TipoProv = $4",
+         {QStringLiteral("11"), QStringLiteral("2024"), QStringLiteral("-11"), QStringLiteral("'O'")}},
+        {"UPDATE T SET A = 0.50, B = 'l''albero' WHERE C <> -2.5", "UPDATE T SET A = $1, B = $2 WHERE C <> $3",
+         {QStringLiteral("0.50"), QStringLiteral("'l''albero'"), QStringLiteral("-2.5")}},
+        // A minus between two values is an operation, not a sign; out of range, exponents and IN
+        // lists stay written.
+        {"UPDATE T SET A = B -1, C = 3000000000, D = 1e3 WHERE E IN (1, 2) AND F = 3", "UPDATE T SET A = B -1, C = 3000000000, D = 1e3 WHERE E IN (1, 2) AND F = $1",
+         {QStringLiteral("3")}},
+        {"UPDATE T SET A = - 1 WHERE B = 'x'", "UPDATE T SET A = - 1 WHERE B = $1", {QStringLiteral("'x'")}},
+        {"UPDATE T SET A = ? WHERE B = 2", nullptr, {}},
+        {"UPDATE T SET A = 1 WHERE B = 2; DELETE FROM U WHERE C = 3", nullptr, {}},
+        {"SELECT * FROM T WHERE A = 1", nullptr, {}},
+        {"INSERT INTO T (A) VALUES (1)", nullptr, {}},
+    };
+    for (const Caso &c : casi) {
+        const auto r = letteraliScritturaNumerati(QString::fromLatin1(c.sql));
+        if (!c.testo) {
+            EXPECT_FALSE(r.has_value()) << c.sql;
+            continue;
+        }
+        ASSERT_TRUE(r.has_value()) << c.sql;
+        EXPECT_EQ(r->testo, QString::fromLatin1(c.testo)) << c.sql;
+        EXPECT_EQ(r->letterali, c.letterali) << c.sql;
+    }
+}
+
 // The queries a read-only recordset reads in one statement instead of streaming: only those whose
 // result is one row whatever the data. Any other query (one that groups, windows, joins results,
 // or has a column that is no aggregate) must still stream, or a long read would sit in memory.
