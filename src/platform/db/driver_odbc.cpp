@@ -581,6 +581,11 @@ public:
             }
             if (!ok(rc) && rc != SQL_NO_DATA) {
                 m_fallita = true;
+                // A read prepared on the server keeps the shape of its result: once a table it
+                // reads has changed under it, it fails at every run. It is prepared anew the
+                // next time.
+                if (m_lettura && !esegui.isEmpty())
+                    m_stato->preparateSulServer.remove(m_sql);
                 solleva(SQL_HANDLE_STMT, m_st, false, m_stato->dbc, diretto);
             }
             for (int i = 0; i < m_salta + prima; ++i)

@@ -360,3 +360,35 @@ TEST_P(Contratto, IsolamentoSceltoValeColPrimoComandoDellaTransazione)
     // Outside a transaction the server's default holds again.
     EXPECT_EQ(livello(), QStringLiteral("read committed"));
 }
+
+// A read with bound values that opened a transaction, and so ran prepared on the server, meets a
+// table another user has since changed: it may fail once, and is read again afresh after that.
+TEST_P(Contratto, LetturaCheApreLaTransazioneDopoUnCambioDiTabella)
+{
+    if (GetParam() != Motore::Postgres)
+        GTEST_SKIP() << "the isolation level is chosen by a statement on a server only";
+    datiBase();
+    const QString altra = m_db->apri();
+    const auto leggi = [&] {
+        DbConn.IniziaTransazione(m_c);
+        sql(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
+        scDbRs r;
+        QString colonne;
+        try {
+            const QString k = r.ApriRsPar(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = ?"),
+                                          {Variant(QStringLiteral("ART1"))}, TipoRs::SolaLettura);
+            colonne = QString::number(r.rs(k).colonne().size());
+            r.ChiudiRs(k);
+        } catch (const VbError &) {
+            colonne = QStringLiteral("errore");
+        }
+        DbConn.ConfermaTransazione(m_c);
+        return colonne;
+    };
+    EXPECT_EQ(leggi(), QStringLiteral("8"));
+    EXPECT_EQ(leggi(), QStringLiteral("8"));
+    sql(altra, QStringLiteral("ALTER TABLE ProvaArticoli ADD COLUMN Nota INTEGER"));
+    leggi();  // may fail: the shape it was prepared for has gone
+    EXPECT_EQ(leggi(), QStringLiteral("9"));
+    EXPECT_EQ(leggi(), QStringLiteral("9"));
+}
