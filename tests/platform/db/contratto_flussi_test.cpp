@@ -361,8 +361,9 @@ TEST_P(Contratto, IsolamentoSceltoValeColPrimoComandoDellaTransazione)
     EXPECT_EQ(livello(), QStringLiteral("read committed"));
 }
 
-// A read with bound values that opened a transaction, and so ran prepared on the server, meets a
-// table another user has since changed: it may fail once, and is read again afresh after that.
+// An editable read with bound values that opened a transaction, and so ran prepared on the
+// server, meets a table another user has since changed: it is read afresh after failing at most
+// once for each of its prepared forms, never again after that.
 TEST_P(Contratto, LetturaCheApreLaTransazioneDopoUnCambioDiTabella)
 {
     if (GetParam() != Motore::Postgres)
@@ -376,7 +377,7 @@ TEST_P(Contratto, LetturaCheApreLaTransazioneDopoUnCambioDiTabella)
         QString colonne;
         try {
             const QString k = r.ApriRsPar(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = ?"),
-                                          {Variant(QStringLiteral("ART1"))}, TipoRs::SolaLettura);
+                                          {Variant(QStringLiteral("ART1"))}, TipoRs::Modificabile);
             colonne = QString::number(r.rs(k).colonne().size());
             r.ChiudiRs(k);
         } catch (const VbError &) {
@@ -388,7 +389,11 @@ TEST_P(Contratto, LetturaCheApreLaTransazioneDopoUnCambioDiTabella)
     EXPECT_EQ(leggi(), QStringLiteral("8"));
     EXPECT_EQ(leggi(), QStringLiteral("8"));
     sql(altra, QStringLiteral("ALTER TABLE ProvaArticoli ADD COLUMN Nota INTEGER"));
-    leggi();  // may fail: the shape it was prepared for has gone
-    EXPECT_EQ(leggi(), QStringLiteral("9"));
+    // The shape it was prepared for has gone: each of its two prepared forms (the one that opens a
+    // transaction, the driver's own) fails once at most, and is prepared afresh after that.
+    QStringList lette;
+    for (int i = 0; i < 3; ++i)
+        lette << leggi();
+    EXPECT_EQ(lette.back(), QStringLiteral("9")) << lette.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(leggi(), QStringLiteral("9"));
 }
