@@ -258,13 +258,20 @@ QString conSpostamento(const QString &sql, bool preso)
                                    : QLatin1String("\n;SAVEPOINT orv_istruzione"));
 }
 
-// The transaction's opening still waiting, sent on its own with the savepoint after it.
+// The transaction's opening with the statement savepoint after it, taken out of the waiting state.
+QString prendiApertura(StatoOdbc &s)
+{
+    const QString testo = senzaFine(s.apertura) + QLatin1String("\n;SAVEPOINT orv_istruzione");
+    s.apertura.clear();
+    return testo;
+}
+
+// The transaction's opening still waiting, sent on its own.
 void inviaApertura(StatoOdbc &s)
 {
     if (s.apertura.isEmpty())
         return;
-    const QString testo = senzaFine(s.apertura) + QLatin1String("\n;SAVEPOINT orv_istruzione");
-    s.apertura.clear();
+    const QString testo = prendiApertura(s);
     s.vuota = false;
     try {
         eseguiSemplice(s.dbc, testo);
@@ -308,9 +315,8 @@ void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettur
         if (piega) {
             // A failure of the opening itself leaves no savepoint to go back to: the transaction
             // is then lost, as when the opening is sent on its own.
-            prima = senzaFine(s.apertura) + QLatin1String("\n;SAVEPOINT orv_istruzione\n;");
+            prima = prendiApertura(s) + QLatin1String("\n;");
             salta = 2;
-            s.apertura.clear();
             s.punto = true;
             s.puntoPreso = true;
         } else {
@@ -1509,10 +1515,14 @@ private:
         const std::optional<LetteraliNumerati> l = letteraliScritturaNumerati(sql);
         if (!l)
             return {};
-        QString tipi;
-        for (const QString &v : l->letterali)
-            tipi += v.startsWith(QLatin1Char('\'')) ? QLatin1Char('u') : v.contains(QLatin1Char('.')) ? QLatin1Char('n') : QLatin1Char('i');
-        const QString chiave = tipi + QLatin1Char(' ') + l->testo;
+        QString dichiarati;
+        for (const QString &v : l->letterali) {
+            if (!dichiarati.isEmpty())
+                dichiarati += QLatin1Char(',');
+            dichiarati += v.startsWith(QLatin1Char('\'')) ? QLatin1String("unknown")
+                          : v.contains(QLatin1Char('.')) ? QLatin1String("numeric") : QLatin1String("integer");
+        }
+        const QString chiave = dichiarati + QLatin1Char(' ') + l->testo;
         auto it = m_stato->letteraliSulServer.constFind(chiave);
         if (it == m_stato->letteraliSulServer.constEnd()) {
             if (m_stato->letteraliSulServer.size() >= MassimoLetteraliSulServer)
@@ -1525,13 +1535,6 @@ private:
                     m_stato->letteraliVisti.clear();
                 m_stato->letteraliVisti.insert(chiave);
                 return {};
-            }
-            QString dichiarati;
-            for (QChar t : tipi) {
-                if (!dichiarati.isEmpty())
-                    dichiarati += QLatin1Char(',');
-                dichiarati += t == QLatin1Char('u') ? QLatin1String("unknown")
-                              : t == QLatin1Char('n') ? QLatin1String("numeric") : QLatin1String("integer");
             }
             const QString nome = QStringLiteral("orv_prep%1").arg(++m_stato->ultimaPreparata);
             QString preparata = nome;
