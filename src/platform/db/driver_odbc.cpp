@@ -162,14 +162,22 @@ bool testoParametro(const Variant &v, std::u16string &testo, std::string &ascii)
     return true;
 }
 
+// The statement savepoint (see StatoOdbc) and its moves. Nearly every statement in a
+// transaction carries one of these, and the driver reads every text it sends character by
+// character: the name is kept short.
+constexpr QLatin1StringView PrendiPunto("SAVEPOINT orv_i");
+constexpr QLatin1StringView LasciaPunto("RELEASE orv_i");
+constexpr QLatin1StringView SpostaPunto("RELEASE orv_i;SAVEPOINT orv_i");
+constexpr QLatin1StringView TornaAlPunto("ROLLBACK TO orv_i");
+
 // What the statements of one connection share: the handle, whether it is still open, and the
 // transaction. The driver is told to undo nothing on its own after an error (its own savepoints
 // cost a round trip each): inside a transaction the layer keeps a savepoint of its own,
-// orv_istruzione, and before each statement that may fail sees that it stands where the
+// orv_i, and before each statement that may fail sees that it stands where the
 // transaction stands, so that a statement that fails is undone alone by going back to it and
 // leaves the transaction usable.
 // A statement sent as plain text carries the savepoint's move in its own text, after it
-// ("…; RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione"): one round trip. Whatever
+// ("…; RELEASE orv_i; SAVEPOINT orv_i"): one round trip. Whatever
 // makes the statement fail (its text, the statement itself) stops the text before the move, so
 // the savepoint still stands where the statement found the transaction. A change with bound
 // values is prepared on the server once under a name of the layer's own and run there as
@@ -185,7 +193,7 @@ struct StatoOdbc {
     bool vivo = true;
     bool transazione = false;
     bool persa = false;
-    // orv_istruzione is there, and it stands where the transaction stands now.
+    // orv_i is there, and it stands where the transaction stands now.
     bool punto = false;
     bool puntoPreso = false;
     // Nothing has been sent in the transaction yet (the driver begins it with its first statement).
@@ -265,15 +273,14 @@ QString senzaFine(const QString &sql)
 
 QString conSpostamento(const QString &sql, bool preso)
 {
-    return senzaFine(sql) + (preso ? QLatin1String("\n;RELEASE SAVEPOINT orv_istruzione;SAVEPOINT orv_istruzione")
-                                   : QLatin1String("\n;SAVEPOINT orv_istruzione"));
+    return senzaFine(sql) + QLatin1StringView("\n;") + (preso ? SpostaPunto : PrendiPunto);
 }
 
 // What waits in front of the next statement (see StatoOdbc::apertura) with the statement
 // savepoint after it, taken out of the waiting state; risultati: the results of the text.
 QString prendiApertura(StatoOdbc &s, int *risultati = nullptr)
 {
-    const QString testo = senzaFine(s.apertura) + QLatin1String("\n;SAVEPOINT orv_istruzione");
+    const QString testo = senzaFine(s.apertura) + QLatin1StringView("\n;") + PrendiPunto;
     if (risultati)
         *risultati = s.istruzioniApertura + 1;
     senzaApertura(s);
@@ -285,7 +292,7 @@ QString prendiApertura(StatoOdbc &s, int *risultati = nullptr)
 // first, and taken again after whatever waits.
 void rinviaLivello(StatoOdbc &s, const QString &sql)
 {
-    QString testo = s.puntoPreso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql : sql;
+    QString testo = s.puntoPreso ? LasciaPunto + QLatin1StringView("; ") + sql : sql;
     s.istruzioniApertura += s.puntoPreso ? 2 : 1;
     s.apertura = s.apertura.isEmpty() ? testo : senzaFine(s.apertura) + QLatin1String("\n;") + testo;
     s.vuota = false;
@@ -316,8 +323,7 @@ void assicuraPunto(StatoOdbc &s)
 {
     if (!s.transazione || s.punto)
         return;
-    eseguiSemplice(s.dbc, s.puntoPreso ? QStringLiteral("RELEASE SAVEPOINT orv_istruzione; SAVEPOINT orv_istruzione")
-                                       : QStringLiteral("SAVEPOINT orv_istruzione"));
+    eseguiSemplice(s.dbc, s.puntoPreso ? SpostaPunto : PrendiPunto);
     s.punto = true;
     s.puntoPreso = true;
 }
@@ -363,7 +369,7 @@ void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettur
             throw;
         }
         try {
-            eseguiSemplice(s.dbc, QStringLiteral("ROLLBACK TO SAVEPOINT orv_istruzione"));
+            eseguiSemplice(s.dbc, TornaAlPunto);
         } catch (const VbError &) {
             perdiTransazione(s);
         }
@@ -418,12 +424,12 @@ long long eseguiSu(StatoOdbc &s, const QString &sql)
     // again after, in the same round trip.
     QString testo = sql;
     if (s.puntoPreso)
-        testo = QStringLiteral("RELEASE SAVEPOINT orv_istruzione; ") + sql;
+        testo = LasciaPunto + QLatin1StringView("; ") + sql;
     s.punto = false;
     s.puntoPreso = false;
     const bool dentro = s.transazione;
     if (dentro)
-        testo += QStringLiteral("; SAVEPOINT orv_istruzione");
+        testo += QLatin1StringView("; ") + PrendiPunto;
     try {
         righe = eseguiSemplice(s.dbc, testo);
     } catch (...) {
