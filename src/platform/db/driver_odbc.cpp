@@ -478,10 +478,49 @@ long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta)
 // The descriptions of a statement's result columns go and come back with its handle: asked of
 // the driver once (three calls a column, the base table and column among them), not at every
 // opening of the same text. See IstruzioneOdbc::colonne() for when they are checked again.
+// A column as the driver tells it from the result alone: its name, type, size and decimals.
+// Asking for the full description makes the driver look up the column's base table (the costly
+// part of a description); this does not, so it checks at little cost that kept descriptions
+// still hold for a new run.
+struct FirmaColonna {
+    QString nome;
+    SQLLEN tipo = 0;
+    SQLULEN dimensione = 0;
+    SQLSMALLINT decimali = 0;
+    bool operator==(const FirmaColonna &) const = default;
+};
+
 struct DescrizioneOdbc {
     int colonne = -1;  // result columns, -1 before the first run
     std::shared_ptr<const std::vector<InfoColonna>> descritte;  // as the driver gave them; null: not asked yet
+    // What the driver told of the same result from it alone, before describing it (see
+    // FirmaColonna); only for descriptions kept by a text or query, which are checked again.
+    std::shared_ptr<const std::vector<FirmaColonna>> firme;
 };
+
+// The key of a text's kept descriptions: the text with its literals left out. A record read by a
+// key written in the text is then one key, whatever the key; a literal that does change the
+// result (a constant read as a column) is caught by the check of the descriptions.
+QString senzaLetterali(const QString &sql)
+{
+    const auto parole = LessicoSql::scomponi(sql);
+    if (!parole)
+        return sql;
+    QString r;
+    r.reserve(sql.size());
+    int da = 0;
+    for (const LessicoSql::Token &p : *parole) {
+        if (p.tipo != LessicoSql::Token::Tipo::Testo && p.tipo != LessicoSql::Token::Tipo::Numero)
+            continue;
+        r += QStringView(sql).mid(da, p.inizio - da);
+        r += QChar(0x1A);
+        da = p.fine;
+    }
+    if (da == 0)
+        return sql;
+    r += QStringView(sql).mid(da);
+    return r;
+}
 
 class CacheOdbc {
 public:
@@ -692,12 +731,19 @@ public:
     const std::vector<InfoColonna> &colonne() override
     {
         if (!m_vista) {
-            if (m_daVerificare && !stesseDescritte())
+            std::shared_ptr<const std::vector<FirmaColonna>> firme;
+            if (m_daVerificare && !stesseDescritte(firme))
                 m_descrizione.descritte.reset();
             m_daVerificare = false;
             if (!m_descrizione.descritte) {
+                const bool ricorda = m_proprio && m_cache && m_descrizione.colonne >= 0;
+                // Told before the description: once described, the driver answers from what it
+                // learnt of the base tables, and a later check would not compare alike.
+                if (ricorda && !firme)
+                    firme = std::make_shared<const std::vector<FirmaColonna>>(firmeLette());
                 m_descrizione.descritte = std::make_shared<const std::vector<InfoColonna>>(descrivi());
-                if (m_proprio && m_cache && m_descrizione.colonne >= 0)
+                m_descrizione.firme = ricorda ? std::move(firme) : nullptr;
+                if (ricorda)
                     m_cache->ricordaDescrizione(chiaveTesto(), m_descrizione);
             }
             m_vista = m_descrizione.descritte.get();
@@ -769,7 +815,7 @@ public:
 
     // The key of a statement sent as its text among the descriptions kept (see CacheOdbc): its
     // text, unless the caller names another.
-    void chiaveDescrizione(const QString &chiave) { m_chiave = chiave; }
+    void chiaveDescrizione(const QString &chiave) { m_chiave = senzaLetterali(chiave); }
 
     // The type set holds for this use of the statement only: the kept descriptions stay the
     // driver's own.
@@ -1013,22 +1059,36 @@ private:
     }
 
     // Whether the kept descriptions still hold for this run: always for a prepared statement
-    // (see colonne()), for a fetch from a cursor when the count, names and types are the same.
-    bool stesseDescritte()
+    // (see colonne()); for a text, or a fetch from a cursor, when the driver tells the same
+    // count, names, types, sizes and decimals as when they were kept. lette: what it told now.
+    bool stesseDescritte(std::shared_ptr<const std::vector<FirmaColonna>> &lette)
     {
-        const std::vector<InfoColonna> &d = *m_descrizione.descritte;
         if (!m_formaVariabile && !m_proprio)
             return true;
+        if (!m_descrizione.firme)
+            return false;
+        lette = std::make_shared<const std::vector<FirmaColonna>>(firmeLette());
+        return *lette == *m_descrizione.firme;
+    }
+
+    // What the driver tells of each result column from the result alone (see FirmaColonna): no
+    // type asked of the description, nor whether it takes nulls, which would make the driver
+    // look up the base table.
+    std::vector<FirmaColonna> firmeLette()
+    {
         SQLSMALLINT n = 0;
         SQLNumResultCols(m_st, &n);
-        if (size_t(std::max<SQLSMALLINT>(n, 0)) != d.size())
-            return false;
-        for (size_t i = 0; i < d.size(); ++i) {
-            const InfoColonna c = nomeETipo(SQLUSMALLINT(i + 1));
-            if (c.nome != d[i].nome || c.tipo != d[i].tipo)
-                return false;
+        std::vector<FirmaColonna> r(size_t(std::max<SQLSMALLINT>(n, 0)));
+        for (SQLSMALLINT i = 0; i < n; ++i) {
+            FirmaColonna &f = r[size_t(i)];
+            SQLWCHAR nome[512];
+            SQLSMALLINT lnome = 0;
+            SQLDescribeColW(m_st, SQLUSMALLINT(i + 1), nome, SQLSMALLINT(std::size(nome)), &lnome, nullptr,
+                            &f.dimensione, &f.decimali, nullptr);
+            f.nome = daW(nome, std::min<int>(lnome, int(std::size(nome)) - 1));
+            SQLColAttributeW(m_st, SQLUSMALLINT(i + 1), SQL_DESC_TYPE, nullptr, 0, nullptr, &f.tipo);
         }
-        return true;
+        return r;
     }
 
     QString attributo(SQLUSMALLINT col, SQLUSMALLINT campo)
@@ -1059,7 +1119,12 @@ private:
         }
     }
 
-    const QString &chiaveTesto() const { return m_chiave.isEmpty() ? m_sql : m_chiave; }
+    const QString &chiaveTesto()
+    {
+        if (m_chiave.isEmpty())
+            m_chiave = senzaLetterali(m_sql);
+        return m_chiave;
+    }
 
     SQLHDBC m_dbc;
     QString m_sql;

@@ -443,6 +443,58 @@ TEST_P(Contratto, StessoTestoPiuVolte)
     EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Nota = 'scritta'")), 1);
 }
 
+// A record read by a key written in the text, then by another key after another user changed
+// the table, or with a constant of another type read as a column: each read sees the columns
+// its own text gives now, not those an earlier key found.
+TEST_P(Contratto, AltraChiaveNelTestoDopoUnCambioDellaTabella)
+{
+    if (GetParam() != Motore::Postgres)
+        GTEST_SKIP() << "only the server's driver keeps what it learnt of a text's columns";
+    datiBase();
+    const auto colonne = [&](const QString &testo) {
+        const QString k = rs.ApriRs(DbConn, m_c, QString(), testo, false, 2);
+        QStringList nomi;
+        for (const InfoColonna &c : rs.rs(k).colonne())
+            nomi << c.nome.toLower();
+        rs.ChiudiRs(k);
+        return nomi.join(QLatin1Char(','));
+    };
+    const auto perCodice = [](const char *codice) {
+        return QStringLiteral("SELECT Codice, Scorta FROM ProvaArticoli WHERE Codice = '%1'").arg(QLatin1String(codice));
+    };
+    EXPECT_EQ(colonne(perCodice("ART1")), QStringLiteral("codice,scorta"));
+    EXPECT_EQ(colonne(perCodice("ART2")), QStringLiteral("codice,scorta"));
+    const QString tutte = colonne(QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART1'"));
+
+    const QString altra = m_db->apri();
+    sql(altra, QStringLiteral("ALTER TABLE ProvaArticoli ADD COLUMN Nota VARCHAR(10)"));
+    sql(altra, QStringLiteral("UPDATE ProvaArticoli SET Nota = 'nuova' WHERE Codice = 'ART2'"));
+    EXPECT_EQ(colonne(QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2'")), tutte + QStringLiteral(",nota"));
+    const QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2'"), false, 2);
+    EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Nota")).toString(), QStringLiteral("nuova"));
+    rs.ChiudiRs(k);
+
+    // The same count of columns, one of them renamed.
+    sql(altra, QStringLiteral("ALTER TABLE ProvaArticoli RENAME COLUMN Scorta TO ScortaMinima"));
+    EXPECT_EQ(colonne(perCodice("ART1").replace(QLatin1String("Scorta"), QLatin1String("ScortaMinima"))),
+              QStringLiteral("codice,scortaminima"));
+    EXPECT_NE(numeroErrore([&] { colonne(perCodice("ART2")); }), 0);
+
+    // A constant read as a column: its type is the literal's own.
+    const auto costante = [&](const QString &letterale) {
+        const QString k = rs.ApriRs(DbConn, m_c, QString(),
+                                    QStringLiteral("SELECT Codice, %1 AS N FROM ProvaArticoli WHERE Codice = 'ART1'").arg(letterale), false, 2);
+        const Variant v = rs.LeggiCampo(k, QStringLiteral("N"));
+        rs.ChiudiRs(k);
+        return v;
+    };
+    EXPECT_EQ(costante(QStringLiteral("5")).toLong(), 5);
+    const Variant testo = costante(QStringLiteral("'cinque'"));
+    EXPECT_TRUE(testo.isString());
+    EXPECT_EQ(testo.toString(), QStringLiteral("cinque"));
+    EXPECT_EQ(costante(QStringLiteral("7")).toLong(), 7);
+}
+
 // Names made at run time reach the recordset as new texts at every call, and a text the caller
 // writes over keeps its address: each must still find its own column. The names here differ
 // only in the middle of texts of one length, and there are enough of them to fill the names
