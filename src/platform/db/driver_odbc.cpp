@@ -475,9 +475,6 @@ long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta)
 // run failed is freed instead (the server may have let its statement go, or its table may have
 // changed under it); the least recently used go when the cache is full, and all of them when
 // the schema changes.
-// The descriptions of a statement's result columns go and come back with its handle: asked of
-// the driver once (three calls a column, the base table and column among them), not at every
-// opening of the same text. See IstruzioneOdbc::colonne() for when they are checked again.
 // A column as the driver tells it from the result alone: its name, type, size and decimals.
 // Asking for the full description makes the driver look up the column's base table (the costly
 // part of a description); this does not, so it checks at little cost that kept descriptions
@@ -490,6 +487,9 @@ struct FirmaColonna {
     bool operator==(const FirmaColonna &) const = default;
 };
 
+// The descriptions of a statement's result columns go and come back with its handle: asked of
+// the driver once (three calls a column, the base table and column among them), not at every
+// opening of the same text. See IstruzioneOdbc::colonne() for when they are checked again.
 struct DescrizioneOdbc {
     int colonne = -1;  // result columns, -1 before the first run
     std::shared_ptr<const std::vector<InfoColonna>> descritte;  // as the driver gave them; null: not asked yet
@@ -562,9 +562,10 @@ public:
         m_voci.insert(sql, Elemento{st, std::prev(m_uso.end()), std::move(descrizione)});
     }
 
-    // The descriptions of statements sent as their text, by a key (the text itself, or the query
-    // a cursor reads): nothing on the server keeps such a statement's shape, so they are checked
-    // against the driver's names and types before use (see IstruzioneOdbc::colonne()).
+    // The descriptions of statements sent as their text, by a key (the text, or the query a
+    // cursor reads, without its literals: see senzaLetterali): nothing on the server keeps such
+    // a statement's shape, so they are checked against what the driver tells of the result
+    // before use (see IstruzioneOdbc::colonne()).
     DescrizioneOdbc descrizioneDi(const QString &chiave) const { return m_descrizioni.value(chiave); }
     void ricordaDescrizione(const QString &chiave, const DescrizioneOdbc &d)
     {
@@ -814,7 +815,7 @@ public:
     }
 
     // The key of a statement sent as its text among the descriptions kept (see CacheOdbc): its
-    // text, unless the caller names another.
+    // text, unless the caller names another; without its literals either way (see senzaLetterali).
     void chiaveDescrizione(const QString &chiave) { m_chiave = senzaLetterali(chiave); }
 
     // The type set holds for this use of the statement only: the kept descriptions stay the
