@@ -11,7 +11,7 @@
 class scDbRs;
 
 // The stored form of one level of an article table (progressives, costs, price lists, supplier
-// data): without its leading blanks; "~ç~" when nothing is left.
+// data): the level as read, leading blanks kept; "~ç~" when it is empty or blanks only.
 QString LivelloMemorizzato(const QString &psLivello);
 
 // The levels a row of an article table is stored and looked up under, each level on its own:
@@ -41,7 +41,9 @@ QString PrepSqlLivelliPar(ParametriSql &parametri, int piNumLivelli, const Varia
                           const Variant &pvLivello2 = Variant::missing(), bool pbNoLivelli = false,
                           bool pbForza = false);
 
-// The level as stored: leading blanks removed (also from the caller's text), "~ç~" when empty.
+// The level of a price-list lookup: leading blanks removed (also from the caller's text), "~ç~"
+// when nothing is left. Only the price-list validity chain trims; every other lookup and row
+// takes the level as read (LivelloMemorizzato).
 QString ValLivello(QString &psLivello);
 inline QString DividiChiave(QString &psLivello)
 {

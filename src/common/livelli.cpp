@@ -17,10 +17,13 @@ bool gestisceTaglie()
 
 QString LivelloMemorizzato(const QString &psLivello)
 {
-    qsizetype i = 0;
-    while (i < psLivello.size() && psLivello.at(i) == QLatin1Char(' '))
-        ++i;
-    return i == psLivello.size() ? kNessunLivello : psLivello.mid(i);
+    // The level as read, blanks and all: the suite's other programs store and look up " 42" as
+    // " 42", and a second form would split one size's stock and commitments over two rows. Only
+    // a level with nothing but blanks is no level.
+    for (const QChar c : psLivello)
+        if (c != QLatin1Char(' '))
+            return psLivello;
+    return kNessunLivello;
 }
 
 CoppiaLivelli LivelliArticolo(bool pbGesTaglie, int piNumLivelli, const Variant &pvLivello1,
@@ -67,5 +70,5 @@ QString ValLivello(QString &psLivello)
     while (i < psLivello.size() && psLivello.at(i) == QLatin1Char(' '))
         ++i;
     psLivello = psLivello.mid(i);
-    return LivelloMemorizzato(psLivello);
+    return psLivello.isEmpty() ? kNessunLivello : psLivello;
 }

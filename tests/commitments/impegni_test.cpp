@@ -324,6 +324,52 @@ TEST_P(Impegni, LivelliSenzaGestioneTaglieSuUnaSolaRiga)
     EXPECT_EQ(conta(QStringLiteral("ArticoliProg")), 1);
 }
 
+// Levels as the rest of the suite stores them: a progressive row kept as " M" is found by an
+// order level " M" (never the row "M"), whatever its second level is, empty or blanks; a level
+// of blanks alone is no level; a pair not yet there is created as read.
+TEST_P(Impegni, ILivelliSonoQuelliLettiSoloIBianchiNonSonoUnLivello)
+{
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral(" M"), QStringLiteral("~ç~"), 1);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), QStringLiteral("~ç~"), 100);
+    struct Caso {
+        int rig;
+        const char *l1, *l2;
+        double qta;
+    };
+    const Caso casi[] = {
+        {1, " M", "", 2},
+        {2, " M", " ", 3},
+        {3, " M", "   ", 4},
+        {4, "   ", "   ", 5},
+        {5, " L", " ROSSO", 6},
+    };
+    testata(1);
+    for (const Caso &c : casi) {
+        riga(QStringLiteral("OrdVenDett"), 1, c.rig, QStringLiteral("MAGLIA"), c.qta);
+        esegui(QStringLiteral("INSERT INTO OrdVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, Qta, QtaEvasa, ValLire, "
+                              "ValEuro, FlagStato) VALUES (2024, 1, %1, '%2', '%3', %4, 0, 0, 0, '0')")
+                   .arg(c.rig)
+                   .arg(QLatin1String(c.l1), QLatin1String(c.l2))
+                   .arg(c.qta));
+    }
+    const auto ordinati = [this] {
+        QStringList r = progressivi();
+        r.sort();
+        return r;
+    };
+    ASSERT_EQ(aggiorna(1, false), 0);
+    // " M": 1 + 2 + 3 + 4; blanks alone: the no-level row, created; " L", " ROSSO" created as read.
+    EXPECT_EQ(ordinati(), QStringList({QStringLiteral("2024|01|MAGLIA| L| ROSSO|6|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA| M|~ç~|10|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|M|~ç~|100|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|~ç~|~ç~|5|0|0|0|0")}));
+    ASSERT_EQ(disaggiorna(1, false), 0);
+    EXPECT_EQ(ordinati(), QStringList({QStringLiteral("2024|01|MAGLIA| L| ROSSO|0|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA| M|~ç~|1|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|M|~ç~|100|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|~ç~|~ç~|0|0|0|0|0")}));
+}
+
 TEST_P(Impegni, TolteInSospesoERipostateDalRecupero)
 {
     // The document save takes the order off marking its rows "I"; the recovery posts in place

@@ -86,10 +86,6 @@ TEST_P(ImpegniRiga, LivelliFornitoriEArticoliNonDiMagazzino)
     posta(false, QStringLiteral("MAGLIA"), 4, 0, 0, 4, 0, QStringLiteral("N"), false, false, {}, QStringLiteral("R"));
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), kNo, QStringLiteral("R")), 5);
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA")), 1);
-    // Leading blanks are not part of a stored level; a level of blanks is no level.
-    posta(false, QStringLiteral("MAGLIA"), 2, 0, 0, 2, 0, QStringLiteral("N"), false, false, QStringLiteral("  M"),
-          QStringLiteral("  "));
-    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo), 5);
 
     // Supplier orders post their own columns and never explode the bill.
     progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C1"), kNo, kNo, 10);
@@ -148,6 +144,40 @@ TEST_P(ImpegniRiga, UnaDistintaGuastaFaFallireLaRiga)
         }
         EXPECT_TRUE(messaggio.contains(QLatin1String(c.nelMessaggio))) << c.articolo << ": " << messaggio.toStdString();
     }
+}
+
+// Levels as the rest of the suite stores them: a line's level " M" moves the progressive row kept
+// as " M", never the row "M", whether its second level is empty or blanks; a level of blanks
+// alone is no level; a pair not yet there is created as read. Taken off the same way.
+TEST_P(ImpegniRiga, ILivelliSonoQuelliLettiSoloIBianchiNonSonoUnLivello)
+{
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral(" M"), kNo, 1);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo, 100);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), kNo, kNo, 10);
+    struct Caso {
+        const char *l1, *l2;
+        double qta;
+    };
+    const Caso casi[] = {{" M", "", 2}, {" M", "   ", 3}, {"   ", "", 4}, {"  ", "  ", 5}, {" M", " R", 6}};
+    const auto ordinati = [this] {
+        QStringList r = progressivi();
+        r.sort();
+        return r;
+    };
+    for (const Caso &c : casi)
+        posta(false, QStringLiteral("MAGLIA"), c.qta, 0, 0, c.qta, 0, QStringLiteral("N"), true, false,
+              QLatin1String(c.l1), QLatin1String(c.l2));
+    EXPECT_EQ(ordinati(), QStringList({QStringLiteral("2024|01|MAGLIA| M| R|6|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA| M|~ç~|6|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|M|~ç~|100|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|~ç~|~ç~|19|0|0|0|0")}));
+    for (const Caso &c : casi)
+        posta(true, QStringLiteral("MAGLIA"), c.qta, c.qta, 0, c.qta, 0, QStringLiteral("N"), false, false,
+              QLatin1String(c.l1), QLatin1String(c.l2));
+    EXPECT_EQ(ordinati(), QStringList({QStringLiteral("2024|01|MAGLIA| M| R|0|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA| M|~ç~|1|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|M|~ç~|100|0|0|0|0"),
+                                       QStringLiteral("2024|01|MAGLIA|~ç~|~ç~|10|0|0|0|0")}));
 }
 
 // A line of 3 at 100000 Lire and 51.65 Euro taken off one piece at a time: each movement takes

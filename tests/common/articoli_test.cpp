@@ -47,6 +47,13 @@ TEST_F(Livelli, PrepSqlLivelliUsesALevelOnlyWhenItApplies)
         // An article of one size group: its level rows' second level is empty.
         {"empty second level forced", "S", 0, xl, Variant(QString()), false, true, "XL", "~ç~"},
         {"blank first level", "S", 2, Variant(QStringLiteral(" ")), rosso, false, false, "~ç~", "Red"},
+        // A level is used as read, leading blanks and all; only a Null, empty or blank one is no level.
+        {"leading blank kept", "S", 0, Variant(QStringLiteral(" M")), Variant(QStringLiteral("  R")), false, true, " M",
+         "  R"},
+        {"Null second level", "S", 0, Variant(QStringLiteral(" M")), Variant::null(), false, true, " M", "~ç~"},
+        {"blanks second level", "S", 0, Variant(QStringLiteral(" M")), Variant(QStringLiteral("   ")), false, true, " M",
+         "~ç~"},
+        {"Null first level", "S", 2, Variant::null(), rosso, false, false, "~ç~", "Red"},
     };
     for (const auto &c : casi) {
         imposta(QStringLiteral("Mag.GesTaglie"), QString::fromLatin1(c.gesTaglie));

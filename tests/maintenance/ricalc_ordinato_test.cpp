@@ -301,6 +301,44 @@ TEST_P(RicalcOrdTest, RebuildsTheCommittedQuantitiesFromTheOpenSalesOrders)
         << "the suppliers' columns are not touched";
 }
 
+// Levels as the rest of the suite stores them: the levels " M" of an order, with a second level
+// empty or blanks, rebuild the row kept as " M", not the row "M" (which has no open order left and
+// goes to 0); levels of blanks alone are the no-level row, made when missing.
+TEST_P(RicalcOrdTest, ALevelIsRebuiltAsReadAndBlanksAloneAreNoLevel)
+{
+    for (const char *l1 : {" M", "M"})
+        sql(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
+                           "ValImpCliLire, ValImpCli) VALUES (2024, 'M1', 'TAG', '%1', '~ç~', 99, 99, 99)")
+                .arg(QLatin1String(l1)));
+    testata("OrdVenTest", 2024, 9, nullptr, "M1");
+    riga("OrdVenDett", 2024, 9, 1, "TAG", 2, 0, 0, 20, 20);
+    livello("OrdVenLiv", 2024, 9, 1, " M", "", 2, 20);
+    riga("OrdVenDett", 2024, 9, 2, "TAG", 3, 0, 0, 30, 30);
+    livello("OrdVenLiv", 2024, 9, 2, " M", "  ", 3, 30);
+    riga("OrdVenDett", 2024, 9, 3, "TAG", 4, 0, 0, 40, 40);
+    livello("OrdVenLiv", 2024, 9, 3, "   ", "   ", 4, 40);
+    esegui(false);
+    EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    const auto dopo = progressivi(false);
+    QStringList tag;
+    for (auto it = dopo.begin(); it != dopo.end(); ++it)
+        if (it.key().startsWith(QLatin1String("2024|m1|tag|")))
+            tag << it.key();
+    tag.sort();
+    EXPECT_EQ(tag, QStringList({QStringLiteral("2024|m1|tag| m|~ç~"), QStringLiteral("2024|m1|tag|m|blu"), QStringLiteral("2024|m1|tag|m|~ç~"),
+                                QStringLiteral("2024|m1|tag|s|rosso"), QStringLiteral("2024|m1|tag|~ç~|~ç~")}));
+    const struct {
+        const char *l1, *l2;
+        TotaleRiferimento atteso;
+    } attesi[] = {{" M", "~ç~", {5, 50, 50}}, {"M", "~ç~", {0, 0, 0}}, {"~ç~", "~ç~", {4, 40, 40}}};
+    for (const auto &a : attesi) {
+        const TotaleRiferimento l = dopo.value(k(2024, "M1", "TAG", a.l1, a.l2));
+        EXPECT_NEAR(l.qta, a.atteso.qta, 1e-6) << "'" << a.l1 << "'";
+        EXPECT_NEAR(l.valLire, a.atteso.valLire, 1e-6) << "'" << a.l1 << "'";
+        EXPECT_NEAR(l.valEuro, a.atteso.valEuro, 1e-6) << "'" << a.l1 << "'";
+    }
+}
+
 TEST_P(RicalcOrdTest, ALineOfABillOfMaterialsPostsItsComponentsToTheCausalsWarehouse)
 {
     distinta();

@@ -342,6 +342,49 @@ TEST_P(PostaRiga, LevelRowsWithLevelManagementKeepTheirLevels)
     EXPECT_DOUBLE_EQ(costo(QStringLiteral("MedioPonderale"), QStringLiteral("T1"), 2024, QStringLiteral("M")), 6);
 }
 
+// Levels as the rest of the suite stores them: a level row " M", whatever its second level
+// (empty, blanks), loads the progressive row kept as " M" and never the row "M"; its cost
+// row is found and made under " M" too; levels of blanks alone are no level.
+TEST_P(PostaRiga, ALevelIsPostedAsReadAndBlanksAloneAreNoLevel)
+{
+    imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+    articolo(QStringLiteral("T1"), QStringLiteral("TG"), QStringLiteral("2"));
+    causale(Causale{QStringLiteral("CA")});
+    for (const char *l1 : {" M", "M"})
+        esegui(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaCarico) "
+                              "VALUES (2024, 'M2', 'T1', '%1', '~ç~', %2)")
+                   .arg(QLatin1String(l1))
+                   .arg(*l1 == ' ' ? 1 : 100));
+    struct Caso {
+        const char *l1, *l2;  // l2 nullptr: an empty text
+        double qta;
+    };
+    const Caso casi[] = {{" M", nullptr, 2}, {" M", "   ", 3}, {" M", " ", 4}, {"   ", "   ", 5}};
+    int num = 0;
+    for (const Caso &c : casi) {
+        ++num;
+        testata(num, QStringLiteral("CA"), kMarzo);
+        RigaMov r;
+        r.articolo = QStringLiteral("T1");
+        r.qta = c.qta;
+        rigaApp(num, r);
+        livelloApp(num, 1, QLatin1String(c.l1), QLatin1String(c.l2 ? c.l2 : "-"), c.qta, 10 * c.qta);
+        if (!c.l2)
+            esegui(QStringLiteral("UPDATE MovMagLivApp SET Livello2 = '' WHERE NumReg = %1").arg(num));
+        posta(num, QStringLiteral("A"), true, QStringLiteral("L"));
+        posta(num, QStringLiteral("A"), true, QStringLiteral("D"));
+    }
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral(" M")),
+                     10);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1"), QStringLiteral("M")),
+                     100);
+    EXPECT_DOUBLE_EQ(prog(QStringLiteral("QtaCarico"), QStringLiteral("M2"), QStringLiteral("T1")), 5);
+    EXPECT_EQ(valore(QStringLiteral("Select count(*) from ArticoliProg Where Articolo = 'T1'")).toLong(), 3);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaAcquisti"), QStringLiteral("T1"), 2024, QStringLiteral(" M")), 9);
+    EXPECT_DOUBLE_EQ(costo(QStringLiteral("QtaAcquisti"), QStringLiteral("T1"), 2024), 5);
+    EXPECT_EQ(valore(QStringLiteral("Select count(*) from ArticoliCosti Where Articolo = 'T1'")).toLong(), 2);
+}
+
 TEST(QuotaSpese, SharesOfTheHeaderExpenses)
 {
     giNumDecGestEuro = 4;

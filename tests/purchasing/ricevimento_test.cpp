@@ -455,12 +455,15 @@ TEST_P(Ricevimento, ReceiptsInPartLeaveWhatTheRecomputeGivesToTheLastDigit)
 }
 
 // Sizes of an article whose supplier data distinguish two levels, received without a second
-// level, one with blanks before its first: the supplier row is written under the levels it is
-// looked up by, so the next receipt finds it again instead of adding it a second time, and the
-// stock and ordered progressives of those sizes are kept under the same levels as the recompute
-// keeps them.
+// level, one with blanks before its first as the rest of the suite stores it ("  M", with a
+// second level of blanks), its ordered progressive already kept so: the supplier row is written
+// under the levels it is looked up by, so the next receipt finds it again instead of adding it a
+// second time, and the stock and ordered progressives of "  M" are the rows kept with the blanks,
+// never a row "M".
 TEST_P(Ricevimento, ASizeWithoutSecondLevelIsFoundAgainByTheNextReceipt)
 {
+    esegui(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaOrdFor) "
+                          "VALUES (2024, 'M1', 'T1', '  M', '~ç~', 0)"));
     for (int32_t n : {1, 2}) {
         ordine(nome, n);
         acq::riga(nome, n, 1, "T1", 5, 10);
@@ -477,11 +480,15 @@ TEST_P(Ricevimento, ASizeWithoutSecondLevelIsFoundAgainByTheNextReceipt)
         EXPECT_EQ(r.esito, 0);
         EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString()) << n;
     }
-    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Livello1, Livello2 FROM ArticoliFor WHERE Articolo = 'T1' "
-                                              "ORDER BY Livello1")),
-              QStringList({QStringLiteral("M|~ç~"), QStringLiteral("S|~ç~")}));
+    QStringList fornitore = RigheQuery(nome, QStringLiteral("SELECT Livello1 || '|' || Livello2 FROM ArticoliFor WHERE "
+                                                            "Articolo = 'T1'"));
+    fornitore.sort();
+    EXPECT_EQ(fornitore, QStringList({QStringLiteral("  M|~ç~"), QStringLiteral("S|~ç~")}));
     EXPECT_DOUBLE_EQ(carico("T1", "S"), 4);
-    EXPECT_DOUBLE_EQ(carico("T1", "M"), 6);
+    EXPECT_DOUBLE_EQ(carico("T1", "  M"), 6);
+    // One row for "  M": the one kept before the orders, ordered and loaded.
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'T1' AND Livello1 = '  M'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'T1' AND Livello1 = 'M'")), 0);
     EXPECT_EQ(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'T1' AND Livello2 <> '~ç~'")), 0);
     nienteInSospeso();
 }
