@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/appoggio_temp.h"
 #include "platform/db/vita_esecuzione.h"
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
@@ -254,6 +255,95 @@ protected:
             anomalie << QStringLiteral("righe rimaste col parametro rimesso: ") + ancora.join(QLatin1Char('|'));
         if (!locksDi(gsNomeConn, "mario").isEmpty())
             anomalie << QStringLiteral("lock di mario rimasti: ") + locksDi(gsNomeConn, "mario").join(QLatin1Char(','));
+        return anomalie;
+    }
+    // `prova` on a copy of the company as it is now, taken for the company (its whole runs and
+    // their copies included); the company itself is left as it was. The anomalies of `prova`.
+    QStringList suUnaCopia(const std::function<QStringList()> &prova)
+    {
+        chiudi();
+        std::unique_ptr<DatabaseProva> originale = std::move(db);
+        db = DatabaseProva::copiaDi(*originale);
+        riapri();
+        msg->azzera();
+        const QStringList anomalie = prova();
+        chiudi();
+        db = std::move(originale);
+        msg->azzera();
+        riapri();
+        return anomalie;
+    }
+    // ripristinoConParametriIncompleti for each member of `casi` (its key and the value written
+    // back), each on a copy of the company: every one of them is asked for. The anomalies, each
+    // after its member's key.
+    QStringList ripristinoSenzaCiascuno(Famiglia fam, const char *idProgramma,
+                                        const std::vector<std::pair<const char *, Variant>> &casi,
+                                        long errore = ErrNum::ServerCallFailed)
+    {
+        QStringList anomalie;
+        for (const auto &[idCampo, valore] : casi)
+            for (const QString &a : suUnaCopia([&] { return ripristinoConParametriIncompleti(fam, idProgramma, idCampo, valore, errore); }))
+                anomalie << QLatin1String(idCampo) + QStringLiteral(": ") + a;
+        return anomalie;
+    }
+    // mario's run stopped at a write with its locks left, then its saved parameters cut down to
+    // `membri` and the exchange rates, the set the suite's other programs save: the window's
+    // steps take that set as complete and leave every table as they leave it from the run's own
+    // whole set (tried on a copy). `tolti` are the keys the run saves beyond that set, besides
+    // its liveness mark. The anomalies.
+    QStringList ripristinoConIParametriDegliAltri(Famiglia fam, const char *idProgramma, const QStringList &membri,
+                                                  const QStringList &tolti, long errore = ErrNum::ServerCallFailed)
+    {
+        const long long scritture = scrittureDiUnRun();
+        menu.utente = QStringLiteral("mario");
+        DbConn.ImpostaGuasto(gsNomeConn, int(scritture / 2), TipoGuasto::Errore, errore);
+        runDiMario();
+        DbConn.TogliGuasto(gsNomeConn);
+        goRsLock.reset();
+        msg->azzera();
+        if (locksDi(gsNomeConn, "mario").isEmpty())
+            return {QStringLiteral("la run non ha lasciato lock")};
+        const auto rimasteEFoto = [&](const char *come, QStringList &foto) {
+            QStringList a;
+            const QStringList rimaste = RecuperaDaFinestra(fam);
+            if (!rimaste.isEmpty())
+                a << QLatin1String(come) + QStringLiteral(": righe rimaste: ") + rimaste.join(QLatin1Char('|')) +
+                         QStringLiteral(" / ") + msg->tuttiITesti().join(QLatin1Char('|'));
+            if (msg->haMostrato(QStringLiteral("sono incompleti")))
+                a << QLatin1String(come) + QStringLiteral(": rifiutato come incompleto");
+            foto = FotoTabelle(gsNomeConn);
+            return a;
+        };
+        QStringList fotoIntero, foto;
+        QStringList anomalie = suUnaCopia([&] { return rimasteEFoto("set intero", fotoIntero); });
+        const QString dove = QStringLiteral(" FROM AppoggioTemp WHERE Utente = 'mario' AND IdProgramma = '%1'")
+                                 .arg(QLatin1String(idProgramma));
+        QStringList salvati = RigheQuery(gsNomeConn, QStringLiteral("SELECT IdCampo") + dove);
+        QStringList oltre;
+        for (const QString &id : salvati)
+            if (!membri.contains(id) && !id.startsWith(QLatin1String("ogCambi")))
+                oltre << id;
+        for (const QString &m : membri)
+            if (!salvati.contains(m))
+                anomalie << QStringLiteral("non salvato: ") + m;
+        for (const QString &id : oltre)
+            DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE") + dove + QStringLiteral(" AND IdCampo = ") +
+                                             UtilLib.SqlVal(Variant(id), 8));
+        oltre.removeAll(IdCampoMarcaRun);
+        oltre.sort();
+        if (oltre != tolti)
+            anomalie << QStringLiteral("salvati oltre il set: ") + oltre.join(QLatin1Char(','));
+        anomalie << rimasteEFoto("set degli altri programmi", foto);
+        if (foto != fotoIntero) {
+            QStringList diverse;
+            for (const QString &r : foto)
+                if (!fotoIntero.contains(r))
+                    diverse << QStringLiteral("+") + r;
+            for (const QString &r : fotoIntero)
+                if (!foto.contains(r))
+                    diverse << QStringLiteral("-") + r;
+            anomalie << QStringLiteral("tabelle diverse dal set intero: ") + diverse.mid(0, 8).join(QLatin1Char(' '));
+        }
         return anomalie;
     }
     // What mario is told when he runs his recovered run again, but for its end, is an anomaly.

@@ -186,8 +186,25 @@ TEST_P(RecuperoInsiemeAcq, TheUsersWindowOpenedWhileTheRunSavesItsParametersLeav
 // nothing; with the parameter back the run is finished.
 TEST_P(RecuperoInsiemeAcq, AStepWithIncompleteSavedParametersSaysSoAndLeavesEverything)
 {
-    const QStringList anomalie = ripristinoConParametriIncompleti(Famiglia::Acquisti, "scEvaOrdAcq", "OiAnno", Variant(2024.0),
-                                                                  ErrNum::RequiredField);
+    const QStringList anomalie = ripristinoSenzaCiascuno(Famiglia::Acquisti, "scEvaOrdAcq",
+                                                         {{"OiAnno", Variant(2024.0)},
+                                                          {"OsCauCarMer", Variant(QStringLiteral("CA"))},
+                                                          {"OsDocEvaNum", Variant(QStringLiteral("77"))}},
+                                                         ErrNum::RequiredField);
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A run saved by another program of the suite, with just the members the suite saves: the
+// window's steps finish it as from this program's set.
+TEST_P(RecuperoInsiemeAcq, ASavedSetOfTheSuitesMembersIsComplete)
+{
+    const QStringList membri = {
+        "OiAnno",      "ObEvasManule", "OtDataEvasione", "OsFattDocAcq", "OsCauCarMer", "OsMoneta",    "OsCliDa",
+        "OsCliA",      "OsArticoloDa", "OsArticoloA",    "OvDataRifDa",  "OvDataRifA",  "OlNumRifDa",  "OlNumRifA",
+        "OvDataDocDa", "OvDataDocA",   "OlNumDocDa",     "OlNumDocA",    "OsInDesc",    "ObSoloASaldo", "OsDocEvaPre",
+        "OsDocEvaNum", "OvDocEvaDat",  "osSpeseCostoUltimo", "OsMagCauProv"};
+    const QStringList anomalie =
+        ripristinoConIParametriDegliAltri(Famiglia::Acquisti, "scEvaOrdAcq", membri, {}, ErrNum::RequiredField);
     EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 

@@ -145,8 +145,22 @@ TEST_P(RecuperoInsiemePrev, TheUsersWindowOpenedWhileTheRunSavesItsParametersLea
 // steps say so, not that the type is wrong, and write nothing; with it back the run is finished.
 TEST_P(RecuperoInsiemePrev, AStepWithIncompleteSavedParametersSaysSoAndLeavesEverything)
 {
-    const QStringList anomalie =
-        ripristinoConParametriIncompleti(Famiglia::Preventivi, "scEvaPrev", "osTipoDocEva", Variant(QStringLiteral("BV")));
+    const QStringList anomalie = ripristinoSenzaCiascuno(
+        Famiglia::Preventivi, "scEvaPrev",
+        {{"osTipoDocEva", Variant(QStringLiteral("BV"))}, {"oiAnno", Variant(2024.0)}, {"oiCreAcq", Variant(0.0)}});
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A run saved by another program of the suite, with just the members the suite saves: the
+// window's steps finish it as from this program's set.
+TEST_P(RecuperoInsiemePrev, ASavedSetOfTheSuitesMembersIsComplete)
+{
+    const QStringList membri = {
+        "oiAnno",      "obEvasManule", "obSuDispon",   "otDataEvasione", "osFattDocPre", "osTipoDocEva", "obEvACorrisp",
+        "osMoneta",    "osCliDa",      "osCliA",       "osArticoloDa",   "osArticoloA",  "ovDataConsDa", "ovDataConsA",
+        "ovDataRifDa", "ovDataRifA",   "olNumRifDa",   "olNumRifA",      "ovDataDocDa",  "ovDataDocA",   "olNumDocDa",
+        "olNumDocA",   "osPrefDoc",    "oiPerIvaMese", "oiPerIvaAnno",   "osInDesc",     "obSoloASaldo", "oiCreAcq"};
+    const QStringList anomalie = ripristinoConIParametriDegliAltri(Famiglia::Preventivi, "scEvaPrev", membri, {});
     EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 

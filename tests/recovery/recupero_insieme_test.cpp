@@ -131,11 +131,28 @@ TEST_P(RecuperoInsieme, TheUsersWindowOpenedWhileTheRunSavesItsParametersLeavesT
     EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// An interrupted run whose saved parameters lack one: the window's steps say so and write
-// nothing; with the parameter back the run is finished.
+// An interrupted run whose saved parameters lack one of those the suite's programs save: the
+// window's steps say so and write nothing; with the parameter back the run is finished.
 TEST_P(RecuperoInsieme, AStepWithIncompleteSavedParametersSaysSoAndLeavesEverything)
 {
-    const QStringList anomalie = ripristinoConParametriIncompleti(Famiglia::Vendite, "scEvaOrdVen", "oiAnno", Variant(2024.0));
+    const QStringList anomalie = ripristinoSenzaCiascuno(
+        Famiglia::Vendite, "scEvaOrdVen",
+        {{"oiAnno", Variant(2024.0)}, {"osFattDocOrd", Variant(QStringLiteral("OV"))}, {"obEvasManule", Variant(0.0)}});
+    EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A run saved by another program of the suite, with just the members the suite saves (not the
+// open-order flag this program adds): the window's steps finish it as from this program's set.
+TEST_P(RecuperoInsieme, ASavedSetOfTheSuitesMembersIsComplete)
+{
+    const QStringList membri = {
+        "oiAnno",       "obEvasManule", "otDataEvasione", "osFattDocOrd", "osTipoDocEva", "obEvACorrisp",
+        "osMoneta",     "osCliDa",      "osCliA",         "osArticoloDa", "osArticoloA",  "ovDataConsDa",
+        "ovDataConsA",  "ovDataRifDa",  "ovDataRifA",     "olNumRifDa",   "olNumRifA",    "ovDataDocDa",
+        "ovDataDocA",   "olNumDocDa",   "olNumDocA",      "osPrefDoc",    "oiPerIvaMese", "oiPerIvaAnno",
+        "osInDesc",     "obSoloASaldo"};
+    const QStringList anomalie =
+        ripristinoConIParametriDegliAltri(Famiglia::Vendite, "scEvaOrdVen", membri, {QStringLiteral("mbDaOrdAperto")});
     EXPECT_EQ(anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 

@@ -162,7 +162,7 @@ QStringList CampiAppoggioMancanti(const QString &psUtente, const QString &psProg
     if (salvati.isEmpty())
         return mancanti;
     for (const CampoSalvato &c : campi)
-        if (!salvati.contains(c.id.toCaseFolded()))
+        if (!c.facoltativo && !salvati.contains(c.id.toCaseFolded()))
             mancanti << c.id;
     return mancanti;
 }
@@ -201,6 +201,12 @@ int16_t ImportaAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUte
     prs.ChiudiRs(psChiave);
     psChiave.clear();
     return 0;
+}
+
+CampoSalvato Facoltativo(CampoSalvato c)
+{
+    c.facoltativo = true;
+    return c;
 }
 
 CampoSalvato CampoTesto(const char *id, QString &m)

@@ -34,13 +34,18 @@ Variant LeggiAppoggioTemp(scDbRs &prs, QString &psChiave, const QString &psUtent
 // Deletes the user's rows of the engine: 0 done, 1 failed (after showing the error).
 int16_t CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma);
 
-// One saved member: its key, its kind, and how to read and set it.
+// One saved member: its key, its kind, and how to read and set it. A member this program saves
+// beyond the set the suite's other programs save (`facoltativo`) may be missing from a saved set:
+// it then takes its recovery default, the kind's default (a flag false).
 struct CampoSalvato {
     QString id;
     int16_t tipo;
     std::function<Variant()> leggi;
     std::function<void(const Variant &)> scrivi;
+    bool facoltativo = false;
 };
+// The same member, allowed to be missing from a saved set.
+CampoSalvato Facoltativo(CampoSalvato c);
 
 // Saved members of the usual kinds: texts, 16- and 32-bit whole numbers (empty reads as 0),
 // flags (saved as numbers) and values kept as they are (dates or empty).
@@ -69,12 +74,13 @@ bool MarcaDiAppoggioInVita(const QString &psMarca);
 // pbElencaCampi, naming the keys that were not written).
 int16_t CreaAppoggioTemp(const QString &psUtente, const QString &psProgramma, const QList<CampoSalvato> &campi,
                          const ListarColl &cambi, bool pbElencaCampi = false);
-// The keys of the members that have no saved row of the user and engine, in the list's order;
-// none when the user has no rows of the engine at all (nothing saved, nothing incomplete).
+// The keys of the members that have no saved row of the user and engine, in the list's order,
+// optional members left out; none when the user has no rows of the engine at all (nothing saved,
+// nothing incomplete).
 QStringList CampiAppoggioMancanti(const QString &psUtente, const QString &psProgramma,
                                   const QList<CampoSalvato> &campi);
-// Before a recovery reloads them: true when every member has its saved row; otherwise false,
-// after a message naming the missing keys.
+// Before a recovery reloads them: true when every member but the optional ones has its saved
+// row; otherwise false, after a message naming the missing keys.
 bool AppoggioCompletoPerRipristino(const QString &psUtente, const QString &psProgramma,
                                    const QList<CampoSalvato> &campi);
 // Reloads the members and adds the saved rates to cambi. Always 0.

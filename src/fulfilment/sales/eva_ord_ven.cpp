@@ -223,7 +223,10 @@ QList<CampoSalvato> scEvaOrdVen::campiSalvati()
         CampoIntero("oiPerIvaAnno", oiPerIvaAnno),
         CampoTesto("osInDesc", osInDesc),
         CampoBooleano("obSoloASaldo", obSoloASaldo),
-        CampoBooleano("mbDaOrdAperto", mbDaOrdAperto),
+        // Saved so that a run launched from an order being edited resumes pricing as it began;
+        // the suite's other programs do not save it, and a set without it resumes as any
+        // recovery step does, with the flag off.
+        Facoltativo(CampoBooleano("mbDaOrdAperto", mbDaOrdAperto)),
     };
 }
 
