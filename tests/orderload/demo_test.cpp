@@ -58,6 +58,7 @@ protected:
         // The menu's parameters of demo/menu.ini.in.
         menu.impostaParam(QStringLiteral("idazienda"), Variant(QStringLiteral("DITTA01")));
         menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2024")));
+        menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
         gtDataMenu = VbDate::fromYmd(2024, 3, 15);
         ImpostaTabelleOrdiniVendita();
     }
@@ -110,8 +111,11 @@ TEST_F(DemoCaricamento, TheWindowLoadsEverySampleFile)
     EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE Livello2 IS NULL")), 0);
     const ImpegniConfrontati impegni = ConfrontaConRicalcolo(gsNomeConn, 2024);
     EXPECT_EQ(impegni.esito, 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
-    // Five articles ordered, the translated codes (TSHIRT, HOODIE, RUNSHOE) on their own articles.
-    EXPECT_EQ(impegni.postati.size(), 5) << impegni.postati.join(QLatin1Char('\n')).toStdString();
+    // Five articles ordered, the translated codes (TSHIRT, HOODIE, RUNSHOE) on their own articles,
+    // committed by size: MAGLIA in 8 pairs of size and colour (S and M in BIA, S, M and L in NER
+    // from the shops; S and M in BLU, L in BIA from the web), FELPA in 4 (M and L in BLU, XL in
+    // NER, M in NER), SCARPA in 4 sizes (40 to 43), CINTURA and CALZE3 without levels.
+    EXPECT_EQ(impegni.postati.size(), 18) << impegni.postati.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(impegni.postati, impegni.ricalcolati);
 }
 

@@ -345,6 +345,20 @@ TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
               0)
         << "a goods receipt without lines";
     EXPECT_EQ(DiversiDaRicalcolo(), std::string());
+    // Sizes are managed: the delivery notes carry the size levels of the orders' lines, each level
+    // fulfilled as its line is, and the commitments are kept by size.
+    EXPECT_GT(conta(QStringLiteral("DdtLiv l WHERE EXISTS (SELECT 1 FROM DdtDett d WHERE d.Anno = l.Anno AND d.NumRif = "
+                                   "l.NumRif AND d.RigLiv = l.RigLiv AND d.Articolo = 'MAGLIA')")),
+              0)
+        << "no size levels on the delivery notes";
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv l WHERE EXISTS (SELECT 1 FROM OrdVenDett d WHERE d.Anno = l.Anno AND "
+                                   "d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv AND d.StatoRiga = 'E') AND (l.QtaEvasa IS "
+                                   "NULL OR l.QtaEvasa <> l.Qta OR l.StatoRiga IS NULL OR l.StatoRiga <> 'E')")),
+              0)
+        << "a fulfilled line with a level not fulfilled";
+    EXPECT_GT(conta(QStringLiteral("OrdVenLiv l WHERE l.StatoRiga = 'E'")), 0) << "no order level fulfilled";
+    EXPECT_GT(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'MAGLIA' AND Livello1 <> '~ç~'")), 0)
+        << "no commitment or stock of MAGLIA by size";
 
     CaricaOrdini c;
     c.miStatoElab = 1;
