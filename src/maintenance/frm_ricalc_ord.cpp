@@ -72,6 +72,13 @@ FrmRicalcOrd::FrmRicalcOrd(bool fornitori) : m_fornitori(fornitori)
     m_ora->setObjectName(QStringLiteral("Time"));
     m_data = new QLabel(barra);
     m_data->setObjectName(QStringLiteral("Date"));
+    // Each panel as wide as its widest text, so that the bar's narrow width on a small screen
+    // squeezes the message panels and never cuts the date at the right edge.
+    for (QLabel *l : {m_ora, m_data}) {
+        const QString largo = l == m_ora ? QStringLiteral("88:88") : QStringLiteral("88/88/8888");
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(largo) + 2 * l->fontMetrics().averageCharWidth());
+        l->setAlignment(Qt::AlignCenter);
+    }
     barra->addPermanentWidget(m_ora);
     barra->addPermanentWidget(m_data);
     Maschere::posiziona(barra, {0, 3585, 9135, 345});
