@@ -1,6 +1,8 @@
 // The toolkit's own texts in Italian: the file dialog that "Sfoglia" opens among them.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLabel>
 
 #include "platform/ui/traduzioni.h"
@@ -20,6 +22,8 @@ TEST(Traduzioni, TheToolkitsFileDialogSpeaksItalian)
         testi << l->text();
     EXPECT_TRUE(testi.contains(QStringLiteral("Cerca in:"))) << testi.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    // The kind of a folder in the dialog's list, whatever the desktop's language.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Cartella"));
 }
 
 }  // namespace
