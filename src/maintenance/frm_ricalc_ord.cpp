@@ -1,9 +1,11 @@
 #include "maintenance/frm_ricalc_ord.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -21,6 +23,35 @@
 #include "startup/avanz_elab.h"
 #include "startup/finestre_lavoro.h"
 #include "startup/frm_in_elab.h"
+
+namespace {
+
+// A clock panel of the status bar: as wide as its widest text with half a character on each
+// side, measured in the font it has at the time. The window's fonts grow with the screen after
+// the panel is made, so a width fixed when it is made would cut the date at the bar's right edge
+// on a wide screen; the bar squeezes its message panels instead.
+class PannelloOrologio : public QLabel {
+public:
+    PannelloOrologio(const QString &piuLargo, QWidget *padre) : QLabel(padre), m_piuLargo(piuLargo)
+    {
+        setAlignment(Qt::AlignCenter);
+    }
+    QSize sizeHint() const override { return QSize(larghezza(), QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(larghezza(), QLabel::minimumSizeHint().height()); }
+
+private:
+    int larghezza() const
+    {
+        const QFontMetrics fm = fontMetrics();
+        const int margini = contentsMargins().left() + contentsMargins().right() + 2 * margin();
+        return std::max(fm.horizontalAdvance(m_piuLargo), fm.horizontalAdvance(text())) + fm.averageCharWidth() +
+               margini;
+    }
+
+    QString m_piuLargo;
+};
+
+}  // namespace
 
 FrmRicalcOrd::FrmRicalcOrd(bool fornitori) : m_fornitori(fornitori)
 {
@@ -68,17 +99,10 @@ FrmRicalcOrd::FrmRicalcOrd(bool fornitori) : m_fornitori(fornitori)
     barra->addWidget(m_descrCampo, 1);
     barra->addWidget(messaggio, 2);
     // The bar shows the time and the date itself, kept current while the window is open.
-    m_ora = new QLabel(barra);
+    m_ora = new PannelloOrologio(QStringLiteral("88:88"), barra);
     m_ora->setObjectName(QStringLiteral("Time"));
-    m_data = new QLabel(barra);
+    m_data = new PannelloOrologio(QStringLiteral("88/88/8888"), barra);
     m_data->setObjectName(QStringLiteral("Date"));
-    // Each panel as wide as its widest text, so that the bar's narrow width on a small screen
-    // squeezes the message panels and never cuts the date at the right edge.
-    for (QLabel *l : {m_ora, m_data}) {
-        const QString largo = l == m_ora ? QStringLiteral("88:88") : QStringLiteral("88/88/8888");
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(largo) + 2 * l->fontMetrics().averageCharWidth());
-        l->setAlignment(Qt::AlignCenter);
-    }
     barra->addPermanentWidget(m_ora);
     barra->addPermanentWidget(m_data);
     Maschere::posiziona(barra, {0, 3585, 9135, 345});

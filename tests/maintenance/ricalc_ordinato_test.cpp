@@ -2,6 +2,7 @@
 // ArticoliProg must then hold what the open orders commit, as one set-based statement computes
 // it, and nothing else may change.
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -551,6 +552,34 @@ TEST_P(RicalcOrdTest, TheStatusBarShowsTimeAndDateAndTheProgressCountsEveryOpenR
     const QString l = QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli | ");
     EXPECT_EQ(ultimo(d), d + QStringLiteral("%1 di %1").arg(dettagli)) << visti.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ultimo(l), l + QStringLiteral("%1 di %1").arg(livelli)) << visti.join(QLatin1Char('\n')).toStdString();
+}
+
+// The status bar's time and date are whole on the screens the windows are fitted to, the small
+// one and wider ones, where the windows' fonts grow with the screen: each panel is wider than its
+// text by some room at its edges, in the font it is shown in, and lies inside the window.
+TEST_P(RicalcOrdTest, TheStatusBarDateIsWholeOnSmallAndWideScreens)
+{
+    for (const QSize schermo : {QSize(800, 600), QSize(1280, 800), QSize(1280, 1024)}) {
+        Schermo::impostaSorgente([schermo] {
+            return DatiSchermo{QRect(QPoint(0, 0), schermo), QRect(QPoint(0, 0), schermo), 96.0};
+        });
+        gdRisVidGenerale = 0;  // the factor of the screen, as the program starts
+        FrmRicalcOrd &w = apri(false);
+        auto *barra = w.findChild<QStatusBar *>(QStringLiteral("staMessaggi"));
+        ASSERT_NE(barra, nullptr);
+        for (const char *nome : {"Time", "Date"}) {
+            auto *l = barra->findChild<QLabel *>(QLatin1String(nome));
+            ASSERT_NE(l, nullptr);
+            const QRect r(l->mapTo(&w, QPoint(0, 0)), l->size());
+            const QFontMetrics fm = l->fontMetrics();
+            EXPECT_GE(l->contentsRect().width(), fm.horizontalAdvance(l->text()) + fm.averageCharWidth() / 2)
+                << nome << " at " << schermo.width() << "x" << schermo.height();
+            EXPECT_TRUE(w.rect().contains(r)) << nome << " at " << schermo.width() << "x" << schermo.height()
+                                              << ": panel right edge " << r.right() << ", window "
+                                              << w.rect().right();
+        }
+        f.reset();
+    }
 }
 
 // Tab goes through both windows in the order of their design: the warehouse, "&Esegui",
