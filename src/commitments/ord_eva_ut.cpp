@@ -121,10 +121,10 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
                     const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
                     const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
-                    const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
+                    const QString & /*psTipoIva*/, const Variant &pvAliquota, const QString &psPrezziIvati,
                     const QString &psArtMag, const QString &psCarScar, scDbRs & /*poRs*/, QString & /*psRsProg*/,
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
-                    bool /*pbRiusaRs*/)
+                    bool /*pbRiusaRs*/, const Variant &pvFatCon)
 {
     // An empty stock flag (a line whose code is not in the article master) is no "N": the posting
     // of the order's rows and the recompute count such a line, so its fulfilment takes off what
@@ -137,40 +137,63 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     // The levels as the progressives store them, each on its own, as the order posting and the
     // recompute look them up.
     const CoppiaLivelli livelli = LivelliArticolo(0, Variant(psLivello1), Variant(psLivello2), false, true);
-    const Currency qta = UtilLib.ValCur(pvQta);
-    Currency q = UtilLib.ValCur(pvQtaOra);
-    if (pbTogli && uguale(psASaldo, "S"))
-        q = qta - UtilLib.ValCur(pvQtaEvasaPrec);
-    // The values a quantity of the line stands for, as the order posting and the recompute give
-    // them: the line's own for its whole quantity, else its share rounded to the currency's
-    // decimals, net of VAT on VAT-inclusive prices. A line without a quantity has no value to
-    // share out.
-    const bool iva = ivaDaScorporare(psTipoIva, psPrezziIvati);
-    const auto valore = [&](Currency parte, const Variant &valRiga, int decimali) {
-        Currency v;
-        if (parte == qta)
-            v = UtilLib.ValCur(valRiga);
-        else if (qta != Currency{} && parte > Currency{})
-            v = Currency::fromDouble(UtilLib.Arrotonda(Variant(parte.toDouble() / qta.toDouble() * UtilLib.ValDbl(valRiga)),
-                                                       QStringLiteral("A"), 1, -decimali));
-        return iva ? ScorporaIva(v, pvAliquota, decimali).toCurrency() : v;
+    // What the line commits with a given quantity fulfilled, worked out as the order posting and
+    // the recompute give it, so that a movement moves the difference between two such figures
+    // and the progressives always hold what the recompute would: the open remainder turned into
+    // stock units once (a factor above 0 multiplies, any other leaves it as it is); the line's
+    // values, read at four decimals, whole while nothing is fulfilled, else the remainder's
+    // share, of either sign, rounded to each currency's decimals; net of VAT whenever the prices
+    // include VAT, whatever the kind of the VAT code.
+    const double fatCon = UtilLib.ValDbl(pvFatCon);
+    const auto inMagazzino = [fatCon](double q) {
+        const Currency c = Currency::fromDouble(q);
+        return fatCon > 0 ? Currency::fromDouble(c.toDouble() * fatCon) : c;
     };
-    Currency euro, lire;
+    const double qtaRiga = UtilLib.ValDbl(pvQta);
+    const Currency base = inMagazzino(qtaRiga);
+    const bool iva = uguale(psPrezziIvati, "S");
+    struct Impegno {
+        Currency qta, lire, euro;
+    };
+    const auto impegno = [&](double evasa) {
+        Impegno i{inMagazzino(qtaRiga - evasa), Currency::fromDouble(UtilLib.ValDbl(pvValLire)),
+                  Currency::fromDouble(UtilLib.ValDbl(pvValEuro))};
+        if (evasa != 0) {
+            // A line with nothing ordered has nothing left to commit.
+            if (base == Currency{}) {
+                i.lire = i.euro = Currency{};
+            } else {
+                const double quota = i.qta.toDouble() / base.toDouble();
+                i.lire = Currency::fromDouble(
+                    UtilLib.Arrotonda(Variant(quota * i.lire.toDouble()), QStringLiteral("A"), 1, -giNumDecLire));
+                i.euro = Currency::fromDouble(
+                    UtilLib.Arrotonda(Variant(quota * i.euro.toDouble()), QStringLiteral("A"), 1, -giNumDecEuro));
+            }
+        }
+        if (iva) {
+            i.lire = ScorporaIva(Variant(i.lire), pvAliquota, giNumDecLire).toCurrency();
+            i.euro = ScorporaIva(Variant(i.euro), pvAliquota, giNumDecEuro).toCurrency();
+        }
+        return i;
+    };
+    const double prima = UtilLib.ValDbl(pvQtaEvasaPrec), ora = UtilLib.ValDbl(pvQtaOra);
+    Currency q, euro, lire;
     if (pbTogli) {
-        // Taken off: what was committed for the open remainder before this movement less what
-        // stays committed for the remainder after it, so that the rounded shares add up to what
-        // the recompute gives for the remainder, movement after movement.
-        const Currency prima = qta - UtilLib.ValCur(pvQtaEvasaPrec), dopo = prima - q;
-        euro = valore(prima, pvValEuro, giNumDecEuro) - valore(dopo, pvValEuro, giNumDecEuro);
-        lire = valore(prima, pvValLire, giNumDecLire) - valore(dopo, pvValLire, giNumDecLire);
-    } else {
-        euro = valore(q, pvValEuro, giNumDecEuro);
-        lire = valore(q, pvValLire, giNumDecLire);
-    }
-    if (pbTogli) {
-        q = -q;
-        euro = -euro;
-        lire = -lire;
+        // Taken off: what the line committed before this movement less what it commits after
+        // it. A line the movement closes (settled, or fulfilled to its quantity, as the engines
+        // mark it "E") commits nothing any more.
+        const Impegno daPrima = impegno(prima);
+        const bool chiusa = uguale(psASaldo, "S") || prima + ora >= qtaRiga;
+        const Impegno dopo = chiusa ? Impegno{} : impegno(prima + ora);
+        q = -(daPrima.qta - dopo.qta);
+        lire = -(daPrima.lire - dopo.lire);
+        euro = -(daPrima.euro - dopo.euro);
+    } else if (ora != 0) {
+        // Added: a line made by this movement, committing what the part it adds stands for.
+        const Impegno i = impegno(qtaRiga - ora);
+        q = i.qta;
+        lire = i.lire;
+        euro = i.euro;
     }
     if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, livelli.livello1, livelli.livello2,
                              pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti(), q, lire,
@@ -179,7 +202,8 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
 
     if (uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") && !UtilLib.ValVuoto(psCauDiBa) &&
         psLivello1.isEmpty() && !pbFornitori)
-        EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, pvQtaEvasa, pvQtaEvasaPrec, pvQta,
+        EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, QtaInMagazzino(pvQtaEvasa, pvFatCon),
+                           QtaInMagazzino(pvQtaEvasaPrec, pvFatCon), QtaInMagazzino(pvQta, pvFatCon),
                            UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp, pbCrea, false);
 }
 
@@ -189,11 +213,12 @@ void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, c
                      const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
                      const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
                      const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
-                     const QString &psMagComp, bool pbFornitori, bool pbCrea)
+                     const QString &psMagComp, bool pbFornitori, bool pbCrea, const Variant &pvFatCon)
 {
     scDbRs rs;
     QString chiave;
     AggProgrArtOrd(pbTogli, piAnno, psMagazzino, psArticolo, psLivello1, psLivello2, pvQta, pvQtaEvasa,
                    pvQtaEvasaPrec, pvQtaOra, pvValEuro, pvValLire, psASaldo, pbResiduo, psTipoIva, pvAliquota,
-                   psPrezziIvati, psArtMag, psCarScar, rs, chiave, psCauDiBa, psMagComp, pbFornitori, pbCrea, false);
+                   psPrezziIvati, psArtMag, psCarScar, rs, chiave, psCauDiBa, psMagComp, pbFornitori, pbCrea, false,
+                   pvFatCon);
 }

@@ -17,13 +17,19 @@ class scDbRs;
 // article, warehouse and levels (empty = "~ç~") of year piAnno and every later year, through a
 // recordset manager of its own. pbFornitori posts the supplier-order columns, else the customer
 // commitments; pbCrea creates the row of piAnno when no row matches at all.
+// The figures moved are those the order posting and the recompute give for the line: taking off,
+// what the line committed before the movement less what it commits after it (nothing once the
+// movement settles it or fulfils its quantity); adding, what the part added stands for. With a
+// pack factor above 0 (pvFatCon) the quantities given are in the line's unit and each remainder
+// is turned into stock units once; without one they are taken as they are. Values are net of VAT
+// whenever psPrezziIvati is "S", whatever the kind psTipoIva of the VAT code.
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
                      const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
                      const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
                      const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
                      const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
                      const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
-                     const QString &psMagComp, bool pbFornitori, bool pbCrea);
+                     const QString &psMagComp, bool pbFornitori, bool pbCrea, const Variant &pvFatCon = Variant());
 
 // The same, called with the caller's recordset manager, key and reuse flag, which it leaves as
 // they are: the progressive rows are changed by one statement (PostaSuiProgressivi).
@@ -34,7 +40,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
                     const QString &psArtMag, const QString &psCarScar, scDbRs &poRs, QString &psRsProg,
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
-                    bool pbRiusaRs);
+                    bool pbRiusaRs, const Variant &pvFatCon = Variant());
 
 // Posts to each final component of psArticolo's bill the difference of the two parent quantities
 // (before and after this movement) times the link quantity and unit factor. Always 0: a failure

@@ -52,16 +52,16 @@ void scEvaOrdAcq::rilasciaResiduo(const QString &psTab, const QString &psLiv1, c
     // A closing without goods releases the whole remainder: in automatic selection every
     // selected line is closed, as a pick marked "to close" is in manual selection.
     const QString aSaldo = obEvasManule ? s(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QStringLiteral("S");
-    // The row's quantities are in its own unit, the progressive in stock units.
+    // The row's quantities are in its own unit, the progressive in stock units: the commitment
+    // posting turns them through the row's factor.
     const double f = fattore(s(psTab + QStringLiteral(".FatCon")));
-    const auto inMagazzino = [&](const Variant &q) { return Variant(f * UtilLib.ValDbl(q)); };
     AggProgrImpegni(true, s(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                    s(QStringLiteral("OrdAcqDett.Articolo")).text(), psLiv1, psLiv2, inMagazzino(s(psTab + QStringLiteral(".Qta"))),
-                    inMagazzino(s(psTab + QStringLiteral(".QtaEvasa"))), inMagazzino(Variant(pdQtaEvasaLetta)), Variant(0.0),
+                    s(QStringLiteral("OrdAcqDett.Articolo")).text(), psLiv1, psLiv2, s(psTab + QStringLiteral(".Qta")),
+                    s(psTab + QStringLiteral(".QtaEvasa")), Variant(pdQtaEvasaLetta), Variant(0.0),
                     s(psTab + QStringLiteral(".ValEuro")), s(psTab + QStringLiteral(".ValLire")), aSaldo, false,
                     s(QStringLiteral("TabIva.TipoIva")).text(), s(QStringLiteral("TabIva.Aliquota")),
                     tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text(), s(QStringLiteral("Articoli.ArtMag")).text(),
-                    msCarScarCau, QString(), QString(), true, false);
+                    msCarScarCau, QString(), QString(), true, false, Variant(f));
 }
 
 void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)

@@ -144,13 +144,13 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
     // line's own as well, so that its values are shared by the part received and the
     // remainder of a settled line is the whole of what is still on order.
     AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(),
-                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.Qta")))),
-                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.QtaEvasa")))),
-                    Variant(fatCon * prima), Variant(fatCon * pdQtaCont), dett(QStringLiteral("OrdAcqDett.ValEuro")),
+                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(), dett(QStringLiteral("OrdAcqDett.Qta")),
+                    dett(QStringLiteral("OrdAcqDett.QtaEvasa")), Variant(prima), Variant(pdQtaCont),
+                    dett(QStringLiteral("OrdAcqDett.ValEuro")),
                     dett(QStringLiteral("OrdAcqDett.ValLire")), aSaldo, false, dett(QStringLiteral("TabIva.TipoIva")).text(),
                     dett(QStringLiteral("TabIva.Aliquota")), tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text(),
-                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false);
+                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false,
+                    Variant(fatCon));
 }
 
 void scEvaOrdAcq::trovaRigheNonEvadibili(const QString &psRs)

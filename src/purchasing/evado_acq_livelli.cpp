@@ -86,19 +86,18 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 rs.ChiudiRs(msRsLivAgg);
                 msRsLivAgg.clear();
                 if (!aperto) {
-                    // In stock units throughout, the level's own quantity too.
+                    // Counted in stock units through the level's factor, the level's own quantity
+                    // too.
                     AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
                                     tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
                                     dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
                                     dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
-                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(),
-                                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.Qta")))),
-                                    Variant(fatCon * UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa")))),
-                                    Variant(fatCon * prima), Variant(fatCon * qtaCont),
+                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
+                                    dett(QStringLiteral("OrdAcqLiv.QtaEvasa")), Variant(prima), Variant(qtaCont),
                                     dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),
                                     aSaldo, false, tipoIva, dett(QStringLiteral("TabIva.Aliquota")), prezziIvati,
                                     dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
-                                    true, false);
+                                    true, false, Variant(fatCon));
                     // The line counts each level's receipt with the level, never twice.
                     ParametriSql par{UtilLib.SqlPar(Variant(qtaCont), 5)};
                     const QString dove = sqlRigaOrdine(par, rigLiv);

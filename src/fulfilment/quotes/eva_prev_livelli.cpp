@@ -30,7 +30,6 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
     msFase = QStringLiteral("Evasione dettagli: Creazione dettagli documento: Creazione livello");
     const int32_t rigLivPre = sel("PreVenLiv.RigLiv").toLong();
     const Variant annoPre = sel("PreVenDett.Anno"), numPre = sel("PreVenDett.NumRif");
-    const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
     const Variant cambioDoc = rs.LeggiCampo(msRidDocTes, msTabTes + QStringLiteral(".Cambio"));
     // The parts of each level's statements that stay the same for all the levels of the line:
     // each level adds its own amounts.
@@ -111,20 +110,20 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
                 sql += dovePre;
                 DbConn.EseguiSql(gsNomeConn, sql);
-                // The new order commits what its level row holds: the level row's quantity and
-                // values as written, as the recompute takes them from the order. A share of the
-                // quote level's values would be priced otherwise, and rounded otherwise.
+                // The new order commits what its level row holds: the level row's quantity,
+                // counted through the factor the level row is given, and values as written, as the
+                // recompute takes them from the order. A share of the quote level's values would
+                // be priced otherwise, and rounded otherwise.
                 if (ordine) {
-                    const Currency qtaOrdine = conRigaLiv ? q * fatCon : Currency{};
+                    const Currency qtaOrdine = conRigaLiv ? q : Currency{};
                     AggProgrImpegni(false, annoPre.toInteger(), tes("PreVenTest.MagazzProv").text(),
                                     sel("PreVenDett.Articolo").text(), sel("PreVenLiv.Livello1").text(),
-                                    sel("PreVenLiv.Livello2").text(), Variant(qtaOrdine),
-                                    Variant(sel("PreVenLiv.QtaEvasa").toCurrency() * fatCon), Variant(primaEvasa * fatCon),
-                                    Variant(qtaOrdine), conRigaLiv ? euro : Variant(Currency{}),
+                                    sel("PreVenLiv.Livello2").text(), Variant(qtaOrdine), sel("PreVenLiv.QtaEvasa"),
+                                    Variant(primaEvasa), Variant(qtaOrdine), conRigaLiv ? euro : Variant(Currency{}),
                                     conRigaLiv ? lire : Variant(Currency{}), eva("ASaldo").text(), false,
                                     sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
                                     tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
-                                    QString(), QString(), false, true);
+                                    QString(), QString(), false, true, sel("PreVenLiv.FatCon"));
                 }
             });
         }

@@ -218,19 +218,19 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
                        evasa || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E") : QStringLiteral("P"));
         rs.AggiornaRec(k);
         if (Uguale(Variant(osDocEvaTipo), "O")) {
-            const Currency fatCon = sel("PreVenDett.FatCon").toCurrency();
-            // The new order commits what its line holds: the document line's quantity and
-            // values, as the recompute takes them from the order. A line settled without a
-            // document line commits nothing.
+            // The new order commits what its line holds: the document line's quantity, counted
+            // through the factor the order line is given, and values, as the recompute takes them
+            // from the order. A line settled without a document line commits nothing.
+            const Variant fatCon(sel("PreVenDett.FatCon").toCurrency());
             const Variant euro = r.conRigaDoc ? r.valEuro : Variant(Currency{});
             const Variant lire = r.conRigaDoc ? r.valLire : Variant(Currency{});
-            const Currency qtaOrdine = r.conRigaDoc ? r.qtaDoc * fatCon : Currency{};
+            const Currency qtaOrdine = r.conRigaDoc ? r.qtaDoc : Currency{};
             AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
                             sel("PreVenDett.Articolo").text(), QString(), QString(), Variant(qtaOrdine),
-                            Variant(fatCon * sel("PreVenDett.QtaEvasa").toCurrency()), Variant(primaEvasa * fatCon),
-                            Variant(qtaOrdine), euro, lire, eva("ASaldo").text(), false,
-                            sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"), tes("PreVenTest.PrezziIvati").text(),
-                            sel("Articoli.ArtMag").text(), msCarScar, QString(), QString(), false, true);
+                            sel("PreVenDett.QtaEvasa"), Variant(primaEvasa), Variant(qtaOrdine), euro, lire,
+                            eva("ASaldo").text(), false, sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
+                            tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar, QString(),
+                            QString(), false, true, fatCon);
         }
     }
     rs.ModificaRec(k);

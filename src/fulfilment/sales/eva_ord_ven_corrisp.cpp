@@ -94,19 +94,17 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                                    ? QStringLiteral("E")
                                                    : QStringLiteral("P"));
                                 rs.AggiornaRec(r);
-                                // In stock units, as the order posting and the recompute count the line.
-                                const auto inMag = [&](const Variant &q) {
-                                    return QtaInMagazzino(q, riga("OrdVenDett.FatCon"));
-                                };
+                                // Counted in stock units through the line's factor, as the order
+                                // posting and the recompute count the line.
                                 AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(), tes("OrdVenTest.MagazzProv").text(),
                                                 riga("OrdVenDett.Articolo").text(), QString(), QString(),
-                                                inMag(riga("OrdVenDett.Qta")), inMag(riga("OrdVenDett.QtaEvasa")),
-                                                inMag(Variant(prima)), inMag(Variant(presa)), riga("OrdVenDett.ValEuro"),
+                                                riga("OrdVenDett.Qta"), riga("OrdVenDett.QtaEvasa"),
+                                                Variant(prima), Variant(presa), riga("OrdVenDett.ValEuro"),
                                                 riga("OrdVenDett.ValLire"),
                                                 sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
                                                 riga("TabIva.Aliquota"), tes("OrdVenTest.PrezziIvati").text(),
                                                 riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
-                                                msMagScaricoComp, false, false);
+                                                msMagScaricoComp, false, false, riga("OrdVenDett.FatCon"));
                             }
                             rs.ModificaRec(r);
                             rs.ScriviCampo(r, QStringLiteral("OrdVenDett.FlagStato"),
@@ -185,17 +183,17 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                                                  UtilLib.SqlVal(anno, 2) + QStringLiteral(" AND NumRif = ") +
                                                  UtilLib.SqlVal(num, 3) + QStringLiteral(" AND RigLiv = ") +
                                                  UtilLib.SqlVal(chiave, 3));
-                // In stock units, as the order posting and the recompute count the level.
-                const auto inMag = [&](const Variant &q) { return QtaInMagazzino(q, riga("OrdVenLiv.FatCon")); };
+                // Counted in stock units through the level's factor, as the order posting and the
+                // recompute count the level.
                 AggProgrImpegni(true, anno.toInteger(), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
                                 riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
-                                riga("OrdVenLiv.Livello2").text(), inMag(riga("OrdVenLiv.Qta")),
-                                inMag(riga("OrdVenLiv.QtaEvasa")), inMag(Variant(prima)), inMag(Variant(presa)),
+                                riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
+                                riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(presa),
                                 riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
                                 sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
                                 rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
                                 riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false,
-                                false);
+                                false, riga("OrdVenLiv.FatCon"));
             });
         }
         rs.ProssimoRec(s);

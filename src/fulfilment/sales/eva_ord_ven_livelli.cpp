@@ -155,17 +155,18 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("FlagStato"), QStringLiteral("D"));
             rs.AggiornaRec(msROrdLivRil);
             rs.ChiudiRs(msROrdLivRil);
-            // In stock units, as the order posting and the recompute count the level.
-            const auto inMag = [&](const Variant &q) { return QtaInMagazzino(q, riga("OrdVenLiv.FatCon")); };
+            // Counted in stock units through the level's factor, as the order posting and the
+            // recompute count the level.
             AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
                             rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
                             riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
-                            riga("OrdVenLiv.Livello2").text(), inMag(riga("OrdVenLiv.Qta")),
-                            inMag(riga("OrdVenLiv.QtaEvasa")), inMag(Variant(prima)), inMag(Variant(c.presa)),
+                            riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
+                            riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(c.presa),
                             riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
                             sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
                             riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false);
+                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
+                            riga("OrdVenLiv.FatCon"));
         }
         ConfermaTrans();
         st.trans = false;

@@ -478,17 +478,18 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
                        saldo || dopo >= rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble() ? QStringLiteral("E")
                                                                                                      : QStringLiteral("P"));
         rs.AggiornaRec(msROrdDettRil);
-        // In stock units, as the order posting and the recompute count the line.
-        const auto inMag = [&](const Variant &q) { return QtaInMagazzino(q, riga("OrdVenDett.FatCon")); };
+        // Counted in stock units through the line's factor, as the order posting and the recompute
+        // count the line.
         AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
                         rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                        riga("OrdVenDett.Articolo").text(), QString(), QString(), inMag(riga("OrdVenDett.Qta")),
-                        inMag(riga("OrdVenDett.QtaEvasa")), inMag(Variant(prima)), inMag(Variant(st.qtaMin)),
+                        riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
+                        riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin),
                         riga("OrdVenDett.ValEuro"),
                         riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
                         riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
                         rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                        riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false);
+                        riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
+                        riga("OrdVenDett.FatCon"));
     }
     rs.ModificaRec(msROrdDettRil);
     rs.ScriviCampo(msROrdDettRil, QStringLiteral("FlagStato"), livelli ? QStringLiteral("B") : QStringLiteral("0"));

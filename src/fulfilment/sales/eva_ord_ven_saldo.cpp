@@ -61,15 +61,15 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
         const auto saldo = [&] { return obEvasManule ? Selezione(rs, s, true, "ASaldo").text() : QStringLiteral("S"); };
         const auto rilascia = [&](const char *tab, const QString &liv1, const QString &liv2, double prima) {
             const QString t = QLatin1String(tab);
-            // In stock units, as the order posting and the recompute count the row.
-            const auto inMag = [&](const Variant &q) { return QtaInMagazzino(q, rs.LeggiCampo(s, t + QStringLiteral(".FatCon"))); };
+            // Counted in stock units through the row's factor, as the order posting and the
+            // recompute count the row.
             AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(), magazzino, riga("OrdVenDett.Articolo").text(), liv1,
-                            liv2, inMag(rs.LeggiCampo(s, t + QStringLiteral(".Qta"))),
-                            inMag(rs.LeggiCampo(s, t + QStringLiteral(".QtaEvasa"))), inMag(Variant(prima)), Variant(0.0),
+                            liv2, rs.LeggiCampo(s, t + QStringLiteral(".Qta")),
+                            rs.LeggiCampo(s, t + QStringLiteral(".QtaEvasa")), Variant(prima), Variant(0.0),
                             rs.LeggiCampo(s, t + QStringLiteral(".ValEuro")),
                             rs.LeggiCampo(s, t + QStringLiteral(".ValLire")), saldo(), false, riga("TabIva.TipoIva").text(),
                             riga("TabIva.Aliquota"), ivati, riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
-                            msMagScaricoComp, false, false);
+                            msMagScaricoComp, false, false, rs.LeggiCampo(s, t + QStringLiteral(".FatCon")));
         };
         const bool taglie = msGesTaglie == QLatin1String("S");
         rs.PrimoRec(s);

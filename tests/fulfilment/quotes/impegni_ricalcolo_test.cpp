@@ -1,0 +1,261 @@
+// Hand-picked runs of sales orders into delivery notes, of quotes into sales orders and of
+// purchase orders into goods receipts, on lines whose figures do not post as they stand (prices
+// with VAT under a VAT code of any kind, pack factors of 0, none or more decimals than the
+// quantities keep, values past four decimals, a line of no quantity closed by hand, a negative
+// line): after every run the article's committed (or ordered) quantity and value are those
+// worked out by hand, and every progressive is what the recompute gives from the orders.
+#include <vector>
+
+#include "fulfilment/sales/run_completo.h"
+#include "orderload/impegni_ricalcolati.h"
+#include "prev_prova.h"
+#include "purchasing/eva_acq_prova.h"
+
+namespace {
+
+enum class Giro { Vendite, Preventivo, Acquisti };
+
+// A line of the order (or quote): quantity, pack factor, Euro value and the quantity fulfilled
+// before (the line then in part); with a size level, the line's one level carries them.
+struct Riga {
+    double qta;
+    Variant fatCon;
+    double euro;
+    double evasa = 0;
+};
+
+struct Presa {
+    int riga;
+    double qtaDaEva;
+    const char *aSaldo;
+};
+
+// The article's progressive of 2024 (its levels summed): quantity and Euro value.
+struct Progressivo {
+    double qta, euro;
+};
+
+struct Giro1 {
+    std::vector<Presa> prese;
+    Progressivo atteso;
+};
+
+struct Caso {
+    const char *nome;
+    Giro giro;
+    const char *iva;  // the lines' VAT code
+    bool ivati;       // prices with VAT
+    const char *livello;  // the first line by this size level; nullptr: no levels
+    std::vector<Riga> righe;
+    Progressivo iniziale;  // before any run: what the order posts (a quote posts nothing)
+    std::vector<Giro1> giri;
+};
+
+// By hand, 22 % VAT out of a VAT-inclusive amount is amount × 100 / 122 rounded to the cent; a
+// share of a line's value is its value (read at four decimals) times remainder / quantity, the
+// quantities in stock units (times a factor above 0, rounded to four decimals), rounded to the
+// cent.
+const Caso kCasi[] = {
+    // 122 with VAT is 100.00; 3 of 5 left: 73.20, that is 60.00.
+    {"sales, VAT code of no kind", Giro::Vendite, "N0", true, nullptr, {{5, 1.0, 122}}, {5, 100},
+     {{{{1, 2, "N"}}, {3, 60}}, {{{1, 3, "N"}}, {0, 0}}}},
+    {"purchases, VAT code of kind 2", Giro::Acquisti, "K2", true, nullptr, {{5, 1.0, 122}}, {5, 100},
+     {{{{1, 2, "N"}}, {3, 60}}, {{{1, 3, "N"}}, {0, 0}}}},
+    // 4 at 25, 100 with VAT: the new order commits 81.97.
+    {"quote into an order, VAT code of no kind", Giro::Preventivo, "N0", true, nullptr, {{4, 1.0, 100}}, {0, 0},
+     {{{{1, 4, "N"}}, {4, 81.97}}}},
+    // A factor of 0 or none leaves the quantity as it is.
+    {"quote into an order, pack factor 0", Giro::Preventivo, "22", false, nullptr, {{4, 0.0, 100}}, {0, 0},
+     {{{{1, 4, "N"}}, {4, 100}}}},
+    {"quote into an order, no pack factor", Giro::Preventivo, "22", false, nullptr, {{4, Variant::null(), 100}},
+     {0, 0}, {{{{1, 4, "N"}}, {4, 100}}}},
+    {"quote level into an order, pack factor 0", Giro::Preventivo, "22", false, "M", {{4, 0.0, 100}}, {0, 0},
+     {{{{1, 4, "N"}}, {4, 100}}}},
+    // 7 × 0.3333333 = 2.3333; 5 left: 1.6666665, that is 1.6667, worth 1.6667 / 2.3333 × 70 =
+    // 50.00.
+    {"sales, pack factor of seven decimals", Giro::Vendite, "22", false, nullptr, {{7, 0.3333333, 70}}, {2.3333, 70},
+     {{{{1, 2, "N"}}, {1.6667, 50}}, {{{1, 5, "N"}}, {0, 0}}}},
+    {"purchases, pack factor of seven decimals", Giro::Acquisti, "22", false, nullptr, {{7, 0.3333333, 70}},
+     {2.3333, 70}, {{{{1, 2, "N"}}, {1.6667, 50}}, {{{1, 5, "N"}}, {0, 0}}}},
+    // 0.0699996 reads 0.07; 1 of 2 left: 0.035, that is 0.04.
+    {"sales, value past four decimals", Giro::Vendite, "22", false, nullptr, {{2, 1.0, 0.0699996}}, {2, 0.07},
+     {{{{1, 1, "N"}}, {1, 0.04}}}},
+    // A line of no quantity worth 10 beside one of 5 worth 50; closing the first by hand leaves
+    // nothing of it; 4 of the other left: 40.
+    {"sales, line of no quantity closed by hand", Giro::Vendite, "22", false, nullptr, {{0, 1.0, 10}, {5, 1.0, 50}},
+     {5, 60}, {{{{1, 0, "S"}, {2, 1, "N"}}, {4, 40}}}},
+    // A return line of -3 worth -60 fulfilled before for -1 commits its -2 left, worth -40,
+    // beside a line of 10 worth 100; the run fulfils the -2 left, which closes the return, and
+    // 1 of the other, which leaves 9 worth 90.
+    {"sales, negative line in part", Giro::Vendite, "22", false, nullptr, {{-3, 1.0, -60, -1}, {10, 1.0, 100}},
+     {8, 60}, {{{{1, -2, "N"}, {2, 1, "N"}}, {9, 90}}}},
+};
+
+class ImpegniRicalcolo : public PrevDb {
+protected:
+    void SetUp() override
+    {
+        PrevDb::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        ImpostaTabelleOrdiniVendita();
+        gtDataMenu = VbDate::fromYmd(2024, 6, 30);
+        iva("N0", 22, "", "S");
+        iva("K2", 22, "2", "S");
+        esegui(QStringLiteral("UPDATE TabIva SET TipoIva = NULL WHERE Iva = 'N0'"));
+        esegui(QStringLiteral("UPDATE Monete SET NumDecGest = 4, Operatore = '/', Cee = 'S' WHERE Moneta = 'Euro'"));
+        inserisci("MagCausali", {{"MagCausale", "CA"}, {"CarScar", "C"}, {"Segno", "+"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "F"}, {"Dest", "M"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "A"}});
+        inserisci("FattDocumenti", {{"FattDocumento", "BF"}, {"Tipo", "B"}, {"MagCausale", "CA"}, {"Segno", "+"}});
+        inserisci("PianoConti", {{"Gruppo", "04"}, {"Mastro", "01"}, {"Conto", "0001"}, {"Descrizione", "Fornitore"}});
+    }
+
+    // The order (or quote) `num` of the case, for article `art`.
+    void scrivi(const Caso &c, int32_t num, const QString &art)
+    {
+        inserisci("Articoli", {{"Articolo", art}, {"ArtMag", "S"}, {"FlagLivLis", "0"}, {"PezziPerConf", int32_t(0)},
+                               {"LivGruppo1", c.livello ? Variant("TG") : Variant::null()}});
+        const Variant ivati(c.ivati ? "S" : "N");
+        if (c.giro == Giro::Vendite)
+            ordine(num, {{"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0}, {"RagOrd", "N"}});
+        else if (c.giro == Giro::Preventivo)
+            preventivo(num, {{"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0}, {"PrevAperto", "N"}});
+        else
+            acq::ordine(nome, num, {{"PrezziIvati", ivati}});
+        int32_t rig = 0;
+        for (const Riga &r : c.righe) {
+            ++rig;
+            const bool livello = c.livello && rig == 1;
+            const double unit = r.qta == 0 ? r.euro : r.euro / r.qta;
+            const auto valori = [&](const QString &tab, std::initializer_list<std::pair<const char *, Variant>> chiave) {
+                QStringList col{QStringLiteral("Qta"), QStringLiteral("QtaEvasa"), QStringLiteral("StatoRiga"),
+                                QStringLiteral("FatCon"), QStringLiteral("ValUnitario"), QStringLiteral("ValTotale"),
+                                QStringLiteral("ValEuro"), QStringLiteral("ValLire"), QStringLiteral("UM")};
+                QStringList val{UtilLib.SqlVal(Variant(r.qta), 5), UtilLib.SqlVal(Variant(r.evasa), 5),
+                                r.evasa != 0 ? QStringLiteral("'P'") : QStringLiteral("NULL"),
+                                r.fatCon.isNull() ? QStringLiteral("NULL") : UtilLib.SqlVal(r.fatCon, 5),
+                                UtilLib.SqlVal(Variant(unit), 5), UtilLib.SqlVal(Variant(r.euro), 5),
+                                UtilLib.SqlVal(Variant(r.euro), 5), QStringLiteral("0"), QStringLiteral("'PZ'")};
+                for (const auto &[k, v] : chiave) {
+                    col << QLatin1String(k);
+                    val << UtilLib.SqlVal(v, v.type() == VarType::String ? 8 : 3);
+                }
+                esegui(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tab, col.join(','), val.join(',')));
+            };
+            const QString fam = c.giro == Giro::Vendite ? QStringLiteral("OrdVen")
+                                : c.giro == Giro::Preventivo ? QStringLiteral("PreVen")
+                                                             : QStringLiteral("OrdAcq");
+            valori(fam + QStringLiteral("Dett"),
+                   {{"Anno", Variant(int32_t(2024))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
+                    {"RigDet", Variant(rig)}, {"TipoRiga", Variant("A")}, {"Articolo", Variant(art)},
+                    {"Iva", Variant(c.iva)}, {"FlagStato", Variant("0")}});
+            if (livello)
+                valori(fam + QStringLiteral("Liv"),
+                       {{"Anno", Variant(int32_t(2024))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
+                        {"Livello1", Variant(c.livello)}, {"Livello2", Variant("~ç~")}, {"FlagStato", Variant("0")}});
+        }
+    }
+
+    // The user's picks of order (or quote) `num` for one run.
+    void scegli(const Caso &c, int32_t num, const std::vector<Presa> &prese)
+    {
+        const char *fam = c.giro == Giro::Vendite ? "OrdVen" : c.giro == Giro::Preventivo ? "PreVen" : "OrdAcq";
+        for (const char *t : {"EvaTest", "EvaDett"})
+            esegui(QStringLiteral("DELETE FROM %1%2").arg(QLatin1String(fam), QLatin1String(t)));
+        esegui(QStringLiteral("INSERT INTO %1EvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', 2024, %2, 'S')")
+                   .arg(QLatin1String(fam))
+                   .arg(num));
+        const QString nessuno = c.giro == Giro::Acquisti ? QStringLiteral("~ç~") : QString();
+        for (const Presa &p : prese) {
+            const QString l1 = c.livello && p.riga == 1 ? QLatin1String(c.livello) : nessuno;
+            const QString l2 = c.livello && p.riga == 1 ? QStringLiteral("~ç~") : nessuno;
+            esegui(QStringLiteral("INSERT INTO %1EvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
+                                  "QtaDaEva, ASaldo) VALUES ('mario', 2024, %2, %3, '%4', '%5', 'S', %6, '%7')")
+                       .arg(QLatin1String(fam))
+                       .arg(num)
+                       .arg(p.riga)
+                       .arg(l1, l2)
+                       .arg(p.qtaDaEva)
+                       .arg(QLatin1String(p.aSaldo)));
+        }
+    }
+
+    QString lancia(const Caso &c)
+    {
+        if (c.giro == Giro::Vendite)
+            return run_completo::Lancia("BV", true)->msErrori;
+        if (c.giro == Giro::Preventivo) {
+            scEvaPrev e;
+            configura(e, "OV");
+            e.obEvasManule = true;
+            e.LanciaEvasionePrev();
+            return e.osErrori;
+        }
+        scEvaOrdAcq e;
+        acq::parametri(e);
+        e.obEvasManule = true;
+        e.LanciaEvasioneAcqVen();
+        return e.msErrori;
+    }
+
+    Progressivo progressivo(const Caso &c, const QString &art)
+    {
+        const GemelloRicalcolo &g = gemelloRicalcolo(c.giro == Giro::Acquisti);
+        const QString dove = QStringLiteral(" FROM ArticoliProg WHERE Anno = 2024 AND Articolo = '%1'").arg(art);
+        return {UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(") + g.colQta + QStringLiteral(") AS Q") + dove,
+                                      QStringLiteral("Q"))),
+                UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(") + g.colVal + QStringLiteral(") AS V") + dove,
+                                      QStringLiteral("V")))};
+    }
+
+    // The progressives as they are against the recompute of them, both sides (only recomputed
+    // when `confronta` is false).
+    void comeIlRicalcolo(bool confronta = true)
+    {
+        for (bool fornitori : {false, true}) {
+            const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024, fornitori);
+            EXPECT_EQ(r.esito, 0);
+            if (confronta) {
+                EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(),
+                          r.ricalcolati.join(QLatin1Char('\n')).toStdString())
+                    << (fornitori ? "ordered from suppliers" : "committed to customers");
+            }
+        }
+    }
+};
+
+TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
+{
+    int32_t num = 0;
+    for (const Caso &c : kCasi) {
+        SCOPED_TRACE(c.nome);
+        ++num;
+        const QString art = QStringLiteral("R%1").arg(num);
+        scrivi(c, num, art);
+        // The order's own posting, as the recompute makes it.
+        comeIlRicalcolo(false);
+        const Progressivo iniziale = progressivo(c, art);
+        EXPECT_NEAR(iniziale.qta, c.iniziale.qta, 1e-9);
+        EXPECT_NEAR(iniziale.euro, c.iniziale.euro, 1e-9);
+        int volta = 0;
+        for (const Giro1 &g : c.giri) {
+            SCOPED_TRACE(++volta);
+            scegli(c, num, g.prese);
+            const QString errori = lancia(c);
+            ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+            const Progressivo dopo = progressivo(c, art);
+            EXPECT_NEAR(dopo.qta, g.atteso.qta, 1e-9);
+            EXPECT_NEAR(dopo.euro, g.atteso.euro, 1e-9);
+            comeIlRicalcolo();
+        }
+    }
+}
+
+ORV_SU_OGNI_MOTORE(ImpegniRicalcolo);
+
+}  // namespace
