@@ -110,11 +110,17 @@ TEST_P(Run, AManualRunLocksItsOrdersAndMakesTheirDocuments)
 {
     ordineCompleto(1);
     ordineCompleto(2);
+    inserisci("Articoli", {{"Articolo", "ART"}, {"ArtMag", "S"}});
+    rigaOrdine(2, 1);
     inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(2)}, {"Selez", "S"}});
+    // Its line picked for 4: a document with something under it.
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                          "ASaldo) VALUES ('mario', 2024, 2, 1, '', '', 'S', 4, 'N')"));
     const auto e = lancia("BV", true);
     EXPECT_FALSE(e->msErrori.contains(QStringLiteral("riapertura"))) << e->msErrori.toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1) << e->msErrori.toStdString();
     EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest"), "OrdNumRif"), QStringLiteral("2"));
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), "Qta"), QStringLiteral("4"));
     // Its document hangs on the order's lock until the run's end releases the order.
     EXPECT_FALSE(esisteLock("O", 2));
     EXPECT_FALSE(esisteLock("O", 1));
