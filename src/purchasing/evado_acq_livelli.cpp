@@ -29,7 +29,10 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
     while (!rs.FineRs(msRsDett) && dett(QStringLiteral("OrdAcqLiv.RigLiv")).toLong() == rigLiv) {
         // A level staged before an interruption already counts on its order level, on the line
         // and in its staged row: it is not worked out again.
-        if (!(pbRipri && uguali(dett(QStringLiteral("OrdAcqLiv.FlagStato")).text(), QStringLiteral("D")))) {
+        // A level closed before this run (picked by hand "a saldo") has nothing left to receive:
+        // an automatic run stages nothing for it and counts nothing of it.
+        const bool chiuso = !obEvasManule && uguali(dett(QStringLiteral("OrdAcqLiv.StatoRiga")).text(), QStringLiteral("E"));
+        if (!(pbRipri && uguali(dett(QStringLiteral("OrdAcqLiv.FlagStato")).text(), QStringLiteral("D"))) && !chiuso) {
             const double residuo = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.Qta"))) -
                                    UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa")));
             double qtaRic = residuo, qtaCont = residuo;

@@ -19,7 +19,7 @@
 #include "programma/globals.h"
 #include "recovery/passi.h"
 #include "fulfilment/frame/documenti_run.h"
-#include "recovery/doc_senza_righe.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "recovery/passi_eva_comuni.h"
 
 namespace {

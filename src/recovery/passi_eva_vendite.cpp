@@ -13,7 +13,7 @@
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
-#include "recovery/doc_senza_righe.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "recovery/passi.h"
 
 namespace {

@@ -493,6 +493,44 @@ TEST_P(Ricevimento, ASizeWithoutSecondLevelIsFoundAgainByTheNextReceipt)
     nienteInSospeso();
 }
 
+// Size M (6 of 10) received by hand for 1 "a saldo": closed, its 5 left released, the line
+// "P" for size S. The next automatic run receives size S only (4): size M keeps 1 received
+// and is not staged again, the line ends "E" with 1 + 4 = 5, and the ordered quantities are
+// those of the recompute after each run (none left).
+TEST_P(Ricevimento, ASizeClosedByHandIsNotReceivedAgainByTheNextAutomaticRun)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 2, "T1", 10, 10);
+    livello(nome, 1, 2, "S", 4, 10);
+    livello(nome, 1, 2, "M", 6, 10);
+    ordinatoIniziale(nome);
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    inserisci(nome, "OrdAcqEvaDett",
+              {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(2)},
+               {"Livello1", "M"}, {"Livello2", "~ç~"}, {"QtaDaEva", 1.0}, {"ASaldo", "S"}});
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_DOUBLE_EQ(liv(1, "M", "QtaEvasa"), 1);
+    EXPECT_EQ(val(QStringLiteral("SELECT StatoRiga FROM OrdAcqLiv WHERE Livello1 = 'M'")).text(), QStringLiteral("E"));
+    EXPECT_EQ(testoRiga(1, 2, "StatoRiga"), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QtaOrdFor FROM ArticoliProg WHERE Livello1 = 'M'")), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QtaOrdFor FROM ArticoliProg WHERE Livello1 = 'S'")), 4);
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+
+    run();
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    nienteInSospeso();
+    EXPECT_DOUBLE_EQ(liv(1, "M", "QtaEvasa"), 1);
+    EXPECT_DOUBLE_EQ(liv(1, "S", "QtaEvasa"), 4);
+    EXPECT_DOUBLE_EQ(riga(1, 2, "QtaEvasa"), 5);
+    EXPECT_EQ(testoRiga(1, 2, "StatoRiga"), QStringLiteral("E"));
+    EXPECT_EQ(conta(QStringLiteral("MovMagLiv WHERE Livello1 = 'M'")), 1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(Qta) FROM MovMagLiv WHERE Livello1 = 'S'")), 4);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QtaOrdFor FROM ArticoliProg WHERE Livello1 = 'M'")), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QtaOrdFor FROM ArticoliProg WHERE Livello1 = 'S'")), 0);
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 
 ORV_SU_OGNI_MOTORE(Ricevimento);

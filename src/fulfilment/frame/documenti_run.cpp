@@ -4,6 +4,7 @@
 
 #include "commitments/com_lock.h"
 #include "documents/agg_spe_ban.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
@@ -133,6 +134,13 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
         if (trattenuto == DocTrattenuto::AltroUtente)
             errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: in uso da ") + detentore);
         if (trattenuto != DocTrattenuto::No) {
+            prs.ProssimoRec(psRsDocDaElab);
+            continue;
+        }
+        // A header no order wrote anything under (its picks all closed with nothing to deliver,
+        // or no line of its orders left to take) is no document: it goes whole, with its journal
+        // row and its lock, instead of waiting for a footer it can never have.
+        if (CancellaDocSenzaRighe(doc, anno, num, famiglia.programmaGiornale, true)) {
             prs.ProssimoRec(psRsDocDaElab);
             continue;
         }

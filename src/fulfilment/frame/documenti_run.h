@@ -5,7 +5,8 @@
 //
 // A run belongs to its user. A document stays open, with its journal row and lock, when its
 // lock belongs to another user, when the order that created it is still interrupted (that
-// order's recovery closes it), or when the footer engine fails on it.
+// order's recovery closes it), or when the footer engine fails on it. A document without any
+// line is not closed but removed, with its journal row and lock.
 #pragma once
 
 #include <QString>
@@ -47,8 +48,9 @@ DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32
 
 // Closes the documents of the journal recordset open under psRsDocDaElab (rows of one year),
 // unless pbEsci; closes the journal recordset at the end. Each document closed moves the
-// progress on by one. Documents left open because of another user or of a failed footer go to
-// errore; those of orders still interrupted wait silently for those orders' recovery.
+// progress on by one; one without any line is removed instead. Documents left open because
+// of another user or of a failed footer go to errore; those of orders still interrupted wait
+// silently for those orders' recovery.
 void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci, AvanzElab &poAvanz,
                         int32_t &plPosAvanz, const DocumentiRun &doc, const QString &psUtenteRun,
                         const FamigliaOrdini &famiglia, const std::function<void(long, const QString &)> &errore);

@@ -124,7 +124,10 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
     // The staged movement line of this quote line: the level totals go into it and no other.
     const Variant rigaStaged = rigaMov ? rs.LeggiCampo(msMovDettApp, QStringLiteral("RigLiv")) : Variant();
     do {
-        if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
+        // A level closed before this run (picked by hand "a saldo") has nothing left for an
+        // automatic run.
+        const bool chiuso = !obEvasManule && Uguale(sel("PreVenLiv.StatoRiga"), "E");
+        if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !chiuso) {
             const Currency residuo = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
             const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
             const Currency f =

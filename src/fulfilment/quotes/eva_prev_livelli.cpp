@@ -43,7 +43,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                             UtilLib.SqlVal(numPre, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3);
 
     do {
-        if (!Uguale(sel("PreVenLiv.FlagStato"), "D")) {
+        // A level closed before this run (picked by hand "a saldo") has nothing left to fulfil:
+        // an automatic run writes nothing for it and counts nothing of it.
+        const bool chiuso = !obEvasManule && Uguale(sel("PreVenLiv.StatoRiga"), "E");
+        if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !chiuso) {
             const Currency aperta = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
             const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
             const Currency f = obEvasManule

@@ -152,8 +152,10 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
     // The staged line of this order line: the level totals go into it and no other.
     const Variant rigaStaged = rigaMov ? rs.LeggiCampo(msRMovDettApp, QStringLiteral("RigLiv")) : Variant();
     do {
-        // A level at "D" was staged, with its share of the line, before an interruption.
-        if (!uguali(riga("OrdVenLiv.FlagStato"), "D")) {
+        // A level at "D" was staged, with its share of the line, before an interruption. A level
+        // closed before this run (picked by hand "a saldo") has nothing left for an automatic run.
+        const bool chiuso = !obEvasManule && uguali(riga("OrdVenLiv.StatoRiga"), "E");
+        if (!uguali(riga("OrdVenLiv.FlagStato"), "D") && !chiuso) {
             const double residuo = riga("OrdVenLiv.Qta").toDouble() - riga("OrdVenLiv.QtaEvasa").toDouble();
             const double q = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
             const double presa = obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("QtaDaEva")}).toDouble() : residuo;

@@ -2,7 +2,8 @@
 // level's bookkeeping in a transaction of its own ("D" once done), then the closing of the line
 // (its state and fulfilled quantity, the document line's totals, every mark back to "0") in one
 // more transaction. A recovery takes the figures of the levels already done from the rows they
-// wrote, so nothing is counted twice or lost.
+// wrote, so nothing is counted twice or lost. In an automatic run a level already closed is
+// passed by.
 #include "fulfilment/sales/eva_ord_ven_righe.h"
 
 #include "commitments/ord_eva_ut.h"
@@ -95,6 +96,12 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
         }
         if (!kRiga.isEmpty())
             rs.ChiudiRs(kRiga);
+        // A level closed before this run (picked by hand "a saldo") has nothing left to fulfil:
+        // an automatic run writes nothing for it and counts nothing of it.
+        if (!obEvasManule && uguali(riga("OrdVenLiv.StatoRiga"), "E")) {
+            rs.ProssimoRec(s);
+            continue;
+        }
 
         const double qta = riga("OrdVenLiv.Qta").toDouble();
         const double residuo = qta - riga("OrdVenLiv.QtaEvasa").toDouble();

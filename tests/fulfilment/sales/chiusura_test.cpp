@@ -24,9 +24,14 @@ TEST_P(Chiusura, DocumentsClosedWithTheFooterTotals)
         giornale(n, "mario");
     }
     codiceSpesa("TR", {{"TipoAddebito", "I"}});
-    testata("Ddt", 2);  // no lines: the footer engine fails on it
-    lock("D", 2, "mario", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
-    giornale(2, "mario");
+    // Lines without their header: the footer engine fails on them.
+    riga("Ddt", 2, 1, "22", 3, 10, 30);
+    // A header without lines is no document: it goes, with its lock and journal row.
+    testata("Ddt", 4);
+    for (int n : {2, 4}) {
+        lock("D", n, "mario", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+        giornale(n, "mario");
+    }
 
     auto atteso = calcola("Ddt", 1, nullptr, Variant("N"));
     scEvaOrdVen e;
@@ -40,11 +45,16 @@ TEST_P(Chiusura, DocumentsClosedWithTheFooterTotals)
         EXPECT_FALSE(esisteLock("D", n));
     }
     EXPECT_NE(atteso->odTotFattura, Currency{});
-    EXPECT_EQ(e.mlPosAvanz, 3) << "three journal rows walked";
-    // The failed one stays open: no totals, its lock and journal row kept, the error told.
-    EXPECT_EQ(valore(sqlDdt(2), QStringLiteral("TotDocum")).toDouble(), 0.0);
+    EXPECT_EQ(e.mlPosAvanz, 4) << "four journal rows walked";
+    // The failed one stays open: its lines, its lock and journal row kept, the error told.
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 2")), 1);
     EXPECT_TRUE(esisteLock("D", 2));
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE NumReg = 2")), 1);
+    // The empty one is gone whole, without an error.
+    EXPECT_EQ(conta(sqlDdt(4)), 0);
+    EXPECT_FALSE(esisteLock("D", 4));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE NumReg = 4")), 0);
+    EXPECT_FALSE(e.msErrori.contains(QStringLiteral("Documento n. 4/2024"))) << e.msErrori.toStdString();
     EXPECT_TRUE(e.msErrori.contains(QStringLiteral("Documento n. 2/2024 non chiuso"))) << e.msErrori.toStdString();
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Documento n. 2/2024 non chiuso")));
     EXPECT_EQ(righeAppoggio("mario"), 27) << "kept while a document of the run is open";

@@ -33,6 +33,14 @@ protected:
         return e;
     }
     QString testo(const QString &sql, const char *campo) { return valore(sql, QLatin1String(campo)).text(); }
+    // A line of 10 of ART in order `num`: a run writes it under the order's document, which a
+    // header alone would not be.
+    void rigaDaEvadere(int32_t num)
+    {
+        if (conta(QStringLiteral("SELECT * FROM Articoli WHERE Articolo = 'ART'")) == 0)
+            inserisci("Articoli", {{"Articolo", "ART"}, {"ArtMag", "S"}});
+        rigaOrdine(num, 1);
+    }
 };
 
 TEST_P(Run, AnInterruptedRunIsRefusedBeforeItsSavedParametersAreTouched)
@@ -110,11 +118,16 @@ TEST_P(Run, AManualRunLocksItsOrdersAndMakesTheirDocuments)
 {
     ordineCompleto(1);
     ordineCompleto(2);
+    rigaDaEvadere(2);
     inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(2)}, {"Selez", "S"}});
+    // Its line picked for 4: a document with something under it.
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                          "ASaldo) VALUES ('mario', 2024, 2, 1, '', '', 'S', 4, 'N')"));
     const auto e = lancia("BV", true);
     EXPECT_FALSE(e->msErrori.contains(QStringLiteral("riapertura"))) << e->msErrori.toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1) << e->msErrori.toStdString();
     EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest"), "OrdNumRif"), QStringLiteral("2"));
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), "Qta"), QStringLiteral("4"));
     // Its document hangs on the order's lock until the run's end releases the order.
     EXPECT_FALSE(esisteLock("O", 2));
     EXPECT_FALSE(esisteLock("O", 1));
@@ -193,6 +206,7 @@ TEST_P(Run, TooFewDescriptionLineOptionsStopTheRunAtOnce)
 TEST_P(Run, OfSeveralOpenDocumentsTheLowestNumberIsJoined)
 {
     ordineCompleto(1);
+    rigaDaEvadere(1);
     const Campi chiavi = {{"FattDocumento", "BV"}, {"DataRif", VbDate::fromYmd(2024, 6, 30)}, {"RagOrd", "S"},
                           {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
                           {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
@@ -203,7 +217,9 @@ TEST_P(Run, OfSeveralOpenDocumentsTheLowestNumberIsJoined)
     testata("Ddt", 2, {{"FattDocumento", "BV"}, {"Stato", "C"}});  // closed: never joined
     lancia();
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 4) << "no new header";
-    EXPECT_TRUE(esisteLock("D", 4));
+    // The order's line went into document 4, closed at the run's end and released.
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), "NumRif"), QStringLiteral("4"));
+    EXPECT_FALSE(esisteLock("D", 4));
     EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4"), "OrdNumRif"), QString())
         << "a document gathering orders names none";
     EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 6"), "OrdNumRif"), QStringLiteral("7"));
@@ -281,6 +297,7 @@ TEST_P(Run, ANewHeaderTakesTheOrdersFieldsAndNotes)
     inserisci("NoteFisse", {{"NotaFissa", "n1"}, {"SuEvasione", "S"}});
     ordineCompleto(1, {{"RagOrd", "N"}, {"EvasioneNota", "E"}, {"Nota", "consegna al piano"}, {"NumNota1", "n1"},
                        {"NumNota2", "OX"}, {"Contratto", "K1"}, {"Agente1", "A1"}, {"PdcDicIntenti", "5"}});
+    rigaDaEvadere(1);
     lancia();
     const QString ddt = QStringLiteral("SELECT * FROM DdtTest");
     EXPECT_EQ(conta(ddt), 1);
@@ -367,6 +384,7 @@ TEST_P(Run, BoundsThatMeanNoBoundStillRun)
     imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
     imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
     ordineCompleto(1);
+    rigaDaEvadere(1);
     auto e = std::make_unique<scEvaOrdVen>();
     e->oiAnno = 2025;
     e->otDataEvasione = VbDate::fromYmd(2025, 6, 30);

@@ -1,4 +1,4 @@
-#include "recovery/doc_senza_righe.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 
 #include "fulfilment/frame/documenti_run.h"
 #include "platform/db/dbconn.h"
@@ -7,7 +7,8 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
-bool CancellaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psProgramma)
+bool CancellaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psProgramma,
+                           bool pbConLock)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
     scDbRs rs;
@@ -33,6 +34,9 @@ bool CancellaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
         DbConn.EseguiSqlPar(gsNomeConn,
                             QStringLiteral("DELETE FROM DocDaElab WHERE Programma = ? AND Anno = ? AND NumReg = ?"),
                             {UtilLib.SqlPar(psProgramma, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)});
+        if (pbConLock)
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?"),
+                                {UtilLib.SqlPar(doc.tipoLock, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)});
         DbConn.ConfermaTransazione(gsNomeConn);
     } catch (...) {
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
