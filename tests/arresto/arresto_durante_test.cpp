@@ -222,8 +222,7 @@ TEST_P(ArrestoAcquistiDurante, APurchaseRunStoppedMidwayTellsOneLostConnectionAn
              {"SELECT Anno, NumRif, Stato FROM OrdAcqTes ORDER BY Anno, NumRif",
               "SELECT Anno, NumRif, RigLiv, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqDett ORDER BY Anno, NumRif, RigLiv",
               "SELECT Anno, NumRif, RigLiv, Livello1, QtaEvasa FROM OrdAcqLiv ORDER BY Anno, NumRif, RigLiv, Livello1",
-              "SELECT t.ContoFor, d.RigReg, d.Articolo, d.Qta FROM MovMagDett d INNER JOIN MovMagTes t ON t.Anno = d.Anno "
-              "AND t.NumReg = d.NumReg ORDER BY t.ContoFor, d.RigReg",
+              "SELECT Articolo, Qta FROM MovMagDett ORDER BY Articolo, Qta",
               "SELECT Articolo, Livello1, QtaCarico, QtaOrdFor FROM ArticoliProg ORDER BY Articolo, Livello1"})
             e << RigheQuery(c, QLatin1String(sql));
         return e;

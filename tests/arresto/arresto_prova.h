@@ -131,18 +131,21 @@ inline void Lascia(const QString &conn, const std::function<void()> &pulisci)
 
 // `lancia` run with the server stopped in `modo` just before the `n`-th write or commit from
 // now on of the connection `conn`, then the server started again. The expectations broken by how
-// the run ended, one a line: it returns (nothing thrown out of it), tells exactly one message
-// carrying error number 3146 with the words of a lost connection, and never that it ended.
+// the run ended, one a line: it returns (nothing thrown out of it) and, from the stop on, tells
+// exactly one message carrying error number 3146 with the words of a lost connection, and never
+// that it ended.
 inline QStringList FermaAlPasso(ScriptedMessages &messaggi, const QString &conn, int n, ModoArresto modo,
                                 const std::function<void()> &lancia)
 {
     QStringList rotti;
     bool fermato = false;
+    // What was told before the stop (a recovery step finished before it) is not the stop's.
+    qsizetype prima = 0;
     DbConn.connessione(conn)->impostaRichiamo(n, [&] {
         fermato = true;
+        prima = messaggi.tuttiITesti().size();
         Ferma(modo);
     });
-    const qsizetype prima = messaggi.tuttiITesti().size();
     try {
         lancia();
     } catch (const VbError &e) {
