@@ -70,10 +70,11 @@ protected:
             run_interrotto::ApriAiuto(c);
         };
         r.lancia = [tipo] { run_completo::Lancia(tipo, false); };
-        r.recupera = [tipo](const QString &c) {
-            const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+        r.recupera = [this, tipo](const QString &c) {
+            const auto persa = arresto::ConnessionePersaDetta(messaggi);
+            const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite, 200, persa);
             goRsLock.reset();
-            if (rimaste.isEmpty() && Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenTest WHERE Stato IS NULL OR "
+            if (rimaste.isEmpty() && !persa() && Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenTest WHERE Stato IS NULL OR "
                                                              "Stato <> 'E'")) > 0)
                 run_completo::Lancia(tipo, false);
         };
@@ -145,10 +146,11 @@ TEST_P(ArrestoPreventiviDurante, AQuoteRunStoppedMidwayTellsOneLostConnectionAnd
         run_interrotto::ApriAiuto(c);
     };
     r.lancia = [] { run_completo_prev::Lancia("BV"); };
-    r.recupera = [](const QString &c) {
-        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
+    r.recupera = [this](const QString &c) {
+        const auto persa = arresto::ConnessionePersaDetta(messaggi);
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi, 200, persa);
         goRsLock.reset();
-        if (rimaste.isEmpty() &&
+        if (rimaste.isEmpty() && !persa() &&
             Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenTest WHERE Stato IS NULL OR Stato <> 'E'")) > 0)
             run_completo_prev::Lancia("BV");
     };
@@ -208,10 +210,11 @@ TEST_P(ArrestoAcquistiDurante, APurchaseRunStoppedMidwayTellsOneLostConnectionAn
         e.LanciaEvasioneAcqVen();
     };
     r.lancia = lancia;
-    r.recupera = [lancia](const QString &c) {
-        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+    r.recupera = [this, lancia](const QString &c) {
+        const auto persa = arresto::ConnessionePersaDetta(messaggi);
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti, 200, persa);
         goRsLock.reset();
-        if (rimaste.isEmpty() &&
+        if (rimaste.isEmpty() && !persa() &&
             Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE Stato IS NULL OR Stato <> 'E'")) > 0)
             lancia();
     };

@@ -95,6 +95,15 @@ inline Esito FermaAllaFine(ScriptedMessages &messaggi, const QString &fine, cons
     return e;
 }
 
+// From now on, whether the user was told the connection is lost (a message with its number): the
+// user then waits for the server before doing anything else.
+inline std::function<bool()> ConnessionePersaDetta(const ScriptedMessages &messaggi)
+{
+    return [&messaggi, prima = messaggi.tuttiITesti().size()] {
+        return !messaggi.tuttiITesti().mid(prima).filter(QStringLiteral("3146")).isEmpty();
+    };
+}
+
 // A run kind stopped at some of its writes, each trial on a copy of the company as the fixture
 // left it.
 struct RunDaFermare {
