@@ -183,8 +183,8 @@ inline QStringList FermaAlPasso(ScriptedMessages &messaggi, const QString &conn,
 }
 
 // The writes at which a run of `scritture` writes and commits is stopped: `quanti` spread over
-// it, each tried in the mode that alternates from one to the next; with ORV_INTERRUZIONI_TUTTE
-// set, twelve spread over it, each in both modes.
+// it, each tried in the mode that alternates from one to the next, and one in its last stretch;
+// with ORV_INTERRUZIONI_TUTTE set, twelve spread over it, each in both modes.
 struct Punto {
     int n;
     ModoArresto modo;
@@ -208,6 +208,11 @@ inline std::vector<Punto> PuntiDiArresto(long long scritture, int quanti)
             punti.push_back({n, i % 2 == 0 ? ModoArresto::Immediato : ModoArresto::Veloce});
         }
     }
+    // The last stretch of the run, where it commits its last work and the error list it shows
+    // meets the wait for the disk, is always tried (the last of the twelve points above).
+    const int tardi = int(1 + (scritture - 1) * 23 / 24);
+    if (!tutti && tardi > ultimo)
+        punti.push_back({tardi, ModoArresto::Immediato});
     return punti;
 }
 
