@@ -84,6 +84,17 @@ bool RivendicaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, cons
     return DbConn.RigheModificate(gsNomeConn) == 1;
 }
 
+void RestituisciLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const Variant &pvVarieLetta)
+{
+    if (gsMarcaRecuperoInCorso.isEmpty())
+        return;
+    const QString presa = TestoConMarca(TestoSenzaMarca(pvVarieLetta.text()), gsMarcaRecuperoInCorso);
+    DbConn.EseguiSqlPar(gsNomeConn,
+                        QStringLiteral("UPDATE LockGest SET Varie = ? WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND Varie = ?"),
+                        {UtilLib.SqlPar(pvVarieLetta, 8), UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3),
+                         UtilLib.SqlPar(presa, 8)});
+}
+
 QString VarieConMarca(const QString &psTesto) { return TestoConMarca(psTesto, gsMarcaRunInCorso); }
 
 scDbRs &CreaRsLock()

@@ -99,6 +99,11 @@ bool MarcaDelRecuperoInCorso(const QString &psVarie);
 // True when this run won; false when the row is gone or was rewritten meanwhile.
 bool RivendicaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const QString &psVarieLetta);
 
+// Gives back a lock that RivendicaLock took over for the recovery under way, whose work on it
+// was refused: its Varie becomes again exactly what was read before the claim (pvVarieLetta, Null
+// included), only while it still carries the claim (a lock rewritten since is left alone).
+void RestituisciLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const Variant &pvVarieLetta);
+
 // Releases the lock whose row is current under the key (deletes the row); with pbChiudi also
 // closes the recordset and empties the key. Never fails.
 void SbloccaDati(QString &psRecLock, bool pbChiudi = false);

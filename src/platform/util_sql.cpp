@@ -1,6 +1,7 @@
 // SQL literals and the engines' error codes as the program's error numbers.
 #include "platform/utillib.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -178,6 +179,14 @@ bool UtilLibrary::ConnessionePersaSqlState(const QString &s)
 {
     return s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02");
 }
+
+namespace {
+std::atomic<unsigned long long> gLavoriIncerti{0};
+}
+
+void UtilLibrary::NotaLavoroIncerto() { ++gLavoriIncerti; }
+
+unsigned long long UtilLibrary::LavoriIncerti() { return gLavoriIncerti.load(); }
 
 QString UtilLibrary::TestoConnessionePersa(const QString &testoDriver)
 {

@@ -67,6 +67,11 @@ public:
     // What the user is told of a lost connection: what it means for the work, then the
     // driver's own text.
     static QString TestoConnessionePersa(const QString &testoDriver);
+    // Noted by the database layer each time it raises a lost connection or a failed wait for
+    // the disk; the count of them since the program started. A run whose count moved may have
+    // lost work it did, and so never tells the user that it ended.
+    static void NotaLavoroIncerto();
+    static unsigned long long LavoriIncerti();
 
     // ---- Empty test, rounding, conversions --------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "common/aiuto_client.h"
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/conto_mancante.h"
+#include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/errors.h"
@@ -45,6 +46,8 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
 {
     msFase = QStringLiteral("Evasione Acquisti");
     scDbRs &rs = recs();
+    // A lost connection or a failed wait for the disk, from here on: the run never says it ended.
+    const unsigned long long incerti = UtilLibrary::LavoriIncerti();
     const auto pulizia = [&] {
         ErroriIgnorati err;
         Puntatore::imposta(Puntatore::Predefinito);
@@ -123,11 +126,13 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
             }
         }
         FineEvasione(esci);
-        messaggio(QStringLiteral("Elaborazione terminata"), Variant(int16_t(24)));
+        if (UtilLibrary::LavoriIncerti() == incerti)
+            messaggio(QStringLiteral("Elaborazione terminata"), Variant(int16_t(24)));
     } catch (const VbError &e) {
         obErrore = true;
         AggiungiErroreAcq(e.numero(), e.descrizione());
-        messaggio(msErrori);
+        MostraErroriRun([this] { messaggio(msErrori); },
+                        [this](const VbError &w) { AggiungiErroreAcq(w.numero(), w.descrizione()); });
     }
     pulizia();
 }

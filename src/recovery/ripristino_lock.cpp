@@ -83,11 +83,13 @@ bool RipristinoLock::prendiLock(const QString &tipo, int16_t anno, int32_t numer
             return true;  // released meanwhile: the step's re-read tells the user
         utente = rs.LeggiCampo(k, QStringLiteral("Utente")).text();
         const QString gestione = rs.LeggiCampo(k, QStringLiteral("Gestione")).text();
-        const QString varie = rs.LeggiCampo(k, QStringLiteral("Varie")).text();
+        const Variant comeLetta = rs.LeggiCampo(k, QStringLiteral("Varie"));
+        const QString varie = comeLetta.text();
         rs.ChiudiRs(k);
         if (RunDelLockInVita({tipo, anno, numero, utente, gestione, varie}))
             break;
         if (RivendicaLock(tipo, anno, numero, varie)) {
+            m_lockPresi.append({{tipo, anno, numero}, comeLetta});
             if (varieLetta)
                 *varieLetta = varie;
             return true;
@@ -97,6 +99,13 @@ bool RipristinoLock::prendiLock(const QString &tipo, int16_t anno, int32_t numer
     }
     avviso(MsgLockInVita(utente));
     return false;
+}
+
+void RipristinoLock::restituisciLockPresi()
+{
+    const QList<LockPreso> presi = std::exchange(m_lockPresi, {});
+    for (const LockPreso &l : presi)
+        RestituisciLock(l.chiave.tipo, l.chiave.anno, l.chiave.numero, l.varieLetta);
 }
 
 bool RipristinoLock::prendiLockRiga()
@@ -127,6 +136,7 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
     } fine{*this};
     try {
         msVarieLockPreso.reset();
+        m_lockPresi.clear();
         // Taken first, so that this window tells another window's claim from its own.
         m_marcaRiga = std::make_unique<MarcaLockRun>(gsNomeConn, true);
         mbAvanzElab = false;
@@ -154,14 +164,18 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
         }
         if (!chiediPerAltroUtente() || !prendiLockRiga()) {
             miNonEseguito = 1;
+            restituisciLockPresi();
             return EsitoElabora::NonEseguito;
         }
         EseguiPasso(*this, passo);
         if (passo == Passo::DocCreaDuplicazione)
             avviso(config().msgDuplicazione + QStringLiteral("\r\n") + QStringLiteral("Anno ") +
                    QString::number(miAnnoDoc) + QStringLiteral(" Numero ") + QString::number(mlNumDoc));
-        if (miNonEseguito == 1)
+        if (miNonEseguito == 1) {
+            // Refused: nothing of the row was done, and its locks read as they did before.
+            restituisciLockPresi();
             return EsitoElabora::NonEseguito;
+        }
         // The row leaves the list only once what the step committed is on disk: a wait that
         // fails is reported as the step's error, and the row stays for a later try.
         m_marcaRiga->Termina();
@@ -171,7 +185,16 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
         Clessidra(false);
         if (mbAvanzElab)
             goInElabMov().Termina(true);
-        MsgErrfrm();
+        try {
+            MsgErrfrm();
+        } catch (const VbError &) {
+            // The wait for the disk before the message failed (the connection lost): that
+            // failure, which carries its cause, is what the user is told.
+            try {
+                MsgErrfrm();
+            } catch (const VbError &) {
+            }
+        }
         return EsitoElabora::Errore;
     }
 }

@@ -141,10 +141,18 @@ private:
     bool rigaInVita();
     bool prendiLock(const QString &tipo, int16_t anno, int32_t numero, QString *varieLetta);
     bool prendiLockRiga();
+    // A step refused: the locks claimed for it go back exactly as they were read.
+    void restituisciLockPresi();
 
     const ConfigRipristino *m_config;
     CelleRiga m_celle;
     // The liveness mark of the Elabora of one row: the locks the row stands for carry it while
     // their recovery is under way, and the locks its step takes carry it too.
     std::unique_ptr<MarcaLockRun> m_marcaRiga;
+    // The locks the row's work claimed, each with its Varie as read before the claim.
+    struct LockPreso {
+        ChiaveLock chiave;
+        Variant varieLetta;
+    };
+    QList<LockPreso> m_lockPresi;
 };

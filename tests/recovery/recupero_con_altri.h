@@ -192,8 +192,9 @@ protected:
     // mario's run stopped at a write with its locks left, then one of its saved parameters lost
     // (`idCampo` of `idProgramma`): every step of the window refuses, says why and leaves the
     // tables as they are; with the row written back the window finishes the run. The anomalies.
-    // The locks are left out of the comparison: a lock of an order the run had not begun is
-    // released by a step that needs no parameters, and a step marks a lock it takes over.
+    // A lock of an order the run had not begun is released by a step that needs no parameters:
+    // of the locks, those kept must be exactly as they were (a refused step gives back the locks
+    // it took over), not all of them kept.
     QStringList ripristinoConParametriIncompleti(Famiglia fam, const char *idProgramma, const char *idCampo,
                                                  const Variant &valore, long errore = ErrNum::ServerCallFailed)
     {
@@ -212,19 +213,23 @@ protected:
         if (Conta(gsNomeConn, QStringLiteral("SELECT COUNT(*) FROM AppoggioTemp") + riga) != 1)
             return {QStringLiteral("parametro %1 non salvato").arg(QLatin1String(idCampo))};
         DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp") + riga);
-        const auto fotoSenzaLock = [] {
+        const auto fotoSenzaLock = [](QStringList *lock = nullptr) {
             QStringList foto;
             const QStringList tutte = FotoTabelle(gsNomeConn);
-            bool lock = false;
+            bool diLock = false;
             for (const QString &r : tutte) {
-                if (!r.contains(QLatin1Char('|')) && r.contains(QStringLiteral(": ")))
-                    lock = r.startsWith(QStringLiteral("LockGest:"), Qt::CaseInsensitive);
-                if (!lock)
+                const bool tabella = !r.contains(QLatin1Char('|')) && r.contains(QStringLiteral(": "));
+                if (tabella)
+                    diLock = r.startsWith(QStringLiteral("LockGest:"), Qt::CaseInsensitive);
+                if (!diLock)
                     foto << r;
+                else if (lock && !tabella)
+                    *lock << r;
             }
             return foto;
         };
-        const QStringList prima = fotoSenzaLock();
+        QStringList lockPrima;
+        const QStringList prima = fotoSenzaLock(&lockPrima);
         const QStringList rimaste = RecuperaDaFinestra(fam);
         if (rimaste.isEmpty())
             anomalie << QStringLiteral("nessuna riga rimasta nella finestra");
@@ -232,7 +237,11 @@ protected:
             anomalie << QStringLiteral("nessun lock di mario rimasto");
         if (!msg->haMostrato(QStringLiteral("sono incompleti (mancano: ") + QLatin1String(idCampo) + QLatin1Char(')')))
             anomalie << QStringLiteral("messaggi: ") + msg->tuttiITesti().join(QLatin1Char('|'));
-        const QStringList dopo = fotoSenzaLock();
+        QStringList lockDopo;
+        const QStringList dopo = fotoSenzaLock(&lockDopo);
+        for (const QString &l : lockDopo)
+            if (!lockPrima.contains(l))
+                anomalie << QStringLiteral("lock riscritto: ") + l;
         if (dopo != prima) {
             QStringList diverse;
             for (const QString &r : dopo)

@@ -3,11 +3,14 @@
 // step, until the list is empty or every row still listed has been tried once since it last
 // changed. Questions are answered by whatever the test queued on its ScriptedMessages (button 1
 // otherwise). Answers the rows still listed, each as its cells "header=value" joined by spaces.
+// With `smetti`, the user also stops after the first step (or opening of the window) once it
+// says so: told that the connection is lost, the user waits for the server before going on.
 #pragma once
 
 #include <QSet>
 #include <QStringList>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 
 #include "recovery/frm_unlock.h"
@@ -23,7 +26,7 @@ inline QString DescriviRigaElenco(const FrmUnLock &f, int r)
     return out.join(QLatin1Char(' '));
 }
 
-inline QStringList RecuperaDaFinestra(Famiglia fam, int maxPassi = 200)
+inline QStringList RecuperaDaFinestra(Famiglia fam, int maxPassi = 200, const std::function<bool()> &smetti = {})
 {
     QSet<QString> provate;
     QStringList rimaste;
@@ -39,7 +42,7 @@ inline QStringList RecuperaDaFinestra(Famiglia fam, int maxPassi = 200)
             if (scelta < 0 && !provate.contains(d))
                 scelta = r;
         }
-        if (scelta < 0) {
+        if (scelta < 0 || (smetti && smetti())) {
             if (f->caricata())
                 f->Unload();
             return rimaste;
@@ -50,6 +53,8 @@ inline QStringList RecuperaDaFinestra(Famiglia fam, int maxPassi = 200)
         f->comOk_Click();
         if (f->caricata())
             f->Unload();
+        if (smetti && smetti())
+            return rimaste;
     }
     return rimaste;
 }

@@ -1,5 +1,6 @@
 #include "fulfilment/frame/errori_run.h"
 
+#include "platform/errors.h"
 #include "platform/utillib.h"
 
 void AccodaErroreRun(QString &psErrori, int16_t &piNumErrori, long plNumero, const QString &psTesto,
@@ -12,4 +13,19 @@ void AccodaErroreRun(QString &psErrori, int16_t &piNumErrori, long plNumero, con
         psErrori += QStringLiteral("..............");
     if (piNumErrori < INT16_MAX)
         ++piNumErrori;
+}
+
+void MostraErroriRun(const std::function<void()> &mostra, const std::function<void(const VbError &)> &aggiungi)
+{
+    try {
+        mostra();
+        return;
+    } catch (const VbError &e) {
+        aggiungi(e);
+    }
+    // A failed wait is raised once: the list that tells it is shown.
+    try {
+        mostra();
+    } catch (const VbError &) {
+    }
 }

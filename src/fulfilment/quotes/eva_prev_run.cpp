@@ -15,6 +15,7 @@
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
+#include "fulfilment/frame/errori_run.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
@@ -33,6 +34,8 @@ void scEvaPrev::LanciaEvasionePrev()
     bool avviato = false;
     bool pbEsci = false;
     scDbRs &rs = recs();
+    // A lost connection or a failed wait for the disk, from here on: the run never says it ended.
+    const unsigned long long incerti = UtilLibrary::LavoriIncerti();
     // The run's locks carry its liveness until it ends (its quotes', its documents', the
     // purchase orders it creates): another user's recovery window opened meanwhile neither
     // lists them nor takes them over, not even a document lock left without its quote's lock
@@ -94,7 +97,7 @@ void scEvaPrev::LanciaEvasionePrev()
                         // the recovery, which reads them.
                         if (fermatoAlLock)
                             ScartaParametriRun(utente, FamigliaPrev(), 0);
-                        if (!pbEsci)
+                        if (!pbEsci && UtilLibrary::LavoriIncerti() == incerti)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                    Variant::missing(), Variant::missing(), 80, false, 600, Variant(24), 1);
                     }
@@ -103,7 +106,8 @@ void scEvaPrev::LanciaEvasionePrev()
         }
     } catch (const VbError &e) {
         AggiungiErrorePre(e.numero(), e.descrizione());
-        msgCom(osErrori, QStringLiteral("&Ok"));
+        MostraErroriRun([this] { msgCom(osErrori, QStringLiteral("&Ok")); },
+                        [this](const VbError &w) { AggiungiErrorePre(w.numero(), w.descrizione()); });
     }
     ErroriIgnorati ignora;
     ignora([] { Puntatore::imposta(Puntatore::Predefinito); });

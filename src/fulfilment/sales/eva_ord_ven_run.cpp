@@ -4,6 +4,7 @@
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -60,6 +61,8 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
     bool esci = false;
     bool avanzamento = false;
     scDbRs &rs = recs();
+    // A lost connection or a failed wait for the disk, from here on: the run never says it ended.
+    const unsigned long long incerti = UtilLibrary::LavoriIncerti();
     // The run's locks carry its liveness until it ends: another user's recovery window opened
     // meanwhile neither lists them nor takes them over.
     std::unique_ptr<MarcaLockRun> marca;
@@ -115,15 +118,17 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         FineEvasione(esci);
                         if (fermatoAlLock)
                             ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
-                        msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
-                               Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
+                        if (UtilLibrary::LavoriIncerti() == incerti)
+                            msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
+                                   Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
                     }
                 }
             }
         }
     } catch (const VbError &e) {
         AggiungiErroreOrd(e.numero(), e.descrizione());
-        msgCom(msErrori, QStringLiteral("&Ok"));
+        MostraErroriRun([this] { msgCom(msErrori, QStringLiteral("&Ok")); },
+                        [this](const VbError &w) { AggiungiErroreOrd(w.numero(), w.descrizione()); });
     }
 
     ErroriIgnorati ignora;

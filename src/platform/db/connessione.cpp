@@ -6,6 +6,7 @@
 
 #include "platform/db/letterali_sql.h"
 #include "platform/messaggi.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ std::set<Connessione *> &senzaAttesa()
 
 [[noreturn]] void chiusa(const QString &nome)
 {
+    UtilLibrary::NotaLavoroIncerto();
     throw VbError(ErrNum::ServerCallFailed, QStringLiteral("Connessione %1 chiusa o interrotta").arg(nome),
                   QStringLiteral("DbConn"));
 }
@@ -158,6 +160,7 @@ void Connessione::tornaAdAttendere()
             m_primaDiAttendere();
         d().attendiDisco();
     } catch (const VbError &e) {
+        UtilLibrary::NotaLavoroIncerto();
         throw VbError(e.numero(),
                       QStringLiteral("Il lavoro svolto potrebbe non essere stato scritto su disco: ") + e.descrizione(),
                       e.origine());

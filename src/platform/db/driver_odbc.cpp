@@ -79,8 +79,10 @@ bool connessioneMorta(SQLHDBC dbc)
     QString testo = QStringLiteral("%1 (ODBC %2)").arg(m.trimmed(), s);
     // The number stays the one of a failed call, which callers already handle as they did.
     if (!login && (UtilLibrary::ConnessionePersaSqlState(s) ||
-                   connessioneMorta(tipo == SQL_HANDLE_DBC ? static_cast<SQLHDBC>(h) : dbc)))
+                   connessioneMorta(tipo == SQL_HANDLE_DBC ? static_cast<SQLHDBC>(h) : dbc))) {
         testo = UtilLibrary::TestoConnessionePersa(testo);
+        UtilLibrary::NotaLavoroIncerto();
+    }
     throw VbError(numero, testo, QStringLiteral("ODBC"));
 }
 

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -37,6 +40,70 @@ QStringList logDelProcesso(const QString &prefisso, const QStringList &prima = {
     return trovati;
 }
 
+// What these cases assume of the machine: the drivers' registration with their logs off, as the
+// suite's scripts give it; a registration as installed may have them on (Debian's CommLog=1),
+// and a log that comes from it would be taken for one the connect text asked for. Made in a
+// folder of the case's own (the process reads it at its first connection: each case runs in a
+// process of its own): the registration read now with CommLog and Debug at 0, and the data
+// sources as they are.
+class RegistrazioneSenzaLog {
+public:
+    RegistrazioneSenzaLog()
+    {
+        QString drivers, sorgenti;
+        QProcess p;
+        p.start(QStringLiteral("odbcinst"), {QStringLiteral("-j")});
+        if (p.waitForFinished(10000))
+            for (const QString &riga : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+                const QString valore = riga.section(QLatin1Char(':'), 1).trimmed();
+                if (riga.startsWith(QLatin1String("DRIVERS")))
+                    drivers = valore;
+                else if (riga.startsWith(QLatin1String("SYSTEM DATA SOURCES")))
+                    sorgenti = valore;
+            }
+        if (drivers.isEmpty())
+            drivers = QStringLiteral("/etc/odbcinst.ini");
+        if (sorgenti.isEmpty())
+            sorgenti = QStringLiteral("/etc/odbc.ini");
+        QFile letto(drivers);
+        if (!letto.open(QIODevice::ReadOnly))
+            return;
+        QString testo = QString::fromLocal8Bit(letto.readAll());
+        static const QRegularExpression log(QStringLiteral("^(\\s*(?:CommLog|Debug)\\s*)=.*$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+        testo.replace(log, QStringLiteral("\\1=0"));
+        QFile scritto(m_dir.filePath(QStringLiteral("odbcinst.ini")));
+        if (!scritto.open(QIODevice::WriteOnly))
+            return;
+        scritto.write(testo.toLocal8Bit());
+        scritto.close();
+        QFile::copy(sorgenti, m_dir.filePath(QStringLiteral("odbc.ini")));
+        m_sysIni = qgetenv("ODBCSYSINI");
+        m_instIni = qgetenv("ODBCINSTINI");
+        qputenv("ODBCSYSINI", QFile::encodeName(m_dir.path()));
+        qunsetenv("ODBCINSTINI");
+        m_pronta = true;
+    }
+    // False when the registration could not be read or written: the environment is as it was.
+    bool pronta() const { return m_pronta; }
+    ~RegistrazioneSenzaLog()
+    {
+        if (!m_pronta)
+            return;
+        if (m_sysIni.isNull())
+            qunsetenv("ODBCSYSINI");
+        else
+            qputenv("ODBCSYSINI", m_sysIni);
+        if (!m_instIni.isNull())
+            qputenv("ODBCINSTINI", m_instIni);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_sysIni, m_instIni;
+    bool m_pronta = false;
+};
+
 void connettiEChiudi(const QString &testo)
 {
     auto d = apriOdbc(testo);
@@ -49,6 +116,8 @@ TEST(LogDriverPostgres, UnaConnessioneNonLasciaFileDiLog)
 {
     if (connectPg().isEmpty())
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    const RegistrazioneSenzaLog registrazione;
+    ASSERT_TRUE(registrazione.pronta());
     const QStringList prima = logDelProcesso(QStringLiteral("psqlodbc_")) + logDelProcesso(QStringLiteral("mylog_"));
     connettiEChiudi(connectPg());
     connettiEChiudi(connectPg());
@@ -69,6 +138,8 @@ TEST_P(LogDriverChiesto, IlTestoDiConnessioneLoAccende)
 {
     if (connectPg().isEmpty())
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    const RegistrazioneSenzaLog registrazione;
+    ASSERT_TRUE(registrazione.pronta());
     const LogChiesto c = GetParam();
     const QStringList prima = logDelProcesso(QString::fromLatin1(c.prefisso));
     connettiEChiudi(connectPg() + QLatin1Char(';') + QString::fromLatin1(c.parola));
