@@ -55,9 +55,12 @@ protected:
         esegui(QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', "
                               "'+', 'N')"));
         run_completo::Azienda(nome);
+        documentiDaEvadere();
         ChiudiModello(nome);
         RinunciaAiLock(messaggi);
     }
+    // What the fixture's runs take beyond the sales orders of the company.
+    virtual void documentiDaEvadere() {}
 
     // The automatic run of the three orders into `tipo`, recovered through the sales window and
     // started again on the orders still open.
@@ -108,32 +111,10 @@ TEST_P(ArrestoVendite, ARecoveryStoppedMidwayTellsOneLostConnectionAndIsFinished
     EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
 }
 
-class ArrestoPreventiviDurante : public run_interrotto::Base {
+// The same company with its quotes.
+class ArrestoPreventiviDurante : public ArrestoVendite {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() != Motore::Postgres)
-            GTEST_SKIP() << "a server to stop";
-        Base::SetUp();
-        if (IsSkipped())
-            return;
-        if (!arresto::ClusterGestibile())
-            GTEST_SKIP() << "the tests' server is not one this test can stop and start";
-        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
-        imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
-        imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
-        gbArrUnitIntermedio = false;
-        run_completo::Anagrafiche(nome);
-        esegui(QStringLiteral("INSERT INTO TabIva (Iva, Descrizione, Aliquota, TipoIva, ApplBolloEse) VALUES ('E15', "
-                              "'IVA E15', 0, '3', 'S')"));
-        esegui(QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', "
-                              "'+', 'N')"));
-        run_completo::Azienda(nome);
-        run_completo_prev::Preventivi(nome, "mario");
-        ChiudiModello(nome);
-        RinunciaAiLock(messaggi);
-    }
+    void documentiDaEvadere() override { run_completo_prev::Preventivi(nome, "mario"); }
 };
 
 // Quotes 1 and 2 joined into one delivery note, quote 3 into one of its own.

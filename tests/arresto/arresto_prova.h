@@ -216,6 +216,21 @@ inline std::vector<Punto> PuntiDiArresto(long long scritture, int quanti)
     return punti;
 }
 
+// The run uninterrupted on a copy of `modello`: what it leaves, and how many writes and commits
+// it made (`scritture`).
+inline QStringList EsitoIntero(const DatabaseProva &modello, const RunDaFermare &run, long long &scritture)
+{
+    const auto copia = DatabaseProva::copiaDi(modello);
+    const QString c = DbConn.Apri(copia->nomeDb());
+    run.prepara(c);
+    const long long prima = DbConn.ScrittureContate(c);
+    run.lancia();
+    scritture = DbConn.ScrittureContate(c) - prima;
+    const QStringList esito = run.esito(c);
+    Lascia(c, run.pulisci);
+    return esito;
+}
+
 // The run stopped at `quanti` of its writes (see PuntiDiArresto), each time on a copy of
 // `modello` (no connection open on it), then recovered by the user once the server is back.
 // Answers the broken expectations, one a line: how each stopped run ended (see FermaAlPasso),
@@ -225,17 +240,7 @@ inline QStringList ProvaArresti(const DatabaseProva &modello, ScriptedMessages &
 {
     QStringList rotti;
     long long scritture = 0;
-    QStringList atteso;
-    {
-        const auto copia = DatabaseProva::copiaDi(modello);
-        const QString c = DbConn.Apri(copia->nomeDb());
-        run.prepara(c);
-        const long long prima = DbConn.ScrittureContate(c);
-        run.lancia();
-        scritture = DbConn.ScrittureContate(c) - prima;
-        atteso = run.esito(c);
-        Lascia(c, run.pulisci);
-    }
+    const QStringList atteso = EsitoIntero(modello, run, scritture);
     if (scritture < 10)
         return {QStringLiteral("la corsa intera ha solo %1 scritture").arg(scritture)};
     const auto recuperaEConfronta = [&](const DatabaseProva &db, const QString &dove) {
@@ -273,17 +278,7 @@ inline QStringList ProvaArrestiDelRecupero(const DatabaseProva &modello, Scripte
 {
     QStringList rotti;
     long long scritture = 0;
-    QStringList atteso;
-    {
-        const auto copia = DatabaseProva::copiaDi(modello);
-        const QString c = DbConn.Apri(copia->nomeDb());
-        run.prepara(c);
-        const long long prima = DbConn.ScrittureContate(c);
-        run.lancia();
-        scritture = DbConn.ScrittureContate(c) - prima;
-        atteso = run.esito(c);
-        Lascia(c, run.pulisci);
-    }
+    const QStringList atteso = EsitoIntero(modello, run, scritture);
     // What the run stopped halfway leaves: every trial starts from a copy of it.
     const auto fermata = DatabaseProva::copiaDi(modello);
     {
