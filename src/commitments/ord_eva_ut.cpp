@@ -144,10 +144,8 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     // values, read at four decimals, whole while nothing is fulfilled, else the remainder's
     // share, of either sign, rounded to each currency's decimals; net of VAT whenever the prices
     // include VAT, whatever the kind of the VAT code.
-    const double fatCon = UtilLib.ValDbl(pvFatCon);
-    const auto inMagazzino = [fatCon](double q) {
-        const Currency c = Currency::fromDouble(q);
-        return fatCon > 0 ? Currency::fromDouble(c.toDouble() * fatCon) : c;
+    const auto inMagazzino = [&pvFatCon](double q) {
+        return QtaInMagazzino(Variant(Currency::fromDouble(q)), pvFatCon).toCurrency();
     };
     const double qtaRiga = UtilLib.ValDbl(pvQta);
     const Currency base = inMagazzino(qtaRiga);

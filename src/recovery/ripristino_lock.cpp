@@ -2,6 +2,7 @@
 
 #include "commitments/com_lock.h"
 #include "common/frm_standard.h"
+#include "fulfilment/frame/errori_run.h"
 #include "movements/salva_movimento.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
@@ -185,16 +186,9 @@ EsitoElabora RipristinoLock::Elabora(const CelleRiga &celle)
         Clessidra(false);
         if (mbAvanzElab)
             goInElabMov().Termina(true);
-        try {
-            MsgErrfrm();
-        } catch (const VbError &) {
-            // The wait for the disk before the message failed (the connection lost): that
-            // failure, which carries its cause, is what the user is told.
-            try {
-                MsgErrfrm();
-            } catch (const VbError &) {
-            }
-        }
+        // The wait for the disk before the message may fail (the connection lost): that failure,
+        // which carries its cause, is then what the user is told.
+        MostraErroriRun([] { MsgErrfrm(); }, [](const VbError &) {});
         return EsitoElabora::Errore;
     }
 }

@@ -231,6 +231,27 @@ inline QStringList EsitoIntero(const DatabaseProva &modello, const RunDaFermare 
     return esito;
 }
 
+// The user recovers `db` once the server is back: what it leaves must be `atteso`. Answers the
+// broken expectations, each led by `dove`.
+inline QStringList RecuperaEConfronta(const DatabaseProva &db, const RunDaFermare &run, const QStringList &atteso,
+                                      const QString &dove)
+{
+    QStringList rotti;
+    const QString d = DbConn.Apri(db.nomeDb());
+    run.prepara(d);
+    try {
+        run.recupera(d);
+        const QStringList fatto = run.esito(d);
+        if (fatto != atteso)
+            rotti << dove + QStringLiteral(": ripristinato\n") + fatto.join(QLatin1Char('\n')) +
+                         QStringLiteral("\ninvece di\n") + atteso.join(QLatin1Char('\n'));
+    } catch (const VbError &e) {
+        rotti << dove + QStringLiteral(": errore %1 nel ripristino: %2").arg(e.numero()).arg(e.descrizione());
+    }
+    Lascia(d, run.pulisci);
+    return rotti;
+}
+
 // The run stopped at `quanti` of its writes (see PuntiDiArresto), each time on a copy of
 // `modello` (no connection open on it), then recovered by the user once the server is back.
 // Answers the broken expectations, one a line: how each stopped run ended (see FermaAlPasso),
@@ -243,20 +264,6 @@ inline QStringList ProvaArresti(const DatabaseProva &modello, ScriptedMessages &
     const QStringList atteso = EsitoIntero(modello, run, scritture);
     if (scritture < 10)
         return {QStringLiteral("la corsa intera ha solo %1 scritture").arg(scritture)};
-    const auto recuperaEConfronta = [&](const DatabaseProva &db, const QString &dove) {
-        const QString d = DbConn.Apri(db.nomeDb());
-        run.prepara(d);
-        try {
-            run.recupera(d);
-            const QStringList fatto = run.esito(d);
-            if (fatto != atteso)
-                rotti << dove + QStringLiteral(": ripristinato\n") + fatto.join(QLatin1Char('\n')) +
-                             QStringLiteral("\ninvece di\n") + atteso.join(QLatin1Char('\n'));
-        } catch (const VbError &e) {
-            rotti << dove + QStringLiteral(": errore %1 nel ripristino: %2").arg(e.numero()).arg(e.descrizione());
-        }
-        Lascia(d, run.pulisci);
-    };
     for (const Punto &p : PuntiDiArresto(scritture, quanti)) {
         const QString dove = QStringLiteral("%1 di %2 (%3)").arg(p.n).arg(scritture).arg(QLatin1String(NomeModo(p.modo)));
         const auto copia = DatabaseProva::copiaDi(modello);
@@ -265,7 +272,7 @@ inline QStringList ProvaArresti(const DatabaseProva &modello, ScriptedMessages &
         for (const QString &r : FermaAlPasso(messaggi, c, p.n, p.modo, run.lancia))
             rotti << dove + QStringLiteral(": ") + r;
         Lascia(c, run.pulisci);
-        recuperaEConfronta(*copia, dove);
+        rotti << RecuperaEConfronta(*copia, run, atteso, dove);
     }
     return rotti;
 }
@@ -311,18 +318,7 @@ inline QStringList ProvaArrestiDelRecupero(const DatabaseProva &modello, Scripte
         for (const QString &r : FermaAlPasso(messaggi, c, p.n, p.modo, [&] { run.recupera(c); }))
             rotti << dove + QStringLiteral(": ") + r;
         Lascia(c, run.pulisci);
-        const QString d = DbConn.Apri(copia->nomeDb());
-        run.prepara(d);
-        try {
-            run.recupera(d);
-            const QStringList fatto = run.esito(d);
-            if (fatto != atteso)
-                rotti << dove + QStringLiteral(": ripristinato\n") + fatto.join(QLatin1Char('\n')) +
-                             QStringLiteral("\ninvece di\n") + atteso.join(QLatin1Char('\n'));
-        } catch (const VbError &e) {
-            rotti << dove + QStringLiteral(": errore %1 nel ripristino: %2").arg(e.numero()).arg(e.descrizione());
-        }
-        Lascia(d, run.pulisci);
+        rotti << RecuperaEConfronta(*copia, run, atteso, dove);
     }
     return rotti;
 }
