@@ -2,9 +2,11 @@
 # Pictures of every window of the demo, as a user meets them: for each screen size it starts a
 # virtual display (Xvfb), opens each of the eight work windows in the demo (one run of the demo
 # per window, as the menu would open it) and writes a PNG of the whole screen, so the window is
-# seen at its place; then a few of the main messages (the deletion's confirmation, the end of
-# an order load) and the closing notice. The demo runs on a company of its own, made afresh
-# once, and copied for each run so that every window meets it as new.
+# seen at its place; then a few of the main messages (the deletion's confirmation, the messages
+# of an order load up to its end, after which the load window closes and the program with it).
+# Each picture is taken while its window is shown: a screen that shows nothing is never written
+# (tools/schermata refuses it). The demo runs on a company of its own, made afresh once, and
+# copied for each run so that every window meets it as new.
 #
 #   scripts/schermate.sh [OUT_DIR] [SIZE...]      (default build/schermate, 800x600 1280x800)
 #
@@ -79,7 +81,30 @@ wait_for() {
   done
 }
 
-shot() { sleep "${2:-0.8}"; "$BUILD/tools/schermata/schermata" "$OUT/$1.png"; echo "$OUT/$1.png"; }
+# A picture of the screen, which must show the window named: on a busy machine it may take a
+# while to be painted, and the screen shows nothing until then.
+shot() {
+  sleep "${2:-0.8}"
+  local s
+  for _ in $(seq 40); do
+    s=0
+    "$BUILD/tools/schermata/schermata" "$OUT/$1.png" 2>/dev/null || s=$?
+    ((s == 3)) || break
+    sleep 0.5
+  done
+  ((s == 0)) || fail "no picture of $1: the window is not shown"
+  echo "$OUT/$1.png"
+}
+# A picture of the screen while the program shows something; false, and no picture, once it has
+# closed (the load window closes when its run has ended).
+shot_while_shown() {
+  grep -q "Programma terminato" "$WORK/demo.log" && return 1
+  local s=0
+  "$BUILD/tools/schermata/schermata" "$OUT/$1.png" || s=$?
+  ((s == 3)) && return 1
+  ((s == 0)) || fail "no picture of $1"
+  echo "$OUT/$1.png"
+}
 
 # Starts the demo on the folder $WORK/$2 with the first window $1, in a process group of its own;
 # the log is $WORK/demo.log. The company is made first when the folder has none: that lasts as
@@ -124,13 +149,12 @@ for size in "${SIZES[@]}"; do
         xdotool key alt+o; shot "$size-$w-conferma"
         xdotool key Escape; sleep 0.3 ;;
       frmCaricOrd)
-        # "&Ok" loads the sample files: the questions they raise, then the end of the load.
+        # "&Ok" loads the sample files: the questions they raise, then the end of the load,
+        # each answered with its first button; the last one closes the program.
         xdotool key alt+o
         for i in 1 2 3 4 5 6; do
           sleep 1.5
-          "$BUILD/tools/schermata/schermata" "$OUT/$size-$w-messaggio$i.png"
-          echo "$OUT/$size-$w-messaggio$i.png"
-          grep -q "Programma terminato" "$WORK/demo.log" && break
+          shot_while_shown "$size-$w-messaggio$i" || break
           xdotool key Return
         done ;;
     esac

@@ -119,6 +119,57 @@ TEST_F(DemoCaricamento, TheWindowLoadsEverySampleFile)
     EXPECT_EQ(impegni.postati, impegni.ricalcolati);
 }
 
+// The sample files carry the values of their lines and sizes, as the order entry writes them:
+// each size at the line's unit price, the line the sum of its sizes, the Lira value the Euro
+// value times 1936.27 (to the cent). The load stores them and commits them by size.
+TEST_F(DemoCaricamento, TheSampleOrdersAreWorthWhatWasOrderedBySize)
+{
+    CaricaOrdini c;
+    c.miStatoElab = 1;
+    for (const char *f : {"ordini_negozi.ord", "ordini_web.ord"})
+        ASSERT_TRUE(c.EseguiLista(dir.filePath(QStringLiteral("carica/") + QLatin1String(f))))
+            << f << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    // No line or size without a value, and every line with sizes is worth their sum.
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett WHERE ValTotale IS NULL OR ValTotale = 0 OR ValEuro <> ValTotale OR "
+                                   "ValLire IS NULL OR ValLire = 0")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv WHERE ValUnitario IS NULL OR ValUnitario = 0 OR ValTotale IS NULL OR "
+                                   "ValTotale = 0 OR ValEuro <> ValTotale OR ValLire IS NULL OR ValLire = 0")),
+              0);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett d WHERE EXISTS (SELECT 1 FROM OrdVenLiv l WHERE l.Anno = d.Anno AND "
+                                   "l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) AND (d.Qta, d.ValTotale, d.ValEuro, "
+                                   "d.ValLire) <> (SELECT SUM(l.Qta), SUM(l.ValTotale), SUM(l.ValEuro), "
+                                   "ROUND(SUM(l.ValLire), 2) FROM OrdVenLiv l WHERE l.Anno = d.Anno AND l.NumRif = "
+                                   "d.NumRif AND l.RigLiv = d.RigLiv)")),
+              0);
+    // Committed quantity, Lira and Euro value by article and size, worked out from the files: the
+    // shops' MAGLIA in S, M BIA and L NER 4 each at 15 and (as TSHIRT) S, M, L NER 3 each at
+    // 9.50, the web's in S, M BLU and L BIA 1 each at 15; FELPA M, L BLU and XL NER 2 each at 24,
+    // the web's HOODIE M NER 1 at 39; SCARPA 41, 42 2 each at 55 and RUNSHOE 40, 42, 43 1 each
+    // at 55; CINTURA 5 and 1 at 25; CALZE3 10 at 5.50 and 2 at 9.90.
+    EXPECT_EQ(ImpegniArticoliProg(gsNomeConn).join(QLatin1Char('\n')).toStdString(),
+              QStringList({"2024|M1|CALZE3|~ç~|~ç~ = 12.0000|144833.0000|74.8000",
+                           "2024|M1|CINTURA|~ç~|~ç~ = 6.0000|290440.5000|150.0000",
+                           "2024|M1|FELPA|L|BLU = 2.0000|92940.9600|48.0000",
+                           "2024|M1|FELPA|M|BLU = 2.0000|92940.9600|48.0000",
+                           "2024|M1|FELPA|M|NER = 1.0000|75514.5300|39.0000",
+                           "2024|M1|FELPA|XL|NER = 2.0000|92940.9600|48.0000",
+                           "2024|M1|MAGLIA|L|BIA = 1.0000|29044.0500|15.0000",
+                           "2024|M1|MAGLIA|L|NER = 7.0000|171359.9000|88.5000",
+                           "2024|M1|MAGLIA|M|BIA = 4.0000|116176.2000|60.0000",
+                           "2024|M1|MAGLIA|M|BLU = 1.0000|29044.0500|15.0000",
+                           "2024|M1|MAGLIA|M|NER = 3.0000|55183.7000|28.5000",
+                           "2024|M1|MAGLIA|S|BIA = 4.0000|116176.2000|60.0000",
+                           "2024|M1|MAGLIA|S|BLU = 1.0000|29044.0500|15.0000",
+                           "2024|M1|MAGLIA|S|NER = 3.0000|55183.7000|28.5000",
+                           "2024|M1|SCARPA|40|~ç~ = 1.0000|106494.8500|55.0000",
+                           "2024|M1|SCARPA|41|~ç~ = 2.0000|212989.7000|110.0000",
+                           "2024|M1|SCARPA|42|~ç~ = 3.0000|319484.5500|165.0000",
+                           "2024|M1|SCARPA|43|~ç~ = 1.0000|106494.8500|55.0000"})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+}
+
 // The processing window of the orders' saves, as it is painted while the sample files load: its
 // count never passes its total, the total of each stretch being the rows it posts.
 TEST_F(DemoCaricamento, TheProcessingWindowCountsWithinItsTotal)

@@ -21,6 +21,7 @@
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/utillib.h"
 #include "orderload/carica_ordini.h"
+#include "orderload/impegni_ricalcolati.h"
 #include "recovery/frm_unlock.h"
 #include "recovery/recupero_da_finestra.h"
 #include "startup/avanz_elab.h"
@@ -210,6 +211,46 @@ protected:
         return ("posted:\n" + postati.join(QLatin1Char('\n')) + "\nrecomputed:\n" + ricalcolati.join(QLatin1Char('\n')))
             .toStdString();
     }
+    // The rows of a query, a line each, its columns joined by '|' and its numbers written with two
+    // decimals.
+    QStringList righe(const QString &sql)
+    {
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        QStringList r;
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            QStringList campi;
+            for (const InfoColonna &c : rs.rs(k).colonne()) {
+                const Variant v = rs.LeggiCampo(k, c.nome);
+                campi << (v.isNumericType() ? QString::number(v.toDouble(), 'f', 2) : v.text());
+            }
+            r << campi.join(QLatin1Char('|'));
+        }
+        rs.ChiudiRs(k);
+        return r;
+    }
+    // The user finishes the demo's interrupted work as the README says: every row of each window
+    // with "&Elabora" (the first button to every question). False when a recovery step the demo's
+    // work needs is not built.
+    bool FinisciIlLavoroInterrotto()
+    {
+        for (Famiglia fam : {Famiglia::Vendite, Famiglia::Preventivi, Famiglia::Acquisti}) {
+            const QStringList rimaste = RecuperaDaFinestra(fam);
+            if (messaggi.haMostrato(QStringLiteral("ancora disponibile")))
+                return false;
+            EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+        }
+        return true;
+    }
+    // Then the file whose load stopped is loaded again.
+    void CaricaDiNuovoIlFileWeb()
+    {
+        CaricaOrdini c;
+        c.miStatoElab = 1;
+        EXPECT_TRUE(c.EseguiLista(prova.filePath(QStringLiteral("carica/ordini_web.ord"))))
+            << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    }
+    static std::string testo(const QStringList &righe) { return righe.join(QLatin1Char('\n')).toStdString(); }
     long long conta(const QString &sql)
     {
         scDbRs rs;
@@ -324,17 +365,12 @@ TEST_F(DemoInterrotti, NothingIsHalfDoneWithoutALockThatShowsIt)
     EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile WHERE NomeFile = 'ordini_web.ord'")), 2);
 }
 
-// The user finishes the demo's interrupted work as the README says: every row of each window
-// with "&Elabora" (the first button to every question), then the file whose load stopped is
-// loaded again.
+// The windows finish the demo's interrupted work and the file whose load stopped loads again:
+// nothing is left half done.
 TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
 {
-    for (Famiglia fam : {Famiglia::Vendite, Famiglia::Preventivi, Famiglia::Acquisti}) {
-        const QStringList rimaste = RecuperaDaFinestra(fam);
-        if (messaggi.haMostrato(QStringLiteral("ancora disponibile")))
-            GTEST_SKIP() << "a recovery step the demo's work needs is not built";
-        EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
-    }
+    if (!FinisciIlLavoroInterrotto())
+        GTEST_SKIP() << "a recovery step the demo's work needs is not built";
     EXPECT_EQ(TabelleCoordinamentoNonVuote(gsNomeConn).join(QLatin1Char('\n')).toStdString(), std::string());
     EXPECT_EQ(conta(QStringLiteral("DdtTest t WHERE t.TotDocum IS NULL OR t.TotDocum = 0 OR NOT EXISTS (SELECT 1 FROM "
                                    "DdtDett d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif)")),
@@ -360,10 +396,7 @@ TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
     EXPECT_GT(conta(QStringLiteral("ArticoliProg WHERE Articolo = 'MAGLIA' AND Livello1 <> '~ç~'")), 0)
         << "no commitment or stock of MAGLIA by size";
 
-    CaricaOrdini c;
-    c.miStatoElab = 1;
-    EXPECT_TRUE(c.EseguiLista(prova.filePath(QStringLiteral("carica/ordini_web.ord"))))
-        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    CaricaDiNuovoIlFileWeb();
     EXPECT_TRUE(QFileInfo::exists(prova.filePath(QStringLiteral("carica/ordini_web.ord.old"))));
     EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 5) << "the shops' file's three orders, the web file's two";
     EXPECT_EQ(conta(QStringLiteral("OrdVenTest t WHERE NOT EXISTS (SELECT 1 FROM OrdVenDett d WHERE d.Anno = t.Anno AND "
@@ -372,6 +405,61 @@ TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
     EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile WHERE NomeFile = 'ordini_web.ord'")), 2);
     EXPECT_EQ(TabelleCoordinamentoNonVuote(gsNomeConn).join(QLatin1Char('\n')).toStdString(), std::string());
     EXPECT_EQ(DiversiDaRicalcolo(), std::string());
+}
+
+// The figures of the sample files, worked out by hand, reach the documents of the finished work
+// and the commitments: the sales run had reached the shops' first order (Boutique Rossi: MAGLIA
+// 12 at 15 in three sizes of 4, CINTURA 5 at 25) and its delivery note is finished from it; the
+// orders the run had only taken, and the web shop's, stay open and committed.
+TEST_F(DemoInterrotti, TheFinishedWorkCarriesTheSampleFilesValues)
+{
+    if (!FinisciIlLavoroInterrotto())
+        GTEST_SKIP() << "a recovery step the demo's work needs is not built";
+    CaricaDiNuovoIlFileWeb();
+
+    // Article, quantity, quantity taken, unit price, total, Euro and Lira value (Euro times
+    // 1936.27) of the delivery note's lines, then of its size levels; a line with levels is their
+    // sum.
+    EXPECT_EQ(testo(righe(QStringLiteral("SELECT Articolo, Qta, QtaProv, ValUnitario, ValTotale, ValEuro, ValLire FROM "
+                                         "DdtDett WHERE FattDocumentoProv = 'OV' ORDER BY AnnoRifProv, NumRifProv, "
+                                         "RigaRifProv"))),
+              testo({"MAGLIA|12.00|12.00|15.00|180.00|180.00|348528.60",
+                     "CINTURA|5.00|5.00|25.00|125.00|125.00|242033.75"}));
+    EXPECT_EQ(testo(righe(QStringLiteral("SELECT l.Livello1, l.Livello2, l.RigLivOrig, l.Qta, l.QtaProv, l.ValUnitario, "
+                                         "l.ValTotale, l.ValEuro, l.ValLire FROM DdtLiv l, DdtDett d WHERE d.Anno = "
+                                         "l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv AND "
+                                         "d.FattDocumentoProv = 'OV' ORDER BY l.Livello1 DESC, l.Livello2"))),
+              testo({"S|BIA|1.00|4.00|4.00|15.00|60.00|60.00|116176.20",
+                     "M|BIA|1.00|4.00|4.00|15.00|60.00|60.00|116176.20",
+                     "L|NER|1.00|4.00|4.00|15.00|60.00|60.00|116176.20"}));
+    // Its totals count both lines: goods 305 and VAT 22% of them (the demo's charge codes say
+    // no way of carrying them into documents, so the order's transport charge stays behind).
+    EXPECT_EQ(testo(righe(QStringLiteral("SELECT t.TotMerce, t.TotSpese, t.TotImpon, t.TotIva, t.TotDocum FROM DdtTest t "
+                                         "WHERE EXISTS (SELECT 1 FROM DdtDett d WHERE d.Anno = t.Anno AND d.NumRif = "
+                                         "t.NumRif AND d.FattDocumentoProv = 'OV')"))),
+              testo({"305.00|0.00|305.00|67.10|372.10"}));
+
+    // The committed quantity, Lira and Euro value of each article and size in the warehouse M1:
+    // Moda Bianchi's order (FELPA M BLU, L BLU, XL NER 2 each at 24; SCARPA 41 and 42 2 each at
+    // 55; CALZE3 10 at 5.50), Sport Verdi's (MAGLIA S, M, L NER 3 each at 9.50; SCARPA 40, 42,
+    // 43 1 each at 55) and the web shop's two (FELPA M NER 1 at 39, CALZE3 2 at 9.90; MAGLIA
+    // S BLU, M BLU, L BIA 1 each at 15, CINTURA 1 at 25).
+    EXPECT_EQ(testo(ImpegniArticoliProg(gsNomeConn)), testo({"2024|M1|CALZE3|~ç~|~ç~ = 12.0000|144833.0000|74.8000",
+                                                             "2024|M1|CINTURA|~ç~|~ç~ = 1.0000|48406.7500|25.0000",
+                                                             "2024|M1|FELPA|L|BLU = 2.0000|92940.9600|48.0000",
+                                                             "2024|M1|FELPA|M|BLU = 2.0000|92940.9600|48.0000",
+                                                             "2024|M1|FELPA|M|NER = 1.0000|75514.5300|39.0000",
+                                                             "2024|M1|FELPA|XL|NER = 2.0000|92940.9600|48.0000",
+                                                             "2024|M1|MAGLIA|L|BIA = 1.0000|29044.0500|15.0000",
+                                                             "2024|M1|MAGLIA|L|NER = 3.0000|55183.7000|28.5000",
+                                                             "2024|M1|MAGLIA|M|BLU = 1.0000|29044.0500|15.0000",
+                                                             "2024|M1|MAGLIA|M|NER = 3.0000|55183.7000|28.5000",
+                                                             "2024|M1|MAGLIA|S|BLU = 1.0000|29044.0500|15.0000",
+                                                             "2024|M1|MAGLIA|S|NER = 3.0000|55183.7000|28.5000",
+                                                             "2024|M1|SCARPA|40|~ç~ = 1.0000|106494.8500|55.0000",
+                                                             "2024|M1|SCARPA|41|~ç~ = 2.0000|212989.7000|110.0000",
+                                                             "2024|M1|SCARPA|42|~ç~ = 3.0000|319484.5500|165.0000",
+                                                             "2024|M1|SCARPA|43|~ç~ = 1.0000|106494.8500|55.0000"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # scripts/schermate.sh at one screen size on a fresh demo company, as a user runs it: it must
-# write a picture of each of the eight work windows, and leave no process of its own behind.
+# write a picture of each of the eight work windows, each picture showing what is on the screen
+# (none of an empty screen, taken after the program has closed), and leave no process of its
+# own behind.
 #
 #   tests/scripts/schermate_prova.sh BUILD_DIR [SIZE]
 set -euo pipefail
@@ -40,6 +42,11 @@ for w in frmCaricOrd frmcancordacq frmcancordprev frmricalcord frmRicalcAcq frmU
   read -r w0 h0 < <(od -An -tu1 -j16 -N8 "$f" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
   [[ "${w0}x${h0}" == "$SIZE" ]] || { echo "$f is ${w0}x${h0}, not $SIZE" >&2; status=1; }
 done
+# No picture of a screen that shows nothing.
+if ! blank="$("$BUILD/tools/schermata/schermata" --verifica "$OUT"/*.png)"; then
+  echo "pictures of an empty screen: $blank" >&2
+  status=1
+fi
 [[ -s "$OUT/$SIZE-frmcancordprev-conferma.png" ]] || { echo "no picture of the deletion's confirmation" >&2; status=1; }
 [[ -s "$OUT/$SIZE-frmCaricOrd-messaggio1.png" ]] || { echo "no picture of the order load's messages" >&2; status=1; }
 exit $status
