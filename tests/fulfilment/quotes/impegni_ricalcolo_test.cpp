@@ -38,8 +38,9 @@ struct Progressivo {
 };
 
 // How a run takes the case's order (or quote): the user's picks, every open line (an automatic
-// run of that order alone), or the picks closed as they stand without goods.
-enum class Modo { Scelte, Automatico, SoloASaldo };
+// run of that order alone), the picks closed as they stand without goods, or the user's picks
+// sold over the counter (sales orders).
+enum class Modo { Scelte, Automatico, SoloASaldo, Banco };
 
 struct Giro1 {
     std::vector<Presa> prese;
@@ -57,6 +58,20 @@ struct Caso {
     Progressivo iniziale;  // before any run: what the order posts (a quote posts nothing)
     std::vector<Giro1> giri;
 };
+
+// The first line picked "a saldo" with nothing to deliver, run by hand, again, as a closing
+// without goods and, for sales orders, as a counter sale, each leaving `resta`; then an
+// automatic run of the order delivers what is left (a quote has nothing left to run).
+std::vector<Giro1> ripresaDellaScelta(Giro giro, Progressivo resta)
+{
+    const std::vector<Presa> saldo{{1, 0, "S"}};
+    std::vector<Giro1> giri{{saldo, resta}, {saldo, resta}, {saldo, resta, Modo::SoloASaldo}};
+    if (giro == Giro::Vendite)
+        giri.push_back({saldo, resta, Modo::Banco});
+    if (giro != Giro::Preventivo)
+        giri.push_back({{}, {0, 0}, Modo::Automatico});
+    return giri;
+}
 
 // By hand, 22 % VAT out of a VAT-inclusive amount is amount × 100 / 122 rounded to the cent; a
 // share of a line's value is its value (read at four decimals) times remainder / quantity, the
@@ -106,6 +121,23 @@ const Caso kCasi[] = {
     // worth 15.00; delivered whole, nothing is left.
     {"sales, half-way remainder delivered whole", Giro::Vendite, "22", false, nullptr, {{2, 1.2345, 100, 1.7}},
      {0.3704, 15}, {{{}, {0, 0}, Modo::Automatico}}},
+    // A pick "a saldo" with nothing to deliver stays after its run: run again, it finds its line
+    // (or level) closed, which committed nothing any more, and moves nothing. Two lines of 5
+    // worth 50 (each by size M when sized): the first closed leaves 5 worth 50, again and
+    // again; an automatic run then delivers the other and passes the closed one by.
+    {"sales, a line closed by hand picked again", Giro::Vendite, "22", false, nullptr, {{5, 1.0, 50}, {5, 1.0, 50}},
+     {10, 100}, ripresaDellaScelta(Giro::Vendite, {5, 50})},
+    {"sales, a level closed by hand picked again", Giro::Vendite, "22", false, "M", {{5, 1.0, 50}, {5, 1.0, 50}},
+     {10, 100}, ripresaDellaScelta(Giro::Vendite, {5, 50})},
+    {"purchases, a line closed by hand picked again", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaDellaScelta(Giro::Acquisti, {20, 200})},
+    {"purchases, a level closed by hand picked again", Giro::Acquisti, "22", false, "M",
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaDellaScelta(Giro::Acquisti, {20, 200})},
+    // A quote commits nothing by itself; closed by hand, again and again, it makes no order line.
+    {"quote line closed by hand picked again", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}}, {0, 0},
+     ripresaDellaScelta(Giro::Preventivo, {0, 0})},
+    {"quote level closed by hand picked again", Giro::Preventivo, "22", false, "M", {{4, 1.0, 100}}, {0, 0},
+     ripresaDellaScelta(Giro::Preventivo, {0, 0})},
     // Closed without goods, a quote line of no quantity worth 50 makes no order line: nothing
     // is committed.
     {"quote line of no quantity closed without goods", Giro::Preventivo, "22", false, nullptr, {{0, 1.0, 50}},
@@ -135,6 +167,14 @@ protected:
                                  {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "A"}});
         inserisci("FattDocumenti", {{"FattDocumento", "BF"}, {"Tipo", "B"}, {"MagCausale", "CA"}, {"Segno", "+"}});
         inserisci("PianoConti", {{"Gruppo", "04"}, {"Mastro", "01"}, {"Conto", "0001"}, {"Descrizione", "Fornitore"}});
+        // The counter-sale causal of the sales orders and its customer.
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
     }
 
     // The order (or quote) `num` of the case, for article `art`.
@@ -226,6 +266,7 @@ protected:
             e.osFattDocOrd = QStringLiteral("OV");
             e.osTipoDocEva = QStringLiteral("BV");
             modalita(e, num, g);
+            e.obEvACorrisp = g.modo == Modo::Banco;
             e.LanciaEvasioneOrdVen(false);
             return e.msErrori;
         }
