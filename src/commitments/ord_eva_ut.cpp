@@ -1,5 +1,7 @@
 #include "commitments/ord_eva_ut.h"
 
+#include <limits>
+
 #include "commitments/distinta.h"
 #include "commitments/progressivi.h"
 #include "common/articoli.h"
@@ -7,6 +9,8 @@
 #include "common/importi.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/decimale.h"
+#include "platform/errors.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
@@ -52,8 +56,20 @@ int16_t esplodiImp(bool togli, const QString &aSaldo, int16_t anno, const QStrin
 
 Variant QtaInMagazzino(const Variant &pvQta, const Variant &pvFatCon)
 {
+    const Currency qta = UtilLib.ValCur(pvQta);
     const double fatCon = UtilLib.ValDbl(pvFatCon);
-    return Variant(fatCon > 0 ? Currency::fromDouble(UtilLib.ValDbl(pvQta) * fatCon) : UtilLib.ValCur(pvQta));
+    if (!(fatCon > 0))
+        return Variant(qta);
+    // The exact product of the quantity and the factor as written (0.45 × 0.333 is 0.14985, not
+    // the binary figure just above or below it), rounded once to four decimals, a half away from
+    // zero: a remainder comes out the same whichever way it was reached.
+    const Decimale f = Decimale::daDouble(fatCon);
+    const Decimale prodotto{static_cast<__int128>(qta.raw) * f.mant, f.exp - 4};
+    const auto m =
+        arrotondaMultiplo(prodotto, Decimale::daIntero(1, -4), Arrotondamento::MetaLontanoDaZero).mantissaA(-4);
+    if (!m || *m > std::numeric_limits<int64_t>::max() || *m < std::numeric_limits<int64_t>::min())
+        sollevaErrore(ErrNum::Overflow);
+    return Variant(Currency::fromRaw(static_cast<int64_t>(*m)));
 }
 
 void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Variant &pvAliquota,
@@ -139,24 +155,22 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     const CoppiaLivelli livelli = LivelliArticolo(0, Variant(psLivello1), Variant(psLivello2), false, true);
     // What the line commits with a given quantity fulfilled, worked out as the order posting and
     // the recompute give it, so that a movement moves the difference between two such figures
-    // and the progressives always hold what the recompute would: the open remainder turned into
-    // stock units once (a factor above 0 multiplies, any other leaves it as it is); the line's
-    // values, read at four decimals, whole while nothing is fulfilled, else the remainder's
-    // share, of either sign, rounded to each currency's decimals; net of VAT whenever the prices
-    // include VAT, whatever the kind of the VAT code.
-    const auto inMagazzino = [&pvFatCon](double q) {
-        return QtaInMagazzino(Variant(Currency::fromDouble(q)), pvFatCon).toCurrency();
-    };
-    const double qtaRiga = UtilLib.ValDbl(pvQta);
+    // and the progressives always hold what the recompute would: the open remainder, worked out
+    // exactly from the quantities at four decimals as they are stored, turned into stock units
+    // once (QtaInMagazzino); the line's values, read at four decimals, whole while nothing is
+    // fulfilled, else the remainder's share, of either sign, rounded to each currency's
+    // decimals; net of VAT whenever the prices include VAT, whatever the kind of the VAT code.
+    const auto inMagazzino = [&pvFatCon](Currency q) { return QtaInMagazzino(Variant(q), pvFatCon).toCurrency(); };
+    const Currency qtaRiga = UtilLib.ValCur(pvQta);
     const Currency base = inMagazzino(qtaRiga);
     const bool iva = uguale(psPrezziIvati, "S");
     struct Impegno {
         Currency qta, lire, euro;
     };
-    const auto impegno = [&](double evasa) {
+    const auto impegno = [&](Currency evasa) {
         Impegno i{inMagazzino(qtaRiga - evasa), Currency::fromDouble(UtilLib.ValDbl(pvValLire)),
                   Currency::fromDouble(UtilLib.ValDbl(pvValEuro))};
-        if (evasa != 0) {
+        if (evasa != Currency{}) {
             // A line with nothing ordered has nothing left to commit.
             if (base == Currency{}) {
                 i.lire = i.euro = Currency{};
@@ -174,7 +188,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         }
         return i;
     };
-    const double prima = UtilLib.ValDbl(pvQtaEvasaPrec), ora = UtilLib.ValDbl(pvQtaOra);
+    const Currency prima = UtilLib.ValCur(pvQtaEvasaPrec), ora = UtilLib.ValCur(pvQtaOra);
     Currency q, euro, lire;
     if (pbTogli) {
         // Taken off: what the line committed before this movement less what it commits after
@@ -186,8 +200,9 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         q = -(daPrima.qta - dopo.qta);
         lire = -(daPrima.lire - dopo.lire);
         euro = -(daPrima.euro - dopo.euro);
-    } else if (ora != 0) {
-        // Added: a line made by this movement, committing what the part it adds stands for.
+    } else {
+        // Added: a line made by this movement, committing what the part it adds stands for,
+        // whether a quantity or only a value (a line of no quantity commits its value).
         const Impegno i = impegno(qtaRiga - ora);
         q = i.qta;
         lire = i.lire;

@@ -54,8 +54,9 @@ int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool pbResiduo
 int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
                       const QString &psMagazzino, bool pbCrea);
 
-// A quantity of an order row in stock units, as the order posting and the recompute count it:
-// times the row's conversion factor when that is above 0, at four decimals.
+// A quantity of an order row in stock units, as the order posting, the fulfilment updates and
+// the recompute count it: the quantity at four decimals times the row's conversion factor when
+// that is above 0, the exact product rounded once to four decimals, a half away from zero.
 Variant QtaInMagazzino(const Variant &pvQta, const Variant &pvFatCon);
 
 // A line's amount, Lira and Euro amounts net of VAT (separated only for VAT kinds "0" and "1" when

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commitments/distinta.h"
+#include "commitments/ord_eva_ut.h"
 #include "commitments/progressivi.h"
 #include "common/articoli.h"
 #include "common/contesto.h"
@@ -143,14 +144,8 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
     if (dettaglio && !UtilLib.ValVuoto(art("LivGruppo1")))
         return;  // articles with sizes are posted through their level rows
 
-    const double fatCon = UtilLib.ValDbl(riga("FatCon"));
-    const auto perFattore = [&](Currency q) {
-        // A factor of one leaves a quantity as it is (up to the digits a double carries exactly,
-        // past which the product is left to the rounding).
-        if (fatCon == 1 && q.toDouble() > -1e10 && q.toDouble() < 1e10)
-            return q;
-        return fatCon > 0 ? quattroDecimali(q.toDouble() * fatCon) : q;
-    };
+    const Variant fatCon = riga("FatCon");
+    const auto perFattore = [&](Currency q) { return QtaInMagazzino(Variant(q), fatCon).toCurrency(); };
     const Currency qta = UtilLib.ValCur(riga("Qta"));
     const Currency qtaEvasa = UtilLib.ValCur(riga("QtaEvasa"));
     const Currency residuo = perFattore(qta - qtaEvasa);

@@ -137,7 +137,10 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
 {
     const Motore m = DbConn.MotoreDi(gsNomeConn);
     ParametriSql par;
-    QString sql = sommaAlleColonne(m, col, true, qta, valLire, valEuro, par) + QStringLiteral(" WHERE Anno >= ?") + kChiave;
+    // Only a take-off clears the values of a quantity that ends at 0 or less: a line added with a
+    // value and no quantity commits its value, as the order posting and the recompute count it.
+    QString sql =
+        sommaAlleColonne(m, col, togli, qta, valLire, valEuro, par) + QStringLiteral(" WHERE Anno >= ?") + kChiave;
     const ParametriSql chiave{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8),
                               UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)};
     par.insert(par.end(), chiave.begin(), chiave.end());
@@ -163,7 +166,7 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
     }
     if (!crea)
         return false;
-    const bool azzera = qta <= Currency{};
+    const bool azzera = togli && qta <= Currency{};
     nuovoConImporti(col, chiave, qta, azzera ? Currency{} : valLire, azzera ? Currency{} : valEuro);
     return true;
 }

@@ -34,9 +34,10 @@ void AggiungiAlProgressivo(scDbRs &rs, const QString &chiave, const ColonneProgr
 // `anno` and every later year, in one statement whose new values the engine computes from the
 // row as it is at the write, so that two users posting the same article never lose each other's
 // quantities. Amounts are summed as Currency (4 decimals). Taking off (`togli`), the rows of other
-// years whose quantity is already 0 or less are left alone; a quantity that ends at 0 or less
-// leaves both values at 0. With `crea`, when no row of those years exists at all, the row of
-// `anno` is created with the amounts. False when no row of those years was there, nor created.
+// years whose quantity is already 0 or less are left alone, and a quantity that ends at 0 or less
+// leaves both values at 0; adding, the values are always added. With `crea`, when no row of those
+// years exists at all, the row of `anno` is created with the amounts. False when no row of those
+// years was there, nor created.
 bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &articolo, const QString &livello1,
                          const QString &livello2, const ColonneProgressivo &col, Currency qta, Currency valLire,
                          Currency valEuro, bool togli, bool crea);

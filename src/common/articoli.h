@@ -41,9 +41,9 @@ QString PrepSqlLivelliPar(ParametriSql &parametri, int piNumLivelli, const Varia
                           const Variant &pvLivello2 = Variant::missing(), bool pbNoLivelli = false,
                           bool pbForza = false);
 
-// The level of a price-list lookup: leading blanks removed (also from the caller's text), "~ç~"
-// when nothing is left. Only the price-list validity chain trims; every other lookup and row
-// takes the level as read (LivelloMemorizzato).
+// The level of a price-list row: leading blanks removed (also from the caller's text), "~ç~"
+// when nothing is left. Only the price-list validity chain and the repricing of a price-list row
+// from a cost trim; every other lookup and row takes the level as read (LivelloMemorizzato).
 QString ValLivello(QString &psLivello);
 inline QString DividiChiave(QString &psLivello)
 {

@@ -6,6 +6,7 @@
 
 #include "common/articoli.h"
 #include "common/contesto.h"
+#include "commitments/ord_eva_ut.h"
 #include "common/importi.h"
 #include "maintenance/posta_riga.h"
 #include "platform/db/dbconn.h"
@@ -444,20 +445,17 @@ void RicalcoloOrdinato::aggiungiRiga(scDbRs &rs, const QString &k, bool dettagli
     if (dettaglio && !UtilLib.ValVuoto(rs.LeggiCampo(k, QStringLiteral("Articoli.LivGruppo1"))))
         return;
 
-    const double qta = UtilLib.ValDbl(rs.LeggiCampo(k, riga + QStringLiteral("Qta")));
-    const double qtaEvasa = UtilLib.ValDbl(rs.LeggiCampo(k, riga + QStringLiteral("QtaEvasa")));
-    const double fatCon = UtilLib.ValDbl(rs.LeggiCampo(k, riga + QStringLiteral("FatCon")));
-    Currency residuo = cur(qta - qtaEvasa);
-    Currency base = cur(qta);
-    if (fatCon > 0) {
-        residuo = cur(residuo.toDouble() * fatCon);
-        base = cur(base.toDouble() * fatCon);
-    }
+    // The remainder and the quantity ordered in stock units, as every posting works them out.
+    const Currency qta = UtilLib.ValCur(rs.LeggiCampo(k, riga + QStringLiteral("Qta")));
+    const Currency qtaEvasa = UtilLib.ValCur(rs.LeggiCampo(k, riga + QStringLiteral("QtaEvasa")));
+    const Variant fatCon = rs.LeggiCampo(k, riga + QStringLiteral("FatCon"));
+    const Currency residuo = QtaInMagazzino(Variant(qta - qtaEvasa), fatCon).toCurrency();
+    const Currency base = QtaInMagazzino(Variant(qta), fatCon).toCurrency();
     const Variant valLire = rs.LeggiCampo(k, riga + QStringLiteral("ValLire"));
     const Variant valEuro = rs.LeggiCampo(k, riga + QStringLiteral("ValEuro"));
     Currency lire = cur(UtilLib.ValDbl(valLire));
     Currency euro = cur(UtilLib.ValDbl(valEuro));
-    if (qtaEvasa != 0) {
+    if (qtaEvasa != Currency{}) {
         // A line with nothing ordered has nothing left to commit.
         if (base.raw == 0) {
             lire = Currency();

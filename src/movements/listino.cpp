@@ -35,11 +35,15 @@ QString testoSql(const QString &t) { return UtilLib.SqlVal(Variant(t), 8); }
 
 }  // namespace
 
-void AggListino(const QString &articolo, const QString &livello1, const QString &livello2, const QString &listino,
-                const VbDate &dataReg, double costoEuro, double costoLire, const QString &sconto,
-                const QString &scoSomSost, const QString &ordineMaggior, const QString &gruppo,
-                const QString &mastro, const QString &conto)
+void AggListino(const QString &articolo, const QString &livelloLetto1, const QString &livelloLetto2,
+                const QString &listino, const VbDate &dataReg, double costoEuro, double costoLire,
+                const QString &sconto, const QString &scoSomSost, const QString &ordineMaggior,
+                const QString &gruppo, const QString &mastro, const QString &conto)
 {
+    // Price-list rows are the one article table kept under the level with its leading blanks
+    // removed, as its validity chain and every price lookup find them: " M" reprices "M".
+    QString l1 = livelloLetto1, l2 = livelloLetto2;
+    const QString livello1 = ValLivello(l1), livello2 = ValLivello(l2);
     scDbRs rs;
     // The price-list writes are a unit of their own inside the row's transaction: a failure
     // takes back only them, and the row's postings go on.

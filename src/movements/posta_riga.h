@@ -107,7 +107,8 @@ void AggArticoliCosti(const QString &operazione, scDbRs &rs, const QString &chia
                       double variazione, int direzioneMedia, double totaleRipart, const QString &modoRipart);
 
 // Reprices an article in a price list from its unit cost (markups in `ordineMaggior`, "A" the
-// article's, any other character the account's). Never raises: a failure is reported to the
+// article's, any other character the account's). The levels are given as read; the price-list
+// row is stored and looked up under their price-list form (ValLivello). Never raises: a failure is reported to the
 // user once the caller's transaction has ended (see MostraAvvisiListino).
 void AggListino(const QString &articolo, const QString &livello1, const QString &livello2, const QString &listino,
                 const VbDate &dataReg, double costoEuro, double costoLire, const QString &sconto,

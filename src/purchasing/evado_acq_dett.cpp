@@ -129,6 +129,8 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
     const double fatCon = fattore(dett(QStringLiteral("OrdAcqDett.FatCon")));
     const double prima = UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.QtaEvasa")));
     const double qta = UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.Qta")));
+    const bool chiusaPrima =
+        uguali(rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.StatoRiga")).text(), QStringLiteral("E"));
     const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
     rs.ModificaRec(k);
     const double nuova = prima + pdQtaCont;
@@ -142,15 +144,17 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
     rs.AggiornaRec(k);
     // The progressive counts stock units: every quantity goes through the line's factor, the
     // line's own as well, so that its values are shared by the part received and the
-    // remainder of a settled line is the whole of what is still on order.
-    AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(), dett(QStringLiteral("OrdAcqDett.Qta")),
-                    dett(QStringLiteral("OrdAcqDett.QtaEvasa")), Variant(prima), Variant(pdQtaCont),
-                    dett(QStringLiteral("OrdAcqDett.ValEuro")),
-                    dett(QStringLiteral("OrdAcqDett.ValLire")), aSaldo, false, dett(QStringLiteral("TabIva.TipoIva")).text(),
-                    dett(QStringLiteral("TabIva.Aliquota")), tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text(),
-                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false,
-                    Variant(fatCon));
+    // remainder of a settled line is the whole of what is still on order. A line closed before
+    // this receipt (picked again) has nothing on order any more: the receipt releases nothing.
+    if (!chiusaPrima)
+        AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
+                        dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(), dett(QStringLiteral("OrdAcqDett.Qta")),
+                        dett(QStringLiteral("OrdAcqDett.QtaEvasa")), Variant(prima), Variant(pdQtaCont),
+                        dett(QStringLiteral("OrdAcqDett.ValEuro")),
+                        dett(QStringLiteral("OrdAcqDett.ValLire")), aSaldo, false, dett(QStringLiteral("TabIva.TipoIva")).text(),
+                        dett(QStringLiteral("TabIva.Aliquota")), tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text(),
+                        dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false,
+                        Variant(fatCon));
 }
 
 void scEvaOrdAcq::trovaRigheNonEvadibili(const QString &psRs)

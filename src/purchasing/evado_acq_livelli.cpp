@@ -74,6 +74,8 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 }
                 msRsLivAgg = ApriRilettAcqDettLiv(msRsLivAgg, msRsDett);
                 const double prima = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa")));
+                const bool chiusoPrima =
+                    uguali(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.StatoRiga")).text(), QStringLiteral("E"));
                 const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
                 rs.ModificaRec(msRsLivAgg);
                 if (!aperto) {
@@ -90,17 +92,19 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 msRsLivAgg.clear();
                 if (!aperto) {
                     // Counted in stock units through the level's factor, the level's own quantity
-                    // too.
-                    AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
-                                    tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
-                                    dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
-                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
-                                    dett(QStringLiteral("OrdAcqLiv.QtaEvasa")), Variant(prima), Variant(qtaCont),
-                                    dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),
-                                    aSaldo, false, tipoIva, dett(QStringLiteral("TabIva.Aliquota")), prezziIvati,
-                                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
-                                    true, false, Variant(fatCon));
+                    // too. A level closed before this receipt (picked again) has nothing on order
+                    // any more: the receipt releases nothing.
+                    if (!chiusoPrima)
+                        AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
+                                        tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
+                                        dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
+                                        dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
+                                        dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
+                                        dett(QStringLiteral("OrdAcqLiv.QtaEvasa")), Variant(prima), Variant(qtaCont),
+                                        dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),
+                                        aSaldo, false, tipoIva, dett(QStringLiteral("TabIva.Aliquota")), prezziIvati,
+                                        dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
+                                        true, false, Variant(fatCon));
                     // The line counts each level's receipt with the level, never twice.
                     ParametriSql par{UtilLib.SqlPar(Variant(qtaCont), 5)};
                     const QString dove = sqlRigaOrdine(par, rigLiv);

@@ -84,6 +84,59 @@ TEST_P(Listino, RowInForceKeepsItsDiscountsAndANewRowJoinsTheChain)
               VbDate::fromYmd(2024, 1, 31));
 }
 
+// A level row " M" of a movement reprices the price list under "M", the form the list's rows
+// are kept and chained under, beside the progressive and cost rows kept as " M": the row of "M"
+// in force is repriced and keeps its dates; with the only "M" row starting after the movement, a
+// new "M" row starts on the movement's date and ends the day before it. No " M" row is made.
+TEST_P(Listino, ALevelWithLeadingBlanksRepricesTheRowOfTheTrimmedLevel)
+{
+    imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+    articolo(QStringLiteral("T1"), QStringLiteral("TG"), QStringLiteral("1"));
+    causale(Causale{QStringLiteral("CA")});
+    struct Caso {
+        const char *inizio;  // the existing "M" row's start, ending 31/12/9999
+        QStringList attese;  // DataInizio|DataFine|Prezzo of the "M" rows
+    };
+    const Caso casi[] = {
+        {"2024-01-01", {QStringLiteral("01/01/2024|31/12/9999|6")}},
+        {"2024-04-01", {QStringLiteral("01/03/2024|31/03/2024|6"), QStringLiteral("01/04/2024|31/12/9999|7")}},
+    };
+    int num = 0;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.inizio);
+        ++num;
+        esegui(QStringLiteral("DELETE FROM ArtListini"));
+        esegui(QStringLiteral("INSERT INTO ArtListini (Articolo, Livello1, Livello2, Listino, DataInizio, DataFine, "
+                              "Prezzo) VALUES ('T1', 'M', '~ç~', 'LE', '%1', '9999-12-31', 7)")
+                   .arg(QLatin1String(c.inizio)));
+        testata(num, QStringLiteral("CA"), VbDate::fromYmd(2024, 3, 1));
+        RigaMov r;
+        r.articolo = QStringLiteral("T1");
+        r.qta = 2;
+        r.valEuro = 12;
+        r.valUnit = 6;
+        r.listDaAgg = QStringLiteral("LE");
+        rigaApp(num, r);
+        livelloApp(num, 1, QStringLiteral(" M"), QStringLiteral("~ç~"), 2, 12);
+        posta(num, QStringLiteral("A"), true, QStringLiteral("L"));
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                    QStringLiteral("Select * from ArtListini Where Articolo = 'T1' Order By DataInizio"),
+                                    Variant(false), Variant(int32_t(4)));
+        QStringList righe;
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            EXPECT_EQ(rs.LeggiCampo(k, QStringLiteral("Livello1")).text().toStdString(), "M");
+            righe << UtilLib.ValData(rs.LeggiCampo(k, QStringLiteral("DataInizio"))).toDateString() + QLatin1Char('|') +
+                         UtilLib.ValData(rs.LeggiCampo(k, QStringLiteral("DataFine"))).toDateString() + QLatin1Char('|') +
+                         rs.LeggiCampo(k, QStringLiteral("Prezzo")).text();
+        }
+        rs.ChiudiRs(k);
+        EXPECT_EQ(righe.join(QLatin1Char('\n')).toStdString(), c.attese.join(QLatin1Char('\n')).toStdString());
+        // The cost row keeps the level as read.
+        EXPECT_DOUBLE_EQ(costo(QStringLiteral("CostoUltimo"), QStringLiteral("T1"), 2024, QStringLiteral(" M")), 6);
+    }
+}
+
 // A failed repricing is reported after the row's transaction, not while it holds its rows;
 // the costs are saved all the same.
 TEST_P(Listino, FailureIsReportedAfterTheRowTransaction)

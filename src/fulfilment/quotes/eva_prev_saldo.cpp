@@ -2,7 +2,7 @@
 // they stand, with no document line and nothing added to their fulfilled quantities. Quote
 // lines never add to the committed quantities (only the sales-order lines a quote creates do),
 // so the closing releases nothing; the commitment posting of a sales-order target is called
-// with nothing fulfilled now.
+// with nothing fulfilled now and no value, as the closing makes no order line to commit one.
 #include "commitments/ord_eva_ut.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/istruzioni_run.h"
@@ -29,7 +29,7 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
         AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
                         sel("PreVenDett.Articolo").text(), livello ? sel("PreVenLiv.Livello1").text() : QString(),
                         livello ? sel("PreVenLiv.Livello2").text() : QString(), riga("Qta"), riga("QtaEvasa"), evasaRil,
-                        Variant(0.0), riga("ValEuro"), riga("ValLire"), eva("ASaldo").text(), false,
+                        Variant(0.0), Variant(Currency{}), Variant(Currency{}), eva("ASaldo").text(), false,
                         sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"), tes("PreVenTest.PrezziIvati").text(),
                         sel("Articoli.ArtMag").text(), msCarScar, QString(), QString(), false, true);
     };

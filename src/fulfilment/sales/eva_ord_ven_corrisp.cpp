@@ -85,6 +85,8 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                             const QString &r = msROrdDettRilCorr;
                             if (valorizzata && !aperto && !conLivelli) {
                                 const double prima = rs.LeggiCampo(r, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
+                                const bool chiusaPrima =
+                                    uguali(rs.LeggiCampo(r, QStringLiteral("OrdVenDett.StatoRiga")), "E");
                                 const double dopo = prima + presa;
                                 rs.ModificaRec(r);
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.QtaEvasa"), dopo);
@@ -95,16 +97,19 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                                    : QStringLiteral("P"));
                                 rs.AggiornaRec(r);
                                 // Counted in stock units through the line's factor, as the order
-                                // posting and the recompute count the line.
-                                AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(), tes("OrdVenTest.MagazzProv").text(),
-                                                riga("OrdVenDett.Articolo").text(), QString(), QString(),
-                                                riga("OrdVenDett.Qta"), riga("OrdVenDett.QtaEvasa"),
-                                                Variant(prima), Variant(presa), riga("OrdVenDett.ValEuro"),
-                                                riga("OrdVenDett.ValLire"),
-                                                sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
-                                                riga("TabIva.Aliquota"), tes("OrdVenTest.PrezziIvati").text(),
-                                                riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
-                                                msMagScaricoComp, false, false, riga("OrdVenDett.FatCon"));
+                                // posting and the recompute count the line; a line closed before
+                                // this movement (picked again) releases nothing.
+                                if (!chiusaPrima)
+                                    AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                                                    tes("OrdVenTest.MagazzProv").text(),
+                                                    riga("OrdVenDett.Articolo").text(), QString(), QString(),
+                                                    riga("OrdVenDett.Qta"), riga("OrdVenDett.QtaEvasa"),
+                                                    Variant(prima), Variant(presa), riga("OrdVenDett.ValEuro"),
+                                                    riga("OrdVenDett.ValLire"),
+                                                    sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
+                                                    riga("TabIva.Aliquota"), tes("OrdVenTest.PrezziIvati").text(),
+                                                    riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
+                                                    msMagScaricoComp, false, false, riga("OrdVenDett.FatCon"));
                             }
                             rs.ModificaRec(r);
                             rs.ScriviCampo(r, QStringLiteral("OrdVenDett.FlagStato"),
@@ -166,6 +171,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                 const QString &l = msROrdLivRil;
                 msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
                 const double prima = rs.LeggiCampo(l, QStringLiteral("QtaEvasa")).toDouble();
+                const bool chiusoPrima = uguali(rs.LeggiCampo(l, QStringLiteral("StatoRiga")), "E");
                 const double dopo = prima + presa;
                 rs.ModificaRec(l);
                 if (!aperto) {
@@ -186,16 +192,19 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                                                  UtilLib.SqlVal(num, 3) + QStringLiteral(" AND RigLiv = ") +
                                                  UtilLib.SqlVal(chiave, 3));
                 // Counted in stock units through the level's factor, as the order posting and the
-                // recompute count the level.
-                AggProgrImpegni(true, anno.toInteger(), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                                riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
-                                riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
-                                riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(presa),
-                                riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
-                                sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
-                                rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                                riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false,
-                                false, riga("OrdVenLiv.FatCon"));
+                // recompute count the level; a level closed before this movement (picked again)
+                // releases nothing.
+                if (!chiusoPrima)
+                    AggProgrImpegni(true, anno.toInteger(),
+                                    rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                                    riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
+                                    riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
+                                    riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(presa),
+                                    riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
+                                    sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
+                                    rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                                    riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false,
+                                    false, riga("OrdVenLiv.FatCon"));
             });
         }
         rs.ProssimoRec(s);

@@ -151,6 +151,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
         if (!aperto) {
             msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
             const double prima = rs.LeggiCampo(msROrdLivRil, QStringLiteral("QtaEvasa")).toDouble();
+            const bool chiusoPrima = uguali(rs.LeggiCampo(msROrdLivRil, QStringLiteral("StatoRiga")), "E");
             const double dopo = prima + c.presa;
             rs.ModificaRec(msROrdLivRil);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("QtaEvasa"), dopo);
@@ -163,17 +164,19 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.AggiornaRec(msROrdLivRil);
             rs.ChiudiRs(msROrdLivRil);
             // Counted in stock units through the level's factor, as the order posting and the
-            // recompute count the level.
-            AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
-                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                            riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
-                            riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
-                            riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(c.presa),
-                            riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
-                            sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
-                            riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
-                            riga("OrdVenLiv.FatCon"));
+            // recompute count the level. A level closed before this movement (picked again)
+            // committed nothing any more: the movement releases nothing.
+            if (!chiusoPrima)
+                AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                                rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                                riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
+                                riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
+                                riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(c.presa),
+                                riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
+                                sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
+                                riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                                riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
+                                riga("OrdVenLiv.FatCon"));
         }
         ConfermaTrans();
         st.trans = false;

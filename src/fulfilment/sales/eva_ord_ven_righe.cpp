@@ -470,6 +470,7 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
     const bool livelli = msGesTaglie == QLatin1String("S") && !riga("OrdVenLiv.Livello1").text().isEmpty();
     if (msOrdAperto == QLatin1String("N") && valorizzata(riga("OrdVenDett.TipoRiga")) && !livelli) {
         const double prima = rs.LeggiCampo(msROrdDettRil, QStringLiteral("QtaEvasa")).toDouble();
+        const bool chiusaPrima = uguali(rs.LeggiCampo(msROrdDettRil, QStringLiteral("StatoRiga")), "E");
         rs.ModificaRec(msROrdDettRil);
         const double dopo = prima + st.qtaMin;
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("QtaEvasa"), dopo);
@@ -479,17 +480,19 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
                                                                                                      : QStringLiteral("P"));
         rs.AggiornaRec(msROrdDettRil);
         // Counted in stock units through the line's factor, as the order posting and the recompute
-        // count the line.
-        AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
-                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                        riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
-                        riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin),
-                        riga("OrdVenDett.ValEuro"),
-                        riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
-                        riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
-                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                        riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
-                        riga("OrdVenDett.FatCon"));
+        // count the line. A line closed before this movement (picked again) committed nothing
+        // any more: the movement releases nothing.
+        if (!chiusaPrima)
+            AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                            riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
+                            riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin),
+                            riga("OrdVenDett.ValEuro"),
+                            riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
+                            riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
+                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
+                            riga("OrdVenDett.FatCon"));
     }
     rs.ModificaRec(msROrdDettRil);
     rs.ScriviCampo(msROrdDettRil, QStringLiteral("FlagStato"), livelli ? QStringLiteral("B") : QStringLiteral("0"));

@@ -71,6 +71,11 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
                             riga("TabIva.Aliquota"), ivati, riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
                             msMagScaricoComp, false, false, rs.LeggiCampo(s, t + QStringLiteral(".FatCon")));
         };
+        // A row closed before this closing (picked again) committed nothing any more: it is
+        // closed again and releases nothing.
+        const auto chiusa = [&](const QString &k, const char *tab) {
+            return uguali(rs.LeggiCampo(k, QLatin1String(tab) + QStringLiteral(".StatoRiga")), "E");
+        };
         const bool taglie = msGesTaglie == QLatin1String("S");
         rs.PrimoRec(s);
         while (!rs.FineRs(s) && !pbEsci) {
@@ -81,10 +86,13 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
                 while (!rs.FineRs(s) && riga("OrdVenLiv.RigLiv").toLong() == chiave) {
                     msRSaldoLivRil = ApriRilettLivRun(rs, msRSaldoLivRil, s, FamigliaOrdVen());
                     const double prima = rs.LeggiCampo(msRSaldoLivRil, QStringLiteral("OrdVenLiv.QtaEvasa")).toDouble();
+                    const bool chiusoPrima = chiusa(msRSaldoLivRil, "OrdVenLiv");
                     rs.ModificaRec(msRSaldoLivRil);
                     rs.ScriviCampo(msRSaldoLivRil, QStringLiteral("OrdVenLiv.StatoRiga"), QStringLiteral("E"));
                     rs.AggiornaRec(msRSaldoLivRil);
-                    rilascia("OrdVenLiv", riga("OrdVenLiv.Livello1").text(), riga("OrdVenLiv.Livello2").text(), prima);
+                    if (!chiusoPrima)
+                        rilascia("OrdVenLiv", riga("OrdVenLiv.Livello1").text(), riga("OrdVenLiv.Livello2").text(),
+                                 prima);
                     rs.ProssimoRec(s);
                 }
                 if (rs.FineRs(s))
@@ -94,10 +102,11 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
             }
             msRSaldoDettRil = ApriRilettDettRun(rs, msRSaldoDettRil, s, FamigliaOrdVen());
             const double prima = rs.LeggiCampo(msRSaldoDettRil, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
+            const bool chiusaPrima = chiusa(msRSaldoDettRil, "OrdVenDett");
             rs.ModificaRec(msRSaldoDettRil);
             rs.ScriviCampo(msRSaldoDettRil, QStringLiteral("OrdVenDett.StatoRiga"), QStringLiteral("E"));
             rs.AggiornaRec(msRSaldoDettRil);
-            if (!livelli)
+            if (!livelli && !chiusaPrima)
                 rilascia("OrdVenDett", QString(), QString(), prima);
             ControllaDettaglioEvaso(msRSaldoDettRil, s, 0);
             rs.ChiudiRs(msRSaldoDettRil);

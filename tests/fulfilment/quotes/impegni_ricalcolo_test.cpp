@@ -6,6 +6,8 @@
 // worked out by hand, and every progressive is what the recompute gives from the orders.
 #include <vector>
 
+#include "support/scripted_messages.h"
+
 #include "fulfilment/sales/run_completo.h"
 #include "orderload/impegni_ricalcolati.h"
 #include "prev_prova.h"
@@ -35,9 +37,15 @@ struct Progressivo {
     double qta, euro;
 };
 
+// How a run takes the case's order (or quote): the user's picks, every open line (an automatic
+// run of that order alone), the picks closed as they stand without goods, or the user's picks
+// sold over the counter (sales orders).
+enum class Modo { Scelte, Automatico, SoloASaldo, Banco };
+
 struct Giro1 {
     std::vector<Presa> prese;
     Progressivo atteso;
+    Modo modo = Modo::Scelte;
 };
 
 struct Caso {
@@ -45,16 +53,30 @@ struct Caso {
     Giro giro;
     const char *iva;  // the lines' VAT code
     bool ivati;       // prices with VAT
-    const char *livello;  // the first line by this size level; nullptr: no levels
+    const char *livello;  // every line by this size level; nullptr: no levels
     std::vector<Riga> righe;
     Progressivo iniziale;  // before any run: what the order posts (a quote posts nothing)
     std::vector<Giro1> giri;
 };
 
+// The first line picked "a saldo" with nothing to deliver, run by hand, again, as a closing
+// without goods and, for sales orders, as a counter sale, each leaving `resta`; then an
+// automatic run of the order delivers what is left (a quote has nothing left to run).
+std::vector<Giro1> ripresaDellaScelta(Giro giro, Progressivo resta)
+{
+    const std::vector<Presa> saldo{{1, 0, "S"}};
+    std::vector<Giro1> giri{{saldo, resta}, {saldo, resta}, {saldo, resta, Modo::SoloASaldo}};
+    if (giro == Giro::Vendite)
+        giri.push_back({saldo, resta, Modo::Banco});
+    if (giro != Giro::Preventivo)
+        giri.push_back({{}, {0, 0}, Modo::Automatico});
+    return giri;
+}
+
 // By hand, 22 % VAT out of a VAT-inclusive amount is amount × 100 / 122 rounded to the cent; a
 // share of a line's value is its value (read at four decimals) times remainder / quantity, the
-// quantities in stock units (times a factor above 0, rounded to four decimals), rounded to the
-// cent.
+// quantities in stock units (times a factor above 0, the exact product rounded once to four
+// decimals, a half away from zero), rounded to the cent.
 const Caso kCasi[] = {
     // 122 with VAT is 100.00; 3 of 5 left: 73.20, that is 60.00.
     {"sales, VAT code of no kind", Giro::Vendite, "N0", true, nullptr, {{5, 1.0, 122}}, {5, 100},
@@ -89,10 +111,42 @@ const Caso kCasi[] = {
     // 1 of the other, which leaves 9 worth 90.
     {"sales, negative line in part", Giro::Vendite, "22", false, nullptr, {{-3, 1.0, -60, -1}, {10, 1.0, 100}},
      {8, 60}, {{{{1, -2, "N"}, {2, 1, "N"}}, {9, 90}}}},
+    // Remainders in stock units that fall half-way. 6 of which 5.17 fulfilled, factor 0.333:
+    // 0.83 × 0.333 = 0.27639, that is 0.2764 of 6 × 0.333 = 1.998, worth 0.2764 / 1.998 ×
+    // 946.98 = 131.00; a pick of 0.38 leaves 0.45 × 0.333 = 0.14985, that is 0.1499, worth
+    // 71.05.
+    {"sales, half-way remainder after a pick", Giro::Vendite, "22", false, nullptr, {{6, 0.333, 946.98, 5.17}},
+     {0.2764, 131}, {{{{1, 0.38, "N"}}, {0.1499, 71.05}}}},
+    // 2 of which 1.7 fulfilled, factor 1.2345: 0.3 × 1.2345 = 0.37035, that is 0.3704 of 2.469,
+    // worth 15.00; delivered whole, nothing is left.
+    {"sales, half-way remainder delivered whole", Giro::Vendite, "22", false, nullptr, {{2, 1.2345, 100, 1.7}},
+     {0.3704, 15}, {{{}, {0, 0}, Modo::Automatico}}},
+    // A pick "a saldo" with nothing to deliver stays after its run: run again, it finds its line
+    // (or level) closed, which committed nothing any more, and moves nothing. Two lines of 5
+    // worth 50 (each by size M when sized): the first closed leaves 5 worth 50, again and
+    // again; an automatic run then delivers the other and passes the closed one by.
+    {"sales, a line closed by hand picked again", Giro::Vendite, "22", false, nullptr, {{5, 1.0, 50}, {5, 1.0, 50}},
+     {10, 100}, ripresaDellaScelta(Giro::Vendite, {5, 50})},
+    {"sales, a level closed by hand picked again", Giro::Vendite, "22", false, "M", {{5, 1.0, 50}, {5, 1.0, 50}},
+     {10, 100}, ripresaDellaScelta(Giro::Vendite, {5, 50})},
+    {"purchases, a line closed by hand picked again", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaDellaScelta(Giro::Acquisti, {20, 200})},
+    {"purchases, a level closed by hand picked again", Giro::Acquisti, "22", false, "M",
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaDellaScelta(Giro::Acquisti, {20, 200})},
+    // A quote commits nothing by itself; closed by hand, again and again, it makes no order line.
+    {"quote line closed by hand picked again", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}}, {0, 0},
+     ripresaDellaScelta(Giro::Preventivo, {0, 0})},
+    {"quote level closed by hand picked again", Giro::Preventivo, "22", false, "M", {{4, 1.0, 100}}, {0, 0},
+     ripresaDellaScelta(Giro::Preventivo, {0, 0})},
+    // Closed without goods, a quote line of no quantity worth 50 makes no order line: nothing
+    // is committed.
+    {"quote line of no quantity closed without goods", Giro::Preventivo, "22", false, nullptr, {{0, 1.0, 50}},
+     {0, 0}, {{{}, {0, 0}, Modo::SoloASaldo}}},
 };
 
 class ImpegniRicalcolo : public PrevDb {
 protected:
+    ScriptedMessages messaggi;
     void SetUp() override
     {
         PrevDb::SetUp();
@@ -113,6 +167,14 @@ protected:
                                  {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "A"}});
         inserisci("FattDocumenti", {{"FattDocumento", "BF"}, {"Tipo", "B"}, {"MagCausale", "CA"}, {"Segno", "+"}});
         inserisci("PianoConti", {{"Gruppo", "04"}, {"Mastro", "01"}, {"Conto", "0001"}, {"Descrizione", "Fornitore"}});
+        // The counter-sale causal of the sales orders and its customer.
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
     }
 
     // The order (or quote) `num` of the case, for article `art`.
@@ -130,7 +192,7 @@ protected:
         int32_t rig = 0;
         for (const Riga &r : c.righe) {
             ++rig;
-            const bool livello = c.livello && rig == 1;
+            const bool livello = c.livello != nullptr;
             const double unit = r.qta == 0 ? r.euro : r.euro / r.qta;
             const auto valori = [&](const QString &tab, std::initializer_list<std::pair<const char *, Variant>> chiave) {
                 QStringList col{QStringLiteral("Qta"), QStringLiteral("QtaEvasa"), QStringLiteral("StatoRiga"),
@@ -172,8 +234,8 @@ protected:
                    .arg(num));
         const QString nessuno = c.giro == Giro::Acquisti ? QStringLiteral("~ç~") : QString();
         for (const Presa &p : prese) {
-            const QString l1 = c.livello && p.riga == 1 ? QLatin1String(c.livello) : nessuno;
-            const QString l2 = c.livello && p.riga == 1 ? QStringLiteral("~ç~") : nessuno;
+            const QString l1 = c.livello ? QLatin1String(c.livello) : nessuno;
+            const QString l2 = c.livello ? QStringLiteral("~ç~") : nessuno;
             esegui(QStringLiteral("INSERT INTO %1EvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
                                   "QtaDaEva, ASaldo) VALUES ('mario', 2024, %2, %3, '%4', '%5', 'S', %6, '%7')")
                        .arg(QLatin1String(fam))
@@ -185,20 +247,39 @@ protected:
         }
     }
 
-    QString lancia(const Caso &c)
+    // A run of order (or quote) `num` as `modo` says: by the user's picks, or of that one order
+    // whole, or closing the picks without goods (an automatic closing when there are none).
+    template <class Motore>
+    static void modalita(Motore &e, int32_t num, const Giro1 &g)
     {
-        if (c.giro == Giro::Vendite)
-            return run_completo::Lancia("BV", true)->msErrori;
+        e.obEvasManule = g.modo != Modo::Automatico && !g.prese.empty();
+        e.obSoloASaldo = g.modo == Modo::SoloASaldo;
+        if (!e.obEvasManule)
+            e.olNumRifDa = e.olNumRifA = num;
+    }
+    QString lancia(const Caso &c, int32_t num, const Giro1 &g)
+    {
+        if (c.giro == Giro::Vendite) {
+            scEvaOrdVen e;
+            e.oiAnno = 2024;
+            e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            e.osFattDocOrd = QStringLiteral("OV");
+            e.osTipoDocEva = QStringLiteral("BV");
+            modalita(e, num, g);
+            e.obEvACorrisp = g.modo == Modo::Banco;
+            e.LanciaEvasioneOrdVen(false);
+            return e.msErrori;
+        }
         if (c.giro == Giro::Preventivo) {
             scEvaPrev e;
             configura(e, "OV");
-            e.obEvasManule = true;
+            modalita(e, num, g);
             e.LanciaEvasionePrev();
             return e.osErrori;
         }
         scEvaOrdAcq e;
         acq::parametri(e);
-        e.obEvasManule = true;
+        modalita(e, num, g);
         e.LanciaEvasioneAcqVen();
         return e.msErrori;
     }
@@ -246,14 +327,51 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
         for (const Giro1 &g : c.giri) {
             SCOPED_TRACE(++volta);
             scegli(c, num, g.prese);
-            const QString errori = lancia(c);
+            messaggi.azzera();
+            const QString errori = lancia(c, num, g);
             ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+            // The run went through: nothing refused it.
+            ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
             const Progressivo dopo = progressivo(c, art);
             EXPECT_NEAR(dopo.qta, g.atteso.qta, 1e-9);
             EXPECT_NEAR(dopo.euro, g.atteso.euro, 1e-9);
             comeIlRicalcolo();
         }
     }
+}
+
+// A quote line of no quantity worth 50 of a stock article, turned into a sales order by an
+// automatic run: the new order line commits its 50 with no quantity, as the order posting and
+// the recompute count it. Delivered by an automatic run, the order line takes off the 50 it
+// committed: nothing is left.
+TEST_P(ImpegniRicalcolo, AValuedLineOfNoQuantityCommitsItsValueUntilDelivered)
+{
+    const Caso preventivo{"quote of no quantity", Giro::Preventivo, "22", false, nullptr, {{0, 1.0, 50}}, {0, 0}, {}};
+    scrivi(preventivo, 1, QStringLiteral("Z0"));
+    comeIlRicalcolo(false);
+    QString errori = lancia(preventivo, 1, Giro1{{}, {}, Modo::Automatico});
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+    const Variant ordine = valore(QStringLiteral("SELECT MAX(NumRif) AS N FROM OrdVenDett WHERE Articolo = 'Z0'"),
+                                  QStringLiteral("N"));
+    ASSERT_FALSE(UtilLib.ValVuoto(ordine)) << "no sales order line made";
+    Progressivo p = progressivo(preventivo, QStringLiteral("Z0"));
+    EXPECT_NEAR(p.qta, 0, 1e-9);
+    EXPECT_NEAR(p.euro, 50, 1e-9);
+    comeIlRicalcolo();
+
+    const Caso vendita{"its sales order", Giro::Vendite, "22", false, nullptr, {}, {0, 0}, {}};
+    messaggi.azzera();
+    errori = lancia(vendita, ordine.toLong(), Giro1{{}, {}, Modo::Automatico});
+    ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+    ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+    EXPECT_EQ(valore(QStringLiteral("SELECT StatoRiga FROM OrdVenDett WHERE Articolo = 'Z0'"), QStringLiteral("StatoRiga"))
+                  .text(),
+              QStringLiteral("E"));
+    p = progressivo(vendita, QStringLiteral("Z0"));
+    EXPECT_NEAR(p.qta, 0, 1e-9);
+    EXPECT_NEAR(p.euro, 0, 1e-9);
+    comeIlRicalcolo();
 }
 
 ORV_SU_OGNI_MOTORE(ImpegniRicalcolo);
