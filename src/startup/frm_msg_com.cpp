@@ -232,9 +232,11 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
         m_com[0]->resize(pixel(r.widthCom.toDouble()), m_com[0]->height());
     const double H = tw(m_com[0]->height());
 
-    // 4. Width from the screen; the border is what the frame adds around the client area.
-    const long bordoL = tw(frameGeometry().width() - width());
-    const long bordoA = tw(frameGeometry().height() - height());
+    // 4. Width from the screen; the border is what the frame adds around the client area (the
+    // frame the window will have: a window not yet shown has none yet).
+    const QMargins cornice = Schermo::cornice(this);
+    const long bordoL = tw(cornice.left() + cornice.right());
+    const long bordoA = tw(cornice.top() + cornice.bottom());
     const double larghezzaSchermo = Schermo::larghezzaPixel() * tpp();
     double larghezza = larghezzaSchermo * r.largForm / 100.0;
     resize(pixel(larghezza - bordoL), height());
