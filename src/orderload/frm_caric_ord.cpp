@@ -263,7 +263,7 @@ void FrmCaricOrd::comSfoglia_Click()
         RichiestaFile r;
         r.titolo = QStringLiteral("File da Caricare");
         r.cartella = UtilLib.NomeCartella(msDirCarica);
-        r.filtro = QStringLiteral("(*.Ord) (*.ord *.Ord *.ORD);;Tutti i files (*)");
+        r.filtro = QStringLiteral("(*.Ord);;Tutti i files (*)");
         r.multipla = true;
         const QStringList scelti = scegliFile(r);
         if (scelti.isEmpty())

@@ -372,6 +372,112 @@ TEST_P(FrmCaricOrdTest, BrowsePutsEachChosenFileOnItsLine)
     EXPECT_EQ(w.txtFile->toPlainText().count(QLatin1Char('\n')), 1) << "a cancelled dialog changes nothing";
 }
 
+// What the browse dialog showed the test: the first filter's name and the files it listed, then
+// under "Tutti i files" the types whose column is narrower than their text.
+struct DialogoVisto {
+    bool aperto = false, tipiLetti = false;
+    QString filtro;
+    QStringList elencati, strette;  // strette: "type: column width < width of its text"
+};
+
+// Presses "&Sfoglia" with the real file dialog and looks at it: its first filter, then "Tutti i
+// files" once the type of the file `tipato` is read (types come as the folder's files are looked
+// at); then closes it.
+DialogoVisto GuardaDialogo(FrmCaricOrd &w, const QString &tipato)
+{
+    // The dialog as a new user meets it: without the column widths that the toolkit keeps in the
+    // user's settings from an earlier dialog.
+    QTemporaryDir impostazioni;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, impostazioni.path());
+    struct RipristinaImpostazioni {
+        ~RipristinaImpostazioni()
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        }
+    } ripristina;
+    InstallaFinestreMessaggi();
+    DialogoVisto v;
+    int giri = 0;
+    QTimer sonda;
+    sonda.setInterval(20);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *vista = d ? d->findChild<QTreeView *>() : nullptr;
+        if (!vista)
+            return;
+        QAbstractItemModel *m = vista->model();
+        const auto testo = [&](int r, int colonna) { return m->index(r, colonna, vista->rootIndex()).data().toString(); };
+        const int righe = m->rowCount(vista->rootIndex());
+        if (!v.aperto) {
+            // The folder is read in the background: its listing is given a moment.
+            if (++giri < 10)
+                return;
+            v.aperto = true;
+            v.filtro = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText();
+            for (int r = 0; r < righe; ++r)
+                v.elencati << testo(r, 0);
+            v.elencati.sort();
+            d->selectNameFilter(d->nameFilters().value(1));
+            giri = 0;
+            return;
+        }
+        for (int r = 0; r < righe; ++r)
+            v.tipiLetti = v.tipiLetti || (testo(r, 0) == tipato && !testo(r, 2).isEmpty());
+        if (!v.tipiLetti && ++giri < 500)
+            return;
+        QApplication::processEvents();
+        const int colonna = 2;
+        const QFontMetrics fm(vista->font());
+        // The text of a cell lies within the style's margin on each side.
+        const int margini = 2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1);
+        const int larga = vista->header()->sectionSize(colonna);
+        for (int r = 0; r < righe; ++r) {
+            const int serve = fm.horizontalAdvance(testo(r, colonna)) + margini;
+            if (larga < serve)
+                v.strette << QStringLiteral("%1: %2 < %3").arg(testo(r, colonna)).arg(larga).arg(serve);
+        }
+        sonda.stop();
+        d->reject();
+    });
+    sonda.start();
+    w.comSfoglia->click();
+    impostaGestoreFile({});
+    return v;
+}
+
+// "&Sfoglia" on a load folder whose files were all loaded (only their ".old" backups are left),
+// then with two order files come since, their endings in upper and lower case: the dialog's
+// first filter is named "(*.Ord)", lists nothing and then both order files; under "Tutti i
+// files" every type is read whole.
+TEST_P(FrmCaricOrdTest, TheBrowseDialogNamesItsFilterAsDesignedAndShowsTheTypesWhole)
+{
+    const QString carica = cartella.filePath(QStringLiteral("carica"));
+    ASSERT_TRUE(QDir().mkpath(carica));
+    QFile ini(gsFileIniDb);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QTextStream(&ini) << "[Base]\nDriveDB=\nDirCarica=" << carica << "\n";
+    ini.close();
+    for (const char *nome : {"negozi.ord.old", "web.ord.old"})
+        ScriviFileOrdini(QDir(carica).filePath(QLatin1String(nome)), OrdineProva(QStringLiteral("uno")));
+    FrmCaricOrd &w = finestra();
+
+    DialogoVisto v = GuardaDialogo(w, QStringLiteral("negozi.ord.old"));
+    ASSERT_TRUE(v.aperto);
+    EXPECT_EQ(v.filtro.toStdString(), "(*.Ord)");
+    EXPECT_TRUE(v.elencati.isEmpty()) << v.elencati.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(v.tipiLetti);
+    EXPECT_TRUE(v.strette.isEmpty()) << v.strette.join(QStringLiteral("; ")).toStdString();
+
+    for (const char *nome : {"x.ORD", "y.ord"})
+        ScriviFileOrdini(QDir(carica).filePath(QLatin1String(nome)), OrdineProva(QStringLiteral("uno")));
+    v = GuardaDialogo(w, QStringLiteral("negozi.ord.old"));
+    ASSERT_TRUE(v.aperto);
+    EXPECT_EQ(v.filtro.toStdString(), "(*.Ord)");
+    EXPECT_EQ(v.elencati, (QStringList{QStringLiteral("x.ORD"), QStringLiteral("y.ord")}));
+    EXPECT_TRUE(v.strette.isEmpty()) << v.strette.join(QStringLiteral("; ")).toStdString();
+}
+
 ORV_CARICAMENTO_SU_OGNI_MOTORE(FrmCaricOrdTest);
 
 }  // namespace
