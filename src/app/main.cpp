@@ -5,6 +5,7 @@
 
 #include "app/finestre_programma.h"
 #include "platform/ui/caratteri.h"
+#include "platform/ui/schermo.h"
 #include "platform/ui/traduzioni.h"
 #include "startup/avvio.h"
 #include "startup/chiusura.h"
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     Caratteri::applicaPredefinito();
     // The file dialog and the toolkit's other texts in Italian, as the program's own.
     Traduzioni::installaToolkit();
+    // Every window opens wholly on the usable screen, whatever it is placed over.
+    Schermo::tieniFinestreDentro();
     RegistraFinestreProgramma();
     Main();
     // A close that ended the program during start-up has no running loop to end.

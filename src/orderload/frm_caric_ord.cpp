@@ -234,9 +234,9 @@ void FrmCaricOrd::comOk_Click()
     AbilDisab(false);
     bool ultimo = true;
     try {
-        // The processing window of the orders' saves shows once for the whole load, and goes
-        // with it; it never covers "&Interrompi", nor the window's title.
-        InElabContinua inElab(comStop, m_titolo);
+        // The processing windows of the orders' saves, each shown for its phase and gone when
+        // the phase ends, never cover "&Interrompi", nor the window's title.
+        InElabLasciaLiberi inElab(comStop, m_titolo);
         // The list as the user sees it: one file per line.
         QString lista = txtFile->toPlainText();
         lista.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -263,7 +263,7 @@ void FrmCaricOrd::comSfoglia_Click()
         RichiestaFile r;
         r.titolo = QStringLiteral("File da Caricare");
         r.cartella = UtilLib.NomeCartella(msDirCarica);
-        r.filtro = QStringLiteral("(*.Ord) (*.ord *.Ord *.ORD);;Tutti i files (*)");
+        r.filtro = QStringLiteral("(*.Ord);;Tutti i files (*)");
         r.multipla = true;
         const QStringList scelti = scegliFile(r);
         if (scelti.isEmpty())

@@ -62,7 +62,7 @@ QString inputBox(const QString &prompt, const QString &titolo = {}, const QStrin
 struct RichiestaFile {
     QString titolo;
     QString cartella;
-    QString filtro;      // e.g. "Ordini (*.ord)"
+    QString filtro;      // e.g. "Ordini (*.ord)"; patterns match names in any letter case
     bool multipla = false;
 };
 using GestoreFile = std::function<QStringList(const RichiestaFile &)>;

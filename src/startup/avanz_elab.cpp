@@ -12,27 +12,28 @@ namespace {
 // How often at most the window takes a new position (the pace events run at, too).
 constexpr qint64 kIntervalloPosizione = 40;
 
-// Moves the processing window off the controls that must stay in sight (InElabContinua), and
-// what lies between them: above them when there is room on the screen, else below them.
-void lasciaLibero(FrmInElab *f)
+// Where the processing window, its outer corner at `posto`, leaves the controls that must stay in
+// sight (InElabLasciaLiberi) and what lies between them: above them when there is room on the
+// usable screen, else below them.
+QPoint postoLibero(const FrmInElab *f, const QPoint &posto)
 {
     QRect zona;
-    for (QWidget *w : InElabContinua::daLasciareLiberi())
+    for (QWidget *w : InElabLasciaLiberi::daLasciareLiberi())
         if (w && w->isVisible())
             zona |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     if (zona.isNull())
-        return;
+        return posto;
     constexpr int margine = 4;
     zona.adjust(-margine, -margine, margine, margine);
-    const QRect r = f->frameGeometry();
+    const QRect r(posto, f->size().grownBy(Schermo::cornice(f)));
     if (!r.intersects(zona))
-        return;
+        return posto;
     const DatiSchermo d = Schermo::dati();
     const QRect s = d.disponibile.isValid() ? d.disponibile : d.geometria;
     int y = zona.top() - r.height();
     if (y < s.top())
         y = zona.bottom() + r.height() <= s.bottom() ? zona.bottom() + 1 : s.top();
-    f->move(r.x(), y);
+    return QPoint(posto.x(), y);
 }
 
 bool opzione(const Variant &v, bool predefinita)
@@ -90,12 +91,17 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
         f->LabMsgElab->setFont(Caratteri::font(dimFont.toDouble(), f->LabMsgElab->font().bold()));
     }
     f->setWindowFlag(Qt::WindowStaysOnTopHint, opzione(primoPiano, false));
+    QPoint posto = f->pos();
     if (!posFinestra.isMissing() && posFinestra.isNumeric() && posFinestra.toDouble() == 2) {
         const QRect s = Schermo::dati().geometria;
-        f->move(s.x() + (s.width() - f->frameGeometry().width()) / 2,
-                s.y() + (s.height() - f->frameGeometry().height()) / 2);
+        const QSize esterno = f->size().grownBy(Schermo::cornice(f));
+        posto = QPoint(s.x() + (s.width() - esterno.width()) / 2, s.y() + (s.height() - esterno.height()) / 2);
     }
-    lasciaLibero(f);
+    // Moved once, straight to its place: a window in sight moved on its way would leave its
+    // picture behind on the windows under it while events wait.
+    posto = postoLibero(f, posto);
+    if (posto != f->pos())
+        f->move(posto);
     f->PicMsgElab->show();
     // A window coming up is painted at once. One already in sight (a run that posts document
     // after document keeps it) takes the new display at the pace of the positions: painting it
@@ -162,12 +168,7 @@ bool AvanzElab::Termina(bool chiudi)
 {
     m_attivo = false;
     if (m_frm) {
-        if (chiudi && m_frm == FrmInElab::istanzaSeCaricata() && InElabContinua::attiva()) {
-            // Kept for the next display of the run: the last position stays on it meanwhile.
-            mostraPosizione(false);
-            ridisegnaSeSospesi(true);
-            m_frm = nullptr;
-        } else if (chiudi) {
+        if (chiudi) {
             // The program's shared window is unloaded; a window of the caller's is hidden.
             if (m_frm == FrmInElab::istanzaSeCaricata())
                 FrmInElab::scaricaSeCaricata();
@@ -214,19 +215,15 @@ void AvanzElab::ridisegnaSeSospesi(bool subito)
     m_ridisegnata.start();
 }
 
-InElabContinua::InElabContinua(QWidget *daLasciareLibero, QWidget *ancheLibero)
-    : m_caricataPrima(FrmInElab::caricata()), m_liberiPrima(s_liberi)
+InElabLasciaLiberi::InElabLasciaLiberi(QWidget *daLasciareLibero, QWidget *ancheLibero) : m_liberiPrima(s_liberi)
 {
-    ++s_livello;
-    if (daLasciareLibero || ancheLibero) {
-        s_liberi.clear();
-        for (QWidget *w : {daLasciareLibero, ancheLibero})
-            if (w)
-                s_liberi << w;
-    }
+    s_liberi.clear();
+    for (QWidget *w : {daLasciareLibero, ancheLibero})
+        if (w)
+            s_liberi << w;
 }
 
-QList<QWidget *> InElabContinua::daLasciareLiberi()
+QList<QWidget *> InElabLasciaLiberi::daLasciareLiberi()
 {
     QList<QWidget *> r;
     for (const QPointer<QWidget> &w : s_liberi)
@@ -235,12 +232,7 @@ QList<QWidget *> InElabContinua::daLasciareLiberi()
     return r;
 }
 
-InElabContinua::~InElabContinua()
-{
-    s_liberi = m_liberiPrima;
-    if (--s_livello == 0 && !m_caricataPrima)
-        FrmInElab::scaricaSeCaricata();
-}
+InElabLasciaLiberi::~InElabLasciaLiberi() { s_liberi = m_liberiPrima; }
 
 void AvanzElab::mostraPosizione(bool differita)
 {

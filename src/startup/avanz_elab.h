@@ -92,27 +92,20 @@ private:
     QElapsedTimer m_ridisegnata;  // since the window was last painted here
 };
 
-// While an instance lives, a progress display that ends on the program's processing window
-// leaves it shown, with its last text and position, for the next one to take over: a run that
-// saves order after order, each with displays of its own, shows one window throughout rather
-// than a window flashing up for every order. The window goes when the instance does (unless it
-// was loaded before). Instances nest. Given controls (the run's stop button, the window's
-// title), the window is placed where it leaves them, and what lies between them, in sight while
-// the instance lives.
-class InElabContinua {
+// While an instance lives, the processing window that a progress display opens is placed where
+// it leaves the given controls (a run's stop button, its window's title), and what lies between
+// them, in sight. Instances nest: the innermost one's controls count.
+class InElabLasciaLiberi {
 public:
-    explicit InElabContinua(QWidget *daLasciareLibero = nullptr, QWidget *ancheLibero = nullptr);
-    ~InElabContinua();
-    InElabContinua(const InElabContinua &) = delete;
-    InElabContinua &operator=(const InElabContinua &) = delete;
-    static bool attiva() { return s_livello > 0; }
+    explicit InElabLasciaLiberi(QWidget *daLasciareLibero, QWidget *ancheLibero = nullptr);
+    ~InElabLasciaLiberi();
+    InElabLasciaLiberi(const InElabLasciaLiberi &) = delete;
+    InElabLasciaLiberi &operator=(const InElabLasciaLiberi &) = delete;
     // The controls the processing window must not cover now (none: empty).
     static QList<QWidget *> daLasciareLiberi();
 
 private:
-    bool m_caricataPrima;
     QList<QPointer<QWidget>> m_liberiPrima;
-    static inline int s_livello = 0;
     static inline QList<QPointer<QWidget>> s_liberi;
 };
 

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <cmath>
 
@@ -232,9 +233,11 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
         m_com[0]->resize(pixel(r.widthCom.toDouble()), m_com[0]->height());
     const double H = tw(m_com[0]->height());
 
-    // 4. Width from the screen; the border is what the frame adds around the client area.
-    const long bordoL = tw(frameGeometry().width() - width());
-    const long bordoA = tw(frameGeometry().height() - height());
+    // 4. Width from the screen; the border is what the frame adds around the client area (the
+    // frame the window will have: a window not yet shown has none yet).
+    const QMargins cornice = Schermo::cornice(this);
+    const long bordoL = tw(cornice.left() + cornice.right());
+    const long bordoA = tw(cornice.top() + cornice.bottom());
     const double larghezzaSchermo = Schermo::larghezzaPixel() * tpp();
     double larghezza = larghezzaSchermo * r.largForm / 100.0;
     resize(pixel(larghezza - bordoL), height());
@@ -530,6 +533,28 @@ void adattaColonne(QFileDialog &d)
     }
 }
 
+// The columns widened again whenever the entries change, not only when the dialog opens: the
+// folder is read in the background, the files' types come after their names, and another filter
+// (or folder) shows other files, whose texts the columns have not been measured for.
+void adattaColonneAlleVoci(QFileDialog &d)
+{
+    adattaColonne(d);
+    auto *vista = d.findChild<QTreeView *>();
+    if (!vista || !vista->model())
+        return;
+    // Many changes come at once (a type for each file): the columns are measured once for them.
+    auto *dopo = new QTimer(&d);
+    dopo->setSingleShot(true);
+    dopo->setInterval(0);
+    QObject::connect(dopo, &QTimer::timeout, &d, [&d] { adattaColonne(d); });
+    const auto misura = [dopo] { dopo->start(); };
+    QAbstractItemModel *m = vista->model();
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, dopo, misura);
+    QObject::connect(m, &QAbstractItemModel::dataChanged, dopo, misura);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, dopo, misura);
+    QObject::connect(m, &QAbstractItemModel::modelReset, dopo, misura);
+}
+
 QStringList mostraFile(const RichiestaFile &r)
 {
     LocaleItaliana italiana;
@@ -541,11 +566,12 @@ QStringList mostraFile(const RichiestaFile &r)
         d.setOption(QFileDialog::DontUseNativeDialog);
         d.setLocale(QLocale(QLocale::Italian, QLocale::Italy));
         d.setFileMode(r.multipla ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        // A filter's patterns match the names in any letter case, as the files come from
+        // systems that write their endings either way.
+        d.setFilter(d.filter() & ~QDir::CaseSensitive);
         d.setViewMode(QFileDialog::Detail);
         d.setProxyModel(new ElencoFileItaliano(&d));
-        if (auto *file = d.findChild<QFileSystemModel *>())
-            QObject::connect(file, &QFileSystemModel::directoryLoaded, &d, [&d] { adattaColonne(d); });
-        adattaColonne(d);
+        adattaColonneAlleVoci(d);
         if (d.exec() == QDialog::Accepted)
             scelti = d.selectedFiles();
     }

@@ -3,6 +3,7 @@
 // caption is cut, the message boxes included; and each work window opens at its design place,
 // or centred on the usable screen when it has none, wholly on that screen.
 #include <QApplication>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include "app/testi_tagliati.h"
 #include "common/ambiente_finestre.h"
 #include "platform/db/dbconn.h"
+#include "platform/lookup/aiuto_lib.h"
+#include "platform/lookup/frm_aiuto.h"
 #include "platform/msgbox.h"
 #include "platform/utillib.h"
 #include "platform/ui/caratteri.h"
+#include "startup/avanz_elab.h"
 #include "startup/avvio_globali.h"
 #include "startup/finestre_lavoro.h"
 #include "startup/frm_conn.h"
@@ -226,6 +230,85 @@ TEST_P(Finestre, TheSharedWindowsShowTheirTextsWhole)
     EXPECT_TRUE(TestiTagliati::di(&principale).isEmpty())
         << TestiTagliati::di(&principale).join(QLatin1Char('\n')).toStdString();
     EXPECT_LE(principale.lblChiusura->width(), principale.width());
+}
+
+// The windows opened over a work window (the warehouse lookup of the recompute window, a
+// question, the processing window) lie wholly on the usable screen, a panel along its bottom left
+// out, wherever the work window sits: at its design place, in each corner of the screen, or
+// dragged half past the right and bottom edges.
+TEST_P(Finestre, TheLookupMessageAndProcessingWindowsOpenWhollyOnTheScreenWhereverTheirWindowSits)
+{
+    SchermoProva conPannello(GetParam().larghezza, GetParam().altezza, 40);
+    const QRect utile = Schermo::dati().disponibile;
+    InstallaFinestreMessaggi();
+    DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M1', 'Sede')"));
+    AiutoLib = std::make_shared<AiutoLibreria>();
+    AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, gsNomeConn, DbConn.DbDao(gsNomeConn), glColNormale,
+                          glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    std::unique_ptr<FrmLavoro> f(NuovaFinestraLavoro(QStringLiteral("frmRicalcOrd")));
+    ASSERT_NE(f, nullptr);
+    apri(f.get());
+    ASSERT_EQ(f->oiLoadOk, 1);
+    const QSize s = f->frameGeometry().size();
+    const QPoint progetto = f->pos();
+    const QPoint destra(utile.right() + 1 - s.width(), utile.top());
+    const QPoint basso(utile.left(), utile.bottom() + 1 - s.height());
+    const QPoint angolo(destra.x(), basso.y());
+    const QPoint oltre(utile.right() + 1 - s.width() / 2, utile.bottom() + 1 - s.height() / 2);
+    const auto descrivi = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    for (const QPoint &posto : {progetto, utile.topLeft(), destra, basso, angolo, oltre}) {
+        SCOPED_TRACE("work window at " + std::to_string(posto.x()) + "," + std::to_string(posto.y()));
+        f->move(posto);
+        f->activateWindow();
+        QApplication::setActiveWindow(f.get());
+        QApplication::processEvents();
+
+        QRect ricerca;
+        QTimer sonda;  // the lookup opens once the button's click has given the field the focus
+        sonda.setInterval(10);
+        QObject::connect(&sonda, &QTimer::timeout, [&] {
+            if (auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget())) {
+                sonda.stop();
+                ricerca = a->frameGeometry();
+                a->HideFrm();
+            }
+        });
+        sonda.start();
+        f->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
+        sonda.stop();
+        ASSERT_TRUE(ricerca.isValid()) << "the lookup did not open";
+        EXPECT_TRUE(utile.contains(ricerca)) << descrivi(ricerca);
+
+        // A question, and a message so long that it takes the whole usable height.
+        QStringList cento;
+        for (int i = 1; i <= 100; ++i)
+            cento << QStringLiteral("Riga %1 del messaggio").arg(i);
+        for (const QString &testo : {QStringLiteral("Confermi Interruzione Caricamento"), cento.join(QStringLiteral("\r\n"))}) {
+            QRect messaggio;
+            QTimer::singleShot(0, [&] {
+                if (FrmMsgCom *m = FrmMsgCom::corrente()) {
+                    messaggio = m->frameGeometry();
+                    m->comEsegui(1)->click();
+                }
+            });
+            EXPECT_EQ(msgCom(testo, QStringLiteral("Si"), QStringLiteral("No")), 2);
+            EXPECT_TRUE(utile.contains(messaggio)) << descrivi(messaggio) << " " << testo.left(20).toStdString();
+        }
+
+        AvanzElab avanz;
+        avanz.AvviaConFrm(FrmInElab::istanza(), 10, QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli"), 0,
+                          true, true, 16, QStringLiteral(" Aggiornamento Ordini"), 2, true);
+        const QRect elab = FrmInElab::istanza()->frameGeometry();
+        EXPECT_TRUE(FrmInElab::istanza()->isVisible());
+        EXPECT_TRUE(utile.contains(elab)) << descrivi(elab);
+        avanz.Termina(true);
+    }
+    f.reset();
+    AiutoLib.reset();
+    impostaGestoreMsg({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Schermi, Finestre, ::testing::ValuesIn(Schermate),

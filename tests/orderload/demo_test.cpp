@@ -170,8 +170,9 @@ TEST_F(DemoCaricamento, TheSampleOrdersAreWorthWhatWasOrderedBySize)
                   .toStdString());
 }
 
-// The processing window of the orders' saves, as it is painted while the sample files load: its
-// count never passes its total, the total of each stretch being the rows it posts.
+// The processing window of the orders' saves, as it is painted while the sample files load and
+// as each phase closes it: its count never passes its total, the total of each stretch being the
+// rows it posts.
 TEST_F(DemoCaricamento, TheProcessingWindowCountsWithinItsTotal)
 {
     FrmCaricOrd w;
@@ -182,8 +183,10 @@ TEST_F(DemoCaricamento, TheProcessingWindowCountsWithinItsTotal)
         QStringList visti, oltre;
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("labDaFare")) {
-                const FrmInElab *f = FrmInElab::istanzaSeCaricata();
+            // A phase of a save runs while events wait: its window shows its last count as it closes.
+            if ((e->type() == QEvent::Paint && o->objectName() == QLatin1String("labDaFare")) ||
+                (e->type() == QEvent::Hide && o->objectName() == QLatin1String("frmInElab"))) {
+                const auto *f = qobject_cast<const FrmInElab *>(static_cast<QWidget *>(o)->window());
                 if (!f)
                     return false;
                 const QString t = f->LabMsgElab->text() + QStringLiteral(" ") + f->LabFatti->text() +

@@ -1,16 +1,26 @@
 // The order-loading window driven as a user would: the list filled from the load folder,
 // "&Ok", "&Interrompi", and the refusal to close while a load runs.
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QTreeView>
 
+#include "commitments/impegni.h"
 #include "fixture_ordini.h"
 #include "orderload/frm_caric_ord.h"
 #include "startup/frm_in_elab.h"
+#include "startup/frm_msg_com.h"
 #include "startup/ini_db.h"
 #include "support/giro_tab.h"
 
@@ -109,44 +119,63 @@ TEST_P(FrmCaricOrdTest, StopAsksFirstAndKeepsTheWindowOpen)
     EXPECT_TRUE(w.comStop->isHidden());
 }
 
-// The orders' saves show the processing window once for the whole load, kept up to date and
-// painted between the orders, rather than a window flashing up empty for each order.
-TEST_P(FrmCaricOrdTest, TheProcessingWindowShowsOnceForTheWholeLoadAndIsPainted)
+// Watches the program's processing window through a load: each time it shows, the text it shows
+// and whether a phase of the commitments' posting is under way; and whether it was in sight when
+// events ran between the records, where no phase is.
+struct OsservaInElab : QObject {
+    int mostrata = 0, fuoriFase = 0;
+    QStringList testi;  // the phase each showing came up with
+    static bool inFase() { return goInElabOrd && goInElabOrd->attivo(); }
+    OsservaInElab() { qApp->installEventFilter(this); }
+    ~OsservaInElab() override { qApp->removeEventFilter(this); }
+    // Called whenever events run between the records.
+    void traIRecord()
+    {
+        if (FrmInElab *f = FrmInElab::istanzaSeCaricata(); f && f->isVisible() && !inFase())
+            ++fuoriFase;
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o->objectName() == QLatin1String("frmInElab") && e->type() == QEvent::Show && !e->spontaneous()) {
+            ++mostrata;
+            testi << static_cast<FrmInElab *>(o)->LabMsgElab->text();
+            if (!inFase())
+                ++fuoriFase;
+        }
+        return false;
+    }
+};
+
+// Each phase of an order's save shows the processing window with its own text, and closes it when
+// the phase ends: nothing of an ended phase stays in sight.
+TEST_P(FrmCaricOrdTest, EachPhaseOfAnOrdersSaveShowsItsProcessingWindowAndClosesItAtItsEnd)
 {
     ScriviFileOrdini(file(QStringLiteral("a.ord")),
                      OrdineProva(QStringLiteral("uno")) + OrdineProva("due") + OrdineProva("tre"));
     FrmCaricOrd &w = finestra();
-    struct Osservatore : QObject {
-        int mostrata = 0, dipinta = 0;
-        QStringList testi;  // the message it showed when painted
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (o->objectName() == QLatin1String("frmInElab") && e->type() == QEvent::Show)
-                ++mostrata;
-            if (o->objectName() == QLatin1String("LabMsgElab") && e->type() == QEvent::Paint) {
-                ++dipinta;
-                const QString t = static_cast<QLabel *>(o)->text();
-                if (testi.isEmpty() || testi.last() != t)
-                    testi << t;
-            }
-            return false;
-        }
-    } osservatore;
-    qApp->installEventFilter(&osservatore);
+    w.show();
+    OsservaInElab osserva;
     // Events run after every record, as on a slow machine.
-    w.Caricamento().Eventi = [] { QApplication::processEvents(); };
+    w.Caricamento().Eventi = [&] {
+        QApplication::processEvents();
+        osserva.traIRecord();
+    };
     w.comOk->click();
-    qApp->removeEventFilter(&osservatore);
     EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 3);
-    EXPECT_EQ(osservatore.mostrata, 1);
-    EXPECT_GT(osservatore.dipinta, 0);
-    for (const QString &t : osservatore.testi)
-        EXPECT_TRUE(t.contains(QLatin1String("mpegni in corso: "), Qt::CaseInsensitive)) << t.toStdString();
-    EXPECT_FALSE(FrmInElab::caricata()) << "the window goes with the load";
+    // The save of an order takes off whatever the order committed before (its levels, then its
+    // lines), then posts it (the same two phases).
+    const QStringList fasi{QStringLiteral("Disaggiornamento impegni in corso: Righe dei livelli"),
+                           QStringLiteral("Disaggiornamento impegni in corso: Righe di dettaglio"),
+                           QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli"),
+                           QStringLiteral("Aggiornamento Impegni in corso: Righe di dettaglio")};
+    EXPECT_EQ(osserva.mostrata, 12) << "four phases for each of the three orders";
+    EXPECT_EQ(osserva.testi, fasi + fasi + fasi) << osserva.testi.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(osserva.fuoriFase, 0);
+    EXPECT_FALSE(FrmInElab::istanzaSeCaricata() && FrmInElab::istanzaSeCaricata()->isVisible());
 }
 
 // A long load: the panel shows how much of the file each pass has read, and the processing
-// window of the orders' saves leaves "&Interrompi" and the window's title in sight.
+// windows of the orders' saves leave "&Interrompi" and the window's title in sight.
 TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
 {
     ScriviFileOrdini(file(QStringLiteral("a.ord")),
@@ -154,22 +183,33 @@ TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
     FrmCaricOrd &w = finestra();
     w.show();
     QList<int> quote;
-    int coperto = 0, titoloCoperto = 0, vista = 0;
     const QLabel *titolo = w.findChild<QLabel *>(QStringLiteral("Label2(0)"));
     ASSERT_NE(titolo, nullptr);
     w.Caricamento().Eventi = [&] {
         QApplication::processEvents();
         if (w.proFile->isVisible() && (quote.isEmpty() || quote.last() != w.proFile->value()))
             quote << w.proFile->value();
-        if (FrmInElab *elab = FrmInElab::istanzaSeCaricata(); elab && elab->isVisible()) {
-            ++vista;
-            const QRect stop(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size());
-            if (elab->frameGeometry().intersects(stop))
-                ++coperto;
-            if (elab->frameGeometry().intersects(QRect(titolo->mapToGlobal(QPoint(0, 0)), titolo->size())))
-                ++titoloCoperto;
-        }
     };
+    // Where each processing window comes up.
+    struct Posti : QObject {
+        FrmCaricOrd &w;
+        const QLabel *titolo;
+        int vista = 0, coperto = 0, titoloCoperto = 0;
+        Posti(FrmCaricOrd &f, const QLabel *t) : w(f), titolo(t) { qApp->installEventFilter(this); }
+        ~Posti() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o->objectName() != QLatin1String("frmInElab") || e->type() != QEvent::Show || e->spontaneous())
+                return false;
+            const QRect elab = static_cast<QWidget *>(o)->frameGeometry();
+            ++vista;
+            if (elab.intersects(QRect(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size())))
+                ++coperto;
+            if (elab.intersects(QRect(titolo->mapToGlobal(QPoint(0, 0)), titolo->size())))
+                ++titoloCoperto;
+            return false;
+        }
+    } posti(w, titolo);
     w.comOk->click();
     EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 3);
     // Each pass goes from the start of the file to its end.
@@ -180,9 +220,83 @@ TEST_P(FrmCaricOrdTest, ShowsTheShareOfTheFileReadAndLeavesTheStopButtonInSight)
             EXPECT_GT(quote[i], quote[i - 1]) << i;
         }
     }
-    EXPECT_GT(vista, 0);
-    EXPECT_EQ(coperto, 0);
-    EXPECT_EQ(titoloCoperto, 0);
+    EXPECT_GT(posti.vista, 0);
+    EXPECT_EQ(posti.coperto, 0);
+    EXPECT_EQ(posti.titoloCoperto, 0);
+}
+
+// A large file (three hundred orders) loading as the user meets it, events running as the load
+// lets them: "&Interrompi" is in sight and answers at once, mid-load. The user confirms the stop:
+// the orders saved before it stay, the order being read is removed, the file keeps its name to
+// be loaded again, the window is ready for another run; and no processing window of an ended
+// phase was ever in sight meanwhile.
+TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
+{
+    constexpr int ordini = 300, fermaA = 40;
+    QStringList righe;
+    for (int i = 1; i <= ordini; ++i)
+        righe += OrdineProva(QStringLiteral("ordine %1").arg(i));
+    ScriviFileOrdini(file(QStringLiteral("grande.ord")), righe);
+    FrmCaricOrd &w = finestra();
+    w.show();
+    OsservaInElab osserva;
+    const auto eventi = w.Caricamento().Eventi;  // the window's own pace
+    w.Caricamento().Eventi = [&] {
+        eventi();
+        osserva.traIRecord();
+    };
+    // The user's click, from the event loop as it runs during the load.
+    int inCorso = 0;
+    bool libero = false;
+    QTimer utente;
+    utente.setInterval(1);
+    QObject::connect(&utente, &QTimer::timeout, [&] {
+        if (inCorso != 0 || w.Caricamento().Ordine.mlNumRifOrd < fermaA)
+            return;
+        inCorso = w.Caricamento().Ordine.mlNumRifOrd;
+        // Nothing else of the program lies over the button.
+        const QRect stop(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size());
+        libero = w.comStop->isVisible() && w.comStop->isEnabled();
+        for (QWidget *altra : QApplication::topLevelWidgets())
+            if (altra != &w && altra->isVisible() && altra->frameGeometry().intersects(stop))
+                libero = false;
+        messaggi.rispondi({1});
+        w.comStop->click();
+    });
+    utente.start();
+    w.comOk->click();
+    utente.stop();
+
+    ASSERT_GE(inCorso, fermaA) << "the click was not answered during the load";
+    EXPECT_LT(inCorso, ordini);
+    EXPECT_TRUE(libero);
+    EXPECT_EQ(osserva.fuoriFase, 0);
+    EXPECT_GT(osserva.mostrata, 0);
+    // The orders before the one being read are saved, that one is not.
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), inCorso - 1);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenTest WHERE NumRif >= ") + QString::number(inCorso)), 0);
+    EXPECT_EQ(messaggi.tuttiITesti(),
+              (QStringList{QStringLiteral("Confermi Interruzione Caricamento"),
+                           QStringLiteral("Caricamento interrotto\r\nUltimo movimento in elaborazione cancellato\r\n"
+                                          "Primo movimento inserito: Anno 2024 Numero 1"),
+                           QStringLiteral("Elaborazione terminata")}));
+    nienteInSospeso();
+    impegniGiusti();
+    // Every saved order commits its plain line of 5 pieces of A3 and its 3 pieces of A1.
+    const QStringList impegni = ImpegniArticoliProg(nome);
+    for (const auto &[articolo, pezzi] : {std::pair{"A3", 5}, std::pair{"A1", 3}}) {
+        const QString atteso = QStringLiteral(" = %1.0000|").arg(pezzi * (inCorso - 1));
+        EXPECT_TRUE(std::any_of(impegni.begin(), impegni.end(), [&](const QString &r) {
+            return r.startsWith(QStringLiteral("2024|M1|%1|").arg(QLatin1String(articolo))) && r.contains(atteso);
+        })) << articolo << atteso.toStdString() << " in " << inCorso << "\n"
+            << impegni.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("grande.ord"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("grande.ord.old"))));
+    EXPECT_TRUE(w.caricata());
+    EXPECT_EQ(w.StatoElab(), 0);
+    EXPECT_TRUE(w.comOk->isEnabled());
+    EXPECT_TRUE(w.comStop->isHidden());
 }
 
 // The focus starts in the file list; Tab leaves it (typing no tab into the list) for
@@ -256,6 +370,112 @@ TEST_P(FrmCaricOrdTest, BrowsePutsEachChosenFileOnItsLine)
     messaggi.rispondiFile({});
     w.comSfoglia->click();
     EXPECT_EQ(w.txtFile->toPlainText().count(QLatin1Char('\n')), 1) << "a cancelled dialog changes nothing";
+}
+
+// What the browse dialog showed the test: the first filter's name and the files it listed, then
+// under "Tutti i files" the types whose column is narrower than their text.
+struct DialogoVisto {
+    bool aperto = false, tipiLetti = false;
+    QString filtro;
+    QStringList elencati, strette;  // strette: "type: column width < width of its text"
+};
+
+// Presses "&Sfoglia" with the real file dialog and looks at it: its first filter, then "Tutti i
+// files" once the type of the file `tipato` is read (types come as the folder's files are looked
+// at); then closes it.
+DialogoVisto GuardaDialogo(FrmCaricOrd &w, const QString &tipato)
+{
+    // The dialog as a new user meets it: without the column widths that the toolkit keeps in the
+    // user's settings from an earlier dialog.
+    QTemporaryDir impostazioni;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, impostazioni.path());
+    struct RipristinaImpostazioni {
+        ~RipristinaImpostazioni()
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        }
+    } ripristina;
+    InstallaFinestreMessaggi();
+    DialogoVisto v;
+    int giri = 0;
+    QTimer sonda;
+    sonda.setInterval(20);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *vista = d ? d->findChild<QTreeView *>() : nullptr;
+        if (!vista)
+            return;
+        QAbstractItemModel *m = vista->model();
+        const auto testo = [&](int r, int colonna) { return m->index(r, colonna, vista->rootIndex()).data().toString(); };
+        const int righe = m->rowCount(vista->rootIndex());
+        if (!v.aperto) {
+            // The folder is read in the background: its listing is given a moment.
+            if (++giri < 10)
+                return;
+            v.aperto = true;
+            v.filtro = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText();
+            for (int r = 0; r < righe; ++r)
+                v.elencati << testo(r, 0);
+            v.elencati.sort();
+            d->selectNameFilter(d->nameFilters().value(1));
+            giri = 0;
+            return;
+        }
+        for (int r = 0; r < righe; ++r)
+            v.tipiLetti = v.tipiLetti || (testo(r, 0) == tipato && !testo(r, 2).isEmpty());
+        if (!v.tipiLetti && ++giri < 500)
+            return;
+        QApplication::processEvents();
+        const int colonna = 2;
+        const QFontMetrics fm(vista->font());
+        // The text of a cell lies within the style's margin on each side.
+        const int margini = 2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1);
+        const int larga = vista->header()->sectionSize(colonna);
+        for (int r = 0; r < righe; ++r) {
+            const int serve = fm.horizontalAdvance(testo(r, colonna)) + margini;
+            if (larga < serve)
+                v.strette << QStringLiteral("%1: %2 < %3").arg(testo(r, colonna)).arg(larga).arg(serve);
+        }
+        sonda.stop();
+        d->reject();
+    });
+    sonda.start();
+    w.comSfoglia->click();
+    impostaGestoreFile({});
+    return v;
+}
+
+// "&Sfoglia" on a load folder whose files were all loaded (only their ".old" backups are left),
+// then with two order files come since, their endings in upper and lower case: the dialog's
+// first filter is named "(*.Ord)", lists nothing and then both order files; under "Tutti i
+// files" every type is read whole.
+TEST_P(FrmCaricOrdTest, TheBrowseDialogNamesItsFilterAsDesignedAndShowsTheTypesWhole)
+{
+    const QString carica = cartella.filePath(QStringLiteral("carica"));
+    ASSERT_TRUE(QDir().mkpath(carica));
+    QFile ini(gsFileIniDb);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QTextStream(&ini) << "[Base]\nDriveDB=\nDirCarica=" << carica << "\n";
+    ini.close();
+    for (const char *nome : {"negozi.ord.old", "web.ord.old"})
+        ScriviFileOrdini(QDir(carica).filePath(QLatin1String(nome)), OrdineProva(QStringLiteral("uno")));
+    FrmCaricOrd &w = finestra();
+
+    DialogoVisto v = GuardaDialogo(w, QStringLiteral("negozi.ord.old"));
+    ASSERT_TRUE(v.aperto);
+    EXPECT_EQ(v.filtro.toStdString(), "(*.Ord)");
+    EXPECT_TRUE(v.elencati.isEmpty()) << v.elencati.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(v.tipiLetti);
+    EXPECT_TRUE(v.strette.isEmpty()) << v.strette.join(QStringLiteral("; ")).toStdString();
+
+    for (const char *nome : {"x.ORD", "y.ord"})
+        ScriviFileOrdini(QDir(carica).filePath(QLatin1String(nome)), OrdineProva(QStringLiteral("uno")));
+    v = GuardaDialogo(w, QStringLiteral("negozi.ord.old"));
+    ASSERT_TRUE(v.aperto);
+    EXPECT_EQ(v.filtro.toStdString(), "(*.Ord)");
+    EXPECT_EQ(v.elencati, (QStringList{QStringLiteral("x.ORD"), QStringLiteral("y.ord")}));
+    EXPECT_TRUE(v.strette.isEmpty()) << v.strette.join(QStringLiteral("; ")).toStdString();
 }
 
 ORV_CARICAMENTO_SU_OGNI_MOTORE(FrmCaricOrdTest);

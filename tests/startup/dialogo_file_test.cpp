@@ -95,7 +95,7 @@ TEST(DialogoFile, ElencoInItalianoEColonneLargheQuantoServe)
     RichiestaFile r;
     r.titolo = QStringLiteral("File da Caricare");
     r.cartella = cartella.path();
-    r.filtro = QStringLiteral("(*.Ord) (*.ord *.Ord *.ORD);;Tutti i files (*)");
+    r.filtro = QStringLiteral("(*.Ord);;Tutti i files (*)");
     r.multipla = true;
     EXPECT_TRUE(scegliFile(r).isEmpty());
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/caratteri.h"
+#include "platform/ui/schermo.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The windows' fonts as the program has them.
     Caratteri::applicaPredefinito();
+    // The windows' places as the program keeps them: wholly on the usable screen.
+    Schermo::tieniFinestreDentro();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,10 @@
 #include "platform/ui/schermo.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace Schermo {
@@ -11,6 +14,54 @@ std::function<DatiSchermo()> &sorgente()
     static std::function<DatiSchermo()> s;
     return s;
 }
+
+QMargins margini(const QRect &interno, const QRect &esterno)
+{
+    return QMargins(interno.left() - esterno.left(), interno.top() - esterno.top(), esterno.right() - interno.right(),
+                    esterno.bottom() - interno.bottom());
+}
+
+void collocaDentro(QWidget *finestra)
+{
+    switch (finestra->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+    case Qt::SplashScreen:
+        break;
+    default:
+        return;  // menus, lists of a combo box and tips are placed by the toolkit
+    }
+    if (finestra->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const DatiSchermo d = dati();
+    const QRect area = d.disponibile.isValid() ? d.disponibile : d.geometria;
+    if (!area.isValid())
+        return;
+    // A window's place is its frame's outer corner.
+    const QRect esterno(finestra->pos(), finestra->size().grownBy(cornice(finestra)));
+    const QRect posto = dentro(esterno, area);
+    if (posto.topLeft() != esterno.topLeft())
+        finestra->move(posto.topLeft());
+}
+
+// Sees each window as it shows, after its own code and the toolkit have placed it and before the
+// window system maps it.
+class FinestreDentro : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show && !evento->spontaneous() && oggetto->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(oggetto);
+            if (w->isWindow())
+                collocaDentro(w);
+        }
+        return false;
+    }
+};
 }  // namespace
 
 DatiSchermo dati()
@@ -40,5 +91,42 @@ QRect rettangolo(int sinistra, int alto, int larghezza, int altezza)
 }
 int larghezzaPixel() { return dati().geometria.width(); }
 int altezzaPixel() { return dati().geometria.height(); }
+
+QRect dentro(const QRect &esterno, const QRect &area)
+{
+    QRect r = esterno;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QMargins cornice(const QWidget *finestra)
+{
+    const QRect interno = finestra->geometry(), esterno = finestra->frameGeometry();
+    if (esterno != interno || finestra->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return margini(interno, esterno);
+    for (const QWidget *altra : QApplication::topLevelWidgets()) {
+        if (altra == finestra || !altra->isVisible() || altra->windowFlags().testFlag(Qt::FramelessWindowHint))
+            continue;
+        if (altra->frameGeometry() != altra->geometry())
+            return margini(altra->geometry(), altra->frameGeometry());
+    }
+    return {};
+}
+
+void tieniFinestreDentro()
+{
+    static QPointer<FinestreDentro> filtro;
+    if (filtro || !qApp)
+        return;
+    filtro = new FinestreDentro(qApp);
+    qApp->installEventFilter(filtro);
+}
 
 }  // namespace Schermo

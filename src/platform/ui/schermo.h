@@ -4,8 +4,11 @@
 // to try other screens.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <functional>
+
+class QWidget;
 
 struct DatiSchermo {
     QRect geometria;    // the whole screen, pixels
@@ -25,5 +28,18 @@ int pixel(double twips);
 QRect rettangolo(int sinistra, int alto, int larghezza, int altezza);
 int larghezzaPixel();
 int altezzaPixel();
+
+// The frame the window system puts round a top-level window, on each side. A window not yet
+// shown has none yet (it comes as the window is mapped): it is taken to be as wide as the frame
+// of a window already in sight.
+QMargins cornice(const QWidget *finestra);
+// Where a window whose outer rectangle (frame included) is `esterno` goes to lie inside `area`:
+// moved as little as it takes, never resized. One larger than the area keeps its top left
+// corner on the area's, so its title and first fields stay in sight.
+QRect dentro(const QRect &esterno, const QRect &area);
+// Every window the program shows from now on opens inside the usable screen (the screen less
+// its panels): a window placed over another, or at a design place, that would run past an edge
+// is moved back onto it as it shows. Installed once on the application, which must exist.
+void tieniFinestreDentro();
 
 }  // namespace Schermo
