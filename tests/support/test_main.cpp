@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/caratteri.h"
+#include "support/db_prova.h"
 
 int main(int argc, char **argv)
 {
@@ -13,5 +14,7 @@ int main(int argc, char **argv)
     // The windows' fonts as the program has them.
     Caratteri::applicaPredefinito();
     ::testing::InitGoogleTest(&argc, argv);
+    // No driver log files in /tmp from the tests' connections.
+    ApriConnessioneDiGuardia();
     return RUN_ALL_TESTS();
 }
