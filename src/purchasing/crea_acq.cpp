@@ -146,8 +146,12 @@ void scCreaAcq::LanciaCreaz()
         if (obEvasManule)
             sql += QStringLiteral(" And (PreVenEvaDett.Livello1 = PreVenLiv.Livello1 OR PreVenLiv.Livello1 IS NULL)"
                                   " And (PreVenEvaDett.Livello2 = PreVenLiv.Livello2 OR PreVenLiv.Livello2 IS NULL)");
-        sql += QStringLiteral(" Order By PianoConti.Gruppo, PianoConti.Mastro, PianoConti.Conto"
-                              " , PreVenDett.RigDet, PreVenLiv.Livello1, PreVenLiv.Livello2");
+        // Lines with the same display order in their keys' order, lines with none first: the
+        // purchase orders are made in the same order on every engine.
+        sql += DbConn.SqlOrdinaPer(gsNomeConn, {QStringLiteral("PianoConti.Gruppo"), QStringLiteral("PianoConti.Mastro"),
+                                                QStringLiteral("PianoConti.Conto"), QStringLiteral("PreVenDett.RigDet"),
+                                                QStringLiteral("PreVenDett.RigLiv"), QStringLiteral("PreVenLiv.Livello1"),
+                                                QStringLiteral("PreVenLiv.Livello2")});
         msRPreDet = recs().ApriRs(DbConn, gsNomeConn, msRPreDet, sql);
 
         while (!recs().RsVuoto(msRPreDet) && !recs().FineRs(msRPreDet) && !obEsci) {

@@ -319,10 +319,10 @@ void scCreaAcq::CercaUltRigDetLiv()
     const QString base = QStringLiteral("Select * from ") + msTabDett + QStringLiteral(" where anno = ") +
                          UtilLib.SqlVal(miAnnoTesAcq, 2) + QStringLiteral(" AND NumRif = ") +
                          UtilLib.SqlVal(mlNumRifAcq, 3);
-    const auto primaRiga = [&](const char *ordine) {
-        return DbConn.SqlPrimaRiga(gsNomeConn, base + QLatin1String(ordine));
-    };
-    msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, primaRiga(" order by RigDet DESC"), Variant(false),
+    const auto primaRiga = [&](const QString &ordine) { return DbConn.SqlPrimaRiga(gsNomeConn, base + ordine); };
+    // A line with no display order is not the last one, on either engine.
+    msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig,
+                         primaRiga(DbConn.SqlOrdinaPer(gsNomeConn, {QStringLiteral("RigDet DESC")})), Variant(false),
                          Variant(int32_t(TipoRs::SolaLettura)));
     if (r.RsVuoto(msRUltRig)) {
         mlRigDet = 0;
@@ -330,7 +330,7 @@ void scCreaAcq::CercaUltRigDetLiv()
     } else {
         mlRigDet = r.LeggiCampo(msRUltRig, QStringLiteral("RigDet")).toLong();
         r.ChiudiRs(msRUltRig);
-        msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, primaRiga(" order by RigLiv DESC"), Variant(false),
+        msRUltRig = r.ApriRs(DbConn, gsNomeConn, msRUltRig, primaRiga(QStringLiteral(" order by RigLiv DESC")), Variant(false),
                              Variant(int32_t(TipoRs::SolaLettura)));
         mlRigLiv = r.LeggiCampo(msRUltRig, QStringLiteral("RigLiv")).toLong();
     }

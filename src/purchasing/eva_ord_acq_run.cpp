@@ -7,6 +7,7 @@
 #include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
@@ -97,7 +98,10 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         }
 
         msFase = QStringLiteral("Evasione Acquisti: Selezione Acquisti");
-        msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes, PrepSqlSelAcq(obEvasManule, 0, 0).text());
+        // The orders in their numbers' order, so that the receipts the run makes, and which of
+        // them is the last, do not depend on the engine.
+        msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes,
+                            PrepSqlSelAcq(obEvasManule, 0, 0).text() + SqlOrdineTestRun(FamigliaOrdAcq(), obEvasManule));
         if (rs.RsVuoto(msRsTes)) {
             messaggio(QStringLiteral("Non ci sono Acquisti nell'intervallo"));
             ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);

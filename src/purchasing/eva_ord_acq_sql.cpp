@@ -3,6 +3,8 @@
 // utility library, or bound to its "?" (the rereads); what the two database engines write
 // differently goes through DbConn.
 #include "common/conti.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/istruzioni_run.h"
 #include "platform/db/dialetto.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
@@ -192,9 +194,7 @@ Variant scEvaOrdAcq::PrepSqlDett(int16_t piSegna, bool pbRipri)
     }
     s += QStringLiteral(" left join Articoli on OrdAcqDett.Articolo = Articoli.Articolo)"
                         " left join TabIva on OrdAcqDett.Iva = TabIva.Iva Where ") +
-         cond + QStringLiteral(" Order by OrdAcqDett.RigDet");
-    if (livelli)
-        s += QStringLiteral(", OrdAcqLiv.Livello1, OrdAcqLiv.Livello2");
+         cond + SqlOrdineDettRun(FamigliaOrdAcq(), obEvasManule, livelli);
     return s;
 }
 

@@ -11,7 +11,9 @@ void VerifRenum(Famiglia f, int16_t piAnno, int32_t plNumReg)
     const QString sql = QStringLiteral("SELECT Anno, NumRif, RigLiv, RigDet FROM ") + configRipristino(f).tabDettApp +
                         QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(piAnno), 2) +
                         QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(plNumReg), 3) +
-                        QStringLiteral(" Order by RigDet");
+                        // Rows with the same display order in their keys' order, rows with none
+                        // first: the same numbering on every engine.
+                        DbConn.SqlOrdinaPer(gsNomeConn, {QStringLiteral("RigDet"), QStringLiteral("RigLiv")});
     scDbRs rs;
     const QString k =
         rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::Modificabile)));

@@ -131,6 +131,9 @@ TEST_P(CreaAcq, UnOrdineApertoDellAnnoVieneEstesoConLaSuaNota)
                              {"RigLiv", int32_t(5)}, {"TipoRiga", "A"}, {"Omaggio", "N"}, {"Articolo", "A2"}, {"Qta", 1.0},
                              {"ValTotale", 4.0},
                              {"Iva", "22"}});
+    // A description line with no display order is not the order's last line.
+    inserisci("OrdAcqDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(4)}, {"RigDet", Variant()}, {"RigLiv", int32_t(2)},
+                             {"TipoRiga", "D"}, {"Descrizione", "Imballo a parte"}});
     riga(1, "A1", 2);
     Esito e = crea(consegna(1));
     ASSERT_FALSE(e.esci) << qPrintable(e.errori);

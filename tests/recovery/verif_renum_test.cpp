@@ -21,6 +21,7 @@ protected:
 
 TEST_P(VerifRenumTest, RenumbersOnlyWhenTheHighestNumberIsNotTheCount)
 {
+    constexpr int senza = -1;  // a line with no display order
     struct Caso {
         QList<int> prima;   // RigDet of lines 1, 2, 3 ...
         QList<int> dopo;
@@ -31,6 +32,10 @@ TEST_P(VerifRenumTest, RenumbersOnlyWhenTheHighestNumberIsNotTheCount)
         {{0, 1, 2}, {1, 2, 3}},
         {{1, 1, 3}, {1, 1, 3}},   // a duplicate and a gap whose highest is the count: left alone
         {{9, 5, 2}, {3, 2, 1}},   // the order is that of the numbers, not of the line keys
+        // A line with no number comes first, lines numbered alike in their keys' order, on
+        // every engine; the highest number is the count's when only the line without is off.
+        {{5, senza, 5, 1}, {3, 1, 4, 2}},
+        {{2, 3, senza}, {2, 3, senza}},
         {{}, {}},
     };
     for (Famiglia fam : {Famiglia::Vendite, Famiglia::Preventivi, Famiglia::Acquisti}) {
@@ -42,7 +47,7 @@ TEST_P(VerifRenumTest, RenumbersOnlyWhenTheHighestNumberIsNotTheCount)
                 sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, RigDet) VALUES (2025, 7, %2, %3)")
                         .arg(c.tabDettApp)
                         .arg(i + 1)
-                        .arg(k.prima[i]));
+                        .arg(k.prima[i] == senza ? QStringLiteral("NULL") : QString::number(k.prima[i])));
             // Another document's lines and the document's levels are never touched.
             sql(QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, RigDet) VALUES (2025, 8, 1, 5), (2024, 7, 1, 5)")
                     .arg(c.tabDettApp));
@@ -51,7 +56,7 @@ TEST_P(VerifRenumTest, RenumbersOnlyWhenTheHighestNumberIsNotTheCount)
             VerifRenum(fam, 2025, 7);
             QStringList atteso;
             for (int i = 0; i < k.dopo.size(); ++i)
-                atteso << QStringLiteral("%1|%2").arg(i + 1).arg(k.dopo[i]);
+                atteso << QStringLiteral("%1|%2").arg(i + 1).arg(k.dopo[i] == senza ? QString() : QString::number(k.dopo[i]));
             EXPECT_EQ(numeri(c.tabDettApp), atteso) << c.tabDettApp.toStdString();
             EXPECT_EQ(numeri(c.tabDettApp, 2025, 8), QStringList{"1|5"});
             EXPECT_EQ(numeri(c.tabDettApp, 2024, 7), QStringList{"1|5"});

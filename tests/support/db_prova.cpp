@@ -139,6 +139,27 @@ QString modelloSqlite(const Schema &schema)
 
 bool DatabaseProva::disponibile(Motore m) { return m == Motore::Sqlite || !connectPg().isEmpty(); }
 
+void ApriConnessioneDiGuardia()
+{
+    // The PostgreSQL driver writes its logs as the connections a process has open ask: the
+    // layer's connect text turns them off. Once the process's last connection has closed, the
+    // driver goes back to its registration's setting (Debian's turns the communication log on)
+    // and logs that close in a /tmp/psqlodbc_*.log. A test program closes connections all along
+    // (its test databases, the server's administrative one), each of them the last at its
+    // moment: one connection that is never closed keeps the driver's logs off for the whole
+    // process, and for the processes it forks, whatever the registration says. A server
+    // stopped and started again by a test leaves it dead, which changes nothing: it is never
+    // used.
+    if (connectPg().isEmpty())
+        return;
+    try {
+        static DbDatabase *guardia = new DbDatabase(ApriDatabase(QString(), connectPg()));
+        Q_UNUSED(guardia);
+    } catch (const VbError &) {
+        // No server to reach: the tests that need it say so themselves.
+    }
+}
+
 Schema DatabaseProva::schemaProva()
 {
     Schema s = Schema::azienda();

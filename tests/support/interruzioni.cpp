@@ -241,7 +241,9 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     return esito;
 }
 
-QStringList RigheQuery(const QString &conn, const QString &sql)
+namespace {
+
+QStringList righe(const QString &conn, const QString &sql, bool nulli)
 {
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, conn, QString(), sql, false, int32_t(TipoRs::SolaLettura));
@@ -251,7 +253,7 @@ QStringList RigheQuery(const QString &conn, const QString &sql)
     while (!rs.FineRs(k)) {
         QStringList campi;
         for (const Variant &v : *rs.rs(k).rigaCorrente())
-            campi << v.text();
+            campi << (nulli && v.isNull() ? QStringLiteral("<Null>") : v.text());
         r << campi.join(QLatin1Char('|'));
         rs.ProssimoRec(k);
     }
@@ -259,16 +261,20 @@ QStringList RigheQuery(const QString &conn, const QString &sql)
     return r;
 }
 
-QStringList FotoTabelle(const QString &conn)
+}  // namespace
+
+QStringList RigheQuery(const QString &conn, const QString &sql) { return righe(conn, sql, false); }
+
+QStringList FotoTabelle(const QString &conn, bool traMotori)
 {
     QStringList tabelle = DbConn.connessione(conn)->tabelle();
     tabelle.sort(Qt::CaseInsensitive);
     QStringList foto;
     for (const QString &t : tabelle) {
-        QStringList righe = RigheQuery(conn, QStringLiteral("SELECT * FROM ") + t);
-        righe.sort();
-        foto << t + QStringLiteral(": ") + QString::number(righe.size());
-        foto << righe;
+        QStringList r = righe(conn, QStringLiteral("SELECT * FROM ") + t, traMotori);
+        r.sort();
+        foto << (traMotori ? t.toLower() : t) + QStringLiteral(": ") + QString::number(r.size());
+        foto << r;
     }
     return foto;
 }

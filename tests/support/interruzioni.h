@@ -78,8 +78,10 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
 // run parameters and every staging ("App") table of the company schema that exists.
 QStringList TabelleCoordinamentoNonVuote(const QString &conn);
 // Every row of every table of the company, table by table, each table's rows in order: equal
-// before and after an operation that must write nothing.
-QStringList FotoTabelle(const QString &conn);
+// before and after an operation that must write nothing. `traMotori`: comparable with the
+// picture of the same company on the other engine (table names in lower case, as PostgreSQL's
+// catalogue gives them), and a column with no value told from one holding an empty text.
+QStringList FotoTabelle(const QString &conn, bool traMotori = false);
 // Rows of a query (the first column of each row as text), for set comparisons.
 QStringList RigheQuery(const QString &conn, const QString &sql);
 // Count of a "SELECT COUNT(*) ..." query.

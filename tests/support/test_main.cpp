@@ -5,6 +5,7 @@
 
 #include "platform/ui/caratteri.h"
 #include "platform/ui/schermo.h"
+#include "support/db_prova.h"
 
 int main(int argc, char **argv)
 {
@@ -16,5 +17,7 @@ int main(int argc, char **argv)
     // The windows' places as the program keeps them: wholly on the usable screen.
     Schermo::tieniFinestreDentro();
     ::testing::InitGoogleTest(&argc, argv);
+    // No driver log files in /tmp from the tests' connections.
+    ApriConnessioneDiGuardia();
     return RUN_ALL_TESTS();
 }

@@ -180,6 +180,22 @@ QString SqlOrderRun(const SelezioneRun &sel)
     return tab(s, *sel.famiglia);
 }
 
+QString SqlOrdineTestRun(const FamigliaOrdini &f, bool pbJoinSel)
+{
+    const QString &t = pbJoinSel ? f.tabEvaTest : f.tabTes;
+    return DbConn.SqlOrdinaPer(gsNomeConn, {t + QStringLiteral(".Anno"), t + QStringLiteral(".NumRif")});
+}
+
+QString SqlOrdineDettRun(const FamigliaOrdini &f, bool manuale, bool livelli)
+{
+    const QString &riga = manuale ? f.tabEvaDett : f.tabDett;
+    const QString &livello = manuale ? f.tabEvaDett : f.tabLiv;
+    QStringList chiavi{f.tabDett + QStringLiteral(".RigDet"), riga + QStringLiteral(".RigLiv")};
+    if (livelli)
+        chiavi << livello + QStringLiteral(".Livello1") << livello + QStringLiteral(".Livello2");
+    return DbConn.SqlOrdinaPer(gsNomeConn, chiavi);
+}
+
 namespace {
 
 QString sqlDett(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const Variant &pvAnno, const Variant &pvNumRif,
@@ -318,7 +334,7 @@ QString sqlDett(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const Va
     }
     s += QStringLiteral(" left join Articoli on {D}.Articolo = Articoli.Articolo)"
                         " left join TabIva on {D}.Iva = TabIva.Iva Where ");
-    return tab(s, f) + cond + t(" Order by {D}.RigDet");
+    return tab(s, f) + cond + SqlOrdineDettRun(f, sel.manuale, livelli);
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ QString SqlWhereRun(const SelezioneRun &s);
 QString SqlSelTestRun(const SelezioneRun &s, bool pbJoinSel, int16_t piAnno, int32_t plNumRif);
 // The order clause of the headers, beginning with " Order by".
 QString SqlOrderRun(const SelezioneRun &s);
+// The order in which a run of the family `f` takes the headers of its selection, appended to
+// it: their keys', the same on every engine (unordered, each engine hands the rows back in an
+// order of its own). A hand-picked run (pbJoinSel) goes by the keys of the picks, which a pick
+// of a header no longer there holds too.
+QString SqlOrdineTestRun(const FamigliaOrdini &f, bool pbJoinSel);
+// The order of the line select of one header: the lines' display order, lines with none first,
+// then their keys' (the picks' in a hand-picked run), levels (`livelli`) in their keys' order
+// within their line; the same on every engine.
+QString SqlOrdineDettRun(const FamigliaOrdini &f, bool manuale, bool livelli);
 // Over the lines of one header (year, number, and its own delivery date, Null when none):
 // piSegna 0 the select; 1 and 3 mark the lines "4" and "N"; 2 and 4 mark their size levels.
 QString SqlDettRun(const SelezioneRun &s, int16_t piSegna, bool pbRipri, const Variant &pvAnno, const Variant &pvNumRif,

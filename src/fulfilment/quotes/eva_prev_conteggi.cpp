@@ -48,9 +48,12 @@ void scEvaPrev::CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t 
     const Variant sola(int32_t(TipoRs::SolaLettura));
     // The first row of each order is read: "top 1" is not written the same by every engine.
     // Only the column read is selected: the opening reads the document's lines at once, and
-    // it runs twice for every line written.
+    // it runs twice for every line written. A line with no display order is not the last one,
+    // on either engine.
     msRUltRig = rs.ApriRs(DbConn, gsNomeConn, msRUltRig,
-                          QStringLiteral("Select RigDet") + base + QStringLiteral(" order by RigDet DESC"), Variant(false), sola);
+                          QStringLiteral("Select RigDet") + base +
+                              DbConn.SqlOrdinaPer(gsNomeConn, {QStringLiteral("RigDet DESC")}),
+                          Variant(false), sola);
     if (rs.RsVuoto(msRUltRig)) {
         plRigDet = 0;
         plRigLiv = 0;

@@ -64,7 +64,11 @@ void scEvaPrev::LanciaEvasionePrev()
                     LetCtrFatDocOrdErr(motivo);
                 Puntatore::imposta(Puntatore::Clessidra);
                 msFase = QStringLiteral("Evasione Preventivi: Selezione Preventivi");
-                msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes, PrepSqlSelPre(obEvasManule, 0, 0).text());
+                // The quotes in their numbers' order, so that the documents the run makes do
+                // not depend on the engine.
+                msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes,
+                                        PrepSqlSelPre(obEvasManule, 0, 0).text() +
+                                            SqlOrdineTestRun(FamigliaPrev(), obEvasManule));
                 if (rs.RsVuoto(msRidPreTes)) {
                     msgCom(QStringLiteral("Non ci sono Preventivi vendita nell'intervallo"), QStringLiteral("&Ok"));
                     ScartaParametriRun(utente, FamigliaPrev(), oiAnno);

@@ -95,7 +95,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                     // not depend on the engine.
                     msROrdTes = rs.ApriRs(DbConn, gsNomeConn, msROrdTes,
                                           PrepSqlSelOrd(obEvasManule, 0, 0).text() +
-                                              QStringLiteral(" Order by OrdVenTest.Anno, OrdVenTest.NumRif"));
+                                              SqlOrdineTestRun(FamigliaOrdVen(), obEvasManule));
                     if (rs.RsVuoto(msROrdTes)) {
                         msgCom(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"), QStringLiteral("&Ok"));
                         ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);

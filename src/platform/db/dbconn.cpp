@@ -164,6 +164,11 @@ QString scDbConn::SqlPrimaRiga(const QString &nomeConn, const QString &select) c
     return Dialetto::primaRiga(MotoreDi(nomeConn), select);
 }
 
+QString scDbConn::SqlOrdinaPer(const QString &nomeConn, const QStringList &chiavi) const
+{
+    return Dialetto::ordinaPer(MotoreDi(nomeConn), chiavi);
+}
+
 QString scDbConn::SqlConcatena(const QString &nomeConn, const QStringList &parti) const
 {
     return Dialetto::concatena(MotoreDi(nomeConn), parti);

@@ -59,6 +59,8 @@ public:
 
     Motore MotoreDi(const QString &nomeConn) const;
     QString SqlPrimaRiga(const QString &nomeConn, const QString &select) const;
+    // An order clause placing keys with no value as SQLite does (Dialetto::ordinaPer).
+    QString SqlOrdinaPer(const QString &nomeConn, const QStringList &chiavi) const;
     QString SqlConcatena(const QString &nomeConn, const QStringList &parti) const;
     QString SqlLike(const QString &nomeConn, const QString &espressione, const QString &modello) const;
     QString SqlLunghezza(const QString &nomeConn, const QString &espressione) const;

@@ -2,6 +2,21 @@
 
 namespace Dialetto {
 
+QString ordinaPer(Motore m, const QStringList &chiavi)
+{
+    QStringList k;
+    for (const QString &c : chiavi) {
+        const QString t = c.trimmed();
+        if (m != Motore::Postgres)
+            k << t;
+        else if (t.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
+            k << t + QLatin1String(" NULLS LAST");
+        else
+            k << t + QLatin1String(" NULLS FIRST");
+    }
+    return QLatin1String(" ORDER BY ") + k.join(QLatin1String(", "));
+}
+
 QString primaRiga(Motore, const QString &select) { return select.trimmed() + QLatin1String(" LIMIT 1"); }
 
 QString concatena(Motore, const QStringList &parti)

@@ -9,6 +9,10 @@
 
 namespace Dialetto {
 
+// An order clause, " ORDER BY " and the keys, each an expression followed or not by " DESC":
+// a key with no value comes first in ascending order and last in descending order, as SQLite
+// places it (PostgreSQL places it the other way unless told).
+QString ordinaPer(Motore m, const QStringList &chiavi);
 // The query limited to its first row.
 QString primaRiga(Motore m, const QString &select);
 // Texts joined, a Null part reading as empty.

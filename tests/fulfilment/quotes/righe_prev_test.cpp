@@ -38,10 +38,13 @@ protected:
 
 TEST_P(RighePrev, AnInvoiceGetsTheReferenceRowAfterTheHighestKeysThenEachLineWithItsProvenanceAndLevels)
 {
-    // The document already has lines: RigDet 1, 2, 5 and RigLiv 7, 3, 4.
+    // The document already has lines: RigDet 1, 2, 5 and RigLiv 7, 3, 4, and a line with no
+    // display order (RigLiv 2), which is not the last one.
     for (auto [det, liv] : {std::pair{1, 7}, std::pair{2, 3}, std::pair{5, 4}})
         inserisci("FatDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(100)}, {"RigDet", int32_t(det)},
                               {"RigLiv", int32_t(liv)}, {"TipoRiga", "D"}});
+    inserisci("FatDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(100)}, {"RigDet", Variant()}, {"RigLiv", int32_t(2)},
+                          {"TipoRiga", "D"}});
     const QString errori = evadi("F", false);
     ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
 

@@ -1,6 +1,7 @@
 // The PostgreSQL driver's log files: a process that connects leaves none in the log folder
-// (/tmp), unless its connect text asks for them. Each case runs in a process of its own (the
-// driver keeps a log file open for the rest of the process once it has one).
+// (/tmp), unless its connect text asks for them. Each case connects in a process of its own
+// (the driver keeps a log file open for the rest of the process once it has one), so that the
+// cases hold whatever order they run in, one to a process or all in one.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,10 +11,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <functional>
+
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/db/driver.h"
+#include "platform/errors.h"
+#include "support/fork_prova.h"
 
 namespace {
 
@@ -40,15 +47,13 @@ QStringList logDelProcesso(const QString &prefisso, const QStringList &prima = {
     return trovati;
 }
 
-// What these cases assume of the machine: the drivers' registration with their logs off, as the
-// suite's scripts give it; a registration as installed may have them on (Debian's CommLog=1),
-// and a log that comes from it would be taken for one the connect text asked for. Made in a
-// folder of the case's own (the process reads it at its first connection: each case runs in a
-// process of its own): the registration read now with CommLog and Debug at 0, and the data
-// sources as they are.
-class RegistrazioneSenzaLog {
+// The drivers' registration a case runs under, made in a folder of the case's own (the driver
+// reads it when it first needs it: each case runs in a process of its own): the registration
+// read now with CommLog and Debug at 0 (`accesi` false), as the suite's scripts give it, or at 1,
+// as an installation may have it (Debian's CommLog=1); the data sources as they are.
+class RegistrazioneDeiDriver {
 public:
-    RegistrazioneSenzaLog()
+    explicit RegistrazioneDeiDriver(bool accesi)
     {
         QString drivers, sorgenti;
         QProcess p;
@@ -71,7 +76,7 @@ public:
         QString testo = QString::fromLocal8Bit(letto.readAll());
         static const QRegularExpression log(QStringLiteral("^(\\s*(?:CommLog|Debug)\\s*)=.*$"),
                                             QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-        testo.replace(log, QStringLiteral("\\1=0"));
+        testo.replace(log, accesi ? QStringLiteral("\\1=1") : QStringLiteral("\\1=0"));
         QFile scritto(m_dir.filePath(QStringLiteral("odbcinst.ini")));
         if (!scritto.open(QIODevice::WriteOnly))
             return;
@@ -86,7 +91,7 @@ public:
     }
     // False when the registration could not be read or written: the environment is as it was.
     bool pronta() const { return m_pronta; }
-    ~RegistrazioneSenzaLog()
+    ~RegistrazioneDeiDriver()
     {
         if (!m_pronta)
             return;
@@ -110,19 +115,87 @@ void connettiEChiudi(const QString &testo)
     d->eseguiDiretto(QStringLiteral("SELECT 4321 AS prova_log"));
 }
 
+// Runs `caso` in a child process and answers what it found wrong (empty: nothing). The child
+// starts from the test program's state, in which no connection has asked for a log: the log
+// files the driver opens there are the child's own, named with its id.
+QString inUnProcessoProprio(const std::function<QString()> &caso)
+{
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        return QStringLiteral("pipe non aperta");
+    PrimaDellaFork();
+    const pid_t figlio = fork();
+    if (figlio == 0) {
+        NelFiglioDopoLaFork();
+        ::close(tubo[0]);
+        QString esito;
+        try {
+            esito = caso();
+        } catch (const VbError &e) {
+            esito = QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
+        } catch (...) {
+            esito = QStringLiteral("eccezione");
+        }
+        const QByteArray testo = esito.toUtf8();
+        for (qsizetype fatto = 0; fatto < testo.size();) {
+            const ssize_t n = ::write(tubo[1], testo.constData() + fatto, size_t(testo.size() - fatto));
+            if (n <= 0)
+                break;
+            fatto += n;
+        }
+        _exit(0);
+    }
+    ::close(tubo[1]);
+    QByteArray letto;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(tubo[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            letto.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    ::close(tubo[0]);
+    int stato = 0;
+    if (figlio < 0 || waitpid(figlio, &stato, 0) != figlio || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+        return QStringLiteral("il processo del caso non è finito bene: ") + QString::fromUtf8(letto);
+    return QString::fromUtf8(letto);
+}
+
+// Two connections of the layer opened and closed under the registration with the logs on
+// (`accesi`) or off: the log files they left, which are removed (empty: none).
+QString logLasciati(bool accesi)
+{
+    const RegistrazioneDeiDriver registrazione(accesi);
+    if (!registrazione.pronta())
+        return QStringLiteral("registrazione dei driver non scritta");
+    const QStringList prima = logDelProcesso(QStringLiteral("psqlodbc_")) + logDelProcesso(QStringLiteral("mylog_"));
+    connettiEChiudi(connectPg());
+    connettiEChiudi(connectPg());
+    const QStringList dopo =
+        logDelProcesso(QStringLiteral("psqlodbc_"), prima) + logDelProcesso(QStringLiteral("mylog_"), prima);
+    for (const QString &nome : dopo)
+        QFile::remove(QStringLiteral("/tmp/") + nome);
+    return dopo.isEmpty() ? QString() : QStringLiteral("file di log lasciati: ") + dopo.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 TEST(LogDriverPostgres, UnaConnessioneNonLasciaFileDiLog)
 {
     if (connectPg().isEmpty())
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-    const RegistrazioneSenzaLog registrazione;
-    ASSERT_TRUE(registrazione.pronta());
-    const QStringList prima = logDelProcesso(QStringLiteral("psqlodbc_")) + logDelProcesso(QStringLiteral("mylog_"));
-    connettiEChiudi(connectPg());
-    connettiEChiudi(connectPg());
-    EXPECT_EQ(logDelProcesso(QStringLiteral("psqlodbc_"), prima), QStringList());
-    EXPECT_EQ(logDelProcesso(QStringLiteral("mylog_"), prima), QStringList());
+    const QString esito = inUnProcessoProprio([] { return logLasciati(false); });
+    EXPECT_EQ(esito.toStdString(), "");
+}
+
+// Under a registration with the logs on, the connections of a test program leave no log either:
+// the program keeps one connection of its own open (ApriConnessioneDiGuardia), so that a
+// connection that closes is never the process's last.
+TEST(LogDriverPostgres, LeProveNonLascianoLogAncheConLaRegistrazioneCheLiAccende)
+{
+    if (connectPg().isEmpty())
+        GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    const QString esito = inUnProcessoProprio([] { return logLasciati(true); });
+    EXPECT_EQ(esito.toStdString(), "");
 }
 
 // A connect text that asks for a log, by either of the names the driver reads, has it.
@@ -138,26 +211,31 @@ TEST_P(LogDriverChiesto, IlTestoDiConnessioneLoAccende)
 {
     if (connectPg().isEmpty())
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
-    const RegistrazioneSenzaLog registrazione;
-    ASSERT_TRUE(registrazione.pronta());
     const LogChiesto c = GetParam();
-    const QStringList prima = logDelProcesso(QString::fromLatin1(c.prefisso));
-    connettiEChiudi(connectPg() + QLatin1Char(';') + QString::fromLatin1(c.parola));
-    const QStringList file = logDelProcesso(QString::fromLatin1(c.prefisso), prima);
-    // The log holds the connect text: it goes whatever the checks find.
-    struct Rimuovi {
-        const QStringList &file;
-        ~Rimuovi()
-        {
-            for (const QString &nome : file)
-                QFile::remove(QStringLiteral("/tmp/") + nome);
+    const QString esito = inUnProcessoProprio([&c] {
+        const RegistrazioneDeiDriver registrazione(false);
+        if (!registrazione.pronta())
+            return QStringLiteral("registrazione dei driver non scritta");
+        const QString prefisso = QString::fromLatin1(c.prefisso);
+        const QStringList prima = logDelProcesso(prefisso);
+        connettiEChiudi(connectPg() + QLatin1Char(';') + QString::fromLatin1(c.parola));
+        const QStringList file = logDelProcesso(prefisso, prima);
+        // The log holds the connect text: it goes whatever the checks find.
+        QString testo;
+        for (const QString &nome : file) {
+            QFile f(QStringLiteral("/tmp/") + nome);
+            if (f.open(QIODevice::ReadOnly))
+                testo += QString::fromUtf8(f.readAll());
+            f.close();
+            QFile::remove(f.fileName());
         }
-    } rimuovi{file};
-    ASSERT_EQ(file.size(), 1) << c.parola;
-    QFile f(QStringLiteral("/tmp/") + file.first());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray testo = f.readAll();
-    EXPECT_TRUE(testo.contains("prova_log")) << c.parola << ": the statement is logged";
+        if (file.size() != 1)
+            return QStringLiteral("%1 file di log %2 invece di uno").arg(file.size()).arg(prefisso);
+        if (!testo.contains(QLatin1String("prova_log")))
+            return QStringLiteral("l'istruzione non è nel log");
+        return QString();
+    });
+    EXPECT_EQ(esito.toStdString(), "") << c.parola;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parole, LogDriverChiesto,
