@@ -116,6 +116,21 @@ TEST_P(CreaAcq, UnOrdinePerFornitoreChiusoConISuoiTotali)
         EXPECT_EQ(flag(r), QStringLiteral("4")) << r;
 }
 
+// A supplier's lines go into its order in their display order, a line with none first, lines
+// with the same one in their keys' order: the same order on every engine.
+TEST_P(CreaAcq, LeRigheDiUnFornitoreVannoNellOrdineDiVisualizzazione)
+{
+    riga(3, "A2", 5, {{"RigDet", int32_t(4)}});
+    riga(2, "A1", 2, {{"RigDet", Variant()}});
+    riga(1, "A2", 1, {{"RigDet", int32_t(4)}});
+    const Esito e = crea(consegna(1));
+    ASSERT_FALSE(e.esci) << qPrintable(e.errori);
+    ASSERT_EQ(conta(QStringLiteral("Select * from OrdAcqTes")), 1);
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("Select RigaRifProv, RigDet, RigLiv from OrdAcqDett order by RigDet"))
+                  .join(QLatin1Char(' ')),
+              QStringLiteral("2|1|1 1|2|2 3|3|3"));
+}
+
 TEST_P(CreaAcq, UnOrdineApertoDellAnnoVieneEstesoConLaSuaNota)
 {
     const auto ordine = [&](int16_t anno, int32_t num, const char *nota) {
