@@ -7,8 +7,9 @@
 // kinds of run, so the run's own saved settle-only flag tells which one resumes.
 //
 // A goods-receipt movement lock whose order lock is gone: its header goes when nothing was
-// written or staged for it; a receipt whose rows are still staged is finished by the engine, and
-// for a receipt posted whole the engine writes the order's state.
+// written or staged for it and no line of its order is still taken; a receipt whose rows are
+// still staged, or whose order has lines the pass took and did not finish, is finished by the
+// engine, and for a receipt posted whole the engine writes the order's state.
 //
 // A resume that the engine refused or stopped leaves everything for another try: no lock and no
 // saved parameter is released then, and the row stays listed.
@@ -120,6 +121,16 @@ bool righe(const QString &tabella, int16_t anno, int32_t numero)
                         UtilLib.SqlVal(Variant(numero), 3));
 }
 
+// Whether lines of the order are still taken by a run (its mark neither "0" nor empty): the
+// pass that took them stopped before it finished them.
+bool righeOrdineInCorso(int16_t anno, int32_t numero)
+{
+    return RigheTrovate(QStringLiteral("Select * from OrdAcqDett Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) +
+                        QStringLiteral(" And NumRif = ") + UtilLib.SqlVal(Variant(numero), 3) +
+                        QStringLiteral(" And FlagStato <> ") + UtilLib.SqlVal(Variant(QStringLiteral("0")), 8) +
+                        QStringLiteral(" And FlagStato <> ''"));
+}
+
 void RiprMovOrfano(RipristinoLock &r)
 {
     const QString utente = r.cella(ColonneElenco::Utente);
@@ -130,14 +141,19 @@ void RiprMovOrfano(RipristinoLock &r)
     const int16_t anno = UtilLib.ValInt(Variant(r.cella(ColonneElenco::AnnoMov)), true, true);
     const int32_t numero = UtilLib.ValLng(Variant(r.cella(ColonneElenco::Mov)), true);
     r.mbAvanzElab = true;
+    // The order the row is listed under, which the movement was made for.
+    const int16_t annoOrd = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
+    const int32_t numOrd = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
     if (righe(QStringLiteral("MovMagTes"), anno, numero)) {
-        if (righe(QStringLiteral("MovMagDettApp"), anno, numero)) {
+        if (righe(QStringLiteral("MovMagDettApp"), anno, numero) || righeOrdineInCorso(annoOrd, numOrd)) {
             // Rows staged and not posted, all of them or the rest of a posting that stopped
-            // midway (a hand-picked run locks no order, so its receipts are all listed here):
-            // the receipt is finished through the engine, on the order the row is listed under,
-            // which releases the movement lock with it.
-            r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
-            r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+            // midway, or order lines the pass had taken and not finished, with nothing staged
+            // for them yet (a hand-picked run locks no order, so its receipts are all listed
+            // here): the receipt is finished through the engine, on the order the row is listed
+            // under, which closes those lines as the pass would have and releases the movement
+            // lock with the receipt.
+            r.miAnnoPadre = annoOrd;
+            r.mlNumPadre = numOrd;
             if (!riprendi(r, Ripresa::SecondoIlRun, anno, numero))
                 return;
             if (LockPresente(QStringLiteral("M"), anno, numero)) {
@@ -152,8 +168,8 @@ void RiprMovOrfano(RipristinoLock &r)
             // Posted whole, and the run stopped before the order's state: the engine writes it
             // as the run would have and releases the movement lock in the same transaction, so
             // a run again, which finds nothing left to receive, is not needed to close the order.
-            r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
-            r.mlNumPadre = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+            r.miAnnoPadre = annoOrd;
+            r.mlNumPadre = numOrd;
             if (!riprendi(r, Ripresa::RicevimentoRegistrato, anno, numero))
                 return;
             if (LockPresente(QStringLiteral("M"), anno, numero)) {

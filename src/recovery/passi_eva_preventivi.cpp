@@ -1,10 +1,11 @@
 // Steps of the quote window that take up an interrupted quote fulfilment run. The quote's own
 // lock (program "5") is re-read, then its child lock tells how far the run got with the quote:
 // a target document (invoice, delivery note, sales order) whose header has no line yet goes
-// whole; one whose lines were being written, or whose purchase orders were being created, or
-// that was being closed, is finished by the quote engine in recovery mode; a counter sale's
-// movement is finished by the engine's counter-sale recovery. A settle-only run finishes its
-// closing. A lock the run left under a quote whose own lock is gone is finished on its own.
+// whole when the run created it (one it joined is left as it was); one whose lines were being
+// written, or whose purchase orders were being created, or that was being closed, is finished
+// by the quote engine in recovery mode; a counter sale's movement is finished by the engine's
+// counter-sale recovery. A settle-only run finishes its closing. A lock the run left under a
+// quote whose own lock is gone is finished on its own.
 // A document the run joined for several quotes is locked as the child of the quote writing into
 // it, so the quote left unfinished is the one its lock leads to; a quote whose lines are under
 // way with no document lock to lead to cannot be finished here and is not reported done.
@@ -188,8 +189,9 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
     const Documento d = documento(tipo);
     const QString tipoLock = d.tipo;
     if (testoUguale(stato, QStringLiteral("0"))) {
-        // The header may have no line yet: it goes with what was written with it.
-        CancellaDocSenzaRighe(documentiRun(d), anno, numero, FamigliaPrev().programmaGiornale);
+        // The header may have no line yet: one the run created goes with what was written with
+        // it, one it joined is left as it was.
+        LasciaDocSenzaRighe(documentiRun(d), anno, numero, r.cella(ColonneElenco::Utente), FamigliaPrev());
     } else if (testoUguale(stato, QStringLiteral("1")) || testoUguale(stato, QStringLiteral("2")) ||
                testoUguale(stato, QStringLiteral("N"))) {
         // Lines under way (after the purchase orders, at "N"), or the run's closing under way:
@@ -298,7 +300,7 @@ void RiprEvaFiglioOrfano(RipristinoLock &r)
             return;
         }
         const Documento d = documento(tipo);
-        if (CancellaDocSenzaRighe(documentiRun(d), anno, numero, FamigliaPrev().programmaGiornale))
+        if (LasciaDocSenzaRighe(documentiRun(d), anno, numero, utente, FamigliaPrev()))
             SbloccaDati(*chiave, true);
         else if (!riprendi(r, Ripresa::Chiusura, anno, numero))
             return;

@@ -1,8 +1,9 @@
 // Steps of the sales window that finish an interrupted sales fulfilment run: the order's run
 // resumed where it stopped (its document's lines, a counter sale's movement, or a settle-only
-// closing), a document header that never got a line removed, and a document whose orders are
-// all done but which the run did not close, closed. A step that cannot finish leaves every lock,
-// the journal and the saved parameters as they are, and its row stays for another try.
+// closing), a document header the run created and that never got a line removed (one it joined
+// left as it was), and a document whose orders are all done but which the run did not close,
+// closed. A step that cannot finish leaves every lock, the journal and the saved parameters as
+// they are, and its row stays for another try.
 #include <memory>
 
 #include "commitments/com_lock.h"
@@ -98,16 +99,17 @@ std::optional<FiglioDoc> rileggiDocumento(RipristinoLock &r, bool pbFattura)
     return FiglioDoc{DocumentiDaTipo(QStringLiteral("D")), &r.msRsLockDdt, r.miAnnoDdt, r.mlNumDdt};
 }
 
-// A delivery note or invoice of the order's run: a header without lines ("0") goes; a document
-// whose lines were being written ("1") or which was being closed ("2") gets the rest of the
-// run. Its lock is then released; at any other stage it stays. False: the step stops.
+// A delivery note or invoice of the order's run: a header without lines ("0") goes when the run
+// created it, and one the run joined is left as it was; a document whose lines were being
+// written ("1") or which was being closed ("2") gets the rest of the run. Its lock is then
+// released; at any other stage it stays. False: the step stops.
 bool figlioDocumento(RipristinoLock &r, bool pbFattura)
 {
     const auto f = rileggiDocumento(r, pbFattura);
     if (!f)
         return false;
     if (uguali(r.msStatoMov, "0")) {
-        CancellaDocSenzaRighe(f->doc, f->anno, f->numero, FamigliaOrdVen().programmaGiornale);
+        LasciaDocSenzaRighe(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen());
     } else if (uguali(r.msStatoMov, "1") || uguali(r.msStatoMov, "2")) {
         if (!riprendiDocumento(r, f->anno, f->numero))
             return false;
@@ -200,7 +202,7 @@ void RiprEvaDocSoloSaldo(RipristinoLock &r)
 
 // A document lock of the run whose order's lock is gone: every order that wrote into the
 // document finished its lines, and only the document's closing is left (or, for a header
-// without lines, its removal).
+// without lines, its removal when the run created it).
 void RiprEvaFiglioOrfano(RipristinoLock &r)
 {
     const bool fattura = uguali(r.msTipoLock, "F");
@@ -216,7 +218,7 @@ void RiprEvaFiglioOrfano(RipristinoLock &r)
         return;
     }
     if (uguali(r.msStatoMov, "0")) {
-        CancellaDocSenzaRighe(f->doc, f->anno, f->numero, FamigliaOrdVen().programmaGiornale);
+        LasciaDocSenzaRighe(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen());
     } else {
         // The order the document names: the journal and the parameters are found through it.
         r.miAnnoPadre = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);

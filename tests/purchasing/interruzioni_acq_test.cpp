@@ -215,6 +215,75 @@ TEST_P(InterruzioniAcq, APackOrderIsReceivedOnceOrNotAtAllAndItsOrderedQuantitie
     EXPECT_GT(e.scritture, 10) << e.riepilogo().toStdString();
 }
 
+// Order 1 has two open lines of A1 (10 and 4); the user's only pick closes line 2 with nothing
+// to receive. The run left alone stages it with no quantity, closes it and releases its 4 from
+// the ordered quantities. Stopped at each write and recovered through the window (and, when the
+// window finds nothing to take up, run again), every table ends as that run leaves it: the line
+// closed and no longer taken by a run.
+TEST_P(InterruzioniAcq, ASettleOnlyPickOfAnOrderWithOpenLinesEndsAsTheUninterruptedRun)
+{
+    const auto lancia = [this] {
+        scEvaOrdAcq e;
+        parametri(e);
+        e.obEvasManule = true;
+        e.LanciaEvasioneAcqVen();
+    };
+    OperazioneInterrompibile op;
+    op.nome = "evasione di un ordine fornitore con la sola chiusura di una riga";
+    op.fixture = [this](const QString &c) {
+        ditta(c);
+        ordine(c, 1);
+        acq::riga(c, 1, 1, "A1", 10, 5);
+        acq::riga(c, 1, 2, "A1", 4, 5);
+        ordinatoIniziale(c);
+        ScegliSoloRiga(c, menu.utente, FamigliaOrdAcq(), 1, 2, 0, true);
+    };
+    messaggi.mentreMostra = [this](const QString &t) {
+        if (t.contains(QStringLiteral(" in uso da ")))
+            messaggi.rispondi({2});
+    };
+    op.esegui = [this, lancia](const QString &c, const QString &) {
+        aiuto(c, &menu);
+        lancia();
+    };
+    op.recupera = [this, lancia](const QString &c, const QString &) {
+        aiuto(c, &menu);
+        goRsLock.reset();
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+        goRsLock.reset();
+        // The pick still stands: a run stopped before it took the line is started again. A line
+        // taken (marked) by the run is the recovery's to finish, never a new run's.
+        if (rimaste.isEmpty() && Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdAcqDett WHERE NumRif = 1 AND RigLiv = 2 "
+                                                         "AND (StatoRiga = 'E' OR FlagStato IN ('4', 'B'))")) == 0) {
+            lancia();
+            goRsLock.reset();
+        }
+    };
+    op.pulisci = [] { goRsLock.reset(); };
+    const auto comeIntera = ComeLaRunIntera();
+    op.invarianti = [comeIntera](const QString &c, const QString &cartella) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(c);
+        rotti << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
+        const QStringList righe = RigheQuery(c, QStringLiteral("SELECT RigLiv, QtaEvasa, StatoRiga, FlagStato FROM OrdAcqDett "
+                                                               "WHERE NumRif = 1 ORDER BY RigLiv"));
+        QStringList lette;
+        for (const QString &r : righe) {
+            QStringList p = r.split(QLatin1Char('|'));
+            p[1] = QString::number(UtilLib.ValDbl(Variant(p[1])));
+            lette << p.join(QLatin1Char('|'));
+        }
+        if (lette != QStringList{QStringLiteral("1|0||0"), QStringLiteral("2|0|E|0")})
+            rotti << QStringLiteral("righe dell'ordine %1").arg(lette.join(QLatin1Char(' ')));
+        rotti << comeIntera(c, cartella);
+        return rotti;
+    };
+    const EsitoInterruzioni e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita,
+                                                                   ModoInterruzione::Caduta},
+                                                  GetParam() == Motore::Postgres ? 12 : 0);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 10) << e.riepilogo().toStdString();
+}
+
 void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera, bool manuale, const char *livello2)
 {
     OperazioneInterrompibile op;

@@ -299,16 +299,20 @@ TEST_P(EvaVendite, ASettleOnlyRunWithItsLinesClosedGoesOnFromTheOrdersState)
     EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// A header the run saved without its lines: removed with its charge rows, e-invoice stamp
-// fields and journal row, whether its order's lock is still there or gone; one with a line
-// stays whole. Either way the document's lock goes, and the run's other rows stay.
+// A header the run saved without its lines (its lock says the run made it): removed with its
+// charge rows, e-invoice stamp fields and journal row, whether its order's lock is still there
+// or gone; one with a line stays whole, and so does one the run had joined (open before it), of
+// which only the journal row goes. Either way the document's lock goes, and the run's other rows
+// stay.
 TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
 {
     struct Caso {
         const char *tipo;  // "D" delivery note, "F" invoice
         bool conRiga, conOrdine;
+        bool creata = true;  // made by the run; else joined
     };
-    const Caso casi[] = {{"D", false, true}, {"F", false, true}, {"F", false, false}, {"D", true, true}};
+    const Caso casi[] = {{"D", false, true},  {"F", false, true},        {"F", false, false},
+                         {"D", true, true},   {"D", false, true, false}, {"F", false, false, false}};
     for (const Caso &c : casi) {
         apriCopia();
         const bool fattura = QLatin1String(c.tipo) == QLatin1String("F");
@@ -327,21 +331,23 @@ TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
         if (c.conOrdine)
             lock("O", 2024, 1, "mario", "0", "3");
         lock(c.tipo, 2024, 5, "mario", "0", "3", "O", 2024, 1);
+        if (c.creata)
+            DbConn.EseguiSql(conn, QStringLiteral("UPDATE LockGest SET Varie = 'N;Esec:7' WHERE NumReg = 5"));
         // Another order of the run, still to recover, with its own document in the journal.
         lock("O", 2024, 8, "mario", "0", "3");
         DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO DocDaElab (Utente, Programma, Anno, NumReg) VALUES ('mario', "
                                               "'EvaOrdEvOr', 2024, 6)"));
         apri(Famiglia::Vendite);
         elabora(0);
-        const long long resta = c.conRiga ? 1 : 0;
+        const long long resta = c.conRiga || !c.creata ? 1 : 0;
         const std::string caso = std::string(c.tipo) + (c.conRiga ? " with a line" : "") +
-                                 (c.conOrdine ? " under its order" : " alone");
+                                 (c.conOrdine ? " under its order" : " alone") + (c.creata ? "" : " joined");
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(t)), resta) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Spese").arg(t)), resta) << caso;
-        EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 5")), resta) << caso;
+        EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 5")), c.conRiga ? 1 : 0) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 6")), 1) << caso;
         if (fattura) {
-            EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM FatTestFe")), 0) << caso;
+            EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM FatTestFe")), c.creata ? 0 : 1) << caso;
         }
         EXPECT_EQ(locks(), QStringList({QStringLiteral("O 2024 8 mario 0 3")})) << caso;
         f.reset();

@@ -173,13 +173,7 @@ protected:
                 anomalie << dove + QStringLiteral("la run non è finita: ") + msg->tuttiITesti().join(QLatin1Char('|'));
             const QStringList foto = FotoTabelle(gsNomeConn);
             if (foto != fotoIntera) {
-                QStringList diverse;
-                for (const QString &r : foto)
-                    if (!fotoIntera.contains(r))
-                        diverse << QStringLiteral("+") + r;
-                for (const QString &r : fotoIntera)
-                    if (!foto.contains(r))
-                        diverse << QStringLiteral("-") + r;
+                const QStringList diverse = RigheDiverse(foto, fotoIntera);
                 anomalie << dove + QStringLiteral("tabelle diverse dalla run intera: ") + diverse.mid(0, 6).join(QLatin1Char(' '));
             }
             DbConn.Chiudi(finestra);
@@ -243,13 +237,7 @@ protected:
             if (!lockPrima.contains(l))
                 anomalie << QStringLiteral("lock riscritto: ") + l;
         if (dopo != prima) {
-            QStringList diverse;
-            for (const QString &r : dopo)
-                if (!prima.contains(r))
-                    diverse << QStringLiteral("+") + r;
-            for (const QString &r : prima)
-                if (!dopo.contains(r))
-                    diverse << QStringLiteral("-") + r;
+            const QStringList diverse = RigheDiverse(dopo, prima);
             anomalie << QStringLiteral("tabelle toccate: ") + diverse.mid(0, 8).join(QLatin1Char(' '));
         }
         msg->azzera();
@@ -344,13 +332,7 @@ protected:
             anomalie << QStringLiteral("salvati oltre il set: ") + oltre.join(QLatin1Char(','));
         anomalie << rimasteEFoto("set degli altri programmi", foto);
         if (foto != fotoIntero) {
-            QStringList diverse;
-            for (const QString &r : foto)
-                if (!fotoIntero.contains(r))
-                    diverse << QStringLiteral("+") + r;
-            for (const QString &r : fotoIntero)
-                if (!foto.contains(r))
-                    diverse << QStringLiteral("-") + r;
+            const QStringList diverse = RigheDiverse(foto, fotoIntero);
             anomalie << QStringLiteral("tabelle diverse dal set intero: ") + diverse.mid(0, 8).join(QLatin1Char(' '));
         }
         return anomalie;

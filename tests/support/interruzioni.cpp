@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/db/connessione.h"
 #include "platform/db/dbconn.h"
@@ -277,6 +279,54 @@ QStringList FotoTabelle(const QString &conn, bool traMotori)
         foto << r;
     }
     return foto;
+}
+
+QStringList RigheDiverse(const QStringList &ora, const QStringList &prima)
+{
+    QStringList diverse;
+    for (const QString &r : ora)
+        if (!prima.contains(r))
+            diverse << QStringLiteral("+") + r;
+    for (const QString &r : prima)
+        if (!ora.contains(r))
+            diverse << QStringLiteral("-") + r;
+    return diverse;
+}
+
+void Confronta(QStringList &rotti, const char *cosa, const QStringList &trovato, const QStringList &atteso)
+{
+    if (trovato != atteso)
+        rotti << QStringLiteral("%1: %2 invece di %3")
+                     .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
+}
+
+std::function<QStringList(const QString &, const QString &)> ComeLaRunIntera(int massimo)
+{
+    auto intera = std::make_shared<std::optional<QStringList>>();
+    return [intera, massimo](const QString &conn, const QString &) {
+        const QStringList foto = FotoTabelle(conn);
+        if (!*intera) {
+            *intera = foto;
+            return QStringList();
+        }
+        if (foto == **intera)
+            return QStringList();
+        // Each row named by its table, so that a difference says where it is.
+        const auto conTabella = [](const QStringList &f) {
+            QStringList out;
+            static const QRegularExpression testa(QStringLiteral("^(\\w+): \\d+$"));
+            QString tabella;
+            for (const QString &r : f) {
+                if (const QRegularExpressionMatch m = testa.match(r); m.hasMatch())
+                    tabella = m.captured(1);
+                else
+                    out << tabella + QStringLiteral(": ") + r;
+            }
+            return out;
+        };
+        return QStringList{QStringLiteral("tabelle diverse dalla run intera: ") +
+                           RigheDiverse(conTabella(foto), conTabella(**intera)).mid(0, massimo).join(QLatin1Char(' '))};
+    };
 }
 
 long long Conta(const QString &conn, const QString &sql)

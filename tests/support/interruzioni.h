@@ -82,6 +82,17 @@ QStringList TabelleCoordinamentoNonVuote(const QString &conn);
 // picture of the same company on the other engine (table names in lower case, as PostgreSQL's
 // catalogue gives them), and a column with no value told from one holding an empty text.
 QStringList FotoTabelle(const QString &conn, bool traMotori = false);
+// The rows of `ora` that `prima` lacks, as "+row", then those of `prima` that `ora` lacks, as
+// "-row".
+QStringList RigheDiverse(const QStringList &ora, const QStringList &prima);
+// Adds to `rotti` the line "cosa: found invece di expected" (rows joined by commas) when the rows
+// found are not the ones expected.
+void Confronta(QStringList &rotti, const char *cosa, const QStringList &trovato, const QStringList &atteso);
+// Invariants of an operation that, once recovered, must leave every table exactly as the operation
+// left alone does: the first call (the harness runs the operation whole first, and recovers it)
+// takes the picture of every table (FotoTabelle); each later call answers the rows that differ
+// from it, a row found as "+row", a row missing as "-row" (at most `massimo` of them).
+std::function<QStringList(const QString &conn, const QString &cartella)> ComeLaRunIntera(int massimo = 8);
 // Rows of a query (the first column of each row as text), for set comparisons.
 QStringList RigheQuery(const QString &conn, const QString &sql);
 // Count of a "SELECT COUNT(*) ..." query.

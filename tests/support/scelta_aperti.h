@@ -43,3 +43,24 @@ inline bool ScegliAperti(const QString &c, const QString &utente, const Famiglia
                aperta.arg(QStringLiteral("l")));
     return Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Utente = %2").arg(f.tabEvaTest, u)) > 0;
 }
+
+// The user's only pick of an order family: line `rigLiv` (without size levels) of order (or
+// quote) `num` of 2024, for `qta` and "a saldo" when `aSaldo`; whatever the user had picked
+// before is replaced.
+inline void ScegliSoloRiga(const QString &c, const QString &utente, const FamigliaOrdini &f, int32_t num, int32_t rigLiv,
+                           double qta, bool aSaldo)
+{
+    const QString u = UtilLib.SqlVal(Variant(utente), 8);
+    const QString senzaLivello = UtilLib.SqlVal(Variant(QStringLiteral("~ç~")), 8);
+    DbConn.EseguiSql(c, QStringLiteral("DELETE FROM %1 WHERE Utente = %2").arg(f.tabEvaDett, u));
+    DbConn.EseguiSql(c, QStringLiteral("DELETE FROM %1 WHERE Utente = %2").arg(f.tabEvaTest, u));
+    DbConn.EseguiSql(c, QStringLiteral("INSERT INTO %1 (Utente, Anno, NumRif, Selez) VALUES (%2, 2024, %3, 'S')")
+                            .arg(f.tabEvaTest, u)
+                            .arg(num));
+    DbConn.EseguiSql(c, QStringLiteral("INSERT INTO %1 (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                                       "ASaldo) VALUES (%2, 2024, %3, %4, %5, %5, 'S', %6, '%7')")
+                            .arg(f.tabEvaDett, u)
+                            .arg(num)
+                            .arg(rigLiv)
+                            .arg(senzaLivello, UtilLib.SqlVal(Variant(qta), 5), aSaldo ? QStringLiteral("S") : QStringLiteral("N")));
+}

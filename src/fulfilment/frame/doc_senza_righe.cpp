@@ -1,30 +1,102 @@
 #include "fulfilment/frame/doc_senza_righe.h"
 
+#include "commitments/com_lock.h"
 #include "fulfilment/frame/documenti_run.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/db/vita_esecuzione.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
-bool CancellaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psProgramma,
-                           bool pbConLock)
+const QString kVarieDocCreato = QStringLiteral("N");
+
+namespace {
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The document's lock row as read: its user, program and Varie; none when there is no row.
+struct LockDoc {
+    bool esiste = false;
+    QString utente, gestione, varie;
+};
+
+LockDoc leggiLockDoc(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif)
 {
-    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
+    LockDoc l;
     scDbRs rs;
     const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("select ") + doc.tabDett + QStringLiteral(".NumRif from ") +
-                                       doc.tabDett + QStringLiteral(" where ") + doc.tabDett +
-                                       QStringLiteral(".Anno = ? and ") + doc.tabDett + QStringLiteral(".NumRif = ?"),
-                                   chiave, TipoRs::SolaLettura);
-    const bool conRighe = !rs.RsVuoto(k);
+                                   QStringLiteral("SELECT Utente, Gestione, Varie FROM LockGest WHERE Tipo = ? AND Anno = ? "
+                                                  "AND NumReg = ?"),
+                                   {UtilLib.SqlPar(doc.tipoLock, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)},
+                                   TipoRs::SolaLettura);
+    if (!rs.RsVuoto(k)) {
+        l.esiste = true;
+        l.utente = rs.LeggiCampo(k, QStringLiteral("Utente")).text();
+        l.gestione = rs.LeggiCampo(k, QStringLiteral("Gestione")).text();
+        l.varie = rs.LeggiCampo(k, QStringLiteral("Varie")).text();
+    }
     rs.ChiudiRs(k);
-    if (conRighe)
+    return l;
+}
+
+bool righe(const QString &psTabella, const ParametriSql &chiave)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("select NumRif from ") + psTabella +
+                                       QStringLiteral(" where Anno = ? and NumRif = ?"),
+                                   chiave, TipoRs::SolaLettura);
+    const bool trovate = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return trovate;
+}
+
+}  // namespace
+
+PresaDoc PresaDaLock(const QString &psUtente, const QString &psGestione, const QString &psVarie,
+                     const QString &psUtenteRun, const FamigliaOrdini &famiglia)
+{
+    if (!uguali(psUtente, psUtenteRun))
+        return PresaDoc::AltroUtente;
+    if (!uguali(psGestione, famiglia.gestione))
+        return PresaDoc::AltroLavoro;
+    return TestoSenzaMarca(psVarie) == kVarieDocCreato ? PresaDoc::Creata : PresaDoc::Unita;
+}
+
+PresaDoc PresaSulDocumento(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                           const FamigliaOrdini &famiglia)
+{
+    const LockDoc l = leggiLockDoc(doc, piAnno, plNumRif);
+    return l.esiste ? PresaDaLock(l.utente, l.gestione, l.varie, psUtenteRun, famiglia) : PresaDoc::Nessuna;
+}
+
+void SegnaDocumentoCreato(const QString &psChiaveLock)
+{
+    scDbRs &lock = CreaRsLock();
+    lock.ModificaRec(psChiaveLock);
+    lock.ScriviCampo(psChiaveLock, QStringLiteral("Varie"), Variant(VarieConMarca(kVarieDocCreato)));
+    lock.AggiornaRec(psChiaveLock);
+}
+
+bool LasciaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                         const FamigliaOrdini &famiglia)
+{
+    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
+    if (righe(doc.tabDett, chiave))
         return false;
-    QStringList tabelle{doc.tabSpese};
-    if (doc.fatture)
-        tabelle << QStringLiteral("FatTestFe");
-    tabelle << doc.tabTes;
+    const LockDoc lock = leggiLockDoc(doc, piAnno, plNumRif);
+    const PresaDoc presa =
+        lock.esiste ? PresaDaLock(lock.utente, lock.gestione, lock.varie, psUtenteRun, famiglia) : PresaDoc::Nessuna;
+    // Lines staged for the header belong to whoever is editing it: it stays for them.
+    QStringList tabelle;
+    if (presa == PresaDoc::Creata && !righe(doc.tabDett + QStringLiteral("App"), chiave)) {
+        tabelle << doc.tabSpese;
+        if (doc.fatture)
+            tabelle << QStringLiteral("FatTestFe");
+        tabelle << doc.tabTes;
+    }
     DbConn.IniziaTransazione(gsNomeConn);
     try {
         for (const QString &t : tabelle)
@@ -32,11 +104,17 @@ bool CancellaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
                                 QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
                                 chiave);
         DbConn.EseguiSqlPar(gsNomeConn,
-                            QStringLiteral("DELETE FROM DocDaElab WHERE Programma = ? AND Anno = ? AND NumReg = ?"),
-                            {UtilLib.SqlPar(psProgramma, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)});
-        if (pbConLock)
-            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?"),
-                                {UtilLib.SqlPar(doc.tipoLock, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)});
+                            QStringLiteral("DELETE FROM DocDaElab WHERE Utente = ? AND Programma = ? AND Anno = ? AND "
+                                           "NumReg = ?"),
+                            {UtilLib.SqlPar(psUtenteRun, 8), UtilLib.SqlPar(famiglia.programmaGiornale, 8),
+                             UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)});
+        // The lock as it was read: a row taken over by someone else meanwhile is not the run's.
+        if (PresaDelRun(presa))
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND "
+                                               "Utente = ? AND Gestione = ?"),
+                                {UtilLib.SqlPar(doc.tipoLock, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
+                                 UtilLib.SqlPar(lock.utente, 8), UtilLib.SqlPar(lock.gestione, 8)});
         DbConn.ConfermaTransazione(gsNomeConn);
     } catch (...) {
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });

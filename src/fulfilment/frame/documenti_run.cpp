@@ -137,27 +137,30 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
             prs.ProssimoRec(psRsDocDaElab);
             continue;
         }
-        // A header no order wrote anything under (its picks all closed with nothing to deliver,
-        // or no line of its orders left to take) is no document: it goes whole, with its journal
-        // row and its lock, instead of waiting for a footer it can never have.
-        if (CancellaDocSenzaRighe(doc, anno, num, famiglia.programmaGiornale, true)) {
+        // A document no order wrote anything under (its picks all closed with nothing to
+        // deliver, or no line of its orders left to take) waits for no footer: a header the run
+        // created goes whole, one it joined stays as it was, and the run lets go of it.
+        if (LasciaDocSenzaRighe(doc, anno, num, psUtenteRun, famiglia)) {
             prs.ProssimoRec(psRsDocDaElab);
             continue;
         }
 
-        // The document's lock, when it has one, goes to stage "2" while its footer is written.
+        // The run's own lock on the document goes to stage "2" while its footer is written; a
+        // lock of other work of the user (another program's) is left as it is.
         QString chiaveLock, utente, gestione = famiglia.gestione, varie;
-        bool nuovo = true;
-        const int16_t esito = LockDati(QStringLiteral("2"), doc.tipoLock, anno, num, nuovo, false, chiaveLock,
-                                       QStringLiteral("La fattura"), utente, gestione, varie, true);
-        if (esito == EsitoLock::Preso) {
-            bool avanza = false;
-            QString g = QStringLiteral("M");
-            LockDati(QStringLiteral("2"), QString(), 0, 0, avanza, true, chiaveLock, QStringLiteral("Il movimento"),
-                     utente, g, varie);
-        } else if (!chiaveLock.isEmpty() && goRsLock) {
-            goRsLock->ChiudiRs(chiaveLock);
-            chiaveLock.clear();
+        if (PresaDelRun(PresaSulDocumento(doc, anno, num, psUtenteRun, famiglia))) {
+            bool nuovo = true;
+            const int16_t esito = LockDati(QStringLiteral("2"), doc.tipoLock, anno, num, nuovo, false, chiaveLock,
+                                           QStringLiteral("La fattura"), utente, gestione, varie, true);
+            if (esito == EsitoLock::Preso) {
+                bool avanza = false;
+                QString g = QStringLiteral("M");
+                LockDati(QStringLiteral("2"), QString(), 0, 0, avanza, true, chiaveLock, QStringLiteral("Il movimento"),
+                         utente, g, varie);
+            } else if (!chiaveLock.isEmpty() && goRsLock) {
+                goRsLock->ChiudiRs(chiaveLock);
+                chiaveLock.clear();
+            }
         }
 
         const QString &t = doc.tabTes;

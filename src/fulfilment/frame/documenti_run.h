@@ -6,7 +6,9 @@
 // A run belongs to its user. A document stays open, with its journal row and lock, when its
 // lock belongs to another user, when the order that created it is still interrupted (that
 // order's recovery closes it), or when the footer engine fails on it. A document without any
-// line is not closed but removed, with its journal row and lock.
+// line is not closed: a header the run created is removed, any other is left as it was, and the
+// run's journal row and own lock on it go (doc_senza_righe.h). Only the run's own lock is
+// advanced and released: a lock of other work of the user stays as it is.
 #pragma once
 
 #include <QString>
@@ -48,7 +50,7 @@ DocTrattenuto DocumentoTrattenuto(const DocumentiRun &doc, int16_t piAnno, int32
 
 // Closes the documents of the journal recordset open under psRsDocDaElab (rows of one year),
 // unless pbEsci; closes the journal recordset at the end. Each document closed moves the
-// progress on by one; one without any line is removed instead. Documents left open because
+// progress on by one; one without any line is let go instead. Documents left open because
 // of another user or of a failed footer go to errore; those of orders still interrupted wait
 // silently for those orders' recovery.
 void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci, AvanzElab &poAvanz,

@@ -37,6 +37,22 @@ bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumR
                            QStringLiteral(" OR ") + d + QStringLiteral(".StatoRiga = ") + testo("P") + QLatin1Char(')'));
 }
 
+bool DocumentoConRigheDi(const QString &psTabDettDoc, int16_t piAnnoDoc, int32_t plNumDoc, const QString &psTipoProv,
+                         int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("Select NumRif from ") + psTabDettDoc +
+                                       QStringLiteral(" Where Anno = ? AND NumRif = ? AND TipoProv = ? AND "
+                                                      "AnnoRifProv = ? AND NumRifProv = ?"),
+                                   {UtilLib.SqlPar(piAnnoDoc, 2), UtilLib.SqlPar(plNumDoc, 3), UtilLib.SqlPar(psTipoProv, 8),
+                                    UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    const bool righe = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return righe;
+}
+
 bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif)
 {
     const QString &d = famiglia.tabDett;

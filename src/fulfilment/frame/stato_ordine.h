@@ -11,6 +11,10 @@
 class scDbRs;
 struct FamigliaOrdini;
 
+// Whether the document (its lines table `psTabDettDoc`, year, number) holds rows written for
+// the order of provenance kind `psTipoProv` ("O" a sales order, "P" a quote), year and number.
+bool DocumentoConRigheDi(const QString &psTabDettDoc, int16_t piAnnoDoc, int32_t plNumDoc, const QString &psTipoProv,
+                         int16_t piAnnoOrd, int32_t plNumOrd);
 // Whether the order has lines fulfilled, in part or whole.
 bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
 // Whether an article ("A") or valued ("M") line of the order is not fulfilled ("E").

@@ -20,6 +20,7 @@
 #include "fulfilment/frame/appoggio_temp.h"
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/corrispettivo.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
 #include "platform/db/dbrs.h"
@@ -151,7 +152,24 @@ private:
     struct RigaPre;
     void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
     void EvadiPreTesMov(bool &pbEsci);
+    // A reference row that introduces the quote in its document: the company parameter of its
+    // format, its text, the personal setting of its printing, and whether it carries the flags.
+    struct RigaRiferimento {
+        const char *formato;
+        QString nota;
+        const char *stampa;
+        bool flagOrdine;
+    };
+    // The reference rows of the current quote, as the settings give them.
+    QList<RigaRiferimento> RiferimentiPreventivo();
     void RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const QString &xmlGen);
+    // Whether the current row of the line selection open under psSel gets a document line: a
+    // manual pick that closes a line (and each of its picked levels) with nothing to fulfil
+    // gets none.
+    bool RigaConRigaDoc(const QString &psSel);
+    // Whether the current quote's line step writes any row into its document: reference rows,
+    // or a selected line that gets a document line.
+    bool PreventivoScriveNelDocumento();
     void RigaDocumento(RigaPre &r);
     void AggiornaRigaPre(RigaPre &r);
     void LivelliDocumento(RigaPre &r);
@@ -181,9 +199,10 @@ private:
     bool BloccaPreventivi(bool &pbEsci);
     void SbloccaPresiDalRun();
     // The document's lock for the current quote (kind msTipoLockDoc, stage "0", the quote as
-    // parent): the LockDati outcome, the holder in psUtente. A lock the run's user already
-    // holds counts as taken.
-    int16_t BloccaDocumento(int32_t plNumDoc, QString &psUtente);
+    // parent): the LockDati outcome, the holder in psUtente, and the hold it gives the run in
+    // presa. A lock the run's user already holds counts as taken; a lock the run takes on a
+    // header it made (pbNuova) is marked as such.
+    int16_t BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbNuova, PresaDoc &presa);
     // Makes the current quote the parent of the document's lock, open under msLocTesDoc, when
     // the run took it for an earlier quote.
     void AdottaLockDocumento();
@@ -196,6 +215,9 @@ private:
     DocumentiRun documenti() const;
     // The run's personal settings (full run and recovery alike).
     void leggiImpostazioni();
+    // Whether the current target document holds rows written for the quote (year, number):
+    // lines of it, or its reference rows.
+    bool documentoConRighe(int16_t piAnnoPre, int32_t plNumPre);
     // "E" when no article or valued line of the current quote is open, else "P".
     QString statoPreventivo();
 

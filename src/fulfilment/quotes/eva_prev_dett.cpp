@@ -23,38 +23,11 @@ QString personale(const char *sezione, const char *chiave, const char *predefini
 
 }  // namespace
 
-void scEvaPrev::RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const QString &xmlGen)
+QList<scEvaPrev::RigaRiferimento> scEvaPrev::RiferimentiPreventivo()
 {
     scDbRs &rs = recs();
-    const bool fattura = Uguale(Variant(osDocEvaTipo), "F");
+    QList<RigaRiferimento> righe;
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
-    const auto scrivi = [&](const char *formato, const QString &nota, const char *stampa, bool flagOrdine) {
-        int32_t rigDet = 0, rigLiv = 0;
-        CercaUltRigDetLiv(rigDet, rigLiv, numDoc);
-        piRigheCreate = int16_t(piRigheCreate + 1);
-        rs.NuovoRec(msRidDocDett);
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("Anno"), oiAnno);
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("NumRif"), numDoc);
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("RigDet"), int32_t(rigDet + 1));
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("RigLiv"), int32_t(rigLiv + 1));
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("TipoRiga"), QStringLiteral("D"));
-        if (fattura)
-            rs.ScriviCampo(msRidDocDett, QStringLiteral("Riepilogativa"), QStringLiteral("N"));
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("FormatoRiga"), parametro(formato));
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("NotaSopra"), nota);
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("NotaSopraStamp"), personale("EvasionePre", stampa, "A"));
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("Qta"), Variant::null());
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("ValUnitario"), Variant::null());
-        rs.ScriviCampo(msRidDocDett, QStringLiteral("ValTotale"), Variant::null());
-        if (flagOrdine)
-            for (const char *c : {"FlScontoPag", "Promozione", "Omaggio", "SoggRitAcc"})
-                rs.ScriviCampo(msRidDocDett, QLatin1String(c), QStringLiteral("N"));
-        if (fattura)
-            rs.ScriviCampo(msRidDocDett, QStringLiteral("DescPers1"), xmlGen);
-        rs.AggiornaRec(msRidDocDett);
-    };
-
-    msFase = QStringLiteral("Evasione dettagli: Creazione riga descrittiva");
     QString prefisso = tes("FattDocumenti.RiepDoc").text();
     if (prefisso.trimmed().isEmpty())
         prefisso = QStringLiteral("Prev");
@@ -71,7 +44,7 @@ void scEvaPrev::RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const Q
             nota = prefisso + QStringLiteral(" N. ") +
                    NumDocSerie(tes("PreVenTest.PreDoc").text(), tes("PreVenTest.NumDoc"), false) +
                    QStringLiteral(" DEL ") + tes("PreVenTest.DataDoc").toDate().toDateString();
-        scrivi("Fat.FormatoRigaRifDdt", nota, "StRigaRifOrd", true);
+        righe.append({"Fat.FormatoRigaRifDdt", nota, "StRigaRifOrd", true});
     }
 
     const QString rifCli = tes("PreVenTest.RifCli").text();
@@ -80,11 +53,11 @@ void scEvaPrev::RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const Q
         if (Uguale(Variant(switchCli), "T"))
             switchCli = parametro("Fat.StRifCli");
         if (Uguale(Variant(switchCli), "S"))
-            scrivi("Fat.FormatoRigaRifCli", rifCli, "StRigaRifCli", false);
+            righe.append({"Fat.FormatoRigaRifCli", rifCli, "StRigaRifCli", false});
     }
 
     if (Uguale(Variant(msComeEva), "N"))
-        return;
+        return righe;
     const bool unaRiga = Uguale(Variant(msComeEva), "U");
     QString raccolto;
     for (int i = 1; i <= 4; ++i) {
@@ -99,10 +72,80 @@ void scEvaPrev::RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const Q
         if (unaRiga)
             raccolto += QLatin1Char(' ') + libero;
         else
-            scrivi("Fat.FormatoRigaLiberi", libero, "StRigaRifLib", false);
+            righe.append({"Fat.FormatoRigaLiberi", libero, "StRigaRifLib", false});
     }
     if (unaRiga && !raccolto.isEmpty())
-        scrivi("Fat.FormatoRigaLiberi", raccolto, "StRigaRifLib", false);
+        righe.append({"Fat.FormatoRigaLiberi", raccolto, "StRigaRifLib", false});
+    return righe;
+}
+
+void scEvaPrev::RigheRiferimento(int32_t numDoc, int16_t &piRigheCreate, const QString &xmlGen)
+{
+    scDbRs &rs = recs();
+    const bool fattura = Uguale(Variant(osDocEvaTipo), "F");
+    msFase = QStringLiteral("Evasione dettagli: Creazione riga descrittiva");
+    for (const RigaRiferimento &r : RiferimentiPreventivo()) {
+        int32_t rigDet = 0, rigLiv = 0;
+        CercaUltRigDetLiv(rigDet, rigLiv, numDoc);
+        piRigheCreate = int16_t(piRigheCreate + 1);
+        rs.NuovoRec(msRidDocDett);
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("Anno"), oiAnno);
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("NumRif"), numDoc);
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("RigDet"), int32_t(rigDet + 1));
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("RigLiv"), int32_t(rigLiv + 1));
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("TipoRiga"), QStringLiteral("D"));
+        if (fattura)
+            rs.ScriviCampo(msRidDocDett, QStringLiteral("Riepilogativa"), QStringLiteral("N"));
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("FormatoRiga"), parametro(r.formato));
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("NotaSopra"), r.nota);
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("NotaSopraStamp"), personale("EvasionePre", r.stampa, "A"));
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("Qta"), Variant::null());
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("ValUnitario"), Variant::null());
+        rs.ScriviCampo(msRidDocDett, QStringLiteral("ValTotale"), Variant::null());
+        if (r.flagOrdine)
+            for (const char *c : {"FlScontoPag", "Promozione", "Omaggio", "SoggRitAcc"})
+                rs.ScriviCampo(msRidDocDett, QLatin1String(c), QStringLiteral("N"));
+        if (fattura)
+            rs.ScriviCampo(msRidDocDett, QStringLiteral("DescPers1"), xmlGen);
+        rs.AggiornaRec(msRidDocDett);
+    }
+}
+
+bool scEvaPrev::RigaConRigaDoc(const QString &psSel)
+{
+    scDbRs &rs = recs();
+    const auto sel = [&](const char *campo) { return rs.LeggiCampo(psSel, QLatin1String(campo)); };
+    const auto eva = [&](const char *campo) {
+        return rs.LeggiCampo(psSel, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo));
+    };
+    if (!obEvasManule || !Uguale(eva("ASaldo"), "S") ||
+        ConfrontaArrot(Variant(eva("QtaDaEva").toCurrency()), Variant(0), Variant(-8)) != 0 ||
+        Uguale(sel("PreVenDett.TipoRiga"), "D"))
+        return true;
+    if (!Uguale(Variant(msGesTaglie), "S") || sel("PreVenLiv.Livello1").text().isEmpty())
+        return false;
+    // A line is closed without a document line only when none of its picked levels carries a
+    // quantity: its levels' rows would otherwise have no line to go under.
+    bool conRiga = false;
+    const int32_t pos = rs.PosizioneRec(psSel);
+    const int32_t rigLiv = sel("PreVenLiv.RigLiv").toLong();
+    for (rs.ProssimoRec(psSel); !rs.FineRs(psSel) && sel("PreVenLiv.RigLiv").toLong() == rigLiv; rs.ProssimoRec(psSel))
+        if (!Uguale(eva("ASaldo"), "S") || ConfrontaArrot(eva("QtaDaEva"), Variant(0), Variant(-8)) != 0)
+            conRiga = true;
+    rs.VaiPosizione(psSel, pos);
+    return conRiga;
+}
+
+bool scEvaPrev::PreventivoScriveNelDocumento()
+{
+    scDbRs &rs = recs();
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), PrepSqlDett(0, false).text(), Variant(false),
+                                Variant(int32_t(TipoRs::SolaLettura)));
+    bool scrive = !rs.RsVuoto(k) && !RiferimentiPreventivo().isEmpty();
+    for (; !scrive && !rs.FineRs(k); rs.ProssimoRec(k))
+        scrive = RigaConRigaDoc(k);
+    rs.ChiudiRs(k);
+    return scrive;
 }
 
 void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
@@ -189,23 +232,8 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
             r.qtaDoc = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
             r.qtaEvasa = UtilLib.Minimo({Variant(aperta), obEvasManule ? eva("QtaDaEva") : Variant()})
                              .toCurrency();
-            const bool aSaldo = Uguale(eva("ASaldo"), "S");
-            const bool descrittiva = Uguale(sel("PreVenDett.TipoRiga"), "D");
             r.conLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
-            r.conRigaDoc = !obEvasManule || !aSaldo || ConfrontaArrot(Variant(r.qtaDoc), Variant(0), Variant(-8)) != 0 ||
-                           descrittiva;
-            if (!r.conRigaDoc && r.conLivelli && obEvasManule) {
-                // A line is closed without a document line only when none of its picked levels
-                // carries a quantity: its levels' rows would otherwise have no line to go under.
-                const int32_t pos = rs.PosizioneRec(msRidPreDett);
-                const int32_t rigLiv = sel("PreVenLiv.RigLiv").toLong();
-                for (rs.ProssimoRec(msRidPreDett); !rs.FineRs(msRidPreDett) && sel("PreVenLiv.RigLiv").toLong() == rigLiv;
-                     rs.ProssimoRec(msRidPreDett))
-                    if (!Uguale(eva("ASaldo"), "S") ||
-                        ConfrontaArrot(eva("QtaDaEva"), Variant(0), Variant(-8)) != 0)
-                        r.conRigaDoc = true;
-                rs.VaiPosizione(msRidPreDett, pos);
-            }
+            r.conRigaDoc = RigaConRigaDoc(msRidPreDett);
 
             if (r.conRigaDoc && pbRipri && Uguale(sel("PreVenDett.FlagStato"), "B")) {
                 // The line's document line was saved with its own update: it is found again in

@@ -76,15 +76,39 @@ void scEvaPrev::LeggiValTestOrd(bool &pbEsci)
     msLocTesPre.clear();
 }
 
+bool scEvaPrev::documentoConRighe(int16_t piAnnoPre, int32_t plNumPre)
+{
+    scDbRs &rs = recs();
+    const int32_t numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
+    if (DocumentoConRigheDi(msTabDett, oiAnno, numDoc, QStringLiteral("P"), piAnnoPre, plNumPre))
+        return true;
+    // The reference rows carry no provenance: they are told by their text, which names the
+    // quote. The run writes them all at once, so the first one tells.
+    const QList<RigaRiferimento> riferimenti = RiferimentiPreventivo();
+    if (riferimenti.isEmpty())
+        return false;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("Select NumRif from ") + msTabDett +
+                                       QStringLiteral(" Where Anno = ? AND NumRif = ? AND TipoRiga = ? AND NotaSopra = ?"),
+                                   {UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(numDoc, 3),
+                                    UtilLib.SqlPar(QStringLiteral("D"), 8), UtilLib.SqlPar(riferimenti.front().nota, 8)},
+                                   TipoRs::SolaLettura);
+    const bool scritti = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return scritti;
+}
+
 void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
 {
     msFase = QStringLiteral("Dopo Evasione dettagli");
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
-    // A recovery whose lines were all written before the interruption still owes the quote
-    // its charges (carried once) and its state.
-    const bool righe = piRigheCreate > 0 || (mbRipri && !msRidDocTes.isEmpty() && OrdineConRigheEvase(FamigliaPrev(), anno, num));
+    // A recovery whose rows were all written before the interruption still owes the quote its
+    // charges (carried once) and its state, as the run owed them for the rows it wrote: the
+    // document holds lines of the quote, or the reference rows that the run writes with the
+    // marks of the lines it takes. Lines closed with nothing to fulfil wrote none.
+    const bool righe = piRigheCreate > 0 || (mbRipri && !msRidDocTes.isEmpty() && documentoConRighe(anno, num));
     if (righe && !obEvACorrisp && !msRidDocTes.isEmpty()) {
         EvadiSpese(pbEsci);
         msFase = QStringLiteral("Dopo Evasione Spese");

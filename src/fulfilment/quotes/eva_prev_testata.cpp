@@ -5,8 +5,9 @@
 // A new header and its lock are written in one transaction, so no header is ever left without
 // its lock. The header's columns, its journal row and its automatic charges are written in one
 // transaction that also moves the document's lock to "1": a lock still at "0" means the header
-// holds its keys only, and a recovery may remove it when it has no lines. A document the run
-// joins passes, in that same transaction, to the quote now writing into it.
+// holds its keys only, and a recovery may remove it when it has no lines and the run made it.
+// A document the run joins passes, in that same transaction, to the quote now writing into it;
+// it takes the quote's columns only when the quote writes into it.
 #include "commitments/com_lock.h"
 #include "documents/dich_intenti.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -98,20 +99,35 @@ QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
     return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" order by NumRif"));
 }
 
-int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente)
+int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbNuova, PresaDoc &presa)
 {
     scDbRs &rs = recs();
     QString gestione = FamigliaPrev().gestione, varie;
     bool nuovo = true;
+    presa = PresaDoc::Nessuna;
     const int16_t esito =
         LockDati(QStringLiteral("0"), msTipoLockDoc, oiAnno, plNumDoc, nuovo, false, msLocTesDoc,
                  QStringLiteral("La fattura"), psUtente, gestione, varie, false, QStringLiteral("P"),
                  rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
                  rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
+    if (esito == EsitoLock::Preso) {
+        presa = pbNuova ? PresaDoc::Creata : PresaDoc::Unita;
+        // The lock of a header the run made says so, for the run's closing and its recovery:
+        // only such a header goes when nothing is written under it.
+        if (pbNuova)
+            SegnaDocumentoCreato(msLocTesDoc);
+        return esito;
+    }
     // The user's own lock counts as taken, on a joined document and on a new number alike: on a
-    // new number, asking would meet the same number again at every retry.
-    if (esito == EsitoLock::InUso && uguali(psUtente, msUtenteRun))
-        return EsitoLock::Preso;
+    // new number, asking would meet the same number again at every retry. It is the run's, or
+    // other work of the user's, left as it is.
+    if (esito == EsitoLock::InUso) {
+        const PresaDoc altra = PresaDaLock(psUtente, gestione, varie, msUtenteRun, FamigliaPrev());
+        if (altra != PresaDoc::AltroUtente) {
+            presa = altra;
+            return EsitoLock::Preso;
+        }
+    }
     return esito;
 }
 
@@ -169,6 +185,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
         const bool nuova = uguali(msRagOrd, QStringLiteral("N")) || rs.RsVuoto(msRidDocTes);
         int32_t numDoc = nuova ? 0 : rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
 
+        PresaDoc presa = PresaDoc::Nessuna;
         for (;;) {
             QString utente;
             int16_t esito = EsitoLock::Preso;
@@ -188,7 +205,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                             rs.AggiornaRec(msRidDocTes);
                             rs.VaiUltModif(msRidDocTes);
                             // The header and its lock stand or fall together.
-                            esito = BloccaDocumento(numDoc, utente);
+                            esito = BloccaDocumento(numDoc, utente, true, presa);
                             if (esito != EsitoLock::Preso)
                                 throw VbError(0, QString());
                         });
@@ -205,7 +222,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                     return;
                 }
             } else {
-                esito = BloccaDocumento(numDoc, utente);
+                esito = BloccaDocumento(numDoc, utente, false, presa);
             }
             if (esito == EsitoLock::Preso)
                 break;
@@ -227,19 +244,26 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
         }
 
         inTransazione([&] {
-            rs.ModificaRec(msRidDocTes);
-            ScriviCampiTestata(nuova, cambio);
-            ScriviNoteTestata(nuova);
-            rs.AggiornaRec(msRidDocTes);
+            // A document the run joins takes the quote's part only when the quote writes into
+            // it: one that gets no line from the run stays exactly as it was.
+            if (nuova || PreventivoScriveNelDocumento()) {
+                rs.ModificaRec(msRidDocTes);
+                ScriviCampiTestata(nuova, cambio);
+                ScriviNoteTestata(nuova);
+                rs.AggiornaRec(msRidDocTes);
+            }
             ScriviGiornale(numDoc);
             if (nuova && uguali(osDocEvaTipo, QStringLiteral("F")))
                 SpeseAutomatiche(numDoc);
-            AdottaLockDocumento();
-            // Header complete: its lines may follow.
-            QString utente, gestione = FamigliaPrev().gestione, varie;
-            bool avanza = false;
-            LockDati(QStringLiteral("1"), QString(), 0, 0, avanza, false, msLocTesDoc, QStringLiteral("La fattura"), utente,
-                     gestione, varie);
+            // Header complete: its lines may follow. A lock of other work of the user is that
+            // work's, and is left as it is.
+            if (PresaDelRun(presa)) {
+                AdottaLockDocumento();
+                QString utente, gestione = FamigliaPrev().gestione, varie;
+                bool avanza = false;
+                LockDati(QStringLiteral("1"), QString(), 0, 0, avanza, false, msLocTesDoc, QStringLiteral("La fattura"),
+                         utente, gestione, varie);
+            }
         });
         // The header row again as saved, current for the line step.
         msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes,

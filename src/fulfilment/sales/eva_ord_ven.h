@@ -18,6 +18,7 @@
 #include "fulfilment/frame/appoggio_temp.h"
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/corrispettivo.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
 #include "platform/db/dbrs.h"
@@ -190,8 +191,13 @@ private:
     void SbloccaOrdini(int32_t plFermata, bool pbPresoFermata);
     // Pieces of EvadiOrdTesDoc.
     QString SqlDocAperto(double pdCambio, const QString &psLingua);
-    int32_t NuovaTestata(bool &pbEsci, QString &psLockDoc);
-    bool LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc);
+    // The new header's number (0 when none could be made), and the hold its lock gives.
+    int32_t NuovaTestata(bool &pbEsci, QString &psLockDoc, PresaDoc &presa);
+    // The document's lock: taken, or found held by the user (PresaDoc::Nessuna: not taken).
+    PresaDoc LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc);
+    // Whether the current order's line step writes any row into its document: the reference
+    // rows that introduce it, or a selected line that gets a document line.
+    bool ordineScriveNelDocumento();
     void ScriviTestataNuova(double pdCambio);
     void RiconciliaTestataUnita();
     // The joined document's lock (open under psLockDoc) becomes a child of the current order.
@@ -221,16 +227,24 @@ private:
     ControlloRun controlloRun() const;
     SelezioneRun selezione() const;
     DocumentiRun documenti() const;
-    // Whether the current order has lines fulfilled, in part or whole.
-    bool ordineConRigheEvase();
+    // Whether the current target document holds rows written for the current order.
+    bool documentoConRigheDellOrdine();
     // "E" when no article or valued line of the current order is open, "P" when some are and
     // some were fulfilled, empty when nothing was.
     QString statoOrdine();
 
     // One line of EvadoOrdDett (its rows and bookkeeping) and the closing of a line with levels.
     struct StatoRighe;
-    void rigaRiferimento(StatoRighe &st, const QString &formato, const Variant &nota, const QString &stampa,
-                         bool flagOrdine);
+    // A reference row that introduces the order in its document.
+    struct RigaRiferimento {
+        QString formato;
+        Variant nota;
+        QString stampa;
+        bool flagOrdine = false;
+    };
+    // The reference rows the current order is introduced by, as the settings give them.
+    QList<RigaRiferimento> riferimentiOrdine();
+    void rigaRiferimento(StatoRighe &st, const RigaRiferimento &r);
     void righeRiferimento(StatoRighe &st);
     bool riferimentiScritti(const StatoRighe &st);
     void rigaDescrittiva(StatoRighe &st, double residuo);
@@ -239,7 +253,7 @@ private:
     void contabilizzaRiga(StatoRighe &st);
     void evadiLivelli(StatoRighe &st);
     bool trovaRigaDoc(StatoRighe &st);
-    bool lineaSenzaRigaDoc(StatoRighe &st);
+    bool lineaSenzaRigaDoc(const QString &psSel);
     double residuoRiga();
     // The current order's lines (and size levels) taken with "4", and its lock with them: a
     // recovery that finds the lock still at "0" knows they were never taken.

@@ -11,10 +11,12 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
-bool scEvaOrdVen::ordineConRigheEvase()
+bool scEvaOrdVen::documentoConRigheDellOrdine()
 {
-    return OrdineConRigheEvase(FamigliaOrdVen(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
-                               recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
+    scDbRs &rs = recs();
+    return DocumentoConRigheDi(msTabDett, oiAnno, rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong(),
+                               QStringLiteral("O"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+                               rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
 }
 
 QString scEvaOrdVen::statoOrdine()
@@ -26,9 +28,10 @@ QString scEvaOrdVen::statoOrdine()
 void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
 {
     msFase = QStringLiteral("Dopo Evasione dettagli");
-    // A recovery whose lines were all written before the interruption still owes the order
-    // its charges (carried once) and its state.
-    const bool righe = piRigheCreate > 0 || (mbRipri && !msRDocTes.isEmpty() && ordineConRigheEvase());
+    // A recovery whose rows were all written before the interruption still owes the order its
+    // charges (carried once) and its state, as the run owed them for the rows it wrote: the
+    // document holds rows of the order. Lines closed with nothing to deliver wrote none.
+    const bool righe = piRigheCreate > 0 || (mbRipri && !msRDocTes.isEmpty() && documentoConRigheDellOrdine());
     if (righe && !obEvACorrisp && !msRDocTes.isEmpty()) {
         EvadiSpese(pbEsci);
         msFase = QStringLiteral("Dopo Evasione Spese");

@@ -79,8 +79,7 @@ bool scEvaOrdVen::riferimentiScritti(const StatoRighe &st)
     return scritti;
 }
 
-void scEvaOrdVen::rigaRiferimento(StatoRighe &st, const QString &formato, const Variant &nota, const QString &stampa,
-                                  bool flagOrdine)
+void scEvaOrdVen::rigaRiferimento(StatoRighe &st, const RigaRiferimento &r)
 {
     scDbRs &rs = recs();
     CercaUltRigDetLiv(st.ultRigDet, st.ultRigLiv, st.numDoc);
@@ -94,12 +93,12 @@ void scEvaOrdVen::rigaRiferimento(StatoRighe &st, const QString &formato, const 
     rs.ScriviCampo(msRDocDett, QStringLiteral("TipoRiga"), QStringLiteral("D"));
     if (fattura)
         rs.ScriviCampo(msRDocDett, QStringLiteral("Riepilogativa"), QStringLiteral("N"));
-    rs.ScriviCampo(msRDocDett, QStringLiteral("FormatoRiga"), formato);
-    rs.ScriviCampo(msRDocDett, QStringLiteral("NotaSopra"), nota);
-    rs.ScriviCampo(msRDocDett, QStringLiteral("NotaSopraStamp"), stampa);
+    rs.ScriviCampo(msRDocDett, QStringLiteral("FormatoRiga"), r.formato);
+    rs.ScriviCampo(msRDocDett, QStringLiteral("NotaSopra"), r.nota);
+    rs.ScriviCampo(msRDocDett, QStringLiteral("NotaSopraStamp"), r.stampa);
     for (const char *c : {"Qta", "ValUnitario", "ValTotale"})
         rs.ScriviCampo(msRDocDett, QLatin1String(c), Variant::null());
-    if (flagOrdine)
+    if (r.flagOrdine)
         for (const char *c : {"FlScontoPag", "Promozione", "Omaggio", "SoggRitAcc"})
             rs.ScriviCampo(msRDocDett, QLatin1String(c), QStringLiteral("N"));
     if (fattura)
@@ -111,9 +110,10 @@ void scEvaOrdVen::rigaRiferimento(StatoRighe &st, const QString &formato, const 
     rs.AggiornaRec(msRDocDett);
 }
 
-void scEvaOrdVen::righeRiferimento(StatoRighe &st)
+QList<scEvaOrdVen::RigaRiferimento> scEvaOrdVen::riferimentiOrdine()
 {
     scDbRs &rs = recs();
+    QList<RigaRiferimento> righe;
     const auto testa = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QLatin1String(c)); };
 
     QString riep = testa("FattDocumenti.RiepDoc").text();
@@ -131,8 +131,8 @@ void scEvaOrdVen::righeRiferimento(StatoRighe &st)
             testo = riep + QStringLiteral(" N. ") +
                     NumDocSerie(testa("OrdVenTest.PreDoc").text(), testa("OrdVenTest.NumDoc"), false) +
                     QStringLiteral(" DEL ") + data(testa("OrdVenTest.DataDoc"));
-        rigaRiferimento(st, parametro("Fat.FormatoRigaRifDdt"), Variant(testo),
-                        personale("EvasioneOrd", "StRigaRifOrd", QStringLiteral("A")), true);
+        righe.append({parametro("Fat.FormatoRigaRifDdt"), Variant(testo),
+                      personale("EvasioneOrd", "StRigaRifOrd", QStringLiteral("A")), true});
     }
 
     const Variant rifCli = testa("OrdVenTest.RifCli");
@@ -141,16 +141,16 @@ void scEvaOrdVen::righeRiferimento(StatoRighe &st)
         if (uguali(stRifCli, "T"))
             stRifCli = Variant(parametro("Fat.StRifCli"));
         if (uguali(stRifCli, "S"))
-            rigaRiferimento(st, parametro("Fat.FormatoRigaRifCli"), rifCli,
-                            personale("EvasioneOrd", "StRigaRifCli", QStringLiteral("A")), false);
+            righe.append({parametro("Fat.FormatoRigaRifCli"), rifCli,
+                          personale("EvasioneOrd", "StRigaRifCli", QStringLiteral("A")), false});
     }
 
     if (uguali(Variant(msComeEva), "N"))
-        return;
+        return righe;
     const bool unica = uguali(Variant(msComeEva), "U");
     const auto libera = [&](const QString &testo) {
-        rigaRiferimento(st, parametro("Fat.FormatoRigaLiberi"), Variant(testo),
-                        personale("EvasioneOrd", "StRigaRifLib", QStringLiteral("A")), false);
+        righe.append({parametro("Fat.FormatoRigaLiberi"), Variant(testo),
+                      personale("EvasioneOrd", "StRigaRifLib", QStringLiteral("A")), false});
     };
     QString unita;
     for (int i = 1; i <= 4; ++i) {
@@ -165,4 +165,11 @@ void scEvaOrdVen::righeRiferimento(StatoRighe &st)
     }
     if (unica && !unita.isEmpty())
         libera(unita);
+    return righe;
+}
+
+void scEvaOrdVen::righeRiferimento(StatoRighe &st)
+{
+    for (const RigaRiferimento &r : riferimentiOrdine())
+        rigaRiferimento(st, r);
 }

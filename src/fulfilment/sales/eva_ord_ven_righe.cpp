@@ -107,7 +107,7 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                 st.conRigaDoc = trovaRigaDoc(st);
                 evadiLivelli(st);
             } else {
-                if (lineaSenzaRigaDoc(st)) {
+                if (lineaSenzaRigaDoc(msROrdDett)) {
                     IniziaTrans();
                     st.trans = true;
                     st.conRigaDoc = false;
@@ -139,12 +139,13 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
 
 // A manual run closes a line with nothing to fulfil without a document line; a line with
 // levels only when every level of it is so closed (a level with a quantity needs the line).
-bool scEvaOrdVen::lineaSenzaRigaDoc(StatoRighe &st)
+// The line is the current row of the line selection open under psSel.
+bool scEvaOrdVen::lineaSenzaRigaDoc(const QString &psSel)
 {
     scDbRs &rs = recs();
-    const auto sel = [&](const char *c) { return Selezione(rs, msROrdDett, obEvasManule, c); };
-    const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
-    if (!obEvasManule || !uguali(sel("ASaldo"), "S") || ConfrontaArrot(st.qtaDaEva, 0.0, -8) != 0 ||
+    const auto sel = [&](const char *c) { return Selezione(rs, psSel, obEvasManule, c); };
+    const auto riga = [&](const char *c) { return rs.LeggiCampo(psSel, QLatin1String(c)); };
+    if (!obEvasManule || !uguali(sel("ASaldo"), "S") || ConfrontaArrot(sel("QtaDaEva").toDouble(), 0.0, -8) != 0 ||
         uguali(riga("OrdVenDett.TipoRiga"), "D"))
         return false;
     if (msGesTaglie != QLatin1String("S") || riga("OrdVenLiv.Livello1").text().isEmpty())
@@ -160,6 +161,18 @@ bool scEvaOrdVen::lineaSenzaRigaDoc(StatoRighe &st)
     const bool nessuna = rs.RsVuoto(k);
     rs.ChiudiRs(k);
     return nessuna;
+}
+
+bool scEvaOrdVen::ordineScriveNelDocumento()
+{
+    scDbRs &rs = recs();
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), PrepSqlDett(0, false).text(), Variant(false),
+                                Variant(int32_t(TipoRs::SolaLettura)));
+    bool scrive = !rs.RsVuoto(k) && !riferimentiOrdine().isEmpty();
+    for (; !scrive && !rs.FineRs(k); rs.ProssimoRec(k))
+        scrive = !lineaSenzaRigaDoc(k);
+    rs.ChiudiRs(k);
+    return scrive;
 }
 
 // The document line of a line left at "B", found by its provenance; the rows this call adds

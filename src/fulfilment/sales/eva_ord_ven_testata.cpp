@@ -92,7 +92,7 @@ QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua)
     return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" Order by NumRif"));
 }
 
-int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc)
+int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc, PresaDoc &presa)
 {
     // Each attempt saves the header and takes its lock in one unit, left open for the header's
     // fields: a refused lock or a failure leaves no header behind.
@@ -118,8 +118,14 @@ int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc)
             continue;
         }
         ultimo.clear();
-        if (LockDocumento(pbEsci, num, psLockDoc))
+        presa = LockDocumento(pbEsci, num, psLockDoc);
+        if (presa != PresaDoc::Nessuna) {
+            // A lock the run took itself on the header it made says so, for the run's closing
+            // and its recovery: only such a header goes when nothing is written under it.
+            if (presa == PresaDoc::Creata)
+                SegnaDocumentoCreato(psLockDoc);
             return num;
+        }
         // Refused, or the user left: the header goes with its lock. A refusal the user
         // retries takes a fresh number.
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
@@ -131,7 +137,7 @@ int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc)
     return 0;
 }
 
-bool scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc)
+PresaDoc scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc)
 {
     // A new header asks once (its caller retries with a fresh number); a found one asks again
     // until the lock is taken or the user leaves.
@@ -146,9 +152,14 @@ bool scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockD
                                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
                                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
         if (esito == EsitoLock::Preso)
-            return true;
-        if (esito == EsitoLock::InUso && uguali(utente, menuClient().Utente()))
-            return true;  // an earlier order of this run made or joined the document
+            return nuovoDoc ? PresaDoc::Creata : PresaDoc::Unita;
+        // The user's own lock counts as taken: an earlier order of this run made or joined the
+        // document, or other work of the user holds it (left as it is).
+        if (esito == EsitoLock::InUso) {
+            const PresaDoc presa = PresaDaLock(utente, gestione, varie, menuClient().Utente(), FamigliaOrdVen());
+            if (presa != PresaDoc::AltroUtente)
+                return presa;
+        }
         if (goRsLock && !psLockDoc.isEmpty())
             goRsLock->ChiudiRs(psLockDoc);
         psLockDoc.clear();
@@ -167,7 +178,7 @@ bool scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockD
             pbEsci = true;
         }
         if (pbEsci || nuovoDoc)
-            return false;
+            return PresaDoc::Nessuna;
     }
 }
 
@@ -191,9 +202,10 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
                                     : QStringLiteral("select * from ") + msTabTesta + QStringLiteral(" where 1=2"));
         const bool nuovo = !cerca || rs.RsVuoto(msRDocTes);
         int32_t numDoc = 0;
+        PresaDoc presa = PresaDoc::Nessuna;
         if (nuovo) {
             msFase = QStringLiteral("Evasione Ordini: Evasione di un singolo Ordine: Creazione nuova testata");
-            numDoc = NuovaTestata(pbEsci, lockDoc);
+            numDoc = NuovaTestata(pbEsci, lockDoc, presa);
             if (pbEsci) {
                 if (goRsLock && !lockDoc.isEmpty())
                     ErroriIgnorati()([&] { goRsLock->ChiudiRs(lockDoc); });
@@ -201,44 +213,53 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
             }
         } else {
             numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
-            if (!LockDocumento(pbEsci, numDoc, lockDoc))
+            presa = LockDocumento(pbEsci, numDoc, lockDoc);
+            if (presa == PresaDoc::Nessuna)
                 return;
             DbConn.IniziaTransazione(gsNomeConn);
         }
         // Here a unit is open: the header's fields, its journal row, its charge rows and
         // stage "1" are saved together (a new header's row and lock are in it too).
         try {
-            rs.ModificaRec(msRDocTes);
             const bool fattura = uguali(osDocEvaTipo, QStringLiteral("F"));
-            if (nuovo)
-                ScriviTestataNuova(cambio);
-            else
-                RiconciliaTestataUnita();
-            const QString segno = NoteTestata(nuovo);
-            NotaOrdine(nuovo);
-            if (fattura) {
-                const auto ord = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QLatin1String(c)).text(); };
-                const Variant dic = rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.PdcDicIntenti"));
-                rs.ScriviCampo(msRDocTes, QStringLiteral("ElePdcDicIntenti"),
-                               TestoDichIntenti(ord("OrdVenTest.GruppoCli"), ord("OrdVenTest.MastroCli"),
-                                                ord("OrdVenTest.ContoCli"), ord("PianoConti.DicIntenti"),
-                                                QStringLiteral("DichIntentiTab"), QString(),
-                                                dic.isNull() ? Variant(int16_t(0)) : dic));
+            QString segno;
+            // A document the run joins takes the order's part only when the order writes into
+            // it: one that gets no line from the run stays exactly as it was.
+            if (nuovo || ordineScriveNelDocumento()) {
+                rs.ModificaRec(msRDocTes);
+                if (nuovo)
+                    ScriviTestataNuova(cambio);
+                else
+                    RiconciliaTestataUnita();
+                segno = NoteTestata(nuovo);
+                NotaOrdine(nuovo);
+                if (fattura) {
+                    const auto ord = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QLatin1String(c)).text(); };
+                    const Variant dic = rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.PdcDicIntenti"));
+                    rs.ScriviCampo(msRDocTes, QStringLiteral("ElePdcDicIntenti"),
+                                   TestoDichIntenti(ord("OrdVenTest.GruppoCli"), ord("OrdVenTest.MastroCli"),
+                                                    ord("OrdVenTest.ContoCli"), ord("PianoConti.DicIntenti"),
+                                                    QStringLiteral("DichIntentiTab"), QString(),
+                                                    dic.isNull() ? Variant(int16_t(0)) : dic));
+                }
+                rs.AggiornaRec(msRDocTes);
             }
-            rs.AggiornaRec(msRDocTes);
             GiornaleDocumento(numDoc);
             if (nuovo && fattura)
                 SpeseAutomatiche(numDoc, segno);
-            // A joined document's lock passes to this order: the earlier orders that wrote into
-            // it are done, and a recovery of this order finds the document under its lock.
-            if (!nuovo)
-                PassaLockDocAllOrdine(lockDoc);
-            // Stage "1": the header is complete, its lines are to be written.
-            QString utente, gestione, varie;
-            bool avanza = false;
-            if (LockDati(QStringLiteral("1"), msTipoLock, oiAnno, numDoc, avanza, false, lockDoc,
-                         QStringLiteral("La fattura"), utente, gestione, varie) != EsitoLock::Preso)
-                throw VbError(ErrNum::ServerCallFailed, descrizioneErrore(ErrNum::ServerCallFailed));
+            // The run's lock on a joined document passes to this order: the earlier orders that
+            // wrote into it are done, and a recovery of this order finds the document under its
+            // lock. It goes to stage "1": the header is complete, its lines are to be written. A
+            // lock of other work of the user is that work's, and is left as it is.
+            if (PresaDelRun(presa)) {
+                if (!nuovo)
+                    PassaLockDocAllOrdine(lockDoc);
+                QString utente, gestione, varie;
+                bool avanza = false;
+                if (LockDati(QStringLiteral("1"), msTipoLock, oiAnno, numDoc, avanza, false, lockDoc,
+                             QStringLiteral("La fattura"), utente, gestione, varie) != EsitoLock::Preso)
+                    throw VbError(ErrNum::ServerCallFailed, descrizioneErrore(ErrNum::ServerCallFailed));
+            }
             DbConn.ConfermaTransazione(gsNomeConn);
         } catch (...) {
             // Nothing of the unit stays: the lock keeps the stage it had.

@@ -57,14 +57,16 @@ TEST_P(RipristinoPrev, ARunStoppedInItsLinesOrItsClosingIsFinishedAndReleased)
                 esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0"));
             } else {
                 // The lines were all written when the closing began.
-                riga(t.famiglia, doc, 1, "22", 10, 12.5, 125);
+                riga(t.famiglia, doc, 1, "22", 10, 12.5, 125,
+                     {{"TipoProv", "P"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", int32_t(1)},
+                      {"RigaRifProv", int32_t(1)}});
                 esegui(QStringLiteral("UPDATE PreVenDett SET Qta = 10, Colli = 0, QtaEvasa = 10, StatoRiga = 'E', "
                                       "FlagStato = '0'"));
             }
             statoFiglio(t, stato);
             EXPECT_EQ(elabora(1), EsitoElabora::Eseguito);
-            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Dett WHERE TipoProv = 'P'").arg(QLatin1String(t.famiglia))),
-                      *stato == '1' ? 1 : 0);
+            // The quote's line once in the document: written by the resume at "1", before it at "2".
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Dett WHERE TipoProv = 'P'").arg(QLatin1String(t.famiglia))), 1);
             EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Spese WHERE Spesa = 'K2'").arg(QLatin1String(t.famiglia))), 1);
             EXPECT_GT(valore(QStringLiteral("SELECT * FROM %1Test").arg(QLatin1String(t.famiglia)), QStringLiteral("TotDocum"))

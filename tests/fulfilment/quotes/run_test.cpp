@@ -9,6 +9,7 @@
 #include "recovery/elenco_lock.h"
 #include "recovery/ripristino_lock.h"
 #include "support/interruzioni.h"
+#include "support/scelta_aperti.h"
 
 namespace {
 
@@ -310,7 +311,66 @@ TEST_P(RunPrev, ANewHeaderUnderTheUsersOwnLockIsTaken)
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1")), 1);
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 1 AND TipoProv = 'P'")), 1);
         EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
-        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+        // The lock of the run's own program goes with the run; one of other work of the user
+        // is that work's, and stays as it was.
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Stato = '0' AND Gestione = 'O'")),
+                  QLatin1String(gestione) == QLatin1String("O") ? 1 : 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Gestione <> 'O'")), 0);
+    }
+}
+
+// A quote of two lines whose only pick closes line 2 with nothing to fulfil, into each target
+// kind: with no open document to join, the header the run makes for it goes again, and nothing
+// of the run is left; with one open before the run (of the customer and terms), the run joins it
+// and leaves it exactly as it was, with the lock and staged lines of the user's editing of it
+// when there is one. The line is closed, and the quote keeps no state: none of its lines went
+// into a document.
+TEST_P(RunPrev, ASettleOnlyPickMakesNoDocumentAndLeavesAnOpenOneItJoinsAsItWas)
+{
+    enum Aperto { Nessuno, Libero, InModifica };
+    for (const TipoProva &t : kTipi) {
+        for (const Aperto aperto : {Nessuno, Libero, InModifica}) {
+            SCOPED_TRACE(std::string(t.tipoDoc) + " " + std::to_string(int(aperto)));
+            const QString f = QLatin1String(t.famiglia);
+            for (const QString &tab : {QStringLiteral("PreVenTest"), QStringLiteral("PreVenDett"), QStringLiteral("LockGest"),
+                                       QStringLiteral("DocDaElab"), f + QStringLiteral("Test"), f + QStringLiteral("Dett"),
+                                       f + QStringLiteral("DettApp"), f + QStringLiteral("Spese")})
+                esegui(QStringLiteral("DELETE FROM ") + tab);
+            preventivo(1, {{"RagOrd", "S"}});
+            rigaPrev(1, 1);
+            rigaPrev(1, 2);
+            ScegliSoloRiga(nome, QStringLiteral("mario"), FamigliaPrev(), 1, 2, 0, true);
+            if (aperto != Nessuno)
+                inserisciCampi(f + QStringLiteral("Test"),
+                               {{"Anno", int16_t(2024)}, {"NumRif", int32_t(3)}, {"DataRif", VbDate::fromYmd(2024, 5, 10)},
+                                {"FattDocumento", t.tipoDoc}, {"GruppoCli", "01"}, {"MastroCli", "01"}, {"ContoCli", "0001"},
+                                {"RagSoc", "Cliente"}, {"RagOrd", "S"}, {"Iva", "22"}, {"Pagamento", "RD"},
+                                {"Moneta", "Euro"}, {"Cambio", 0.0}, {"Nota", "aperto prima"}});
+            if (aperto == InModifica) {
+                lock(t.tipoLock, 3, "mario", {{"Stato", "8"}, {"Gestione", t.tipoLock}});
+                inserisciCampi(f + QStringLiteral("DettApp"),
+                               {{"Anno", int16_t(2024)}, {"NumRif", int32_t(3)}, {"RigLiv", int32_t(1)},
+                                {"RigDet", int32_t(1)}, {"TipoRiga", "A"}, {"Articolo", "ART"}, {"Qta", 2.0}});
+            }
+            const auto documento = [&] {
+                return RigheQuery(nome, QStringLiteral("SELECT * FROM %1Test").arg(f)) +
+                       RigheQuery(nome, QStringLiteral("SELECT * FROM LockGest")) +
+                       RigheQuery(nome, QStringLiteral("SELECT * FROM %1DettApp").arg(f));
+            };
+            const QStringList prima = documento();
+            scEvaPrev e;
+            configura(e, t.tipoDoc);
+            e.obEvasManule = true;
+            e.LanciaEvasionePrev();
+            EXPECT_EQ(e.oiNumErrori, 0) << e.osErrori.toStdString();
+            EXPECT_EQ(documento(), prima);
+            EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT RigLiv, StatoRiga, FlagStato FROM PreVenDett ORDER BY RigLiv")),
+                      (QStringList{"1||", "2|E|0"}));
+            EXPECT_EQ(statoPrev(1), QString());
+            for (const char *tab : {"DocDaElab", "AppoggioTemp"})
+                EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tab))), 0) << tab;
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Dett").arg(f)), 0);
+        }
     }
 }
 

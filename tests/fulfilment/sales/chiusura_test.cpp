@@ -2,6 +2,7 @@
 // footer engine's totals, and what belongs to other users or to orders still interrupted left
 // as it is.
 #include "eva_prova.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -26,13 +27,19 @@ TEST_P(Chiusura, DocumentsClosedWithTheFooterTotals)
     codiceSpesa("TR", {{"TipoAddebito", "I"}});
     // Lines without their header: the footer engine fails on them.
     riga("Ddt", 2, 1, "22", 3, 10, 30);
-    // A header without lines is no document: it goes, with its lock and journal row.
+    // A header the run created (its lock says so, beside the run's liveness mark) and wrote
+    // nothing under is no document: it goes, with its lock and journal row. One the run joined
+    // and wrote nothing under stays as it was: only the run's lock and journal row go.
     testata("Ddt", 4);
-    for (int n : {2, 4}) {
-        lock("D", n, "mario", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+    testata("Ddt", 5, {{"Nota", "aperto prima della run"}});
+    for (int n : {2, 4, 5}) {
+        lock("D", n, "mario",
+             {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)},
+              {"Varie", n == 4 ? "N;Esec:7" : "Esec:7"}});
         giornale(n, "mario");
     }
 
+    const QStringList unita = RigheQuery(nome, sqlDdt(5));
     auto atteso = calcola("Ddt", 1, nullptr, Variant("N"));
     scEvaOrdVen e;
     EXPECT_FALSE(recupera(e, "mario", 1, 1, 1));
@@ -45,16 +52,20 @@ TEST_P(Chiusura, DocumentsClosedWithTheFooterTotals)
         EXPECT_FALSE(esisteLock("D", n));
     }
     EXPECT_NE(atteso->odTotFattura, Currency{});
-    EXPECT_EQ(e.mlPosAvanz, 4) << "four journal rows walked";
+    EXPECT_EQ(e.mlPosAvanz, 5) << "five journal rows walked";
     // The failed one stays open: its lines, its lock and journal row kept, the error told.
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 2")), 1);
     EXPECT_TRUE(esisteLock("D", 2));
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE NumReg = 2")), 1);
-    // The empty one is gone whole, without an error.
+    // The empty one the run made is gone whole, the one it joined is as it was; neither is an
+    // error, and the run holds neither.
     EXPECT_EQ(conta(sqlDdt(4)), 0);
-    EXPECT_FALSE(esisteLock("D", 4));
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE NumReg = 4")), 0);
-    EXPECT_FALSE(e.msErrori.contains(QStringLiteral("Documento n. 4/2024"))) << e.msErrori.toStdString();
+    EXPECT_EQ(RigheQuery(nome, sqlDdt(5)), unita);
+    for (int n : {4, 5}) {
+        EXPECT_FALSE(esisteLock("D", n));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE NumReg = %1").arg(n)), 0);
+        EXPECT_FALSE(e.msErrori.contains(QStringLiteral("Documento n. %1/2024").arg(n))) << e.msErrori.toStdString();
+    }
     EXPECT_TRUE(e.msErrori.contains(QStringLiteral("Documento n. 2/2024 non chiuso"))) << e.msErrori.toStdString();
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Documento n. 2/2024 non chiuso")));
     EXPECT_EQ(righeAppoggio("mario"), 27) << "kept while a document of the run is open";

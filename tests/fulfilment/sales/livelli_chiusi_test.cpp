@@ -6,6 +6,7 @@
 #include "orderload/impegni_ricalcolati.h"
 #include "recovery/recupero_da_finestra.h"
 #include "run_interrotto.h"
+#include "support/scelta_aperti.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ protected:
     }
     QStringList coordinamento() { return TabelleCoordinamentoNonVuote(nome); }
     long long conta(const QString &sql) { return Conta(nome, sql); }
+    void documentoApertoUnito(bool pbInModifica);
 };
 
 // Order 1 orders ART in size 41 (6) and 42 (4) at 5.00, order 2 in both sizes (2 and 2): 8
@@ -164,38 +166,142 @@ TEST_P(LivelliChiusi, APickThatDeliversNothingLeavesNoDocumentAndTheUsersNextRun
     EXPECT_TRUE(RecuperaDaFinestra(Famiglia::Vendite).isEmpty());
 }
 
+// A pick that delivers nothing of order 1, whose grouping keys match delivery note 5, open
+// and without lines before the run (made by hand, say). The run joins it for the order and writes
+// nothing into it: it stays exactly as it was, the run lets go of it, and nothing of the run is
+// left for the recovery; the user's next run goes ahead. With the note locked by the same user's
+// interrupted editing of it (its lines staged), that lock and those lines stay as they were too.
+void LivelliChiusi::documentoApertoUnito(bool pbInModifica)
+{
+    azienda(false);
+    esegui(QStringLiteral(
+        "INSERT INTO DdtTest (Anno, NumRif, DataRif, FattDocumento, GruppoCli, MastroCli, ContoCli, IndSped, RagOrd, "
+        "MagazzProv, IvaSosp, Iva, Pagamento, PrezziIvati, ScontoPag, Banca, Vettore, Resa, Agente1, Agente2, Moneta, "
+        "Cambio, Provenienza, PercRitAcc, CIG, CUP, ScoPagSuDett, RagSoc, Nota, OrdAnno, OrdNumRif, Contratto) VALUES "
+        "(2024, 5, '2024-06-30', 'BV', '01', '01', '0001', 'SP', 'S', 'M1', 'N', '22', 'RBB', 'N', '0', 'B1', 'V1', "
+        "'R1', 'A1', 'A2', 'Euro', 1, 'O', 0, 'CIG', 'CUP', 'N', 'Rossi', 'aperta prima', 2024, 7, 'K9')"));
+    if (pbInModifica) {
+        esegui(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione) VALUES ('D', 2024, 5, "
+                              "'mario', '8', 'D')"));
+        esegui(QStringLiteral("INSERT INTO DdtDettApp (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Qta) VALUES "
+                              "(2024, 5, 1, 1, 'A', 'ART', 2)"));
+    }
+    const auto documento = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 5")) +
+               RigheQuery(nome, QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D' AND NumReg = 5")) +
+               RigheQuery(nome, QStringLiteral("SELECT * FROM DdtDettApp"));
+    };
+    const QStringList prima = documento();
+    Scegli(nome, {{1, "", 0, "S"}});
+    auto e = Lancia(true);
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM OrdVenDett WHERE NumRif = 1"), {"QtaEvasa", "StatoRiga", "FlagStato"}),
+              QStringList{"0|E|0"});
+    EXPECT_EQ(documento(), prima);
+    for (const char *t : {"DocDaElab", "AppoggioTemp", "DdtDett"})
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+    comeIlRicalcolo("the pick that delivers nothing");
+    // Nothing of the run is left for the recovery: the editing's lock is the editing's.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Gestione = '3'")), 0);
+    if (!pbInModifica) {
+        EXPECT_TRUE(RecuperaDaFinestra(Famiglia::Vendite).isEmpty());
+    }
+
+    // The user's next run: order 3 in full, into a delivery note of its own.
+    Scegli(nome, {{3, "", 1, "S"}});
+    messaggi.azzera();
+    e = Lancia(true);
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), {"NumRif", "Articolo", "Qta"}),
+              QStringList{"6|ART2|1"});
+    EXPECT_EQ(documento(), prima);
+    comeIlRicalcolo("the next run");
+}
+
+TEST_P(LivelliChiusi, APickThatDeliversNothingLeavesAnOpenDocumentItJoinsAsItWas) { documentoApertoUnito(false); }
+
+TEST_P(LivelliChiusi, APickThatDeliversNothingLeavesADocumentUnderTheUsersEditingAsItWas)
+{
+    documentoApertoUnito(true);
+}
+
 // What an older run left of such a pick: delivery note 1 without lines, its lock (a child of
 // order 1's lock, which is gone) at stage "1", its journal row and the run's saved parameters.
-// The recovery window clears it, and nothing is left listed.
+// The recovery window clears it and nothing is left listed: a header the run had made goes, one
+// it had joined (open before it) stays as it was. Either way the user's runs go ahead again.
 TEST_P(LivelliChiusi, ADocumentWithoutLinesLeftByAnOlderRunIsClearedByTheRecovery)
 {
     azienda(false);
-    esegui(QStringLiteral("INSERT INTO DdtTest (Anno, NumRif, DataRif, FattDocumento, GruppoCli, MastroCli, ContoCli) "
-                          "VALUES (2024, 1, '2024-06-30', 'BV', '01', '01', '0001')"));
-    esegui(QStringLiteral("INSERT INTO DdtSpese (Anno, NumRif, Riga, Spesa, Importo) VALUES (2024, 1, 1, 'TR', 5)"));
-    esegui(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione, PadreTipo, PadreAnno, "
-                          "PadreNumReg) VALUES ('D', 2024, 1, 'mario', '1', '3', 'O', 2024, 1)"));
-    esegui(QStringLiteral("INSERT INTO DocDaElab (Utente, Programma, Anno, NumReg) VALUES ('mario', 'EvaOrdEvOr', 2024, 1)"));
-    {
-        scEvaOrdVen vecchia;
-        vecchia.oiAnno = 2024;
-        vecchia.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-        vecchia.osFattDocOrd = QStringLiteral("OV");
-        vecchia.osTipoDocEva = QStringLiteral("BV");
-        vecchia.obEvasManule = true;
-        ASSERT_EQ(vecchia.CreaAppoggioTemp(), 0);
+    const struct {
+        const char *nome;
+        const char *varie;    // the Varie of the run's lock on the header
+        QStringList testate;  // NumRif|Nota of the delivery notes afterwards
+        Scelta scelta;        // the user's next run
+        const char *riga;     // NumRif|Articolo|Qta of its line
+    } casi[] = {{"made by the run", "N;Esec:7", {}, {3, "", 1, "S"}, "1|ART2|1"},
+                {"joined by the run", "Esec:7", {QStringLiteral("1|aperta prima")}, {2, "", 4, "S"}, "2|ART|4"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"DdtTest", "DdtDett", "DdtSpese"})
+            esegui(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        esegui(QStringLiteral("INSERT INTO DdtTest (Anno, NumRif, DataRif, FattDocumento, GruppoCli, MastroCli, ContoCli, "
+                              "Nota) VALUES (2024, 1, '2024-06-30', 'BV', '01', '01', '0001', 'aperta prima')"));
+        esegui(QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione, Varie, PadreTipo, "
+                              "PadreAnno, PadreNumReg) VALUES ('D', 2024, 1, 'mario', '1', '3', '%1', 'O', 2024, 1)")
+                   .arg(QLatin1String(c.varie)));
+        esegui(QStringLiteral("INSERT INTO DocDaElab (Utente, Programma, Anno, NumReg) VALUES ('mario', 'EvaOrdEvOr', "
+                              "2024, 1)"));
+        {
+            scEvaOrdVen vecchia;
+            vecchia.oiAnno = 2024;
+            vecchia.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            vecchia.osFattDocOrd = QStringLiteral("OV");
+            vecchia.osTipoDocEva = QStringLiteral("BV");
+            vecchia.obEvasManule = true;
+            ASSERT_EQ(vecchia.CreaAppoggioTemp(), 0);
+        }
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+        EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(righe(QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"NumRif", "Nota"}), c.testate);
+        for (const char *t : {"LockGest", "DocDaElab", "AppoggioTemp"})
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+        // The user's runs go ahead again.
+        Scegli(nome, {c.scelta});
+        messaggi.azzera();
+        const auto e = Lancia(true);
+        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
+        EXPECT_EQ(righe(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), {"NumRif", "Articolo", "Qta"}),
+                  QStringList{QLatin1String(c.riga)});
+        EXPECT_EQ(coordinamento().join(QLatin1Char('\n')).toStdString(), "");
     }
-    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
-    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
-    for (const char *t : {"DdtTest", "DdtSpese", "LockGest", "DocDaElab"})
-        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
-    // The user's runs go ahead again.
-    Scegli(nome, {{3, "", 1, "S"}});
-    messaggi.azzera();
-    const auto e = Lancia(true);
-    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
-    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), {"NumRif", "Articolo", "Qta"}),
-              QStringList{"1|ART2|1"});
+}
+
+// A manual run of mario's over the picks `fixture` lays out, interrupted at its writes and
+// recovered through the sales window; once the window lists nothing more, the user does
+// `dopo` (run again what is still open).
+OperazioneInterrompibile SceltaInterrotta(const char *nome, const std::function<void(const QString &)> &fixture,
+                                          const std::function<void(const QString &)> &dopo)
+{
+    OperazioneInterrompibile op;
+    op.nome = nome;
+    op.fixture = fixture;
+    op.esegui = [](const QString &conn, const QString &) {
+        ApriAiuto(conn);
+        Lancia(true);
+    };
+    op.recupera = [dopo](const QString &conn, const QString &) {
+        ApriAiuto(conn);
+        goRsLock.reset();
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+        goRsLock.reset();
+        if (rimaste.isEmpty())
+            dopo(conn);
+        goRsLock.reset();
+    };
+    op.pulisci = [] { Chiudi(); };
+    return op;
 }
 
 // The pick that delivers nothing (order 1, "a saldo", 0) and a pick in full of order 3,
@@ -203,62 +309,41 @@ TEST_P(LivelliChiusi, ADocumentWithoutLinesLeftByAnOlderRunIsClearedByTheRecover
 // open: the same as the run left alone, with no document for order 1.
 OperazioneInterrompibile SceltaSenzaConsegna()
 {
-    OperazioneInterrompibile op;
-    op.nome = "evasione con una scelta solo a saldo";
-    op.fixture = [](const QString &conn) {
-        run_completo::Anagrafiche(conn);
-        const QString prima = gsNomeConn;
-        gsNomeConn = conn;
-        run_completo::Azienda(conn, false);
-        gsNomeConn = prima;
-        Scegli(conn, {{1, "", 0, "S"}, {3, "", 1, "S"}});
-    };
-    op.esegui = [](const QString &conn, const QString &) {
-        ApriAiuto(conn);
-        Lancia(true);
-    };
-    op.recupera = [](const QString &conn, const QString &) {
-        ApriAiuto(conn);
-        goRsLock.reset();
-        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
-        goRsLock.reset();
-        if (!rimaste.isEmpty())
-            return;
-        // The user picks again what is still open.
-        const bool uno = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 1 AND "
-                                                    "StatoRiga = 'E'")) == 0;
-        const bool tre = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 3 AND "
-                                                    "StatoRiga = 'E'")) == 0;
-        if (!uno && !tre)
-            return;
-        QList<Scelta> scelte;
-        if (uno)
-            scelte << Scelta{1, "", 0, "S"};
-        if (tre)
-            scelte << Scelta{3, "", 1, "S"};
-        if (scelte.size() == 2)
-            Scegli(conn, {scelte[0], scelte[1]});
-        else
-            Scegli(conn, {scelte[0]});
-        Lancia(true);
-        goRsLock.reset();
-    };
-    op.pulisci = [] { Chiudi(); };
+    OperazioneInterrompibile op = SceltaInterrotta(
+        "evasione con una scelta solo a saldo",
+        [](const QString &conn) {
+            run_completo::AziendaSu(conn);
+            Scegli(conn, {{1, "", 0, "S"}, {3, "", 1, "S"}});
+        },
+        [](const QString &conn) {
+            // The user picks again what is still open.
+            const bool uno = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 1 AND "
+                                                        "StatoRiga = 'E'")) == 0;
+            const bool tre = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 3 AND "
+                                                        "StatoRiga = 'E'")) == 0;
+            if (!uno && !tre)
+                return;
+            QList<Scelta> scelte;
+            if (uno)
+                scelte << Scelta{1, "", 0, "S"};
+            if (tre)
+                scelte << Scelta{3, "", 1, "S"};
+            if (scelte.size() == 2)
+                Scegli(conn, {scelte[0], scelte[1]});
+            else
+                Scegli(conn, {scelte[0]});
+            Lancia(true);
+        });
     op.invarianti = [](const QString &conn, const QString &) {
         QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-        const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
-            if (trovato != atteso)
-                rotti << QStringLiteral("%1: %2 invece di %3")
-                             .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
-        };
         // One delivery note, order 3's; its number may come after one a removed header took.
-        confronta("testate", run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"OrdNumRif"}),
+        Confronta(rotti, "testate", run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"OrdNumRif"}),
                   {QStringLiteral("3")});
-        confronta("righe",
+        Confronta(rotti, "righe",
                   run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRif"),
                                       {"Articolo", "Qta", "NumRifProv"}),
                   {QStringLiteral("ART2|1|3")});
-        confronta("righe ordini",
+        Confronta(rotti, "righe ordini",
                   run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett ORDER BY NumRif"),
                                       {"NumRif", "QtaEvasa", "StatoRiga"}),
                   {QStringLiteral("1|0|E"), QStringLiteral("2|0|"), QStringLiteral("3|1|E")});
@@ -271,6 +356,53 @@ OperazioneInterrompibile SceltaSenzaConsegna()
 TEST_P(LivelliChiusi, APickThatDeliversNothingInterruptedAtEveryWriteEndsAsTheRunLeftAlone)
 {
     provaOgniScrittura([] { return SceltaSenzaConsegna(); });
+}
+
+// Order 4 has two open lines (5 of ART, 3 of ART2); the user's only pick closes line 2 with
+// nothing to deliver. The run left alone closes that line and releases its 3 of ART2, leaves no
+// delivery note, and gives the order no state: none of its lines went into a document. Stopped
+// at each write and recovered through the window (and, when the window finds nothing to take
+// up, run again), every table ends as that run leaves it.
+OperazioneInterrompibile SoloSaldoDiUnaRiga()
+{
+    OperazioneInterrompibile op = SceltaInterrotta(
+        "evasione di un ordine con la sola chiusura di una riga",
+        [](const QString &conn) {
+            run_completo::AziendaSu(conn, false, [&] { run_completo::OrdineDueRighe(conn, 4); });
+            ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaOrdVen(), 4, 2, 0, true);
+        },
+        [](const QString &conn) {
+            // The pick still stands: a run stopped before it took the line is started again. A
+            // line taken (marked) by the run is the recovery's to finish, never a new run's.
+            if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 4 AND RigLiv = 2 AND "
+                                           "(StatoRiga = 'E' OR FlagStato IN ('4', 'B'))")) == 0)
+                Lancia(true);
+        });
+    const auto comeIntera = ComeLaRunIntera();
+    op.invarianti = [comeIntera](const QString &conn, const QString &cartella) {
+        QStringList rotti = TabelleCoordinamentoNonVuote(conn);
+        Confronta(rotti, "testate", run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtTest"), {"NumRif"}), {});
+        Confronta(rotti, "ordine", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif = 4"), {"Stato"}),
+                  {QString()});
+        Confronta(rotti, "righe ordine",
+                  run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett WHERE NumRif = 4 ORDER BY RigLiv"),
+                                      {"RigLiv", "QtaEvasa", "StatoRiga"}),
+                  {QStringLiteral("1|0|"), QStringLiteral("2|0|E")});
+        // ART2: order 3's 1 left committed, order 4's 3 released.
+        Confronta(rotti, "impegni ART2",
+                  run_completo::Righe(conn, QStringLiteral("SELECT * FROM ArticoliProg WHERE Articolo = 'ART2' AND Anno = 2024"),
+                                      {"QtaImpCli"}),
+                  {QStringLiteral("1")});
+        rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+        rotti << comeIntera(conn, cartella);
+        return rotti;
+    };
+    return op;
+}
+
+TEST_P(LivelliChiusi, ASettleOnlyPickOfAnOrderWithOpenLinesInterruptedAtEveryWriteEndsAsTheRunLeftAlone)
+{
+    provaOgniScrittura([] { return SoloSaldoDiUnaRiga(); });
 }
 
 ORV_SU_OGNI_MOTORE(LivelliChiusi);

@@ -101,7 +101,8 @@ TEST_P(Parametri, RecoveryOfAnotherUsersRunReadsAndRemovesOnlyThatUsersRows)
     rigaOrdine(1, 1, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
     lock("O", 1, "anna");
     testata("Ddt", 1);
-    riga("Ddt", 1, 1, "22", 10, 10, 100);
+    riga("Ddt", 1, 1, "22", 10, 10, 100,
+         {{"TipoProv", "O"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", int32_t(1)}, {"RigaRifProv", int32_t(1)}});
     lock("D", 1, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
     giornale(1, "anna");
     testata("Ddt", 2);

@@ -4,6 +4,8 @@
 // Also what a finished run must have left, as a list of broken expectations.
 #pragma once
 
+#include <functional>
+
 #include "commitments/impegni.h"
 #include "eva_prova.h"
 #include "maintenance/riferimento_ordinato.h"
@@ -124,6 +126,58 @@ inline void Azienda(const QString &conn, bool taglie = false)
     }
 }
 
+// Anagrafiche and Azienda through the connection, the orders' commitments posted on it (it is
+// gsNomeConn while they are), and what `poi` adds on the same footing: a crash test's company.
+inline void AziendaSu(const QString &conn, bool taglie = false, const std::function<void()> &poi = {})
+{
+    Anagrafiche(conn);
+    const QString prima = gsNomeConn;
+    gsNomeConn = conn;
+    Azienda(conn, taglie);
+    if (poi)
+        poi();
+    gsNomeConn = prima;
+}
+
+// Order `num` of the customer, grouped like orders 1 and 2, with two open lines: 5 of ART at 5.00
+// (line 1) and 3 of ART2 at 100.00 (line 2); its commitments posted. Through the connection,
+// after Azienda (gsNomeConn the same connection, as for Azienda).
+inline void OrdineDueRighe(const QString &conn, int num)
+{
+    Esegui(conn, QStringLiteral("INSERT INTO OrdVenTest (Anno, NumRif, RagOrd, Pagamento, DataRif, FattDocumento, Moneta, "
+                                "Cambio, GruppoCli, MastroCli, ContoCli, IndSped, MagazzProv, IvaSosp, Iva, PrezziIvati, "
+                                "ScontoPag, Banca, Vettore, Resa, Agente1, Agente2, CIG, CUP, ScoPagSuDett, RagSoc, "
+                                "PercRitAcc, Interno, Tipo) SELECT Anno, %1, RagOrd, Pagamento, DataRif, FattDocumento, "
+                                "Moneta, Cambio, GruppoCli, MastroCli, ContoCli, IndSped, MagazzProv, IvaSosp, Iva, "
+                                "PrezziIvati, ScontoPag, Banca, Vettore, Resa, Agente1, Agente2, CIG, CUP, ScoPagSuDett, "
+                                "RagSoc, PercRitAcc, Interno, Tipo FROM OrdVenTest WHERE NumRif = 1")
+                     .arg(num));
+    const struct {
+        int riga;
+        const char *articolo;
+        double qta, prezzo;
+    } righe[] = {{1, "ART", 5, 5}, {2, "ART2", 3, 100}};
+    for (const auto &r : righe)
+        Esegui(conn, QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, "
+                                    "QtaEvasa, ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, "
+                                    "ContoVen) VALUES (2024, %1, %2, %2, 'A', '%3', '22', %4, 0, %5, %6, %6, 'PZ', 1, 'N', "
+                                    "'04', '01', '0002')")
+                         .arg(num)
+                         .arg(r.riga)
+                         .arg(QLatin1String(r.articolo))
+                         .arg(r.qta)
+                         .arg(r.prezzo)
+                         .arg(r.qta * r.prezzo));
+    scDbRs rs;
+    QString tes, righeImp;
+    int16_t errore = -2;
+    if (const int32_t esito = AggiornaImpegni(2024, num, rs, QStringLiteral("D"), false, tes, righeImp, false,
+                                              QStringLiteral("0"), errore);
+        esito != 0)
+        throw VbError(esito, QStringLiteral("impegni dell'ordine non postati"));
+    rs.ChiudiTutti();
+}
+
 // A manual run's selection, made before it: of orders 1 and 3 those given, their lines in full,
 // order 1's charge. The user's earlier selection is dropped first, as a new choice replaces it.
 inline void SelezioneManuale(const QString &conn, const char *utente, const QList<int> &ordini = {1, 3})
@@ -236,22 +290,17 @@ inline QStringList Differenze(const QString &conn, bool fatture, bool manuale)
     const Atteso a = AttesoDi(fatture, manuale);
     const QString f = fatture ? QStringLiteral("Fat") : QStringLiteral("Ddt");
     QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-    const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
-        if (trovato != atteso)
-            rotti << QStringLiteral("%1: %2 invece di %3")
-                         .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
-    };
-    confronta("testate",
+    Confronta(rotti, "testate",
               Righe(conn, QStringLiteral("SELECT * FROM %1Test ORDER BY NumRif").arg(f),
                     {"NumRif", "OrdNumRif", "Pagamento", "TotMerce", "TotSpese", "NumNota3"}),
               a.testate);
-    confronta("righe",
+    Confronta(rotti, "righe",
               Righe(conn, QStringLiteral("SELECT * FROM %1Dett WHERE TipoRiga = 'A' ORDER BY NumRif, RigDet").arg(f),
                     {"NumRif", "Articolo", "Qta", "NumRifProv"}),
               a.righe);
-    confronta("spese", Righe(conn, QStringLiteral("SELECT * FROM %1Spese ORDER BY NumRif, Riga").arg(f), {"NumRif", "Spesa"}),
+    Confronta(rotti, "spese", Righe(conn, QStringLiteral("SELECT * FROM %1Spese ORDER BY NumRif, Riga").arg(f), {"NumRif", "Spesa"}),
               a.spese);
-    confronta("ordini", Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+    Confronta(rotti, "ordini", Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
               a.ordini);
     rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
     return rotti;

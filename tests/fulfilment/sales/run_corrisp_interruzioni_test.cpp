@@ -64,34 +64,29 @@ QStringList Scarichi(const QString &conn)
 QStringList Differenze(const QString &conn)
 {
     QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-    const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
-        if (trovato != atteso)
-            rotti << QStringLiteral("%1: %2 invece di %3")
-                         .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
-    };
-    confronta("ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+    Confronta(rotti, "ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
               {QStringLiteral("1|E"), QStringLiteral("2|E"), QStringLiteral("3|E")});
-    confronta("righe d'ordine",
+    Confronta(rotti, "righe d'ordine",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett ORDER BY NumRif, RigLiv"),
                                   {"NumRif", "QtaEvasa", "StatoRiga", "FlagStato"}),
               {QStringLiteral("1|10|E|0"), QStringLiteral("2|4|E|0"), QStringLiteral("3|1|E|0")});
-    confronta("righe di movimento",
+    Confronta(rotti, "righe di movimento",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM MovMagDett ORDER BY NumRifProv, RigReg"),
                                   {"Articolo", "Qta", "ValTotale", "NumRifProv", "RigReg"}),
               {QStringLiteral("ART|10|50|1|1"), QStringLiteral("ART|4|40|2|1"), QStringLiteral("ART2|1|100|3|1")});
     // One movement per order: each header holds the line of one order, and no header is empty.
-    confronta("movimenti per ordine",
+    Confronta(rotti, "movimenti per ordine",
               RigheQuery(conn, QStringLiteral("SELECT CAST(NumRifProv AS VARCHAR(10)) || ':' || CAST(COUNT(DISTINCT NumReg) "
                                               "AS VARCHAR(10)) FROM MovMagDett GROUP BY NumRifProv ORDER BY NumRifProv")),
               {QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1")});
-    confronta("testate",
+    Confronta(rotti, "testate",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM MovMagTes t WHERE MagCausale = 'VC' AND EXISTS "
                                                        "(SELECT 1 FROM MovMagDett d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg)"),
                                   {"MagCausale"}),
               {QStringLiteral("VC"), QStringLiteral("VC"), QStringLiteral("VC")});
     if (const long long tutte = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM MovMagTes")); tutte != 3)
         rotti << QStringLiteral("%1 testate di movimento invece di 3").arg(tutte);
-    confronta("scarichi", Scarichi(conn), gScarichi);
+    Confronta(rotti, "scarichi", Scarichi(conn), gScarichi);
     if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")) + Conta(conn, QStringLiteral("SELECT COUNT(*) FROM FatTest")))
         rotti << QStringLiteral("documenti creati da una vendita a corrispettivo");
     rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);

@@ -72,22 +72,17 @@ QStringList Scarichi(const QString &conn)
 QStringList Differenze(const QString &conn, bool tutto)
 {
     QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-    const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
-        if (trovato != atteso)
-            rotti << QStringLiteral("%1: %2 invece di %3")
-                         .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
-    };
-    confronta("ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+    Confronta(rotti, "ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
               tutto ? QStringList{QStringLiteral("1|E"), QStringLiteral("2|E"), QStringLiteral("3|E")}
                     : QStringList{QStringLiteral("1|P"), QStringLiteral("2|E"), QStringLiteral("3|")});
-    confronta("righe d'ordine",
+    Confronta(rotti, "righe d'ordine",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett ORDER BY NumRif, RigLiv"),
                                   {"NumRif", "Articolo", "QtaEvasa", "StatoRiga"}),
               tutto ? QStringList{QStringLiteral("1|ART|10|E"), QStringLiteral("1|ART2|2|E"), QStringLiteral("2|ART|4|E"),
                                   QStringLiteral("3|ART2|1|E")}
                     : QStringList{QStringLiteral("1|ART|10|E"), QStringLiteral("1|ART2|0|"), QStringLiteral("2|ART|4|E"),
                                   QStringLiteral("3|ART2|0|")});
-    confronta("righe di movimento",
+    Confronta(rotti, "righe di movimento",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM MovMagDett ORDER BY NumRifProv, RigaRifProv"),
                                   {"Articolo", "Qta", "ValTotale", "NumRifProv"}),
               tutto ? QStringList{QStringLiteral("ART|10|50|1"), QStringLiteral("ART2|2|20|1"), QStringLiteral("ART|4|40|2"),
@@ -97,7 +92,7 @@ QStringList Differenze(const QString &conn, bool tutto)
         if (const long long n = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM MovMagTes")); n != 2)
             rotti << QStringLiteral("%1 testate di movimento invece di 2").arg(n);
         if (!gScarichi.isEmpty())
-            confronta("scarichi", Scarichi(conn), gScarichi);
+            Confronta(rotti, "scarichi", Scarichi(conn), gScarichi);
     }
     rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
     return rotti;

@@ -75,21 +75,16 @@ int Lancia()
 QStringList Differenze(const QString &conn, const CasoDim &c)
 {
     QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-    const auto confronta = [&](const char *cosa, const QStringList &trovato, const QStringList &atteso) {
-        if (trovato != atteso)
-            rotti << QStringLiteral("%1: %2 invece di %3")
-                         .arg(QLatin1String(cosa), trovato.join(QLatin1Char(',')), atteso.join(QLatin1Char(',')));
-    };
-    confronta("righe",
+    Confronta(rotti, "righe",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRifProv"),
                                   {"NumRifProv", "Qta", "Colli", "NotaSotto"}),
               {QStringLiteral("1|6|%1|%2").arg(c.colliParte).arg(QString::fromUtf8(c.notaParte)),
                QStringLiteral("3|1|1|Nota 3")});
-    confronta("righe d'ordine",
+    Confronta(rotti, "righe d'ordine",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett ORDER BY NumRif"),
                                   {"NumRif", "QtaEvasa", "StatoRiga"}),
               {QStringLiteral("1|6|P"), QStringLiteral("2|0|"), QStringLiteral("3|1|E")});
-    confronta("ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+    Confronta(rotti, "ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
               {QStringLiteral("1|P"), QStringLiteral("2|"), QStringLiteral("3|E")});
     rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
     return rotti;

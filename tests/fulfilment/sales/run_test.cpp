@@ -147,18 +147,19 @@ TEST_P(Run, ANewHeaderWhoseLockIsRefusedIsNotLeftBehind)
 
 TEST_P(Run, AHeaderEditThatFailsKeepsItsLockAtTheHeaderStageUnderTheOrdersLock)
 {
-    // An open delivery note of an earlier run that the order joins; its notes cannot be written.
-    // The run stops there, automatic or manual, and leaves the order's lock with the document's
-    // under it for the recovery to list.
+    // An open delivery note of an earlier run that the order joins, with a line to write into
+    // it; its notes cannot be written. The run stops there, automatic or manual, and leaves the
+    // order's lock with the document's under it for the recovery to list.
     for (bool manuale : {false, true}) {
         SCOPED_TRACE(manuale);
-        esegui(QStringLiteral("DELETE FROM LockGest"));
-        esegui(QStringLiteral("DELETE FROM OrdVenTest"));
-        esegui(QStringLiteral("DELETE FROM DdtTest"));
-        esegui(QStringLiteral("DELETE FROM AppoggioTemp"));
-        esegui(QStringLiteral("DELETE FROM OrdVenEvaTest"));
+        for (const char *t : {"LockGest", "OrdVenTest", "OrdVenDett", "DdtTest", "AppoggioTemp", "OrdVenEvaTest",
+                              "OrdVenEvaDett"})
+            esegui(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         ordineCompleto(1);
+        rigaDaEvadere(1);
         inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+        esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
+                              "QtaDaEva, ASaldo) VALUES ('mario', 2024, 1, 1, '', '', 'S', 4, 'N')"));
         testata("Ddt", 5, {{"FattDocumento", "BV"}, {"DataRif", VbDate::fromYmd(2024, 6, 30)}, {"RagOrd", "S"},
                            {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
                            {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
@@ -205,24 +206,38 @@ TEST_P(Run, TooFewDescriptionLineOptionsStopTheRunAtOnce)
 
 TEST_P(Run, OfSeveralOpenDocumentsTheLowestNumberIsJoined)
 {
-    ordineCompleto(1);
-    rigaDaEvadere(1);
     const Campi chiavi = {{"FattDocumento", "BV"}, {"DataRif", VbDate::fromYmd(2024, 6, 30)}, {"RagOrd", "S"},
                           {"IndSped", "SP"}, {"MagazzProv", "M1"}, {"IvaSosp", "N"}, {"Iva", "22"}, {"PrezziIvati", "N"},
                           {"ScontoPag", "0"}, {"Banca", "B1"}, {"Vettore", "V1"}, {"Resa", "R1"}, {"Agente1", "A1"},
                           {"Agente2", "A2"}, {"Cambio", 1.0}, {"Provenienza", "O"}, {"CIG", "CIG"}, {"CUP", "CUP"},
                           {"ScoPagSuDett", "N"}, {"PercRitAcc", 0.0}, {"OrdAnno", int16_t(2024)}, {"OrdNumRif", int32_t(7)}};
-    for (int32_t n : {9, 4, 6})
-        testata("Ddt", n, chiavi);
-    testata("Ddt", 2, {{"FattDocumento", "BV"}, {"Stato", "C"}});  // closed: never joined
-    lancia();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 4) << "no new header";
-    // The order's line went into document 4, closed at the run's end and released.
-    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), "NumRif"), QStringLiteral("4"));
-    EXPECT_FALSE(esisteLock("D", 4));
-    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4"), "OrdNumRif"), QString())
-        << "a document gathering orders names none";
-    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 6"), "OrdNumRif"), QStringLiteral("7"));
+    // The order with a line to write, then without any line.
+    for (const bool conRiga : {true, false}) {
+        SCOPED_TRACE(conRiga ? "with a line" : "without lines");
+        for (const char *t : {"OrdVenTest", "OrdVenDett", "DdtTest", "DdtDett", "LockGest", "DocDaElab"})
+            esegui(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        ordineCompleto(1);
+        if (conRiga)
+            rigaDaEvadere(1);
+        for (int32_t n : {9, 4, 6})
+            testata("Ddt", n, chiavi);
+        testata("Ddt", 2, {{"FattDocumento", "BV"}, {"Stato", "C"}});  // closed: never joined
+        const QStringList prima = RigheQuery(nome, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4"));
+        lancia();
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 4) << "no new header";
+        EXPECT_FALSE(esisteLock("D", 4));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 6"), "OrdNumRif"), QStringLiteral("7"));
+        if (conRiga) {
+            // The order's line went into document 4, closed at the run's end and released.
+            EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'"), "NumRif"), QStringLiteral("4"));
+            EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4"), "OrdNumRif"), QString())
+                << "a document gathering orders names none";
+        } else {
+            // Joined for an order that writes nothing into it: kept exactly as it was.
+            EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 4")), prima);
+        }
+    }
 }
 
 TEST_P(Run, ARunWithNothingToFulfilLeavesNoSavedParameters)

@@ -34,7 +34,9 @@ TEST_P(Spese, KindsOneTwoThreeCarriedOnceAlsoWhenTheStepRunsTwice)
     inserisci("OrdVenEvaSpese", {{"Utente", "bruno"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(7)},
                                  {"Riga", int32_t(2)}, {"Selez", "S"}});
     testata("Ddt", 3);
-    riga("Ddt", 3, 1, "22", 1, 10, 10);
+    // The order's line, written into the document before the interruption.
+    riga("Ddt", 3, 1, "22", 1, 10, 10,
+         {{"TipoProv", "O"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", int32_t(7)}, {"RigaRifProv", int32_t(1)}});
     spesa("Ddt", 3, 4, "ZZ", "22", {{"Importo", 1.0}});
     lock("O", 7, "anna");
     lock("D", 3, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(7)}});
