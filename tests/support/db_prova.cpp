@@ -139,6 +139,8 @@ QString modelloSqlite(const Schema &schema)
 
 bool DatabaseProva::disponibile(Motore m) { return m == Motore::Sqlite || !connectPg().isEmpty(); }
 
+DbDatabase *connessioneDiGuardia = nullptr;
+
 void ApriConnessioneDiGuardia()
 {
     // The PostgreSQL driver writes its logs as the connections a process has open ask: the
@@ -152,9 +154,11 @@ void ApriConnessioneDiGuardia()
     // used.
     if (connectPg().isEmpty())
         return;
+    // Held by a global of the program, so that the leak checker of the sanitized test programs
+    // still finds it in use at the end: a local static never read may be optimized away.
     try {
-        static DbDatabase *guardia = new DbDatabase(ApriDatabase(QString(), connectPg()));
-        Q_UNUSED(guardia);
+        if (!connessioneDiGuardia)
+            connessioneDiGuardia = new DbDatabase(ApriDatabase(QString(), connectPg()));
     } catch (const VbError &) {
         // No server to reach: the tests that need it say so themselves.
     }

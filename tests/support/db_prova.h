@@ -86,6 +86,8 @@ private:
 // When the tests have a PostgreSQL server: opens one connection to it that stays open, unused,
 // until the process ends. The tests' main calls it before any test runs: see db_prova.cpp.
 void ApriConnessioneDiGuardia();
+// The connection it opened, or none.
+extern DbDatabase *connessioneDiGuardia;
 
 // The engine's own setting of whether a connection's commits wait for the disk: SQLite's
 // "synchronous" (2 when they wait), PostgreSQL's "synchronous_commit" ("on").
