@@ -678,9 +678,11 @@ TEST(SalvaMovimentoFiglio, SalvaIlMovimentoIndicato)
     giNumDecEuro = 2;
     giNumDecGestEuro = 4;
     gsNomeConn = DbConn.Apri(nomeDb);
-    DbConn.ImpostaAttesaBlocco(gsNomeConn, 100);
     QString chiave, utente, gestione, varie;
     bool nuovo = true;
+    // The connection waits for the other program's writes as the program's own connections do:
+    // a wait shorter than the other's transaction lasts on a slow or busy machine fails the save
+    // with "occupato da un altro utente", which is not what this test is about.
     ASSERT_EQ(LockDati(QStringLiteral("3"), QStringLiteral("M"), 2024, num, nuovo, false, chiave,
                        QStringLiteral("Il movimento"), utente, gestione, varie), 0);
     EXPECT_TRUE(AggiornaMovimento(2024, num, true, false, chiave, false));
