@@ -88,13 +88,7 @@ protected:
             op.pulisci = [] { Chiudi(); };
             op.invarianti = [caso, atteso](const QString &conn, const QString &) {
                 QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-                const QStringList trovato = run_completo_prev::Fotografia(conn, caso.famiglia);
-                for (const QString &r : trovato)
-                    if (!atteso.contains(r))
-                        rotti << QStringLiteral("in più: ") + r;
-                for (const QString &r : atteso)
-                    if (!trovato.contains(r))
-                        rotti << QStringLiteral("manca: ") + r;
+                rotti << RigheDiverse(run_completo_prev::Fotografia(conn, caso.famiglia), atteso);
                 return rotti;
             };
             return op;
