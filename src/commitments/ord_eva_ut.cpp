@@ -140,7 +140,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const QString & /*psTipoIva*/, const Variant &pvAliquota, const QString &psPrezziIvati,
                     const QString &psArtMag, const QString &psCarScar, scDbRs & /*poRs*/, QString & /*psRsProg*/,
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
-                    bool /*pbRiusaRs*/, const Variant &pvFatCon)
+                    bool /*pbRiusaRs*/, const Variant &pvFatCon, bool pbChiusaPrima)
 {
     // An empty stock flag (a line whose code is not in the article master) is no "N": the posting
     // of the order's rows and the recompute count such a line, so its fulfilment takes off what
@@ -190,16 +190,26 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     };
     const Currency prima = UtilLib.ValCur(pvQtaEvasaPrec), ora = UtilLib.ValCur(pvQtaOra);
     Currency q, euro, lire;
+    bool riaperta = false;
     if (pbTogli) {
         // Taken off: what the line committed before this movement less what it commits after
         // it. A line the movement closes (settled, or fulfilled to its quantity, as the engines
-        // mark it "E") commits nothing any more.
-        const Impegno daPrima = impegno(prima);
+        // mark it "E") commits nothing any more; nor did a line closed before it.
+        const Impegno daPrima = pbChiusaPrima ? Impegno{} : impegno(prima);
         const bool chiusa = uguale(psASaldo, "S") || prima + ora >= qtaRiga;
         const Impegno dopo = chiusa ? Impegno{} : impegno(prima + ora);
         q = -(daPrima.qta - dopo.qta);
         lire = -(daPrima.lire - dopo.lire);
         euro = -(daPrima.euro - dopo.euro);
+        if (pbChiusaPrima) {
+            // Closed before and closed again: nothing moves, the components neither.
+            if (chiusa)
+                return;
+            // Closed before and left open by this movement with a remainder: the remainder is
+            // committed again, added as the order posting adds it (the progressive row created
+            // when there is none, as the recompute makes it).
+            riaperta = true;
+        }
     } else {
         // Added: a line made by this movement, committing what the part it adds stands for,
         // whether a quantity or only a value (a line of no quantity commits its value).
@@ -210,14 +220,22 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     }
     if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, livelli.livello1, livelli.livello2,
                              pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti(), q, lire,
-                             euro, pbTogli, pbCrea && !senzaFlag))
+                             euro, pbTogli && !riaperta, (pbCrea || riaperta) && !senzaFlag))
         return;  // no progressive row, none created: no components either
 
     if (uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") && !UtilLib.ValVuoto(psCauDiBa) &&
-        psLivello1.isEmpty() && !pbFornitori)
-        EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, QtaInMagazzino(pvQtaEvasa, pvFatCon),
-                           QtaInMagazzino(pvQtaEvasaPrec, pvFatCon), QtaInMagazzino(pvQta, pvFatCon),
-                           UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp, pbCrea, false);
+        psLivello1.isEmpty() && !pbFornitori) {
+        const QString magComp = UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp;
+        if (riaperta)
+            // The components get the remainder again: the quantity ordered less that fulfilled
+            // after this movement.
+            EsplodiDistBaseImp(false, QString(), pbResiduo, piAnno, psArticolo, Variant(inMagazzino(prima + ora)),
+                               Variant(base), Variant(base), magComp, true, false);
+        else
+            EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, QtaInMagazzino(pvQtaEvasa, pvFatCon),
+                               QtaInMagazzino(pvQtaEvasaPrec, pvFatCon), QtaInMagazzino(pvQta, pvFatCon), magComp,
+                               pbCrea, false);
+    }
 }
 
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
@@ -226,12 +244,13 @@ void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, c
                      const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
                      const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
                      const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
-                     const QString &psMagComp, bool pbFornitori, bool pbCrea, const Variant &pvFatCon)
+                     const QString &psMagComp, bool pbFornitori, bool pbCrea, const Variant &pvFatCon,
+                     bool pbChiusaPrima)
 {
     scDbRs rs;
     QString chiave;
     AggProgrArtOrd(pbTogli, piAnno, psMagazzino, psArticolo, psLivello1, psLivello2, pvQta, pvQtaEvasa,
                    pvQtaEvasaPrec, pvQtaOra, pvValEuro, pvValLire, psASaldo, pbResiduo, psTipoIva, pvAliquota,
                    psPrezziIvati, psArtMag, psCarScar, rs, chiave, psCauDiBa, psMagComp, pbFornitori, pbCrea, false,
-                   pvFatCon);
+                   pvFatCon, pbChiusaPrima);
 }

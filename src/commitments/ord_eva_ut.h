@@ -23,13 +23,17 @@ class scDbRs;
 // pack factor above 0 (pvFatCon) the quantities given are in the line's unit and each remainder
 // is turned into stock units once; without one they are taken as they are. Values are net of VAT
 // whenever psPrezziIvati is "S", whatever the kind psTipoIva of the VAT code.
+// pbChiusaPrima (taking off): the line was closed ("E") before this movement and committed
+// nothing then; a movement that closes it again moves nothing, one that leaves it open puts its
+// remainder back on, with the rules of an addition.
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
                      const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
                      const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
                      const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
                      const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
                      const QString &psArtMag, const QString &psCarScar, const QString &psCauDiBa,
-                     const QString &psMagComp, bool pbFornitori, bool pbCrea, const Variant &pvFatCon = Variant());
+                     const QString &psMagComp, bool pbFornitori, bool pbCrea, const Variant &pvFatCon = Variant(),
+                     bool pbChiusaPrima = false);
 
 // The same, called with the caller's recordset manager, key and reuse flag, which it leaves as
 // they are: the progressive rows are changed by one statement (PostaSuiProgressivi).
@@ -40,7 +44,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const QString &psTipoIva, const Variant &pvAliquota, const QString &psPrezziIvati,
                     const QString &psArtMag, const QString &psCarScar, scDbRs &poRs, QString &psRsProg,
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
-                    bool pbRiusaRs, const Variant &pvFatCon = Variant());
+                    bool pbRiusaRs, const Variant &pvFatCon = Variant(), bool pbChiusaPrima = false);
 
 // Posts to each final component of psArticolo's bill the difference of the two parent quantities
 // (before and after this movement) times the link quantity and unit factor. Always 0: a failure

@@ -145,16 +145,16 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
     // The progressive counts stock units: every quantity goes through the line's factor, the
     // line's own as well, so that its values are shared by the part received and the
     // remainder of a settled line is the whole of what is still on order. A line closed before
-    // this receipt (picked again) has nothing on order any more: the receipt releases nothing.
-    if (!chiusaPrima)
-        AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                        dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(), dett(QStringLiteral("OrdAcqDett.Qta")),
-                        dett(QStringLiteral("OrdAcqDett.QtaEvasa")), Variant(prima), Variant(pdQtaCont),
-                        dett(QStringLiteral("OrdAcqDett.ValEuro")),
-                        dett(QStringLiteral("OrdAcqDett.ValLire")), aSaldo, false, dett(QStringLiteral("TabIva.TipoIva")).text(),
-                        dett(QStringLiteral("TabIva.Aliquota")), tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text(),
-                        dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false,
-                        Variant(fatCon));
+    // this receipt (picked again) has nothing on order any more: the receipt releases nothing,
+    // and puts back on order the remainder it leaves open.
+    AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(), tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
+                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(), QString(), QString(), dett(QStringLiteral("OrdAcqDett.Qta")),
+                    dett(QStringLiteral("OrdAcqDett.QtaEvasa")), Variant(prima), Variant(pdQtaCont),
+                    dett(QStringLiteral("OrdAcqDett.ValEuro")),
+                    dett(QStringLiteral("OrdAcqDett.ValLire")), aSaldo, false, dett(QStringLiteral("TabIva.TipoIva")).text(),
+                    dett(QStringLiteral("TabIva.Aliquota")), tes(QStringLiteral("OrdAcqTes.PrezziIvati")).text(),
+                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(), true, false,
+                    Variant(fatCon), chiusaPrima);
 }
 
 void scEvaOrdAcq::trovaRigheNonEvadibili(const QString &psRs)

@@ -93,18 +93,18 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 if (!aperto) {
                     // Counted in stock units through the level's factor, the level's own quantity
                     // too. A level closed before this receipt (picked again) has nothing on order
-                    // any more: the receipt releases nothing.
-                    if (!chiusoPrima)
-                        AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
-                                        tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
-                                        dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
-                                        dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
-                                        dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
-                                        dett(QStringLiteral("OrdAcqLiv.QtaEvasa")), Variant(prima), Variant(qtaCont),
-                                        dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),
-                                        aSaldo, false, tipoIva, dett(QStringLiteral("TabIva.Aliquota")), prezziIvati,
-                                        dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
-                                        true, false, Variant(fatCon));
+                    // any more: the receipt releases nothing, and puts back on order the
+                    // remainder it leaves open.
+                    AggProgrImpegni(true, dett(QStringLiteral("OrdAcqDett.Anno")).toInteger(),
+                                    tes(QStringLiteral("OrdAcqTes.MagazzDest")).text(),
+                                    dett(QStringLiteral("OrdAcqDett.Articolo")).text(),
+                                    dett(QStringLiteral("OrdAcqLiv.Livello1")).text(),
+                                    dett(QStringLiteral("OrdAcqLiv.Livello2")).text(), dett(QStringLiteral("OrdAcqLiv.Qta")),
+                                    dett(QStringLiteral("OrdAcqLiv.QtaEvasa")), Variant(prima), Variant(qtaCont),
+                                    dett(QStringLiteral("OrdAcqLiv.ValEuro")), dett(QStringLiteral("OrdAcqLiv.ValLire")),
+                                    aSaldo, false, tipoIva, dett(QStringLiteral("TabIva.Aliquota")), prezziIvati,
+                                    dett(QStringLiteral("Articoli.ArtMag")).text(), msCarScarCau, QString(), QString(),
+                                    true, false, Variant(fatCon), chiusoPrima);
                     // The line counts each level's receipt with the level, never twice.
                     ParametriSql par{UtilLib.SqlPar(Variant(qtaCont), 5)};
                     const QString dove = sqlRigaOrdine(par, rigLiv);

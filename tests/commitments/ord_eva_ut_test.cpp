@@ -122,6 +122,34 @@ TEST_P(ImpegniRiga, DistintaDelleRigheEvase)
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT")), 1);
 }
 
+// A line of 4 kits closed by hand with 1 fulfilled committed nothing, its components neither.
+// Picked for 2 it is open again with 1 kit left, which it commits with its components (2, 3.996
+// and 3 of them for a kit); picked "a saldo", or for the 3 left, it stays closed and moves nothing.
+TEST_P(ImpegniRiga, UnaRigaChiusaAManoRipresaInParteRimetteIlResiduo)
+{
+    struct Caso {
+        double ora;
+        const char *aSaldo;
+        double kit, c1, c2, c3;
+    };
+    const Caso casi[] = {{2, "N", 4, 12, 13.996, 13}, {2, "S", 3, 10, 10, 10}, {3, "N", 3, 10, 10, 10}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.ora << " " << c.aSaldo);
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        for (const char *comp : {"C1", "C2", "C3"})
+            progressivo(2024, QStringLiteral("COMP"), QLatin1String(comp), kNo, kNo, 10);
+        progressivo(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, 3);
+        AggProgrImpegni(true, 2024, QStringLiteral("01"), QStringLiteral("KIT"), {}, {}, 4.0, 1.0, 1.0, c.ora, 0.0,
+                        0.0, QLatin1String(c.aSaldo), false, QStringLiteral("2"), 22.0, QStringLiteral("N"),
+                        QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("DIBA"), QStringLiteral("COMP"), false,
+                        false, Variant(), true);
+        EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT")), c.kit);
+        EXPECT_NEAR(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1")), c.c1, 1e-9);
+        EXPECT_NEAR(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C2")), c.c2, 1e-9);
+        EXPECT_NEAR(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C3")), c.c3, 1e-9);
+    }
+}
+
 TEST_P(ImpegniRiga, UnaDistintaGuastaFaFallireLaRiga)
 {
     for (const char *s : {"INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('ANELLO1', 'PZ', 'S', '1')",

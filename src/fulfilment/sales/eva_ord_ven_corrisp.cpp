@@ -98,18 +98,18 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                 rs.AggiornaRec(r);
                                 // Counted in stock units through the line's factor, as the order
                                 // posting and the recompute count the line; a line closed before
-                                // this movement (picked again) releases nothing.
-                                if (!chiusaPrima)
-                                    AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
-                                                    tes("OrdVenTest.MagazzProv").text(),
-                                                    riga("OrdVenDett.Articolo").text(), QString(), QString(),
-                                                    riga("OrdVenDett.Qta"), riga("OrdVenDett.QtaEvasa"),
-                                                    Variant(prima), Variant(presa), riga("OrdVenDett.ValEuro"),
-                                                    riga("OrdVenDett.ValLire"),
-                                                    sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
-                                                    riga("TabIva.Aliquota"), tes("OrdVenTest.PrezziIvati").text(),
-                                                    riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
-                                                    msMagScaricoComp, false, false, riga("OrdVenDett.FatCon"));
+                                // this movement (picked again) releases nothing, and commits the
+                                // remainder it leaves open.
+                                AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                                                tes("OrdVenTest.MagazzProv").text(),
+                                                riga("OrdVenDett.Articolo").text(), QString(), QString(),
+                                                riga("OrdVenDett.Qta"), riga("OrdVenDett.QtaEvasa"),
+                                                Variant(prima), Variant(presa), riga("OrdVenDett.ValEuro"),
+                                                riga("OrdVenDett.ValLire"),
+                                                sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
+                                                riga("TabIva.Aliquota"), tes("OrdVenTest.PrezziIvati").text(),
+                                                riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
+                                                msMagScaricoComp, false, false, riga("OrdVenDett.FatCon"), chiusaPrima);
                             }
                             rs.ModificaRec(r);
                             rs.ScriviCampo(r, QStringLiteral("OrdVenDett.FlagStato"),
@@ -193,18 +193,17 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                                                  UtilLib.SqlVal(chiave, 3));
                 // Counted in stock units through the level's factor, as the order posting and the
                 // recompute count the level; a level closed before this movement (picked again)
-                // releases nothing.
-                if (!chiusoPrima)
-                    AggProgrImpegni(true, anno.toInteger(),
-                                    rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                                    riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
-                                    riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
-                                    riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(presa),
-                                    riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
-                                    sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
-                                    rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                                    riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false,
-                                    false, riga("OrdVenLiv.FatCon"));
+                // releases nothing, and commits the remainder it leaves open.
+                AggProgrImpegni(true, anno.toInteger(),
+                                rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                                riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
+                                riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
+                                riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(presa),
+                                riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
+                                sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
+                                rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                                riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false,
+                                false, riga("OrdVenLiv.FatCon"), chiusoPrima);
             });
         }
         rs.ProssimoRec(s);

@@ -165,18 +165,18 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.ChiudiRs(msROrdLivRil);
             // Counted in stock units through the level's factor, as the order posting and the
             // recompute count the level. A level closed before this movement (picked again)
-            // committed nothing any more: the movement releases nothing.
-            if (!chiusoPrima)
-                AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
-                                rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                                riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
-                                riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
-                                riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(c.presa),
-                                riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
-                                sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
-                                riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                                riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
-                                riga("OrdVenLiv.FatCon"));
+            // committed nothing any more: the movement releases nothing, and commits the
+            // remainder it leaves open.
+            AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                            riga("OrdVenDett.Articolo").text(), riga("OrdVenLiv.Livello1").text(),
+                            riga("OrdVenLiv.Livello2").text(), riga("OrdVenLiv.Qta"),
+                            riga("OrdVenLiv.QtaEvasa"), Variant(prima), Variant(c.presa),
+                            riga("OrdVenLiv.ValEuro"), riga("OrdVenLiv.ValLire"),
+                            sel("ASaldo").text(), false, riga("TabIva.TipoIva").text(),
+                            riga("TabIva.Aliquota"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
+                            riga("OrdVenLiv.FatCon"), chiusoPrima);
         }
         ConfermaTrans();
         st.trans = false;

@@ -494,18 +494,17 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
         rs.AggiornaRec(msROrdDettRil);
         // Counted in stock units through the line's factor, as the order posting and the recompute
         // count the line. A line closed before this movement (picked again) committed nothing
-        // any more: the movement releases nothing.
-        if (!chiusaPrima)
-            AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
-                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
-                            riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
-                            riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin),
-                            riga("OrdVenDett.ValEuro"),
-                            riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
-                            riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
-                            rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
-                            riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
-                            riga("OrdVenDett.FatCon"));
+        // any more: the movement releases nothing, and commits the remainder it leaves open.
+        AggProgrImpegni(true, riga("OrdVenDett.Anno").toInteger(),
+                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text(),
+                        riga("OrdVenDett.Articolo").text(), QString(), QString(), riga("OrdVenDett.Qta"),
+                        riga("OrdVenDett.QtaEvasa"), Variant(prima), Variant(st.qtaMin),
+                        riga("OrdVenDett.ValEuro"),
+                        riga("OrdVenDett.ValLire"), sel("ASaldo").text(), false,
+                        riga("TabIva.TipoIva").text(), riga("TabIva.Aliquota"),
+                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text(),
+                        riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa, msMagScaricoComp, false, false,
+                        riga("OrdVenDett.FatCon"), chiusaPrima);
     }
     rs.ModificaRec(msROrdDettRil);
     rs.ScriviCampo(msROrdDettRil, QStringLiteral("FlagStato"), livelli ? QStringLiteral("B") : QStringLiteral("0"));

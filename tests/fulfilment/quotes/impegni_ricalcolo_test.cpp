@@ -17,13 +17,15 @@ namespace {
 
 enum class Giro { Vendite, Preventivo, Acquisti };
 
-// A line of the order (or quote): quantity, pack factor, Euro value and the quantity fulfilled
-// before (the line then in part); with a size level, the line's one level carries them.
+// A line of the order (or quote): quantity, pack factor, Euro value, the quantity fulfilled
+// before (the line then in part) and whether it was closed by hand ("E"); with a size level, the
+// line's one level carries them (closed by hand, the line and its level).
 struct Riga {
     double qta;
     Variant fatCon;
     double euro;
     double evasa = 0;
+    bool chiusa = false;
 };
 
 struct Presa {
@@ -121,6 +123,27 @@ const Caso kCasi[] = {
     // worth 15.00; delivered whole, nothing is left.
     {"sales, half-way remainder delivered whole", Giro::Vendite, "22", false, nullptr, {{2, 1.2345, 100, 1.7}},
      {0.3704, 15}, {{{}, {0, 0}, Modo::Automatico}}},
+    // A line (or level) of 2.33 worth 233.00 closed by hand with nothing fulfilled commits
+    // nothing; picked by hand for 0.78 it is open again with 1.55 left, worth 1.55 / 2.33 × 233
+    // = 155.00, which it commits; an automatic run then delivers those 1.55 and nothing is left.
+    // Picked "a saldo" for 0.78 instead it stays closed and moves nothing.
+    {"sales, a line closed by hand picked for part", Giro::Vendite, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, a level closed by hand picked for part", Giro::Vendite, "22", false, "S",
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, a line closed by hand picked for part and settled", Giro::Vendite, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "S"}}, {0, 0}}}},
+    {"sales, a line closed by hand picked for part over the counter", Giro::Vendite, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0},
+     {{{{1, 0.78, "N"}}, {1.55, 155}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}},
+    {"purchases, a line closed by hand picked for part", Giro::Acquisti, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"purchases, a level closed by hand picked for part", Giro::Acquisti, "22", false, "S",
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}},
+    // A quote commits nothing by itself: the pick makes an order line of 0.78 worth 78.00, the
+    // automatic run one of the 1.55 left worth 155.00.
+    {"quote line closed by hand picked for part", Giro::Preventivo, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {0.78, 78}}, {{}, {2.33, 233}, Modo::Automatico}}},
     // A pick "a saldo" with nothing to deliver stays after its run: run again, it finds its line
     // (or level) closed, which committed nothing any more, and moves nothing. Two lines of 5
     // worth 50 (each by size M when sized): the first closed leaves 5 worth 50, again and
@@ -199,7 +222,9 @@ protected:
                                 QStringLiteral("FatCon"), QStringLiteral("ValUnitario"), QStringLiteral("ValTotale"),
                                 QStringLiteral("ValEuro"), QStringLiteral("ValLire"), QStringLiteral("UM")};
                 QStringList val{UtilLib.SqlVal(Variant(r.qta), 5), UtilLib.SqlVal(Variant(r.evasa), 5),
-                                r.evasa != 0 ? QStringLiteral("'P'") : QStringLiteral("NULL"),
+                                r.chiusa        ? QStringLiteral("'E'")
+                                : r.evasa != 0 ? QStringLiteral("'P'")
+                                               : QStringLiteral("NULL"),
                                 r.fatCon.isNull() ? QStringLiteral("NULL") : UtilLib.SqlVal(r.fatCon, 5),
                                 UtilLib.SqlVal(Variant(unit), 5), UtilLib.SqlVal(Variant(r.euro), 5),
                                 UtilLib.SqlVal(Variant(r.euro), 5), QStringLiteral("0"), QStringLiteral("'PZ'")};
