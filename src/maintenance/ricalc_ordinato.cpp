@@ -216,15 +216,20 @@ QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const
                   QStringLiteral(".Articolo AS Articolo, ");
     sql += dettaglio ? nessuno + QStringLiteral(" AS Livello1, ") + nessuno + QStringLiteral(" AS Livello2, ")
                      : riga + QStringLiteral("Livello1 AS Livello1, ") + riga + QStringLiteral("Livello2 AS Livello2, ");
-    sql += somma(riga + QStringLiteral("Qta * CASE WHEN ") + riga + QStringLiteral("FatCon > 0 THEN ") + riga +
-                 QStringLiteral("FatCon ELSE 1 END")) +
-           QStringLiteral(" AS Qta, ") + somma(riga + QStringLiteral("ValLire")) + QStringLiteral(" AS ValLire, ") +
-           somma(riga + QStringLiteral("ValEuro")) + QStringLiteral(" AS ValEuro, COUNT(*) AS Righe, SUM(") +
-           daCalcolare + QStringLiteral(") AS DaCalcolare");
+    // The rows added up are grouped by their own quantity and factor as stored, so that the
+    // program turns each such pair into stock units once, exactly, as it does a row worked out
+    // alone (QtaInMagazzino), and counts it for each row: a product in binary floating point
+    // summed by the engine could land a unit of the fourth decimal away from it.
+    sql += QStringLiteral("CASE WHEN ") + daCalcolare + QStringLiteral(" = 0 THEN ") + riga +
+           QStringLiteral("Qta END AS QtaRiga, CASE WHEN ") + daCalcolare + QStringLiteral(" = 0 AND ") + riga +
+           QStringLiteral("FatCon > 0 THEN ") + riga + QStringLiteral("FatCon END AS FatConRiga, ") +
+           somma(QStringLiteral("1")) + QStringLiteral(" AS Sommate, ") + somma(riga + QStringLiteral("ValLire")) +
+           QStringLiteral(" AS ValLire, ") + somma(riga + QStringLiteral("ValEuro")) +
+           QStringLiteral(" AS ValEuro, COUNT(*) AS Righe, SUM(") + daCalcolare + QStringLiteral(") AS DaCalcolare");
     // The components' warehouse is read only for the rows posted one by one.
     sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g, false) + righeAperte(g, magazzino) +
            righeDaPostare(g, detLiv);
-    return sql + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6");
+    return sql + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8");
 }
 
 RicalcoloOrdinato::RicalcoloOrdinato(const GemelloRicalcolo &g, int16_t annoCorr, const QString &magazzino)
@@ -353,8 +358,9 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
                       true);
     avanz.Avanza(0, Variant(testo), true);
     // The total is every open row of the phase, as the user counts them. The engine adds up the
-    // rows that post as they stand and counts the others, which are then worked out one by one:
-    // the rows added up, and those the posting passes over, are done once the sums are read.
+    // values of the rows that post as they stand, by their quantity and factor, and counts the
+    // others, which are then worked out one by one: the rows added up, and those the posting
+    // passes over, are done once the sums are read.
     const QString conteggio = rs.ApriRs(DbConn, gsNomeConn, QString(), sqlContaRigheAperte(m_g, detLiv, m_magazzino),
                                         Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     const long righe = UtilLib.ValLng(rs.LeggiCampo(conteggio, QStringLiteral("Righe")));
@@ -367,7 +373,8 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
     while (!rs.FineRs(insieme)) {
         const long daCalcolare = UtilLib.ValLng(rs.LeggiCampo(insieme, QStringLiteral("DaCalcolare")));
         totale += daCalcolare;
-        if (UtilLib.ValLng(rs.LeggiCampo(insieme, QStringLiteral("Righe"))) > daCalcolare) {
+        const long sommate = UtilLib.ValLng(rs.LeggiCampo(insieme, QStringLiteral("Sommate")));
+        if (sommate > 0) {
             QString l1 = NessunLivello;
             QString l2 = NessunLivello;
             if (!dettaglio && m_gesTaglie) {
@@ -378,7 +385,10 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
                            UtilLib.ValInt(rs.LeggiCampo(insieme, QStringLiteral("InPoi"))) != 0,
                            rs.LeggiCampo(insieme, QStringLiteral("Magazzino")).toString(),
                            rs.LeggiCampo(insieme, QStringLiteral("Articolo")).toString(), l1, l2,
-                           cur(UtilLib.ValDbl(rs.LeggiCampo(insieme, QStringLiteral("Qta")))),
+                           QtaInMagazzino(rs.LeggiCampo(insieme, QStringLiteral("QtaRiga")),
+                                          rs.LeggiCampo(insieme, QStringLiteral("FatConRiga")))
+                                   .toCurrency() *
+                               Currency::fromLongLong(sommate),
                            cur(UtilLib.ValDbl(rs.LeggiCampo(insieme, QStringLiteral("ValLire")))),
                            cur(UtilLib.ValDbl(rs.LeggiCampo(insieme, QStringLiteral("ValEuro")))));
         }

@@ -42,8 +42,10 @@ QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const Q
 // The totals per progressive row of the open rows whose figures are their own quantity (times
 // the factor) and values: neither partly fulfilled, nor priced with VAT, nor exploding a bill of
 // materials (with distinte, when bills of materials are in use). Columns AnnoProg, InPoi,
-// Magazzino, Articolo, Livello1, Livello2, Qta, ValLire, ValEuro; Righe counts the rows of a
-// group and DaCalcolare those of them left to be worked out one by one.
+// Magazzino, Articolo, Livello1, Livello2; QtaRiga and FatConRiga, the quantity and factor
+// above 0 (else Null) that the group's rows added up share, which the caller turns into stock
+// units for each of the Sommate rows; ValLire, ValEuro, their values added up; Righe counts the
+// rows of a group and DaCalcolare those of them left to be worked out one by one.
 QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino, int16_t annoCorr,
                          bool distinte);
 class RicalcoloOrdinato {

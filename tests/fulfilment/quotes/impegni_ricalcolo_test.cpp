@@ -123,6 +123,20 @@ const Caso kCasi[] = {
     // worth 15.00; delivered whole, nothing is left.
     {"sales, half-way remainder delivered whole", Giro::Vendite, "22", false, nullptr, {{2, 1.2345, 100, 1.7}},
      {0.3704, 15}, {{{}, {0, 0}, Modo::Automatico}}},
+    // Products of a quantity and a factor that fall half-way at the fourth decimal, on lines
+    // with nothing fulfilled, which the recompute adds up with others: 0.3 × 1.2345 = 0.37035,
+    // that is 0.3704, worth 15.00, committed by the order and taken off whole when it is
+    // delivered, by an automatic run or by a pick of 1 (the 0.3 left).
+    {"sales, half-way product of a line with nothing fulfilled", Giro::Vendite, "22", false, nullptr,
+     {{0.3, 1.2345, 15}}, {0.3704, 15}, {{{}, {0, 0}, Modo::Automatico}}},
+    {"sales, half-way product picked for more than is left", Giro::Vendite, "22", false, nullptr,
+     {{0.3, 1.2345, 15}}, {0.3704, 15}, {{{{1, 1, "N"}}, {0, 0}}}},
+    {"purchases, half-way product of a line with nothing fulfilled", Giro::Acquisti, "22", false, nullptr,
+     {{0.3, 1.2345, 15}}, {0.3704, 15}, {{{}, {0, 0}, Modo::Automatico}}},
+    // A quote line of 10 worth 100 with 0.3 fulfilled, factor 1.2345, turned into a sales order
+    // whole: the order line of 9.7 worth 97.00 commits 9.7 × 1.2345 = 11.97465, that is 11.9747.
+    {"quote into an order, half-way product", Giro::Preventivo, "22", false, nullptr, {{10, 1.2345, 100, 0.3}},
+     {0, 0}, {{{}, {11.9747, 97}, Modo::Automatico}}},
     // A line (or level) of 2.33 worth 233.00 closed by hand with nothing fulfilled commits
     // nothing; picked by hand for 0.78 it is open again with 1.55 left, worth 1.55 / 2.33 × 233
     // = 155.00, which it commits; an automatic run then delivers those 1.55 and nothing is left.
