@@ -367,6 +367,19 @@ void LettoreOrdini::RiempiCodici(TipoRecordOrd tipo)
     }
 }
 
+QString LettoreOrdini::DataComeLetta(int campo) const
+{
+    // The no-date value stands for a field without a date: the panel shows the field as the file
+    // has it, nothing for an empty one.
+    const VbDate data = DatiTestata[campo].toDate();
+    if (!(data == VbDate::noDate()))
+        return data.toDateString();
+    for (const CampoDifettoso &d : m_difetti)
+        if (d.campo == campo)
+            return d.testo;
+    return QString();
+}
+
 void LettoreOrdini::MostraRecord(TipoRecordOrd tipo, bool pbContrVal)
 {
     PannelloRecord &p = Pannello;
@@ -382,7 +395,7 @@ void LettoreOrdini::MostraRecord(TipoRecordOrd tipo, bool pbContrVal)
     case TipoRecordOrd::Testata:
         p.LabTSDL = QStringLiteral("Testata");
         p.LabTit1 = QStringLiteral("Data: ");
-        p.labDet1 = DatiTestata[CampoT::DataRif].toDate().toDateString();
+        p.labDet1 = DataComeLetta(CampoT::DataRif);
         p.LabTit2 = QStringLiteral("Cliente: ");
         p.LabDet2 = UtilLib.FormattaVal(Variant(Unisci(DatiTestata, CampoT::GruppoCli, CampoT::MastroCli, CampoT::ContoCli)),
                                         QStringLiteral("Conto"));

@@ -134,6 +134,8 @@ private:
     void LeggiCampi(QString &psRiga, DatiRecordOrd &dati);
     void RiempiCodici(TipoRecordOrd tipo);
     void MostraRecord(TipoRecordOrd tipo, bool pbContrVal);
+    // A date field of the header as the progress panel shows it.
+    QString DataComeLetta(int campo) const;
     // Where the line being read stands, at the head of a message ("Errore nel file …, riga …").
     QString Posizione() const;
     // The message about the fields of the record just read that are not what their kind asks

@@ -18,9 +18,12 @@ constexpr qint64 kIntervalloPosizione = 40;
 QPoint postoLibero(const FrmInElab *f, const QPoint &posto)
 {
     QRect zona;
+    const QWidget *finestra = nullptr;  // the window that holds them
     for (QWidget *w : InElabLasciaLiberi::daLasciareLiberi())
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
             zona |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+            finestra = w->window();
+        }
     if (zona.isNull())
         return posto;
     constexpr int margine = 4;
@@ -28,7 +31,7 @@ QPoint postoLibero(const FrmInElab *f, const QPoint &posto)
     const QRect r(posto, f->size().grownBy(Schermo::cornice(f)));
     if (!r.intersects(zona))
         return posto;
-    const DatiSchermo d = Schermo::dati();
+    const DatiSchermo d = Schermo::datiDi(finestra);
     const QRect s = d.disponibile.isValid() ? d.disponibile : d.geometria;
     int y = zona.top() - r.height();
     if (y < s.top())
@@ -93,7 +96,8 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     f->setWindowFlag(Qt::WindowStaysOnTopHint, opzione(primoPiano, false));
     QPoint posto = f->pos();
     if (!posFinestra.isMissing() && posFinestra.isNumeric() && posFinestra.toDouble() == 2) {
-        const QRect s = Schermo::dati().geometria;
+        // Centred on the screen of the window the run was started from.
+        const QRect s = Schermo::datiDi(QApplication::activeWindow()).geometria;
         const QSize esterno = f->size().grownBy(Schermo::cornice(f));
         posto = QPoint(s.x() + (s.width() - esterno.width()) / 2, s.y() + (s.height() - esterno.height()) / 2);
     }

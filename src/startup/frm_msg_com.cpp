@@ -373,8 +373,9 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     }
     m_com[k]->setFocus(Qt::OtherFocusReason);
 
-    // 15. Modal show, centred on the screen.
-    const QRect schermo = Schermo::dati().geometria;
+    // 15. Modal show, centred on the screen: on a desk of several screens, the one of the window
+    // the message is opened over.
+    const QRect schermo = Schermo::datiDi(QApplication::activeWindow()).geometria;
     move(schermo.x() + (schermo.width() - frameGeometry().width()) / 2,
          schermo.y() + (schermo.height() - frameGeometry().height()) / 2);
     exec();

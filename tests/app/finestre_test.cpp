@@ -3,6 +3,12 @@
 // caption is cut, the message boxes included; and each work window opens at its design place,
 // or centred on the usable screen when it has none, wholly on that screen.
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -309,6 +315,162 @@ TEST_P(Finestre, TheLookupMessageAndProcessingWindowsOpenWhollyOnTheScreenWherev
     f.reset();
     AiutoLib.reset();
     impostaGestoreMsg({});
+}
+
+// A desk of two screens side by side, the first (the primary) 800 x 600 and the second 1024 x 768
+// to its right, given to the toolkit through the offscreen platform's configuration. The test
+// program runs the case again in a process of its own started on them.
+constexpr const char *kDueSchermi =
+    R"({"screens": [{"name": "primo", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96,
+                     "logicalBaseDpi": 96, "dpr": 1},
+                    {"name": "secondo", "x": 800, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96,
+                     "logicalBaseDpi": 96, "dpr": 1}]})";
+
+class DueSchermi : public AmbienteFinestre {
+protected:
+    void SetUp() override
+    {
+        AmbienteFinestre::SetUp();
+        if (QGuiApplication::screens().size() < 2)
+            return;
+        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
+        serviziParametri().leggiIni = [](const QString &, const QString &, const QString &d) { return d; };
+        RegistraFinestreProgramma();
+        db = std::make_unique<DatabaseProva>(Motore::Sqlite);
+        gsNomeConn = db->apri();
+        DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M1', 'Sede')"));
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, gsNomeConn, DbConn.DbDao(gsNomeConn), glColNormale,
+                              glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    }
+    void TearDown() override
+    {
+        AiutoLib.reset();
+        impostaGestoreMsg({});
+        db.reset();
+        gsNomeConn.clear();
+        AmbienteFinestre::TearDown();
+    }
+    // Runs this case in a process of its own on the two screens: empty when it passed there.
+    static std::string SuDueSchermi()
+    {
+        QTemporaryDir cartella;
+        QFile config(cartella.filePath(QStringLiteral("schermi.json")));
+        if (!config.open(QIODevice::WriteOnly) || config.write(kDueSchermi) < 0)
+            return "configuration not written";
+        config.close();
+        const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(t->test_suite_name()), QLatin1String(t->name()))});
+        if (!p.waitForFinished(120000))
+            return "the process on two screens did not end";
+        const QString uscita = QString::fromLocal8Bit(p.readAll());
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !uscita.contains(QLatin1String("[  PASSED  ] 1 test")))
+            return uscita.toStdString();
+        return {};
+    }
+    // The desk as the user sees it, each window in sight drawn at its place (for a look at it).
+    static void Fotografa(const QString &nome)
+    {
+        QRect scrivania;
+        for (QScreen *s : QGuiApplication::screens())
+            scrivania |= s->geometry();
+        QImage foto(scrivania.size(), QImage::Format_RGB32);
+        foto.fill(Qt::darkCyan);
+        QPainter p(&foto);
+        for (QScreen *s : QGuiApplication::screens())
+            p.drawRect(s->geometry().adjusted(0, 0, -1, -1).translated(-scrivania.topLeft()));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                p.drawPixmap(w->geometry().topLeft() - scrivania.topLeft(), w->grab());
+        p.end();
+        foto.save(nome);
+    }
+
+    std::unique_ptr<DatabaseProva> db;
+};
+
+// A work window on the second screen: the lookup and the questions opened over it, and the
+// processing window of a run started from it, open on that screen, wholly on it, wherever the
+// window sits there (in its middle, at its bottom right corner, dragged half past its right and
+// bottom edges); none of them is pulled onto the first.
+TEST_F(DueSchermi, TheWindowsOpenedOverAWindowOnTheSecondScreenStayOnIt)
+{
+    if (QGuiApplication::screens().size() < 2) {
+        EXPECT_EQ(SuDueSchermi(), "");
+        return;
+    }
+    const QRect secondo = QGuiApplication::screens().at(1)->availableGeometry();
+    ASSERT_EQ(secondo, QRect(800, 0, 1024, 768));
+    InstallaFinestreMessaggi();
+    std::unique_ptr<FrmLavoro> f(NuovaFinestraLavoro(QStringLiteral("frmRicalcOrd")));
+    ASSERT_NE(f, nullptr);
+    apri(f.get());
+    ASSERT_EQ(f->oiLoadOk, 1);
+    const QSize s = f->frameGeometry().size();
+    const auto descrivi = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    const QPoint posti[] = {secondo.center() - QPoint(s.width() / 2, s.height() / 2),
+                            secondo.bottomRight() + QPoint(1, 1) - QPoint(s.width(), s.height()),
+                            secondo.bottomRight() + QPoint(1, 1) - QPoint(s.width() / 2, s.height() / 2)};
+    int n = 0;
+    for (const QPoint &posto : posti) {
+        SCOPED_TRACE("work window at " + std::to_string(posto.x()) + "," + std::to_string(posto.y()));
+        f->move(posto);
+        f->activateWindow();
+        QApplication::setActiveWindow(f.get());
+        QApplication::processEvents();
+        const QString foto = qEnvironmentVariable("ORV_FOTO_SCHERMI");
+        ++n;
+
+        QRect ricerca;
+        QTimer sonda;  // the lookup opens once the button's click has given the field the focus
+        sonda.setInterval(10);
+        QObject::connect(&sonda, &QTimer::timeout, [&] {
+            if (auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget())) {
+                sonda.stop();
+                ricerca = a->frameGeometry();
+                if (!foto.isEmpty())
+                    Fotografa(foto + QStringLiteral("-ricerca-%1.png").arg(n));
+                a->HideFrm();
+            }
+        });
+        sonda.start();
+        f->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
+        sonda.stop();
+        ASSERT_TRUE(ricerca.isValid()) << "the lookup did not open";
+        EXPECT_TRUE(secondo.contains(ricerca)) << descrivi(ricerca);
+
+        // The work window is the active one again once the lookup has gone, as on any desk.
+        QApplication::setActiveWindow(f.get());
+        QRect messaggio;
+        QTimer::singleShot(0, [&] {
+            if (FrmMsgCom *m = FrmMsgCom::corrente()) {
+                messaggio = m->frameGeometry();
+                if (!foto.isEmpty())
+                    Fotografa(foto + QStringLiteral("-messaggio-%1.png").arg(n));
+                m->comEsegui(1)->click();
+            }
+        });
+        EXPECT_EQ(msgCom(QStringLiteral("Confermi Interruzione Caricamento"), QStringLiteral("Si"), QStringLiteral("No")), 2);
+        EXPECT_TRUE(secondo.contains(messaggio)) << descrivi(messaggio);
+
+        QApplication::setActiveWindow(f.get());
+        AvanzElab avanz;
+        avanz.AvviaConFrm(FrmInElab::istanza(), 10, QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli"), 0,
+                          true, true, 16, QStringLiteral(" Aggiornamento Ordini"), 2, true);
+        const QRect elab = FrmInElab::istanza()->frameGeometry();
+        EXPECT_TRUE(secondo.contains(elab)) << descrivi(elab);
+        avanz.Termina(true);
+    }
+    f.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schermi, Finestre, ::testing::ValuesIn(Schermate),

@@ -3,6 +3,7 @@
 // SuDueMotori runs one test body on both engines, to compare what each leaves.
 #pragma once
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -66,13 +67,22 @@ protected:
             EXPECT_EQ(TabelleCoordinamentoNonVuote(this->nome).join(QLatin1Char('\n')).toStdString(), "");
             foto[i] = FotoTabelle(this->nome, true);
         }
+        // Each row named by its table and compared with its count: a row doubled on one engine,
+        // or found in another table there, is a difference.
+        QStringList righe[2];
+        for (int i = 0; i < 2; ++i) {
+            QString tabella;
+            for (const QString &riga : foto[i]) {
+                static const QRegularExpression testa(QStringLiteral("^(\\w+): \\d+$"));
+                if (const QRegularExpressionMatch m = testa.match(riga); m.hasMatch())
+                    tabella = m.captured(1);
+                righe[i] << tabella + QStringLiteral(" | ") + riga;
+            }
+        }
         QStringList diverse;
-        for (const QString &riga : foto[0])
-            if (!foto[1].contains(riga))
-                diverse << QStringLiteral("SQLite only: ") + riga;
-        for (const QString &riga : foto[1])
-            if (!foto[0].contains(riga))
-                diverse << QStringLiteral("PostgreSQL only: ") + riga;
+        for (const QString &riga : RigheDiverse(righe[0], righe[1]))
+            diverse << (riga.startsWith(QLatin1Char('+')) ? QStringLiteral("SQLite only: ") : QStringLiteral("PostgreSQL only: ")) +
+                           riga.mid(1);
         EXPECT_EQ(diverse.join(QLatin1Char('\n')).toStdString(), "");
     }
 

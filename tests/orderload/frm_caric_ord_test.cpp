@@ -301,6 +301,46 @@ TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
 
 // The focus starts in the file list; Tab leaves it (typing no tab into the list) for
 // "&Sfoglia", "&Ok" and "&Annulla", and comes round to the list again.
+// The panel shows the header's date as the file has it: a date that is none (31/02) is shown as
+// written once its messages are answered, an empty one as nothing; never the program's stand-in
+// for "no date". The file, with a bad quantity too, is refused.
+TEST_P(FrmCaricOrdTest, ThePanelShowsAHeaderDateAsTheFileWritesIt)
+{
+    const struct {
+        const char *data, *atteso;
+        bool nonData;
+    } casi[] = {{"31/02/2024", "31/02/2024", true}, {"10/03/2024", "10/03/2024", false}, {"", "", false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.data);
+        QStringList righe = OrdineProva(QStringLiteral("uno"), QStringLiteral("tre pezzi"));
+        righe[0].replace(QStringLiteral("10/03/2024"), QLatin1String(c.data));
+        ScriviFileOrdini(file(QStringLiteral("a.ord")), righe);
+        frm.reset();
+        FrmCaricOrd &w = finestra();
+        w.show();
+        messaggi.azzera();
+        // The header as the panel shows it when events next run, after its messages.
+        QString testata;
+        w.Caricamento().Eventi = [&] {
+            QApplication::processEvents();
+            if (testata.isNull() && w.LabTSDL->text() == QLatin1String("Testata")) {
+                testata = w.LabTit1->text() + w.labDet1->text();
+                if (qEnvironmentVariableIsSet("ORV_FOTO_PANNELLO"))
+                    w.grab().save(QString::fromLocal8Bit(qgetenv("ORV_FOTO_PANNELLO")) +
+                                  QString(QLatin1String(c.data)).remove(QLatin1Char('/')) + QLatin1String(".png"));
+            }
+        };
+        // "&Ok" to each record's message, "&Sì" to go on.
+        w.comOk->click();
+        EXPECT_EQ(messaggi.haMostrato(QStringLiteral("non è una data valida")), c.nonData);
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("non è un numero"))) << "the bad quantity is reported";
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Prosegui con l'elaborazione")));
+        EXPECT_EQ(testata, QStringLiteral("Data: ") + QLatin1String(c.atteso));
+        EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 0);
+        frm.reset();
+    }
+}
+
 TEST_P(FrmCaricOrdTest, TabLeavesTheFileListAndFollowsTheDesignOrder)
 {
     ScriviFileOrdini(file(QStringLiteral("a.ord")), OrdineProva(QStringLiteral("uno")));

@@ -230,17 +230,16 @@ protected:
         return r;
     }
     // The user finishes the demo's interrupted work as the README says: every row of each window
-    // with "&Elabora" (the first button to every question). False when a recovery step the demo's
-    // work needs is not built.
-    bool FinisciIlLavoroInterrotto()
+    // with "&Elabora" (the first button to every question). A recovery step the demo's work needs
+    // that answers it is not yet available fails the test: the demo's work must be recoverable.
+    void FinisciIlLavoroInterrotto()
     {
         for (Famiglia fam : {Famiglia::Vendite, Famiglia::Preventivi, Famiglia::Acquisti}) {
             const QStringList rimaste = RecuperaDaFinestra(fam);
-            if (messaggi.haMostrato(QStringLiteral("ancora disponibile")))
-                return false;
+            ASSERT_FALSE(messaggi.haMostrato(QStringLiteral("ancora disponibile")))
+                << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
         }
-        return true;
     }
     // Then the file whose load stopped is loaded again.
     void CaricaDiNuovoIlFileWeb()
@@ -369,8 +368,7 @@ TEST_F(DemoInterrotti, NothingIsHalfDoneWithoutALockThatShowsIt)
 // nothing is left half done.
 TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
 {
-    if (!FinisciIlLavoroInterrotto())
-        GTEST_SKIP() << "a recovery step the demo's work needs is not built";
+    ASSERT_NO_FATAL_FAILURE(FinisciIlLavoroInterrotto());
     EXPECT_EQ(TabelleCoordinamentoNonVuote(gsNomeConn).join(QLatin1Char('\n')).toStdString(), std::string());
     EXPECT_EQ(conta(QStringLiteral("DdtTest t WHERE t.TotDocum IS NULL OR t.TotDocum = 0 OR NOT EXISTS (SELECT 1 FROM "
                                    "DdtDett d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif)")),
@@ -413,8 +411,7 @@ TEST_F(DemoInterrotti, TheWindowsFinishItAndTheStoppedFileLoadsAgain)
 // orders the run had only taken, and the web shop's, stay open and committed.
 TEST_F(DemoInterrotti, TheFinishedWorkCarriesTheSampleFilesValues)
 {
-    if (!FinisciIlLavoroInterrotto())
-        GTEST_SKIP() << "a recovery step the demo's work needs is not built";
+    ASSERT_NO_FATAL_FAILURE(FinisciIlLavoroInterrotto());
     CaricaDiNuovoIlFileWeb();
 
     // Article, quantity, quantity taken, unit price, total, Euro and Lira value (Euro times

@@ -303,7 +303,8 @@ TEST_P(EvaVendite, ASettleOnlyRunWithItsLinesClosedGoesOnFromTheOrdersState)
 // charge rows, e-invoice stamp fields and journal row, whether its order's lock is still there
 // or gone; one with a line stays whole, and so does one the run had joined (open before it), of
 // which only the journal row goes. Either way the document's lock goes, and the run's other rows
-// stay.
+// stay. Charge rows are where a run puts them with a header: the bank-charge and stamp-duty rows
+// of a new invoice; a delivery note gets none with its header.
 TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
 {
     struct Caso {
@@ -319,11 +320,14 @@ TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
         const QString t = fattura ? QStringLiteral("Fat") : QStringLiteral("Ddt");
         for (const QString &s :
              {QStringLiteral("INSERT INTO %1Test (Anno, NumRif) VALUES (2024, 5)").arg(t),
-              QStringLiteral("INSERT INTO %1Spese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 1, 'INC')").arg(t),
               QStringLiteral("INSERT INTO DocDaElab (Utente, Programma, Anno, NumReg) VALUES ('mario', 'EvaOrdEvOr', 2024, 5)")})
             DbConn.EseguiSql(conn, s);
-        if (fattura)
-            DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FatTestFe (Anno, NumRif, FENumeroBollo) VALUES (2024, 5, 'SI')"));
+        if (fattura) {
+            for (const QString &s : {QStringLiteral("INSERT INTO FatSpese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 1, 'INC')"),
+                                     QStringLiteral("INSERT INTO FatSpese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 2, 'BO')"),
+                                     QStringLiteral("INSERT INTO FatTestFe (Anno, NumRif, FENumeroBollo) VALUES (2024, 5, 'SI')")})
+                DbConn.EseguiSql(conn, s);
+        }
         if (c.conRiga)
             DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO %1Dett (Anno, NumRif, RigLiv, RigDet, TipoRiga) VALUES "
                                                   "(2024, 5, 1, 1, 'A')")
@@ -343,7 +347,7 @@ TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
         const std::string caso = std::string(c.tipo) + (c.conRiga ? " with a line" : "") +
                                  (c.conOrdine ? " under its order" : " alone") + (c.creata ? "" : " joined");
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(t)), resta) << caso;
-        EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Spese").arg(t)), resta) << caso;
+        EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Spese").arg(t)), fattura ? 2 * resta : 0) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 5")), c.conRiga ? 1 : 0) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 6")), 1) << caso;
         if (fattura) {

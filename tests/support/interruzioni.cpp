@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <limits>
@@ -283,13 +284,20 @@ QStringList FotoTabelle(const QString &conn, bool traMotori)
 
 QStringList RigheDiverse(const QStringList &ora, const QStringList &prima)
 {
+    // Each row with its count: a row that one side holds twice and the other once is a
+    // difference.
+    QHash<QString, qsizetype> conti;
+    for (const QString &r : prima)
+        ++conti[r];
     QStringList diverse;
     for (const QString &r : ora)
-        if (!prima.contains(r))
+        if (--conti[r] < 0)
             diverse << QStringLiteral("+") + r;
     for (const QString &r : prima)
-        if (!ora.contains(r))
+        if (conti.value(r) > 0) {
+            --conti[r];
             diverse << QStringLiteral("-") + r;
+        }
     return diverse;
 }
 

@@ -83,7 +83,7 @@ QStringList TabelleCoordinamentoNonVuote(const QString &conn);
 // catalogue gives them), and a column with no value told from one holding an empty text.
 QStringList FotoTabelle(const QString &conn, bool traMotori = false);
 // The rows of `ora` that `prima` lacks, as "+row", then those of `prima` that `ora` lacks, as
-// "-row".
+// "-row", each row counted: a row found twice on one side and once on the other is one of them.
 QStringList RigheDiverse(const QStringList &ora, const QStringList &prima);
 // Adds to `rotti` the line "cosa: found invece di expected" (rows joined by commas) when the rows
 // found are not the ones expected.

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace Schermo {
@@ -36,7 +37,7 @@ void collocaDentro(QWidget *finestra)
     }
     if (finestra->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
-    const DatiSchermo d = dati();
+    const DatiSchermo d = datiDi(finestra);
     const QRect area = d.disponibile.isValid() ? d.disponibile : d.geometria;
     if (!area.isValid())
         return;
@@ -80,6 +81,49 @@ DatiSchermo dati()
 }
 
 void impostaSorgente(std::function<DatiSchermo()> s) { sorgente() = std::move(s); }
+
+namespace {
+// The screen that holds the point, else the one nearest to it; none without screens.
+QScreen *schermoPiuVicino(const QPoint &punto)
+{
+    if (QScreen *s = QGuiApplication::screenAt(punto))
+        return s;
+    QScreen *vicino = nullptr;
+    long long distanza = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        const long long dx = std::max({g.left() - punto.x(), 0, punto.x() - g.right()});
+        const long long dy = std::max({g.top() - punto.y(), 0, punto.y() - g.bottom()});
+        if (!vicino || dx * dx + dy * dy < distanza) {
+            vicino = s;
+            distanza = dx * dx + dy * dy;
+        }
+    }
+    return vicino;
+}
+
+QScreen *schermoDi(const QWidget *finestra)
+{
+    if (const QWidget *padre = finestra->parentWidget()) {
+        // A hidden parent (the program's main window holds the lookup) is not where the user works.
+        if (const QWidget *suo = padre->window(); suo->isVisible())
+            return schermoDi(suo);
+    }
+    return schermoPiuVicino(QRect(finestra->pos(), finestra->size().grownBy(cornice(finestra))).center());
+}
+}  // namespace
+
+DatiSchermo datiDi(const QWidget *finestra)
+{
+    QScreen *s = finestra ? schermoDi(finestra->window()) : nullptr;
+    if (!s || s == QGuiApplication::primaryScreen())
+        return dati();
+    DatiSchermo d;
+    d.geometria = s->geometry();
+    d.disponibile = s->availableGeometry();
+    d.dpi = s->logicalDotsPerInch() > 0 ? s->logicalDotsPerInch() : 96.0;
+    return d;
+}
 
 double twipsPerPixel() { return 1440.0 / dati().dpi; }
 

@@ -1,5 +1,6 @@
 // The screen as the window framework measures it: the primary screen's size and the part of it
-// left free by panels (a taskbar), in pixels, and its resolution. Window sizes are reckoned in
+// left free by panels (a taskbar), in pixels, and its resolution; and, on a desk of several
+// screens, the one a window opens on. Window sizes are reckoned in
 // twips, 1440 to the inch: at 96 dots per inch a pixel is 15 twips. Tests replace the source
 // to try other screens.
 #pragma once
@@ -21,6 +22,11 @@ namespace Schermo {
 DatiSchermo dati();
 // Replaces the source of the screen data (an empty function puts back the primary screen's).
 void impostaSorgente(std::function<DatiSchermo()> sorgente);
+// The screen a window opens on, on a desk of several screens: its parent's when it has one in
+// sight (a dialog opens over the window it belongs to), else the one its place lies on (the
+// centre of its outer rectangle), else the nearest. The primary screen's data are dati()'s.
+// Without a window: the primary screen's.
+DatiSchermo datiDi(const QWidget *finestra);
 
 double twipsPerPixel();  // 1440 / dpi
 // A design measure in twips as the nearest whole number of pixels, and a design rectangle so.
@@ -37,9 +43,10 @@ QMargins cornice(const QWidget *finestra);
 // moved as little as it takes, never resized. One larger than the area keeps its top left
 // corner on the area's, so its title and first fields stay in sight.
 QRect dentro(const QRect &esterno, const QRect &area);
-// Every window the program shows from now on opens inside the usable screen (the screen less
-// its panels): a window placed over another, or at a design place, that would run past an edge
-// is moved back onto it as it shows. Installed once on the application, which must exist.
+// Every window the program shows from now on opens inside the usable part (less its panels) of
+// the screen it opens on (datiDi): a window placed over another, or at a design place, that
+// would run past an edge is moved back onto that screen as it shows. Installed once on the
+// application, which must exist.
 void tieniFinestreDentro();
 
 }  // namespace Schermo

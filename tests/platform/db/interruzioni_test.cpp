@@ -49,6 +49,24 @@ OperazioneInterrompibile Trasferimento(bool conRecupero)
     return op;
 }
 
+// Two pictures of rows differ by each row's count: a row doubled on one side is a difference, even
+// when the other side doubles another one instead.
+TEST(RigheDiverse, ComparesEachRowWithItsCount)
+{
+    const struct {
+        const char *cosa;
+        QStringList ora, prima, diverse;
+    } casi[] = {
+        {"the same rows in another order", {"a", "b", "a"}, {"a", "a", "b"}, {}},
+        {"a row doubled", {"a", "a", "b"}, {"a", "b"}, {"+a"}},
+        {"a row missing", {"a"}, {"a", "b"}, {"-b"}},
+        {"one row doubled on each side", {"a", "a", "b"}, {"a", "b", "b"}, {"+a", "-b"}},
+        {"a row three times against once", {"x", "x", "x"}, {"x"}, {"+x", "+x"}},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(RigheDiverse(c.ora, c.prima), c.diverse) << c.cosa;
+}
+
 class InterruzioniTest : public ::testing::TestWithParam<Motore> {};
 
 TEST_P(InterruzioniTest, EveryWriteTriedAndTheRecoveryChecked)

@@ -18,8 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/db/dbconn.h"
 #include "platform/db/driver.h"
 #include "platform/errors.h"
+#include "support/db_prova.h"
 #include "support/fork_prova.h"
 
 namespace {
@@ -34,12 +36,11 @@ QString connectPg()
 // trace): the name ends with the user's name and the process id. A file of an earlier process
 // with the same id, left in the folder, ends the same way: the files there before the case
 // connected are left out.
-QStringList logDelProcesso(const QString &prefisso, const QStringList &prima = {})
+QStringList logDelProcesso(const QString &prefisso, const QStringList &prima = {},
+                           qint64 processo = QCoreApplication::applicationPid())
 {
     const passwd *pw = getpwuid(getuid());
-    const QString coda =
-        QString::fromLocal8Bit(pw ? pw->pw_name : "") + QString::number(QCoreApplication::applicationPid()) +
-        QStringLiteral(".log");
+    const QString coda = QString::fromLocal8Bit(pw ? pw->pw_name : "") + QString::number(processo) + QStringLiteral(".log");
     QStringList trovati;
     for (const QString &nome : QDir(QStringLiteral("/tmp")).entryList({prefisso + QStringLiteral("*")}, QDir::Files))
         if (nome.endsWith(coda) && !nome.at(nome.size() - coda.size() - 1).isDigit() && !prima.contains(nome))
@@ -196,6 +197,61 @@ TEST(LogDriverPostgres, LeProveNonLascianoLogAncheConLaRegistrazioneCheLiAccende
         GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
     const QString esito = inUnProcessoProprio([] { return logLasciati(true); });
     EXPECT_EQ(esito.toStdString(), "");
+}
+
+// The program itself, under a registration with the logs on, leaves no log either: it holds no
+// guard connection, opens its company connection through the layer, closes every connection as
+// it ends (the last one of the process among them) and returns from main. The case runs as a
+// process of the test program started afresh (a fork would inherit the test program's guard
+// connection and the driver's state), without the server's connect text in the variable the
+// guard reads.
+constexpr const char *kFiglioProgramma = "ORV_LOG_DRIVER_PROGRAMMA";
+
+TEST(LogDriverPostgres, IlProgrammaCheEsceNonLasciaLogConLaRegistrazioneCheLiAccende)
+{
+    const QString figlio = qEnvironmentVariable(kFiglioProgramma);
+    if (!figlio.isEmpty()) {
+        // The program's process: the registration the installation has, the program's connection,
+        // the program's end.
+        ASSERT_EQ(connessioneDiGuardia, nullptr);
+        const RegistrazioneDeiDriver registrazione(true);
+        ASSERT_TRUE(registrazione.pronta());
+        const QString azienda = DbConn.Apri(QString(), Variant::missing(), Variant::missing(), Variant::missing(),
+                                            Variant(QStringLiteral("ODBC;") + figlio));
+        DbConn.EseguiSql(azienda, QStringLiteral("SELECT 4321 AS prova_log"));
+        DbConn.ChiudiTutte();
+        return;
+    }
+    if (connectPg().isEmpty())
+        GTEST_SKIP() << "ORV_TEST_PG non impostata: nessun server PostgreSQL per questa prova";
+    const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORV_TEST_PG"));
+    env.insert(QLatin1String(kFiglioProgramma), connectPg());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList prima = logDelProcesso(QStringLiteral("psqlodbc_")) + logDelProcesso(QStringLiteral("mylog_"));
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(t->test_suite_name()), QLatin1String(t->name()))});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    const qint64 pid = p.processId();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString uscita = QString::fromLocal8Bit(p.readAll());
+    EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+                uscita.contains(QLatin1String("[  PASSED  ] 1 test")))
+        << uscita.toStdString();
+    const QStringList lasciati = logDelProcesso(QStringLiteral("psqlodbc_"), prima, pid) +
+                                 logDelProcesso(QStringLiteral("mylog_"), prima, pid);
+    QString contenuto;
+    for (const QString &nome : lasciati) {
+        QFile f(QStringLiteral("/tmp/") + nome);
+        if (f.open(QIODevice::ReadOnly))
+            contenuto += nome + QStringLiteral(":\n") + QString::fromUtf8(f.readAll().left(2000));
+        f.close();
+        QFile::remove(f.fileName());
+    }
+    EXPECT_EQ(contenuto.toStdString(), "");
 }
 
 // A connect text that asks for a log, by either of the names the driver reads, has it.
