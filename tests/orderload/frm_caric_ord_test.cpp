@@ -248,6 +248,7 @@ TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
     // The user's click, from the event loop as it runs during the load.
     int inCorso = 0;
     bool libero = false;
+    QStringList sopra;  // what lay over the button, if anything
     QTimer utente;
     utente.setInterval(1);
     QObject::connect(&utente, &QTimer::timeout, [&] {
@@ -257,9 +258,23 @@ TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
         // Nothing else of the program lies over the button.
         const QRect stop(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size());
         libero = w.comStop->isVisible() && w.comStop->isEnabled();
+        if (!libero)
+            sopra << QStringLiteral("button hidden or disabled");
         for (QWidget *altra : QApplication::topLevelWidgets())
-            if (altra != &w && altra->isVisible() && altra->frameGeometry().intersects(stop))
+            if (altra != &w && altra->isVisible() && altra->frameGeometry().intersects(stop)) {
                 libero = false;
+                const QRect g = altra->frameGeometry();
+                sopra << QStringLiteral("%1 at %2,%3 %4x%5 over the button at %6,%7 %8x%9")
+                             .arg(altra->objectName())
+                             .arg(g.x())
+                             .arg(g.y())
+                             .arg(g.width())
+                             .arg(g.height())
+                             .arg(stop.x())
+                             .arg(stop.y())
+                             .arg(stop.width())
+                             .arg(stop.height());
+            }
         messaggi.rispondi({1});
         w.comStop->click();
     });
@@ -269,7 +284,7 @@ TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
 
     ASSERT_GE(inCorso, fermaA) << "the click was not answered during the load";
     EXPECT_LT(inCorso, ordini);
-    EXPECT_TRUE(libero);
+    EXPECT_TRUE(libero) << sopra.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(osserva.fuoriFase, 0);
     EXPECT_GT(osserva.mostrata, 0);
     // The orders before the one being read are saved, that one is not.
