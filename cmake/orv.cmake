@@ -5,7 +5,56 @@ set(ORV_WARNINGS -Wall -Wextra)
 # Test code is compiled for speed of building: at -O1 with line tables only it builds in half the
 # time of -O2 with full debug information, which counts on a two-processor machine, while the
 # code under test keeps the build type's flags.
-set(ORV_TEST_FLAGS $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+option(ORV_DEBUG_INFO "Debug information in the objects (CI's build goes without: it halves linking)" ON)
+if(ORV_DEBUG_INFO)
+  set(ORV_TEST_FLAGS $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+else()
+  set(ORV_TEST_FLAGS $<$<CONFIG:RelWithDebInfo>:-O1>)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_${lang}_FLAGS_DEBUG "${CMAKE_${lang}_FLAGS_DEBUG}")
+  endforeach()
+endif()
+
+# Much of a source's build time here is reading the toolkit's and the standard library's headers.
+# They are read once into a precompiled header that every library shares, and once more into the
+# one every test program shares (the test framework added, at the tests' flags); a target with
+# flags of its own (the sanitized fuzz target) makes its own.
+option(ORV_PCH "Precompiled headers for the toolkit, test framework and standard headers" ON)
+function(orv_pch target header)
+  if(NOT ORV_PCH)
+    return()
+  endif()
+  if(header STREQUAL "orv_pch.h")
+    set(origine orv_pch_librerie)
+  elseif(header STREQUAL "orv_pch_prove.h")
+    set(origine orv_pch_prove)
+  else()
+    target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/${header}")
+    return()
+  endif()
+  if(NOT TARGET ${origine})
+    set(vuoto ${CMAKE_BINARY_DIR}/${origine}.cpp)
+    if(NOT EXISTS ${vuoto})
+      file(WRITE ${vuoto} "// Only the precompiled header of this target is used.\n")
+    endif()
+    add_library(${origine} STATIC ${vuoto})
+    set_target_properties(${origine} PROPERTIES AUTOMOC OFF)
+    # The toolkit's headers come with the core module's macros only: the compiler refuses a
+    # precompiled header made with a macro the target does not define, and every target links
+    # the core module, while the other modules' macros are named in none of these headers.
+    target_link_libraries(${origine} PRIVATE Qt6::Core)
+    target_include_directories(${origine} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+      $<TARGET_PROPERTY:Qt6::DBus,INTERFACE_INCLUDE_DIRECTORIES>)
+    if(origine STREQUAL "orv_pch_prove")
+      target_compile_options(${origine} PRIVATE ${ORV_TEST_FLAGS})
+      target_link_libraries(${origine} PRIVATE GTest::gtest)
+    endif()
+    target_precompile_headers(${origine} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/${header}")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${origine})
+endfunction()
 
 # orv_library(<target> [DEPS <targets>...])
 # Builds every .cpp of the current folder (not of its subfolders) into a static library.
@@ -16,6 +65,7 @@ function(orv_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  orv_pch(${target} orv_pch.h)
 endfunction()
 
 # orv_tests(<target> [DEPS <targets>...])
@@ -27,6 +77,7 @@ function(orv_tests target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS} ${ORV_TEST_FLAGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_test_support GTest::gtest GTest::gmock)
+  orv_pch(${target} orv_pch_prove.h)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
