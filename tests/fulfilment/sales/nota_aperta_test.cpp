@@ -21,13 +21,14 @@ namespace {
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
 
-std::unique_ptr<scEvaOrdVen> LanciaScelta()
+// A run of mario's picks into delivery notes ("BV") or invoices ("FV").
+std::unique_ptr<scEvaOrdVen> LanciaScelta(const char *tipo = "BV")
 {
     auto e = std::make_unique<scEvaOrdVen>();
     e->oiAnno = 2024;
     e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
     e->osFattDocOrd = QStringLiteral("OV");
-    e->osTipoDocEva = QStringLiteral("BV");
+    e->osTipoDocEva = QLatin1String(tipo);
     e->obEvasManule = true;
     e->LanciaEvasioneOrdVen(false);
     return e;
@@ -51,23 +52,27 @@ struct Forma {
     double qta;       // line 2's pick, "a saldo"
 };
 
-// The company: order 4 with its charge, the earlier run into note 1 (its totals then set apart),
-// the edit when asked, and mario's pick of line 2 with the charge.
-void Fixture(const QString &conn, const Forma &f)
+// The company: order 4 with its charge, the earlier run into note (or invoice, `tipo` "FV") 1,
+// its totals then set apart, the edit when asked, and mario's pick of line 2 with the charge.
+void Fixture(const QString &conn, const Forma &f, const char *tipo = "BV")
 {
     run_completo::AziendaSu(conn, false, [&] { run_completo::OrdineDueRighe(conn, 4); });
     const auto sql = [&](const char *s) { DbConn.EseguiSql(conn, QLatin1String(s)); };
+    sql("INSERT INTO TabIva (Iva, Descrizione, Aliquota, TipoIva, ApplBolloEse) VALUES ('E15', 'IVA E15', 0, '3', 'S')");
+    sql("INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', '+', 'N')");
     sql("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES (2024, 4, 1, 'TR', '22', 10)");
     ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaOrdVen(), 4, 1, 5, true);
     ScegliSpesa(conn);
     const QString prima = gsNomeConn;
     gsNomeConn = conn;
     ApriAiuto(conn);
-    LanciaScelta();
+    LanciaScelta(tipo);
     Chiudi();
     gsNomeConn = prima;
-    sql("UPDATE DdtTest SET TotMerce = 12.34, TotSpese = 10, TotIva = 4.91, TotDocum = 27.25, TotImpon = 22.34 "
-        "WHERE NumRif = 1");
+    for (const char *t : {"DdtTest", "FatTest"})
+        DbConn.EseguiSql(conn, QStringLiteral("UPDATE %1 SET TotMerce = 12.34, TotSpese = 10, TotIva = 4.91, TotDocum = 27.25, "
+                                              "TotImpon = 22.34 WHERE NumRif = 1")
+                                   .arg(QLatin1String(t)));
     if (f.inModifica) {
         sql("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione) VALUES ('D', 2024, 1, 'mario', '8', 'D')");
         sql("INSERT INTO DdtDettApp (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Qta) VALUES "
@@ -98,6 +103,17 @@ void ComeLaNotaDiPrima(QStringList &rotti, const QString &conn, const Forma &f)
 
 class NotaAperta : public run_interrotto::Base {
 protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (IsSkipped())
+            return;
+        // What an invoice run needs of the company.
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
+        imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
+        imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
+    }
     OperazioneInterrompibile operazione(const Forma &f)
     {
         OperazioneInterrompibile op;
@@ -197,6 +213,31 @@ TEST_P(NotaAperta, TheUsersNextRunGoesAheadAfterAPickMeetingANoteUnderEdit)
     EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
     EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtDett WHERE NumRifProv = 3"), {"NumRif", "Articolo"}),
               QStringList{QStringLiteral("2|ART2")});
+}
+
+// Left alone, a pick that delivers nothing joins invoice 1, which holds the earlier run's line,
+// its bank charge and the order's charge: the invoice keeps every row and its totals as they
+// were, the run's journal row and lock on it go, and the order keeps the earlier run's state.
+TEST_P(NotaAperta, AJoinedInvoiceThatGetsNoLineFromTheRunKeepsItsTotals)
+{
+    Fixture(nome, {"", false, 0}, "FV");
+    const auto fattura = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT * FROM FatTest")) + RigheQuery(nome, QStringLiteral("SELECT * FROM FatDett")) +
+               RigheQuery(nome, QStringLiteral("SELECT * FROM FatSpese")) + RigheQuery(nome, QStringLiteral("SELECT * FROM FatTestFe"));
+    };
+    const QStringList prima = fattura();
+    ASSERT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM FatTest"), {"NumRif", "TotMerce", "TotDocum"}),
+              QStringList{QStringLiteral("1|12.34|27.25")});
+    ApriAiuto(nome);
+    const auto e = LanciaScelta("FV");
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(fattura(), prima);
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif = 4"), {"Stato"}),
+              QStringList{QStringLiteral("P")});
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenDett WHERE NumRif = 4 ORDER BY RigLiv"),
+                                  {"QtaEvasa", "StatoRiga"}),
+              (QStringList{QStringLiteral("5|E"), QStringLiteral("0|E")}));
 }
 
 ORV_SU_OGNI_MOTORE(NotaAperta);
