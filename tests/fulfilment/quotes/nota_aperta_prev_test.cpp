@@ -130,8 +130,8 @@ protected:
         op.invarianti = [f, comeIntera](const QString &conn, const QString &cartella) {
             QStringList rotti;
             for (const QString &r : TabelleCoordinamentoNonVuote(conn))
-                if (!f.inModifica || (r != QLatin1String("1 righe rimaste in LockGest") &&
-                                      r != QLatin1String("1 righe rimaste in DdtDettApp")))
+                if (!f.inModifica || (r.compare(QLatin1String("1 righe rimaste in LockGest"), Qt::CaseInsensitive) != 0 &&
+                                      r.compare(QLatin1String("1 righe rimaste in DdtDettApp"), Qt::CaseInsensitive) != 0))
                     rotti << r;
             ComeLaNotaDiPrima(rotti, conn, f);
             Confronta(rotti, "spese",

@@ -142,8 +142,8 @@ protected:
             QStringList rotti;
             // Nothing of the run is left: the edit's lock and its staged line are the edit's.
             for (const QString &r : TabelleCoordinamentoNonVuote(conn))
-                if (!f.inModifica || (r != QLatin1String("1 righe rimaste in LockGest") &&
-                                      r != QLatin1String("1 righe rimaste in DdtDettApp")))
+                if (!f.inModifica || (r.compare(QLatin1String("1 righe rimaste in LockGest"), Qt::CaseInsensitive) != 0 &&
+                                      r.compare(QLatin1String("1 righe rimaste in DdtDettApp"), Qt::CaseInsensitive) != 0))
                     rotti << r;
             ComeLaNotaDiPrima(rotti, conn, f);
             // The charge goes once, with the order's first delivered line of each run.
@@ -186,6 +186,74 @@ TEST_P(NotaAperta, ADeliveringPickMeetingANoteUnderTheUsersEditInterruptedAtEver
 TEST_P(NotaAperta, ASettleOnlyPickJoiningANoteWithTheOrdersEarlierLinesInterruptedAtEveryWriteEndsAsTheRunLeftAlone)
 {
     provaOgniScrittura([this] { return operazione({"chiusura di una riga, nota con righe dell'ordine", false, 0}); });
+}
+
+// Two orders of one run join the free note 1: order 1 (grouped like order 4), picked in full,
+// writes its line into it; order 4, after it, writes nothing. The note's totals are those of its
+// lines now; order 4 gets neither its charge again nor a state, although the note holds the
+// earlier run's line of it and the run's lock on the note leads to it last. Crashed at every
+// write and recovered through the window, every table ends as the run left alone leaves it.
+TEST_P(NotaAperta, ASecondOrderJoiningANoteTheRunWroteIntoForAnEarlierOrderInterruptedAtEveryWriteEndsAsTheRunLeftAlone)
+{
+    provaOgniScrittura([this] {
+        OperazioneInterrompibile op = operazione({"due ordini nella nota, il secondo senza righe", false, 0});
+        op.fixture = [](const QString &conn) {
+            Fixture(conn, {"", false, 0});
+            const auto sql = [&](const char *s) { DbConn.EseguiSql(conn, QLatin1String(s)); };
+            sql("INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', 2024, 1, 'S')");
+            DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, "
+                                                  "Livello2, Selez, QtaDaEva, ASaldo) VALUES ('mario', 2024, 1, 1, %1, %1, "
+                                                  "'S', 10, 'S')")
+                                       .arg(UtilLib.SqlVal(Variant(QStringLiteral("~ç~")), 8)));
+        };
+        op.recupera = [](const QString &conn, const QString &) {
+            ApriAiuto(conn);
+            goRsLock.reset();
+            const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+            goRsLock.reset();
+            // What the run did not reach is run again: a fulfilled order is left out of the pick
+            // for that run.
+            if (!rimaste.isEmpty() ||
+                Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 4 AND RigLiv = 2 AND "
+                                           "(StatoRiga = 'E' OR FlagStato IN ('4', 'B'))")) != 0)
+                return;
+            const bool evaso =
+                Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenTest WHERE NumRif = 1 AND Stato = 'E'")) != 0;
+            const auto scelto = [&](const char *selez) {
+                DbConn.EseguiSql(conn, QStringLiteral("UPDATE OrdVenEvaTest SET Selez = '%1' WHERE Utente = 'mario' AND "
+                                                      "NumRif = 1")
+                                           .arg(QLatin1String(selez)));
+            };
+            if (evaso)
+                scelto("N");
+            LanciaScelta();
+            if (evaso)
+                scelto("S");
+            goRsLock.reset();
+        };
+        const auto comeIntera = ComeLaRunIntera();
+        op.invarianti = [comeIntera](const QString &conn, const QString &cartella) {
+            QStringList rotti = TabelleCoordinamentoNonVuote(conn);
+            Confronta(rotti, "ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif IN (1, 4) "
+                                                                                "ORDER BY NumRif"),
+                                                           {"NumRif", "Stato"}),
+                      {QStringLiteral("1|E"), QStringLiteral("4|P")});
+            Confronta(rotti, "nota 1",
+                      run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 1 ORDER BY RigDet"),
+                                          {"Articolo", "Qta", "NumRifProv"}),
+                      {QStringLiteral("ART|5|4"), QStringLiteral("ART|10|1")});
+            Confronta(rotti, "nota 1 totali", run_completo::Righe(conn, QLatin1String(kNota1), {"TotMerce", "TotSpese"}),
+                      {QStringLiteral("75|10")});
+            Confronta(rotti, "spese",
+                      run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtSpese ORDER BY NumRif, Riga"),
+                                          {"NumRif", "Spesa", "Importo"}),
+                      {QStringLiteral("1|TR|10")});
+            rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+            rotti << comeIntera(conn, cartella);
+            return rotti;
+        };
+        return op;
+    });
 }
 
 // Left alone, with the note under the edit: the run takes neither the note nor its lock, and
