@@ -64,6 +64,11 @@ bool MarcaDelRecuperoInCorso(const QString &psVarie)
     return !gsMarcaRecuperoInCorso.isEmpty() && MarcaDelTesto(psVarie) == gsMarcaRecuperoInCorso;
 }
 
+bool MarcaDelRunInCorso(const QString &psVarie)
+{
+    return !gsMarcaRunInCorso.isEmpty() && MarcaDelTesto(psVarie) == gsMarcaRunInCorso;
+}
+
 bool RivendicaLock(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const QString &psVarieLetta)
 {
     if (gsMarcaRecuperoInCorso.isEmpty())

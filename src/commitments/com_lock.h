@@ -93,6 +93,11 @@ QString VarieConMarca(const QString &psTesto);
 // MarcaLockRun of a recovery, held now): a lock it claimed, never another's work in progress to it.
 bool MarcaDelRecuperoInCorso(const QString &psVarie);
 
+// Whether a lock's Varie carries the mark of the run under way in this program (a MarcaLockRun
+// held now): a lock this very run took, never one of other work of the same user, nor one an
+// earlier run of the user left behind.
+bool MarcaDelRunInCorso(const QString &psVarie);
+
 // Takes over a lock left behind for the recovery under way, which must hold its MarcaLockRun: its Varie
 // becomes the lock's own text with the run's mark after it, only if it still reads psVarieLetta
 // (compare-and-set in one statement: of two runs claiming the lock they both read, one wins).

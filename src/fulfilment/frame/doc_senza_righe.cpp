@@ -11,6 +11,9 @@
 #include "programma/globals.h"
 
 const QString kVarieDocCreato = QStringLiteral("N");
+const QString kVarieDocScritto = QStringLiteral("S");
+const QString kVarieDocGiaScritto = QStringLiteral("P");
+const QString kVarieDocIntatto = QStringLiteral("V");
 
 namespace {
 
@@ -80,15 +83,50 @@ void SegnaDocumentoCreato(const QString &psChiaveLock)
     lock.AggiornaRec(psChiaveLock);
 }
 
+void SegnaDocumentoUnito(const QString &psChiaveLock, bool pbScrive, bool pbDelOrdine)
+{
+    scDbRs &lock = CreaRsLock();
+    const QString prima = TestoSenzaMarca(lock.LeggiCampo(psChiaveLock, QStringLiteral("Varie")).text());
+    if (uguali(prima, kVarieDocCreato))
+        return;
+    // Before the first order that joins it, the lock says nothing: the run wrote nothing yet.
+    const bool scrittoPrima = uguali(prima, kVarieDocScritto) || uguali(prima, kVarieDocGiaScritto);
+    QString dopo;
+    if (pbDelOrdine)
+        dopo = pbScrive ? kVarieDocScritto : scrittoPrima ? kVarieDocGiaScritto : kVarieDocIntatto;
+    else if (uguali(prima, kVarieDocScritto))
+        dopo = kVarieDocScritto;
+    else
+        dopo = pbScrive || scrittoPrima ? kVarieDocGiaScritto : kVarieDocIntatto;
+    lock.ModificaRec(psChiaveLock);
+    lock.ScriviCampo(psChiaveLock, QStringLiteral("Varie"), Variant(VarieConMarca(dopo)));
+    lock.AggiornaRec(psChiaveLock);
+}
+
+RigheDelRun RigheDelRunPerIlPadre(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif)
+{
+    const LockDoc l = leggiLockDoc(doc, piAnno, plNumRif);
+    const QString proprio = TestoSenzaMarca(l.varie);
+    if (!l.esiste)
+        return RigheDelRun::Ignote;
+    if (uguali(proprio, kVarieDocScritto))
+        return RigheDelRun::Scritte;
+    if (uguali(proprio, kVarieDocGiaScritto) || uguali(proprio, kVarieDocIntatto))
+        return RigheDelRun::Nessuna;
+    return RigheDelRun::Ignote;
+}
+
 bool LasciaDocSenzaRighe(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                          const FamigliaOrdini &famiglia)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
-    if (righe(doc.tabDett, chiave))
-        return false;
     const LockDoc lock = leggiLockDoc(doc, piAnno, plNumRif);
     const PresaDoc presa =
         lock.esiste ? PresaDaLock(lock.utente, lock.gestione, lock.varie, psUtenteRun, famiglia) : PresaDoc::Nessuna;
+    // A document the run joined and wrote nothing into keeps what it held, totals included.
+    const bool intatto = presa == PresaDoc::Unita && uguali(TestoSenzaMarca(lock.varie), kVarieDocIntatto);
+    if (!intatto && righe(doc.tabDett, chiave))
+        return false;
     // Lines staged for the header belong to whoever is editing it: it stays for them.
     QStringList tabelle;
     if (presa == PresaDoc::Creata && !righe(doc.tabDett + QStringLiteral("App"), chiave)) {

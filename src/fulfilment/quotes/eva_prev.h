@@ -200,12 +200,14 @@ private:
     void SbloccaPresiDalRun();
     // The document's lock for the current quote (kind msTipoLockDoc, stage "0", the quote as
     // parent): the LockDati outcome, the holder in psUtente, and the hold it gives the run in
-    // presa. A lock the run's user already holds counts as taken; a lock the run takes on a
-    // header it made (pbNuova) is marked as such.
+    // presa. A lock this run already holds counts as taken (on a new number, any lock of the
+    // run's user); on an open document, other work of the user answers EsitoLock::InUso with
+    // presa PresaDoc::AltroLavoro: not to be joined. A lock the run takes on a header it made
+    // (pbNuova) is marked as such.
     int16_t BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbNuova, PresaDoc &presa);
     // Makes the current quote the parent of the document's lock, open under msLocTesDoc, when
-    // the run took it for an earlier quote.
-    void AdottaLockDocumento();
+    // the run took it for an earlier quote. Whether the lock now belongs to the current quote.
+    bool AdottaLockDocumento();
     QString SqlDocumentoAperto(double pdCambio);
 
     QList<CampoSalvato> campiSalvati();
@@ -215,7 +217,7 @@ private:
     DocumentiRun documenti() const;
     // The run's personal settings (full run and recovery alike).
     void leggiImpostazioni();
-    // Whether the current target document holds rows written for the quote (year, number):
+    // Whether the run wrote rows for the quote (year, number) into the current target document:
     // lines of it, or its reference rows.
     bool documentoConRighe(int16_t piAnnoPre, int32_t plNumPre);
     // "E" when no article or valued line of the current quote is open, else "P".

@@ -3,6 +3,7 @@
 // lock rows); every quote starts by taking back its own lock and ends with its charges, its
 // state and the release of that lock.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/quotes/eva_prev.h"
@@ -80,6 +81,14 @@ bool scEvaPrev::documentoConRighe(int16_t piAnnoPre, int32_t plNumPre)
 {
     scDbRs &rs = recs();
     const int32_t numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
+    // A document the run joined may hold rows of the quote from an earlier run: the run's lock on
+    // it says whether this run writes the quote's. Rows of the quote in a header the run made are
+    // all the run's.
+    switch (RigheDelRunPerIlPadre(documenti(), oiAnno, numDoc)) {
+    case RigheDelRun::Scritte: return true;
+    case RigheDelRun::Nessuna: return false;
+    case RigheDelRun::Ignote: break;
+    }
     if (DocumentoConRigheDi(msTabDett, oiAnno, numDoc, QStringLiteral("P"), piAnnoPre, plNumPre))
         return true;
     // The reference rows carry no provenance: they are told by their text, which names the

@@ -10,6 +10,7 @@
 // it takes the quote's columns only when the quote writes into it.
 #include "commitments/com_lock.h"
 #include "documents/dich_intenti.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/spese_run.h"
 #include "fulfilment/quotes/eva_prev.h"
@@ -95,8 +96,8 @@ QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
         s += QStringLiteral(" AND PdcDicIntenti=") + testo(dic.text());
     else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
         s += QStringLiteral(" AND (PdcDicIntenti IS NULL OR PdcDicIntenti = '')");
-    // The lowest number, so that the document joined does not depend on the database.
-    return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" order by NumRif"));
+    // In their numbers' order, so that the document joined does not depend on the database.
+    return s + QStringLiteral(" order by NumRif");
 }
 
 int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbNuova, PresaDoc &presa)
@@ -118,20 +119,28 @@ int16_t scEvaPrev::BloccaDocumento(int32_t plNumDoc, QString &psUtente, bool pbN
             SegnaDocumentoCreato(msLocTesDoc);
         return esito;
     }
-    // The user's own lock counts as taken, on a joined document and on a new number alike: on a
-    // new number, asking would meet the same number again at every retry. It is the run's, or
-    // other work of the user's, left as it is.
+    // The user's own lock on an open document counts as taken only when this run took it (for an
+    // earlier quote). Other work of the user on it (an edit under way, which will save its staged
+    // lines over the document's; another run) makes it no document to join: presa says so, and
+    // its lock is left as it is. On a new number the user's own lock counts as taken, as it
+    // always has: asking would meet the same number again at every retry.
     if (esito == EsitoLock::InUso) {
         const PresaDoc altra = PresaDaLock(psUtente, gestione, varie, msUtenteRun, FamigliaPrev());
         if (altra != PresaDoc::AltroUtente) {
-            presa = altra;
-            return EsitoLock::Preso;
+            if (pbNuova || (PresaDelRun(altra) && MarcaDelRunInCorso(varie))) {
+                presa = altra;
+                return EsitoLock::Preso;
+            }
+            if (goRsLock && !msLocTesDoc.isEmpty())
+                goRsLock->ChiudiRs(msLocTesDoc);
+            msLocTesDoc.clear();
+            presa = PresaDoc::AltroLavoro;
         }
     }
     return esito;
 }
 
-void scEvaPrev::AdottaLockDocumento()
+bool scEvaPrev::AdottaLockDocumento()
 {
     // The lock of a document the run made or joined for an earlier quote passes to the quote
     // now writing into it, so that it leads a recovery to that quote: each quote of a run is
@@ -144,13 +153,13 @@ void scEvaPrev::AdottaLockDocumento()
     const int32_t plNumPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
     scDbRs &l = CreaRsLock();
     if (!uguali(l.LeggiCampo(msLocTesDoc, QStringLiteral("Gestione")).text(), FamigliaPrev().gestione))
-        return;
+        return false;
     const QString padreTipo = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreTipo")).text();
     const int16_t padreAnno = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreAnno")).toInteger();
     const int32_t padreNum = l.LeggiCampo(msLocTesDoc, QStringLiteral("PadreNumReg")).toLong();
     const bool padrePre = uguali(padreTipo, FamigliaPrev().tipoLock);
     if (padrePre && padreAnno == piAnnoPre && padreNum == plNumPre)
-        return;
+        return true;
     if (padrePre) {
         QString chiave, utente, gestione = FamigliaPrev().gestione, varie;
         bool nuovo = true;
@@ -159,13 +168,14 @@ void scEvaPrev::AdottaLockDocumento()
         if (!chiave.isEmpty())
             l.ChiudiRs(chiave);
         if (padre != EsitoLock::Assente)
-            return;
+            return false;
     }
     l.ModificaRec(msLocTesDoc);
     l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreTipo"), FamigliaPrev().tipoLock);
     l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreAnno"), piAnnoPre);
     l.ScriviCampo(msLocTesDoc, QStringLiteral("PadreNumReg"), plNumPre);
     l.AggiornaRec(msLocTesDoc);
+    return true;
 }
 
 void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
@@ -182,7 +192,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
         const bool cerca = uguali(msRagOrd, QStringLiteral("S")) || uguali(msRagOrd, QStringLiteral("C"));
         const QString nessuno = QStringLiteral("select * from ") + msTabTes + QStringLiteral(" where 1=2");
         msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes, cerca ? SqlDocumentoAperto(cambio) : nessuno);
-        const bool nuova = uguali(msRagOrd, QStringLiteral("N")) || rs.RsVuoto(msRidDocTes);
+        bool nuova = uguali(msRagOrd, QStringLiteral("N")) || rs.RsVuoto(msRidDocTes);
         int32_t numDoc = nuova ? 0 : rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
 
         PresaDoc presa = PresaDoc::Nessuna;
@@ -223,6 +233,15 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                 }
             } else {
                 esito = BloccaDocumento(numDoc, utente, false, presa);
+                // Held by other work of the user: the next open document the run may join, or,
+                // with none left, a header of the quote's own.
+                if (esito == EsitoLock::InUso && presa == PresaDoc::AltroLavoro) {
+                    rs.ProssimoRec(msRidDocTes);
+                    nuova = rs.FineRs(msRidDocTes);
+                    if (!nuova)
+                        numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
+                    continue;
+                }
             }
             if (esito == EsitoLock::Preso)
                 break;
@@ -246,7 +265,8 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
         inTransazione([&] {
             // A document the run joins takes the quote's part only when the quote writes into
             // it: one that gets no line from the run stays exactly as it was.
-            if (nuova || PreventivoScriveNelDocumento()) {
+            const bool scrive = !nuova && PreventivoScriveNelDocumento();
+            if (nuova || scrive) {
                 rs.ModificaRec(msRidDocTes);
                 ScriviCampiTestata(nuova, cambio);
                 ScriviNoteTestata(nuova);
@@ -255,10 +275,14 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
             ScriviGiornale(numDoc);
             if (nuova && uguali(osDocEvaTipo, QStringLiteral("F")))
                 SpeseAutomatiche(numDoc);
-            // Header complete: its lines may follow. A lock of other work of the user is that
-            // work's, and is left as it is.
+            // Header complete: its lines may follow. The run's lock on a joined document says
+            // whether the quote it leads to writes into it (rows of the quote it holds may be an
+            // earlier run's) and whether the run does (its closing leaves a document it wrote
+            // nothing into as it was).
             if (PresaDelRun(presa)) {
-                AdottaLockDocumento();
+                const bool delPreventivo = AdottaLockDocumento();
+                if (!nuova)
+                    SegnaDocumentoUnito(msLocTesDoc, scrive, delPreventivo);
                 QString utente, gestione = FamigliaPrev().gestione, varie;
                 bool avanza = false;
                 LockDati(QStringLiteral("1"), QString(), 0, 0, avanza, false, msLocTesDoc, QStringLiteral("La fattura"),

@@ -193,7 +193,8 @@ private:
     QString SqlDocAperto(double pdCambio, const QString &psLingua);
     // The new header's number (0 when none could be made), and the hold its lock gives.
     int32_t NuovaTestata(bool &pbEsci, QString &psLockDoc, PresaDoc &presa);
-    // The document's lock: taken, or found held by the user (PresaDoc::Nessuna: not taken).
+    // The document's lock: taken, or found held by the user (PresaDoc::Nessuna: not taken). On an
+    // open document, PresaDoc::AltroLavoro: held by other work of the user, not to be joined.
     PresaDoc LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psLockDoc);
     // Whether the current order's line step writes any row into its document: the reference
     // rows that introduce it, or a selected line that gets a document line.
@@ -227,7 +228,7 @@ private:
     ControlloRun controlloRun() const;
     SelezioneRun selezione() const;
     DocumentiRun documenti() const;
-    // Whether the current target document holds rows written for the current order.
+    // Whether the run wrote rows for the current order into the current target document.
     bool documentoConRigheDellOrdine();
     // "E" when no article or valued line of the current order is open, "P" when some are and
     // some were fulfilled, empty when nothing was.

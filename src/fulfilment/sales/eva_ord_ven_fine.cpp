@@ -2,6 +2,7 @@
 // step: the run's documents closed, its recordsets closed, its saved parameters deleted once
 // nothing of the run is left interrupted, and its error list shown.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/spese_run.h"
 #include "fulfilment/frame/stato_ordine.h"
@@ -14,8 +15,17 @@
 bool scEvaOrdVen::documentoConRigheDellOrdine()
 {
     scDbRs &rs = recs();
-    return DocumentoConRigheDi(msTabDett, oiAnno, rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong(),
-                               QStringLiteral("O"), rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+    const int32_t numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
+    // A document the run joined may hold rows of the order from an earlier run: the run's lock on
+    // it says whether this run writes the order's. Rows of the order in a header the run made
+    // are all the run's.
+    switch (RigheDelRunPerIlPadre(documenti(), oiAnno, numDoc)) {
+    case RigheDelRun::Scritte: return true;
+    case RigheDelRun::Nessuna: return false;
+    case RigheDelRun::Ignote: break;
+    }
+    return DocumentoConRigheDi(msTabDett, oiAnno, numDoc, QStringLiteral("O"),
+                               rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
                                rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
 }
 

@@ -88,8 +88,8 @@ QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua)
         s += QStringLiteral(" AND PdcDicIntenti=") + lett(dic, 8);
     else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
         s += QStringLiteral(" AND PdcDicIntenti is null");
-    // Several open documents may qualify: the lowest number, whatever the engine.
-    return DbConn.SqlPrimaRiga(gsNomeConn, s + QStringLiteral(" Order by NumRif"));
+    // Several open documents may qualify: taken in their numbers' order, whatever the engine.
+    return s + QStringLiteral(" Order by NumRif");
 }
 
 int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc, PresaDoc &presa)
@@ -153,12 +153,21 @@ PresaDoc scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psL
                                        rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
         if (esito == EsitoLock::Preso)
             return nuovoDoc ? PresaDoc::Creata : PresaDoc::Unita;
-        // The user's own lock counts as taken: an earlier order of this run made or joined the
-        // document, or other work of the user holds it (left as it is).
+        // The user's own lock on an open document counts as taken only when this run took it:
+        // an earlier order of the run made or joined the document. Other work of the user on it
+        // (an edit under way, which will save its staged lines over the document's; another
+        // run) makes it no document to join: the answer says so, and its lock is left as it is.
+        // On a new number the user's own lock counts as taken, as it always has.
         if (esito == EsitoLock::InUso) {
             const PresaDoc presa = PresaDaLock(utente, gestione, varie, menuClient().Utente(), FamigliaOrdVen());
-            if (presa != PresaDoc::AltroUtente)
-                return presa;
+            if (presa != PresaDoc::AltroUtente) {
+                if (nuovoDoc || (PresaDelRun(presa) && MarcaDelRunInCorso(varie)))
+                    return presa;
+                if (goRsLock && !psLockDoc.isEmpty())
+                    goRsLock->ChiudiRs(psLockDoc);
+                psLockDoc.clear();
+                return PresaDoc::AltroLavoro;
+            }
         }
         if (goRsLock && !psLockDoc.isEmpty())
             goRsLock->ChiudiRs(psLockDoc);
@@ -200,9 +209,21 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
         msRDocTes = rs.ApriRs(DbConn, gsNomeConn, msRDocTes,
                               cerca ? SqlDocAperto(cambio, lingua)
                                     : QStringLiteral("select * from ") + msTabTesta + QStringLiteral(" where 1=2"));
-        const bool nuovo = !cerca || rs.RsVuoto(msRDocTes);
+        bool nuovo = true;
         int32_t numDoc = 0;
         PresaDoc presa = PresaDoc::Nessuna;
+        // The first open document the run may join; one that other work of the user holds is
+        // passed over, and with none left the order gets a header of its own.
+        for (; cerca && !rs.FineRs(msRDocTes); rs.ProssimoRec(msRDocTes)) {
+            numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
+            presa = LockDocumento(pbEsci, numDoc, lockDoc);
+            if (presa == PresaDoc::Nessuna)
+                return;
+            if (presa != PresaDoc::AltroLavoro) {
+                nuovo = false;
+                break;
+            }
+        }
         if (nuovo) {
             msFase = QStringLiteral("Evasione Ordini: Evasione di un singolo Ordine: Creazione nuova testata");
             numDoc = NuovaTestata(pbEsci, lockDoc, presa);
@@ -212,10 +233,6 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
                 return;
             }
         } else {
-            numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
-            presa = LockDocumento(pbEsci, numDoc, lockDoc);
-            if (presa == PresaDoc::Nessuna)
-                return;
             DbConn.IniziaTransazione(gsNomeConn);
         }
         // Here a unit is open: the header's fields, its journal row, its charge rows and
@@ -225,7 +242,8 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
             QString segno;
             // A document the run joins takes the order's part only when the order writes into
             // it: one that gets no line from the run stays exactly as it was.
-            if (nuovo || ordineScriveNelDocumento()) {
+            const bool scrive = !nuovo && ordineScriveNelDocumento();
+            if (nuovo || scrive) {
                 rs.ModificaRec(msRDocTes);
                 if (nuovo)
                     ScriviTestataNuova(cambio);
@@ -249,11 +267,15 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
                 SpeseAutomatiche(numDoc, segno);
             // The run's lock on a joined document passes to this order: the earlier orders that
             // wrote into it are done, and a recovery of this order finds the document under its
-            // lock. It goes to stage "1": the header is complete, its lines are to be written. A
-            // lock of other work of the user is that work's, and is left as it is.
+            // lock, which says whether the order writes into it (the rows of the order it holds
+            // may be an earlier run's) and whether the run does (its closing leaves a document
+            // it wrote nothing into as it was). It goes to stage "1": the header is complete,
+            // its lines are to be written.
             if (PresaDelRun(presa)) {
-                if (!nuovo)
+                if (!nuovo) {
                     PassaLockDocAllOrdine(lockDoc);
+                    SegnaDocumentoUnito(lockDoc, scrive);
+                }
                 QString utente, gestione, varie;
                 bool avanza = false;
                 if (LockDati(QStringLiteral("1"), msTipoLock, oiAnno, numDoc, avanza, false, lockDoc,
