@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "app/finestre_programma.h"
 #include "app/testi_tagliati.h"
@@ -95,6 +96,28 @@ protected:
     std::unique_ptr<SchermoProva> schermo;
     std::unique_ptr<DatabaseProva> db;
 };
+
+// Opens the code lookup of the window's field 20, as its button's click does, and gives the
+// lookup's outer rectangle (invalid when it did not open), after calling `vista` while it shows.
+QRect apriRicerca(FrmLavoro *f, const std::function<void()> &vista = {})
+{
+    QRect ricerca;
+    QTimer sonda;  // the lookup opens once the button's click has given the field the focus
+    sonda.setInterval(10);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget())) {
+            sonda.stop();
+            ricerca = a->frameGeometry();
+            if (vista)
+                vista();
+            a->HideFrm();
+        }
+    });
+    sonda.start();
+    f->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
+    sonda.stop();
+    return ricerca;
+}
 
 // Loads the window as the opener does and shows it.
 void apri(FrmLavoro *f)
@@ -272,19 +295,7 @@ TEST_P(Finestre, TheLookupMessageAndProcessingWindowsOpenWhollyOnTheScreenWherev
         QApplication::setActiveWindow(f.get());
         QApplication::processEvents();
 
-        QRect ricerca;
-        QTimer sonda;  // the lookup opens once the button's click has given the field the focus
-        sonda.setInterval(10);
-        QObject::connect(&sonda, &QTimer::timeout, [&] {
-            if (auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget())) {
-                sonda.stop();
-                ricerca = a->frameGeometry();
-                a->HideFrm();
-            }
-        });
-        sonda.start();
-        f->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
-        sonda.stop();
+        const QRect ricerca = apriRicerca(f.get());
         ASSERT_TRUE(ricerca.isValid()) << "the lookup did not open";
         EXPECT_TRUE(utile.contains(ricerca)) << descrivi(ricerca);
 
@@ -430,21 +441,10 @@ TEST_F(DueSchermi, TheWindowsOpenedOverAWindowOnTheSecondScreenStayOnIt)
         const QString foto = qEnvironmentVariable("ORV_FOTO_SCHERMI");
         ++n;
 
-        QRect ricerca;
-        QTimer sonda;  // the lookup opens once the button's click has given the field the focus
-        sonda.setInterval(10);
-        QObject::connect(&sonda, &QTimer::timeout, [&] {
-            if (auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget())) {
-                sonda.stop();
-                ricerca = a->frameGeometry();
-                if (!foto.isEmpty())
-                    Fotografa(foto + QStringLiteral("-ricerca-%1.png").arg(n));
-                a->HideFrm();
-            }
+        const QRect ricerca = apriRicerca(f.get(), [&] {
+            if (!foto.isEmpty())
+                Fotografa(foto + QStringLiteral("-ricerca-%1.png").arg(n));
         });
-        sonda.start();
-        f->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
-        sonda.stop();
         ASSERT_TRUE(ricerca.isValid()) << "the lookup did not open";
         EXPECT_TRUE(secondo.contains(ricerca)) << descrivi(ricerca);
 
