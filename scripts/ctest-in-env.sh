@@ -2,6 +2,7 @@
 # Runs CTest with the environment the contract tests expect (called by test.sh).
 set -euo pipefail
 BUILD="$1"; shift
+QUI="$(cd "$(dirname "$0")" && pwd)"
 if [[ -n "${PGPORT:-}" ]]; then
   # An ODBC connect string for the throw-away cluster; the password travels only in the environment.
   # PGHOST is what the cluster was started with: "localhost", or a socket folder, which the
@@ -13,6 +14,13 @@ if [[ -n "${PGPORT:-}" ]]; then
 fi
 JOBS="${ORV_TEST_JOBS:-$("$(dirname "$0")/cpus.sh")}"
 cd "$BUILD"
+# A new build folder has no record of how long each test takes, and CTest would start the longest
+# ones in the order they are listed, one of them last: it starts with the recorded times of a run
+# on two processors instead, so that the longest go first. Its own runs replace them.
+if [[ ! -f Testing/Temporary/CTestCostData.txt && -f "$QUI/ctest-tempi.txt" ]]; then
+  mkdir -p Testing/Temporary
+  cp "$QUI/ctest-tempi.txt" Testing/Temporary/CTestCostData.txt
+fi
 # A test's own limit; the crash tests on the server are the longest (a minute or two on a busy
 # two-processor machine).
 ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"
