@@ -64,6 +64,9 @@ set(ORV_UNITY_TESTS_BATCH 8 CACHE STRING "Sources of a test program built togeth
 function(orv_unity target)
   if(ORV_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_TESTS_BATCH})
+    # A fixture in a source's anonymous namespace is what it should be; built in a batch, the
+    # compiler takes the source for a header and would warn of every test derived from it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
