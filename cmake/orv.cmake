@@ -56,6 +56,20 @@ function(orv_pch target header)
   target_precompile_headers(${target} REUSE_FROM ${origine})
 endfunction()
 
+# A test source spends much of its build on what every source of its program reads and
+# instantiates again (the program's own headers, the test framework's templates): the sources of
+# a test program are built in batches, one object each.
+option(ORV_UNITY_TESTS "Build each test program's sources in batches" ON)
+set(ORV_UNITY_TESTS_BATCH 8 CACHE STRING "Sources of a test program built together")
+function(orv_unity target)
+  if(ORV_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_TESTS_BATCH})
+    # A fixture in a source's anonymous namespace is what it should be; built in a batch, the
+    # compiler takes the source for a header and would warn of every test derived from it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # orv_library(<target> [DEPS <targets>...])
 # Builds every .cpp of the current folder (not of its subfolders) into a static library.
 function(orv_library target)
@@ -78,6 +92,7 @@ function(orv_tests target)
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS} ${ORV_TEST_FLAGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_test_support GTest::gtest GTest::gmock)
   orv_pch(${target} orv_pch_prove.h)
+  orv_unity(${target})
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct CasoSconto {
+struct CasoScontoTesto {
     const char *testo;
     double atteso;
     bool errore;
@@ -14,7 +14,7 @@ struct CasoSconto {
 
 // Each text from 0 with 6 decimals: its percentage and whether it is an error.
 template <size_t N>
-void controllaCasi(const CasoSconto (&casi)[N])
+void controllaCasi(const CasoScontoTesto (&casi)[N])
 {
     for (const auto &c : casi) {
         bool errore = !c.errore;
@@ -26,7 +26,7 @@ void controllaCasi(const CasoSconto (&casi)[N])
 
 TEST(CalcSconto, EquivalentPercentageOfEachText)
 {
-    const CasoSconto casi[] = {
+    const CasoScontoTesto casi[] = {
         {"", 0, false},
         {"   ", 0, false},
         {"20", 20, false},
@@ -82,7 +82,7 @@ TEST(CalcSconto, TermTooLargeIsAnError)
 TEST(CalcSconto, BlanksAfterASignKeepTheTerm)
 {
     // A blank between a sign and its digits must not turn the term into 0.
-    const CasoSconto casi[] = {
+    const CasoScontoTesto casi[] = {
         {"10 + 5", 14.5, false},
         {"10 - 5", 5.5, false},
         {"10 + 5,5 - 2", 13.249, false},
@@ -106,7 +106,7 @@ TEST(CalcSconto, TermBeyondADoubleIsAnError)
 TEST(CalcSconto, ABlankInsideANumberOrABlankOfAnotherKindIsAnInvalidText)
 {
     // Never an overflow, never another number: the text is not a discount.
-    const CasoSconto casi[] = {
+    const CasoScontoTesto casi[] = {
         {"0 5", 0, true},
         {"10 5", 0, true},
         {"10, 5", 0, true},

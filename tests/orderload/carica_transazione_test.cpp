@@ -265,7 +265,7 @@ TEST_P(CaricaTransazioneTest, ASaveThatKeepsMeetingHeldRowsFailsWholeAfterItsAtt
     impegniGiusti();
 }
 
-constexpr int OrdiniPerFile = 12;
+constexpr int OrdiniPerFileTransazione = 12;
 
 // Two programs load a file each at the same time, every order of both on the same articles and
 // levels (the same commitment rows): every order of both files goes in once, nothing stays
@@ -275,7 +275,7 @@ TEST_P(CaricaTransazioneTest, TwoRunsLoadingOrdersOfTheSameArticlesAtOnceLoadEve
     QStringList file;
     for (const char *lettera : {"a", "b"}) {
         QStringList righe;
-        for (int i = 1; i <= OrdiniPerFile; ++i)
+        for (int i = 1; i <= OrdiniPerFileTransazione; ++i)
             righe << OrdineProva(QStringLiteral("%1%2").arg(QLatin1String(lettera)).arg(i), QString::number(i));
         file << this->file(QStringLiteral("%1.ord").arg(QLatin1String(lettera)));
         ScriviFileOrdini(file.back(), righe);
@@ -299,16 +299,16 @@ TEST_P(CaricaTransazioneTest, TwoRunsLoadingOrdersOfTheSameArticlesAtOnceLoadEve
     }
     QStringList attese;
     for (const char *lettera : {"a", "b"})
-        for (int i = 1; i <= OrdiniPerFile; ++i)
+        for (int i = 1; i <= OrdiniPerFileTransazione; ++i)
             attese << QStringLiteral("%1%2").arg(QLatin1String(lettera)).arg(i);
     attese.sort();
     QStringList caricate = descrizioni();
     caricate.sort();
     EXPECT_EQ(caricate, attese);
-    EXPECT_EQ(conta(QStringLiteral("OrdVenDett")), 4 * OrdiniPerFile);
-    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv")), 4 * OrdiniPerFile);
-    EXPECT_EQ(conta(QStringLiteral("OrdVenSpese")), 2 * OrdiniPerFile);
-    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile")), 2 * OrdiniPerFile);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenDett")), 4 * OrdiniPerFileTransazione);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenLiv")), 4 * OrdiniPerFileTransazione);
+    EXPECT_EQ(conta(QStringLiteral("OrdVenSpese")), 2 * OrdiniPerFileTransazione);
+    EXPECT_EQ(conta(QStringLiteral("CaricoOrdFile")), 2 * OrdiniPerFileTransazione);
     nienteInSospeso();
     EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
     impegniGiusti();

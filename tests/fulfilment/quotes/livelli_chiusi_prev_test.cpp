@@ -13,7 +13,7 @@ using run_interrotto::ApriAiuto;
 std::string Testo(const QStringList &righe) { return righe.join(QStringLiteral(" ; ")).toStdString(); }
 
 // One target of the two runs, and what each run must leave.
-struct Caso {
+struct CasoLivelli {
     const char *nome;
     int preventivo;       // the quote the case runs on, alone
     const char *tipoDoc;  // the target document type; "" for a counter sale
@@ -41,7 +41,7 @@ const QString kLivelliMov = QStringLiteral(
 // "P" for size 42. The automatic run takes size 42 only (4) into a second document, closes
 // the line with 1 + 4 = 5 fulfilled and leaves size 41 as it was. Only sales orders commit (1
 // of 41 at 5.00 from the first, 4 of 42 at 5.00 from the second), so their case comes last.
-const Caso kCasi[] = {
+const CasoLivelli kCasiLivelli[] = {
     {"into delivery notes", 1, "BV", {"41|1|1"}, {"41|1|1", "42|4|4"}, {}, {}},
     {"over the counter", 2, "", {"41|1|1"}, {"41|1|1", "42|4|4"}, {}, {}},
     {"into sales orders", 3, "OV", {"41|1|1"}, {"41|1|1", "42|4|4"}, {"41|1|5"}, {"41|1|5", "42|4|20"}},
@@ -69,7 +69,7 @@ protected:
         // Quotes 1 to 3 are sales order 1 with its sizes, each into a document of its own
         // (grouping "N"); the sales orders then go, so that only what the quote runs make is
         // committed.
-        for (const Caso &c : kCasi) {
+        for (const CasoLivelli &c : kCasiLivelli) {
             run_completo_prev::Preventivo(nome, c.preventivo, 1, "0001", "mario");
             esegui(QStringLiteral("INSERT INTO PreVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, "
                                   "QtaEvasa, ValUnitario, ValTotale, ValEuro) SELECT Anno, %1, RigLiv, Livello1, "
@@ -90,7 +90,7 @@ protected:
     }
 
     // The user's pick: size 41 of the case's quote for 1, "a saldo", and nothing else.
-    void scegli(const Caso &c)
+    void scegli(const CasoLivelli &c)
     {
         esegui(QStringLiteral("DELETE FROM PreVenEvaTest"));
         esegui(QStringLiteral("DELETE FROM PreVenEvaDett"));
@@ -101,7 +101,7 @@ protected:
                    .arg(c.preventivo));
     }
     // A run of "mario" of the case's quote alone.
-    std::unique_ptr<scEvaPrev> lancia(const Caso &c, bool manuale)
+    std::unique_ptr<scEvaPrev> lancia(const CasoLivelli &c, bool manuale)
     {
         auto e = std::make_unique<scEvaPrev>();
         e->oiAnno = 2024;
@@ -116,7 +116,7 @@ protected:
         return e;
     }
     QStringList righe(const QString &sql, const QStringList &campi) { return run_completo::Righe(nome, sql, campi); }
-    QStringList livelliProdotti(const Caso &c)
+    QStringList livelliProdotti(const CasoLivelli &c)
     {
         const QString sql = QLatin1String(c.tipoDoc) == QLatin1String("OV")   ? kLivelliOrdine
                             : QLatin1String(c.tipoDoc) == QLatin1String("BV") ? kLivelliDdt
@@ -144,7 +144,7 @@ protected:
 
 TEST_P(LivelliChiusiPrev, ALevelClosedByHandIsNotFulfilledAgainByTheNextAutomaticRun)
 {
-    for (const Caso &c : kCasi) {
+    for (const CasoLivelli &c : kCasiLivelli) {
         SCOPED_TRACE(c.nome);
         const QString dovePrev = QStringLiteral(" WHERE NumRif = %1").arg(c.preventivo);
         scegli(c);

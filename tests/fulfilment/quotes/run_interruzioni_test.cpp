@@ -13,7 +13,7 @@ namespace {
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
 
-struct Caso {
+struct CasoRun {
     const char *tipo;      // "BV" delivery notes, "FV" invoices
     const char *famiglia;  // their tables
 };
@@ -34,7 +34,7 @@ void Azienda(const QString &conn)
 
 // What a user does after an interrupted run: every row of the quote window in turn, then, when
 // the window finished everything, the run again for the quotes still open.
-void Recupera(const QString &conn, const Caso &caso)
+void Recupera(const QString &conn, const CasoRun &caso)
 {
     goRsLock.reset();
     const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
@@ -59,7 +59,7 @@ protected:
         imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
         gbArrUnitIntermedio = false;
     }
-    void prova(const Caso &caso)
+    void prova(const CasoRun &caso)
     {
         // The uninterrupted run, on the test's own company: what every interrupted one must
         // come to.

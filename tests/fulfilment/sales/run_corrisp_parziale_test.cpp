@@ -13,11 +13,11 @@ using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
 
 // The stock an uninterrupted limited run unloads: what every recovered run must come to.
-QStringList gScarichi;
+QStringList gScarichiParziali;
 
 // The whole-run company sold over the counter under "VC"; order 1 gains a line of 2 ART2 at 10,
 // its commitments posted again with it.
-void Azienda(const QString &conn)
+void AziendaParziale(const QString &conn)
 {
     const QString propria = gsNomeConn;
     gsNomeConn = conn;
@@ -47,7 +47,7 @@ void Azienda(const QString &conn)
 }
 
 // An automatic counter-sale run of the signed-in user, of ART alone when `soloArt`.
-int Lancia(bool soloArt)
+int LanciaParziale(bool soloArt)
 {
     scEvaOrdVen e;
     e.oiAnno = 2024;
@@ -60,7 +60,7 @@ int Lancia(bool soloArt)
     return e.miNumErrori;
 }
 
-QStringList Scarichi(const QString &conn)
+QStringList ScarichiParziali(const QString &conn)
 {
     return run_completo::Righe(conn,
                                QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaCarico <> 0 OR QtaScarico <> 0 OR "
@@ -91,8 +91,8 @@ QStringList Differenze(const QString &conn, bool tutto)
     if (!tutto) {
         if (const long long n = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM MovMagTes")); n != 2)
             rotti << QStringLiteral("%1 testate di movimento invece di 2").arg(n);
-        if (!gScarichi.isEmpty())
-            Confronta(rotti, "scarichi", Scarichi(conn), gScarichi);
+        if (!gScarichiParziali.isEmpty())
+            Confronta(rotti, "scarichi", ScarichiParziali(conn), gScarichiParziali);
     }
     rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
     return rotti;
@@ -100,14 +100,14 @@ QStringList Differenze(const QString &conn, bool tutto)
 
 // The sales recovery window, every listed row in turn, then the limited run started again for
 // what it had not reached; only when the window finished everything.
-void Recupera()
+void RecuperaParziale()
 {
     goRsLock.reset();
     const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
     goRsLock.reset();
     if (!rimaste.isEmpty())
         return;
-    Lancia(true);
+    LanciaParziale(true);
     goRsLock.reset();
 }
 
@@ -115,18 +115,18 @@ class RunCorrispParziale : public run_interrotto::BaseCorrisp {
 protected:
     void TearDown() override
     {
-        gScarichi.clear();
+        gScarichiParziali.clear();
         BaseCorrisp::TearDown();
     }
 };
 
 TEST_P(RunCorrispParziale, ARunOverSomeLinesLeavesTheOrderOpenForTheNext)
 {
-    Azienda(nome);
+    AziendaParziale(nome);
     ApriAiuto(nome);
-    EXPECT_EQ(Lancia(true), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(LanciaParziale(true), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Differenze(nome, false).join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(Lancia(false), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(LanciaParziale(false), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Differenze(nome, true).join(QLatin1Char('\n')).toStdString(), "");
     Chiudi();
 }
@@ -135,12 +135,12 @@ TEST_P(RunCorrispParziale, InterruptedThenRecoveredThroughTheWindow)
 {
     // Uninterrupted first, on the test's own company: the stock it unloads is what every
     // interrupted run must come to.
-    Azienda(nome);
+    AziendaParziale(nome);
     ApriAiuto(nome);
-    ASSERT_EQ(Lancia(true), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(LanciaParziale(true), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     Chiudi();
-    gScarichi = Scarichi(nome);
-    ASSERT_FALSE(gScarichi.isEmpty());
+    gScarichiParziali = ScarichiParziali(nome);
+    ASSERT_FALSE(gScarichiParziali.isEmpty());
     const QStringList intero = Differenze(nome, false);
     ASSERT_TRUE(intero.isEmpty()) << intero.join(QLatin1Char('\n')).toStdString();
     messaggi.azzera();
@@ -148,14 +148,14 @@ TEST_P(RunCorrispParziale, InterruptedThenRecoveredThroughTheWindow)
     provaOgniScrittura([] {
         OperazioneInterrompibile op;
         op.nome = "vendita a corrispettivo di un solo articolo";
-        op.fixture = [](const QString &conn) { Azienda(conn); };
+        op.fixture = [](const QString &conn) { AziendaParziale(conn); };
         op.esegui = [](const QString &conn, const QString &) {
             ApriAiuto(conn);
-            Lancia(true);
+            LanciaParziale(true);
         };
         op.recupera = [](const QString &conn, const QString &) {
             ApriAiuto(conn);
-            Recupera();
+            RecuperaParziale();
         };
         op.pulisci = [] { Chiudi(); };
         op.invarianti = [](const QString &conn, const QString &) { return Differenze(conn, false); };

@@ -66,7 +66,7 @@ void Selezione(const QString &conn, const QList<int> &ordini)
     DbConn.EseguiSql(conn, QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = 6, ASaldo = 'N' WHERE NumRif = 1"));
 }
 
-int Lancia()
+int LanciaDimensioni()
 {
     return run_completo::Lancia("BV", true)->miNumErrori;
 }
@@ -107,7 +107,7 @@ void Recupera(const QString &conn)
     if (da.isEmpty())
         return;
     Selezione(conn, da);
-    Lancia();
+    LanciaDimensioni();
     goRsLock.reset();
 }
 
@@ -138,7 +138,7 @@ TEST_P(RunDimensioni, PackagesAndNotesFromDimensionsNullOnesIncluded)
         Azienda(nome, c);
         Selezione(nome, {1, 3});
         ApriAiuto(nome);
-        EXPECT_EQ(Lancia(), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(LanciaDimensioni(), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
         Chiudi();
         EXPECT_EQ(Differenze(nome, c).join(QLatin1Char('\n')).toStdString(), "");
         messaggi.azzera();
@@ -158,7 +158,7 @@ TEST_P(RunDimensioni, NullDimensionsInterruptedThenRecoveredThroughTheWindow)
         };
         op.esegui = [](const QString &conn, const QString &) {
             ApriAiuto(conn);
-            Lancia();
+            LanciaDimensioni();
         };
         op.recupera = [](const QString &conn, const QString &) {
             ApriAiuto(conn);
