@@ -9,14 +9,14 @@
 // again nor a state. Crashed at every write and recovered through the quote window as a user
 // would, every table ends as the run left alone leaves it.
 #include "fulfilment/quotes/run_completo_prev.h"
-#include "fulfilment/sales/run_interrotto.h"
-#include "recovery/recupero_da_finestra.h"
+#include "fulfilment/sales/nota_aperta.h"
 #include "support/scelta_aperti.h"
 
 namespace {
 
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
+using namespace nota_aperta;
 
 void LanciaScelta()
 {
@@ -37,15 +37,6 @@ void ScegliSpesa(const QString &conn)
                                           "('mario', 2024, 4, 1, 'S')"));
 }
 
-const char *const kModifica = "SELECT * FROM LockGest WHERE Gestione = 'D'";
-const char *const kStaged = "SELECT * FROM DdtDettApp";
-
-struct Forma {
-    const char *nome;
-    bool inModifica;  // note 1 under mario's interrupted edit
-    double qta;       // line 2's pick, "a saldo"
-};
-
 void Fixture(const QString &conn, const Forma &f)
 {
     run_completo::AziendaSu(conn, false, [&] { run_completo::OrdineDueRighe(conn, 4); });
@@ -64,32 +55,10 @@ void Fixture(const QString &conn, const Forma &f)
     gsNomeConn = prima;
     sql("UPDATE DdtTest SET TotMerce = 12.34, TotSpese = 10, TotIva = 4.91, TotDocum = 27.25, TotImpon = 22.34 "
         "WHERE NumRif = 1");
-    if (f.inModifica) {
-        sql("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione) VALUES ('D', 2024, 1, 'mario', '8', 'D')");
-        sql("INSERT INTO DdtDettApp (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Qta) VALUES "
-            "(2024, 1, 1, 1, 'A', 'ART', 7)");
-    }
+    if (f.inModifica)
+        MettiInModifica(conn);
     ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 2, f.qta, true);
     ScegliSpesa(conn);
-}
-
-// What the run must leave of note 1 and of the edit, as the fixture made them.
-void ComeLaNotaDiPrima(QStringList &rotti, const QString &conn, const Forma &f)
-{
-    Confronta(rotti, "nota 1 totali",
-              run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1"),
-                                  {"TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
-              {QStringLiteral("12.34|10|4.91|27.25|22.34")});
-    Confronta(rotti, "nota 1 righe",
-              run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtDett WHERE NumRif = 1 ORDER BY RigDet"),
-                                  {"Articolo", "Qta", "NumRifProv", "RigaRifProv"}),
-              {QStringLiteral("ART|5|4|1")});
-    Confronta(rotti, "modifica",
-              run_completo::Righe(conn, QLatin1String(kModifica),
-                                  {"Tipo", "NumReg", "Utente", "Stato", "Gestione", "PadreTipo", "Varie"}),
-              f.inModifica ? QStringList{QStringLiteral("D|1|mario|8|D||")} : QStringList{});
-    Confronta(rotti, "righe in modifica", run_completo::Righe(conn, QLatin1String(kStaged), {"NumRif", "Articolo", "Qta"}),
-              f.inModifica ? QStringList{QStringLiteral("1|ART|7")} : QStringList{});
 }
 
 class NotaApertaPrev : public run_interrotto::Base {
@@ -113,36 +82,13 @@ protected:
             LanciaScelta();
         };
         op.recupera = [](const QString &conn, const QString &) {
-            ApriAiuto(conn);
-            goRsLock.reset();
-            const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
-            goRsLock.reset();
-            // The pick still stands: a run stopped before it took the line is started again; a
-            // line the run took is the recovery's to finish.
-            if (rimaste.isEmpty() &&
-                Conta(conn, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE NumRif = 4 AND RigLiv = 2 AND "
-                                           "(StatoRiga = 'E' OR FlagStato IN ('4', 'B'))")) == 0)
-                LanciaScelta();
-            goRsLock.reset();
+            Recupera(conn, Famiglia::Preventivi, "PreVenDett", LanciaScelta);
         };
         op.pulisci = [] { Chiudi(); };
         const auto comeIntera = ComeLaRunIntera();
         op.invarianti = [f, comeIntera](const QString &conn, const QString &cartella) {
             QStringList rotti;
-            for (const QString &r : TabelleCoordinamentoNonVuote(conn))
-                if (!f.inModifica || (r.compare(QLatin1String("1 righe rimaste in LockGest"), Qt::CaseInsensitive) != 0 &&
-                                      r.compare(QLatin1String("1 righe rimaste in DdtDettApp"), Qt::CaseInsensitive) != 0))
-                    rotti << r;
-            ComeLaNotaDiPrima(rotti, conn, f);
-            Confronta(rotti, "spese",
-                      run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtSpese ORDER BY NumRif, Riga"),
-                                          {"NumRif", "Spesa", "Importo"}),
-                      f.qta > 0 ? QStringList{QStringLiteral("1|TR|10"), QStringLiteral("2|TR|10")}
-                                : QStringList{QStringLiteral("1|TR|10")});
-            Confronta(rotti, "altre note",
-                      run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtDett WHERE NumRif <> 1 ORDER BY NumRif"),
-                                          {"NumRif", "Articolo", "Qta", "RigaRifProv"}),
-                      f.qta > 0 ? QStringList{QStringLiteral("2|ART2|3|2")} : QStringList{});
+            NoteComeAttese(rotti, conn, f);
             Confronta(rotti, "preventivo",
                       run_completo::Righe(conn, QStringLiteral("SELECT * FROM PreVenTest WHERE NumRif = 4"), {"Stato"}),
                       {f.qta > 0 ? QStringLiteral("E") : QStringLiteral("P")});

@@ -53,10 +53,7 @@ protected:
         Base::SetUp();
         if (IsSkipped())
             return;
-        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
-        imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
-        imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
+        impostaFatture();
         gbArrUnitIntermedio = false;
     }
     void prova(const CasoRun &caso)

@@ -55,6 +55,16 @@ protected:
         DbComune::TearDown();
     }
 
+    // Invoices are registered with the sales VAT prefix; their goods post to the company's sales
+    // account.
+    void impostaFatture()
+    {
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
+        imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
+        imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
+    }
+
     // On the file engine every write fails in turn, and the process ends or loses its connection
     // at a sample of them; on the server a sample of each (each point is a whole run and a
     // recovery through the window). ORV_INTERRUZIONI_TUTTE asks for every point.

@@ -103,12 +103,7 @@ protected:
         Base::SetUp();
         if (IsSkipped())
             return;
-        // Invoices are registered with the sales VAT prefix; their goods post to the company's
-        // sales account.
-        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
-        imposta(QStringLiteral("CauCon.GruppoVen"), QStringLiteral("04"));
-        imposta(QStringLiteral("CauCon.MastroVen"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
+        impostaFatture();
         gbArrUnitIntermedio = false;
     }
     void prova(const Caso &caso)
