@@ -31,25 +31,54 @@ bool ivaDaScorporare(const QString &tipoIva, const QString &prezziIvati)
     return (uguale(tipoIva, "0") || uguale(tipoIva, "1")) && uguale(prezziIvati, "S");
 }
 
-int16_t esplodiImp(bool togli, const QString &aSaldo, int16_t anno, const QString &articolo, double y, double x,
-                   const QString &magComp, bool crea, const QStringList &percorso)
+// The quantity of a component for `qta` parents (signed), as the order posting and the
+// recompute explode it: the link quantity times the parent quantity rounded to the quantity
+// decimals, times the unit factor at four decimals; a negative quantity as its opposite.
+Currency quotaComponente(const ComponenteDiBa &c, Currency qta)
+{
+    const Currency q = Currency::fromDouble(
+        c.fattore * UtilLib.Arrotonda(c.qtaLegame * (qta < Currency{} ? -qta : qta).toDouble(), QStringLiteral("A"),
+                                      1, -giNumDecQtaArr));
+    return qta < Currency{} ? -q : q;
+}
+
+// Posts to each final component of `articolo` its quantity for `dopo` parents less its quantity
+// for `prima` parents, each worked out as the order posting and the recompute work out the
+// components of an open remainder (a component with a bill of its own explodes in its turn,
+// a final one is rounded once more), so that a line's components move from what the recompute
+// gives for its remainder before to what it gives after.
+void esplodiVariazione(bool togli, int16_t anno, const QString &articolo, Currency prima, Currency dopo,
+                       const QString &magComp, bool crea, const QStringList &percorso)
 {
     PerOgniComponente(articolo, [&](const ComponenteDiBa &c) {
-        const Currency qY = Currency::fromDouble(
-            Currency::fromDouble(UtilLib.Arrotonda(c.qtaLegame * y, QStringLiteral("A"), 1, -giNumDecQtaArr)).toDouble() *
-            c.fattore);
-        const Currency qX = Currency::fromDouble(
-            Currency::fromDouble(UtilLib.Arrotonda(c.qtaLegame * x, QStringLiteral("A"), 1, -giNumDecQtaArr)).toDouble() *
-            c.fattore);
+        const Currency qPrima = quotaComponente(c, prima), qDopo = quotaComponente(c, dopo);
         if (c.distinta) {
-            esplodiImp(togli, aSaldo, anno, c.articolo, qY.toDouble(), qX.toDouble(), magComp, crea,
-                       ScendiInDistinta(percorso, c.articolo));
+            esplodiVariazione(togli, anno, c.articolo, qPrima, qDopo, magComp, crea,
+                              ScendiInDistinta(percorso, c.articolo));
             return;
         }
-        AggImpCliComp(togli, anno, c.articolo, arrotondaQta(qX.toDouble()) - arrotondaQta(qY.toDouble()), magComp,
-                      crea);
+        const auto finale = [](Currency q) {
+            const Currency a = arrotondaQta((q < Currency{} ? -q : q).toDouble());
+            return q < Currency{} ? -a : a;
+        };
+        AggImpCliComp(togli, anno, c.articolo, finale(qDopo) - finale(qPrima), magComp, crea);
     });
-    return 0;
+}
+
+// True when the recompute explodes the article's bill for an order row: the article has a bill
+// of its own (DistBase 1 or 2) and no size group (its detail rows are never posted, its level
+// rows never explode).
+bool esplosoDalRicalcolo(const QString &articolo)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("Select DistBase, LivGruppo1 from Articoli where Articolo = ") +
+                                    UtilLib.SqlVal(articolo, 8),
+                                false, int32_t(TipoRs::SolaLettura));
+    const bool si = !rs.RsVuoto(k) && HaDistinta(rs.LeggiCampo(k, QStringLiteral("DistBase"))) &&
+                    UtilLib.ValVuoto(rs.LeggiCampo(k, QStringLiteral("LivGruppo1")));
+    rs.ChiudiRs(k);
+    return si;
 }
 
 }  // namespace
@@ -96,16 +125,19 @@ void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Vari
 int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
                       const QString &psMagazzino, bool pbCrea)
 {
+    // A component is committed on its row without levels, as the order posting and the
+    // recompute post it: its size rows hold only what its own order lines commit.
+    const QString nessuno = LivelloMemorizzato(QString());
     const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" where Anno>=") +
                         UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" And Magazzino=") +
                         UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo=") +
-                        UtilLib.SqlVal(psArticolo, 8);
+                        UtilLib.SqlVal(psArticolo, 8) + QStringLiteral(" And Livello1=") + UtilLib.SqlVal(nessuno, 8) +
+                        QStringLiteral(" And Livello2=") + UtilLib.SqlVal(nessuno, 8);
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, false, int32_t(TipoRs::Modificabile));
     if (rs.RsVuoto(k)) {
         if (!pbCrea)
             return 0;
-        const QString nessuno = LivelloMemorizzato(QString());  // a component is posted without levels
         NuovoProgressivo(rs, k, piAnno, psMagazzino, psArticolo, nessuno, nessuno);
         rs.AggiornaRec(k);
         rs.VaiUltModif(k);
@@ -126,17 +158,19 @@ int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool /*pbResid
                            const QString &psArticolo, const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec,
                            const Variant &pvQta, const QString &psMagComp, bool pbCrea, bool pbSottoLivello)
 {
-    const double x = UtilLib.ValDbl(pvQtaEvasaPrec);
-    double y = UtilLib.ValDbl(pvQtaEvasa);
+    const Currency x = UtilLib.ValCur(pvQtaEvasaPrec);
+    Currency y = UtilLib.ValCur(pvQtaEvasa);
     if (!pbSottoLivello && pbTogli && uguale(psASaldo, "S"))
-        y = UtilLib.ValDbl(pvQta);
-    return esplodiImp(pbTogli, psASaldo, piAnno, psArticolo, y, x, psMagComp, pbCrea, QStringList{psArticolo});
+        y = UtilLib.ValCur(pvQta);
+    // Each component gets its quantity for x parents less its quantity for y.
+    esplodiVariazione(pbTogli, piAnno, psArticolo, y, x, psMagComp, pbCrea, QStringList{psArticolo});
+    return 0;
 }
 
 void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
                     const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
-                    const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
-                    const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool pbResiduo,
+                    const Variant & /*pvQtaEvasa*/, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
+                    const Variant &pvValEuro, const Variant &pvValLire, const QString &psASaldo, bool /*pbResiduo*/,
                     const QString & /*psTipoIva*/, const Variant &pvAliquota, const QString &psPrezziIvati,
                     const QString &psArtMag, const QString &psCarScar, scDbRs & /*poRs*/, QString & /*psRsProg*/,
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
@@ -223,19 +257,28 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                              euro, pbTogli && !riaperta, (pbCrea || riaperta) && !senzaFlag))
         return;  // no progressive row, none created: no components either
 
-    if (uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") && !UtilLib.ValVuoto(psCauDiBa) &&
-        psLivello1.isEmpty() && !pbFornitori) {
-        const QString magComp = UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp;
-        if (riaperta)
-            // The components get the remainder again: the quantity ordered less that fulfilled
-            // after this movement.
-            EsplodiDistBaseImp(false, QString(), pbResiduo, piAnno, psArticolo, Variant(inMagazzino(prima + ora)),
-                               Variant(base), Variant(base), magComp, true, false);
-        else
-            EsplodiDistBaseImp(pbTogli, psASaldo, pbResiduo, piAnno, psArticolo, QtaInMagazzino(pvQtaEvasa, pvFatCon),
-                               QtaInMagazzino(pvQtaEvasaPrec, pvFatCon), QtaInMagazzino(pvQta, pvFatCon), magComp,
-                               pbCrea, false);
+    if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") || UtilLib.ValVuoto(psCauDiBa) ||
+        !psLivello1.isEmpty() || pbFornitori || !esplosoDalRicalcolo(psArticolo))
+        return;
+    // The components follow the line as the recompute counts them: the components of the open
+    // remainder (ordered less fulfilled, each in stock units) while the line is open, none once
+    // it is closed. They move from what they were before this movement to what they are after
+    // it, by the same fulfilled quantities as the line itself (the one before this movement and
+    // that one plus the movement's), whatever fulfilled quantity the caller read.
+    const auto resto = [&](Currency evasa) { return base - inMagazzino(evasa); };
+    Currency restoPrima, restoDopo;
+    if (pbTogli) {
+        restoPrima = pbChiusaPrima ? Currency{} : resto(prima);
+        const bool chiusa = uguale(psASaldo, "S") || prima + ora >= qtaRiga;
+        restoDopo = chiusa ? Currency{} : resto(prima + ora);
+    } else {
+        // A line made by this movement: the components of the part it adds.
+        restoDopo = resto(qtaRiga - ora);
     }
+    const QString magComp = UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp;
+    // Put back as the line is (a reopened line), with the rules of an addition.
+    esplodiVariazione(pbTogli && !riaperta, piAnno, psArticolo, restoPrima, restoDopo, magComp, pbCrea || riaperta,
+                      QStringList{psArticolo});
 }
 
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,

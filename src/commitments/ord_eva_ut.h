@@ -26,6 +26,10 @@ class scDbRs;
 // pbChiusaPrima (taking off): the line was closed ("E") before this movement and committed
 // nothing then; a movement that closes it again moves nothing, one that leaves it open puts its
 // remainder back on, with the rules of an addition.
+// The components of a bill of materials (bills in use, a components causal, a line without
+// levels of an article the recompute explodes: a bill of its own and no size group) move the same
+// way, from what the recompute gives them for the line before this movement to what it gives
+// after it, both worked out from pvQtaEvasaPrec and pvQtaOra: pvQtaEvasa is not read.
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,
                      const QString &psLivello1, const QString &psLivello2, const Variant &pvQta,
                      const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec, const Variant &pvQtaOra,
@@ -46,15 +50,17 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
                     const QString &psCauDiBa, const QString &psMagComp, bool pbFornitori, bool pbCrea,
                     bool pbRiusaRs, const Variant &pvFatCon = Variant(), bool pbChiusaPrima = false);
 
-// Posts to each final component of psArticolo's bill the difference of the two parent quantities
-// (before and after this movement) times the link quantity and unit factor. Always 0: a failure
+// Posts to each final component of psArticolo's bill its quantity for the parent quantity X less
+// its quantity for Y (each exploded as the recompute explodes a remainder): X is pvQtaEvasaPrec,
+// Y pvQtaEvasa, or pvQta when taking off a settled line at the first level. Always 0: a failure
 // raises, a bill that contains itself too.
 int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool pbResiduo, int16_t piAnno,
                            const QString &psArticolo, const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec,
                            const Variant &pvQta, const QString &psMagComp, bool pbCrea, bool pbSottoLivello);
 
-// Adds pcQta to the customer commitment of every level pair of the component from year piAnno on
-// (taking off, rows of other years already at 0 or less are left alone). Always 0; failures raise.
+// Adds pcQta to the customer commitment of the component's row without levels from year piAnno
+// on (taking off, rows of other years already at 0 or less are left alone). Always 0; failures
+// raise.
 int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
                       const QString &psMagazzino, bool pbCrea);
 

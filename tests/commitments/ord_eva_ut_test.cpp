@@ -122,6 +122,40 @@ TEST_P(ImpegniRiga, DistintaDelleRigheEvase)
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT")), 1);
 }
 
+// The components move with what the line's movement moves, from the fulfilled quantity before it
+// and the quantity of the movement, whatever fulfilled quantity the caller read (an engine reads
+// it before the movement); each on its row without levels, never on its size rows, which hold
+// only what its own order lines commit. A component with size rows alone gets its row without
+// levels when the line is put back (closed by hand, picked again for part).
+TEST_P(ImpegniRiga, IComponentiSeguonoIlMovimentoSullaRigaSenzaLivelli)
+{
+    progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C1"), kNo, kNo, 10);
+    progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C1"), QStringLiteral("40"), kNo, 0);
+    progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C1"), QStringLiteral("41"), kNo, 5);
+    progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C2"), kNo, kNo, 10);
+    progressivo(2024, QStringLiteral("COMP"), QStringLiteral("C3"), QStringLiteral("40"), kNo, 0);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, 3);
+    // 4 kits, 1 fulfilled before, the caller's reading of the fulfilled quantity also 1, 2 now.
+    posta(true, QStringLiteral("KIT"), 4, 1, 1, 2, 0, QStringLiteral("N"), false, false, {}, {}, QStringLiteral("DIBA"));
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("KIT")), 1);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1")), 6);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1"), QStringLiteral("40")), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1"), QStringLiteral("41")), 5);
+    EXPECT_NEAR(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C2")), 10 - 7.992, 1e-9);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C3"), QStringLiteral("40")), 0);
+    EXPECT_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C3")), -1);
+
+    // The same line closed by hand with 3 fulfilled, picked again for nothing more: 1 kit put back.
+    AggProgrImpegni(true, 2024, QStringLiteral("01"), QStringLiteral("KIT"), {}, {}, 4.0, 3.0, 3.0, 0.0, 0.0, 0.0,
+                    QStringLiteral("N"), false, QStringLiteral("2"), 22.0, QStringLiteral("N"), QStringLiteral("S"),
+                    QStringLiteral("S"), QStringLiteral("DIBA"), QStringLiteral("COMP"), false, false, Variant(), true);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1")), 8);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1"), QStringLiteral("40")), 0);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C1"), QStringLiteral("41")), 5);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C3")), 3);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("COMP"), QStringLiteral("C3"), QStringLiteral("40")), 0);
+}
+
 // A line of 4 kits closed by hand with 1 fulfilled committed nothing, its components neither.
 // Picked for 2 it is open again with 1 kit left, which it commits with its components (2, 3.996
 // and 3 of them for a kit); picked "a saldo", or for the 3 left, it stays closed and moves nothing.
