@@ -50,11 +50,12 @@ struct Caso {
     std::vector<Passo> passi;
 };
 
-class DistintaBase : public run_interrotto::Base {
+// With the settings a counter sale needs.
+class DistintaBase : public run_interrotto::BaseCorrisp {
 protected:
     void SetUp() override
     {
-        Base::SetUp();
+        BaseCorrisp::SetUp();
         if (IsSkipped())
             return;
         imposta(QStringLiteral("Ditta.InstDiBa"), QStringLiteral("S"));
@@ -65,7 +66,7 @@ protected:
     void TearDown() override
     {
         giNumDecQtaArr = 0;
-        Base::TearDown();
+        BaseCorrisp::TearDown();
     }
 
     // The whole-run company, the kits, and order 4 (grouped like order 1) with one line of 10 of
@@ -126,6 +127,7 @@ protected:
             e.olNumRifDa = e.olNumRifA = 4;
         e.LanciaEvasioneOrdVen(false);
         EXPECT_EQ(e.miNumErrori, 0) << e.msErrori.toStdString();
+        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("rror"))) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     }
 
     double impegnato(const QString &mag, const char *art)
