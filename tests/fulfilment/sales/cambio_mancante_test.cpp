@@ -5,6 +5,7 @@
 // by the recovery, and the user's next run goes ahead.
 #include <functional>
 
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "recovery/recupero_da_finestra.h"
 #include "run_completo.h"
 
