@@ -21,6 +21,8 @@ protected:
         if (IsSkipped())
             return;
         esegui(QStringLiteral("UPDATE Monete SET NumDecGest = 4, Operatore = '/' WHERE Moneta = 'USD'"));
+        // A stock article: the sales orders made from the quotes commit it.
+        inserisci("Articoli", {{"Articolo", "ART"}, {"ArtUM", "PZ"}, {"ArtMag", "S"}, {"DistBase", "N"}});
     }
     // Quotes 1 and 2, each with one line of 10 ART at 5.00; quote `dollari` in USD at its own rate
     // 1.25.
@@ -28,9 +30,9 @@ protected:
     {
         for (int32_t num : {1, 2}) {
             if (num == dollari)
-                preventivo(num, {{"Moneta", "USD"}, {"Cambio", 1.25}});
+                preventivo(num, {{"Moneta", "USD"}, {"Cambio", 1.25}, {"MagazzProv", "M1"}});
             else
-                preventivo(num, {{"Cambio", 1.0}});
+                preventivo(num, {{"Cambio", 1.0}, {"MagazzProv", "M1"}});
             rigaPrev(num, 1, {{"ValUnitario", 5.0}, {"ValTotale", 50.0}, {"ValEuro", 50.0}, {"UM", "PZ"}, {"FatCon", 1.0}});
         }
     }
