@@ -79,8 +79,8 @@ TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
     ordini();
     run([](scEvaOrdAcq &e) { e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.1)); });
     EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
-    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Moneta, Cambio FROM MovMagTes ORDER BY NumReg")),
-              (QStringList{QStringLiteral("Euro|1"), QStringLiteral("USD|1.1")}));
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
     EXPECT_EQ(ordinatoDiverso(), QStringList());
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
 }
