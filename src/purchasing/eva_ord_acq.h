@@ -65,6 +65,10 @@ public:
     // True when the current order's supplier account is not in the chart of accounts: the order
     // is then listed among the run's errors, and nothing of it may be written.
     bool RifiutaSenzaConto();
+    // True when the run makes a goods receipt of the current order and its currency takes its
+    // rate from the run, which was given none: the order is then listed among the run's errors,
+    // and nothing of it may be written.
+    bool RifiutaSenzaCambio();
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
     void FineEvasione(bool &pbEsci);
 

@@ -4,6 +4,7 @@
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -238,9 +239,10 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
         // An order another user holds is not worked on.
         if (pbEsci)
             return;
-        // Nor one whose supplier is not in the chart of accounts: listed, its lock given back,
-        // nothing of it written.
-        if (RifiutaSenzaConto()) {
+        // Nor one whose supplier is not in the chart of accounts, or whose currency takes its rate
+        // from the run and was given none: listed, its lock given back, nothing of it written.
+        const bool senzaConto = RifiutaSenzaConto();
+        if (RifiutaSenzaCambio() || senzaConto) {
             if (mbLockTes)
                 SbloccaDatiCerto(msLockTes, QStringLiteral("A"), tes(QStringLiteral("OrdAcqTes.Anno")).toInteger(),
                                  tes(QStringLiteral("OrdAcqTes.NumRif")).toLong());
@@ -273,6 +275,19 @@ bool scEvaOrdAcq::RifiutaSenzaConto()
     const QString errore = ErroreContoMancante(recs(), msRsTes, FamigliaOrdAcq(), QStringLiteral("For"),
                                                QStringLiteral("Acquisti"), QStringLiteral("fornitore"),
                                                QStringLiteral("ordine non evaso"));
+    if (errore.isEmpty())
+        return false;
+    obErrore = true;
+    AggiungiErroreAcq(0, errore);
+    return true;
+}
+
+bool scEvaOrdAcq::RifiutaSenzaCambio()
+{
+    if (obSoloASaldo)
+        return false;
+    const QString errore = ErroreCambioMancante(recs(), msRsTes, FamigliaOrdAcq(), ogCambi, QStringLiteral("Acquisti"),
+                                                QStringLiteral("ordine non evaso"));
     if (errore.isEmpty())
         return false;
     obErrore = true;

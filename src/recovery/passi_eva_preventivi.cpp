@@ -14,6 +14,7 @@
 // journal row and no saved parameter is released then, and the row stays listed.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/utillib.h"
@@ -162,6 +163,15 @@ bool creazioneAcquistiInCorso(int16_t anno, int32_t numero)
                         UtilLib.SqlVal(Variant(numero), 3));
 }
 
+// Whether purchase orders hold lines made for the quote's lines.
+bool acquistiDelPreventivo(int16_t anno, int32_t numero)
+{
+    return RigheTrovate(QStringLiteral("Select * from OrdAcqDett Where TipoProv = ") +
+                        UtilLib.SqlVal(Variant(QStringLiteral("P")), 8) + QStringLiteral(" AND AnnoRifProv = ") +
+                        UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumRifProv = ") +
+                        UtilLib.SqlVal(Variant(numero), 3));
+}
+
 // Whether lines or size levels of the quote are marked as taken by a fulfilment that wrote
 // (or was writing) them into a document and has not finished them.
 bool righeInEvasione(int16_t anno, int32_t numero)
@@ -199,11 +209,21 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
         // locks. A document it could not close keeps its lock, and the row stays listed.
         const bool acquisti =
             testoUguale(stato, QStringLiteral("N")) && creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
-        if (!riprendi(r, acquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
-            return false;
-        if (LockPresente(tipoLock, anno, numero)) {
-            r.miNonEseguito = 1;
-            return false;
+        // A header the run made at rate 0, in a currency whose rate the run was to be given: none
+        // of the quote's lines could ever be converted into it. Unless purchase orders were made
+        // for the quote, it is undone as the run refuses such a quote, so that nothing of it is
+        // left and the user can run again.
+        const QString utente = r.cella(ColonneElenco::Utente);
+        if (!acquisti && !acquistiDelPreventivo(r.miAnnoPadre, r.mlNumPadre) &&
+            DocCreatoSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev())) {
+            AnnullaDocSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
+        } else {
+            if (!riprendi(r, acquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
+                return false;
+            if (LockPresente(tipoLock, anno, numero)) {
+                r.miNonEseguito = 1;
+                return false;
+            }
         }
     } else if (!testoUguale(tipo, QStringLiteral("F"))) {
         // A stage no step knows: the document is left as it is, and so is its lock.

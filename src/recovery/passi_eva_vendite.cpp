@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/sales/eva_ord_ven.h"
@@ -111,7 +112,13 @@ bool figlioDocumento(RipristinoLock &r, bool pbFattura)
     if (uguali(r.msStatoMov, "0")) {
         LasciaDocSenzaRighe(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen());
     } else if (uguali(r.msStatoMov, "1") || uguali(r.msStatoMov, "2")) {
-        if (!riprendiDocumento(r, f->anno, f->numero))
+        // A header the run made at rate 0, in a currency whose rate the run was to be given: none
+        // of the order's lines could ever be converted into it. It is undone as the run refuses
+        // such an order, so that nothing of it is left and the user can run again.
+        if (DocCreatoSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen()))
+            AnnullaDocSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre,
+                                  r.mlNumPadre);
+        else if (!riprendiDocumento(r, f->anno, f->numero))
             return false;
     } else {
         return true;

@@ -86,6 +86,10 @@ public:
     // True when the current quote's customer account is not in the chart of accounts: the quote
     // is then listed among the run's errors, and nothing of it may be written.
     bool RifiutaSenzaConto();
+    // True when the run makes a document or movement of the current quote and its currency takes
+    // its rate from the run, which was given none: the quote is then listed among the run's
+    // errors, and nothing of it may be written.
+    bool RifiutaSenzaCambio();
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
     bool LetCtrFatDocOrdErr(QString &psErrore);
 

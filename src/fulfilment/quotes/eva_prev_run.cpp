@@ -5,6 +5,7 @@
 // only the locks it took itself.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
@@ -135,6 +136,18 @@ bool scEvaPrev::RifiutaSenzaConto()
     return true;
 }
 
+bool scEvaPrev::RifiutaSenzaCambio()
+{
+    if (obSoloASaldo)
+        return false;
+    const QString errore = ErroreCambioMancante(recs(), msRidPreTes, FamigliaPrev(), ogCambi,
+                                                QStringLiteral("Preventivo"), QStringLiteral("preventivo non evaso"));
+    if (errore.isEmpty())
+        return false;
+    AggiungiErrorePre(0, errore);
+    return true;
+}
+
 bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
 {
     scDbRs &rs = recs();
@@ -225,10 +238,13 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
         // line past the quantities and amounts the program keeps exactly, is not fulfilled: it is
         // listed among the run's errors and let go before anything of it is written.
         const bool senzaConto = RifiutaSenzaConto();
+        // Nor is one in a currency whose rate the run was to be given and was not: its document or
+        // movement would carry rate 0, and none of its lines could be converted.
+        const bool senzaCambio = RifiutaSenzaCambio();
         const QStringList oltre = ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaPrev(),
                                                           QStringLiteral("Preventivo"),
                                                           QStringLiteral("preventivo non evaso"), false);
-        if (senzaConto || !oltre.isEmpty()) {
+        if (senzaConto || senzaCambio || !oltre.isEmpty()) {
             for (const QString &e : oltre)
                 AggiungiErrorePre(0, e);
             if (!msLocTesPre.isEmpty())

@@ -4,6 +4,7 @@
 // closes the documents and shows the error list.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
@@ -250,6 +251,13 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
                                                       QStringLiteral("ordine non evaso"));
             !conto.isEmpty())
             mancanti << conto;
+        // Nor is one in a currency whose rate the run was to be given and was not: its document or
+        // movement would carry rate 0, and none of its lines could be converted.
+        if (!obSoloASaldo)
+            if (const QString cambio = ErroreCambioMancante(rs, msROrdTes, FamigliaOrdVen(), ogCambi,
+                                                            QStringLiteral("Ordine"), QStringLiteral("ordine non evaso"));
+                !cambio.isEmpty())
+                mancanti << cambio;
         mancanti << ErroriRigheNonEvadibili(PrepSqlDettControllo(), FamigliaOrdVen(), QStringLiteral("Ordine"),
                                             QStringLiteral("ordine non evaso"));
         if (!mancanti.isEmpty()) {

@@ -1,0 +1,99 @@
+#include "fulfilment/frame/cambio_mancante.h"
+
+#include "fulfilment/frame/doc_senza_righe.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "platform/db/dbconn.h"
+#include "platform/db/dbrs.h"
+#include "platform/errors.h"
+#include "platform/utillib.h"
+#include "platform/listar.h"
+#include "programma/globals.h"
+
+namespace {
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+bool CambioDalRun(const QString &psMoneta, const Variant &pvCee)
+{
+    return !uguali(pvCee.text(), QStringLiteral("S")) && !uguali(psMoneta, gsCodLira) && !uguali(psMoneta, gsCodEuro);
+}
+
+bool CambioAssente(const Variant &pvCambio)
+{
+    if (pvCambio.isMissing() || pvCambio.isNull() || pvCambio.isEmpty())
+        return true;
+    if (pvCambio.isString())
+        return pvCambio.rawString().trimmed().isEmpty() || pvCambio.toDouble() == 0.0;
+    return pvCambio.toDouble() == 0.0;
+}
+
+QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const FamigliaOrdini &f, const ListarColl &pgCambi,
+                             const QString &psDocumento, const QString &psEsito)
+{
+    const auto tes = [&](const char *campo) { return prs.LeggiCampo(psRsTes, f.tabTes + QLatin1Char('.') + QLatin1String(campo)); };
+    const QString moneta = tes("Moneta").text();
+    if (!CambioDalRun(moneta, prs.LeggiCampo(psRsTes, QStringLiteral("Monete.Cee"))) ||
+        !CambioAssente(pgCambi.Valore(moneta)))
+        return QString();
+    return psDocumento + QStringLiteral(" n.rif ") + tes("NumRif").text() + QStringLiteral(" anno ") + tes("Anno").text() +
+           QStringLiteral(": cambio mancante per la moneta \"") + moneta + QStringLiteral("\", ") + psEsito;
+}
+
+bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                          const FamigliaOrdini &famiglia)
+{
+    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT ") + doc.tabTes + QStringLiteral(".Moneta, ") + doc.tabTes +
+                                       QStringLiteral(".Cambio, Monete.Cee FROM ") + doc.tabTes +
+                                       QStringLiteral(" LEFT JOIN Monete ON ") + doc.tabTes +
+                                       QStringLiteral(".Moneta = Monete.Moneta WHERE ") + doc.tabTes +
+                                       QStringLiteral(".Anno = ? AND ") + doc.tabTes + QStringLiteral(".NumRif = ?"),
+                                   chiave, TipoRs::SolaLettura);
+    bool senza = false;
+    if (!rs.RsVuoto(k))
+        senza = CambioDalRun(rs.LeggiCampo(k, doc.tabTes + QStringLiteral(".Moneta")).text(),
+                             rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
+                CambioAssente(rs.LeggiCampoNull(k, doc.tabTes + QStringLiteral(".Cambio")));
+    rs.ChiudiRs(k);
+    if (!senza || PresaSulDocumento(doc, piAnno, plNumRif, psUtenteRun, famiglia) != PresaDoc::Creata)
+        return false;
+    const QString r = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT NumRif FROM ") + doc.tabDett +
+                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigaRifProv > 0"),
+                                   chiave, TipoRs::SolaLettura);
+    const bool righeOrdine = !rs.RsVuoto(r);
+    rs.ChiudiRs(r);
+    return !righeOrdine;
+}
+
+void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                           const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
+    const ParametriSql segni{UtilLib.SqlPar(QStringLiteral("0"), 8), UtilLib.SqlPar(piAnnoOrd, 2),
+                             UtilLib.SqlPar(plNumOrd, 3), UtilLib.SqlPar(QStringLiteral("4"), 8)};
+    DbConn.IniziaTransazione(gsNomeConn);
+    try {
+        for (const QString &t : {doc.tabLiv, doc.tabDett})
+            if (!t.isEmpty())
+                DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + t +
+                                                    QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
+                                    chiave);
+        for (const QString &t : {famiglia.tabDett, famiglia.tabLiv})
+            if (!t.isEmpty())
+                DbConn.EseguiSqlPar(gsNomeConn,
+                                    QStringLiteral("UPDATE ") + t +
+                                        QStringLiteral(" SET FlagStato = ? WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
+                                    segni);
+        DbConn.ConfermaTransazione(gsNomeConn);
+    } catch (...) {
+        ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+        throw;
+    }
+    LasciaDocSenzaRighe(doc, piAnno, plNumRif, psUtenteRun, famiglia);
+}

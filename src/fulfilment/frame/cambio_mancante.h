@@ -1,0 +1,46 @@
+// An order in a currency whose rate the run must be given (neither the Lira nor the Euro, and
+// not marked "S" in `Monete.Cee`, whose orders carry their own rate) and the run was given none:
+// its document or movement would carry rate 0, and none of its lines could be converted. A run
+// refuses such an order whole before anything of it is written, lists it among its errors and
+// leaves it as it was; a recovery that meets a header at rate 0 in such a currency, left by a
+// run that did not refuse it, undoes that header instead of trying the lines again for ever.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class ListarColl;
+class scDbRs;
+class Variant;
+struct FamigliaOrdini;
+
+// Whether the currency takes its rate from the run's rates: neither the Lira nor the Euro, and
+// `pvCee` (its `Monete.Cee`) not "S".
+bool CambioDalRun(const QString &psMoneta, const Variant &pvCee);
+
+// Whether a rate is missing: no value, an empty text or 0.
+bool CambioAssente(const Variant &pvCambio);
+
+// The run's error for the order at the current row of `psRsTes` (the family's header columns
+// Anno, NumRif and Moneta, and `Monete.Cee`), empty when its currency needs no rate from the
+// run or `pgCambi` holds one for it. `psDocumento` names the order's kind ("Ordine",
+// "Preventivo", "Acquisti"), `psEsito` what is left undone.
+QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const FamigliaOrdini &f, const ListarColl &pgCambi,
+                             const QString &psDocumento, const QString &psEsito);
+
+struct DocumentiRun;
+
+// Whether the document (year, number) of `doc` is a header the run of the user created (its lock
+// says so) in a currency that takes its rate from the run, held at rate 0, with no line that came
+// from a line of an order or quote (at most reference rows): a run that did not refuse its order
+// left it so, and no recovery of its lines can ever convert them.
+bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                          const FamigliaOrdini &famiglia);
+
+// Undoes such a document for the order (year, number) of `famiglia` that made it, as if the run
+// had refused the order: in one unit the document's rows go and the run's marks on the order's
+// lines and levels ("4") are given back ("0"); then the header goes as one without lines
+// (LasciaDocSenzaRighe), with its charge rows, the user's journal rows naming it and the run's
+// lock on it. The order's own lock is the caller's to release.
+void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                           const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);

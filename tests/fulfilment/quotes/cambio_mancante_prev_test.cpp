@@ -1,0 +1,151 @@
+// A quote in a currency whose rate the run must be given (USD, not marked "S" in Monete.Cee),
+// and no rate given for it: the run lists the quote among its errors, writes nothing of it and
+// goes on with the others, into delivery notes as into sales orders, leaving every table as the
+// run on the Euro quotes alone does. A header an older build wrote at rate 0 for such a quote is
+// undone by the recovery, and the user's next run goes ahead.
+#include "maintenance/riferimento_ordinato.h"
+#include "prev_prova.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "recovery/recupero_da_finestra.h"
+#include "support/interruzioni.h"
+
+namespace cambio_mancante_prev {
+
+const char *const kErrore = "Preventivo n.rif 2 anno 2024: cambio mancante per la moneta \"USD\", preventivo non evaso";
+
+class CambioMancantePrev : public PrevDb {
+protected:
+    void SetUp() override
+    {
+        PrevDb::SetUp();
+        if (IsSkipped())
+            return;
+        esegui(QStringLiteral("UPDATE Monete SET NumDecGest = 4, Operatore = '/' WHERE Moneta = 'USD'"));
+        // A stock article: the sales orders made from the quotes commit it.
+        inserisci("Articoli", {{"Articolo", "ART"}, {"ArtUM", "PZ"}, {"ArtMag", "S"}, {"DistBase", "N"}});
+    }
+    // Quotes 1 and 2, each with one line of 10 ART at 5.00; quote `dollari` in USD at its own rate
+    // 1.25.
+    void preventivi(int dollari)
+    {
+        for (int32_t num : {1, 2}) {
+            if (num == dollari)
+                preventivo(num, {{"Moneta", "USD"}, {"Cambio", 1.25}, {"MagazzProv", "M1"}});
+            else
+                preventivo(num, {{"Cambio", 1.0}, {"MagazzProv", "M1"}});
+            rigaPrev(num, 1, {{"ValUnitario", 5.0}, {"ValTotale", 50.0}, {"ValEuro", 50.0}, {"UM", "PZ"}, {"FatCon", 1.0}});
+        }
+    }
+    std::unique_ptr<scEvaPrev> lancia(const char *tipoDoc, const QList<std::pair<const char *, double>> &cambi,
+                                      const QString &moneta = {})
+    {
+        auto e = std::make_unique<scEvaPrev>();
+        configura(*e, tipoDoc);
+        e->osMoneta = moneta;
+        for (const auto &[m, v] : cambi)
+            e->ogCambi.Aggiungi(QLatin1String(m), true, Variant(v));
+        e->LanciaEvasionePrev();
+        return e;
+    }
+};
+
+}  // namespace cambio_mancante_prev
+
+using cambio_mancante_prev::CambioMancantePrev;
+
+// With no rate, or only another currency's, quote 2 is listed and left as it was; every table ends
+// as the run on the Euro quotes alone leaves it, and the messages are that run's with the error
+// list before its last one.
+TEST_P(CambioMancantePrev, QuoteWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroQuotesAlone)
+{
+    const struct Caso {
+        const char *nome;
+        const char *tipoDoc;
+        QList<std::pair<const char *, double>> cambi;
+    } casi[] = {
+        {"bolle, nessun cambio", "BV", {}},
+        {"bolle, cambio di un'altra moneta", "BV", {{"CHF", 1.1}}},
+        {"ordini, nessun cambio", "OV", {}},
+        {"ordini, cambio di un'altra moneta", "OV", {{"CHF", 1.1}}},
+    };
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QStringList foto[2], testi[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            preventivi(2);
+            messaggi.azzera();
+            const auto e = lancia(c.tipoDoc, c.cambi, i == 0 ? QString() : QStringLiteral("Euro"));
+            if (i == 0) {
+                EXPECT_EQ(e->oiNumErrori, 1) << e->osErrori.toStdString();
+                EXPECT_TRUE(e->osErrori.contains(QString::fromUtf8(cambio_mancante_prev::kErrore)))
+                    << e->osErrori.toStdString();
+            } else {
+                EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+            }
+            EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+            EXPECT_EQ(statoPrev(2), QString());
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[i] = FotoTabelle(nome);
+            testi[i] = messaggi.testi();
+        }
+        EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+        ASSERT_EQ(testi[0].size(), testi[1].size() + 1) << testi[0].join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(testi[0][testi[0].size() - 2].contains(QString::fromUtf8(cambio_mancante_prev::kErrore)));
+        testi[0].removeAt(testi[0].size() - 2);
+        EXPECT_EQ(testi[0], testi[1]);
+    }
+}
+
+// What a run of an older build left when it stopped on quote 1 in USD with no rate given: both
+// quotes locked, the target header written at rate 0 with its lock at stage "1" and its journal
+// row, quote 1's line taken ("4"), the run's parameters saved without rates. The recovery undoes
+// the header and gives everything back as it was before the run; the user's next run, given the
+// rate, fulfils both quotes.
+TEST_P(CambioMancantePrev, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAhead)
+{
+    for (const TipoProva &t : {kTipi[1], kTipi[2]}) {
+        SCOPED_TRACE(t.tipoDoc);
+        if (&t != &kTipi[1]) {
+            TearDown();
+            SetUp();
+        }
+        preventivi(1);
+        esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
+        const QStringList prima = FotoTabelle(nome);
+        avviaPrev("mario", t.tipoDoc);
+        lockPrev(1, "mario");
+        lockPrev(2, "mario");
+        const QString testa = QLatin1String(t.famiglia) + QStringLiteral("Test");
+        lock(t.tipoLock, 1, "mario",
+             {{"Gestione", "5"}, {"Varie", "N"}, {"PadreTipo", "P"}, {"PadreAnno", int16_t(2024)},
+              {"PadreNumReg", int32_t(1)}});
+        inserisciCampi(testa, {},
+                       {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 5, 10)},
+                        {"FattDocumento", t.tipoDoc}, {"Moneta", "USD"}, {"Cambio", 0.0}, {"GruppoCli", "01"},
+                        {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "N"}});
+        giornale(1, "mario", qPrintable(FamigliaPrev().programmaGiornale));
+        esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+
+        EXPECT_EQ(RecuperaDaFinestra(Famiglia::Preventivi), QStringList());
+        EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
+
+        messaggi.azzera();
+        const auto e = lancia(t.tipoDoc, {{"USD", 1.1}});
+        EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ") + testa + QStringLiteral(" WHERE Moneta = 'USD' AND Cambio = 1.1")),
+                  1);
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        EXPECT_EQ(statoPrev(2), QStringLiteral("E"));
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+ORV_SU_OGNI_MOTORE(CambioMancantePrev);

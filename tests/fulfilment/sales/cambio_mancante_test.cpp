@@ -1,0 +1,178 @@
+// An order in a currency whose rate the run must be given (USD, not marked "S" in Monete.Cee),
+// and no rate given for it: the run lists the order among its errors, writes nothing of it and
+// goes on with the others, leaving every table as the run on the Euro orders alone does. A run
+// of an older build that wrote the order's header at rate 0 and stopped on its lines is undone
+// by the recovery, and the user's next run goes ahead.
+#include <functional>
+
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "recovery/recupero_da_finestra.h"
+#include "run_completo.h"
+
+namespace cambio_mancante_ven {
+
+const char *const kErrore = "Ordine n.rif 3 anno 2024: cambio mancante per la moneta \"USD\", ordine non evaso";
+
+class CambioMancanteVen : public EvaDb {
+protected:
+    void SetUp() override
+    {
+        EvaDb::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        ImpostaTabelleOrdiniVendita();
+        run_completo::Azienda(nome);
+        esegui(QStringLiteral("UPDATE Monete SET NumDecGest = 4, Operatore = '/' WHERE Moneta = 'USD'"));
+    }
+    // Order `num` in USD at its own rate 1.25: a currency whose rate a run takes from its own.
+    void inDollari(int num)
+    {
+        esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = 'USD', Cambio = 1.25 WHERE NumRif = %1").arg(num));
+    }
+    void corrispettivo()
+    {
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+    }
+    // A whole automatic run into delivery notes (or counter sales), with the rates given.
+    std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
+                                        const QString &moneta = {})
+    {
+        auto e = std::make_unique<scEvaOrdVen>();
+        e->oiAnno = 2024;
+        e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e->osFattDocOrd = QStringLiteral("OV");
+        e->osTipoDocEva = QStringLiteral("BV");
+        e->obEvACorrisp = corrisp;
+        e->osMoneta = moneta;
+        for (const auto &[m, v] : cambi)
+            e->ogCambi.Aggiungi(QLatin1String(m), true, Variant(v));
+        e->LanciaEvasioneOrdVen(false);
+        return e;
+    }
+};
+
+}  // namespace cambio_mancante_ven
+
+using cambio_mancante_ven::CambioMancanteVen;
+
+// With no rate, or only another currency's, order 3 is listed and left as it was; every table
+// ends as the run on the Euro orders alone leaves it, and the messages are that run's with the
+// error list before its last one.
+TEST_P(CambioMancanteVen, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrdersAlone)
+{
+    const struct Caso {
+        const char *nome;
+        bool corrisp;
+        QList<std::pair<const char *, double>> cambi;
+    } casi[] = {
+        {"bolle, nessun cambio", false, {}},
+        {"bolle, cambio di un'altra moneta", false, {{"CHF", 1.1}}},
+        {"corrispettivo, nessun cambio", true, {}},
+        {"corrispettivo, cambio di un'altra moneta", true, {{"CHF", 1.1}}},
+    };
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        // The same company twice: the run on every order, then the run on the Euro orders alone.
+        QStringList foto[2], testi[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            inDollari(3);
+            if (c.corrisp)
+                corrispettivo();
+            messaggi.azzera();
+            const auto e = lancia(c.corrisp, c.cambi, i == 0 ? QString() : QStringLiteral("Euro"));
+            if (i == 0) {
+                EXPECT_EQ(e->miNumErrori, 1) << e->msErrori.toStdString();
+                EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(cambio_mancante_ven::kErrore)))
+                    << e->msErrori.toStdString();
+            } else {
+                EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+            }
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[i] = FotoTabelle(nome);
+            testi[i] = messaggi.testi();
+        }
+        EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+        ASSERT_EQ(testi[0].size(), testi[1].size() + 1) << testi[0].join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(testi[0][testi[0].size() - 2].contains(QString::fromUtf8(cambio_mancante_ven::kErrore)));
+        testi[0].removeAt(testi[0].size() - 2);
+        EXPECT_EQ(testi[0], testi[1]);
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                  (QStringList{QStringLiteral("E"), QStringLiteral("E"), QString()}));
+    }
+}
+
+// Given its rate, the order is fulfilled at it: its delivery note carries the run's rate, not the
+// order's own.
+TEST_P(CambioMancanteVen, OrderWithItsRateIsFulfilledAtTheRunsRate)
+{
+    inDollari(3);
+    const auto e = lancia(false, {{"USD", 1.1}, {"CHF", 1.3}});
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
+              (QStringList{QStringLiteral("Euro|1"), QStringLiteral("USD|1.1")}));
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+              (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+// What a run of an older build left when it stopped on order 1 in USD with no rate given: every
+// order locked, delivery note 1 written at rate 0 with its lock at stage "1" and its journal row,
+// order 1's lines taken ("4") and its lock at "4", the run's parameters saved without rates. The
+// recovery undoes the header and gives everything back as it was before the run; the user's next
+// run, given the rate, fulfils every order.
+TEST_P(CambioMancanteVen, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAhead)
+{
+    inDollari(1);
+    // What the run's selection of charges leaves, and a line given back, are as before the run.
+    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
+    const QStringList prima = FotoTabelle(nome);
+    {
+        scEvaOrdVen s;
+        s.oiAnno = 2024;
+        s.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        s.osFattDocOrd = QStringLiteral("OV");
+        s.osTipoDocEva = QStringLiteral("BV");
+        ASSERT_TRUE(s.LeggiComuniOK(false));
+    }
+    for (int num : {1, 2, 3})
+        lock("O", num, "mario", {{"Stato", num == 1 ? "4" : "0"}});
+    lock("D", 1, "mario", {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+    inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
+                          {"FattDocumento", "BV"}, {"Moneta", "USD"}, {"Cambio", 0.0}, {"GruppoCli", "01"},
+                          {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
+    giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+
+    EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
+    EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
+
+    messaggi.azzera();
+    const auto e = lancia(false, {{"USD", 1.1}});
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
+              (QStringList{QStringLiteral("USD|1.1"), QStringLiteral("Euro|1"), QStringLiteral("Euro|1")}));
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+              (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+ORV_SU_OGNI_MOTORE(CambioMancanteVen);

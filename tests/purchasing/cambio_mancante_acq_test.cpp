@@ -1,0 +1,88 @@
+// A purchase order in a currency whose rate the run must be given (USD, not marked "S" in
+// Monete.Cee), and no rate given for it: the run lists the order among its errors, writes nothing
+// of it and receives the others, leaving every table as the run on the Euro orders alone does.
+#include <gtest/gtest.h>
+
+#include "eva_acq_prova.h"
+#include "support/interruzioni.h"
+
+namespace cambio_mancante_acq {
+
+const char *const kErrore = "Acquisti n.rif 2 anno 2024: cambio mancante per la moneta \"USD\", ordine non evaso";
+
+class CambioMancanteAcq : public EvaAcqDb {
+protected:
+    // Orders 1 in Euro and 2 in USD at its own rate 1.25, one line each; their ordered quantities.
+    void ordini()
+    {
+        acq::inserisci(nome, "Monete", {{"Moneta", "USD"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)},
+                                         {"Operatore", "/"}, {"Cee", "N"}});
+        acq::ordine(nome, 1);
+        acq::riga(nome, 1, 1, "A1", 10, 5);
+        acq::ordine(nome, 2, {{"Moneta", "USD"}, {"Cambio", 1.25}});
+        acq::riga(nome, 2, 1, "A1", 4, 10);
+        acq::ordinatoIniziale(nome);
+    }
+};
+
+}  // namespace cambio_mancante_acq
+
+using cambio_mancante_acq::CambioMancanteAcq;
+
+// With no rate, or only another currency's, order 2 is listed and left as it was; every table ends
+// as the run on the Euro order alone leaves it, and the messages are that run's with the error
+// list before its last one. Given its rate, the order is received at it.
+TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrdersAlone)
+{
+    const struct Caso {
+        const char *nome;
+        QList<std::pair<const char *, double>> cambi;
+    } casi[] = {{"nessun cambio", {}}, {"cambio di un'altra moneta", {{"CHF", 1.1}}}};
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QStringList foto[2], testi[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            ordini();
+            messaggi.azzera();
+            run([&](scEvaOrdAcq &e) {
+                if (i == 1)
+                    e.osMoneta = QStringLiteral("Euro");
+                for (const auto &[m, v] : c.cambi)
+                    e.ogCambi.Aggiungi(QLatin1String(m), true, Variant(v));
+            });
+            if (i == 0)
+                EXPECT_TRUE(errori.contains(QString::fromUtf8(cambio_mancante_acq::kErrore))) << errori.toStdString();
+            else
+                EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+            EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 1")).text(), QStringLiteral("E"));
+            EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 2")).text(), QString());
+            EXPECT_EQ(ordinatoDiverso(), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[i] = FotoTabelle(nome);
+            testi[i] = messaggi.testi();
+        }
+        EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+        ASSERT_EQ(testi[0].size(), testi[1].size() + 1) << testi[0].join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(testi[0][testi[0].size() - 2].contains(QString::fromUtf8(cambio_mancante_acq::kErrore)));
+        testi[0].removeAt(testi[0].size() - 2);
+        EXPECT_EQ(testi[0], testi[1]);
+    }
+
+    TearDown();
+    SetUp();
+    ordini();
+    run([](scEvaOrdAcq &e) { e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.1)); });
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+    EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
+    EXPECT_EQ(ordinatoDiverso(), QStringList());
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+ORV_SU_OGNI_MOTORE(CambioMancanteAcq);
