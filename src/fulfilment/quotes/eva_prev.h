@@ -153,6 +153,10 @@ public:
     QString msCauCorrisp, msCauDocPre, msDestCorr, msGruppoCliCorr, msMastroCliCorr, msContoCliCorr;
 
 private:
+    // In a recovery of a hand-picked run: the lines the run took and never wrote that the user's
+    // picks no longer name, given back free (the user is told), since nothing says any more what
+    // they were to get. Only under the quote's lock held for the run's user.
+    void liberaRigheNonScelte();
     struct RigaPre;
     void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
     void EvadiPreTesMov(bool &pbEsci);

@@ -28,6 +28,8 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
             if (livelliInUso)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
             EvadiPreTesMov(pbEsci);
+        } else {
+            liberaRigheNonScelte();
         }
         if (pbEsci)
             return;

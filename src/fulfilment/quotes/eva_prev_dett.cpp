@@ -178,6 +178,8 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
             DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
             if (livelliInUso)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
+        } else {
+            liberaRigheNonScelte();
         }
         msRidPreDett = rs.ApriRs(DbConn, gsNomeConn, msRidPreDett, PrepSqlDett(0, pbRipri).text());
         if (rs.RsVuoto(msRidPreDett)) {

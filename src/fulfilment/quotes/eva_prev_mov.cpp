@@ -3,8 +3,10 @@
 // interrupted counter sale from the movement's lock row.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/righe_non_piu_scelte.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
+#include "platform/messaggi.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
@@ -43,6 +45,25 @@ void scEvaPrev::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &p
     psLocMov.clear();
 }
 
+void scEvaPrev::liberaRigheNonScelte()
+{
+    if (!obEvasManule || msLocTesPre.isEmpty())
+        return;
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    // A line bought for the run (a purchase-order line made from it) waits for its line step
+    // with "4" too: the run wrote for it, and it is not given back.
+    const QStringList righe = LiberaRigheNonPiuScelte(
+        FamigliaPrev(), UtenteRun(), anno, num,
+        QStringLiteral("EXISTS (SELECT 1 FROM OrdAcqDett a WHERE a.TipoProv = 'P' AND a.AnnoRifProv = d.Anno AND "
+                       "a.NumRifProv = d.NumRif AND a.RigaRifProv = d.RigLiv)"));
+    if (!righe.isEmpty())
+        msgCom(MsgRigheNonPiuScelte(QStringLiteral("Preventivo"), anno, num, righe), QStringLiteral("&Ok"),
+               Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1,
+               Variant::missing(), false);
+}
+
 void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
 {
     scDbRs &rs = recs();
@@ -59,6 +80,8 @@ void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
     if (!conMovimento) {
         // No movement was made: lines still marked were taken before the header existed, and
         // a fresh pass takes them again; a quote with no marked line has nothing to finish.
+        // Lines the user's picks no longer name are not taken again.
+        liberaRigheNonScelte();
         const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), PrepSqlDett(0, true).text(), Variant(false),
                                     Variant(int32_t(TipoRs::SolaLettura)));
         const bool marcate = !rs.RsVuoto(k);

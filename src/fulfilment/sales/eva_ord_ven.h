@@ -259,6 +259,10 @@ private:
     // The current order's lines (and size levels) taken with "4", and its lock with them: a
     // recovery that finds the lock still at "0" knows they were never taken.
     void prendiRighe();
+    // In a recovery of a hand-picked run: the lines the run took and never wrote that the user's
+    // picks no longer name, given back free (the user is told), since nothing says any more what
+    // they were to get.
+    void liberaRigheNonScelte();
     // The stage of the order's lock row held under msLocOrd ("" when none is held), and its
     // rewrite (LockDati's answer).
     QString stadioLockOrd();

@@ -45,6 +45,8 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
         if (!pbRipri) {
             prendiRighe();
             EvadiOrdTesMov(pbEsci);
+        } else {
+            liberaRigheNonScelte();
         }
         if (pbEsci)
             return;

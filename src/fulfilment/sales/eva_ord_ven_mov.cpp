@@ -137,7 +137,8 @@ bool scEvaOrdVen::RiprendiEvasioneCorrisp(const QString &psUtente, int16_t piAnn
         } else {
             // Lines taken while no movement is left: its header was never made (the lines are
             // still marked, and get it now), or the sale ended and only the order's closing is
-            // left.
+            // left. Lines the user's picks no longer name get none.
+            liberaRigheNonScelte();
             const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), PrepSqlDett(0, true).text(), Variant(false),
                                         Variant(int32_t(TipoRs::SolaLettura)));
             const bool marcate = !rs.RsVuoto(k);

@@ -4,6 +4,7 @@
 // "0" done) let a recovery finish an interrupted step without writing anything twice.
 #include "fulfilment/sales/eva_ord_ven_righe.h"
 
+#include "commitments/com_lock.h"
 #include "commitments/ord_eva_ut.h"
 #include "common/importi.h"
 #include "common/sconti.h"
@@ -11,8 +12,10 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/in_transazione.h"
 #include "fulfilment/frame/istruzioni_run.h"
+#include "fulfilment/frame/righe_non_piu_scelte.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
+#include "platform/messaggi.h"
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
 #include "startup/avvio_globali.h"
@@ -43,6 +46,22 @@ void scEvaOrdVen::prendiRighe()
     });
 }
 
+void scEvaOrdVen::liberaRigheNonScelte()
+{
+    // Only the lines this run took: a hand-picked run's, under the order's lock as the run left
+    // it once they were taken, held for the run's user.
+    if (!obEvasManule || stadioLockOrd() != QLatin1String("4") ||
+        !testoUguale(goRsLock->LeggiCampo(msLocOrd, QStringLiteral("Utente")).text(), msUtenteRun))
+        return;
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+    const QStringList righe = LiberaRigheNonPiuScelte(FamigliaOrdVen(), msUtenteRun, anno, num);
+    if (!righe.isEmpty())
+        msgCom(MsgRigheNonPiuScelte(QStringLiteral("Ordine"), anno, num, righe), QStringLiteral("&Ok"), Variant::missing(),
+               Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1, Variant::missing(), false);
+}
+
 double scEvaOrdVen::residuoRiga()
 {
     scDbRs &rs = recs();
@@ -69,6 +88,8 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         const bool prende = !pbRipri || stadioLockOrd() == QLatin1String("0");
         if (prende)
             prendiRighe();
+        else if (pbRipri)
+            liberaRigheNonScelte();
         msROrdDett = rs.ApriRs(DbConn, gsNomeConn, msROrdDett, PrepSqlDett(0, !prende).text());
         if (rs.RsVuoto(msROrdDett))
             return;
