@@ -152,12 +152,14 @@ void MostraErrAggOrd(const Variant &pvTesto, const Variant &pvTitolo, scDbRs &po
     displayErr().mostra(d);
 }
 
-int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psRsTes)
+namespace {
+
+// The order header with its document type, its causal and its bill-of-materials causal's
+// warehouse; year and number bound as "?".
+QString sqlTestOrd()
 {
-    if (!psRsTes.trimmed().isEmpty())
-        return 0;
     const QString &t = gsTabTes;
-    const QString sql = QStringLiteral("Select ") + t +
+    return QStringLiteral("Select ") + t +
                         QStringLiteral(".*,FattDocumenti.*,MagCausali.*, MagCausaliDiba.MagScaricoComp AS ") +
                         kMagCompDiBa + QStringLiteral(" FROM (((") + t + QStringLiteral(" LEFT JOIN FattDocumenti ON ") +
                         t + QStringLiteral(".FattDocumento = FattDocumenti.FattDocumento)") +
@@ -167,6 +169,15 @@ int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psR
                         QStringLiteral(" ON MagCausaliDiba.MagCausale = MagCausali.MagCausaleDiBa)") +
                         QStringLiteral(" Where ") + t + QStringLiteral(".Anno = ? And ") + t +
                         QStringLiteral(".NumRif = ?");
+}
+
+}  // namespace
+
+int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psRsTes)
+{
+    if (!psRsTes.trimmed().isEmpty())
+        return 0;
+    const QString sql = sqlTestOrd();
     try {
         psRsTes = poRs.ApriRsPar(DbConn, gsNomeConn, QString(), sql,
                                  {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)}, TipoRs::Modificabile);
@@ -393,4 +404,41 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
         e([] { CreaInElabOrd().Termina(true); });
     }
     return esito;
+}
+
+void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv)
+{
+    scDbRs rs;
+    struct Chiusura {
+        scDbRs &rs;
+        ~Chiusura()
+        {
+            ErroriIgnorati e;
+            e([this] { rs.ChiudiTutti(); });
+        }
+    } chiusura{rs};
+    const QString kTes = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sqlTestOrd(),
+                                      {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)}, TipoRs::SolaLettura);
+    if (rs.RsVuoto(kTes))
+        return;
+    // Supplier rows never explode a bill of materials, as the recompute posts them.
+    const bool fornitori = gsTipoDoc.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
+    const QString cauDiBa = fornitori ? QString() : rs.LeggiCampo(kTes, QStringLiteral("MagCausali.MagCausaleDiBa")).text();
+    const QString magComp = fornitori ? QString() : rs.LeggiCampo(kTes, kMagCompDiBa).text();
+    const QString &d = gsTabDett;
+    // The rows the recompute counts: a fulfilled line counts nothing, nor do its levels.
+    QString filtro = QStringLiteral(" AND (") + d + QStringLiteral(".StatoRiga <> ") +
+                     UtilLib.SqlVal(Variant(QStringLiteral("E")), 8) + QStringLiteral(" OR ") + d +
+                     QStringLiteral(".StatoRiga is NULL)");
+    if (plRigLiv > 0)
+        filtro += QStringLiteral(" AND ") + d + QStringLiteral(".RigLiv = ") + UtilLib.SqlVal(plRigLiv, 3);
+    for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                    PrepSqlRigheOrd(piAnno, plNumRif, tipo, gsTabDett, gsTabLiv) + filtro, Variant(false),
+                                    Variant(int32_t(TipoRs::SolaLettura)));
+        for (; !rs.FineRs(k); rs.ProssimoRec(k))
+            if (!rs.LeggiCampoNull(k, d + QStringLiteral(".Articolo")).isNull())
+                AggRigaOrdinato(psModo, true, rs, kTes, k, tipo, cauDiBa, magComp, -1);
+        rs.ChiudiRs(k);
+    }
 }

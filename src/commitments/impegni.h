@@ -37,6 +37,12 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
                            const QString &psTipoRiga, bool pbAvanzFrm, QString &psRsTes, bool pbCancella,
                            const QString &psFlagStato, int16_t &piErrore);
 
+// Posts ("A") or takes off ("D") in place what the order's open rows count, as the recompute
+// counts them (the rows of a line not fulfilled, of an order not fulfilled), from the order's
+// year on; the rows themselves are left as they are. plRigLiv above 0: that line and its levels
+// only. Nothing is trapped and no transaction is begun: the caller holds the unit of work.
+void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv = 0);
+
 // Opens the order header joined with its document type and causals when psRsTes is empty; 0, or
 // the number of an error already shown.
 int32_t ApriTestOrd(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QString &psRsTes);

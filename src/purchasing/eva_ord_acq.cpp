@@ -143,9 +143,7 @@ void scEvaOrdAcq::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
                 (obEvasManule || rifiutate) && OrdineConRigheAperte(rs, FamigliaOrdAcq(), Variant(anno), Variant(num))
                     ? QStringLiteral("P")
                     : QStringLiteral("E");
-            rs.ModificaRec(msRsTes);
-            rs.ScriviCampo(msRsTes, QStringLiteral("OrdAcqTes.Stato"), nuovo);
-            rs.AggiornaRec(msRsTes);
+            ScriviStatoOrdine(rs, msRsTes, FamigliaOrdAcq(), nuovo);
         }
         if (!pbEsci) {
             if (mbLockMov)

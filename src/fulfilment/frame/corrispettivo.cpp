@@ -250,9 +250,7 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool righeAperte)
     // Every order that sold something gets its state, an open-ended one too.
     const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
                                                             rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
-    rs.ModificaRec(m.kTes);
-    rs.ScriviCampo(m.kTes, campo(f.tabTes, "Stato"), aperte ? QStringLiteral("P") : QStringLiteral("E"));
-    rs.AggiornaRec(m.kTes);
+    ScriviStatoOrdine(rs, m.kTes, f, aperte ? QStringLiteral("P") : QStringLiteral("E"));
     // A lock row left behind would show the finished sale as interrupted.
     SbloccaDatiCerto(m.kLocMov, QStringLiteral("M"), m.anno, m.numReg);
 }

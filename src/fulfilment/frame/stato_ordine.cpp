@@ -1,14 +1,48 @@
 #include "fulfilment/frame/stato_ordine.h"
 
+#include "commitments/impegni.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/in_transazione.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avvio_globali.h"
 
 namespace {
 
 QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
+
+bool uguale(const Variant &v, const char *codice)
+{
+    return v.text().trimmed().compare(QLatin1String(codice), Qt::CaseInsensitive) == 0;
+}
+
+// The commitment posting names its tables and columns through the order-table globals: those
+// of the family for the time of one call, the caller's back afterwards.
+class TabelleDellaFamiglia {
+public:
+    explicit TabelleDellaFamiglia(const FamigliaOrdini &f, const QString &tipoDoc)
+        : tipo(gsTipoDoc), tes(gsTabTes), dett(gsTabDett), liv(gsTabLiv)
+    {
+        gsTipoDoc = tipoDoc;
+        gsTabTes = f.tabTes;
+        gsTabDett = f.tabDett;
+        gsTabLiv = f.tabLiv;
+    }
+    ~TabelleDellaFamiglia()
+    {
+        gsTipoDoc = tipo;
+        gsTabTes = tes;
+        gsTabDett = dett;
+        gsTabLiv = liv;
+    }
+    TabelleDellaFamiglia(const TabelleDellaFamiglia &) = delete;
+    TabelleDellaFamiglia &operator=(const TabelleDellaFamiglia &) = delete;
+
+private:
+    QString tipo, tes, dett, liv;
+};
 
 bool haRighe(scDbRs &prs, const QString &sql)
 {
@@ -83,4 +117,31 @@ QString StatoTestataAttuale(const FamigliaOrdini &f, int16_t piAnno, int32_t plN
     const QString stato = rs.RsVuoto(k) ? QString() : rs.LeggiCampo(k, t + QStringLiteral(".Stato")).text();
     rs.ChiudiRs(k);
     return stato;
+}
+
+void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv)
+{
+    const bool acquisti = f.tabTes == FamigliaOrdAcq().tabTes;
+    if (!acquisti && f.tabTes != FamigliaOrdVen().tabTes)
+        return;
+    TabelleDellaFamiglia tabelle(f, acquisti ? QStringLiteral("A") : QStringLiteral("O"));
+    ImpegniRigheAperte(modo, anno, num, rigLiv);
+}
+
+void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f, const QString &stato)
+{
+    const auto campo = [&](const char *c) { return f.tabTes + QLatin1Char('.') + QLatin1String(c); };
+    const bool vendite = f.tabTes == FamigliaOrdVen().tabTes;
+    const bool acquisti = f.tabTes == FamigliaOrdAcq().tabTes;
+    // Once the header shows "E" nothing of the order is counted any more: a recovery that writes
+    // the state again takes nothing off twice.
+    const bool chiude = (vendite || acquisti) && uguale(Variant(stato), "E") && !uguale(rs.LeggiCampo(kTes, campo("Stato")), "E");
+    InTransazione([&] {
+        if (chiude)
+            ImpegniRigheAperteDi(f, QStringLiteral("D"), rs.LeggiCampo(kTes, campo("Anno")).toInteger(),
+                                 rs.LeggiCampo(kTes, campo("NumRif")).toLong());
+        rs.ModificaRec(kTes);
+        rs.ScriviCampo(kTes, campo("Stato"), stato);
+        rs.AggiornaRec(kTes);
+    });
 }

@@ -21,6 +21,18 @@ bool OrdineConRigheEvase(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumR
 bool OrdineConRigheAperte(scDbRs &prs, const FamigliaOrdini &famiglia, const Variant &pvAnno, const Variant &pvNumRif);
 // "E", "P" or empty, as above.
 QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// What the open lines of a sales or purchase order count in the recompute, posted ("A") or taken
+// off ("D") in the caller's unit of work (ImpegniRigheAperte); rigLiv above 0: that line only.
+// Nothing for any other family.
+void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv = 0);
+// Writes `stato` into the family's header row current under kTes, in one unit of work with what
+// goes with it: an order that goes to "E" from any other state first drops what its open lines
+// still commit. A fulfilled order counts for nothing in the recompute, and a run fulfils only
+// article and valued lines, so a description or command line that carries a stock article (an
+// order file may give it a quantity and values, and the order's posting counts it) would keep
+// its commitment for good. Quotes commit nothing that is counted again: only their state is
+// written.
+void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f, const QString &stato);
 // The header's state as stored now, not as a selection read before the run locked the order
 // saw it: another user's run may have fulfilled the order while this one waited for its lock.
 // Empty when the header is gone.

@@ -5,6 +5,8 @@
 #include "common/importi.h"
 #include "common/sconti.h"
 #include "common/valute.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
@@ -232,6 +234,11 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
                             tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar, QString(),
                             QString(), false, true, fatCon);
         }
+    } else if (Uguale(Variant(osDocEvaTipo), "O") && r.conRigaDoc && !Uguale(tipo, "A") && !Uguale(tipo, "M")) {
+        // A description or command line that carries a stock article is counted by the order's
+        // posting and by the recompute like any other line of the new order: it commits what
+        // they count, as the line was written.
+        ImpegniRigheAperteDi(FamigliaOrdVen(), QStringLiteral("A"), oiAnno, r.numDoc, r.rigLiv);
     }
     rs.ModificaRec(k);
     rs.ScriviCampo(k, QStringLiteral("PreVenDett.FlagStato"), r.conLivelli ? QStringLiteral("B") : QStringLiteral("0"));

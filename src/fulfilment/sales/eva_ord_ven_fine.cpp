@@ -49,12 +49,8 @@ void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
     if (!pbEsci) {
         if (msOrdAperto == QLatin1String("N") && (righe || obSoloASaldo)) {
             const QString stato = statoOrdine();
-            if (!stato.isEmpty()) {
-                scDbRs &rs = recs();
-                rs.ModificaRec(msROrdTes);
-                rs.ScriviCampo(msROrdTes, QStringLiteral("OrdVenTest.Stato"), stato);
-                rs.AggiornaRec(msROrdTes);
-            }
+            if (!stato.isEmpty())
+                ScriviStatoOrdine(recs(), msROrdTes, FamigliaOrdVen(), stato);
         }
         if (!msLocOrd.isEmpty())
             SbloccaDati(msLocOrd, true);

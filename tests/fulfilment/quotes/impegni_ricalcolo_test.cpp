@@ -18,14 +18,17 @@ namespace {
 enum class Giro { Vendite, Preventivo, Acquisti };
 
 // A line of the order (or quote): quantity, pack factor, Euro value, the quantity fulfilled
-// before (the line then in part) and whether it was closed by hand ("E"); with a size level, the
-// line's one level carries them (closed by hand, the line and its level).
+// before (the line then in part), whether it was closed by hand ("E") and its kind (an article
+// line, or a description or command line that carries the article as an order file may give
+// it); with a size level, the line's one level carries them (closed by hand, the line and its
+// level).
 struct Riga {
     double qta;
     Variant fatCon;
     double euro;
     double evasa = 0;
     bool chiusa = false;
+    const char *tipo = "A";
 };
 
 struct Presa {
@@ -179,6 +182,44 @@ const Caso kCasi[] = {
     // is committed.
     {"quote line of no quantity closed without goods", Giro::Preventivo, "22", false, nullptr, {{0, 1.0, 50}},
      {0, 0}, {{{}, {0, 0}, Modo::SoloASaldo}}},
+    // An article line of 5 worth 50 and a description (or command) line of 2 worth 20 of the same
+    // article, which the order's posting counts: 7 worth 70. A run fulfils article lines only:
+    // 2 picked leave 3 worth 30 and the other line's 2 worth 20 (5 worth 50); once the article
+    // line is done the order is fulfilled, and a fulfilled order commits nothing.
+    {"sales, description line with an article, picked", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {2, 1.0, 20, 0, false, "D"}}, {7, 70},
+     {{{{1, 2, "N"}}, {5, 50}}, {{{1, 3, "N"}}, {0, 0}}}},
+    {"sales, command line with an article, picked", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {2, 1.0, 20, 0, false, "C"}}, {7, 70},
+     {{{{1, 2, "N"}}, {5, 50}}, {{{1, 3, "N"}}, {0, 0}}}},
+    {"sales, description line with an article, automatic", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {2, 1.0, 20, 0, false, "D"}}, {7, 70}, {{{}, {0, 0}, Modo::Automatico}}},
+    {"sales, description line with an article, over the counter", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {2, 1.0, 20, 0, false, "D"}}, {7, 70},
+     {{{{1, 2, "N"}}, {5, 50}, Modo::Banco}, {{{1, 3, "N"}}, {0, 0}, Modo::Banco}}},
+    // Settled without goods, the article line leaves its 3 worth 30 and closes the order.
+    {"sales, description line with an article, settled without goods", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {2, 1.0, 20, 0, false, "D"}}, {7, 70},
+     {{{{1, 2, "N"}}, {5, 50}}, {{{1, 0, "S"}}, {0, 0}, Modo::SoloASaldo}}},
+    // Prices with VAT: 20 with 22 % VAT is 16.39; the 5 worth 50 are 40.98.
+    {"sales, description line with an article, prices with VAT", Giro::Vendite, "22", true, nullptr,
+     {{5, 1.0, 50}, {2, 1.0, 20, 0, false, "D"}}, {7, 57.37},
+     {{{{1, 2, "N"}}, {5, 40.98}}, {{}, {0, 0}, Modo::Automatico}}},
+    // The same on a purchase order: ordered 22 worth 220, of which the description line's 2
+    // worth 20 stay until the order is received whole.
+    {"purchases, description line with an article", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {2, 1.0, 20, 0, false, "D"}}, {22, 220},
+     {{{{1, 5, "N"}}, {17, 170}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"purchases, command line with an article", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {2, 1.0, 20, 0, false, "C"}}, {22, 220}, {{{}, {0, 0}, Modo::Automatico}}},
+    // A quote turned into a sales order: the new order's description line carries the quote
+    // line's article and value 20 but no quantity, its command line the quantity 2 too; the
+    // order commits them as its posting and the recompute count them, beside the article line's
+    // 4 worth 100.
+    {"quote into an order, description line with an article", Giro::Preventivo, "22", false, nullptr,
+     {{4, 1.0, 100}, {2, 1.0, 20, 0, false, "D"}}, {0, 0}, {{{}, {4, 120}, Modo::Automatico}}},
+    {"quote into an order, command line with an article", Giro::Preventivo, "22", false, nullptr,
+     {{4, 1.0, 100}, {2, 1.0, 20, 0, false, "C"}}, {0, 0}, {{{}, {6, 120}, Modo::Automatico}}},
 };
 
 class ImpegniRicalcolo : public PrevDb {
@@ -253,7 +294,7 @@ protected:
                                                              : QStringLiteral("OrdAcq");
             valori(fam + QStringLiteral("Dett"),
                    {{"Anno", Variant(int32_t(2024))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
-                    {"RigDet", Variant(rig)}, {"TipoRiga", Variant("A")}, {"Articolo", Variant(art)},
+                    {"RigDet", Variant(rig)}, {"TipoRiga", Variant(r.tipo)}, {"Articolo", Variant(art)},
                     {"Iva", Variant(c.iva)}, {"FlagStato", Variant("0")}});
             if (livello)
                 valori(fam + QStringLiteral("Liv"),

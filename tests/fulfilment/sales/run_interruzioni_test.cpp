@@ -4,7 +4,9 @@
 // are still open). Every order must end fulfilled once, with its lines in exactly one document
 // line each, the documents closed with their totals, the commitments released and nothing left
 // locked, journalled or saved.
+#include "maintenance/ricalc_ordinato.h"
 #include "recovery/recupero_da_finestra.h"
+#include "startup/avanz_elab.h"
 #include "run_interrotto.h"
 
 namespace {
@@ -18,6 +20,7 @@ struct Caso {
     bool manuale;
     bool taglie = false;               // sizes managed: the orders' lines in size levels
     bool ripristinoInterrotto = false;  // the recovery is itself interrupted once, then run again
+    bool descrittiva = false;           // order 1 also holds a description line of 2 ART worth 20
     bool fatture() const { return QLatin1String(tipo) == QLatin1String("FV"); }
 };
 
@@ -68,6 +71,17 @@ OperazioneInterrompibile RunInterrotto(const Caso &caso)
         const QString prima = gsNomeConn;
         gsNomeConn = conn;
         run_completo::Azienda(conn, caso.taglie);
+        if (caso.descrittiva) {
+            // As an order file may write it: the article, a quantity and values. The order's
+            // posting counts it; the commitments start as the recompute gives them.
+            DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, "
+                                                  "Descrizione, Iva, Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) "
+                                                  "VALUES (2024, 1, 2, 2, 'D', 'ART', 'Cintura', '22', 2, 0, 20, 20, "
+                                                  "38725, 1)"));
+            AvanzElab avanz;
+            if (const long esito = RicalcoloOrdinato(gemelloRicalcolo(false), 2024, QString()).Esegui(avanz); esito != 0)
+                throw VbError(esito, QStringLiteral("impegni non ricalcolati"));
+        }
         gsNomeConn = prima;
         if (caso.manuale)
             run_completo::SelezioneManuale(conn, "mario");
@@ -122,6 +136,14 @@ TEST_P(RunInterruzioni, ManualIntoInvoices) { prova({"FV", true}); }
 // orders 1 and 2, an article of two groups on order 3.
 TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotesWithSizesOfOneAndTwoGroups) { prova({"BV", false, true}); }
 TEST_P(RunInterruzioni, AutomaticIntoInvoicesWithSizesOfOneAndTwoGroups) { prova({"FV", false, true}); }
+// Order 1 also holds a description line that carries an article: the run leaves it open and
+// closes the order, which then commits nothing, that line's 2 worth 20 included.
+TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotesWithADescriptionLineOfAnArticle)
+{
+    Caso caso{"BV", false};
+    caso.descrittiva = true;
+    prova(caso);
+}
 // The recovery through the window is itself interrupted once, in the same way, then run again.
 TEST_P(RunInterruzioni, AutomaticIntoDeliveryNotesWithSizesRecoveredAfterAnInterruptedRecovery)
 {
