@@ -27,6 +27,44 @@ QString campo(const QString &tabella, const char *nome) { return tabella + QLati
 
 QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
 
+// The rate a counter sale's rows are converted at: the one its movement's header holds, as a
+// document's rows are converted at their document's. The header takes the run's rate for a
+// currency outside the EEC, which may not be the order's own; when the two agree the order's rate
+// is used as the order holds it.
+struct CambioMov {
+    Variant cambio;
+    bool diverso = false;  // the header's rate is not the order's: stored values are converted again
+};
+
+CambioMov cambioMovimento(scDbRs &rs, const MovimentoCorrisp &m)
+{
+    CambioMov c;
+    c.cambio = rs.LeggiCampo(m.kTes, campo(m.famiglia->tabTes, "Cambio"));
+    scDbRs letti;
+    const QString k = letti.ApriRs(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("Select Cambio from MovMagTes where Anno = ") + UtilLib.SqlVal(m.anno, 2) +
+                                       QStringLiteral(" and NumReg = ") + UtilLib.SqlVal(m.numReg, 3),
+                                   Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const Variant testata = letti.RsVuoto(k) ? Variant::null() : letti.LeggiCampoNull(k, QStringLiteral("Cambio"));
+    letti.ChiudiRs(k);
+    if (!testata.isNull() &&
+        ConfrontaArrot(Variant(testata.toDouble()), Variant(c.cambio.toDouble()), Variant(-8)) != 0) {
+        c.cambio = testata;
+        c.diverso = true;
+    }
+    return c;
+}
+
+// The Lira and Euro values of an amount in the order's currency, at the rate given.
+void convertiAlCambio(scDbRs &rs, const MovimentoCorrisp &m, const Variant &importo, const Variant &cambio,
+                      Variant &lire, Variant &euro)
+{
+    ConvValuta(importo, cambio, rs.LeggiCampo(m.kTes, QStringLiteral("Monete.Operatore")).text(),
+               rs.LeggiCampo(m.kTes, QStringLiteral("Monete.Moneta")), &lire, &euro, nullptr, true, true, true,
+               Variant::missing(), Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"),
+               QStringLiteral("E"), false);
+}
+
 }  // namespace
 
 bool CreaTestataCorrisp(scDbRs &rs, MovimentoCorrisp &m, int16_t annoPadre, const VbDate &data, const QString &fattDoc,
@@ -91,19 +129,21 @@ void StageRigaMov(scDbRs &rs, const QString &kApp, const QString &kSel, const Mo
     if (!(fatCon > 0))
         fatCon = 1;
 
+    const CambioMov cambio = cambioMovimento(rs, m);
     Variant valore, lire, euro;
     if (ConfrontaArrot(Variant(qtaRiga), Variant(daEvadere), Variant(-8)) == 0) {
         valore = sel("ValTotale");
-        lire = sel("ValLire");
-        euro = sel("ValEuro");
+        if (cambio.diverso) {
+            convertiAlCambio(rs, m, valore, cambio.cambio, lire, euro);
+        } else {
+            lire = sel("ValLire");
+            euro = sel("ValEuro");
+        }
     } else {
         const double pct = CalcSconto(sel("ScontoTot").text(), nullptr, 0.0, 6);
         valore = CalcLordoRiga(sel("ValUnitario"), Variant(daEvadere), Variant(pct), gbArrUnitIntermedio, numDecGest);
         valore = Variant(UtilLib.Arrotonda(valore, QStringLiteral("A"), 1, -double(numDec)));
-        ConvValuta(valore, tes("Cambio"), rs.LeggiCampo(m.kTes, QStringLiteral("Monete.Operatore")).text(),
-                   rs.LeggiCampo(m.kTes, QStringLiteral("Monete.Moneta")), &lire, &euro, nullptr, true, true, true,
-                   Variant::missing(), Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"),
-                   QStringLiteral("E"), false);
+        convertiAlCambio(rs, m, valore, cambio.cambio, lire, euro);
     }
     Variant unit, netto, lireNetto, euroNetto;
     ScorporaRigaCorr(Variant(daEvadere), rs.LeggiCampo(kSel, QStringLiteral("TabIva.TipoIva")).text(),
@@ -171,12 +211,12 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
     if (!(k > 0))
         k = 1;
 
+    const CambioMov cambio = cambioMovimento(rs, m);
     Variant totale, lire, euro;
-    ValoriParte(rs, kSel, f.tabLiv, q, m.kTes, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Cambio")), numDec, numDecGest,
-                totale, lire, euro);
-    // The line's totals sum the level values as the order states them, before the VAT rule that
-    // nets the level row's own; the posting takes a level article's values from its level rows.
-    const Variant totaleLinea = totale, lireLinea = lire, euroLinea = euro;
+    ValoriParte(rs, kSel, f.tabLiv, q, m.kTes, cambio.cambio, numDec, numDecGest, totale, lire, euro);
+    // A whole level's stored Lira and Euro values are at the order's rate.
+    if (cambio.diverso)
+        convertiAlCambio(rs, m, totale, cambio.cambio, lire, euro);
     totale = netto(totale, numDec);
     lire = netto(lire, giNumDecLire);
     euro = netto(euro, giNumDecEuro);
@@ -201,15 +241,16 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
     if (rigaStaged.isNull() || rigaStaged.isEmpty())
         return;
     // The line's totals grow with each level in the level's own unit of work: a level staged
-    // before an interruption is counted in them once, from what was staged for it.
+    // before an interruption is counted in them once, from what was staged for it. They add
+    // what the level row holds, net of VAT as it is, like every other line of the movement.
     const auto somma = [](const char *c, const Variant &v) {
         return QLatin1String(c) + QStringLiteral(" = COALESCE(") + QLatin1String(c) + QStringLiteral(", 0) + ") +
                UtilLib.SqlVal(Variant(v.toDouble()), 5);
     };
     DbConn.EseguiSql(gsNomeConn, QStringLiteral("update MovMagDettApp Set ") + somma("Qta", Variant(q)) +
                                      QStringLiteral(", ") + somma("QtaAggMag", Variant(aggMag)) + QStringLiteral(", ") +
-                                     somma("ValTotale", totaleLinea) + QStringLiteral(", ") + somma("ValLire", lireLinea) +
-                                     QStringLiteral(", ") + somma("ValEuro", euroLinea) + QStringLiteral(" WHERE Anno = ") +
+                                     somma("ValTotale", totale) + QStringLiteral(", ") + somma("ValLire", lire) +
+                                     QStringLiteral(", ") + somma("ValEuro", euro) + QStringLiteral(" WHERE Anno = ") +
                                      UtilLib.SqlVal(m.anno, 2) + QStringLiteral(" AND NumReg = ") +
                                      UtilLib.SqlVal(m.numReg, 3) + QStringLiteral(" AND RigLiv = ") +
                                      UtilLib.SqlVal(rigaStaged, 3));

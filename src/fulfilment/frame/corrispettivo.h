@@ -44,8 +44,9 @@ int32_t UltimoRigRegMov(int16_t anno, int32_t numReg);
 
 // A new staged line (current row of kApp afterwards) for the order line at the current row of
 // kSel: daEvadere of it, valued as the order line (whole) or priced again (part), net of its
-// discounts and, on VAT-inclusive prices, of VAT. A line with size levels starts with no
-// quantity or value: its levels add theirs.
+// discounts and, on VAT-inclusive prices, of VAT, its Lira and Euro values at the rate of the
+// movement's header. A line with size levels starts with no quantity or value: its levels add
+// theirs.
 void StageRigaMov(scDbRs &rs, const QString &kApp, const QString &kSel, const MovimentoCorrisp &m, int32_t rigReg,
                   double daEvadere, bool conLivelli);
 
@@ -58,8 +59,9 @@ void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Curre
 
 // A new staged level row for the level at the current row of kSel: q staged, `presa` (in the
 // order's unit) times its factor into stock, its values for q net of VAT on VAT-inclusive
-// prices. When the line has its staged line (rigaStaged: its RigLiv, not empty) the row's figures are added
-// to it. Runs inside the caller's unit of work.
+// prices, its Lira and Euro values at the rate of the movement's header. When the line has its
+// staged line (rigaStaged: its RigLiv, not empty) the row's figures, as written, are added to
+// it. Runs inside the caller's unit of work.
 void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, const MovimentoCorrisp &m,
                      Currency q, Currency presa, const Variant &rigaStaged);
 

@@ -224,6 +224,91 @@ TEST_P(RighePrev, ACounterSaleStagesOnlyStockLinesAndALineWithoutOneLeavesTheOth
     EXPECT_EQ(campo(QStringLiteral("SELECT * FROM PreVenTest"), "Stato").text(), QStringLiteral("E"));
 }
 
+// A quote sold over the counter at VAT-inclusive prices: every movement line net of VAT, the
+// line over levels the sum of its level rows, and the Euro values worked at the rate the
+// movement's header holds: the run's rate for USD, whatever the quote's own. The stock takes
+// the level rows' values for the sized article and the line's for the other.
+TEST_P(RighePrev, ACounterSaleWorksEveryMovementLineNetAtItsHeadersRate)
+{
+    struct Caso {
+        const char *nome, *moneta;
+        double cambioRun;
+        const char *cambioTes, *dett, *liv;  // dett and liv: RigLiv (Livello1) ValTotale ValEuro
+    };
+    // VAT 22% taken off, each amount rounded to the cent: 50 -> 40.98, 30 -> 24.59, 40 -> 32.79.
+    // USD quote at 1.3 sold at the run's 1.1: Euro 50 / 1.1 = 45.45 -> 37.25, 30 / 1.1 = 27.27 ->
+    // 22.35, 40 / 1.1 = 36.36 -> 29.80. At the quote's own 1.3 its stored Euro values stand:
+    // 38.46 -> 31.52, 23.08 -> 18.92, 30.77 -> 25.22.
+    const Caso casi[] = {
+        {"Euro", "Euro", 0, "1", "1 40.98 40.98, 2 57.38 57.38", "2 M 32.79 32.79, 2 S 24.59 24.59"},
+        {"USD al cambio del run", "USD", 1.1, "1.1", "1 40.98 37.25, 2 57.38 52.15", "2 M 32.79 29.8, 2 S 24.59 22.35"},
+        {"USD al cambio del preventivo", "USD", 1.3, "1.3", "1 40.98 31.52, 2 57.38 44.14",
+         "2 M 32.79 25.22, 2 S 24.59 18.92"},
+    };
+    const auto testo = [&](const char *sql, const QStringList &campi) {
+        QStringList out;
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, nome, QString(), QLatin1String(sql), Variant(false),
+                                    Variant(int32_t(TipoRs::SolaLettura)));
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            QStringList v;
+            for (const QString &c : campi) {
+                const Variant x = rs.LeggiCampo(k, c);
+                v << (x.isNumeric() ? QString::number(x.toDouble()) : x.text());
+            }
+            out << v.join(QLatin1Char(' '));
+        }
+        rs.ChiudiRs(k);
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        esegui(QStringLiteral("DELETE FROM MovMagTes"));
+        esegui(QStringLiteral("DELETE FROM MovMagDett"));
+        esegui(QStringLiteral("DELETE FROM MovMagLiv"));
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+        esegui(QStringLiteral("UPDATE TabIva SET TipoIva = '1' WHERE Iva = '22'"));
+        esegui(QStringLiteral("UPDATE Monete SET Cee = 'N' WHERE Moneta = 'USD'"));
+        esegui(QStringLiteral("UPDATE PreVenTest SET PrezziIvati = 'S', Moneta = '%1', Cambio = %2, Stato = NULL")
+                   .arg(QLatin1String(k.moneta), QLatin1String(k.cambioRun > 0 ? "1.3" : "1")));
+        if (k.cambioRun > 0) {
+            // The quote's Euro values at its own rate.
+            esegui(QStringLiteral("UPDATE PreVenDett SET ValEuro = 38.46 WHERE RigLiv = 1"));
+            esegui(QStringLiteral("UPDATE PreVenDett SET ValEuro = 53.85 WHERE RigLiv = 2"));
+            esegui(QStringLiteral("UPDATE PreVenLiv SET ValEuro = 23.08 WHERE Livello1 = 'S'"));
+            esegui(QStringLiteral("UPDATE PreVenLiv SET ValEuro = 30.77 WHERE Livello1 = 'M'"));
+        }
+        scEvaPrev e;
+        prepara(e, "C");
+        if (k.cambioRun > 0)
+            e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(k.cambioRun));
+        bool esci = false;
+        e.EvadeDettCorrisp(esci, false);
+        ASSERT_FALSE(esci) << e.osErrori.toStdString();
+        EXPECT_EQ(testo("SELECT * FROM MovMagTes", {"Moneta", "Cambio"}), std::string(k.moneta) + " " + k.cambioTes);
+        EXPECT_EQ(testo("SELECT * FROM MovMagDett ORDER BY RigLiv", {"RigLiv", "ValTotale", "ValEuro"}), k.dett);
+        EXPECT_EQ(testo("SELECT * FROM MovMagLiv ORDER BY RigLiv, Livello1", {"RigLiv", "Livello1", "ValTotale", "ValEuro"}),
+                  k.liv);
+        EXPECT_EQ(conta(QStringLiteral(
+                      "SELECT d.RigLiv FROM MovMagDett d INNER JOIN MovMagLiv l ON l.Anno = d.Anno AND "
+                      "l.NumReg = d.NumReg AND l.RigLiv = d.RigLiv GROUP BY d.RigLiv, d.Qta, d.QtaAggMag, d.ValTotale, "
+                      "d.ValLire, d.ValEuro HAVING ABS(d.Qta - SUM(l.Qta)) > 0.0001 OR ABS(d.QtaAggMag - "
+                      "SUM(l.QtaAggMag)) > 0.0001 OR ABS(d.ValTotale - SUM(l.ValTotale)) > 0.001 OR ABS(d.ValLire - "
+                      "SUM(l.ValLire)) > 0.001 OR ABS(d.ValEuro - SUM(l.ValEuro)) > 0.001")),
+                  0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg p INNER JOIN MovMagLiv l ON p.Livello1 = l.Livello1 "
+                                       "WHERE p.Articolo = 'A2' AND ABS(p.ValScarico + l.ValEuro) > 0.001")),
+                  0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg p INNER JOIN MovMagDett d ON d.Articolo = p.Articolo "
+                                       "WHERE p.Articolo = 'A1' AND ABS(p.ValScarico + d.ValEuro) > 0.001")),
+                  0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE ValScarico <> 0")), 3);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    }
+}
+
 TEST_P(RighePrev, ACounterSaleWithNothingToTakeLeavesNoMovementNorLock)
 {
     esegui(QStringLiteral("UPDATE PreVenDett SET StatoRiga = 'E'"));

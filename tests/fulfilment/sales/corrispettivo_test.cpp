@@ -77,23 +77,23 @@ TEST_P(Corrispettivo, StagesPostsAndClosesTheOrder)
 }
 
 // On an order priced VAT-inclusive with a line of VAT type "0" or "1", each staged level row is
-// net of VAT, while the line's staged totals are the sums of the level values as the order
-// states them. The posting takes a level article's values from its level rows alone: the
-// stock's level rows get the net values whatever the line's totals.
-TEST_P(Corrispettivo, LineTotalsOverLevelsSumTheStoredValues)
+// net of VAT, and so is the line over them: the sum of its level rows, like the line without
+// levels of the same movement. The stock's level rows get the same net values.
+TEST_P(Corrispettivo, LineTotalsOverLevelsSumTheLevelRows)
 {
     const CasoRighe c{false, true, false, true};
     struct Caso {
         const char *prezziIvati, *tipoIva;
-        const char *dett, *liv, *prog;
+        const char *dett, *lire, *liv, *prog;
     };
     // Levels S and M of line 3 store 40 and 60 (Lire 80 and 120): net of 22% VAT 32.79 and
-    // 49.18; the line's totals are 100 (Lire 200) either way. Line 1 (no levels) is staged net
-    // by its own rule: 100 / 1.22 = 81.97.
+    // 49.18, so the line holds 81.97, as line 1 (no levels) does by its own rule: 100 / 1.22.
+    // Without VAT to take off the line holds the stored 100 (Lire 200).
     const Caso casi[] = {
-        {"S", "1", "1 81.97 81.97, 3 100 100", "3 M 49.18 49.18, 3 S 32.79 32.79", "TAG M -6 -49.18, TAG S -4 -32.79"},
-        {"S", "2", "1 100 100, 3 100 100", "3 M 60 60, 3 S 40 40", "TAG M -6 -60, TAG S -4 -40"},
-        {"N", "1", "1 100 100, 3 100 100", "3 M 60 60, 3 S 40 40", "TAG M -6 -60, TAG S -4 -40"},
+        {"S", "1", "1 81.97 81.97, 3 81.97 81.97", "163", "3 M 49.18 49.18, 3 S 32.79 32.79",
+         "TAG M -6 -49.18, TAG S -4 -32.79"},
+        {"S", "2", "1 100 100, 3 100 100", "200", "3 M 60 60, 3 S 40 40", "TAG M -6 -60, TAG S -4 -40"},
+        {"N", "1", "1 100 100, 3 100 100", "200", "3 M 60 60, 3 S 40 40", "TAG M -6 -60, TAG S -4 -40"},
     };
     const auto testo = [&](const char *sql, const QStringList &campi) {
         return run_completo::Righe(nome, QLatin1String(sql), campi)
@@ -110,12 +110,84 @@ TEST_P(Corrispettivo, LineTotalsOverLevelsSumTheStoredValues)
         scEvaOrdVen e;
         ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
         EXPECT_EQ(testo("SELECT * FROM MovMagDett ORDER BY RigLiv", {"RigLiv", "ValTotale", "ValEuro"}), k.dett);
-        EXPECT_EQ(testo("SELECT * FROM MovMagDett WHERE RigLiv = 3", {"ValLire"}), "200");
+        EXPECT_EQ(testo("SELECT * FROM MovMagDett WHERE RigLiv = 3", {"ValLire"}), k.lire);
         EXPECT_EQ(testo("SELECT * FROM MovMagLiv ORDER BY RigLiv, Livello1", {"RigLiv", "Livello1", "ValTotale", "ValEuro"}),
                   k.liv);
         EXPECT_EQ(testo("SELECT * FROM ArticoliProg WHERE Articolo = 'TAG' AND QtaScarico <> 0 ORDER BY Livello1",
                         {"Articolo", "Livello1", "QtaScarico", "ValScarico"}),
                   k.prog);
+        EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+    }
+}
+
+// Every movement line of a counter sale at VAT-inclusive prices, by hand and automatic, in Euro
+// and in a currency outside the EEC: its values net of VAT, a line over size levels the sum of
+// its level rows, and the Euro values worked at the rate the movement's header holds (the run's
+// rate for USD, whatever the order's own). The stock takes the level rows' values for the sized
+// article and the line's for the other; the commitments end as the recompute gives them.
+TEST_P(Corrispettivo, EveryMovementLineIsNetAtItsHeadersRateAndOverLevelsTheirSum)
+{
+    struct Caso {
+        const char *nome;
+        bool manuale;
+        const char *moneta;
+        double cambioRun;
+        const char *cambioTes, *dett, *liv;  // dett and liv: RigLiv (Livello1) ValTotale ValEuro
+    };
+    // VAT 22% taken off, each amount rounded to the cent: 100 -> 81.97, 40 -> 32.79, 60 -> 49.18,
+    // 20 -> 16.39. USD order at 1.3 sold at the run's 1.1: Euro 100 / 1.1 = 90.91 -> 74.52,
+    // 40 / 1.1 = 36.36 -> 29.80, 60 / 1.1 = 54.55 -> 44.71, 20 / 1.1 = 18.18 -> 14.90. At the
+    // order's own 1.3 the stored Euro values stand: 76.92 -> 63.05, 30.77 -> 25.22, 46.15 -> 37.83.
+    // By hand: 4 of line 1 (40), level S whole (40) and 2 of level M (20).
+    const Caso casi[] = {
+        {"Euro automatica", false, "Euro", 0, "1", "1 81.97 81.97, 3 81.97 81.97", "3 M 49.18 49.18, 3 S 32.79 32.79"},
+        {"Euro manuale", true, "Euro", 0, "1", "1 32.79 32.79, 3 49.18 49.18", "3 M 16.39 16.39, 3 S 32.79 32.79"},
+        {"USD automatica", false, "USD", 1.1, "1.1", "1 81.97 74.52, 3 81.97 74.51", "3 M 49.18 44.71, 3 S 32.79 29.8"},
+        {"USD manuale", true, "USD", 1.1, "1.1", "1 32.79 29.8, 3 49.18 44.7", "3 M 16.39 14.9, 3 S 32.79 29.8"},
+        {"USD al cambio dell'ordine", false, "USD", 1.3, "1.3", "1 81.97 63.05, 3 81.97 63.05",
+         "3 M 49.18 37.83, 3 S 32.79 25.22"},
+    };
+    const auto testo = [&](const QString &sql, const QStringList &campi) {
+        return run_completo::Righe(nome, sql, campi)
+            .replaceInStrings(QStringLiteral("|"), QStringLiteral(" "))
+            .join(QStringLiteral(", "))
+            .toStdString();
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        const CasoRighe c{k.manuale, true, false, true};
+        nuovaDitta();
+        stagia(c);
+        ivatoInMoneta(c, k.moneta, k.cambioRun);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, 2).join(QLatin1Char('\n')).toStdString(), "");
+
+        scEvaOrdVen e;
+        ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM MovMagTes"), {"Moneta", "Cambio"}),
+                  std::string(k.moneta) + " " + k.cambioTes);
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM MovMagDett ORDER BY RigLiv"), {"RigLiv", "ValTotale", "ValEuro"}),
+                  k.dett);
+        EXPECT_EQ(testo(QStringLiteral("SELECT * FROM MovMagLiv ORDER BY RigLiv, Livello1"),
+                        {"RigLiv", "Livello1", "ValTotale", "ValEuro"}),
+                  k.liv);
+        // The line over levels holds, in each of its figures, the sum of its level rows.
+        EXPECT_EQ(conta(QStringLiteral(
+                      "SELECT d.RigLiv FROM MovMagDett d INNER JOIN MovMagLiv l ON l.Anno = d.Anno AND "
+                      "l.NumReg = d.NumReg AND l.RigLiv = d.RigLiv GROUP BY d.RigLiv, d.Qta, d.QtaAggMag, d.ValTotale, "
+                      "d.ValLire, d.ValEuro HAVING ABS(d.Qta - SUM(l.Qta)) > 0.0001 OR ABS(d.QtaAggMag - "
+                      "SUM(l.QtaAggMag)) > 0.0001 OR ABS(d.ValTotale - SUM(l.ValTotale)) > 0.001 OR ABS(d.ValLire - "
+                      "SUM(l.ValLire)) > 0.001 OR ABS(d.ValEuro - SUM(l.ValEuro)) > 0.001")),
+                  0);
+        // The stock unloads what the movement's rows hold: the sized article by its levels.
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg p INNER JOIN MovMagLiv l ON p.Livello1 = l.Livello1 "
+                                       "WHERE p.Articolo = 'TAG' AND ABS(p.ValScarico + l.ValEuro) > 0.001")),
+                  0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg p INNER JOIN MovMagDett d ON d.Articolo = p.Articolo "
+                                       "WHERE p.Articolo = 'ART' AND ABS(p.ValScarico + d.ValEuro) > 0.001")),
+                  0);
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, 2).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
     }
 }

@@ -58,7 +58,7 @@ void provaCaso(RigheInterrotte &t, const CasoRighe &caso, QString &nome, const s
         if (f != riferimento)
             v << QStringLiteral("righe: ") + f.join(QStringLiteral("; ")) + QStringLiteral(" invece di ") +
                      riferimento.join(QStringLiteral("; "));
-        v << ImpegniDiversiDaRiferimento(c, 2024, 0, 2);
+        v << ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, 2);
         v << TabelleCoordinamentoNonVuote(c);
         if (!v.isEmpty())
             v << RigheQuery(c, QStringLiteral("SELECT Tipo || ' ' || Stato || ' ' || Utente FROM LockGest"));
@@ -73,8 +73,8 @@ void provaCaso(RigheInterrotte &t, const CasoRighe &caso, QString &nome, const s
         ASSERT_FALSE(passo(caso, false));
         goRsLock.reset();
         riferimento = RigheDb::foto(c);
-        ASSERT_TRUE(ImpegniDiversiDaRiferimento(c, 2024, 0, 2).isEmpty())
-            << ImpegniDiversiDaRiferimento(c, 2024, 0, 2).join(QLatin1Char('\n')).toStdString() << "\n"
+        ASSERT_TRUE(ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, 2).isEmpty())
+            << ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, 2).join(QLatin1Char('\n')).toStdString() << "\n"
             << riferimento.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(TabelleCoordinamentoNonVuote(c).isEmpty()) << TabelleCoordinamentoNonVuote(c).join(' ').toStdString();
     }
@@ -92,11 +92,17 @@ void provaCaso(RigheInterrotte &t, const CasoRighe &caso, QString &nome, const s
 // Every case on a fresh database of the test's own; one test per case keeps each within seconds.
 class RigheInterrotteCaso : public RigheInterrotte {
 protected:
-    void prova(const CasoRighe &c)
+    // `usd`: the order priced VAT-inclusive in USD, sold at a run's rate other than its own.
+    void prova(const CasoRighe &c, bool usd = false)
     {
         nuovaDitta(false);
         provaCaso(
-            *this, c, nome, [this] { datiDitta(); }, [this](const CasoRighe &k) { stagia(k); },
+            *this, c, nome, [this] { datiDitta(); },
+            [this, usd](const CasoRighe &k) {
+                stagia(k);
+                if (usd)
+                    ivatoInMoneta(k, "USD", 1.1);
+            },
             [this](const CasoRighe &k, bool r) { return passo(k, r); }, [this](const QString &k) { legaAiuto(k); },
             [this] { chiusura(); });
     }
@@ -117,6 +123,9 @@ TEST_P(RigheInterrotteCaso, SettleOnlyManualWithLevels) { prova({true, true, tru
 TEST_P(RigheInterrotteCaso, CounterSaleAutomaticWithLevels) { prova({false, true, false, true}); }
 TEST_P(RigheInterrotteCaso, CounterSaleManualWithLevels) { prova({true, true, false, true}); }
 TEST_P(RigheInterrotteCaso, CounterSaleManualWithoutLevels) { prova({true, false, false, true}); }
+// At VAT-inclusive prices in USD sold at the run's rate: a recovery works its lines and levels at
+// the rate of the movement's header, as the uninterrupted sale does.
+TEST_P(RigheInterrotteCaso, CounterSaleManualWithLevelsVatInclusiveInUsd) { prova({true, true, false, true}, true); }
 
 }  // namespace
 

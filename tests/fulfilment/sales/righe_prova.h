@@ -5,7 +5,9 @@
 // drives it: parameters, order and document re-read, one line step, charges and state, closing.
 #pragma once
 
+#include "commitments/impegni.h"
 #include "eva_prova.h"
+#include "startup/avvio_globali.h"
 #include "platform/utillib.h"
 #include "support/interruzioni.h"
 
@@ -148,6 +150,51 @@ protected:
         imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
         imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
         imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+    }
+
+    // Order 1, after stagia, priced VAT-inclusive (VAT type "1") in `moneta`: "Euro" at the rate
+    // 1, or "USD" (outside the EEC) at the order's own 1.3, its Euro and Lira values at that
+    // rate, sold at the run's rate `cambioRun` (saved with the run's parameters). Its commitments
+    // are posted afresh from these figures, as the order posting books them.    // The Lire are kept to two decimals, so that their VAT is taken off by rounding, as the
+    // recompute does.
+    void ivatoInMoneta(const CasoRighe &c, const char *moneta, double cambioRun)
+    {
+        giNumDecLire = 2;
+        const bool usd = QLatin1String(moneta) == QLatin1String("USD");
+        esegui(QStringLiteral("UPDATE TabIva SET TipoIva = '1' WHERE Iva = '22'"));
+        esegui(QStringLiteral("UPDATE OrdVenTest SET PrezziIvati = 'S', Moneta = '%1', Cambio = %2")
+                   .arg(QLatin1String(moneta), QLatin1String(usd ? "1.3" : "1")));
+        if (usd) {
+            inserisci("Monete", {{"Moneta", "USD"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)},
+                                 {"Operatore", "/"}, {"Cee", "N"}});
+            // 100 / 1.3 = 76.92 for line 1 and the sized line 3, 30.77 and 46.15 for its levels
+            // of 40 and 60; the Lire about those at the fixed rate 1936.27.
+            esegui(QStringLiteral("UPDATE OrdVenDett SET ValEuro = 76.92, ValLire = 148938 WHERE RigLiv = 1"));
+            esegui(QStringLiteral("UPDATE OrdVenDett SET ValEuro = 76.92, ValLire = 148937.84 WHERE RigLiv = 3"));
+            esegui(QStringLiteral("UPDATE OrdVenLiv SET ValEuro = 30.77, ValLire = 59578.94 WHERE Livello1 = 'S'"));
+            esegui(QStringLiteral("UPDATE OrdVenLiv SET ValEuro = 46.15, ValLire = 89358.9 WHERE Livello1 = 'M'"));
+            esegui(QStringLiteral("DELETE FROM AppoggioTemp"));
+            scEvaOrdVen s;
+            s.oiAnno = 2024;
+            s.osFattDocOrd = QStringLiteral("OV");
+            s.osTipoDocEva = QStringLiteral("BV");
+            s.obEvasManule = c.manuale;
+            s.obEvACorrisp = c.corrisp;
+            s.otDataEvasione = VbDate::fromYmd(2024, 3, 10);
+            s.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioRun));
+            ASSERT_TRUE(s.LeggiComuniOK(false));
+        }
+        esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 0, ValImpCli = 0, ValImpCliLire = 0"));
+        ImpostaTabelleOrdiniVendita();
+        scDbRs rs;
+        QString tes;
+        for (const char *tipo : {"L", "D"}) {
+            QString righe;
+            int16_t errore = -2;
+            ASSERT_EQ(AggiornaImpegni(2024, 1, rs, QLatin1String(tipo), false, tes, righe, false, QStringLiteral("0"), errore),
+                      0);
+        }
+        rs.ChiudiTutti();
     }
 
     // One step on order 1 as the recovery window drives it (pbRipri False: the run's own step).
