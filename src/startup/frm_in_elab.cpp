@@ -2,7 +2,7 @@
 
 #include <QFrame>
 #include <QCloseEvent>
-#include <QApplication>
+#include <QCoreApplication>
 #include <algorithm>
 #include <QLabel>
 #include <QPointer>
@@ -158,9 +158,6 @@ FrmInElab *FrmInElab::istanza()
             unica() = new FrmInElab();
             unica()->Form_Load();
         }
-        // It opens centred over the window the run was started from: on a desk of several
-        // screens, on that window's screen, where a run that centres it puts it too.
-        Schermo::centraSulloSchermoDi(unica(), QApplication::activeWindow());
     }
     return unica();
 }

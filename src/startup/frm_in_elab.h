@@ -1,8 +1,7 @@
 // The processing window frmInElab ("In Elaborazione"): a large message, the count done, the
 // word "di" and the total, and a progress bar, all inside the container PicMsgElab. One
 // program-wide instance, created on first use; its own code only adapts it to the screen at
-// load and centres it on the screen of the window it opens over. The progress controller
-// AvanzElab writes its controls.
+// load. The progress controller AvanzElab writes its controls.
 #pragma once
 
 #include <QFont>
