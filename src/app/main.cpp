@@ -6,6 +6,7 @@
 #include "app/finestre_programma.h"
 #include "platform/ui/caratteri.h"
 #include "platform/ui/schermo.h"
+#include "platform/ui/tasti_accesso.h"
 #include "platform/ui/traduzioni.h"
 #include "startup/avvio.h"
 #include "startup/chiusura.h"
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     Traduzioni::installaToolkit();
     // Every window opens wholly on the usable screen, whatever it is placed over.
     Schermo::tieniFinestreDentro();
+    // A button's access key leaves the field with the focus (its exit runs) before it acts.
+    TastiAccesso::installa();
     RegistraFinestreProgramma();
     Main();
     // A close that ended the program during start-up has no running loop to end.

@@ -95,8 +95,11 @@ void AvanzElab::Avvia(long totale, const QString &testo, const Variant &posizion
     }
     f->setWindowFlag(Qt::WindowStaysOnTopHint, opzione(primoPiano, false));
     QPoint posto = f->pos();
-    if (!posFinestra.isMissing() && posFinestra.isNumeric() && posFinestra.toDouble() == 2) {
-        // Centred on the screen of the window the run was started from.
+    const bool centrata = !posFinestra.isMissing() && posFinestra.isNumeric() && posFinestra.toDouble() == 2;
+    // Centred on the screen of the window the run was started from. A window the run does not
+    // centre comes up there too, at its designed starting place, the middle of the screen (a
+    // window already in sight, or placed by an earlier run of this use, stays where it is).
+    if (centrata || (!f->isVisible() && !f->testAttribute(Qt::WA_Moved))) {
         const QRect s = Schermo::datiDi(QApplication::activeWindow()).geometria;
         const QSize esterno = f->size().grownBy(Schermo::cornice(f));
         posto = QPoint(s.x() + (s.width() - esterno.width()) / 2, s.y() + (s.height() - esterno.height()) / 2);

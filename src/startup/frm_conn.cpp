@@ -102,8 +102,15 @@ FrmConn::~FrmConn() { Finestre::rimuovi(this); }
 void FrmConn::Form_Load()
 {
     Finestre::registra(this);
-    const QRect s = Schermo::dati().geometria;
-    move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+    colloca();
+}
+
+void FrmConn::colloca()
+{
+    // Centred over the window the user works in (a work window loading another one): on a desk
+    // of several screens, on that window's screen; with none (start-up), on the primary one.
+    const QWidget *sopra = QApplication::activeWindow();
+    Schermo::centraSulloSchermoDi(this, sopra == this ? nullptr : sopra);
 }
 
 FrmConn *FrmConn::istanza()
@@ -128,6 +135,9 @@ void FrmConn::scaricaSeCaricata()
 
 void FrmConn::mostraSubito(const QString &caption)
 {
+    // Loaded earlier than shown (start-up fills its texts first): placed as it comes up.
+    if (!isVisible())
+        colloca();
     show();
     setWindowTitle(caption);
     raise();

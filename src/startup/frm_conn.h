@@ -1,6 +1,7 @@
 // The connection splash frmConn ("Connessione al database"): shown while the company and common
 // databases are opened, and reused by the window framework as the loading notice of a work
-// window. Created on use, centred on the screen at load; unloading it releases the instance,
+// window. Created on use, centred on the screen of the window the user works in (the primary
+// screen when there is none) at load and as it comes up; unloading it releases the instance,
 // so the next use creates it afresh.
 #pragma once
 
@@ -37,6 +38,7 @@ private:
     FrmConn();
     ~FrmConn() override;
     void Form_Load();
+    void colloca();
 };
 
 // The splash as the loading notice of a work window: caption "Caricamento maschera" and the

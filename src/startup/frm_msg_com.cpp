@@ -270,14 +270,11 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
         T += W + kSpazioBottoni;
     }
 
-    // 6. Enter and Esc: button 1 is the default with one or two buttons; with two, Esc is
-    // button 2 (reject). With three neither key is bound: a three-button question offers
-    // answers that undo work ("&Azzera" beside "&Annulla", sharing Alt+A), and a focus moved
-    // there by an access key must not be answered by a stray Enter. Its buttons are pressed
-    // by a click, the space bar on the focused one, or an access key of its own.
+    // 6. Enter and Esc: button 1 is the default with one or two buttons (Enter presses it
+    // unless another button has the focus); with two, Esc is button 2 (reject). With three
+    // neither is set: Enter presses the focused button and Esc does nothing. A key that two
+    // buttons share only moves the focus between them, so Enter then answers the one chosen.
     m_com[0]->setDefault(n <= 2);
-    for (QPushButton *b : std::as_const(m_com))
-        b->setAutoDefault(n <= 2);
 
     // 7. Font size.
     if (!r.fontSize.isMissing() && r.fontSize.isNumeric()) {

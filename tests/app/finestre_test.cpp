@@ -406,10 +406,11 @@ protected:
     std::unique_ptr<DatabaseProva> db;
 };
 
-// A work window on the second screen: the lookup and the questions opened over it, and the
-// processing window of a run started from it, open on that screen, wholly on it, wherever the
-// window sits there (in its middle, at its bottom right corner, dragged half past its right and
-// bottom edges); none of them is pulled onto the first.
+// A work window on the second screen: the lookup and the questions opened over it, the
+// processing window of a run started from it (centred by the run or not) and the loading notice
+// of another window opened from it, open on that screen, wholly on it, wherever the window sits
+// there (in its middle, at its bottom right corner, dragged half past its right and bottom
+// edges); none of them is pulled onto the first.
 TEST_F(DueSchermi, TheWindowsOpenedOverAWindowOnTheSecondScreenStayOnIt)
 {
     if (QGuiApplication::screens().size() < 2) {
@@ -462,13 +463,25 @@ TEST_F(DueSchermi, TheWindowsOpenedOverAWindowOnTheSecondScreenStayOnIt)
         EXPECT_EQ(msgCom(QStringLiteral("Confermi Interruzione Caricamento"), QStringLiteral("Si"), QStringLiteral("No")), 2);
         EXPECT_TRUE(secondo.contains(messaggio)) << descrivi(messaggio);
 
+        // The processing window, centred by the run and left at its own starting place.
+        for (int centrata : {2, 0}) {
+            QApplication::setActiveWindow(f.get());
+            AvanzElab avanz;
+            avanz.AvviaConFrm(FrmInElab::istanza(), 10, QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli"),
+                              0, true, true, 16, QStringLiteral(" Aggiornamento Ordini"), centrata, true);
+            const QRect elab = FrmInElab::istanza()->frameGeometry();
+            EXPECT_TRUE(secondo.contains(elab)) << descrivi(elab) << (centrata ? " centred" : " at its place");
+            avanz.Termina(true);
+        }
+
+        // The loading notice of another window opened meanwhile.
         QApplication::setActiveWindow(f.get());
-        AvanzElab avanz;
-        avanz.AvviaConFrm(FrmInElab::istanza(), 10, QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli"), 0,
-                          true, true, 16, QStringLiteral(" Aggiornamento Ordini"), 2, true);
-        const QRect elab = FrmInElab::istanza()->frameGeometry();
-        EXPECT_TRUE(secondo.contains(elab)) << descrivi(elab);
-        avanz.Termina(true);
+        MostraAvvisoCaricamento(QStringLiteral("Caricamento maschera Ricalcolo Progressivi Ordinato Fornitori"));
+        ASSERT_NE(FrmConn::istanzaSeCaricata(), nullptr);
+        const QRect avviso = FrmConn::istanzaSeCaricata()->frameGeometry();
+        EXPECT_TRUE(FrmConn::istanzaSeCaricata()->isVisible());
+        EXPECT_TRUE(secondo.contains(avviso)) << descrivi(avviso);
+        ChiudiAvvisoCaricamento();
     }
     f.reset();
 }

@@ -635,6 +635,45 @@ TEST_P(RicalcOrdTest, AWarehouseFieldEmptiedAfterAWrongCodeIsAcceptedAtOnce)
     }
 }
 
+// "&Esegui" pressed by its access key while the warehouse field still has the focus: the key
+// takes the focus to the button first, so the field's exit decodes the code before the button
+// acts. A warehouse that does not exist stops the run as a click would ("Ci sono dei dati non
+// validi", the field in error and given the focus again, the window open, nothing written); an
+// existing one is decoded and the run goes through, as the set-based totals say.
+TEST_P(RicalcOrdTest, AltEDecodesTheWarehouseBeingLeftBeforeItRuns)
+{
+    for (bool fornitori : {false, true}) {
+        SCOPED_TRACE(fornitori);
+        msg->azzera();
+        FrmRicalcOrd &w = apri(fornitori);
+        QWidget *campo = Controlli::trova(&w, QStringLiteral("txt"), 20);
+        auto *lab = qobject_cast<QLabel *>(Controlli::trova(&w, QStringLiteral("lab"), 20));
+        const auto prima = progressivi(fornitori);
+        scrivi(&w, 20, QStringLiteral("ZZ9"));
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        QTest::keyClick(campo, Qt::Key_E, Qt::AltModifier);
+        // The toolkit animates a press by its key: the button acts a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !msg->tuttiITesti().isEmpty() || !w.isVisible(); }, 2000));
+        EXPECT_EQ(msg->tuttiITesti(), QStringList{QStringLiteral("Ci sono dei dati non validi")});
+        EXPECT_EQ(lab->text(), QStringLiteral("** INESISTENTE **"));
+        EXPECT_EQ(*Controlli::coloreSfondo(campo), Controlli::normalizzaColore(glColErrore));
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.caricata());
+        verifica(prima, progressivi(fornitori), "ZZ9");
+
+        msg->azzera();
+        scrivi(&w, 20, QStringLiteral("M1"));
+        QTest::keyClick(campo, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000)) << "the run did not end the window";
+        EXPECT_EQ(lab->text(), QStringLiteral("Sede"));
+        EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        comeRiferimento(fornitori, progressivi(fornitori), "M1");
+        f.reset();
+        FrmInElab::scaricaSeCaricata();
+    }
+}
+
 // An open row past the quantities and amounts the program keeps exactly refuses the recompute
 // before it writes: the message names the order and the row, the progressives stay as they were.
 // A fulfilled row is no matter, whatever its figures.

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/msgbox.h"
@@ -121,58 +122,103 @@ TEST_F(FrmMsgComTest, BottoneConIlFocus)
     }
 }
 
-TEST_F(FrmMsgComTest, TreBottoni_NeInvioNeEsc_SpazioPremeQuelloColFocus)
+// The order load's question on a record it cannot read: three buttons, neither default nor
+// cancel. Enter presses the button that has the focus, as the question opens and after Tab moved
+// it; Esc does nothing; the space bar presses the focused button too.
+TEST_F(FrmMsgComTest, TreBottoni_InvioPremeQuelloColFocus_EscNiente)
 {
-    Vista v;
-    RichiestaMsg rq = richiesta(QStringLiteral("Scegli"), QStringLiteral("&Uno"), QStringLiteral("&Due"),
-                                QStringLiteral("&Tre"));
-    rq.comDefault = 3;
-    int r = mostra(rq, v, [](FrmMsgCom *f) {
-        premi(f, Qt::Key_Escape);
-        premi(f, Qt::Key_Return);
-        premi(f, Qt::Key_Enter);
-        // Still open after Esc and Enter; the space bar presses the focused third button.
-        ASSERT_TRUE(f->isVisible());
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(f->comEsegui(i)->isDefault() || f->comEsegui(i)->autoDefault()) << i;
-        premi(f, Qt::Key_Space);
-    });
-    EXPECT_EQ(r, 3);
-    EXPECT_EQ(v.focusIndice, 2);
-    ASSERT_EQ(v.bottoni.size(), 3);
+    const auto domanda = [](int comDefault = 1) {
+        RichiestaMsg r = richiesta(QStringLiteral("Prosegui con l'elaborazione"), QStringLiteral("&Sì"),
+                                   QStringLiteral("&No"), QStringLiteral("Sì non chiederlo più"));
+        r.comDefault = comDefault;
+        return r;
+    };
+    const struct Caso {
+        const char *nome;
+        int comDefault;
+        std::vector<Qt::Key> tasti;  // before the last key, which answers
+        Qt::Key risponde;
+        int atteso;
+    } casi[] = {
+        {"Enter as it opens", 1, {}, Qt::Key_Return, 1},
+        {"keypad Enter as it opens", 1, {}, Qt::Key_Enter, 1},
+        {"Esc, then Enter", 1, {Qt::Key_Escape}, Qt::Key_Return, 1},
+        {"Tab, then Enter", 1, {Qt::Key_Tab}, Qt::Key_Return, 2},
+        {"Tab twice, then Enter", 1, {Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Return, 3},
+        {"Tab three times, then Enter", 1, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Return, 1},
+        {"Shift+Tab, then Enter", 1, {Qt::Key_Backtab}, Qt::Key_Return, 3},
+        {"opened on the third, Enter", 3, {}, Qt::Key_Return, 3},
+        {"opened on the third, space", 3, {}, Qt::Key_Space, 3},
+    };
+    for (const Caso &c : casi) {
+        Vista v;
+        bool apertaDopoITasti = false, chiusaDalTasto = false;
+        const int r = mostra(domanda(c.comDefault), v, [&](FrmMsgCom *f) {
+            for (Qt::Key t : c.tasti)
+                premi(f, t);
+            apertaDopoITasti = f->isVisible();
+            premi(f, c.risponde);
+            chiusaDalTasto = !f->isVisible();
+            if (!chiusaDalTasto)
+                clicca(f, 0);
+        });
+        EXPECT_TRUE(apertaDopoITasti) << c.nome;
+        EXPECT_TRUE(chiusaDalTasto) << c.nome;
+        EXPECT_EQ(r, c.atteso) << c.nome;
+        EXPECT_EQ(v.focusIndice, c.comDefault - 1) << c.nome;
+        ASSERT_EQ(v.bottoni.size(), 3) << c.nome;
+    }
 }
 
 // The recovery's question whose second and third buttons share Alt+A: the key moves the focus
-// between them without pressing either, and Enter then answers nothing, so the staged edit is
-// not thrown away by it; Alt+S, the first button's own key, presses it.
-TEST_F(FrmMsgComTest, TreBottoni_TastoDiAccessoCondiviso_InvioNonRispondeAzzera)
+// between them without pressing either, and Enter then presses the one it reached; Alt+S, the
+// first button's own key, presses it.
+TEST_F(FrmMsgComTest, TreBottoni_TastoDiAccessoCondiviso_SpostaIlFocusEInvioPremeQuello)
 {
     const auto domanda = [] {
         return richiesta(QStringLiteral("Ordine in gestione"), QStringLiteral("&Salva"), QStringLiteral("&Azzera"),
                          QStringLiteral("&Annulla"));
     };
-    Vista v;
-    int r = mostra(domanda(), v, [](FrmMsgCom *f) {
-        // Access keys reach the active window only.
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
-        QTest::keyClick(f->focusWidget(), Qt::Key_A, Qt::AltModifier);
-        ASSERT_TRUE(f->isVisible());
-        EXPECT_EQ(f->focusWidget(), f->comEsegui(1));
-        premi(f, Qt::Key_Return);
-        ASSERT_TRUE(f->isVisible()) << "Enter answered the focused \"&Azzera\"";
-        QTest::keyClick(f->focusWidget(), Qt::Key_A, Qt::AltModifier);
-        EXPECT_EQ(f->focusWidget(), f->comEsegui(2));
-        premi(f, Qt::Key_Return);
-        ASSERT_TRUE(f->isVisible());
-        clicca(f, 2);
-    });
-    EXPECT_EQ(r, 3);
+    // Which of the two the first press reaches is the toolkit's; the next press reaches the other.
+    for (int volte : {1, 2}) {
+        Vista v;
+        bool aperta = false;
+        int condiviso[2] = {-1, -1};  // the button each press reached
+        int focusInvio = -1;
+        const int r = mostra(domanda(), v, [&](FrmMsgCom *f) {
+            // Access keys reach the active window only.
+            f->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            for (int i = 0; i < volte; ++i) {
+                QTest::keyClick(f->focusWidget(), Qt::Key_A, Qt::AltModifier);
+                for (int b = 0; b < f->numeroBottoni(); ++b)
+                    if (f->focusWidget() == f->comEsegui(b))
+                        condiviso[i] = b;
+            }
+            // An ambiguous key presses nothing, not even a moment later.
+            QTest::qWait(300);
+            aperta = f->isVisible();
+            if (!aperta)
+                return;
+            focusInvio = condiviso[volte - 1];
+            premi(f, Qt::Key_Return);
+            if (f->isVisible())
+                clicca(f, 0);
+        });
+        EXPECT_TRUE(aperta) << volte << " times Alt+A";
+        EXPECT_TRUE(condiviso[0] == 1 || condiviso[0] == 2) << condiviso[0];
+        if (volte == 2) {
+            EXPECT_TRUE(condiviso[1] == 1 || condiviso[1] == 2) << condiviso[1];
+            EXPECT_NE(condiviso[1], condiviso[0]);
+        }
+        EXPECT_EQ(r, focusInvio + 1) << volte << " times Alt+A: Enter answers the button reached";
+    }
 
     Vista v2;
-    r = mostra(domanda(), v2, [](FrmMsgCom *f) {
+    const int r = mostra(domanda(), v2, [](FrmMsgCom *f) {
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f->focusWidget(), Qt::Key_A, Qt::AltModifier);
         QTest::keyClick(f->focusWidget(), Qt::Key_S, Qt::AltModifier);
         // An access key's press is animated: the answer comes a moment later.
         const bool chiusa = QTest::qWaitFor([f] { return !f->isVisible(); }, 2000);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/caratteri.h"
 #include "platform/ui/schermo.h"
+#include "platform/ui/tasti_accesso.h"
 #include "support/db_prova.h"
 
 int main(int argc, char **argv)
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     Caratteri::applicaPredefinito();
     // The windows' places as the program keeps them: wholly on the usable screen.
     Schermo::tieniFinestreDentro();
+    // The buttons' access keys as the program has them: the focus first, then the press.
+    TastiAccesso::installa();
     ::testing::InitGoogleTest(&argc, argv);
     // No driver log files in /tmp from the tests' connections.
     ApriConnessioneDiGuardia();

@@ -125,6 +125,13 @@ DatiSchermo datiDi(const QWidget *finestra)
     return d;
 }
 
+void centraSulloSchermoDi(QWidget *finestra, const QWidget *sopra)
+{
+    const QRect s = datiDi(sopra).geometria;
+    const QSize esterno = finestra->size().grownBy(cornice(finestra));
+    finestra->move(s.x() + (s.width() - esterno.width()) / 2, s.y() + (s.height() - esterno.height()) / 2);
+}
+
 double twipsPerPixel() { return 1440.0 / dati().dpi; }
 
 int pixel(double twips) { return int(std::lround(twips / twipsPerPixel())); }

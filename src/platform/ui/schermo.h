@@ -28,6 +28,10 @@ void impostaSorgente(std::function<DatiSchermo()> sorgente);
 // Without a window: the primary screen's.
 DatiSchermo datiDi(const QWidget *finestra);
 
+// Moves a window so that its outer rectangle (frame included) lies in the middle of the whole
+// screen that `sopra`, the window it opens over, is on (datiDi; the primary one without it).
+void centraSulloSchermoDi(QWidget *finestra, const QWidget *sopra);
+
 double twipsPerPixel();  // 1440 / dpi
 // A design measure in twips as the nearest whole number of pixels, and a design rectangle so.
 int pixel(double twips);
