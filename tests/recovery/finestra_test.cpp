@@ -81,7 +81,8 @@ TEST_P(FinestraRipristino, EachWindowNamesItsWorkInItsCaption)
     for (const auto &[fam, caption] : attesi) {
         appoggio("mario", configRipristino(fam).idAppoggio.toUtf8().constData());
         apri(fam);
-        EXPECT_EQ(f->windowTitle().toStdString(), caption);
+        // The caption, then the company's name.
+        EXPECT_EQ(f->windowTitle().section(QStringLiteral(" - "), 0, 0).toStdString(), caption);
         f->Unload();
     }
 }
