@@ -14,6 +14,8 @@ PKGS=(
   dbus dbus-x11 xvfb xauth
   # The windows' stand-in fonts (Arial's widths) and what scripts/schermate.sh drives the demo with.
   fontconfig fonts-liberation2 fonts-dejavu-core xdotool
+  # What the test of the test sources' names reads them with.
+  universal-ctags
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -40,7 +40,7 @@ ConfigRipristino preventivi()
     ConfigRipristino c = vendite();
     c.famiglia = Famiglia::Preventivi;
     c.nomeFinestra = QStringLiteral("frmUnLockPrev");
-    c.caption = QStringLiteral("Ripristino da interruzioni in elaborazione di Prevenivi");
+    c.caption = QStringLiteral("Ripristino da interruzioni in elaborazione di Preventivi");
     c.label0 = QStringLiteral("Prima di sbloccare un Preventivo accertarsi che non sia in uso.");
     c.captionOk = QStringLiteral("&Elabora Preventivo");
     c.posAnnulla1 = {4920, 4380};

@@ -362,6 +362,8 @@ protected:
         gsNomeConn.clear();
         AmbienteFinestre::TearDown();
     }
+    // Set in the process that runs the case on two screens: that process never starts another.
+    static constexpr const char *kFiglioDueSchermi = "ORV_FINESTRE_DUE_SCHERMI";
     // Runs this case in a process of its own on the two screens: empty when it passed there.
     static std::string SuDueSchermi()
     {
@@ -374,6 +376,7 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+        env.insert(QLatin1String(kFiglioDueSchermi), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(),
@@ -414,6 +417,10 @@ protected:
 TEST_F(DueSchermi, TheWindowsOpenedOverAWindowOnTheSecondScreenStayOnIt)
 {
     if (QGuiApplication::screens().size() < 2) {
+        // A platform that gives the process started on two screens only one would have it start
+        // another copy, and so on without end.
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty(kFiglioDueSchermi))
+            << "the process started on two screens sees " << QGuiApplication::screens().size() << " screen";
         EXPECT_EQ(SuDueSchermi(), "");
         return;
     }

@@ -5,6 +5,7 @@
 #include "purchasing/eva_acq_prova.h"
 
 namespace {
+namespace arresto_acquisti_test {
 
 using namespace acq;
 
@@ -70,4 +71,5 @@ TEST_P(ArrestoAcquisti, ReceiptsOfTwoSizeGroupsToldDoneAreThereAfterTheStop) { p
 INSTANTIATE_TEST_SUITE_P(Motori, ArrestoAcquisti, ::testing::Values(Motore::Postgres),
                          [](const auto &info) { return nomeMotore(info.param); });
 
+}  // namespace arresto_acquisti_test
 }  // namespace

@@ -9,9 +9,10 @@
 #include "eva_acq_prova.h"
 #include "support/interruzioni.h"
 
-using namespace acq;
-
 namespace {
+namespace ingressi_errati_acq_test {
+
+using namespace acq;
 
 class IngressiErratiAcq : public EvaAcqDb {
 protected:
@@ -53,8 +54,6 @@ public:
 private:
     const int16_t m_salvato;
 };
-
-}  // namespace
 
 TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliErrori)
 {
@@ -273,3 +272,6 @@ TEST_P(IngressiErratiAcq, OgniIngressoErratoERifiutatoOLasciatoApertoTraGliError
 }
 
 ORV_SU_OGNI_MOTORE(IngressiErratiAcq);
+
+}  // namespace ingressi_errati_acq_test
+}  // namespace

@@ -15,9 +15,10 @@
 #include "support/interruzioni.h"
 #include "support/scelta_aperti.h"
 
-using namespace acq;
-
 namespace {
+namespace interruzioni_acq_test {
+
+using namespace acq;
 
 // One recovery step of each purchase-order lock the run left, with its goods-receipt lock when
 // there is one; then the movement locks left without their order; then, once the user has no
@@ -454,6 +455,7 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
     EXPECT_GT(e.scritture, 60) << e.riepilogo().toStdString();
 }
 
-}  // namespace
-
 ORV_SU_OGNI_MOTORE(InterruzioniAcq);
+
+}  // namespace interruzioni_acq_test
+}  // namespace

@@ -7,9 +7,10 @@
 #include "orderload/impegni_ricalcolati.h"
 #include "support/interruzioni.h"
 
-using namespace acq;
-
 namespace {
+namespace ricevimento_test {
+
+using namespace acq;
 
 class Ricevimento : public EvaAcqDb {
 protected:
@@ -531,6 +532,7 @@ TEST_P(Ricevimento, ASizeClosedByHandIsNotReceivedAgainByTheNextAutomaticRun)
     EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
 }
 
-}  // namespace
-
 ORV_SU_OGNI_MOTORE(Ricevimento);
+
+}  // namespace ricevimento_test
+}  // namespace

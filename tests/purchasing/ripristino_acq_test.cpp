@@ -8,9 +8,10 @@
 #include "recovery/elabora_riga.h"
 #include "support/interruzioni.h"
 
-using namespace acq;
-
 namespace {
+namespace ripristino_acq_test {
+
+using namespace acq;
 
 class RipristinoAcq : public EvaAcqDb {
 protected:
@@ -195,4 +196,5 @@ TEST_P(RipristinoAcq, ASettleOnlyRecoveryLeavesAnOrderWithoutItsSupplierAsItWas)
 
 ORV_SU_OGNI_MOTORE(RipristinoAcq);
 
+}  // namespace ripristino_acq_test
 }  // namespace

@@ -6,9 +6,10 @@
 #include "eva_acq_prova.h"
 #include "support/interruzioni.h"
 
-using namespace acq;
-
 namespace {
+namespace run_acq_test {
+
+using namespace acq;
 
 class RunAcq : public EvaAcqDb {
 protected:
@@ -433,6 +434,7 @@ TEST_P(RunAcq, ARunRefusedOrWithNothingToReceiveWritesNothing)
     }
 }
 
-}  // namespace
-
 ORV_SU_OGNI_MOTORE(RunAcq);
+
+}  // namespace run_acq_test
+}  // namespace

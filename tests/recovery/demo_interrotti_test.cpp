@@ -429,6 +429,11 @@ TEST_F(DemoInterrotti, TheFinishedWorkCarriesTheSampleFilesValues)
               testo({"S|BIA|1.00|4.00|4.00|15.00|60.00|60.00|116176.20",
                      "M|BIA|1.00|4.00|4.00|15.00|60.00|60.00|116176.20",
                      "L|NER|1.00|4.00|4.00|15.00|60.00|60.00|116176.20"}));
+    // The quote's delivery note, finished from the quote run (CINTURA 4 at 25, CALZE3 10 at 9.90):
+    // its lines carry the quote lines' Lira values as the order lines carry theirs.
+    EXPECT_EQ(testo(righe(QStringLiteral("SELECT Articolo, Qta, ValUnitario, ValTotale, ValEuro, ValLire FROM DdtDett "
+                                         "WHERE FattDocumentoProv = 'PV' ORDER BY RigaRifProv"))),
+              testo({"CINTURA|4.00|25.00|100.00|100.00|193627.00", "CALZE3|10.00|9.90|99.00|99.00|191690.73"}));
     // Its totals count both lines: goods 305 and VAT 22% of them (the demo's charge codes say
     // no way of carrying them into documents, so the order's transport charge stays behind).
     EXPECT_EQ(testo(righe(QStringLiteral("SELECT t.TotMerce, t.TotSpese, t.TotImpon, t.TotIva, t.TotDocum FROM DdtTest t "

@@ -304,7 +304,9 @@ TEST_P(EvaVendite, ASettleOnlyRunWithItsLinesClosedGoesOnFromTheOrdersState)
 // or gone; one with a line stays whole, and so does one the run had joined (open before it), of
 // which only the journal row goes. Either way the document's lock goes, and the run's other rows
 // stay. Charge rows are where a run puts them with a header: the bank-charge and stamp-duty rows
-// of a new invoice; a delivery note gets none with its header.
+// of a new invoice. A run gives a delivery note none with its header (its charges come after its
+// lines), but a charge row under a bare header the run made can only be the run's: it goes too,
+// and under a header that stays, it stays.
 TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
 {
     struct Caso {
@@ -322,12 +324,11 @@ TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
              {QStringLiteral("INSERT INTO %1Test (Anno, NumRif) VALUES (2024, 5)").arg(t),
               QStringLiteral("INSERT INTO DocDaElab (Utente, Programma, Anno, NumReg) VALUES ('mario', 'EvaOrdEvOr', 2024, 5)")})
             DbConn.EseguiSql(conn, s);
-        if (fattura) {
-            for (const QString &s : {QStringLiteral("INSERT INTO FatSpese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 1, 'INC')"),
-                                     QStringLiteral("INSERT INTO FatSpese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 2, 'BO')"),
-                                     QStringLiteral("INSERT INTO FatTestFe (Anno, NumRif, FENumeroBollo) VALUES (2024, 5, 'SI')")})
-                DbConn.EseguiSql(conn, s);
-        }
+        for (const QString &s : {QStringLiteral("INSERT INTO %1Spese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 1, 'INC')"),
+                                 QStringLiteral("INSERT INTO %1Spese (Anno, NumRif, Riga, Spesa) VALUES (2024, 5, 2, 'BO')")})
+            DbConn.EseguiSql(conn, s.arg(t));
+        if (fattura)
+            DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FatTestFe (Anno, NumRif, FENumeroBollo) VALUES (2024, 5, 'SI')"));
         if (c.conRiga)
             DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO %1Dett (Anno, NumRif, RigLiv, RigDet, TipoRiga) VALUES "
                                                   "(2024, 5, 1, 1, 'A')")
@@ -347,7 +348,7 @@ TEST_P(EvaVendite, ABareHeaderGoesWithItsChargeStampAndJournalRows)
         const std::string caso = std::string(c.tipo) + (c.conRiga ? " with a line" : "") +
                                  (c.conOrdine ? " under its order" : " alone") + (c.creata ? "" : " joined");
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(t)), resta) << caso;
-        EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Spese").arg(t)), fattura ? 2 * resta : 0) << caso;
+        EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM %1Spese").arg(t)), 2 * resta) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 5")), c.conRiga ? 1 : 0) << caso;
         EXPECT_EQ(quanti(QStringLiteral("SELECT COUNT(*) FROM DocDaElab WHERE NumReg = 6")), 1) << caso;
         if (fattura) {

@@ -71,6 +71,22 @@ TEST_P(FinestraRipristino, HandsItselfOverToTheMenuWithItsTitle)
     }
 }
 
+// Each window names the kind of work it recovers in its caption.
+TEST_P(FinestraRipristino, EachWindowNamesItsWorkInItsCaption)
+{
+    const std::pair<Famiglia, const char *> attesi[] = {
+        {Famiglia::Vendite, "Ripristino da interruzioni in elaborazione di Ordini di Vendita"},
+        {Famiglia::Preventivi, "Ripristino da interruzioni in elaborazione di Preventivi"},
+        {Famiglia::Acquisti, "Ripristino da interruzioni in elaborazione di Ordini di Acquisto"}};
+    for (const auto &[fam, caption] : attesi) {
+        appoggio("mario", configRipristino(fam).idAppoggio.toUtf8().constData());
+        apri(fam);
+        // The caption, then the company's name.
+        EXPECT_EQ(f->windowTitle().section(QStringLiteral(" - "), 0, 0).toStdString(), caption);
+        f->Unload();
+    }
+}
+
 TEST_P(FinestraRipristino, EscClosesTheEmptyWindowAsItsCancelButton)
 {
     apri(Famiglia::Acquisti);

@@ -7,11 +7,11 @@
 #include <sqlucode.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTime>
 #include <charconv>
 #include <list>
@@ -21,52 +21,17 @@
 #include "platform/db/driver.h"
 #include "platform/db/lessico_sql.h"
 #include "platform/db/letterali_sql.h"
+#include "platform/db/registrazione_odbc.h"
 #include "platform/utillib.h"
 
 namespace {
-
-// The drivers' registration as the process reads it from now on: a copy of the machine's with
-// the drivers' logs (CommLog, Debug) off, in a folder of the process's own, the machine's data
-// sources beside it. The connect text turns the logs off for each connection, but the PostgreSQL
-// driver logs as its registration says before the first connection is made (the connect text,
-// password and all) and after the last one has closed: a registration with the logs on, as an
-// installation may have it, would leave the process's files in /tmp. Where the registration
-// cannot be read, nothing changes.
-void registrazioneSenzaLog()
-{
-    const QString cartella = qEnvironmentVariableIsEmpty("ODBCSYSINI") ? QStringLiteral("/etc")
-                                                                     : qEnvironmentVariable("ODBCSYSINI");
-    QString nome = qEnvironmentVariable("ODBCINSTINI");
-    if (nome.isEmpty())
-        nome = QStringLiteral("odbcinst.ini");
-    QFile letto(nome.startsWith(QLatin1Char('/')) ? nome : cartella + QLatin1Char('/') + nome);
-    if (!letto.open(QIODevice::ReadOnly))
-        return;
-    QString testo = QString::fromLocal8Bit(letto.readAll());
-    static const QRegularExpression log(QStringLiteral("^(\\s*(?:CommLog|Debug)\\s*)=.*$"),
-                                        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    testo.replace(log, QStringLiteral("\\1=0"));
-    // Kept for the process's life, removed as it ends.
-    static QTemporaryDir copia;
-    if (!copia.isValid())
-        return;
-    QFile scritto(copia.filePath(QStringLiteral("odbcinst.ini")));
-    if (!scritto.open(QIODevice::WriteOnly) || scritto.write(testo.toLocal8Bit()) < 0)
-        return;
-    scritto.close();
-    const QString sorgenti = cartella + QStringLiteral("/odbc.ini");
-    if (QFile::exists(sorgenti) ? !QFile::copy(sorgenti, copia.filePath(QStringLiteral("odbc.ini")))
-                                : !QFile(copia.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly))
-        return;
-    qputenv("ODBCSYSINI", QFile::encodeName(copia.path()));
-    qunsetenv("ODBCINSTINI");
-}
 
 SQLHENV ambiente()
 {
     // One environment for the whole program, never freed: connections may outlive any owner.
     static SQLHENV env = [] {
-        registrazioneSenzaLog();
+        // Before the driver manager first reads its files, which it then keeps to.
+        PreparaRegistrazioneSenzaLog(QDir::tempPath());
         SQLHENV e = SQL_NULL_HENV;
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e);
         SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -13,10 +13,12 @@
 #include "support/scelta_aperti.h"
 
 namespace {
+namespace nota_aperta_prev_test {
+
+using namespace nota_aperta;
 
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
-using namespace nota_aperta;
 
 void LanciaScelta()
 {
@@ -146,4 +148,5 @@ TEST_P(NotaApertaPrev, TheUsersNextRunGoesAheadAfterAPickMeetingANoteUnderEdit)
 
 ORV_SU_OGNI_MOTORE(NotaApertaPrev);
 
+}  // namespace nota_aperta_prev_test
 }  // namespace

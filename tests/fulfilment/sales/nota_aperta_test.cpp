@@ -16,10 +16,12 @@
 #include "support/scelta_aperti.h"
 
 namespace {
+namespace nota_aperta_test {
+
+using namespace nota_aperta;
 
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
-using namespace nota_aperta;
 
 // A run of mario's picks into delivery notes ("BV") or invoices ("FV").
 std::unique_ptr<scEvaOrdVen> LanciaScelta(const char *tipo = "BV")
@@ -248,4 +250,5 @@ TEST_P(NotaAperta, AJoinedInvoiceThatGetsNoLineFromTheRunKeepsItsTotals)
 
 ORV_SU_OGNI_MOTORE(NotaAperta);
 
+}  // namespace nota_aperta_test
 }  // namespace

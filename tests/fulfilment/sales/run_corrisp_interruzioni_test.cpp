@@ -7,6 +7,7 @@
 #include "run_interrotto.h"
 
 namespace {
+namespace run_corrisp_interruzioni_test {
 
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
@@ -152,4 +153,5 @@ TEST_P(RunCorrispInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindo
 
 ORV_SU_OGNI_MOTORE(RunCorrispInterruzioni);
 
+}  // namespace run_corrisp_interruzioni_test
 }  // namespace

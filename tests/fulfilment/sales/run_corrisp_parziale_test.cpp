@@ -8,6 +8,7 @@
 #include "run_interrotto.h"
 
 namespace {
+namespace run_corrisp_parziale_test {
 
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
@@ -165,4 +166,5 @@ TEST_P(RunCorrispParziale, InterruptedThenRecoveredThroughTheWindow)
 
 ORV_SU_OGNI_MOTORE(RunCorrispParziale);
 
+}  // namespace run_corrisp_parziale_test
 }  // namespace

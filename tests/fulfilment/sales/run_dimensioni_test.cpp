@@ -8,6 +8,7 @@
 #include "run_interrotto.h"
 
 namespace {
+namespace run_dimensioni_test {
 
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
@@ -172,4 +173,5 @@ TEST_P(RunDimensioni, NullDimensionsInterruptedThenRecoveredThroughTheWindow)
 
 ORV_SU_OGNI_MOTORE(RunDimensioni);
 
+}  // namespace run_dimensioni_test
 }  // namespace
