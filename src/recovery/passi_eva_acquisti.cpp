@@ -11,9 +11,16 @@
 // still staged, or whose order has lines the pass took and did not finish, is finished by the
 // engine, and for a receipt posted whole the engine writes the order's state.
 //
+// A receipt the run created at rate 0, in a currency whose rate the run was to be given, with no
+// row of an order line posted or staged, can never be posted: it is undone as the run refuses such
+// an order (header, staged rows, lock, the marks on the order's lines), and the order is left as
+// it was before the run.
+//
 // A resume that the engine refused or stopped leaves everything for another try: no lock and no
 // saved parameter is released then, and the row stays listed.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/cambio_mancante.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
@@ -77,6 +84,17 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoMov = 0, int32_t numM
     return !esci;
 }
 
+// A receipt left at rate 0 by a run that did not refuse its order (see MovCreatoSenzaCambio) for
+// the order (annoOrd, numOrd): undone, its lock left to the caller. False when it is not one.
+bool annulla(RipristinoLock &r, int16_t annoMov, int32_t numMov, int16_t annoOrd, int32_t numOrd)
+{
+    if (!MovCreatoSenzaCambio(annoMov, numMov, r.cella(ColonneElenco::Utente), FamigliaOrdAcq(), annoOrd, numOrd))
+        return false;
+    r.mbAvanzElab = true;
+    AnnullaMovSenzaCambio(annoMov, numMov, FamigliaOrdAcq(), annoOrd, numOrd);
+    return true;
+}
+
 void RiprEvaDocLock(RipristinoLock &r)
 {
     const QString utente = r.cella(ColonneElenco::Utente);
@@ -93,6 +111,11 @@ void RiprEvaDocLock(RipristinoLock &r)
         }
         annoMov = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")).toInteger();
         numMov = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")).toLong();
+        if (annulla(r, annoMov, numMov, r.miAnnoPadre, r.mlNumPadre)) {
+            SbloccaDati(r.msRsLockMovRie, true);
+            ChiusuraRunRipresa(r, utente);
+            return;
+        }
     }
     // Without a movement lock the run may still have taken lines of the order (a settle-only
     // run makes no movement at all): the engine finishes what it had begun.
@@ -144,7 +167,9 @@ void RiprMovOrfano(RipristinoLock &r)
     // The order the row is listed under, which the movement was made for.
     const int16_t annoOrd = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
     const int32_t numOrd = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
-    if (righe(QStringLiteral("MovMagTes"), anno, numero)) {
+    if (annulla(r, anno, numero, annoOrd, numOrd)) {
+        // Undone as the run refuses its order: nothing of the receipt is left.
+    } else if (righe(QStringLiteral("MovMagTes"), anno, numero)) {
         if (righe(QStringLiteral("MovMagDettApp"), anno, numero) || righeOrdineInCorso(annoOrd, numOrd)) {
             // Rows staged and not posted, all of them or the rest of a posting that stopped
             // midway, or order lines the pass had taken and not finished, with nothing staged

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eva_acq_prova.h"
+#include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
 
 namespace cambio_mancante_acq {
@@ -83,6 +84,61 @@ TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
     EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
     EXPECT_EQ(ordinatoDiverso(), QStringList());
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+// What a run of an older build left when it stopped on order 1 in USD with no rate given: both
+// orders locked, a goods receipt for order 1 written at rate 0 with its lock (made for that order),
+// order 1's lines taken ("4"), the run's parameters saved without rates. The recovery undoes the
+// receipt and gives everything back as it was before the run; the user's next run, given the
+// rate, receives both orders. The receipt is reached under its order's lock, and as a receipt
+// whose order lock is gone.
+TEST_P(CambioMancanteAcq, RecoveryUndoesAReceiptLeftAtRateZeroAndTheNextRunGoesAhead)
+{
+    for (const bool lockOrdine : {true, false}) {
+        SCOPED_TRACE(lockOrdine ? "under its order's lock" : "without its order's lock");
+        if (!lockOrdine) {
+            TearDown();
+            SetUp();
+        }
+        acq::inserisci(nome, "Monete", {{"Moneta", "USD"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)},
+                                         {"Operatore", "/"}, {"Cee", "N"}});
+        acq::ordine(nome, 1, {{"Moneta", "USD"}, {"Cambio", 1.25}});
+        acq::riga(nome, 1, 1, "A1", 4, 10);
+        acq::riga(nome, 1, 2, "A1", 3, 10);
+        acq::ordine(nome, 2);
+        acq::riga(nome, 2, 1, "A1", 10, 5);
+        acq::ordinatoIniziale(nome);
+        const QStringList prima = FotoTabelle(nome);
+
+        if (lockOrdine) {
+            lock("A", 1, "mario");
+            lock("A", 2, "mario");
+        }
+        acq::inserisci(nome, "MovMagTes",
+                       {{"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
+                        {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "USD"}, {"Cambio", 0.0}});
+        lock("M", 1, "mario",
+             {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}, {"Varie", "2024-1"}});
+        {
+            scEvaOrdAcq e;
+            acq::parametri(e);
+            ASSERT_TRUE(e.CreaAppoggioTemp() == 0);
+        }
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET FlagStato = '4' WHERE NumRif = 1"));
+
+        EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
+        EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
+
+        messaggi.azzera();
+        run([](scEvaOrdAcq &e) { e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.1)); });
+        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+        EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
+        EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
+        EXPECT_EQ(conta(QStringLiteral("OrdAcqTes WHERE Stato = 'E'")), 2);
+        EXPECT_EQ(ordinatoDiverso(), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
 }
 
 ORV_SU_OGNI_MOTORE(CambioMancanteAcq);

@@ -5,6 +5,7 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
+#include "platform/db/vita_esecuzione.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
 #include "platform/listar.h"
@@ -96,4 +97,84 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
         throw;
     }
     LasciaDocSenzaRighe(doc, piAnno, plNumRif, psUtenteRun, famiglia);
+}
+
+namespace {
+
+// Marks the run gave the order's lines and levels ("4") given back ("0"), in the caller's unit.
+void restituisciSegni(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const ParametriSql segni{UtilLib.SqlPar(QStringLiteral("0"), 8), UtilLib.SqlPar(piAnnoOrd, 2),
+                             UtilLib.SqlPar(plNumOrd, 3), UtilLib.SqlPar(QStringLiteral("4"), 8)};
+    for (const QString &t : {famiglia.tabDett, famiglia.tabLiv})
+        if (!t.isEmpty())
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("UPDATE ") + t +
+                                    QStringLiteral(" SET FlagStato = ? WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
+                                segni);
+}
+
+}  // namespace
+
+bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
+                          int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT MovMagTes.Moneta, MovMagTes.Cambio, Monete.Cee FROM MovMagTes "
+                                                  "LEFT JOIN Monete ON MovMagTes.Moneta = Monete.Moneta "
+                                                  "WHERE MovMagTes.Anno = ? AND MovMagTes.NumReg = ?"),
+                                   chiave, TipoRs::SolaLettura);
+    bool senza = false;
+    if (!rs.RsVuoto(k))
+        senza = CambioDalRun(rs.LeggiCampo(k, QStringLiteral("MovMagTes.Moneta")).text(),
+                             rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
+                CambioAssente(rs.LeggiCampoNull(k, QStringLiteral("MovMagTes.Cambio")));
+    rs.ChiudiRs(k);
+    if (!senza)
+        return false;
+    // A movement's lock is taken only with the header it creates, and names the order it was made
+    // for: of the run's user and program, for this order, it is the run's own.
+    const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT Utente, Gestione, Varie FROM LockGest "
+                                                  "WHERE Tipo = 'M' AND Anno = ? AND NumReg = ?"),
+                                   chiave, TipoRs::SolaLettura);
+    bool propria = false;
+    if (!rs.RsVuoto(l))
+        propria = uguali(rs.LeggiCampo(l, QStringLiteral("Utente")).text(), psUtenteRun) &&
+                  uguali(rs.LeggiCampo(l, QStringLiteral("Gestione")).text(), famiglia.gestione) &&
+                  TestoSenzaMarca(rs.LeggiCampo(l, QStringLiteral("Varie")).text()) ==
+                      QString::number(piAnnoOrd) + QLatin1Char('-') + QString::number(plNumOrd);
+    rs.ChiudiRs(l);
+    if (!propria)
+        return false;
+    bool righeOrdine = false;
+    for (const char *t : {"MovMagDett", "MovMagDettApp"}) {
+        const QString r = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("SELECT NumReg FROM ") + QLatin1String(t) +
+                                           QStringLiteral(" WHERE Anno = ? AND NumReg = ? AND RigaRifProv > 0"),
+                                       chiave, TipoRs::SolaLettura);
+        righeOrdine = righeOrdine || !rs.RsVuoto(r);
+        rs.ChiudiRs(r);
+    }
+    return !righeOrdine;
+}
+
+void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
+                           int32_t plNumOrd)
+{
+    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
+    DbConn.IniziaTransazione(gsNomeConn);
+    try {
+        for (const char *t : {"MovMagLivApp", "MovMagDettApp", "MovMagTes"})
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + QLatin1String(t) +
+                                                QStringLiteral(" WHERE Anno = ? AND NumReg = ?"),
+                                chiave);
+        restituisciSegni(famiglia, piAnnoOrd, plNumOrd);
+        DbConn.ConfermaTransazione(gsNomeConn);
+    } catch (...) {
+        ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+        throw;
+    }
 }

@@ -44,3 +44,17 @@ bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNum
 // lock on it. The order's own lock is the caller's to release.
 void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
+
+// Whether the stock movement (year, number) is a header the run of the user created for the order
+// (year, number) of `famiglia` (its lock, of the family's program, names that order as the one it
+// was made for), in a currency that takes its rate from the run, held at rate 0, with no row, posted
+// or staged, that came from a line of an order: a run that did not refuse its order left it so,
+// and no posting of its rows can ever convert them.
+bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
+                          int16_t piAnnoOrd, int32_t plNumOrd);
+
+// Undoes such a movement as if the run had refused the order: in one unit the movement's staged
+// rows and its header go and the run's marks on the order's lines and levels ("4") are given back
+// ("0"). The movement's lock and the order's own are the caller's to release.
+void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
+                           int32_t plNumOrd);
