@@ -15,6 +15,19 @@ namespace {
 
 bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Marks the run gave the order's lines and levels ("4") given back ("0"), in the caller's unit.
+void restituisciSegni(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const ParametriSql segni{UtilLib.SqlPar(QStringLiteral("0"), 8), UtilLib.SqlPar(piAnnoOrd, 2),
+                             UtilLib.SqlPar(plNumOrd, 3), UtilLib.SqlPar(QStringLiteral("4"), 8)};
+    for (const QString &t : {famiglia.tabDett, famiglia.tabLiv})
+        if (!t.isEmpty())
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("UPDATE ") + t +
+                                    QStringLiteral(" SET FlagStato = ? WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
+                                segni);
+}
+
 }  // namespace
 
 bool CambioDalRun(const QString &psMoneta, const Variant &pvCee)
@@ -76,8 +89,6 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
-    const ParametriSql segni{UtilLib.SqlPar(QStringLiteral("0"), 8), UtilLib.SqlPar(piAnnoOrd, 2),
-                             UtilLib.SqlPar(plNumOrd, 3), UtilLib.SqlPar(QStringLiteral("4"), 8)};
     DbConn.IniziaTransazione(gsNomeConn);
     try {
         for (const QString &t : {doc.tabLiv, doc.tabDett})
@@ -85,12 +96,7 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
                 DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + t +
                                                     QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
                                     chiave);
-        for (const QString &t : {famiglia.tabDett, famiglia.tabLiv})
-            if (!t.isEmpty())
-                DbConn.EseguiSqlPar(gsNomeConn,
-                                    QStringLiteral("UPDATE ") + t +
-                                        QStringLiteral(" SET FlagStato = ? WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
-                                    segni);
+        restituisciSegni(famiglia, piAnnoOrd, plNumOrd);
         DbConn.ConfermaTransazione(gsNomeConn);
     } catch (...) {
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
@@ -99,22 +105,6 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
     LasciaDocSenzaRighe(doc, piAnno, plNumRif, psUtenteRun, famiglia);
 }
 
-namespace {
-
-// Marks the run gave the order's lines and levels ("4") given back ("0"), in the caller's unit.
-void restituisciSegni(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
-{
-    const ParametriSql segni{UtilLib.SqlPar(QStringLiteral("0"), 8), UtilLib.SqlPar(piAnnoOrd, 2),
-                             UtilLib.SqlPar(plNumOrd, 3), UtilLib.SqlPar(QStringLiteral("4"), 8)};
-    for (const QString &t : {famiglia.tabDett, famiglia.tabLiv})
-        if (!t.isEmpty())
-            DbConn.EseguiSqlPar(gsNomeConn,
-                                QStringLiteral("UPDATE ") + t +
-                                    QStringLiteral(" SET FlagStato = ? WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
-                                segni);
-}
-
-}  // namespace
 
 bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
                           int16_t piAnnoOrd, int32_t plNumOrd)
