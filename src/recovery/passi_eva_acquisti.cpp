@@ -14,7 +14,8 @@
 // A receipt the run created at rate 0, in a currency whose rate the run was to be given, with no
 // row of an order line posted or staged, can never be posted: it is undone as the run refuses such
 // an order (header, staged rows, lock, the marks on the order's lines), and the order is left as
-// it was before the run.
+// it was before the run. One into which rows of the order's lines were already staged or posted
+// (at the order's own rate, with what the lines received) takes that rate and is finished.
 //
 // A resume that the engine refused or stopped leaves everything for another try: no lock and no
 // saved parameter is released then, and the row stays listed.
@@ -116,6 +117,9 @@ void RiprEvaDocLock(RipristinoLock &r)
             ChiusuraRunRipresa(r, utente);
             return;
         }
+        // Rows of the order already in a receipt left at rate 0: it takes the rate they were
+        // worked at, and the engine finishes it.
+        CambioMovDaOrdine(annoMov, numMov, utente, FamigliaOrdAcq(), r.miAnnoPadre, r.mlNumPadre);
     }
     // Without a movement lock the run may still have taken lines of the order (a settle-only
     // run makes no movement at all): the engine finishes what it had begun.
@@ -167,6 +171,9 @@ void RiprMovOrfano(RipristinoLock &r)
     // The order the row is listed under, which the movement was made for.
     const int16_t annoOrd = UtilLib.ValInt(Variant(r.cella(ColonneElenco::Anno)), true, true);
     const int32_t numOrd = UtilLib.ValLng(Variant(r.cella(r.config().colNumero)), true);
+    // Rows already staged or posted into a receipt left at rate 0 give it the rate they were
+    // worked at (never together with its undoing, which needs a receipt without them).
+    CambioMovDaOrdine(anno, numero, utente, FamigliaOrdAcq(), annoOrd, numOrd);
     if (annulla(r, anno, numero, annoOrd, numOrd)) {
         // Undone as the run refuses its order: nothing of the receipt is left.
     } else if (righe(QStringLiteral("MovMagTes"), anno, numero)) {

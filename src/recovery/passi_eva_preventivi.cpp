@@ -264,9 +264,20 @@ void RiprEvaDocLock(RipristinoLock &r)
         }
         const int16_t anno = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")).toInteger();
         const int32_t numero = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")).toLong();
-        // The counter-sale recovery posts the movement and releases its lock itself.
-        if (!riprendi(r, Ripresa::Corrispettivo, 0, 0, anno, numero))
-            return;
+        // A movement the run made at rate 0, in a currency whose rate the run was to be given, can
+        // never be posted as it is: with nothing of the quote in it, it is undone as the run
+        // refuses such a quote; with the quote's lines already in it, it takes the rate they were
+        // worked at and is finished.
+        if (MovCreatoSenzaCambio(anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre)) {
+            r.mbAvanzElab = true;
+            AnnullaMovSenzaCambio(anno, numero, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
+            SbloccaDati(r.msRsLockMovRie, true);
+        } else {
+            CambioMovDaOrdine(anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
+            // The counter-sale recovery posts the movement and releases its lock itself.
+            if (!riprendi(r, Ripresa::Corrispettivo, 0, 0, anno, numero))
+                return;
+        }
     } else if (testoUguale(tipo, QStringLiteral("D")) || testoUguale(tipo, QStringLiteral("F")) ||
                testoUguale(tipo, QStringLiteral("O"))) {
         if (!figlioDocumento(r, tipo, r.msStatoMov))
@@ -305,6 +316,8 @@ void RiprEvaFiglioOrfano(RipristinoLock &r)
             r.miNonEseguito = 1;
             return;
         }
+        // Lines already in a movement left at rate 0 give it the rate they were worked at.
+        CambioMovDaOrdine(anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
         if (!riprendi(r, Ripresa::Corrispettivo, 0, 0, anno, numero))
             return;
     } else if (testoUguale(tipo, QStringLiteral("A"))) {

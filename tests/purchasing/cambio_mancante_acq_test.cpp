@@ -24,6 +24,31 @@ protected:
         acq::riga(nome, 2, 1, "A1", 4, 10);
         acq::ordinatoIniziale(nome);
     }
+    // From the first row staged on, the receipt's header holds rate 0, as an older build left a
+    // receipt in USD it was given no rate for; then the older build is gone (no trigger, the run's
+    // parameters saved without its rates).
+    void azzeraCambioAllaPrimaRiga()
+    {
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE MovMagTes SET "
+                                  "Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ LANGUAGE plpgsql"));
+            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON MovMagDettApp FOR EACH ROW EXECUTE "
+                                  "FUNCTION azzera_cambio()"));
+        } else {
+            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON MovMagDettApp BEGIN UPDATE MovMagTes "
+                                  "SET Cambio = 0 WHERE Moneta = 'USD'; END"));
+        }
+    }
+    void comeLaBuildPrecedente()
+    {
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("DROP TRIGGER azzera_cambio ON MovMagDettApp"));
+            esegui(QStringLiteral("DROP FUNCTION azzera_cambio()"));
+        } else {
+            esegui(QStringLiteral("DROP TRIGGER azzera_cambio"));
+        }
+        esegui(QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+    }
 };
 
 }  // namespace cambio_mancante_acq
@@ -138,6 +163,54 @@ TEST_P(CambioMancanteAcq, RecoveryUndoesAReceiptLeftAtRateZeroAndTheNextRunGoesA
         EXPECT_EQ(conta(QStringLiteral("OrdAcqTes WHERE Stato = 'E'")), 2);
         EXPECT_EQ(ordinatoDiverso(), QStringList());
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+// A receipt an older build left at rate 0 for order 2 in USD with the order's lines already staged
+// into it, at the order's own rate 1.25, in the units of work that also wrote what those lines
+// received, and its posting refused for the header's rate. The recovery gives the header the rate
+// its rows were worked at and finishes the receipt: every table ends as the run given that rate
+// leaves it. The receipt is reached under its order's lock, and without it, as a hand-picked run,
+// which locks no order, leaves it.
+TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLinesIn)
+{
+    QStringList foto[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i == 0 ? "run given the rate" : i == 1 ? "under its order's lock" : "without its order's lock");
+        if (i > 0) {
+            TearDown();
+            SetUp();
+        }
+        ordini();
+        acq::riga(nome, 2, 2, "A1", 3, 10);
+        acq::ordinatoIniziale(nome);
+        if (i > 0)
+            azzeraCambioAllaPrimaRiga();
+        run([](scEvaOrdAcq &e) {
+            e.osMoneta = QStringLiteral("USD");
+            e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.25));
+        });
+        if (i > 0) {
+            EXPECT_FALSE(errori.isEmpty());
+            comeLaBuildPrecedente();
+            if (i == 2)
+                esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'A'"));
+            // What the older build left: the header at rate 0 under the run's lock, rows staged.
+            EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 0")), 1);
+            EXPECT_EQ(conta(QStringLiteral("LockGest WHERE Tipo = 'M'")), 1);
+            EXPECT_GE(conta(QStringLiteral("MovMagDettApp")), 1);
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
+        } else {
+            EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        }
+        EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.25")), 1);
+        EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 2")).text(), QStringLiteral("E"));
+        EXPECT_EQ(ordinatoDiverso(), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        foto[i] = FotoTabelle(nome);
+        if (i > 0)
+            EXPECT_EQ(RigheDiverse(foto[i], foto[0]), QStringList())
+                << RigheDiverse(foto[i], foto[0]).join(QLatin1Char('\n')).toStdString();
     }
 }
 

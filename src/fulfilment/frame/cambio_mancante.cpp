@@ -106,8 +106,16 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
 }
 
 
-bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
-                          int16_t piAnnoOrd, int32_t plNumOrd)
+namespace {
+
+enum class MovSenzaCambio {
+    No,         // not a movement the run made at rate 0 in a currency whose rate it was to be given
+    SenzaRighe, // one, with no row of an order line staged or posted
+    ConRighe,   // one, with rows of order lines staged or posted
+};
+
+MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun,
+                              const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
     scDbRs rs;
@@ -123,7 +131,7 @@ bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUte
                 CambioAssente(rs.LeggiCampoNull(k, QStringLiteral("MovMagTes.Cambio")));
     rs.ChiudiRs(k);
     if (!senza)
-        return false;
+        return MovSenzaCambio::No;
     // A movement's lock is taken only with the header it creates, and names the order it was made
     // for: of the run's user and program, for this order, it is the run's own.
     const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
@@ -138,7 +146,7 @@ bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUte
                       QString::number(piAnnoOrd) + QLatin1Char('-') + QString::number(plNumOrd);
     rs.ChiudiRs(l);
     if (!propria)
-        return false;
+        return MovSenzaCambio::No;
     bool righeOrdine = false;
     for (const char *t : {"MovMagDett", "MovMagDettApp"}) {
         const QString r = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
@@ -148,7 +156,39 @@ bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUte
         righeOrdine = righeOrdine || !rs.RsVuoto(r);
         rs.ChiudiRs(r);
     }
-    return !righeOrdine;
+    return righeOrdine ? MovSenzaCambio::ConRighe : MovSenzaCambio::SenzaRighe;
+}
+
+}  // namespace
+
+bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
+                          int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    return movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) == MovSenzaCambio::SenzaRighe;
+}
+
+bool CambioMovDaOrdine(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
+                       int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    if (movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) != MovSenzaCambio::ConRighe)
+        return false;
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT Cambio FROM ") + famiglia.tabTes +
+                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
+                                   ParametriSql{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    const Variant cambio = rs.RsVuoto(k) ? Variant::null() : rs.LeggiCampoNull(k, QStringLiteral("Cambio"));
+    rs.ChiudiRs(k);
+    if (CambioAssente(cambio))
+        return false;
+    // Only a header still at rate 0 is given the rate: one given it meanwhile keeps its own.
+    DbConn.EseguiSqlPar(gsNomeConn,
+                        QStringLiteral("UPDATE MovMagTes SET Cambio = ? WHERE Anno = ? AND NumReg = ? AND "
+                                       "(Cambio IS NULL OR Cambio = 0)"),
+                        ParametriSql{UtilLib.SqlPar(cambio.toDouble(), 5), UtilLib.SqlPar(piAnno, 2),
+                                     UtilLib.SqlPar(plNumReg, 3)});
+    return true;
 }
 
 void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,

@@ -3,7 +3,9 @@
 // its document or movement would carry rate 0, and none of its lines could be converted. A run
 // refuses such an order whole before anything of it is written, lists it among its errors and
 // leaves it as it was; a recovery that meets a header at rate 0 in such a currency, left by a
-// run that did not refuse it, undoes that header instead of trying the lines again for ever.
+// run that did not refuse it, undoes that header instead of trying the lines again for ever, or,
+// for a movement that already holds rows of the order's lines, gives it the rate they were
+// worked at so that it can be finished.
 #pragma once
 
 #include <QString>
@@ -58,3 +60,13 @@ bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUte
 // ("0"). The movement's lock and the order's own are the caller's to release.
 void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
                            int32_t plNumOrd);
+
+// A movement the run of the user made for the order (year, number) of `famiglia` at rate 0, in a
+// currency whose rate the run was to be given, into which rows of the order's lines were already
+// staged or posted (by a build that did not refuse such an order): those rows were worked at the
+// order's own rate, in the units of work that also wrote what the order's lines got, so the
+// movement cannot be undone without losing what it already did. Its header takes the order's
+// rate, the rate of its rows, and the movement can be finished as any interrupted one. False,
+// and nothing written, when it is not such a movement or the order holds no rate either.
+bool CambioMovDaOrdine(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
+                       int16_t piAnnoOrd, int32_t plNumOrd);

@@ -36,6 +36,59 @@ protected:
             rigaPrev(num, 1, {{"ValUnitario", 5.0}, {"ValTotale", 50.0}, {"ValEuro", 50.0}, {"UM", "PZ"}, {"FatCon", 1.0}});
         }
     }
+    // The counter sale of quotes: its causal, its customer and the stock year.
+    void corrispettivo()
+    {
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+    }
+    // From the insert into `tabella` on ("MovMagDettApp": once the first line is in; "MovMagTes":
+    // once the header is made), the movement's header holds rate 0, as an older build left a
+    // counter sale in USD it was given no rate for.
+    void azzeraCambioMovimento(const char *tabella)
+    {
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE MovMagTes SET "
+                                  "Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ LANGUAGE plpgsql"));
+            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                                  "azzera_cambio()")
+                       .arg(QLatin1String(tabella)));
+        } else {
+            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes SET Cambio = 0 "
+                                  "WHERE Moneta = 'USD'; END")
+                       .arg(QLatin1String(tabella)));
+        }
+    }
+    // The older build gone: no trigger, and the run's parameters saved without its rates.
+    void comeLaBuildPrecedente(const char *tabella)
+    {
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("DROP TRIGGER azzera_cambio ON %1").arg(QLatin1String(tabella)));
+            esegui(QStringLiteral("DROP FUNCTION azzera_cambio()"));
+        } else {
+            esegui(QStringLiteral("DROP TRIGGER azzera_cambio"));
+        }
+        esegui(QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+    }
+    std::unique_ptr<scEvaPrev> lanciaCorrisp(const QList<std::pair<const char *, double>> &cambi)
+    {
+        auto e = std::make_unique<scEvaPrev>();
+        configura(*e, "BV");
+        e->obEvACorrisp = true;
+        e->osMoneta = QStringLiteral("USD");
+        for (const auto &[m, v] : cambi)
+            e->ogCambi.Aggiungi(QLatin1String(m), true, Variant(v));
+        e->LanciaEvasionePrev();
+        return e;
+    }
     std::unique_ptr<scEvaPrev> lancia(const char *tipoDoc, const QList<std::pair<const char *, double>> &cambi,
                                       const QString &moneta = {})
     {
@@ -145,6 +198,82 @@ TEST_P(CambioMancantePrev, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesA
         EXPECT_EQ(statoPrev(2), QStringLiteral("E"));
         EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+// A counter sale an older build left at rate 0 for quote 1 in USD with quote lines already in it,
+// staged at the quote's own rate 1.25 in the units of work that also wrote what those lines got:
+// its one line in and the posting refused for the header's rate, or the first of two lines in and
+// the second refused. The recovery gives the header the rate its lines were worked at and
+// finishes the sale: every table ends as the run given that rate leaves it. A header left at rate
+// 0 before any line was in is undone instead, and the user's next run sells the quote.
+TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZero)
+{
+    const struct Caso {
+        const char *nome;
+        bool dueRighe;
+        const char *tabella;  // the insert after which the header holds rate 0
+    } casi[] = {
+        {"una riga dentro, registrazione rifiutata", false, "MovMagDettApp"},
+        {"una riga di due dentro", true, "MovMagDettApp"},
+        {"testata senza righe", false, "MovMagTes"},
+    };
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const bool senzaRighe = QLatin1String(c.tabella) == QLatin1String("MovMagTes");
+        QStringList foto[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            preventivi(1);
+            if (c.dueRighe)
+                rigaPrev(1, 2, {{"Qta", 4.0}, {"ValUnitario", 2.5}, {"ValTotale", 10.0}, {"ValEuro", 10.0}, {"UM", "PZ"},
+                                {"FatCon", 1.0}});
+            // A line given back gets "0", its Null before the run is not recorded anywhere.
+            esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
+            corrispettivo();
+            if (i == 0) {
+                // The reference: the run given the quote's own rate, or nothing run at all.
+                if (!senzaRighe) {
+                    const auto e = lanciaCorrisp({{"USD", 1.25}});
+                    EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+                }
+                foto[0] = FotoTabelle(nome);
+                continue;
+            }
+            azzeraCambioMovimento(c.tabella);
+            {
+                const auto e = lanciaCorrisp({{"USD", 1.25}});
+                EXPECT_GT(e->oiNumErrori, 0);
+            }
+            comeLaBuildPrecedente(c.tabella);
+            // What the older build left: the header at rate 0 under the run's lock.
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes WHERE Moneta = 'USD' AND Cambio = 0")), 1);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'M'")), 1);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDettApp")), senzaRighe ? 0 : 1);
+
+            messaggi.azzera();
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Preventivi), QStringList());
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[1] = FotoTabelle(nome);
+        }
+        EXPECT_EQ(RigheDiverse(foto[1], foto[0]), QStringList())
+            << RigheDiverse(foto[1], foto[0]).join(QLatin1Char('\n')).toStdString();
+        if (senzaRighe) {
+            const auto e = lanciaCorrisp({{"USD", 1.1}});
+            EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        } else {
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.25")), 1);
+        }
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
     }
 }
 

@@ -42,6 +42,34 @@ protected:
         imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
     }
+    // From the first row staged into a movement on, the movement's header holds rate 0, as an
+    // older build left a counter sale in USD it was given no rate for: `tabella` "MovMagDettApp"
+    // (the header is zeroed once the first line is in) or "MovMagTes" (once the header is made).
+    void azzeraCambioMovimento(const char *tabella)
+    {
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE MovMagTes SET "
+                                  "Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ LANGUAGE plpgsql"));
+            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                                  "azzera_cambio()")
+                       .arg(QLatin1String(tabella)));
+        } else {
+            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes SET Cambio = 0 "
+                                  "WHERE Moneta = 'USD'; END")
+                       .arg(QLatin1String(tabella)));
+        }
+    }
+    // The older build gone: no trigger, and the run's parameters saved without its rates.
+    void comeLaBuildPrecedente(const char *tabella)
+    {
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("DROP TRIGGER azzera_cambio ON %1").arg(QLatin1String(tabella)));
+            esegui(QStringLiteral("DROP FUNCTION azzera_cambio()"));
+        } else {
+            esegui(QStringLiteral("DROP TRIGGER azzera_cambio"));
+        }
+        esegui(QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+    }
     // A whole automatic run into delivery notes (or counter sales), with the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
                                         const QString &moneta = {})
@@ -173,6 +201,87 @@ TEST_P(CambioMancanteVen, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAh
               (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
     EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+// A counter sale an older build left at rate 0 in USD with order lines already in it, staged at
+// the order's own rate 1.25 in the units of work that also wrote what those lines got: its one
+// line in and the posting refused for the header's rate (order 1), or the first of two lines in
+// and the second refused (order 4). The recovery gives the header the rate its lines were worked
+// at and finishes the sale: every table ends as the run given that rate leaves it. A header left
+// at rate 0 before any line was in is undone instead, and the user's next run sells the order.
+TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZero)
+{
+    const struct Caso {
+        const char *nome;
+        int ordine;
+        const char *tabella;  // the insert after which the header holds rate 0
+    } casi[] = {
+        {"una riga dentro, registrazione rifiutata", 1, "MovMagDettApp"},
+        {"una riga di due dentro", 4, "MovMagDettApp"},
+        {"testata senza righe", 1, "MovMagTes"},
+    };
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const bool senzaRighe = QLatin1String(c.tabella) == QLatin1String("MovMagTes");
+        QStringList foto[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            if (c.ordine == 4)
+                run_completo::OrdineDueRighe(nome, 4);
+            inDollari(c.ordine);
+            corrispettivo();
+            if (i == 0) {
+                // The reference: the run given the order's own rate, or nothing run at all but the
+                // run's selection of the order's charges, which every run leaves.
+                if (!senzaRighe) {
+                    const auto e = lancia(true, {{"USD", 1.25}}, QStringLiteral("USD"));
+                    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+                } else {
+                    esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) "
+                                          "VALUES ('mario', 2024, 1, 1, 'S')"));
+                }
+                foto[0] = FotoTabelle(nome);
+                continue;
+            }
+            azzeraCambioMovimento(c.tabella);
+            {
+                const auto e = lancia(true, {{"USD", 1.25}}, QStringLiteral("USD"));
+                EXPECT_GT(e->miNumErrori, 0);
+            }
+            comeLaBuildPrecedente(c.tabella);
+            // What the older build left: the header at rate 0 under the run's lock.
+            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM MovMagTes"), {"Moneta", "Cambio"}),
+                      QStringList{QStringLiteral("USD|0")});
+            EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'M'")), 1);
+            EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM MovMagDettApp")), senzaRighe ? 0 : 1);
+
+            messaggi.azzera();
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[1] = FotoTabelle(nome);
+        }
+        EXPECT_EQ(RigheDiverse(foto[1], foto[0]), QStringList());
+        if (senzaRighe) {
+            const auto e = lancia(true, {{"USD", 1.1}}, QStringLiteral("USD"));
+            EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM MovMagTes"), {"Moneta", "Cambio"}),
+                      QStringList{QStringLiteral("USD|1.1")});
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        } else {
+            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM MovMagTes"), {"Moneta", "Cambio"}),
+                      QStringList{QStringLiteral("USD|1.25")});
+        }
+        EXPECT_EQ(run_completo::Righe(nome,
+                                      QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif = %1").arg(c.ordine), {"Stato"}),
+                  QStringList{QStringLiteral("E")});
+    }
 }
 
 ORV_SU_OGNI_MOTORE(CambioMancanteVen);
