@@ -5,6 +5,7 @@
 
 #include "eva_acq_prova.h"
 #include "recovery/recupero_da_finestra.h"
+#include "support/cambio_azzerato.h"
 #include "support/interruzioni.h"
 
 namespace cambio_mancante_acq {
@@ -23,31 +24,6 @@ protected:
         acq::ordine(nome, 2, {{"Moneta", "USD"}, {"Cambio", 1.25}});
         acq::riga(nome, 2, 1, "A1", 4, 10);
         acq::ordinatoIniziale(nome);
-    }
-    // From the first row staged on, the receipt's header holds rate 0, as an older build left a
-    // receipt in USD it was given no rate for; then the older build is gone (no trigger, the run's
-    // parameters saved without its rates).
-    void azzeraCambioAllaPrimaRiga()
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE MovMagTes SET "
-                                  "Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ LANGUAGE plpgsql"));
-            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON MovMagDettApp FOR EACH ROW EXECUTE "
-                                  "FUNCTION azzera_cambio()"));
-        } else {
-            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON MovMagDettApp BEGIN UPDATE MovMagTes "
-                                  "SET Cambio = 0 WHERE Moneta = 'USD'; END"));
-        }
-    }
-    void comeLaBuildPrecedente()
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("DROP TRIGGER azzera_cambio ON MovMagDettApp"));
-            esegui(QStringLiteral("DROP FUNCTION azzera_cambio()"));
-        } else {
-            esegui(QStringLiteral("DROP TRIGGER azzera_cambio"));
-        }
-        esegui(QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
     }
 };
 
@@ -185,14 +161,14 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
         acq::riga(nome, 2, 2, "A1", 3, 10);
         acq::ordinatoIniziale(nome);
         if (i > 0)
-            azzeraCambioAllaPrimaRiga();
+            AzzeraCambioMovimentiDopo(nome, GetParam(), "MovMagDettApp");
         run([](scEvaOrdAcq &e) {
             e.osMoneta = QStringLiteral("USD");
             e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.25));
         });
         if (i > 0) {
             EXPECT_FALSE(errori.isEmpty());
-            comeLaBuildPrecedente();
+            ComeLaBuildPrecedente(nome, GetParam(), "MovMagDettApp");
             if (i == 2)
                 esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'A'"));
             // What the older build left: the header at rate 0 under the run's lock, rows staged.
@@ -208,9 +184,10 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
         EXPECT_EQ(ordinatoDiverso(), QStringList());
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
         foto[i] = FotoTabelle(nome);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(RigheDiverse(foto[i], foto[0]), QStringList())
                 << RigheDiverse(foto[i], foto[0]).join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 

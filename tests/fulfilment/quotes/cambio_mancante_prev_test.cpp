@@ -7,6 +7,7 @@
 #include "prev_prova.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "recovery/recupero_da_finestra.h"
+#include "support/cambio_azzerato.h"
 #include "support/interruzioni.h"
 
 namespace cambio_mancante_prev {
@@ -49,34 +50,6 @@ protected:
         inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
                                  {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
                                  {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-    }
-    // From the insert into `tabella` on ("MovMagDettApp": once the first line is in; "MovMagTes":
-    // once the header is made), the movement's header holds rate 0, as an older build left a
-    // counter sale in USD it was given no rate for.
-    void azzeraCambioMovimento(const char *tabella)
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE MovMagTes SET "
-                                  "Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ LANGUAGE plpgsql"));
-            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
-                                  "azzera_cambio()")
-                       .arg(QLatin1String(tabella)));
-        } else {
-            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes SET Cambio = 0 "
-                                  "WHERE Moneta = 'USD'; END")
-                       .arg(QLatin1String(tabella)));
-        }
-    }
-    // The older build gone: no trigger, and the run's parameters saved without its rates.
-    void comeLaBuildPrecedente(const char *tabella)
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("DROP TRIGGER azzera_cambio ON %1").arg(QLatin1String(tabella)));
-            esegui(QStringLiteral("DROP FUNCTION azzera_cambio()"));
-        } else {
-            esegui(QStringLiteral("DROP TRIGGER azzera_cambio"));
-        }
-        esegui(QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
     }
     std::unique_ptr<scEvaPrev> lanciaCorrisp(const QList<std::pair<const char *, double>> &cambi)
     {
@@ -245,12 +218,12 @@ TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZero)
                 foto[0] = FotoTabelle(nome);
                 continue;
             }
-            azzeraCambioMovimento(c.tabella);
+            AzzeraCambioMovimentiDopo(nome, GetParam(), c.tabella);
             {
                 const auto e = lanciaCorrisp({{"USD", 1.25}});
                 EXPECT_GT(e->oiNumErrori, 0);
             }
-            comeLaBuildPrecedente(c.tabella);
+            ComeLaBuildPrecedente(nome, GetParam(), c.tabella);
             // What the older build left: the header at rate 0 under the run's lock.
             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagTes WHERE Moneta = 'USD' AND Cambio = 0")), 1);
             EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'M'")), 1);

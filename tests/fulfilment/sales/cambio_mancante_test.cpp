@@ -8,6 +8,7 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "recovery/recupero_da_finestra.h"
 #include "run_completo.h"
+#include "support/cambio_azzerato.h"
 
 namespace cambio_mancante_ven {
 
@@ -41,34 +42,6 @@ protected:
         imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
-    }
-    // From the first row staged into a movement on, the movement's header holds rate 0, as an
-    // older build left a counter sale in USD it was given no rate for: `tabella` "MovMagDettApp"
-    // (the header is zeroed once the first line is in) or "MovMagTes" (once the header is made).
-    void azzeraCambioMovimento(const char *tabella)
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE MovMagTes SET "
-                                  "Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ LANGUAGE plpgsql"));
-            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
-                                  "azzera_cambio()")
-                       .arg(QLatin1String(tabella)));
-        } else {
-            esegui(QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes SET Cambio = 0 "
-                                  "WHERE Moneta = 'USD'; END")
-                       .arg(QLatin1String(tabella)));
-        }
-    }
-    // The older build gone: no trigger, and the run's parameters saved without its rates.
-    void comeLaBuildPrecedente(const char *tabella)
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("DROP TRIGGER azzera_cambio ON %1").arg(QLatin1String(tabella)));
-            esegui(QStringLiteral("DROP FUNCTION azzera_cambio()"));
-        } else {
-            esegui(QStringLiteral("DROP TRIGGER azzera_cambio"));
-        }
-        esegui(QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
     }
     // A whole automatic run into delivery notes (or counter sales), with the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
@@ -248,12 +221,12 @@ TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZero)
                 foto[0] = FotoTabelle(nome);
                 continue;
             }
-            azzeraCambioMovimento(c.tabella);
+            AzzeraCambioMovimentiDopo(nome, GetParam(), c.tabella);
             {
                 const auto e = lancia(true, {{"USD", 1.25}}, QStringLiteral("USD"));
                 EXPECT_GT(e->miNumErrori, 0);
             }
-            comeLaBuildPrecedente(c.tabella);
+            ComeLaBuildPrecedente(nome, GetParam(), c.tabella);
             // What the older build left: the header at rate 0 under the run's lock.
             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM MovMagTes"), {"Moneta", "Cambio"}),
                       QStringList{QStringLiteral("USD|0")});

@@ -1,0 +1,43 @@
+// What a run of an older build left for a currency whose rate it was to be given and was not: a
+// stock-movement header in USD at rate 0. A run given the rate is made to leave the same: from the
+// first insert into a table on, every such header is set to rate 0 by a trigger, so the rows
+// staged before (at the order's own rate) and the run's stop where a conversion at the header's
+// rate fails are the older build's own. Then the older build is gone: no trigger, and the run's
+// parameters saved without its rates.
+#pragma once
+
+#include <QString>
+
+#include "platform/db/dbconn.h"
+#include "platform/db/tipi.h"
+
+// From the insert of a row into `tabella` ("MovMagTes": once the header is made; "MovMagDettApp":
+// once the first line is in), every movement header in USD holds rate 0.
+inline void AzzeraCambioMovimentiDopo(const QString &conn, Motore motore, const char *tabella)
+{
+    const QString t = QLatin1String(tabella);
+    if (motore == Motore::Postgres) {
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE "
+                                              "MovMagTes SET Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ "
+                                              "LANGUAGE plpgsql"));
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE "
+                                              "FUNCTION azzera_cambio()")
+                                   .arg(t));
+    } else {
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes "
+                                              "SET Cambio = 0 WHERE Moneta = 'USD'; END")
+                                   .arg(t));
+    }
+}
+
+// The trigger gone, and the rates taken out of the run's saved parameters.
+inline void ComeLaBuildPrecedente(const QString &conn, Motore motore, const char *tabella)
+{
+    if (motore == Motore::Postgres) {
+        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio ON %1").arg(QLatin1String(tabella)));
+        DbConn.EseguiSql(conn, QStringLiteral("DROP FUNCTION azzera_cambio()"));
+    } else {
+        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio"));
+    }
+    DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+}
