@@ -7,7 +7,7 @@
 #include "prev_prova.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "recovery/recupero_da_finestra.h"
-#include "support/cambio_azzerato.h"
+#include "support/cambio_mancante_prova.h"
 #include "support/interruzioni.h"
 
 namespace cambio_mancante_prev {
@@ -121,11 +121,7 @@ TEST_P(CambioMancantePrev, QuoteWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroQu
             foto[i] = FotoTabelle(nome);
             testi[i] = messaggi.testi();
         }
-        EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
-        ASSERT_EQ(testi[0].size(), testi[1].size() + 1) << testi[0].join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(testi[0][testi[0].size() - 2].contains(QString::fromUtf8(cambio_mancante_prev::kErrore)));
-        testi[0].removeAt(testi[0].size() - 2);
-        EXPECT_EQ(testi[0], testi[1]);
+        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_prev::kErrore);
     }
 }
 

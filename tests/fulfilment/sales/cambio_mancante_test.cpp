@@ -8,7 +8,7 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "recovery/recupero_da_finestra.h"
 #include "run_completo.h"
-#include "support/cambio_azzerato.h"
+#include "support/cambio_mancante_prova.h"
 
 namespace cambio_mancante_ven {
 
@@ -108,11 +108,7 @@ TEST_P(CambioMancanteVen, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
             foto[i] = FotoTabelle(nome);
             testi[i] = messaggi.testi();
         }
-        EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
-        ASSERT_EQ(testi[0].size(), testi[1].size() + 1) << testi[0].join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(testi[0][testi[0].size() - 2].contains(QString::fromUtf8(cambio_mancante_ven::kErrore)));
-        testi[0].removeAt(testi[0].size() - 2);
-        EXPECT_EQ(testi[0], testi[1]);
+        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_ven::kErrore);
         EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
                   (QStringList{QStringLiteral("E"), QStringLiteral("E"), QString()}));
     }

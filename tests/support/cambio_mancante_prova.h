@@ -1,3 +1,5 @@
+// Helpers of the tests of an order in a currency whose rate the run was to be given and was not.
+//
 // What a run of an older build left for a currency whose rate it was to be given and was not: a
 // stock-movement header in USD at rate 0. A run given the rate is made to leave the same: from the
 // first insert into a table on, every such header is set to rate 0 by a trigger, so the rows
@@ -7,9 +9,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 #include "platform/db/dbconn.h"
 #include "platform/db/tipi.h"
+#include "support/interruzioni.h"
 
 // From the insert of a row into `tabella` ("MovMagTes": once the header is made; "MovMagDettApp":
 // once the first line is in), every movement header in USD holds rate 0.
@@ -40,4 +45,17 @@ inline void ComeLaBuildPrecedente(const QString &conn, Motore motore, const char
         DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio"));
     }
     DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+}
+
+// The run that refused the order against the run on the other orders alone (index 0 and 1 of
+// `foto`, the pictures of every table, and `testi`, the messages shown): the same tables, and the
+// same messages but for the error list shown before the last one, which names `errore`.
+inline void ComeLaRunSenzaLOrdine(const QStringList (&foto)[2], const QStringList (&testi)[2], const char *errore)
+{
+    EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+    ASSERT_EQ(testi[0].size(), testi[1].size() + 1) << testi[0].join(QLatin1Char('\n')).toStdString();
+    QStringList primi = testi[0];
+    EXPECT_TRUE(primi[primi.size() - 2].contains(QString::fromUtf8(errore)));
+    primi.removeAt(primi.size() - 2);
+    EXPECT_EQ(primi, testi[1]);
 }
