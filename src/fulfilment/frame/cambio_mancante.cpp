@@ -202,6 +202,10 @@ void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdin
                                                 QStringLiteral(" WHERE Anno = ? AND NumReg = ?"),
                                 chiave);
         restituisciSegni(famiglia, piAnnoOrd, plNumOrd);
+        // The lock goes with its header: a lock left without it would name a movement no recovery
+        // could find any more.
+        DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'M' AND Anno = ? AND NumReg = ?"),
+                            chiave);
         DbConn.ConfermaTransazione(gsNomeConn);
     } catch (...) {
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });

@@ -56,8 +56,9 @@ bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUte
                           int16_t piAnnoOrd, int32_t plNumOrd);
 
 // Undoes such a movement as if the run had refused the order: in one unit the movement's staged
-// rows and its header go and the run's marks on the order's lines and levels ("4") are given back
-// ("0"). The movement's lock and the order's own are the caller's to release.
+// rows, its header and its lock row go and the run's marks on the order's lines and levels ("4")
+// are given back ("0"). The caller closes its own hold of the movement's lock; the order's lock is
+// the caller's to release.
 void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
                            int32_t plNumOrd);
 

@@ -43,6 +43,21 @@ protected:
         imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
     }
+    // A fresh company where an older build left a counter sale of order `ordine` (4: two lines) in
+    // USD at rate 0, the header zeroed after the insert into `tabella` (see cambio_mancante_prova.h).
+    void corrispettivoABuildPrecedente(int ordine, const char *tabella)
+    {
+        TearDown();
+        SetUp();
+        if (ordine == 4)
+            run_completo::OrdineDueRighe(nome, 4);
+        inDollari(ordine);
+        corrispettivo();
+        AzzeraCambioMovimentiDopo(nome, GetParam(), tabella);
+        lancia(true, {{"USD", 1.25}}, QStringLiteral("USD"));
+        ComeLaBuildPrecedente(nome, GetParam(), tabella);
+        messaggi.azzera();
+    }
     // A whole automatic run into delivery notes (or counter sales), with the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
                                         const QString &moneta = {})
@@ -250,6 +265,33 @@ TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZero)
         EXPECT_EQ(run_completo::Righe(nome,
                                       QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif = %1").arg(c.ordine), {"Stato"}),
                   QStringList{QStringLiteral("E")});
+    }
+}
+
+// The recovery of such a counter sale failing at each of its writes in turn, then taken up again
+// by the user through the window: it ends as the uninterrupted recovery does (on the server a
+// sample of the writes).
+TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrite)
+{
+    for (const auto &[ordine, tabella] : {std::pair{4, "MovMagDettApp"}, std::pair{1, "MovMagTes"}}) {
+        SCOPED_TRACE(tabella);
+        corrispettivoABuildPrecedente(ordine, tabella);
+        const long long prima = DbConn.ScrittureContate(nome);
+        ASSERT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
+        const long long scritture = DbConn.ScrittureContate(nome) - prima;
+        ASSERT_GT(scritture, 1);
+        const QStringList atteso = FotoTabelle(nome);
+        const long long passo = GetParam() == Motore::Postgres ? std::max(1LL, scritture / 6) : 1;
+        for (long long k = 1; k <= scritture; k += passo) {
+            SCOPED_TRACE(k);
+            corrispettivoABuildPrecedente(ordine, tabella);
+            DbConn.ImpostaGuasto(nome, int(k));
+            RecuperaDaFinestra(Famiglia::Vendite);
+            DbConn.TogliGuasto(nome);
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
+            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), atteso), QStringList())
+                << RigheDiverse(FotoTabelle(nome), atteso).join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 
