@@ -25,6 +25,51 @@ protected:
         acq::riga(nome, 2, 1, "A1", 4, 10);
         acq::ordinatoIniziale(nome);
     }
+    // What a run of an older build left when it stopped on order 1 in USD with no rate given (see
+    // below), on the company as it is; answers the picture of every table before the run.
+    QStringList ricevimentoSenzaRighe(bool lockOrdine)
+    {
+        acq::inserisci(nome, "Monete", {{"Moneta", "USD"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)},
+                                         {"Operatore", "/"}, {"Cee", "N"}});
+        acq::ordine(nome, 1, {{"Moneta", "USD"}, {"Cambio", 1.25}});
+        acq::riga(nome, 1, 1, "A1", 4, 10);
+        acq::riga(nome, 1, 2, "A1", 3, 10);
+        acq::ordine(nome, 2);
+        acq::riga(nome, 2, 1, "A1", 10, 5);
+        acq::ordinatoIniziale(nome);
+        const QStringList prima = FotoTabelle(nome);
+
+        if (lockOrdine) {
+            lock("A", 1, "mario");
+            lock("A", 2, "mario");
+        }
+        acq::inserisci(nome, "MovMagTes",
+                       {{"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
+                        {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "USD"}, {"Cambio", 0.0}});
+        lock("M", 1, "mario",
+             {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}, {"Varie", "2024-1"}});
+        {
+            scEvaOrdAcq e;
+            acq::parametri(e);
+            EXPECT_TRUE(e.CreaAppoggioTemp() == 0);
+        }
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET FlagStato = '4' WHERE NumRif = 1"));
+        return prima;
+    }
+    // What an older build left for order 2 in USD with its lines staged into a receipt at rate 0
+    // (see below), on the company as it is.
+    void ricevimentoConRighe()
+    {
+        ordini();
+        acq::riga(nome, 2, 2, "A1", 3, 10);
+        acq::ordinatoIniziale(nome);
+        AzzeraCambioMovimentiDopo(nome, GetParam(), "MovMagDettApp");
+        run([](scEvaOrdAcq &e) {
+            e.osMoneta = QStringLiteral("USD");
+            e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.25));
+        });
+        ComeLaBuildPrecedente(nome, GetParam(), "MovMagDettApp");
+    }
 };
 
 }  // namespace cambio_mancante_acq
@@ -97,31 +142,7 @@ TEST_P(CambioMancanteAcq, RecoveryUndoesAReceiptLeftAtRateZeroAndTheNextRunGoesA
             TearDown();
             SetUp();
         }
-        acq::inserisci(nome, "Monete", {{"Moneta", "USD"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)},
-                                         {"Operatore", "/"}, {"Cee", "N"}});
-        acq::ordine(nome, 1, {{"Moneta", "USD"}, {"Cambio", 1.25}});
-        acq::riga(nome, 1, 1, "A1", 4, 10);
-        acq::riga(nome, 1, 2, "A1", 3, 10);
-        acq::ordine(nome, 2);
-        acq::riga(nome, 2, 1, "A1", 10, 5);
-        acq::ordinatoIniziale(nome);
-        const QStringList prima = FotoTabelle(nome);
-
-        if (lockOrdine) {
-            lock("A", 1, "mario");
-            lock("A", 2, "mario");
-        }
-        acq::inserisci(nome, "MovMagTes",
-                       {{"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
-                        {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "USD"}, {"Cambio", 0.0}});
-        lock("M", 1, "mario",
-             {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}, {"Varie", "2024-1"}});
-        {
-            scEvaOrdAcq e;
-            acq::parametri(e);
-            ASSERT_TRUE(e.CreaAppoggioTemp() == 0);
-        }
-        esegui(QStringLiteral("UPDATE OrdAcqDett SET FlagStato = '4' WHERE NumRif = 1"));
+        const QStringList prima = ricevimentoSenzaRighe(lockOrdine);
 
         EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
         EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
@@ -153,18 +174,9 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
             TearDown();
             SetUp();
         }
-        ordini();
-        acq::riga(nome, 2, 2, "A1", 3, 10);
-        acq::ordinatoIniziale(nome);
-        if (i > 0)
-            AzzeraCambioMovimentiDopo(nome, GetParam(), "MovMagDettApp");
-        run([](scEvaOrdAcq &e) {
-            e.osMoneta = QStringLiteral("USD");
-            e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.25));
-        });
         if (i > 0) {
+            ricevimentoConRighe();
             EXPECT_FALSE(errori.isEmpty());
-            ComeLaBuildPrecedente(nome, GetParam(), "MovMagDettApp");
             if (i == 2)
                 esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'A'"));
             // What the older build left: the header at rate 0 under the run's lock, rows staged.
@@ -173,6 +185,13 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
             EXPECT_GE(conta(QStringLiteral("MovMagDettApp")), 1);
             EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
         } else {
+            ordini();
+            acq::riga(nome, 2, 2, "A1", 3, 10);
+            acq::ordinatoIniziale(nome);
+            run([](scEvaOrdAcq &e) {
+                e.osMoneta = QStringLiteral("USD");
+                e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.25));
+            });
             EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
         }
         EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.25")), 1);
@@ -183,6 +202,52 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
         if (i > 0) {
             EXPECT_EQ(RigheDiverse(foto[i], foto[0]), QStringList())
                 << RigheDiverse(foto[i], foto[0]).join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// The recovery of such a receipt (left bare under its order's lock and without it, or with the
+// order's lines staged) failing at each of its writes in turn, then taken up again by the user
+// through the window: it ends as the uninterrupted recovery does (on the server a sample of the
+// writes).
+TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
+{
+    enum class Stato { SenzaRigheConLock, SenzaRigheSenzaLock, ConRighe };
+    const struct Caso {
+        const char *nome;
+        Stato stato;
+    } casi[] = {
+        {"senza righe, sotto il blocco dell'ordine", Stato::SenzaRigheConLock},
+        {"senza righe, senza il blocco dell'ordine", Stato::SenzaRigheSenzaLock},
+        {"con le righe dell'ordine", Stato::ConRighe},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto daCapo = [&] {
+            TearDown();
+            SetUp();
+            if (c.stato == Stato::ConRighe)
+                ricevimentoConRighe();
+            else
+                ricevimentoSenzaRighe(c.stato == Stato::SenzaRigheConLock);
+            messaggi.azzera();
+        };
+        daCapo();
+        const long long prima = DbConn.ScrittureContate(nome);
+        ASSERT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
+        const long long scritture = DbConn.ScrittureContate(nome) - prima;
+        ASSERT_GT(scritture, 1);
+        const QStringList atteso = FotoTabelle(nome);
+        const long long passo = GetParam() == Motore::Postgres ? std::max(1LL, scritture / 6) : 1;
+        for (long long k = 1; k <= scritture; k += passo) {
+            SCOPED_TRACE(k);
+            daCapo();
+            DbConn.ImpostaGuasto(nome, int(k));
+            RecuperaDaFinestra(Famiglia::Acquisti);
+            DbConn.TogliGuasto(nome);
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
+            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), atteso), QStringList())
+                << RigheDiverse(FotoTabelle(nome), atteso).join(QLatin1Char('\n')).toStdString();
         }
     }
 }
