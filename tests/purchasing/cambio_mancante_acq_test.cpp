@@ -208,8 +208,7 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
 
 // The recovery of such a receipt (left bare under its order's lock and without it, or with the
 // order's lines staged) failing at each of its writes in turn, then taken up again by the user
-// through the window: it ends as the uninterrupted recovery does (on the server a sample of the
-// writes).
+// through the window: it ends as the uninterrupted recovery does.
 TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
 {
     enum class Stato { SenzaRigheConLock, SenzaRigheSenzaLock, ConRighe };
@@ -223,7 +222,7 @@ TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
-        const auto daCapo = [&] {
+        RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Acquisti, [&] {
             TearDown();
             SetUp();
             if (c.stato == Stato::ConRighe)
@@ -231,24 +230,7 @@ TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
             else
                 ricevimentoSenzaRighe(c.stato == Stato::SenzaRigheConLock);
             messaggi.azzera();
-        };
-        daCapo();
-        const long long prima = DbConn.ScrittureContate(nome);
-        ASSERT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
-        const long long scritture = DbConn.ScrittureContate(nome) - prima;
-        ASSERT_GT(scritture, 1);
-        const QStringList atteso = FotoTabelle(nome);
-        const long long passo = GetParam() == Motore::Postgres ? std::max(1LL, scritture / 6) : 1;
-        for (long long k = 1; k <= scritture; k += passo) {
-            SCOPED_TRACE(k);
-            daCapo();
-            DbConn.ImpostaGuasto(nome, int(k));
-            RecuperaDaFinestra(Famiglia::Acquisti);
-            DbConn.TogliGuasto(nome);
-            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
-            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), atteso), QStringList())
-                << RigheDiverse(FotoTabelle(nome), atteso).join(QLatin1Char('\n')).toStdString();
-        }
+        });
     }
 }
 

@@ -10,10 +10,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/db/dbconn.h"
 #include "platform/db/tipi.h"
+#include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
 
 // From the insert of a row into `tabella` ("MovMagTes": once the header is made; "MovMagDettApp":
@@ -58,4 +61,30 @@ inline void ComeLaRunSenzaLOrdine(const QStringList (&foto)[2], const QStringLis
     EXPECT_TRUE(primi[primi.size() - 2].contains(QString::fromUtf8(errore)));
     primi.removeAt(primi.size() - 2);
     EXPECT_EQ(primi, testi[1]);
+}
+
+// The recovery through the window of `famiglia` of what `daCapo` leaves on a fresh company,
+// failing at each of its writes in turn and then taken up again by the user through the window:
+// every table must end as the uninterrupted recovery leaves it (on the server a sample of the
+// writes, each rebuilding the company there).
+inline void RecuperoInterrottoAOgniScrittura(const QString &conn, Motore motore, Famiglia famiglia,
+                                            const std::function<void()> &daCapo)
+{
+    daCapo();
+    const long long prima = DbConn.ScrittureContate(conn);
+    ASSERT_EQ(RecuperaDaFinestra(famiglia), QStringList());
+    const long long scritture = DbConn.ScrittureContate(conn) - prima;
+    ASSERT_GT(scritture, 1);
+    const QStringList atteso = FotoTabelle(conn);
+    const long long passo = motore == Motore::Postgres ? std::max(1LL, scritture / 6) : 1;
+    for (long long k = 1; k <= scritture; k += passo) {
+        SCOPED_TRACE(k);
+        daCapo();
+        DbConn.ImpostaGuasto(conn, int(k));
+        RecuperaDaFinestra(famiglia);
+        DbConn.TogliGuasto(conn);
+        EXPECT_EQ(RecuperaDaFinestra(famiglia), QStringList());
+        const QStringList diverse = RigheDiverse(FotoTabelle(conn), atteso);
+        EXPECT_EQ(diverse, QStringList()) << diverse.join(QLatin1Char('\n')).toStdString();
+    }
 }

@@ -246,4 +246,27 @@ TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZero)
     }
 }
 
+// The recovery of such a counter sale (two lines, the first in; or a bare header) failing at each
+// of its writes in turn, then taken up again by the user through the window: it ends as the
+// uninterrupted recovery does.
+TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrite)
+{
+    for (const char *tabella : {"MovMagDettApp", "MovMagTes"}) {
+        SCOPED_TRACE(tabella);
+        RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Preventivi, [&] {
+            TearDown();
+            SetUp();
+            preventivi(1);
+            rigaPrev(1, 2, {{"Qta", 4.0}, {"ValUnitario", 2.5}, {"ValTotale", 10.0}, {"ValEuro", 10.0}, {"UM", "PZ"},
+                            {"FatCon", 1.0}});
+            esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
+            corrispettivo();
+            AzzeraCambioMovimentiDopo(nome, GetParam(), tabella);
+            lanciaCorrisp({{"USD", 1.25}});
+            ComeLaBuildPrecedente(nome, GetParam(), tabella);
+            messaggi.azzera();
+        });
+    }
+}
+
 ORV_SU_OGNI_MOTORE(CambioMancantePrev);

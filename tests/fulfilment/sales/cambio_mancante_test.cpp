@@ -269,29 +269,13 @@ TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZero)
 }
 
 // The recovery of such a counter sale failing at each of its writes in turn, then taken up again
-// by the user through the window: it ends as the uninterrupted recovery does (on the server a
-// sample of the writes).
+// by the user through the window: it ends as the uninterrupted recovery does.
 TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrite)
 {
     for (const auto &[ordine, tabella] : {std::pair{4, "MovMagDettApp"}, std::pair{1, "MovMagTes"}}) {
         SCOPED_TRACE(tabella);
-        corrispettivoABuildPrecedente(ordine, tabella);
-        const long long prima = DbConn.ScrittureContate(nome);
-        ASSERT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
-        const long long scritture = DbConn.ScrittureContate(nome) - prima;
-        ASSERT_GT(scritture, 1);
-        const QStringList atteso = FotoTabelle(nome);
-        const long long passo = GetParam() == Motore::Postgres ? std::max(1LL, scritture / 6) : 1;
-        for (long long k = 1; k <= scritture; k += passo) {
-            SCOPED_TRACE(k);
-            corrispettivoABuildPrecedente(ordine, tabella);
-            DbConn.ImpostaGuasto(nome, int(k));
-            RecuperaDaFinestra(Famiglia::Vendite);
-            DbConn.TogliGuasto(nome);
-            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
-            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), atteso), QStringList())
-                << RigheDiverse(FotoTabelle(nome), atteso).join(QLatin1Char('\n')).toStdString();
-        }
+        RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Vendite,
+                                         [&] { corrispettivoABuildPrecedente(ordine, tabella); });
     }
 }
 
