@@ -176,8 +176,14 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
                QStringLiteral(" AND ") + t + QStringLiteral(".NumRif = ") + UtilLib.SqlVal(num, 3);
         const QString kTes = prs.ApriRs(DbConn, gsNomeConn, QString(), sql);
 
-        if (!piede)
+        if (!piede) {
             piede = std::make_unique<scCalcPiedeFat>();
+            // A document that reached its footer holds lines of the run; when none of them has a
+            // value (description lines only: with size levels the footer's lines statement keeps
+            // only valued lines) its footer is complete as it stands, all zero, and it is closed
+            // like any other. Only a footer that stopped on a fault leaves the document open.
+            piede->obErrNoDett = false;
+        }
         piede->osTabTesta = doc.tabTes;
         piede->osTabDett = doc.tabDett;
         piede->osTabLiv = doc.tabLiv;
