@@ -1,5 +1,7 @@
 #include "recovery/passi_eva_comuni.h"
 
+#include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/utillib.h"
@@ -26,4 +28,15 @@ bool LockPresente(const QString &tipo, int16_t anno, int32_t numero)
     return RigheTrovate(QStringLiteral("Select * from LockGest Where Tipo = ") + UtilLib.SqlVal(Variant(tipo), 8) +
                    QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND NumReg = ") +
                    UtilLib.SqlVal(Variant(numero), 3));
+}
+
+bool RunACorrispettivo(const QString &psUtente, const FamigliaOrdini &famiglia)
+{
+    scDbRs rs;
+    QString chiave;
+    const Variant v = LeggiAppoggioTemp(rs, chiave, psUtente, famiglia.idProgramma, QStringLiteral("obEvACorrisp"),
+                                        TipoAppoggio::Numero);
+    if (!chiave.isEmpty())
+        rs.ChiudiRs(chiave);
+    return !v.isEmpty() && v.toDouble() != 0;
 }

@@ -13,7 +13,6 @@
 // A resume that the engine refused or stopped leaves everything for another try: no lock, no
 // journal row and no saved parameter is released then, and the row stays listed.
 #include "commitments/com_lock.h"
-#include "fulfilment/frame/appoggio_temp.h"
 #include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/quotes/eva_prev.h"
@@ -132,18 +131,6 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numD
     return !esci;
 }
 
-// Whether the run the lock's user left was a counter sale (by its saved parameters).
-bool runACorrispettivo(RipristinoLock &r)
-{
-    scDbRs rs;
-    QString chiave;
-    const Variant v = LeggiAppoggioTemp(rs, chiave, r.cella(ColonneElenco::Utente), FamigliaPrev().idProgramma,
-                                        QStringLiteral("obEvACorrisp"), TipoAppoggio::Numero);
-    if (!chiave.isEmpty())
-        rs.ChiudiRs(chiave);
-    return !v.isEmpty() && v.toDouble() != 0;
-}
-
 // Whether the purchase-order creation for the quote had not finished: lines or levels still
 // marked to be bought, or purchase orders it created still locked. Once it has finished, the
 // document's lock still reads "N" while the line step works, and the line step's own marks must
@@ -244,7 +231,7 @@ void RiprEvaDocLock(RipristinoLock &r)
     if (r.msStatoMov.isEmpty()) {
         // No document was begun for the quote; a counter sale marks the lines it takes before
         // its movement exists, and its recovery takes them again.
-        if (runACorrispettivo(r)) {
+        if (RunACorrispettivo(utente, FamigliaPrev())) {
             if (!riprendi(r, Ripresa::Corrispettivo))
                 return;
         } else if (righeInEvasione(r.miAnnoPadre, r.mlNumPadre)) {

@@ -17,6 +17,7 @@
 #include "programma/globals.h"
 #include "fulfilment/frame/doc_senza_righe.h"
 #include "recovery/passi.h"
+#include "recovery/passi_eva_comuni.h"
 
 namespace {
 
@@ -159,6 +160,28 @@ bool figlioMovimento(RipristinoLock &r)
     return !rimasto;
 }
 
+// A counter sale takes the order's lines (the order's lock at "4") before its movement exists:
+// stopped in between, it left them taken and nothing sold, and no movement lock to lead to them.
+// The engine's counter-sale recovery makes the movement and sells them from the picks still there
+// (the lines the picks no longer name it gives back, with its message), as the run would have.
+// Lines still taken afterwards, or a movement still locked under the order, were not finished.
+bool movimentoMaiFatto(RipristinoLock &r)
+{
+    scEvaOrdVen e;
+    if (!e.RiprendiEvasioneCorrisp(r.msUtenteLock, r.miAnnoPadre, r.mlNumPadre, 0, 0))
+        return false;
+    const QString chiave = QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(r.miAnnoPadre, 2) +
+                           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(r.mlNumPadre, 3) + QStringLiteral(" AND FlagStato IN (") +
+                           UtilLib.SqlVal(QStringLiteral("4"), 8) + QLatin1Char(',') + UtilLib.SqlVal(QStringLiteral("B"), 8) +
+                           QLatin1Char(',') + UtilLib.SqlVal(QStringLiteral("D"), 8) + QLatin1Char(')');
+    return !RigheTrovate(QStringLiteral("Select RigLiv from OrdVenDett") + chiave) &&
+           !RigheTrovate(QStringLiteral("Select RigLiv from OrdVenLiv") + chiave) &&
+           !RigheTrovate(QStringLiteral("Select Tipo from LockGest Where Tipo = ") + UtilLib.SqlVal(QStringLiteral("M"), 8) +
+                         QStringLiteral(" AND PadreTipo = ") + UtilLib.SqlVal(FamigliaOrdVen().tipoLock, 8) +
+                         QStringLiteral(" AND PadreAnno = ") + UtilLib.SqlVal(r.miAnnoPadre, 2) +
+                         QStringLiteral(" AND PadreNumReg = ") + UtilLib.SqlVal(r.mlNumPadre, 3));
+}
+
 void RiprEvaDocLock(RipristinoLock &r)
 {
     if (!r.LeggiRecLockOrd(kGestione)) {
@@ -173,6 +196,11 @@ void RiprEvaDocLock(RipristinoLock &r)
         else if (uguali(tipo, "M"))
             fatto = figlioMovimento(r);
         if (!fatto) {
+            r.miNonEseguito = 1;
+            return;
+        }
+    } else if (uguali(r.msStato, "4") && RunACorrispettivo(r.msUtenteLock, FamigliaOrdVen())) {
+        if (!movimentoMaiFatto(r)) {
             r.miNonEseguito = 1;
             return;
         }

@@ -10,6 +10,7 @@
 #include "recovery/recupero_da_finestra.h"
 #include "righe_prova.h"
 #include "support/interruzioni.h"
+#include "support/scelta_aperti.h"
 
 namespace {
 
@@ -140,16 +141,19 @@ protected:
 
     // A whole counter-sale run of the quote (the quote's lock, the movement, its posting, the
     // quote's state), as the user starts it.
-    void runCorrispettivo()
+    void runCorrispettivo(bool pbManuale = false)
     {
         scEvaPrev e;
         e.oiAnno = 2024;
         e.otDataEvasione = VbDate::fromYmd(2024, 3, 10);
         e.osFattDocPre = QStringLiteral("PV");
         e.obEvACorrisp = true;
+        e.obEvasManule = pbManuale;
         e.LanciaEvasionePrev();
         ultimiErrori = e.osErrori;
     }
+
+    void provaRunCorrispettivo(bool pbManuale);
 
     QString ultimiErrori;
     QStringList scarichi;
@@ -189,12 +193,23 @@ TEST_P(InterruzioniRighePrev, ACounterSaleIsStagedPostedAndReleasedOnce)
 
 // The whole counter-sale run interrupted at its writes and recovered as a user does, through the
 // quote recovery window: the movement's lock under the quote's resumes the counter sale.
-TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
+TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow) { provaRunCorrispettivo(false); }
+
+// The same run of the quote's lines picked by hand (every open line, the description line
+// carried as it is), every write failed and the process ended at every write on the file
+// engine: a sale stopped with its lines
+// taken and no movement yet is sold from the picks still there, never left taken under a
+// recovery reported done.
+TEST_P(InterruzioniRighePrev, AHandPickedCounterSaleRunIsFinishedOnceThroughTheWindow) { provaRunCorrispettivo(true); }
+
+void InterruzioniRighePrev::provaRunCorrispettivo(bool pbManuale)
 {
     // A run selects only quotes marked as not internal.
     const QString esterno = QStringLiteral("UPDATE PreVenTest SET Interno = 'N'");
     DbConn.EseguiSql(nome, esterno);
-    runCorrispettivo();
+    if (pbManuale)
+        ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
+    runCorrispettivo(pbManuale);
     ASSERT_TRUE(ultimiErrori.isEmpty()) << ultimiErrori.toStdString();
     scarichi = RigheQuery(nome, sqlScarichi());
     ASSERT_FALSE(scarichi.isEmpty()) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
@@ -209,18 +224,20 @@ TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
     };
     const QString propria = nome;
     OperazioneInterrompibile op;
-    op.nome = "evasione preventivo a corrispettivo";
+    op.nome = pbManuale ? "evasione preventivo a corrispettivo scelta a mano" : "evasione preventivo a corrispettivo";
     op.fixture = [&](const QString &c) {
         nome = c;
         gsNomeConn = c;
         dati();
         DbConn.EseguiSql(c, esterno);
+        if (pbManuale)
+            ScegliAperti(c, menu.utente, FamigliaPrev());
         nome = propria;
         gsNomeConn = propria;
     };
     op.esegui = [&](const QString &c, const QString &) {
         gsNomeConn = c;
-        runCorrispettivo();
+        runCorrispettivo(pbManuale);
     };
     op.recupera = [](const QString &c, const QString &) {
         gsNomeConn = c;
@@ -229,10 +246,13 @@ TEST_P(InterruzioniRighePrev, ACounterSaleRunIsFinishedOnceThroughTheWindow)
     op.invarianti = [&](const QString &c, const QString &) { return invarianti(c, "C"); };
     op.pulisci = [] { goRsLock.reset(); };
     // Twelve points on the file engine: among them the run stopped with its lines taken and no
-    // movement made yet, which the recovery must make and post itself.
-    const EsitoInterruzioni e =
+    // movement made yet, which the recovery must make and post itself. A hand-picked run is
+    // failed, and ended, at every write there.
+    EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
                           GetParam() == Motore::Postgres ? 4 : 12, true);
+    if (pbManuale && GetParam() == Motore::Sqlite)
+        e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita}).violazioni;
     gsNomeConn = propria;
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GE(e.scritture, 8) << e.riepilogo().toStdString();
