@@ -132,12 +132,7 @@ TEST_P(CorrispScelto, AHandPickedCounterSaleInterruptedAtEveryWriteIsFinishedAnd
         op.nome = "vendita a corrispettivo scelta a mano";
         // What the window left taken while it listed nothing more: the fault to show.
         auto presoDopoFinestra = std::make_shared<long long>(0);
-        op.fixture = [](const QString &conn) {
-            const QString propria = gsNomeConn;
-            gsNomeConn = conn;
-            Azienda(conn);
-            gsNomeConn = propria;
-        };
+        op.fixture = [](const QString &conn) { Azienda(conn); };
         op.esegui = [](const QString &conn, const QString &) {
             ApriAiuto(conn);
             LanciaScelta();
