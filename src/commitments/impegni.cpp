@@ -406,7 +406,22 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
     return esito;
 }
 
-void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv)
+CausaleDistinta CausaleDistintaOrdine(int16_t piAnno, int32_t plNumRif)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sqlTestOrd(),
+                                   {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)}, TipoRs::SolaLettura);
+    CausaleDistinta c;
+    if (!rs.RsVuoto(k)) {
+        c.causale = rs.LeggiCampo(k, QStringLiteral("MagCausali.MagCausaleDiBa")).text();
+        c.magazzino = rs.LeggiCampo(k, kMagCompDiBa).text();
+    }
+    rs.ChiudiRs(k);
+    return c;
+}
+
+void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv,
+                        bool pbAzzeraValori)
 {
     scDbRs rs;
     struct Chiusura {
@@ -438,7 +453,7 @@ void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif,
                                     Variant(int32_t(TipoRs::SolaLettura)));
         for (; !rs.FineRs(k); rs.ProssimoRec(k))
             if (!rs.LeggiCampoNull(k, d + QStringLiteral(".Articolo")).isNull())
-                AggRigaOrdinato(psModo, true, rs, kTes, k, tipo, cauDiBa, magComp, -1);
+                AggRigaOrdinato(psModo, true, rs, kTes, k, tipo, cauDiBa, magComp, -1, pbAzzeraValori);
         rs.ChiudiRs(k);
     }
 }

@@ -41,7 +41,17 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
 // counts them (the rows of a line not fulfilled, of an order not fulfilled), from the order's
 // year on; the rows themselves are left as they are. plRigLiv above 0: that line and its levels
 // only. Nothing is trapped and no transaction is begun: the caller holds the unit of work.
-void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv = 0);
+// pbAzzeraValori: each row taken off leaves no value where its quantity ends at 0 or less.
+void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv = 0,
+                        bool pbAzzeraValori = false);
+
+// The bill-of-materials causal of the order's causal and that causal's components warehouse,
+// as the posting of the order's rows reads them from its header (the order-table globals name
+// it); both empty when the order, its causal or its bill-of-materials causal has none.
+struct CausaleDistinta {
+    QString causale, magazzino;
+};
+CausaleDistinta CausaleDistintaOrdine(int16_t piAnno, int32_t plNumRif);
 
 // Opens the order header joined with its document type and causals when psRsTes is empty; 0, or
 // the number of an error already shown.

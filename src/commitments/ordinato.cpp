@@ -82,7 +82,8 @@ void EsplodiDistBase(const QString &psArticolo, const QString &psMagazzino, cons
 
 void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, const QString &psModo, scDbRs &poRs,
                       const QString &psRsTes, const QString &psTipoRiga, Currency pcQta, Currency pcValLire,
-                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa)
+                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa,
+                      bool pbAzzeraValori)
 {
     const int16_t annoCorr = UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")));
     const int16_t annoOrd = UtilLib.ValInt(poRs.LeggiCampo(psRsTes, nomeCampo(gsTabTes, "Anno")));
@@ -114,12 +115,12 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
         primo = secondo = 0;
     SommaAiProgressivi(da, annoOrd <= annoCorr ? annoCorr : int16_t(0), Variant(psMagazzino), Variant(psArticolo),
                        livello[0], livello[1], colonneOrdine(), segno(pcQta), segno(pcValLire), segno(pcValEuro),
-                       {primo, secondo});
+                       {primo, secondo}, togli && pbAzzeraValori);
 }
 
 void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const QString &psRsTes,
                      const QString &psRsRighe, const QString &psTipoRiga, const QString &psCauDiBa,
-                     const QString &psMagComp, int16_t piAnnoDa)
+                     const QString &psMagComp, int16_t piAnnoDa, bool pbAzzeraValori)
 {
     const bool dettaglio = psTipoRiga.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
     const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
@@ -176,18 +177,17 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
     const QString magazzino = tes(nomeCampo(gsTabTes, acquisti ? "MagazzDest" : "MagazzProv")).text();
     const QString articolo = riga("Articolo").text();
     AggProgrOrdinato(articolo, magazzino, psModo, poRs, psRsTes, psTipoRiga, residuo, lire, euro,
-                     riga("Livello1").text(), riga("Livello2").text(), piAnnoDa);
+                     riga("Livello1").text(), riga("Livello2").text(), piAnnoDa, pbAzzeraValori);
 
     if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S") || UtilLib.ValVuoto(psCauDiBa) ||
         !dettaglio || !HaDistinta(art("DistBase")))
         return;
     const QString magComp = UtilLib.ValVuoto(psMagComp) ? magazzino : psMagComp;
-    // The components follow what is still to be fulfilled, ordered less fulfilled, whether or not
-    // they already have a progressive row.
+    // The components follow what is still to be fulfilled, ordered less fulfilled, with the row's
+    // own mode and sign, as the row itself is posted: a return line (a negative remainder) adds
+    // its negative quantities and creates a missing row as a positive one does, so that what the
+    // components hold does not hang on which rows exist or are posted first.
     const Currency netto = ordinato - evaso;
-    if (netto > Currency{})
+    if (netto != Currency{})
         EsplodiDistBase(articolo, magComp, psModo, poRs, psRsTes, psTipoRiga, netto, piAnnoDa);
-    else if (netto < Currency{})
-        EsplodiDistBase(articolo, magComp, togli ? QStringLiteral("A") : QStringLiteral("D"), poRs, psRsTes,
-                        psTipoRiga, -netto, piAnnoDa);
 }

@@ -173,10 +173,10 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
 
 void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const Variant &articolo,
                         const Variant &livello1, const Variant &livello2, const ColonneProgressivo &col, Currency qta,
-                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea)
+                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea, bool azzeraValori)
 {
     ParametriSql par;
-    QString sql = sommaAlleColonne(DbConn.MotoreDi(gsNomeConn), col, false, qta, valLire, valEuro, par);
+    QString sql = sommaAlleColonne(DbConn.MotoreDi(gsNomeConn), col, azzeraValori, qta, valLire, valEuro, par);
     QString anni = QStringLiteral(" WHERE Anno >= ?");
     ParametriSql chiave{UtilLib.SqlPar(da, 2)};
     if (a > 0) {

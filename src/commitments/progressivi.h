@@ -47,10 +47,13 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
 // are, in one statement whose new values the engine computes from the row as it is at the
 // write, so that two users posting the same article never lose each other's quantities. Then
 // each year of `crea` (0: none) whose row is not there gets one, its key written as given and
-// its columns the amounts. Amounts are summed as Currency (4 decimals).
+// its columns the amounts. Amounts are summed as Currency (4 decimals). With azzeraValori (a
+// take-off), a quantity that ends at 0 or less leaves both values at 0, as a fulfilment's
+// take-off leaves them.
 void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const Variant &articolo,
                         const Variant &livello1, const Variant &livello2, const ColonneProgressivo &col, Currency qta,
-                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea);
+                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea,
+                        bool azzeraValori = false);
 
 // Tests: called once between the reading of a progressive row in the edit and its save.
 void impostaPrimaDiSalvareProgressivo(std::function<void()> aggancio);

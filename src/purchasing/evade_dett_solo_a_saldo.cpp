@@ -49,9 +49,10 @@ void scEvaOrdAcq::rilasciaResiduo(const QString &psTab, const QString &psLiv1, c
                                   double pdQtaEvasaLetta)
 {
     const auto s = [&](const QString &c) { return recs().LeggiCampo(msRsSaldo, c); };
-    // A closing without goods releases the whole remainder: in automatic selection every
-    // selected line is closed, as a pick marked "to close" is in manual selection.
-    const QString aSaldo = obEvasManule ? s(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QStringLiteral("S");
+    // A closing without goods releases the whole remainder: every row it writes "E" counts for
+    // nothing in the recompute any more, whether picked "to close", picked for a quantity only,
+    // or taken by an automatic selection.
+    const QString aSaldo = QStringLiteral("S");
     // The row's quantities are in its own unit, the progressive in stock units: the commitment
     // posting turns them through the row's factor.
     const double f = fattore(s(psTab + QStringLiteral(".FatCon")));

@@ -352,6 +352,73 @@ TEST_P(RicalcOrdTest, ALineOfABillOfMaterialsPostsItsComponentsToTheCausalsWareh
     EXPECT_EQ(dopo.value(k(2024, "M1", "A1")).qta, 15) << "the other rows as before";
 }
 
+// A return kit line beside an ordinary one: KITB = 2 CINTURA + 0.333 MAGLIA + 2 KITC, KITC = 1.5
+// CINTURA + 0.25 FELPA, components in M2, quantities at three decimals. An order of 10 KITB
+// commits CINTURA 20 + 20 x 1.5 = 50, MAGLIA 3.33, FELPA 20 x 0.25 = 5; the return of -3 KITB
+// takes off CINTURA 6 + 6 x 1.5 = 15, MAGLIA 0.999, FELPA 1.5: 35, 2.331 and 3.5 are left, and
+// KITB itself 7 worth 70. The recompute gives that whichever order comes first and whether the
+// components' rows are there before it or not, and gives it again when run a second time.
+TEST_P(RicalcOrdTest, AReturnKitLineGivesOneResultWhateverTheOrderOfRowsAndWhetherTheyExist)
+{
+    distinta();
+    sql("DELETE FROM OrdVenDett WHERE NumRif = 8");
+    sql("DELETE FROM OrdVenTest WHERE NumRif = 8");
+    for (const char *s : {
+             "INSERT INTO Articoli (Articolo, ArtMag, DistBase, ArtUM) VALUES ('KITB', 'S', '1', 'PZ')",
+             "INSERT INTO Articoli (Articolo, ArtMag, DistBase, ArtUM) VALUES ('KITC', 'S', '2', 'PZ')",
+             "INSERT INTO Articoli (Articolo, ArtMag, ArtUM) VALUES ('CINTURA', 'S', 'PZ')",
+             "INSERT INTO Articoli (Articolo, ArtMag, ArtUM) VALUES ('MAGLIA', 'S', 'PZ')",
+             "INSERT INTO Articoli (Articolo, ArtMag, ArtUM) VALUES ('FELPA', 'S', 'PZ')",
+             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'CINTURA', 'PZ', 2)",
+             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'MAGLIA', 'PZ', 0.333)",
+             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'KITC', 'PZ', 2)",
+             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITC', 'CINTURA', 'PZ', 1.5)",
+             "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITC', 'FELPA', 'PZ', 0.25)",
+         })
+        sql(s);
+    const int16_t decimali = giNumDecQtaArr;
+    giNumDecQtaArr = 3;
+    struct Caso {
+        const char *nome;
+        bool resoPrima;  // the return order is written (and numbered) before the other
+        bool righe;      // the components' rows of 2024 are there before the first recompute
+    };
+    for (const Caso &c : {Caso{"return first, no rows", true, false}, Caso{"return last, no rows", false, false},
+                          Caso{"return first, rows there", true, true}, Caso{"return last, rows there", false, true}}) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM OrdVenDett WHERE NumRif IN (8, 9)");
+        sql("DELETE FROM OrdVenTest WHERE NumRif IN (8, 9)");
+        sql("DELETE FROM ArticoliProg WHERE Articolo IN ('KITB', 'CINTURA', 'MAGLIA', 'FELPA', 'KITC')");
+        const int reso = c.resoPrima ? 8 : 9;
+        for (int num : {8, 9}) {
+            testata("OrdVenTest", 2024, num, nullptr, "M1", "OB");
+            if (num == reso)
+                riga("OrdVenDett", 2024, num, 1, "KITB", -3, 0, 0, -300, -30);
+            else
+                riga("OrdVenDett", 2024, num, 1, "KITB", 10, 0, 0, 1000, 100);
+        }
+        if (c.righe)
+            for (const char *art : {"CINTURA", "MAGLIA", "FELPA"})
+                sql(QStringLiteral("INSERT INTO ArticoliProg (Anno, Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
+                                   "ValImpCliLire, ValImpCli) VALUES (2024, 'M2', '%1', '~ç~', '~ç~', 99, 0, 0)")
+                        .arg(QLatin1String(art)));
+        for (int volta = 1; volta <= 2; ++volta) {
+            SCOPED_TRACE(volta);
+            esegui(false);
+            EXPECT_TRUE(msg->tuttiITesti().isEmpty()) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+            const auto dopo = progressivi(false);
+            EXPECT_NEAR(dopo.value(k(2024, "M1", "KITB")).qta, 7, 1e-9);
+            EXPECT_NEAR(dopo.value(k(2024, "M1", "KITB")).valEuro, 70, 1e-9);
+            EXPECT_NEAR(dopo.value(k(2024, "M2", "CINTURA")).qta, 35, 1e-9);
+            EXPECT_NEAR(dopo.value(k(2024, "M2", "MAGLIA")).qta, 2.331, 1e-9);
+            EXPECT_NEAR(dopo.value(k(2024, "M2", "FELPA")).qta, 3.5, 1e-9);
+            EXPECT_FALSE(dopo.contains(k(2024, "M2", "KITC"))) << "a kit inside a kit is never posted";
+            EXPECT_EQ(dopo.value(k(2024, "M1", "A1")).qta, 15) << "the other rows as before";
+        }
+    }
+    giNumDecQtaArr = decimali;
+}
+
 TEST_P(RicalcOrdTest, RebuildsTheOrderedQuantitiesAndGivesTheOrderTablesBack)
 {
     esegui(true);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "commitments/impegni.h"
 #include "platform/variant.h"
 
 class scDbRs;
@@ -24,7 +25,11 @@ QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
 // What the open lines of a sales or purchase order count in the recompute, posted ("A") or taken
 // off ("D") in the caller's unit of work (ImpegniRigheAperte); rigLiv above 0: that line only.
 // Nothing for any other family.
-void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv = 0);
+void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv = 0,
+                          bool azzeraValori = false);
+// The components causal and warehouse of a sales order (CausaleDistintaOrdine), read with the
+// sales-order tables whatever family the caller has in use; both empty for any other family.
+CausaleDistinta CausaleDistintaDi(const FamigliaOrdini &f, int16_t anno, int32_t num);
 // Writes `stato` into the family's header row current under kTes, in one unit of work with what
 // goes with it: an order that goes to "E" from any other state first drops what its open lines
 // still commit. A fulfilled order counts for nothing in the recompute, and a run fulfils only

@@ -222,8 +222,11 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
         if (Uguale(Variant(osDocEvaTipo), "O")) {
             // The new order commits what its line holds: the document line's quantity, counted
             // through the factor the order line is given, and values, as the recompute takes them
-            // from the order. A line settled without a document line commits nothing.
+            // from the order, and the components of a kit by the order's causal, as the order's
+            // posting explodes them. A line settled without a document line commits nothing.
             const Variant fatCon(sel("PreVenDett.FatCon").toCurrency());
+            if (!r.distintaDoc)
+                r.distintaDoc = CausaleDistintaDi(FamigliaOrdVen(), oiAnno, r.numDoc);
             const Variant euro = r.conRigaDoc ? r.valEuro : Variant(Currency{});
             const Variant lire = r.conRigaDoc ? r.valLire : Variant(Currency{});
             const Currency qtaOrdine = r.conRigaDoc ? r.qtaDoc : Currency{};
@@ -231,8 +234,8 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
                             sel("PreVenDett.Articolo").text(), QString(), QString(), Variant(qtaOrdine),
                             sel("PreVenDett.QtaEvasa"), Variant(primaEvasa), Variant(qtaOrdine), euro, lire,
                             eva("ASaldo").text(), false, sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),
-                            tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar, QString(),
-                            QString(), false, true, fatCon);
+                            tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
+                            r.distintaDoc->causale, r.distintaDoc->magazzino, false, true, fatCon);
         }
     } else if (Uguale(Variant(osDocEvaTipo), "O") && r.conRigaDoc && !Uguale(tipo, "A") && !Uguale(tipo, "M")) {
         // A description or command line that carries a stock article is counted by the order's

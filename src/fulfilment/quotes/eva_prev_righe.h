@@ -5,8 +5,10 @@
 #include "fulfilment/frame/colonne_riga.h"
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "commitments/impegni.h"
 #include "fulfilment/frame/in_transazione.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/errors.h"
@@ -22,6 +24,8 @@ struct scEvaPrev::RigaPre {
     // The recycling-fee links: document RigLiv by quote RigLiv; waiting document lines and the
     // quote lines they wait for (position 0 unused).
     std::vector<int32_t> docPerRiga{0}, attesaDoc{0}, attesaRiga{0};
+    // A sales-order document's components causal and warehouse, read once it is first needed.
+    std::optional<CausaleDistinta> distintaDoc;
 
     // Values of the line.
     Currency qtaRiga, qtaDoc, qtaEvasa;

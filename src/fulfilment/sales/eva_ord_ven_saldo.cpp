@@ -56,9 +56,11 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
         const auto riga = [&](const char *c) { return rs.LeggiCampo(s, QLatin1String(c)); };
         const QString magazzino = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.MagazzProv")).text();
         const QString ivati = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.PrezziIvati")).text();
-        // Closing a line settles it: an automatic run, which has no selection rows to say so,
-        // releases the whole residual too.
-        const auto saldo = [&] { return obEvasManule ? Selezione(rs, s, true, "ASaldo").text() : QStringLiteral("S"); };
+        // Closing a line settles it: every row this closing writes "E" counts for nothing in the
+        // recompute any more, so it releases its whole residual, whatever the pick says (a row
+        // picked for a quantity and not "a saldo" is closed all the same), and so does an
+        // automatic run, which has no selection rows at all.
+        const QString saldo = QStringLiteral("S");
         const auto rilascia = [&](const char *tab, const QString &liv1, const QString &liv2, double prima) {
             const QString t = QLatin1String(tab);
             // Counted in stock units through the row's factor, as the order posting and the
@@ -67,7 +69,7 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
                             liv2, rs.LeggiCampo(s, t + QStringLiteral(".Qta")),
                             rs.LeggiCampo(s, t + QStringLiteral(".QtaEvasa")), Variant(prima), Variant(0.0),
                             rs.LeggiCampo(s, t + QStringLiteral(".ValEuro")),
-                            rs.LeggiCampo(s, t + QStringLiteral(".ValLire")), saldo(), false, riga("TabIva.TipoIva").text(),
+                            rs.LeggiCampo(s, t + QStringLiteral(".ValLire")), saldo, false, riga("TabIva.TipoIva").text(),
                             riga("TabIva.Aliquota"), ivati, riga("Articoli.ArtMag").text(), msCarScar, msMagCausaleDiBa,
                             msMagScaricoComp, false, false, rs.LeggiCampo(s, t + QStringLiteral(".FatCon")));
         };

@@ -220,6 +220,31 @@ const Caso kCasi[] = {
      {{4, 1.0, 100}, {2, 1.0, 20, 0, false, "D"}}, {0, 0}, {{{}, {4, 120}, Modo::Automatico}}},
     {"quote into an order, command line with an article", Giro::Preventivo, "22", false, nullptr,
      {{4, 1.0, 100}, {2, 1.0, 20, 0, false, "C"}}, {0, 0}, {{{}, {6, 120}, Modo::Automatico}}},
+    // Closed without goods, a line picked for 2 of 5 and not "a saldo" is closed all the same:
+    // it commits nothing any more, and its whole remainder of 5 worth 50 goes; the other line's
+    // 5 worth 50 stay. The same for a size level, and for a line of which 1 was fulfilled before
+    // (its 4 worth 40 go). A quote commits nothing and such a closing makes no order line.
+    {"sales, a pick for part closed without goods", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {5, 1.0, 50}}, {10, 100}, {{{{1, 2, "N"}}, {5, 50}, Modo::SoloASaldo}}},
+    {"sales, a level picked for part closed without goods", Giro::Vendite, "22", false, "M",
+     {{5, 1.0, 50}, {5, 1.0, 50}}, {10, 100}, {{{{1, 2, "N"}}, {5, 50}, Modo::SoloASaldo}}},
+    {"sales, a line fulfilled in part picked for part closed without goods", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50, 1}, {5, 1.0, 50}}, {9, 90}, {{{{1, 2, "N"}}, {5, 50}, Modo::SoloASaldo}}},
+    {"quote line picked for part closed without goods", Giro::Preventivo, "22", false, nullptr, {{5, 1.0, 50}},
+     {0, 0}, {{{{1, 2, "N"}}, {0, 0}, Modo::SoloASaldo}}},
+    {"purchases, a pick for part closed without goods", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, {{{{1, 5, "N"}}, {20, 200}, Modo::SoloASaldo}}},
+    // A description line of no quantity worth 12.34 carrying the article of an article line of
+    // 20 worth 200: the order commits 20 worth 212.34. Received whole, the article line takes
+    // off its 20, which leaves no quantity and so no value; the run closes the order, which then
+    // commits nothing, and nothing is taken off twice. Received in part first: 15 worth 162.34.
+    {"purchases, description line of no quantity with a value", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {0, 1.0, 12.34, 0, false, "D"}}, {20, 212.34}, {{{}, {0, 0}, Modo::Automatico}}},
+    {"purchases, description line of no quantity with a value, picked", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {0, 1.0, 12.34, 0, false, "D"}}, {20, 212.34},
+     {{{{1, 5, "N"}}, {15, 162.34}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, description line of no quantity with a value", Giro::Vendite, "22", false, nullptr,
+     {{5, 1.0, 50}, {0, 1.0, 12.34, 0, false, "D"}}, {5, 62.34}, {{{}, {0, 0}, Modo::Automatico}}},
 };
 
 class ImpegniRicalcolo : public PrevDb {
@@ -455,5 +480,130 @@ TEST_P(ImpegniRicalcolo, AValuedLineOfNoQuantityCommitsItsValueUntilDelivered)
 }
 
 ORV_SU_OGNI_MOTORE(ImpegniRicalcolo);
+
+// Kits from a quote to the end, bills in use and the sales orders' causal naming a components
+// causal whose warehouse is M2 (quantities at three decimals). Sales order 50 commits 10 of the
+// kit; a quote line of 10 of it worth 50 is picked for 4 into a new order, then the 6 left go
+// into another by an automatic run; each new order is then delivered whole by an automatic run.
+// The new orders commit the kit in M1 and its components in M2 as the order's posting and the
+// recompute do; delivered, they take off exactly that, leaving order 50's.
+struct PassoKit {
+    double kit, cintura, scarpa;  // committed after the step
+};
+struct CasoKit {
+    const char *kit;
+    PassoKit prima, dopoScelta, dopoAutomatico, dopoPrimaConsegna, dopoSecondaConsegna;
+};
+
+class KitDaPreventivo : public ImpegniRicalcolo {
+protected:
+    void SetUp() override
+    {
+        ImpegniRicalcolo::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Ditta.InstDiBa"), QStringLiteral("S"));
+        giNumDecQtaArr = 3;
+        for (const char *s : {
+                 "INSERT INTO MagCausali (MagCausale, CarScar, MagCausaleDiBa) VALUES ('VEN', 'S', 'DIBA')",
+                 "INSERT INTO MagCausali (MagCausale, CarScar, MagScaricoComp) VALUES ('DIBA', 'S', 'M2')",
+                 "UPDATE FattDocumenti SET MagCausale = 'VEN' WHERE FattDocumento = 'OV'",
+                 // KIT1 = 3 CINTURA + 0.5 SCARPA; KITN = 2 CINTURA + 1.5 KITB, KITB = 0.333 SCARPA.
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KIT1', 'PZ', 'S', '1')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITN', 'PZ', 'S', '1')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITB', 'PZ', 'S', '2')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag) VALUES ('CINTURA', 'PZ', 'S')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag) VALUES ('SCARPA', 'PZ', 'S')",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KIT1', 'CINTURA', 'PZ', 3)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KIT1', 'SCARPA', 'PZ', 0.5)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITN', 'CINTURA', 'PZ', 2)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITN', 'KITB', 'PZ', 1.5)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'SCARPA', 'PZ', 0.333)",
+             })
+            esegui(QLatin1String(s));
+    }
+    void TearDown() override
+    {
+        giNumDecQtaArr = 0;
+        ImpegniRicalcolo::TearDown();
+    }
+
+    double impegnato(const char *mag, const char *art)
+    {
+        return UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(QtaImpCli) AS Q FROM ArticoliProg WHERE Anno = 2024 AND "
+                                                    "Magazzino = '%1' AND Articolo = '%2' AND Livello1 = '~ç~' AND "
+                                                    "Livello2 = '~ç~'")
+                                         .arg(QLatin1String(mag), QLatin1String(art)),
+                                     QStringLiteral("Q")));
+    }
+    void comeAtteso(const char *kit, const PassoKit &p)
+    {
+        EXPECT_NEAR(impegnato("M1", kit), p.kit, 1e-9);
+        EXPECT_NEAR(impegnato("M2", "CINTURA"), p.cintura, 1e-9);
+        EXPECT_NEAR(impegnato("M2", "SCARPA"), p.scarpa, 1e-9);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE Articolo IN ('CINTURA', 'SCARPA', 'KITB') AND "
+                                       "(Magazzino <> 'M2' OR Articolo = 'KITB') AND QtaImpCli <> 0")),
+                  0)
+            << "components only in their warehouse, a kit inside a kit never";
+        comeIlRicalcolo();
+    }
+    void corri(const Caso &c, int32_t num, const Giro1 &g)
+    {
+        scegli(c, num, g.prese);
+        messaggi.azzera();
+        const QString errori = lancia(c, num, g);
+        ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+        ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+    }
+    int32_t ultimoOrdine()
+    {
+        return valore(QStringLiteral("SELECT MAX(NumRif) AS N FROM OrdVenTest"), QStringLiteral("N")).toLong();
+    }
+
+    void prova(const CasoKit &k)
+    {
+        const Variant kit(k.kit);
+        ordine(50, {{"MagazzProv", "M1"}, {"PrezziIvati", "N"}, {"Cambio", 1.0}, {"RagOrd", "N"}});
+        rigaOrdine(50, 1, {{"Articolo", kit}, {"Qta", 10.0}, {"FatCon", 1.0}, {"ValUnitario", 5.0}, {"ValTotale", 50.0},
+                           {"ValEuro", 50.0}, {"ValLire", 0.0}, {"UM", "PZ"}, {"FlagStato", "0"}});
+        preventivo(1, {{"MagazzProv", "M1"}, {"PrezziIvati", "N"}, {"Cambio", 1.0}, {"PrevAperto", "N"}});
+        rigaPrev(1, 1, {{"Articolo", kit}, {"Qta", 10.0}, {"FatCon", 1.0}, {"ValUnitario", 5.0}, {"ValTotale", 50.0},
+                        {"ValEuro", 50.0}, {"ValLire", 0.0}, {"UM", "PZ"}, {"FlagStato", "0"}});
+        comeIlRicalcolo(false);
+        comeAtteso(k.kit, k.prima);
+
+        const Caso preventivo{"quote", Giro::Preventivo, "22", false, nullptr, {}, {0, 0}, {}};
+        corri(preventivo, 1, Giro1{{{1, 4, "N"}}, {}});
+        const int32_t primo = ultimoOrdine();
+        ASSERT_GT(primo, 50) << "no sales order made";
+        comeAtteso(k.kit, k.dopoScelta);
+        corri(preventivo, 1, Giro1{{}, {}, Modo::Automatico});
+        const int32_t secondo = ultimoOrdine();
+        ASSERT_GT(secondo, primo) << "no second sales order made";
+        comeAtteso(k.kit, k.dopoAutomatico);
+
+        const Caso vendita{"its sales orders", Giro::Vendite, "22", false, nullptr, {}, {0, 0}, {}};
+        corri(vendita, primo, Giro1{{}, {}, Modo::Automatico});
+        comeAtteso(k.kit, k.dopoPrimaConsegna);
+        corri(vendita, secondo, Giro1{{}, {}, Modo::Automatico});
+        comeAtteso(k.kit, k.dopoSecondaConsegna);
+    }
+};
+
+// For r kits KIT1: CINTURA 3r, SCARPA 0.5r. Order 50: 10 -> 30 and 5; the pick adds 4 -> 12 and
+// 2; the automatic run 6 -> 18 and 3.
+TEST_P(KitDaPreventivo, AKitFromAQuoteToTheEnd)
+{
+    prova({"KIT1", {10, 30, 5}, {14, 42, 7}, {20, 60, 10}, {16, 48, 8}, {10, 30, 5}});
+}
+
+// For r kits KITN: CINTURA 2r, KITB 1.5r, SCARPA 0.333 x 1.5r at three decimals. Order 50: 10
+// -> 20 and 4.995; the pick adds 4 -> 8 and 1.998; the automatic run 6 -> 12 and 2.997.
+TEST_P(KitDaPreventivo, ANestedKitFromAQuoteToTheEnd)
+{
+    prova({"KITN", {10, 20, 4.995}, {14, 28, 6.993}, {20, 40, 9.99}, {16, 32, 7.992}, {10, 20, 4.995}});
+}
+
+ORV_SU_OGNI_MOTORE(KitDaPreventivo);
 
 }  // namespace

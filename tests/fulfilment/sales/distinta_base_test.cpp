@@ -30,8 +30,8 @@ const char *const kAnagraficaKit[] = {
 };
 
 // What one run is: a pick of order 4's kit line (quantity, "a saldo"), or an automatic run of
-// order 4; into a delivery note, or sold over the counter.
-enum class Run { Scelta, Automatica };
+// order 4; into a delivery note, or sold over the counter; or the pick closed without goods.
+enum class Run { Scelta, Automatica, SoloASaldo };
 
 struct Passo {
     Run run;
@@ -113,7 +113,7 @@ protected:
     // A run of "mario" over order 4.
     void lancia(const Caso &c, const Passo &p)
     {
-        if (p.run == Run::Scelta)
+        if (p.run != Run::Automatica)
             ScegliSoloRiga(nome, QStringLiteral("mario"), FamigliaOrdVen(), 4, 1, p.qta, p.aSaldo);
         scEvaOrdVen e;
         e.oiAnno = 2024;
@@ -122,7 +122,8 @@ protected:
         e.obEvACorrisp = c.banco;
         if (!c.banco)
             e.osTipoDocEva = QStringLiteral("BV");
-        e.obEvasManule = p.run == Run::Scelta;
+        e.obEvasManule = p.run != Run::Automatica;
+        e.obSoloASaldo = p.run == Run::SoloASaldo;
         if (p.run == Run::Automatica)
             e.olNumRifDa = e.olNumRifA = 4;
         e.LanciaEvasioneOrdVen(false);
@@ -198,6 +199,14 @@ TEST_P(DistintaBase, ALineClosedWithNothingToDeliverReleasesTheWholeRemainder)
 {
     prova({"a line closed with nothing to deliver", "CALZE3", "M2", 4, false, false, 6, 18, 2.997,
            {{Run::Scelta, 0, true, 0, 0, 0}}});
+}
+
+// Closed without goods, a pick for part that is not "a saldo" closes the line all the same:
+// the kit and its components commit nothing any more.
+TEST_P(DistintaBase, APickForPartClosedWithoutGoodsReleasesTheWholeRemainder)
+{
+    prova({"a pick for part closed without goods", "CALZE3", "M2", 4, false, false, 6, 18, 2.997,
+           {{Run::SoloASaldo, 2, false, 0, 0, 0}}});
 }
 
 TEST_P(DistintaBase, OneLevelKit)
