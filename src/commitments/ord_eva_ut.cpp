@@ -1,5 +1,6 @@
 #include "commitments/ord_eva_ut.h"
 
+#include <functional>
 #include <limits>
 
 #include "commitments/distinta.h"
@@ -46,39 +47,46 @@ Currency quotaComponente(const ComponenteDiBa &c, Currency qta)
 // for `prima` parents, each worked out as the order posting and the recompute work out the
 // components of an open remainder (a component with a bill of its own explodes in its turn,
 // a final one is rounded once more), so that a line's components move from what the recompute
-// gives for its remainder before to what it gives after.
-void esplodiVariazione(bool togli, int16_t anno, const QString &articolo, Currency prima, Currency dopo,
-                       const QString &magComp, bool crea, const QStringList &percorso)
+// gives for its remainder before to what it gives after. `posta` posts a final component's
+// quantity.
+void esplodiVariazione(const QString &articolo, Currency prima, Currency dopo,
+                       const std::function<void(const QString &, Currency)> &posta, const QStringList &percorso)
 {
     PerOgniComponente(articolo, [&](const ComponenteDiBa &c) {
         const Currency qPrima = quotaComponente(c, prima), qDopo = quotaComponente(c, dopo);
         if (c.distinta) {
-            esplodiVariazione(togli, anno, c.articolo, qPrima, qDopo, magComp, crea,
-                              ScendiInDistinta(percorso, c.articolo));
+            esplodiVariazione(c.articolo, qPrima, qDopo, posta, ScendiInDistinta(percorso, c.articolo));
             return;
         }
         const auto finale = [](Currency q) {
             const Currency a = arrotondaQta((q < Currency{} ? -q : q).toDouble());
             return q < Currency{} ? -a : a;
         };
-        AggImpCliComp(togli, anno, c.articolo, finale(qDopo) - finale(qPrima), magComp, crea);
+        posta(c.articolo, finale(qDopo) - finale(qPrima));
     });
 }
 
-// True when the recompute explodes the article's bill for an order row: the article has a bill
-// of its own (DistBase 1 or 2) and no size group (its detail rows are never posted, its level
-// rows never explode).
-bool esplosoDalRicalcolo(const QString &articolo)
+// What the order posting and the recompute make of an order row without levels of the article:
+// whether it is an article with sizes (a size group), whose detail rows they never post (they
+// post its level rows), and whether they explode its bill (a bill of its own, DistBase 1 or 2,
+// and no size group).
+struct ArticoloRiga {
+    bool taglie = false, esploso = false;
+};
+ArticoloRiga articoloRiga(const QString &articolo)
 {
     scDbRs rs;
     const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
                                 QStringLiteral("Select DistBase, LivGruppo1 from Articoli where Articolo = ") +
                                     UtilLib.SqlVal(articolo, 8),
                                 false, int32_t(TipoRs::SolaLettura));
-    const bool si = !rs.RsVuoto(k) && HaDistinta(rs.LeggiCampo(k, QStringLiteral("DistBase"))) &&
-                    UtilLib.ValVuoto(rs.LeggiCampo(k, QStringLiteral("LivGruppo1")));
+    ArticoloRiga a;
+    if (!rs.RsVuoto(k)) {
+        a.taglie = !UtilLib.ValVuoto(rs.LeggiCampo(k, QStringLiteral("LivGruppo1")));
+        a.esploso = !a.taglie && HaDistinta(rs.LeggiCampo(k, QStringLiteral("DistBase")));
+    }
     rs.ChiudiRs(k);
-    return si;
+    return a;
 }
 
 }  // namespace
@@ -99,6 +107,15 @@ Variant QtaInMagazzino(const Variant &pvQta, const Variant &pvFatCon)
     if (!m || *m > std::numeric_limits<int64_t>::max() || *m < std::numeric_limits<int64_t>::min())
         sollevaErrore(ErrNum::Overflow);
     return Variant(Currency::fromRaw(static_cast<int64_t>(*m)));
+}
+
+Variant QtaPresa(const Variant &pvQtaRiga, const Variant &pvResiduo, const Variant &pvRichiesta)
+{
+    const bool chiesta = !(pvRichiesta.isNull() || pvRichiesta.isEmpty() || pvRichiesta.isMissing());
+    if (!chiesta || !(UtilLib.ValCur(pvQtaRiga) < Currency{}) || UtilLib.ValCur(pvRichiesta) > Currency{})
+        return UtilLib.Minimo({pvResiduo, pvRichiesta});
+    // Both at or below zero: the larger is the one nearer zero.
+    return UtilLib.Massimo({pvResiduo, pvRichiesta});
 }
 
 void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Variant &pvAliquota,
@@ -163,7 +180,10 @@ int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool /*pbResid
     if (!pbSottoLivello && pbTogli && uguale(psASaldo, "S"))
         y = UtilLib.ValCur(pvQta);
     // Each component gets its quantity for x parents less its quantity for y.
-    esplodiVariazione(pbTogli, piAnno, psArticolo, y, x, psMagComp, pbCrea, QStringList{psArticolo});
+    esplodiVariazione(
+        psArticolo, y, x,
+        [&](const QString &comp, Currency q) { AggImpCliComp(pbTogli, piAnno, comp, q, psMagComp, pbCrea); },
+        QStringList{psArticolo});
     return 0;
 }
 
@@ -183,6 +203,13 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     if ((!senzaFlag && !uguale(psArtMag, "S")) || uguale(psCarScar, "N"))
         return;
     if (senzaFlag && (!pbTogli || psArticolo.trimmed().isEmpty()))
+        return;
+    // A line without levels of an article with sizes, where the company manages levels, commits
+    // nothing (nor do its components): the order posting and the recompute count such an article
+    // only through its level rows, and such a line has none (a description line of a quote
+    // bought or sold whole, say). Its fulfilment has nothing to take off either.
+    const ArticoloRiga art = psLivello1.isEmpty() ? articoloRiga(psArticolo) : ArticoloRiga{};
+    if (art.taglie && psLivello2.isEmpty() && uguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")).text(), "S"))
         return;
     // The levels as the progressives store them, each on its own, as the order posting and the
     // recompute look them up.
@@ -230,7 +257,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         // it. A line the movement closes (settled, or fulfilled to its quantity, as the engines
         // mark it "E") commits nothing any more; nor did a line closed before it.
         const Impegno daPrima = pbChiusaPrima ? Impegno{} : impegno(prima);
-        const bool chiusa = uguale(psASaldo, "S") || prima + ora >= qtaRiga;
+        const bool chiusa = uguale(psASaldo, "S") || QtaRaggiunta(qtaRiga, prima + ora);
         const Impegno dopo = chiusa ? Impegno{} : impegno(prima + ora);
         q = -(daPrima.qta - dopo.qta);
         lire = -(daPrima.lire - dopo.lire);
@@ -240,8 +267,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
             if (chiusa)
                 return;
             // Closed before and left open by this movement with a remainder: the remainder is
-            // committed again, added as the order posting adds it (the progressive row created
-            // when there is none, as the recompute makes it).
+            // committed again, added as the order posting adds it (below).
             riaperta = true;
         }
     } else {
@@ -252,13 +278,28 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         lire = i.lire;
         euro = i.euro;
     }
-    if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, livelli.livello1, livelli.livello2,
-                             pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti(), q, lire,
-                             euro, pbTogli && !riaperta, (pbCrea || riaperta) && !senzaFlag))
+    const ColonneProgressivo colonne = pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti();
+    // A reopened line puts its remainder back as the order posting adds a row: on the rows of
+    // the line's year and every later year, those of the working year and of the line's year
+    // made when missing, so that the working year, which the recompute rebuilds, holds it
+    // whatever the order's year. Its components the same way, on their rows without levels.
+    const bool rimetti = riaperta && !senzaFlag;
+    const int16_t annoCorr = rimetti ? int16_t(UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")))) : 0;
+    const auto rimettiSu = [&](const QString &magazzino, const QString &articolo, const QString &l1,
+                               const QString &l2, const ColonneProgressivo &col, Currency qta, Currency valLire,
+                               Currency valEuro) {
+        SommaAiProgressivi(piAnno, 0, Variant(magazzino), Variant(articolo), Variant(l1), Variant(l2), col, qta,
+                           valLire, valEuro,
+                           {piAnno > annoCorr ? int16_t(0) : annoCorr, piAnno == annoCorr ? int16_t(0) : piAnno});
+    };
+    if (rimetti)
+        rimettiSu(psMagazzino, psArticolo, livelli.livello1, livelli.livello2, colonne, q, lire, euro);
+    else if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, livelli.livello1, livelli.livello2, colonne, q,
+                                  lire, euro, pbTogli && !riaperta, pbCrea && !senzaFlag))
         return;  // no progressive row, none created: no components either
 
     if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") || UtilLib.ValVuoto(psCauDiBa) ||
-        !psLivello1.isEmpty() || pbFornitori || !esplosoDalRicalcolo(psArticolo))
+        !psLivello1.isEmpty() || pbFornitori || !art.esploso)
         return;
     // The components follow the line as the recompute counts them: the components of the open
     // remainder (ordered less fulfilled, each in stock units) while the line is open, none once
@@ -269,16 +310,23 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     Currency restoPrima, restoDopo;
     if (pbTogli) {
         restoPrima = pbChiusaPrima ? Currency{} : resto(prima);
-        const bool chiusa = uguale(psASaldo, "S") || prima + ora >= qtaRiga;
+        const bool chiusa = uguale(psASaldo, "S") || QtaRaggiunta(qtaRiga, prima + ora);
         restoDopo = chiusa ? Currency{} : resto(prima + ora);
     } else {
         // A line made by this movement: the components of the part it adds.
         restoDopo = resto(qtaRiga - ora);
     }
     const QString magComp = UtilLib.ValVuoto(psMagComp) ? psMagazzino : psMagComp;
-    // Put back as the line is (a reopened line), with the rules of an addition.
-    esplodiVariazione(pbTogli && !riaperta, piAnno, psArticolo, restoPrima, restoDopo, magComp, pbCrea || riaperta,
-                      QStringList{psArticolo});
+    const QString nessuno = LivelloMemorizzato(QString());
+    esplodiVariazione(
+        psArticolo, restoPrima, restoDopo,
+        [&](const QString &comp, Currency qta) {
+            if (rimetti)
+                rimettiSu(magComp, comp, nessuno, nessuno, ColonneProgressivo::clienti(), qta, Currency{}, Currency{});
+            else
+                AggImpCliComp(pbTogli && !riaperta, piAnno, comp, qta, magComp, pbCrea || riaperta);
+        },
+        QStringList{psArticolo});
 }
 
 void AggProgrImpegni(bool pbTogli, int16_t piAnno, const QString &psMagazzino, const QString &psArticolo,

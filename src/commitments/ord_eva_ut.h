@@ -22,10 +22,13 @@ class scDbRs;
 // movement settles it or fulfils its quantity); adding, what the part added stands for. With a
 // pack factor above 0 (pvFatCon) the quantities given are in the line's unit and each remainder
 // is turned into stock units once; without one they are taken as they are. Values are net of VAT
-// whenever psPrezziIvati is "S", whatever the kind psTipoIva of the VAT code.
+// whenever psPrezziIvati is "S", whatever the kind psTipoIva of the VAT code. A line without
+// levels of an article with sizes moves nothing when the company manages levels: the recompute
+// counts such an article by its level rows only.
 // pbChiusaPrima (taking off): the line was closed ("E") before this movement and committed
 // nothing then; a movement that closes it again moves nothing, one that leaves it open puts its
-// remainder back on, with the rules of an addition.
+// remainder back on as the order posting adds a row (from year piAnno on, the rows of the working
+// year and of piAnno made when missing).
 // The components of a bill of materials (bills in use, a components causal, a line without
 // levels of an article the recompute explodes: a bill of its own and no size group) move the same
 // way, from what the recompute gives them for the line before this movement to what it gives
@@ -68,6 +71,19 @@ int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, C
 // the recompute count it: the quantity at four decimals times the row's conversion factor when
 // that is above 0, the exact product rounded once to four decimals, a half away from zero.
 Variant QtaInMagazzino(const Variant &pvQta, const Variant &pvFatCon);
+
+// The quantity a pick takes off an order line (or level) of quantity pvQtaRiga: the smaller of
+// its remainder and the quantity asked for, the remainder when nothing was asked (an automatic
+// run). On a return line (a negative quantity) asked for 0 or less, the one nearer zero: a pick
+// of -1 on a return of -2 takes -1 and leaves the other piece to return, as the document line
+// carries -1; a pick of -3 takes the -2 left.
+Variant QtaPresa(const Variant &pvQtaRiga, const Variant &pvResiduo, const Variant &pvRichiesta);
+
+// True when a line (or level) of quantity `qta` with `evasa` fulfilled is fulfilled to its
+// quantity: at least its quantity, or on a return line (a negative quantity) at least as far
+// below zero. A return of -2 with -1 returned is still open.
+inline bool QtaRaggiunta(double qta, double evasa) { return qta < 0 ? evasa <= qta : evasa >= qta; }
+inline bool QtaRaggiunta(Currency qta, Currency evasa) { return qta < Currency{} ? evasa <= qta : evasa >= qta; }
 
 // A line's amount, Lira and Euro amounts net of VAT (separated only for VAT kinds "0" and "1" when
 // the prices include VAT) and its unit value, truncated to piNumDecUnit decimals.

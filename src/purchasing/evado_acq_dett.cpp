@@ -136,7 +136,7 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
     const double nuova = prima + pdQtaCont;
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.QtaEvasa"), Variant(nuova));
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.StatoRiga"),
-                   Variant(nuova >= qta || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E") : QStringLiteral("P")));
+                   Variant(QtaRaggiunta(qta, nuova) || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E") : QStringLiteral("P")));
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.DataUEva"),
                    UtilLib.ValVuoto(ovDocEvaDat, 7) ? Variant() : Variant(UtilLib.ValData(ovDocEvaDat)));
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.DocUEva"),
@@ -240,7 +240,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                 double qtaRic = residuo, qtaCont = residuo;
                 if (obEvasManule) {
                     qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
-                    qtaCont = std::min(residuo, qtaRic);
+                    qtaCont = QtaPresa(dett(QStringLiteral("OrdAcqDett.Qta")), Variant(residuo), Variant(qtaRic)).toDouble();
                 }
                 msRsDettAgg = ApriRilettAcqDett(msRsDettAgg, msRsDett);
                 InTransazione([&] {

@@ -38,7 +38,7 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
             double qtaRic = residuo, qtaCont = residuo;
             if (obEvasManule) {
                 qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
-                qtaCont = std::min(residuo, qtaRic);
+                qtaCont = QtaPresa(dett(QStringLiteral("OrdAcqLiv.Qta")), Variant(residuo), Variant(qtaRic)).toDouble();
             }
             const double fatCon = fattore(dett(QStringLiteral("OrdAcqLiv.FatCon")));
             InTransazione([&] {
@@ -83,7 +83,7 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                     rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa"), Variant(nuova));
                     const double qta = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.Qta")));
                     rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.StatoRiga"),
-                                   Variant(nuova >= qta || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E")
+                                   Variant(QtaRaggiunta(qta, nuova) || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E")
                                                                                                : QStringLiteral("P")));
                 }
                 rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.FlagStato"), Variant(QStringLiteral("D")));

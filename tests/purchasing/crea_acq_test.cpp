@@ -2,6 +2,7 @@
 // at which price, grouped into one purchase order per supplier, an open order of the run's year
 // extended with its note kept, and the run's errors.
 #include "crea_acq_prova.h"
+#include "orderload/impegni_ricalcolati.h"
 
 class CreaAcq : public CreaAcqDb {};
 
@@ -227,6 +228,37 @@ TEST_P(CreaAcq, SenzaTabellaAcquistiNonSiCompraNiente)
     EXPECT_EQ(e.errori, QStringLiteral("Errore n°0 : Manca la tabella acquisti in  di CreaAcq\r\n"));
     EXPECT_EQ(conta(QStringLiteral("Select * from OrdAcqTes")), 0);
     EXPECT_EQ(flag(1), QStringLiteral("N"));
+}
+
+// A description line of an article with sizes (MAGLIA) has no levels, nor has the purchase line
+// bought from it, 1.5 at 15: the order posting and the recompute count such an article by its
+// level rows only, so nothing of it is on order. Beside it the levels of FELPA, another article
+// with sizes, go on order by level (M 2, S 1), and A1, without sizes, on its row without levels
+// (3). Everything on order is what the recompute gives.
+TEST_P(CreaAcq, UnaRigaSenzaLivelliDiUnArticoloATaglieNonVaInOrdine)
+{
+    imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+    articolo("MAGLIA", "0001", {{"LivGruppo1", "TG"}});
+    articolo("FELPA", "0001", {{"LivGruppo1", "TG"}});
+    prezzo("MAGLIA", 15.0);
+    prezzo("FELPA", 20.0);
+    riga(1, "MAGLIA", 1.5, {{"TipoRiga", "D"}});
+    riga(2, "FELPA", 3);
+    livello(2, "M", 2);
+    livello(2, "S", 1);
+    riga(3, "A1", 3);
+    const Esito e = crea(consegna(1));
+    ASSERT_FALSE(e.esci) << qPrintable(e.errori);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(1, "Qta")), 1.5);
+    EXPECT_DOUBLE_EQ(UtilLib.ValDbl(acquistato(1, "ValTotale")), 22.5);
+    EXPECT_EQ(conta(QStringLiteral("Select * from ArticoliProg Where Articolo = 'MAGLIA'")), 0);
+    EXPECT_DOUBLE_EQ(ordinato("FELPA", "M"), 2);
+    EXPECT_DOUBLE_EQ(ordinato("FELPA", "S"), 1);
+    EXPECT_DOUBLE_EQ(ordinato("A1"), 3);
+    const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024, true);
+    EXPECT_EQ(r.esito, 0);
+    EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(), r.ricalcolati.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(r.postati.size(), 3);
 }
 
 TEST_P(CreaAcq, ModoZeroNonSegnaNiente)

@@ -276,7 +276,7 @@ void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<voi
     m.kLocMov.clear();
 }
 
-void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool righeAperte)
+void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeAperte)
 {
     QString utente, gestione = QStringLiteral("M"), varie;
     bool nuovo = false;
@@ -288,10 +288,13 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool righeAperte)
         throw VbError(0, QStringLiteral("Il movimento n. ") + QString::number(m.numReg) + QStringLiteral(" anno ") +
                              QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));
     const FamigliaOrdini &f = *m.famiglia;
-    // Every order that sold something gets its state, an open-ended one too.
-    const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
-                                                            rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
-    ScriviStatoOrdine(rs, m.kTes, f, aperte ? QStringLiteral("P") : QStringLiteral("E"));
+    // An open-ended order keeps its state whatever was sold, as after a document: the sale
+    // leaves its lines as they were, for the next one.
+    if (!aperto) {
+        const bool aperte = righeAperte && OrdineConRigheAperte(rs, f, rs.LeggiCampo(m.kTes, campo(f.tabTes, "Anno")),
+                                                                rs.LeggiCampo(m.kTes, campo(f.tabTes, "NumRif")));
+        ScriviStatoOrdine(rs, m.kTes, f, aperte ? QStringLiteral("P") : QStringLiteral("E"));
+    }
     // A lock row left behind would show the finished sale as interrupted.
     SbloccaDatiCerto(m.kLocMov, QStringLiteral("M"), m.anno, m.numReg);
 }

@@ -70,11 +70,11 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
 void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<void(long, const QString &)> &errore);
 
 // The end of a counter sale that staged lines: what is staged posted under the movement's lock
-// (advanced to "3" first), the order's state set, an open-ended order's too (with righeAperte,
-// "P" while an article or valued line is still open, else "E"; without it "E"), the lock
-// deleted. A posting that did not finish, or a lock that could not be deleted, raises an error
-// and leaves the rest for a recovery, which can run this again.
-void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool righeAperte);
+// (advanced to "3" first), the order's state set (with righeAperte, "P" while an article or
+// valued line is still open, else "E"; without it "E"; an open-ended order's, aperto, is left
+// alone), the lock deleted. A posting that did not finish, or a lock that could not be deleted,
+// raises an error and leaves the rest for a recovery, which can run this again.
+void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeAperte);
 
 // The movement of an interrupted counter sale of the order (annoPadre, numPadre): its lock row
 // whose parent is the order's lock. False when there is none.

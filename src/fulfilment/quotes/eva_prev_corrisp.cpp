@@ -3,6 +3,7 @@
 // update, one transaction per line and per level; then the movement posted, the quote's state
 // set and the movement's lock released. Everything carries the movement's own year.
 #include "commitments/com_lock.h"
+#include "commitments/ord_eva_ut.h"
 #include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/istruzioni_run.h"
@@ -57,7 +58,8 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                     msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli a Corrispettivo");
                     const Currency residuo = sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency();
                     const Currency evasa =
-                        obEvasManule ? UtilLib.Minimo({Variant(residuo), eva("QtaDaEva")}).toCurrency() : residuo;
+                        obEvasManule ? QtaPresa(sel("PreVenDett.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency()
+                                     : residuo;
                     const double daEvadere = obEvasManule ? eva("QtaDaEva").toDouble()
                                                           : sel("PreVenDett.Qta").toDouble() -
                                                                 sel("PreVenDett.QtaEvasa").toDouble();
@@ -74,7 +76,8 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                 rs.ModificaRec(kr);
                                 const Currency nuova = rs.LeggiCampo(kr, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency() + evasa;
                                 rs.ScriviCampo(kr, QStringLiteral("PreVenDett.QtaEvasa"), Variant(nuova));
-                                const bool tutta = nuova >= rs.LeggiCampo(kr, QStringLiteral("PreVenDett.Qta")).toCurrency();
+                                const bool tutta =
+                                    QtaRaggiunta(rs.LeggiCampo(kr, QStringLiteral("PreVenDett.Qta")).toCurrency(), nuova);
                                 rs.ScriviCampo(kr, QStringLiteral("PreVenDett.StatoRiga"),
                                                tutta || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E")
                                                                                                 : QStringLiteral("P"));
@@ -133,7 +136,7 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
             const Currency residuo = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
             const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
             const Currency f =
-                obEvasManule ? UtilLib.Minimo({Variant(residuo), eva("QtaDaEva")}).toCurrency() : q;
+                obEvasManule ? QtaPresa(sel("PreVenLiv.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency() : q;
             InTransazione([&] {
                 if (rigaMov)
                     StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, f, rigaStaged);
@@ -142,7 +145,8 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
                 if (!aperto) {
                     const Currency nuova = rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency() + f;
                     rs.ScriviCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(nuova));
-                    const bool tutta = nuova >= rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.Qta")).toCurrency();
+                    const bool tutta =
+                        QtaRaggiunta(rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.Qta")).toCurrency(), nuova);
                     rs.ScriviCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.StatoRiga"),
                                    tutta || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E")
                                                                                     : QStringLiteral("P"));
@@ -189,8 +193,8 @@ void scEvaPrev::PostaMovimento(int32_t contaRighe)
         return;
     }
     MovimentoCorrisp m = movimento();
-    // Every quote that sold something gets its state, an open-ended one too.
-    ConcludiCorrisp(rs, m, obEvasManule);
+    // An open-ended quote keeps its state whatever was sold, as after a document.
+    ConcludiCorrisp(rs, m, Uguale(Variant(msPrevAperto), "S"), obEvasManule);
     msLocMov = m.kLocMov;
 }
 

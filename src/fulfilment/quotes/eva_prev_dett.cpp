@@ -2,6 +2,7 @@
 // quote line in turn, its document line and its own update in one transaction, then its size
 // levels. A recovery call takes up the lines still marked; a line whose document line was saved
 // ("B") only gets its levels finished.
+#include "commitments/ord_eva_ut.h"
 #include "common/conti.h"
 #include "common/importi.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -232,7 +233,7 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
             const Currency aperta = (sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency());
             r.qtaRiga = sel("PreVenDett.Qta").toCurrency();
             r.qtaDoc = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
-            r.qtaEvasa = UtilLib.Minimo({Variant(aperta), obEvasManule ? eva("QtaDaEva") : Variant()})
+            r.qtaEvasa = QtaPresa(Variant(r.qtaRiga), Variant(aperta), obEvasManule ? eva("QtaDaEva") : Variant())
                              .toCurrency();
             r.conLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
             r.conRigaDoc = RigaConRigaDoc(msRidPreDett);

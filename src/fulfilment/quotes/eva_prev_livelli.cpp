@@ -50,7 +50,7 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
             const Currency aperta = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
             const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
             const Currency f = obEvasManule
-                                   ? UtilLib.Minimo({Variant(aperta), eva("QtaDaEva")}).toCurrency()
+                                   ? QtaPresa(sel("PreVenLiv.Qta"), Variant(aperta), eva("QtaDaEva")).toCurrency()
                                    : q;
             const bool aSaldo = Uguale(eva("ASaldo"), "S");
             InTransazione([&] {
@@ -99,7 +99,8 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 rs.ModificaRec(msRidPreLivRil);
                 if (!aperto) {
                     rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(primaEvasa + f));
-                    const bool evasa = primaEvasa + f >= rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.Qta")).toCurrency();
+                    const bool evasa = QtaRaggiunta(
+                        rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.Qta")).toCurrency(), primaEvasa + f);
                     rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.StatoRiga"),
                                    evasa || aSaldo ? QStringLiteral("E") : QStringLiteral("P"));
                 }

@@ -214,8 +214,8 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
         const Currency primaEvasa = rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency();
         rs.ModificaRec(k);
         rs.ScriviCampo(k, QStringLiteral("PreVenDett.QtaEvasa"), Variant(primaEvasa + r.qtaEvasa));
-        const bool evasa = rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")) >=
-                           rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta"));
+        const bool evasa = QtaRaggiunta(rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta")).toCurrency(),
+                                        rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency());
         rs.ScriviCampo(k, QStringLiteral("PreVenDett.StatoRiga"),
                        evasa || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E") : QStringLiteral("P"));
         rs.AggiornaRec(k);

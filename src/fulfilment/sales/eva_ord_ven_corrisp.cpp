@@ -76,7 +76,7 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                     const double residuo = riga("OrdVenDett.Qta").toDouble() - riga("OrdVenDett.QtaEvasa").toDouble();
                     const double daEvadere = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
                     const double presa =
-                        obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("QtaDaEva")}).toDouble() : residuo;
+                        obEvasManule ? QtaPresa(riga("OrdVenDett.Qta"), Variant(residuo), sel("QtaDaEva")).toDouble() : residuo;
                     const bool valorizzata = uguali(riga("OrdVenDett.TipoRiga"), "A") || uguali(riga("OrdVenDett.TipoRiga"), "M");
                     rigaMov = uguali(riga("OrdVenDett.TipoRiga"), "A") && uguali(riga("Articoli.ArtMag"), "S");
                     const int32_t primaConta = contaRighe;
@@ -94,7 +94,7 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.QtaEvasa"), dopo);
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.StatoRiga"),
                                                uguali(sel("ASaldo"), "S") ||
-                                                       dopo >= rs.LeggiCampo(r, QStringLiteral("OrdVenDett.Qta")).toDouble()
+                                                       QtaRaggiunta(rs.LeggiCampo(r, QStringLiteral("OrdVenDett.Qta")).toDouble(), dopo)
                                                    ? QStringLiteral("E")
                                                    : QStringLiteral("P"));
                                 rs.AggiornaRec(r);
@@ -165,7 +165,8 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
         if (!uguali(riga("OrdVenLiv.FlagStato"), "D") && !chiuso) {
             const double residuo = riga("OrdVenLiv.Qta").toDouble() - riga("OrdVenLiv.QtaEvasa").toDouble();
             const double q = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
-            const double presa = obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("QtaDaEva")}).toDouble() : residuo;
+            const double presa =
+                obEvasManule ? QtaPresa(riga("OrdVenLiv.Qta"), Variant(residuo), sel("QtaDaEva")).toDouble() : residuo;
             InTransazione([&] {
                 if (rigaMov)
                     StageLivelloMov(rs, msRMovLivApp, s, movimento(), Currency::fromDouble(q),
@@ -179,7 +180,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                 if (!aperto) {
                     rs.ScriviCampo(l, QStringLiteral("QtaEvasa"), dopo);
                     rs.ScriviCampo(l, QStringLiteral("StatoRiga"),
-                                   uguali(sel("ASaldo"), "S") || dopo >= rs.LeggiCampo(l, QStringLiteral("Qta")).toDouble()
+                                   uguali(sel("ASaldo"), "S") || QtaRaggiunta(rs.LeggiCampo(l, QStringLiteral("Qta")).toDouble(), dopo)
                                        ? QStringLiteral("E")
                                        : QStringLiteral("P"));
                 }
@@ -243,8 +244,7 @@ void scEvaOrdVen::fineCorrisp(int32_t contaRighe)
     MovimentoCorrisp m = movimento();
     // The order's state follows its open lines in every run, as after a document: a run limited
     // to some articles leaves the others open, and an order marked fulfilled would never be taken
-    // by a later run for them. An open-ended order gets its state too: its lines, which the sale
-    // leaves as they were, keep it open for the next one.
-    ConcludiCorrisp(rs, m, true);
+    // by a later run for them. An open-ended order keeps its state, as after a document.
+    ConcludiCorrisp(rs, m, !uguali(Variant(msOrdAperto), "N"), true);
     msLocMov = m.kLocMov;
 }

@@ -106,7 +106,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
         const double qta = riga("OrdVenLiv.Qta").toDouble();
         const double residuo = qta - riga("OrdVenLiv.QtaEvasa").toDouble();
         c.daEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
-        c.presa = obEvasManule ? UtilLib.Minimo({Variant(residuo), sel("QtaDaEva")}).toDouble() : residuo;
+        c.presa = obEvasManule ? QtaPresa(Variant(qta), Variant(residuo), sel("QtaDaEva")).toDouble() : residuo;
         const Variant unitario = obEvasManule && mbDaOrdAperto ? sel("ValUnitario")
                                                                : rigaNull("OrdVenLiv.ValUnitario");
         // A level carried whole keeps its own values; a part of one is valued again.
@@ -157,7 +157,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("QtaEvasa"), dopo);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("StatoRiga"),
                            uguali(sel("ASaldo"), "S") ||
-                                   dopo >= rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble()
+                                   QtaRaggiunta(rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble(), dopo)
                                ? QStringLiteral("E")
                                : QStringLiteral("P"));
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("FlagStato"), QStringLiteral("D"));

@@ -119,8 +119,7 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
             const auto riga = [&](const char *c) { return rs.LeggiCampo(msROrdDett, QLatin1String(c)); };
             st.qtaOrd = riga("OrdVenDett.Qta").toDouble();
             st.qtaDaEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuoRiga();
-            st.qtaMin = UtilLib.Minimo({Variant(residuoRiga()), sel("QtaDaEva")})
-                            .toDouble();
+            st.qtaMin = QtaPresa(riga("OrdVenDett.Qta"), Variant(residuoRiga()), sel("QtaDaEva")).toDouble();
             const bool livelli = taglie && !riga("OrdVenLiv.Livello1").text().isEmpty();
 
             if (pbRipri && uguali(riga("OrdVenDett.FlagStato"), "B")) {
@@ -510,7 +509,7 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("QtaEvasa"), dopo);
         const bool saldo = uguali(sel("ASaldo"), "S");
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("StatoRiga"),
-                       saldo || dopo >= rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble() ? QStringLiteral("E")
+                       saldo || QtaRaggiunta(rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble(), dopo) ? QStringLiteral("E")
                                                                                                      : QStringLiteral("P"));
         rs.AggiornaRec(msROrdDettRil);
         // Counted in stock units through the line's factor, as the order posting and the recompute

@@ -58,10 +58,12 @@ struct Caso {
     Giro giro;
     const char *iva;  // the lines' VAT code
     bool ivati;       // prices with VAT
-    const char *livello;  // every line by this size level; nullptr: no levels
+    const char *livello;  // every line by this size level; nullptr: no levels; "": an article with
+                          // sizes whose lines have no levels
     std::vector<Riga> righe;
     Progressivo iniziale;  // before any run: what the order posts (a quote posts nothing)
     std::vector<Giro1> giri;
+    int16_t anno = 2024;  // the order's (or quote's) year; the working year is 2024
 };
 
 // The first line picked "a saldo" with nothing to deliver, run by hand, again, as a closing
@@ -245,6 +247,40 @@ const Caso kCasi[] = {
      {{{{1, 5, "N"}}, {15, 162.34}}, {{}, {0, 0}, Modo::Automatico}}},
     {"sales, description line of no quantity with a value", Giro::Vendite, "22", false, nullptr,
      {{5, 1.0, 50}, {0, 1.0, 12.34, 0, false, "D"}}, {5, 62.34}, {{{}, {0, 0}, Modo::Automatico}}},
+    // A return line of -2 worth -40 beside a line of 10 worth 100: 8 worth 60. A pick of -1
+    // returns one piece and leaves the other, -1 worth -20, to return: 9 worth 80, by a note or
+    // over the counter, on a line or on its level; an automatic run then returns that piece and
+    // delivers the other line. A pick of -3 returns the -2 left and no more: 10 worth 100.
+    // (Quotes and purchase orders take no pick below zero.)
+    {"sales, return line picked for part", Giro::Vendite, "22", false, nullptr, {{-2, 1.0, -40}, {10, 1.0, 100}},
+     {8, 60}, {{{{1, -1, "N"}}, {9, 80}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, return level picked for part", Giro::Vendite, "22", false, "M", {{-2, 1.0, -40}, {10, 1.0, 100}},
+     {8, 60}, {{{{1, -1, "N"}}, {9, 80}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, return line picked for part over the counter", Giro::Vendite, "22", false, nullptr,
+     {{-2, 1.0, -40}, {10, 1.0, 100}}, {8, 60}, {{{{1, -1, "N"}}, {9, 80}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, return level picked for part over the counter", Giro::Vendite, "22", false, "M",
+     {{-2, 1.0, -40}, {10, 1.0, 100}}, {8, 60}, {{{{1, -1, "N"}}, {9, 80}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}},
+    {"sales, return line picked for more than is left", Giro::Vendite, "22", false, nullptr,
+     {{-2, 1.0, -40}, {10, 1.0, 100}}, {8, 60}, {{{{1, -3, "N"}}, {10, 100}}}},
+    // A line (or level) of an order of 2023 closed by hand, picked for part: its 1.55 left worth
+    // 155.00 are committed on the working year's row too, which the recompute rebuilds, though
+    // the article has no row yet; an automatic run then delivers them.
+    {"sales, a line of the year before closed by hand picked for part", Giro::Vendite, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}, 2023},
+    {"sales, a level of the year before closed by hand picked for part", Giro::Vendite, "22", false, "S",
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}, 2023},
+    {"sales, a line of the year before closed by hand picked for part over the counter", Giro::Vendite, "22", false,
+     nullptr, {{2.33, 1.0, 233, 0, true}}, {0, 0},
+     {{{{1, 0.78, "N"}}, {1.55, 155}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}, 2023},
+    {"purchases, a line of the year before closed by hand picked for part", Giro::Acquisti, "22", false, nullptr,
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}, 2023},
+    {"purchases, a level of the year before closed by hand picked for part", Giro::Acquisti, "22", false, "S",
+     {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}, 2023},
+    // An article with sizes on a quote line without levels: the order line made of it has none
+    // either, and the order posting and the recompute count such an article by its level rows
+    // only: the new order commits nothing.
+    {"quote into an order, a line of an article with sizes without levels", Giro::Preventivo, "22", false, "",
+     {{4, 1.0, 100}}, {0, 0}, {{{}, {0, 0}, Modo::Automatico}}},
 };
 
 class ImpegniRicalcolo : public PrevDb {
@@ -287,15 +323,16 @@ protected:
                                {"LivGruppo1", c.livello ? Variant("TG") : Variant::null()}});
         const Variant ivati(c.ivati ? "S" : "N");
         if (c.giro == Giro::Vendite)
-            ordine(num, {{"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0}, {"RagOrd", "N"}});
+            ordine(num, {{"Anno", c.anno}, {"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0}, {"RagOrd", "N"}});
         else if (c.giro == Giro::Preventivo)
-            preventivo(num, {{"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0}, {"PrevAperto", "N"}});
+            preventivo(num, {{"Anno", c.anno}, {"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0},
+                             {"PrevAperto", "N"}});
         else
-            acq::ordine(nome, num, {{"PrezziIvati", ivati}});
+            acq::ordine(nome, num, {{"Anno", c.anno}, {"PrezziIvati", ivati}});
         int32_t rig = 0;
         for (const Riga &r : c.righe) {
             ++rig;
-            const bool livello = c.livello != nullptr;
+            const bool livello = c.livello != nullptr && *c.livello;
             const double unit = r.qta == 0 ? r.euro : r.euro / r.qta;
             const auto valori = [&](const QString &tab, std::initializer_list<std::pair<const char *, Variant>> chiave) {
                 QStringList col{QStringLiteral("Qta"), QStringLiteral("QtaEvasa"), QStringLiteral("StatoRiga"),
@@ -318,12 +355,12 @@ protected:
                                 : c.giro == Giro::Preventivo ? QStringLiteral("PreVen")
                                                              : QStringLiteral("OrdAcq");
             valori(fam + QStringLiteral("Dett"),
-                   {{"Anno", Variant(int32_t(2024))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
+                   {{"Anno", Variant(int32_t(c.anno))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
                     {"RigDet", Variant(rig)}, {"TipoRiga", Variant(r.tipo)}, {"Articolo", Variant(art)},
                     {"Iva", Variant(c.iva)}, {"FlagStato", Variant("0")}});
             if (livello)
                 valori(fam + QStringLiteral("Liv"),
-                       {{"Anno", Variant(int32_t(2024))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
+                       {{"Anno", Variant(int32_t(c.anno))}, {"NumRif", Variant(num)}, {"RigLiv", Variant(rig)},
                         {"Livello1", Variant(c.livello)}, {"Livello2", Variant("~ç~")}, {"FlagStato", Variant("0")}});
         }
     }
@@ -334,16 +371,19 @@ protected:
         const char *fam = c.giro == Giro::Vendite ? "OrdVen" : c.giro == Giro::Preventivo ? "PreVen" : "OrdAcq";
         for (const char *t : {"EvaTest", "EvaDett"})
             esegui(QStringLiteral("DELETE FROM %1%2").arg(QLatin1String(fam), QLatin1String(t)));
-        esegui(QStringLiteral("INSERT INTO %1EvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', 2024, %2, 'S')")
+        esegui(QStringLiteral("INSERT INTO %1EvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', %2, %3, 'S')")
                    .arg(QLatin1String(fam))
+                   .arg(c.anno)
                    .arg(num));
         const QString nessuno = c.giro == Giro::Acquisti ? QStringLiteral("~ç~") : QString();
+        const bool livello = c.livello != nullptr && *c.livello;
         for (const Presa &p : prese) {
-            const QString l1 = c.livello ? QLatin1String(c.livello) : nessuno;
-            const QString l2 = c.livello ? QStringLiteral("~ç~") : nessuno;
+            const QString l1 = livello ? QLatin1String(c.livello) : nessuno;
+            const QString l2 = livello ? QStringLiteral("~ç~") : nessuno;
             esegui(QStringLiteral("INSERT INTO %1EvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
-                                  "QtaDaEva, ASaldo) VALUES ('mario', 2024, %2, %3, '%4', '%5', 'S', %6, '%7')")
+                                  "QtaDaEva, ASaldo) VALUES ('mario', %2, %3, %4, '%5', '%6', 'S', %7, '%8')")
                        .arg(QLatin1String(fam))
+                       .arg(c.anno)
                        .arg(num)
                        .arg(p.riga)
                        .arg(l1, l2)

@@ -333,14 +333,14 @@ TEST_P(RighePrev, ACounterSaleDatedInTheNextYearKeepsTheMovementsYearForLinesLev
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
 }
 
-// An open-ended quote's lines keep their quantities, but the quote gets its state as any other
-// quote sold over the counter: "E" after an automatic run.
-TEST_P(RighePrev, AnOpenEndedQuoteGetsItsStateAfterACounterSale)
+// An open-ended quote's lines keep their quantities, and the quote its state, as after a
+// document: an automatic counter sale does not close it for the next one.
+TEST_P(RighePrev, AnOpenEndedQuoteKeepsItsStateAfterACounterSale)
 {
     esegui(QStringLiteral("UPDATE PreVenTest SET PrevAperto = 'S'"));
     const QString errori = corrispettivo(true);
     ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
-    EXPECT_EQ(campo(QStringLiteral("SELECT * FROM PreVenTest"), "Stato").text(), QStringLiteral("E"));
+    EXPECT_TRUE(campo(QStringLiteral("SELECT * FROM PreVenTest"), "Stato").text().isEmpty());
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 2);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE QtaEvasa = 0 AND FlagStato = '0'")), 3);
     EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());

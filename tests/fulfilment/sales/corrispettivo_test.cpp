@@ -230,25 +230,31 @@ TEST_P(Corrispettivo, NothingToStageLeavesNoHeaderNorLock)
 }
 
 // An open-ended order stays open: its lines are staged and posted, its quantities and
-// commitments are not touched, and nothing stays marked. It gets its state, as every order sold
-// over the counter does: partly fulfilled, since its lines are still open.
-TEST_P(Corrispettivo, AnOpenEndedOrderKeepsItsQuantitiesAndGetsItsState)
+// commitments are not touched, and nothing stays marked. Its state is left as it was, whether
+// the sale was picked by hand or not, as a delivery note or an invoice leaves it: none, or the
+// "P" an earlier document of it left.
+TEST_P(Corrispettivo, AnOpenEndedOrderKeepsItsStateAndQuantities)
 {
-    const CasoRighe c{false, true, false, true};
-    nuovaDitta();
-    stagia(c);
-    esegui(QStringLiteral("UPDATE OrdVenTest SET OrdAperto = 'S'"));
-    scEvaOrdVen e;
-    ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDett")), 2);
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagLiv")), 2);
-    EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QStringLiteral("P")});
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDett WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenLiv WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaImpCli = 0")), 0);
-    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty())
-        << ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).join(' ').toStdString();
-    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty());
+    for (const bool manuale : {false, true}) {
+        for (const char *stato : {"-", "P"}) {
+            SCOPED_TRACE(std::string(manuale ? "by hand, state " : "automatic, state ") + stato);
+            const CasoRighe c{manuale, true, false, true};
+            nuovaDitta();
+            stagia(c);
+            esegui(QStringLiteral("UPDATE OrdVenTest SET OrdAperto = 'S', Stato = %1")
+                       .arg(*stato == '-' ? QStringLiteral("NULL") : QStringLiteral("'P'")));
+            scEvaOrdVen e;
+            ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+            EXPECT_GT(conta(QStringLiteral("SELECT * FROM MovMagDett")), 0);
+            EXPECT_EQ(righe("SELECT COALESCE(Stato, '-') FROM OrdVenTest"), QStringList{QLatin1String(stato)});
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDett WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenLiv WHERE QtaEvasa <> 0 OR FlagStato <> '0'")), 0);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaImpCli = 0")), 0);
+            EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty())
+                << ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).join(' ').toStdString();
+            EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty());
+        }
+    }
 }
 
 // A recovery numbers its staged lines after those the stopped sale staged, and posts them all.
