@@ -58,6 +58,29 @@ protected:
         ComeLaBuildPrecedente(nome, GetParam(), tabella);
         messaggi.azzera();
     }
+    // What a run stopped on order 1 leaves: every order locked, delivery note 1 in `moneta` at rate
+    // 0 with its lock at stage "1" and its journal row, no line in it, order 1's lines taken ("4")
+    // and its lock at "4", the run's parameters saved.
+    void notaLasciataDallaRun(const char *moneta)
+    {
+        {
+            scEvaOrdVen s;
+            s.oiAnno = 2024;
+            s.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            s.osFattDocOrd = QStringLiteral("OV");
+            s.osTipoDocEva = QStringLiteral("BV");
+            ASSERT_TRUE(s.LeggiComuniOK(false));
+        }
+        for (int num : {1, 2, 3})
+            lock("O", num, "mario", {{"Stato", num == 1 ? "4" : "0"}});
+        lock("D", 1, "mario",
+             {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+        inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
+                              {"FattDocumento", "BV"}, {"Moneta", moneta}, {"Cambio", 0.0}, {"GruppoCli", "01"},
+                              {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
+        giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
+        esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+    }
     // A whole automatic run into delivery notes (or counter sales), with the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
                                         const QString &moneta = {})
@@ -156,22 +179,9 @@ TEST_P(CambioMancanteVen, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAh
     esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
     esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
     const QStringList prima = FotoTabelle(nome);
-    {
-        scEvaOrdVen s;
-        s.oiAnno = 2024;
-        s.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-        s.osFattDocOrd = QStringLiteral("OV");
-        s.osTipoDocEva = QStringLiteral("BV");
-        ASSERT_TRUE(s.LeggiComuniOK(false));
-    }
-    for (int num : {1, 2, 3})
-        lock("O", num, "mario", {{"Stato", num == 1 ? "4" : "0"}});
-    lock("D", 1, "mario", {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
-    inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
-                          {"FattDocumento", "BV"}, {"Moneta", "USD"}, {"Cambio", 0.0}, {"GruppoCli", "01"},
-                          {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
-    giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
-    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+    notaLasciataDallaRun("USD");
+    if (HasFatalFailure())
+        return;
 
     EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
     EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
@@ -311,23 +321,10 @@ TEST_P(CambioMancanteVen, RecoveryFinishesANoteInAnEmptyCurrency)
 {
     esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = '', Cambio = 0 WHERE NumRif = 1"));
     esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
-    {
-        scEvaOrdVen s;
-        s.oiAnno = 2024;
-        s.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-        s.osFattDocOrd = QStringLiteral("OV");
-        s.osTipoDocEva = QStringLiteral("BV");
-        ASSERT_TRUE(s.LeggiComuniOK(false));
-    }
-    for (int num : {1, 2, 3})
-        lock("O", num, "mario", {{"Stato", num == 1 ? "4" : "0"}});
-    lock("D", 1, "mario", {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
-    inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
-                          {"FattDocumento", "BV"}, {"Moneta", ""}, {"Cambio", 0.0}, {"GruppoCli", "01"},
-                          {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
-    giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
     esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
-    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+    notaLasciataDallaRun("");
+    if (HasFatalFailure())
+        return;
 
     RecuperaDaFinestra(Famiglia::Vendite);
     EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1"), {"Moneta", "Cambio"}),
