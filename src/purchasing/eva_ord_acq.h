@@ -20,6 +20,7 @@
 
 #include "fulfilment/frame/appoggio_temp.h"
 #include "fulfilment/frame/avvio_run.h"
+#include "fulfilment/frame/corrispettivo.h"
 #include "platform/db/dbrs.h"
 #include "platform/listar.h"
 #include "platform/variant.h"
@@ -131,7 +132,8 @@ private:
     Variant tes(const QString &campo);
     Variant dett(const QString &campo);
     // The whole-row values when the quantity is the row's own, else quantity x discounted price
-    // rounded to the order currency and converted (table: "OrdAcqDett" or "OrdAcqLiv").
+    // rounded to the order currency; the Lira and Euro values at the rate of the receipt's header
+    // (table: "OrdAcqDett" or "OrdAcqLiv").
     Valori valoriRicevuti(const QString &tabella, double pdQtaRic);
     // A row's conversion factor to the stock unit: 1 when it is 0 or less.
     static double fattore(const Variant &pvFatCon);
@@ -181,6 +183,8 @@ private:
     QString msCarScarCau;
     QString msListDaAgg;
     int16_t miNumDec = 0;
+    // The rate the current order's receipt rows are converted at (read with the order's lines).
+    CambioRigheMov mCambioMov;
     int32_t mlPosAvanz = 0;
     CampiRot mrCampiRotNew, mrCampiRotOld;
 };

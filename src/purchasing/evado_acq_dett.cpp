@@ -67,16 +67,28 @@ double scEvaOrdAcq::fattore(const Variant &pvFatCon)
 scEvaOrdAcq::Valori scEvaOrdAcq::valoriRicevuti(const QString &tabella, double pdQtaRic)
 {
     const auto c = [&](const char *campo) { return dett(tabella + QLatin1Char('.') + QLatin1String(campo)); };
-    if (pdQtaRic == UtilLib.ValDbl(c("Qta")))
-        return {Variant(UtilLib.ValDbl(c("ValTotale"))), Variant(UtilLib.ValDbl(c("ValLire"))),
-                Variant(UtilLib.ValDbl(c("ValEuro")))};
+    const auto converti = [&](Valori &v) {
+        ConvValuta(v.totale, mCambioMov.cambio, tes(QStringLiteral("Monete.Operatore")).text(),
+                   tes(QStringLiteral("Monete.Moneta")), &v.lire, &v.euro, nullptr, true, true, true, Variant::missing(),
+                   Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"), QStringLiteral("E"), false);
+    };
+    Valori v;
+    if (pdQtaRic == UtilLib.ValDbl(c("Qta"))) {
+        v.totale = Variant(UtilLib.ValDbl(c("ValTotale")));
+        // The stored Lira and Euro values are at the order's rate: at another rate of the
+        // receipt's header the total is converted again, as every other row of the receipt.
+        if (mCambioMov.diverso) {
+            converti(v);
+        } else {
+            v.lire = Variant(UtilLib.ValDbl(c("ValLire")));
+            v.euro = Variant(UtilLib.ValDbl(c("ValEuro")));
+        }
+        return v;
+    }
     const double perc = CalcSconto(c("ScontoTot").text(), nullptr, 0, 6);
     const Variant lordo = CalcLordoRiga(c("ValUnitario"), Variant(pdQtaRic), Variant(perc), false, 0);
-    Valori v;
     v.totale = Variant(UtilLib.Arrotonda(Variant(lordo.toCurrency()), QStringLiteral("A"), 1, -miNumDec));
-    ConvValuta(v.totale, tes(QStringLiteral("OrdAcqTes.Cambio")), tes(QStringLiteral("Monete.Operatore")).text(),
-               tes(QStringLiteral("Monete.Moneta")), &v.lire, &v.euro, nullptr, true, true, true, Variant::missing(),
-               Variant::missing(), Variant::missing(), false, false, QStringLiteral("E"), QStringLiteral("E"), false);
+    converti(v);
     return v;
 }
 
@@ -217,6 +229,9 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     if (!rs.RsVuoto(msRsDett)) {
         msFase = QStringLiteral("Evasione dettagli: preparazione dei recordset ");
         miNumDec = tes(QStringLiteral("Monete.NumDec")).toInteger();
+        // Read now, not at the header's making: a recovery may have given a header left at rate
+        // 0 the rate its rows were worked at.
+        mCambioMov = CambioDelMovimento(miAnnoMov, mlNumRegMov, tes(QStringLiteral("OrdAcqTes.Cambio")));
         trovaRigheNonEvadibili(msRsDett);
         msRsMovDettApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovDettApp, QStringLiteral("Select * from MovMagDettApp where Anno = -1"));
         msRsMovLivApp = rs.ApriRs(DbConn, gsNomeConn, msRsMovLivApp, QStringLiteral("Select * from MovMagLivApp where Anno = -1"));

@@ -234,4 +234,69 @@ TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
     }
 }
 
+// A pick of an order deleted after it was picked is passed over, as before the check, without an
+// error entry, and the run ends as the run of the other pick alone.
+TEST_P(CambioMancanteAcq, APickOfAVanishedOrderIsPassedOver)
+{
+    QStringList foto[2], testi[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "scelta dell'ordine cancellato" : "senza quella scelta");
+        TearDown();
+        SetUp();
+        ordini();
+        esegui(QStringLiteral("DELETE FROM OrdAcqDett WHERE NumRif = 2"));
+        esegui(QStringLiteral("DELETE FROM OrdAcqTes WHERE NumRif = 2"));
+        acq::ordinatoIniziale(nome);
+        for (int32_t num : i == 0 ? QList<int32_t>{1, 2} : QList<int32_t>{1})
+            acq::inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", num}, {"Selez", "S"}});
+        acq::inserisci(nome, "OrdAcqEvaDett",
+                       {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+                        {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 10.0}, {"ASaldo", "S"}});
+        messaggi.azzera();
+        run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        esegui(QStringLiteral("DELETE FROM OrdAcqEvaTest WHERE NumRif = 2"));
+        EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 1")).text(), QStringLiteral("E"));
+        EXPECT_EQ(ordinatoDiverso(), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        foto[i] = FotoTabelle(nome);
+        testi[i] = messaggi.testi();
+    }
+    EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+    EXPECT_EQ(testi[0], testi[1]);
+}
+
+// A currency whose rate comes from the order ("S" in Monete.Cee) and an order holding rate 0,
+// one of its lines received in part: its receipt would carry rate 0 and that line could not be
+// converted. The run refuses it as an order without its run's rate, and ends as the run on the
+// other order alone.
+TEST_P(CambioMancanteAcq, OrderAtRateZeroInACurrencyRatedByTheOrderIsListed)
+{
+    QStringList foto[2], testi[2];
+    for (int i = 0; i < 2; ++i) {
+        TearDown();
+        SetUp();
+        ordini();
+        esegui(QStringLiteral("UPDATE Monete SET Cee = 'S' WHERE Moneta = 'USD'"));
+        esegui(QStringLiteral("UPDATE OrdAcqTes SET Cambio = 0 WHERE NumRif = 2"));
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET QtaEvasa = 1, StatoRiga = 'P' WHERE NumRif = 2"));
+        acq::ordinatoIniziale(nome);
+        messaggi.azzera();
+        run([&](scEvaOrdAcq &e) {
+            if (i == 1)
+                e.osMoneta = QStringLiteral("Euro");
+            e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.1));
+        });
+        if (i == 0)
+            EXPECT_TRUE(errori.contains(QString::fromUtf8(cambio_mancante_acq::kErrore))) << errori.toStdString();
+        else
+            EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        EXPECT_EQ(ordinatoDiverso(), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        foto[i] = FotoTabelle(nome);
+        testi[i] = messaggi.testi();
+    }
+    ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_acq::kErrore);
+}
+
 ORV_SU_OGNI_MOTORE(CambioMancanteAcq);

@@ -30,9 +30,18 @@ void restituisciSegni(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t
 
 }  // namespace
 
-bool CambioDalRun(const QString &psMoneta, const Variant &pvCee)
+bool CambioDalRun(const Variant &pvMonetaTabella, const Variant &pvCee)
 {
-    return !uguali(pvCee.text(), QStringLiteral("S")) && !uguali(psMoneta, gsCodLira) && !uguali(psMoneta, gsCodEuro);
+    const QString moneta = pvMonetaTabella.text().trimmed();
+    return !moneta.isEmpty() && !uguali(pvCee.text(), QStringLiteral("S")) && !uguali(moneta, gsCodLira) &&
+           !uguali(moneta, gsCodEuro);
+}
+
+bool CambioDallOrdine(const Variant &pvMonetaTabella, const Variant &pvCee)
+{
+    const QString moneta = pvMonetaTabella.text().trimmed();
+    return !moneta.isEmpty() && uguali(pvCee.text(), QStringLiteral("S")) && !uguali(moneta, gsCodLira) &&
+           !uguali(moneta, gsCodEuro);
 }
 
 bool CambioAssente(const Variant &pvCambio)
@@ -49,8 +58,18 @@ QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const Famiglia
 {
     const auto tes = [&](const char *campo) { return prs.LeggiCampo(psRsTes, f.tabTes + QLatin1Char('.') + QLatin1String(campo)); };
     const QString moneta = tes("Moneta").text();
-    if (!CambioDalRun(moneta, prs.LeggiCampo(psRsTes, QStringLiteral("Monete.Cee"))) ||
-        !CambioAssente(pgCambi.Valore(moneta)))
+    const Variant monetaTabella = prs.LeggiCampo(psRsTes, QStringLiteral("Monete.Moneta"));
+    const Variant cee = prs.LeggiCampo(psRsTes, QStringLiteral("Monete.Cee"));
+    // The rate the order's document or movement would carry: the run's for a currency that takes
+    // it from the run, the order's own for one that takes it from the order ("S").
+    Variant cambio;
+    if (CambioDalRun(monetaTabella, cee))
+        cambio = pgCambi.Valore(moneta);
+    else if (CambioDallOrdine(monetaTabella, cee))
+        cambio = tes("Cambio");
+    else
+        return QString();
+    if (!CambioAssente(cambio))
         return QString();
     return psDocumento + QStringLiteral(" n.rif ") + tes("NumRif").text() + QStringLiteral(" anno ") + tes("Anno").text() +
            QStringLiteral(": cambio mancante per la moneta \"") + moneta + QStringLiteral("\", ") + psEsito;
@@ -62,16 +81,15 @@ bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNum
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
     scDbRs rs;
     const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT ") + doc.tabTes + QStringLiteral(".Moneta, ") + doc.tabTes +
-                                       QStringLiteral(".Cambio, Monete.Cee FROM ") + doc.tabTes +
+                                   QStringLiteral("SELECT ") + doc.tabTes +
+                                       QStringLiteral(".Cambio, Monete.Moneta, Monete.Cee FROM ") + doc.tabTes +
                                        QStringLiteral(" LEFT JOIN Monete ON ") + doc.tabTes +
                                        QStringLiteral(".Moneta = Monete.Moneta WHERE ") + doc.tabTes +
                                        QStringLiteral(".Anno = ? AND ") + doc.tabTes + QStringLiteral(".NumRif = ?"),
                                    chiave, TipoRs::SolaLettura);
     bool senza = false;
     if (!rs.RsVuoto(k))
-        senza = CambioDalRun(rs.LeggiCampo(k, doc.tabTes + QStringLiteral(".Moneta")).text(),
-                             rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
+        senza = CambioDalRun(rs.LeggiCampo(k, QStringLiteral("Monete.Moneta")), rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
                 CambioAssente(rs.LeggiCampoNull(k, doc.tabTes + QStringLiteral(".Cambio")));
     rs.ChiudiRs(k);
     if (!senza || PresaSulDocumento(doc, piAnno, plNumRif, psUtenteRun, famiglia) != PresaDoc::Creata)
@@ -120,14 +138,13 @@ MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &p
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
     scDbRs rs;
     const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT MovMagTes.Moneta, MovMagTes.Cambio, Monete.Cee FROM MovMagTes "
+                                   QStringLiteral("SELECT MovMagTes.Cambio, Monete.Moneta, Monete.Cee FROM MovMagTes "
                                                   "LEFT JOIN Monete ON MovMagTes.Moneta = Monete.Moneta "
                                                   "WHERE MovMagTes.Anno = ? AND MovMagTes.NumReg = ?"),
                                    chiave, TipoRs::SolaLettura);
     bool senza = false;
     if (!rs.RsVuoto(k))
-        senza = CambioDalRun(rs.LeggiCampo(k, QStringLiteral("MovMagTes.Moneta")).text(),
-                             rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
+        senza = CambioDalRun(rs.LeggiCampo(k, QStringLiteral("Monete.Moneta")), rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
                 CambioAssente(rs.LeggiCampoNull(k, QStringLiteral("MovMagTes.Cambio")));
     rs.ChiudiRs(k);
     if (!senza)

@@ -5,7 +5,9 @@
 // leaves it as it was; a recovery that meets a header at rate 0 in such a currency, left by a
 // run that did not refuse it, undoes that header instead of trying the lines again for ever, or,
 // for a movement that already holds rows of the order's lines, gives it the rate they were
-// worked at so that it can be finished.
+// worked at so that it can be finished. An order in a currency that takes its rate from the order
+// ("S") and holding none is refused the same way: its document or movement would carry rate 0
+// just the same.
 #pragma once
 
 #include <QString>
@@ -16,17 +18,25 @@ class scDbRs;
 class Variant;
 struct FamigliaOrdini;
 
-// Whether the currency takes its rate from the run's rates: neither the Lira nor the Euro, and
-// `pvCee` (its `Monete.Cee`) not "S".
-bool CambioDalRun(const QString &psMoneta, const Variant &pvCee);
+// Whether the currency takes its rate from the run's rates: a row of the currency table
+// (`pvMonetaTabella`, its `Monete.Moneta` as a join finds it: no value for an empty code, a code
+// the table does not hold or a header that is gone), neither the Lira nor the Euro, and `pvCee`
+// (its `Monete.Cee`) not "S". Any other currency is worked as before the check.
+bool CambioDalRun(const Variant &pvMonetaTabella, const Variant &pvCee);
+
+// Whether the currency takes its rate from the order: a row of the currency table, neither the
+// Lira nor the Euro, and `pvCee` "S". An order of it holding no rate would give its document or
+// movement rate 0, and no conversion of it, by the run or a recovery, could be done.
+bool CambioDallOrdine(const Variant &pvMonetaTabella, const Variant &pvCee);
 
 // Whether a rate is missing: no value, an empty text or 0.
 bool CambioAssente(const Variant &pvCambio);
 
 // The run's error for the order at the current row of `psRsTes` (the family's header columns
-// Anno, NumRif and Moneta, and `Monete.Cee`), empty when its currency needs no rate from the
-// run or `pgCambi` holds one for it. `psDocumento` names the order's kind ("Ordine",
-// "Preventivo", "Acquisti"), `psEsito` what is left undone.
+// Anno, NumRif, Moneta and Cambio, and `Monete.Moneta` and `Monete.Cee`), empty when its
+// currency needs no rate, or `pgCambi` holds one for a currency that takes it from the run, or
+// the order holds one for a currency that takes it from the order. `psDocumento` names the
+// order's kind ("Ordine", "Preventivo", "Acquisti"), `psEsito` what is left undone.
 QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const FamigliaOrdini &f, const ListarColl &pgCambi,
                              const QString &psDocumento, const QString &psEsito);
 

@@ -27,32 +27,9 @@ QString campo(const QString &tabella, const char *nome) { return tabella + QLati
 
 QString testo(const char *v) { return UtilLib.SqlVal(Variant(QString::fromLatin1(v)), 8); }
 
-// The rate a counter sale's rows are converted at: the one its movement's header holds, as a
-// document's rows are converted at their document's. The header takes the run's rate for a
-// currency outside the EEC, which may not be the order's own; when the two agree the order's rate
-// is used as the order holds it.
-struct CambioMov {
-    Variant cambio;
-    bool diverso = false;  // the header's rate is not the order's: stored values are converted again
-};
-
-CambioMov cambioMovimento(scDbRs &rs, const MovimentoCorrisp &m)
+CambioRigheMov cambioMovimento(scDbRs &rs, const MovimentoCorrisp &m)
 {
-    CambioMov c;
-    c.cambio = rs.LeggiCampo(m.kTes, campo(m.famiglia->tabTes, "Cambio"));
-    scDbRs letti;
-    const QString k = letti.ApriRs(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("Select Cambio from MovMagTes where Anno = ") + UtilLib.SqlVal(m.anno, 2) +
-                                       QStringLiteral(" and NumReg = ") + UtilLib.SqlVal(m.numReg, 3),
-                                   Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    const Variant testata = letti.RsVuoto(k) ? Variant::null() : letti.LeggiCampoNull(k, QStringLiteral("Cambio"));
-    letti.ChiudiRs(k);
-    if (!testata.isNull() &&
-        ConfrontaArrot(Variant(testata.toDouble()), Variant(c.cambio.toDouble()), Variant(-8)) != 0) {
-        c.cambio = testata;
-        c.diverso = true;
-    }
-    return c;
+    return CambioDelMovimento(m.anno, m.numReg, rs.LeggiCampo(m.kTes, campo(m.famiglia->tabTes, "Cambio")));
 }
 
 // The Lira and Euro values of an amount in the order's currency, at the rate given.
@@ -66,6 +43,25 @@ void convertiAlCambio(scDbRs &rs, const MovimentoCorrisp &m, const Variant &impo
 }
 
 }  // namespace
+
+CambioRigheMov CambioDelMovimento(int16_t anno, int32_t numReg, const Variant &cambioOrdine)
+{
+    CambioRigheMov c;
+    c.cambio = cambioOrdine;
+    scDbRs letti;
+    const QString k = letti.ApriRs(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("Select Cambio from MovMagTes where Anno = ") + UtilLib.SqlVal(anno, 2) +
+                                       QStringLiteral(" and NumReg = ") + UtilLib.SqlVal(numReg, 3),
+                                   Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const Variant testata = letti.RsVuoto(k) ? Variant::null() : letti.LeggiCampoNull(k, QStringLiteral("Cambio"));
+    letti.ChiudiRs(k);
+    if (!testata.isNull() &&
+        ConfrontaArrot(Variant(testata.toDouble()), Variant(cambioOrdine.toDouble()), Variant(-8)) != 0) {
+        c.cambio = testata;
+        c.diverso = true;
+    }
+    return c;
+}
 
 bool CreaTestataCorrisp(scDbRs &rs, MovimentoCorrisp &m, int16_t annoPadre, const VbDate &data, const QString &fattDoc,
                         const QString &causale, const QString &destCausale, const QString &gruppoCorr,
@@ -129,7 +125,7 @@ void StageRigaMov(scDbRs &rs, const QString &kApp, const QString &kSel, const Mo
     if (!(fatCon > 0))
         fatCon = 1;
 
-    const CambioMov cambio = cambioMovimento(rs, m);
+    const CambioRigheMov cambio = cambioMovimento(rs, m);
     Variant valore, lire, euro;
     if (ConfrontaArrot(Variant(qtaRiga), Variant(daEvadere), Variant(-8)) == 0) {
         valore = sel("ValTotale");
@@ -211,7 +207,7 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
     if (!(k > 0))
         k = 1;
 
-    const CambioMov cambio = cambioMovimento(rs, m);
+    const CambioRigheMov cambio = cambioMovimento(rs, m);
     Variant totale, lire, euro;
     ValoriParte(rs, kSel, f.tabLiv, q, m.kTes, cambio.cambio, numDec, numDecGest, totale, lire, euro);
     // A whole level's stored Lira and Euro values are at the order's rate.

@@ -39,6 +39,17 @@ bool CreaTestataCorrisp(scDbRs &rs, MovimentoCorrisp &m, int16_t annoPadre, cons
                         const QString &gruppoCorr, const QString &mastroCorr, const QString &contoCorr,
                         const ListarColl &cambi);
 
+// The rate the rows of the stock movement (anno, numReg) made for an order are converted at: the
+// one its header holds, as a document's rows are converted at their document's. The header takes
+// the run's rate for a currency outside the EEC, which may not be the order's own `cambioOrdine`:
+// then `diverso`, and the order's stored Lira and Euro values are converted again at it. When
+// the two agree the order's rate is used as the order holds it.
+struct CambioRigheMov {
+    Variant cambio;
+    bool diverso = false;
+};
+CambioRigheMov CambioDelMovimento(int16_t anno, int32_t numReg, const Variant &cambioOrdine);
+
 // The highest RigReg the movement's lines already have, staged or moved into the real table.
 int32_t UltimoRigRegMov(int16_t anno, int32_t numReg);
 

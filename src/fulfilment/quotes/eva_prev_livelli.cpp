@@ -31,12 +31,16 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
     const int32_t rigLivPre = sel("PreVenLiv.RigLiv").toLong();
     const Variant annoPre = sel("PreVenDett.Anno"), numPre = sel("PreVenDett.NumRif");
     const Variant cambioDoc = rs.LeggiCampo(msRidDocTes, msTabTes + QStringLiteral(".Cambio"));
+    // A whole level's stored Lira and Euro values are at the quote's rate: at another rate of the
+    // document they are converted again, as the levels taken in part and the lines are.
+    const bool cambioDiverso = ConfrontaArrot(cambioDoc, tes("PreVenTest.Cambio"), Variant(-8)) != 0;
     // The parts of each level's statements that stay the same for all the levels of the line:
     // each level adds its own amounts.
     const QString sommaDoc = QStringLiteral("update ") + msTabDett + QStringLiteral(" Set Qta = COALESCE(Qta, 0) + ");
     static const QString sommaValTotale = QStringLiteral(", ValTotale = COALESCE(ValTotale, 0) + ");
     static const QString sommaValLire = QStringLiteral(", ValLire = COALESCE(ValLire, 0) + ");
     static const QString sommaValEuro = QStringLiteral(", ValEuro = COALESCE(ValEuro, 0) + ");
+    static const QString sommaQtaProv = QStringLiteral(", QtaProv = COALESCE(QtaProv, 0) + ");
     const QString doveDoc = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(oiAnno, 2) + QStringLiteral(" AND NumRif = ") +
                             UtilLib.SqlVal(r.numDoc, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(r.rigLiv, 3);
     const QString dovePre = QStringLiteral(" WHERE Anno = ") + UtilLib.SqlVal(annoPre, 2) + QStringLiteral(" AND NumRif = ") +
@@ -57,6 +61,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 Variant totale, lire, euro;
                 ValoriParte(rs, msRidPreDett, QStringLiteral("PreVenLiv"), q, msRidPreTes, cambioDoc, r.numDec,
                             r.numDecGest, totale, lire, euro);
+                if (cambioDiverso)
+                    ConvValuta(totale, cambioDoc, tes("Monete.Operatore").text(), tes("Monete.Moneta"), &lire, &euro,
+                               nullptr, true, true, true, Variant::missing(), Variant::missing(), Variant::missing(),
+                               false, false, QStringLiteral("E"), QStringLiteral("E"), false);
                 bool conRigaLiv = false;
                 if (r.conRigaDoc) {
                     // Only a hand-picked level closed with nothing to fulfil goes without a document
@@ -91,6 +99,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                     sql += UtilLib.SqlVal(Variant(lire.toDouble()), 5);
                     sql += sommaValEuro;
                     sql += UtilLib.SqlVal(Variant(euro.toDouble()), 5);
+                    if (!ordine) {
+                        sql += sommaQtaProv;
+                        sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
+                    }
                     sql += doveDoc;
                     DbConn.EseguiSql(gsNomeConn, sql);
                 }

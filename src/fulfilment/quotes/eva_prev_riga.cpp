@@ -133,8 +133,12 @@ void scEvaPrev::RigaDocumento(RigaPre &r)
     scrivi("AnnoRifProv", sel("PreVenDett.Anno"));
     scrivi("NumRifProv", sel("PreVenDett.NumRif"));
     scrivi("RigaRifProv", sel("PreVenDett.RigLiv"));
-    if (!Uguale(Variant(osDocEvaTipo), "O"))
+    if (!Uguale(Variant(osDocEvaTipo), "O")) {
         scrivi("Contratto", tes("PreVenTest.Contratto"));
+        // A note or invoice line says what it took from its quote line, as a line taken from a
+        // sales order does; a line over size levels adds its levels' as they are written.
+        scrivi("QtaProv", Variant(perLivelli ? Currency() : r.qtaEvasa));
+    }
     for (const char *c : {"Lunghezza", "Larghezza", "Altezza"})
         copia(c);
     for (const char *c : {"DescPers1", "DescPers2", "DescPers3", "DescPers4", "DescPers5", "DescPers6", "DescPers7",

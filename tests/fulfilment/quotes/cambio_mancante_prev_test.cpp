@@ -269,4 +269,84 @@ TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrit
     }
 }
 
+// A pick of a quote deleted after it was picked is passed over, as before the check: no error
+// entry (no "Preventivo n.rif  anno : cambio mancante ..." with blank number and year), and the
+// run ends as the run of the other pick alone. A quote whose currency is Null or an empty text
+// names no currency of the table and is fulfilled as before the check: its document at rate 0,
+// as its own, its whole lines as they stand.
+TEST_P(CambioMancantePrev, AVanishedPickAndAnEmptyCurrencyGoAsBeforeTheCheck)
+{
+    QStringList foto[2], testi[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "scelta del preventivo cancellato" : "senza quella scelta");
+        TearDown();
+        SetUp();
+        preventivi(0);
+        esegui(QStringLiteral("DELETE FROM PreVenDett WHERE NumRif = 2"));
+        esegui(QStringLiteral("DELETE FROM PreVenTest WHERE NumRif = 2"));
+        for (int num : i == 0 ? QList<int>{1, 2} : QList<int>{1})
+            esegui(QStringLiteral("INSERT INTO PreVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', 2024, %1, 'S')")
+                       .arg(num));
+        esegui(QStringLiteral("INSERT INTO PreVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
+                              "QtaDaEva, ASaldo) VALUES ('mario', 2024, 1, 1, '', '', 'S', 10, 'S')"));
+        messaggi.azzera();
+        auto e = std::make_unique<scEvaPrev>();
+        configura(*e, "BV");
+        e->obEvasManule = true;
+        e->LanciaEvasionePrev();
+        EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+        esegui(QStringLiteral("DELETE FROM PreVenEvaTest WHERE NumRif = 2"));
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        foto[i] = FotoTabelle(nome);
+        testi[i] = messaggi.testi();
+    }
+    EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+    EXPECT_EQ(testi[0], testi[1]);
+
+    for (const char *moneta : {"NULL", "''"}) {
+        SCOPED_TRACE(moneta);
+        TearDown();
+        SetUp();
+        preventivi(0);
+        esegui(QStringLiteral("UPDATE PreVenTest SET Moneta = %1, Cambio = 0 WHERE NumRif = 2").arg(QLatin1String(moneta)));
+        const auto e = lancia("BV", {});
+        EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        EXPECT_EQ(statoPrev(2), QStringLiteral("E"));
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+// A currency whose rate comes from the quote ("S" in Monete.Cee) and a quote holding rate 0: its
+// document would carry rate 0 and no conversion of it could be done. The run refuses it as a
+// quote without its run's rate, and ends as the run on the Euro quote alone.
+TEST_P(CambioMancantePrev, QuoteAtRateZeroInACurrencyRatedByTheQuoteIsListed)
+{
+    for (const char *tipoDoc : {"BV", "OV"}) {
+        SCOPED_TRACE(tipoDoc);
+        QStringList foto[2], testi[2];
+        for (int i = 0; i < 2; ++i) {
+            TearDown();
+            SetUp();
+            esegui(QStringLiteral("UPDATE Monete SET Cee = 'S' WHERE Moneta = 'USD'"));
+            preventivi(2);
+            esegui(QStringLiteral("UPDATE PreVenTest SET Cambio = 0 WHERE NumRif = 2"));
+            messaggi.azzera();
+            const auto e = lancia(tipoDoc, {{"USD", 1.1}}, i == 0 ? QString() : QStringLiteral("Euro"));
+            if (i == 0)
+                EXPECT_TRUE(e->osErrori.contains(QString::fromUtf8(cambio_mancante_prev::kErrore)))
+                    << e->osErrori.toStdString();
+            else
+                EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+            EXPECT_EQ(statoPrev(2), QString());
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[i] = FotoTabelle(nome);
+            testi[i] = messaggi.testi();
+        }
+        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_prev::kErrore);
+    }
+}
+
 ORV_SU_OGNI_MOTORE(CambioMancantePrev);

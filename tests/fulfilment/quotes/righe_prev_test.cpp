@@ -359,6 +359,98 @@ TEST_P(RighePrev, ASettleOnlyClosingMarksLinesAndLevelsFulfilledAndCommitsNothin
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDett")), 0);
 }
 
+// A USD quote at its own rate 1.3 (its Euro and Lira values at that rate) into a document at
+// 1.1: every line and level of the document at 1.1, a whole level as a level taken in part and a
+// line without levels, and a line over levels the sum of its level rows. Whole: line 1, 50.00 /
+// 1.1 = 45.45 Euro (88012 Lire, from the unrounded Euro); level S 30.00 -> 27.27 (52807), M 40.00
+// -> 36.36 (70410), line 2 their sum 63.63 (123217). In part (4 of line 1 and 1 of level M
+// fulfilled before): line 1 6 x 5 = 30.00 -> 27.27 (52807), M 3 x 10 = 30.00 -> 27.27, line 2
+// 54.54 (105614). A note's or invoice's line and level rows say what they took from the quote
+// (QtaProv), the line over levels the sum of its levels'; a sales order's lines commit what they
+// hold, as the recompute gives it.
+TEST_P(RighePrev, AQuoteAtAnotherRateGoesIntoTheDocumentWhollyAtTheDocumentsRate)
+{
+    const struct Caso {
+        const char *nome;
+        bool parte;
+        QStringList dett, liv;  // RigaRifProv|Qta|ValTotale|ValEuro|ValLire(|QtaProv); Livello1|...
+    } casi[] = {
+        {"interi", false, {"1|10|50|45.45|88012", "2|7|70|63.63|123217"}, {"M|4|40|36.36|70410", "S|3|30|27.27|52807"}},
+        {"in parte", true, {"1|6|30|27.27|52807", "2|6|60|54.54|105614"}, {"M|3|30|27.27|52807", "S|3|30|27.27|52807"}},
+    };
+    const auto testo = [&](const QString &sql, const QStringList &campi) {
+        QStringList out;
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, nome, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+            QStringList v;
+            for (const QString &c : campi)
+                v << QString::number(rs.LeggiCampo(k, c).toDouble());
+            out << v.join(QLatin1Char('|'));
+        }
+        rs.ChiudiRs(k);
+        return out;
+    };
+    for (const char *tipo : {"B", "F", "O"}) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(tipo) + " " + c.nome);
+            const bool ordine = QLatin1String(tipo) == QLatin1String("O");
+            const QString fam = ordine ? QStringLiteral("OrdVen") : QLatin1String(tipo) == QLatin1String("F")
+                                                                       ? QStringLiteral("Fat")
+                                                                       : QStringLiteral("Ddt");
+            for (const char *t : {"FatDett", "FatLiv", "DdtDett", "DdtLiv", "OrdVenDett", "OrdVenLiv", "ArticoliProg"})
+                esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            esegui(QStringLiteral("UPDATE Monete SET Cee = 'N' WHERE Moneta = 'USD'"));
+            esegui(QStringLiteral("UPDATE PreVenTest SET Moneta = 'USD', Cambio = 1.3, Stato = NULL"));
+            esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+            esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 0, StatoRiga = NULL, FlagStato = NULL"));
+            esegui(QStringLiteral("UPDATE PreVenDett SET ValEuro = 38.46, ValLire = 74472 WHERE RigLiv = 1"));
+            esegui(QStringLiteral("UPDATE PreVenDett SET ValEuro = 53.85, ValLire = 104261 WHERE RigLiv = 2"));
+            esegui(QStringLiteral("UPDATE PreVenLiv SET ValEuro = 23.08, ValLire = 44683 WHERE Livello1 = 'S'"));
+            esegui(QStringLiteral("UPDATE PreVenLiv SET ValEuro = 30.77, ValLire = 59578 WHERE Livello1 = 'M'"));
+            if (c.parte) {
+                esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 4, StatoRiga = 'P' WHERE RigLiv = 1"));
+                esegui(QStringLiteral("UPDATE PreVenDett SET QtaEvasa = 1, StatoRiga = 'P' WHERE RigLiv = 2"));
+                esegui(QStringLiteral("UPDATE PreVenLiv SET QtaEvasa = 1, StatoRiga = 'P' WHERE Livello1 = 'M'"));
+            }
+            esegui(QStringLiteral("UPDATE %1Test SET Moneta = 'USD', Cambio = 1.1").arg(fam));
+            const QString errori = evadi(tipo, false);
+            ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+
+            QStringList dett = c.dett, liv = c.liv;
+            QStringList campiDett{QStringLiteral("RigaRifProv"), QStringLiteral("Qta"), QStringLiteral("ValTotale"),
+                                  QStringLiteral("ValEuro"), QStringLiteral("ValLire")};
+            QStringList campiLiv{QStringLiteral("Qta"), QStringLiteral("ValTotale"), QStringLiteral("ValEuro"),
+                                 QStringLiteral("ValLire")};
+            if (!ordine) {
+                // What each row took: its quantity, the line over levels the sum of its levels'.
+                for (QString &r : dett)
+                    r += QLatin1Char('|') + r.section(QLatin1Char('|'), 1, 1);
+                for (QString &r : liv)
+                    r += QLatin1Char('|') + r.section(QLatin1Char('|'), 1, 1);
+                campiDett << QStringLiteral("QtaProv");
+                campiLiv << QStringLiteral("QtaProv");
+            }
+            EXPECT_EQ(testo(QStringLiteral("SELECT * FROM %1Dett WHERE TipoRiga = 'A' ORDER BY RigaRifProv").arg(fam),
+                            campiDett),
+                      dett);
+            QStringList livTrovati = testo(QStringLiteral("SELECT * FROM %1Liv ORDER BY Livello1").arg(fam), campiLiv);
+            const QStringList livelli =
+                RigheQuery(nome, QStringLiteral("SELECT Livello1 FROM %1Liv ORDER BY Livello1").arg(fam));
+            for (int i = 0; i < livTrovati.size() && i < livelli.size(); ++i)
+                livTrovati[i] = livelli[i] + QLatin1Char('|') + livTrovati[i];
+            EXPECT_EQ(livTrovati, liv);
+            if (ordine) {
+                const ImpegniConfrontati r = ConfrontaConRicalcolo(nome, 2024);
+                EXPECT_EQ(r.esito, 0);
+                EXPECT_EQ(r.postati.join(QLatin1Char('\n')).toStdString(),
+                          r.ricalcolati.join(QLatin1Char('\n')).toStdString());
+                EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ArticoliProg WHERE QtaImpCli <> 0")), 3);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motori, RighePrev, ::testing::Values(Motore::Sqlite, Motore::Postgres),
                          [](const auto &i) { return std::string(nomeMotore(i.param)); });
 

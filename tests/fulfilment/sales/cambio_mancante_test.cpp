@@ -58,6 +58,29 @@ protected:
         ComeLaBuildPrecedente(nome, GetParam(), tabella);
         messaggi.azzera();
     }
+    // What a run stopped on order 1 leaves: every order locked, delivery note 1 in `moneta` at rate
+    // 0 with its lock at stage "1" and its journal row, no line in it, order 1's lines taken ("4")
+    // and its lock at "4", the run's parameters saved.
+    void notaLasciataDallaRun(const char *moneta)
+    {
+        {
+            scEvaOrdVen s;
+            s.oiAnno = 2024;
+            s.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            s.osFattDocOrd = QStringLiteral("OV");
+            s.osTipoDocEva = QStringLiteral("BV");
+            ASSERT_TRUE(s.LeggiComuniOK(false));
+        }
+        for (int num : {1, 2, 3})
+            lock("O", num, "mario", {{"Stato", num == 1 ? "4" : "0"}});
+        lock("D", 1, "mario",
+             {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
+        inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
+                              {"FattDocumento", "BV"}, {"Moneta", moneta}, {"Cambio", 0.0}, {"GruppoCli", "01"},
+                              {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
+        giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
+        esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+    }
     // A whole automatic run into delivery notes (or counter sales), with the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
                                         const QString &moneta = {})
@@ -156,22 +179,9 @@ TEST_P(CambioMancanteVen, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAh
     esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
     esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
     const QStringList prima = FotoTabelle(nome);
-    {
-        scEvaOrdVen s;
-        s.oiAnno = 2024;
-        s.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-        s.osFattDocOrd = QStringLiteral("OV");
-        s.osTipoDocEva = QStringLiteral("BV");
-        ASSERT_TRUE(s.LeggiComuniOK(false));
-    }
-    for (int num : {1, 2, 3})
-        lock("O", num, "mario", {{"Stato", num == 1 ? "4" : "0"}});
-    lock("D", 1, "mario", {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
-    inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
-                          {"FattDocumento", "BV"}, {"Moneta", "USD"}, {"Cambio", 0.0}, {"GruppoCli", "01"},
-                          {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
-    giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
-    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
+    notaLasciataDallaRun("USD");
+    if (HasFatalFailure())
+        return;
 
     EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
     EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
@@ -276,6 +286,109 @@ TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrite
         SCOPED_TRACE(tabella);
         RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Vendite,
                                          [&] { corrispettivoABuildPrecedente(ordine, tabella); });
+    }
+}
+
+// An order whose currency is Null or an empty text names no currency of the table: no rate is
+// missing, and the run fulfils it as it did before the check, with the others: its note at rate 0,
+// as the order's own, its whole line as it stands.
+TEST_P(CambioMancanteVen, AnOrderWithAnEmptyCurrencyIsFulfilledAsBeforeTheCheck)
+{
+    bool primo = true;
+    for (const char *moneta : {"NULL", "''"}) {
+        SCOPED_TRACE(moneta);
+        if (!primo) {
+            TearDown();
+            SetUp();
+        }
+        primo = false;
+        esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = %1, Cambio = 0 WHERE NumRif = 3").arg(QLatin1String(moneta)));
+        const auto e = lancia(false, {});
+        EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
+                  (QStringList{QStringLiteral("Euro|1"), QStringLiteral("|0")}));
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                  (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
+}
+
+// A run stopped on order 1 in an empty currency, its delivery note made at rate 0 with no line yet:
+// the note is not one whose rate the run was to be given, and the recovery finishes it as it
+// finishes any note the run left, rather than undoing it.
+TEST_P(CambioMancanteVen, RecoveryFinishesANoteInAnEmptyCurrency)
+{
+    esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = '', Cambio = 0 WHERE NumRif = 1"));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
+    notaLasciataDallaRun("");
+    if (HasFatalFailure())
+        return;
+
+    RecuperaDaFinestra(Famiglia::Vendite);
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1"), {"Moneta", "Cambio"}),
+              QStringList{QStringLiteral("|0")});
+    EXPECT_GT(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM DdtDett WHERE NumRif = 1 AND TipoProv = 'O'")), 0);
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif = 1"), {"Stato"}),
+              QStringList{QStringLiteral("E")});
+    EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+}
+
+// A pick of an order deleted after it was picked is passed over, as before the check: no error
+// entry, and the run ends as the run of the other pick alone.
+TEST_P(CambioMancanteVen, APickOfAVanishedOrderIsPassedOver)
+{
+    QStringList foto[2], testi[2];
+    for (int i = 0; i < 2; ++i) {
+        TearDown();
+        SetUp();
+        esegui(QStringLiteral("DELETE FROM OrdVenDett WHERE NumRif = 3"));
+        esegui(QStringLiteral("DELETE FROM OrdVenTest WHERE NumRif = 3"));
+        run_completo::SelezioneManuale(nome, "mario", i == 0 ? QList<int>{1, 3} : QList<int>{1});
+        messaggi.azzera();
+        const auto e = run_completo::Lancia("BV", true);
+        EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+        esegui(QStringLiteral("DELETE FROM OrdVenEvaTest WHERE NumRif = 3"));
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                  (QStringList{QStringLiteral("E"), QString()}));
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        foto[i] = FotoTabelle(nome);
+        testi[i] = messaggi.testi();
+    }
+    EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
+    EXPECT_EQ(testi[0], testi[1]);
+}
+
+// A currency whose rate comes from the order ("S" in Monete.Cee) and an order holding rate 0: its
+// document would carry rate 0 and no conversion of it could be done. The run refuses it as an
+// order without its run's rate, and ends as the run on the other orders alone.
+TEST_P(CambioMancanteVen, OrderAtRateZeroInACurrencyRatedByTheOrderIsListed)
+{
+    for (const bool corrisp : {false, true}) {
+        SCOPED_TRACE(corrisp ? "corrispettivo" : "bolle");
+        QStringList foto[2], testi[2];
+        for (int i = 0; i < 2; ++i) {
+            TearDown();
+            SetUp();
+            esegui(QStringLiteral("UPDATE Monete SET Cee = 'S' WHERE Moneta = 'USD'"));
+            esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = 'USD', Cambio = 0 WHERE NumRif = 3"));
+            if (corrisp)
+                corrispettivo();
+            messaggi.azzera();
+            const auto e = lancia(corrisp, {{"USD", 1.1}}, i == 0 ? QString() : QStringLiteral("Euro"));
+            if (i == 0)
+                EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(cambio_mancante_ven::kErrore)))
+                    << e->msErrori.toStdString();
+            else
+                EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[i] = FotoTabelle(nome);
+            testi[i] = messaggi.testi();
+        }
+        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_ven::kErrore);
     }
 }
 
