@@ -101,6 +101,18 @@ class TastiAccessoTest : public AmbienteFinestre {};
 // The toolkit animates a press by its key: the button acts a moment later.
 bool premutoEntro(const std::function<bool()> &fatto) { return QTest::qWaitFor(fatto, 2000); }
 
+// Types the code into the field and presses Alt+O: "&Ok" acts within a moment, or (when it
+// must not) has not acted a while later.
+void scriviEPremiOk(FrmDecodifica &f, const QString &codice, bool agisce)
+{
+    QTest::keyClicks(f.codice, codice);
+    QTest::keyClick(f.codice, Qt::Key_O, Qt::AltModifier);
+    if (agisce)
+        EXPECT_TRUE(premutoEntro([&] { return !f.visteDaOk.isEmpty(); }));
+    else
+        QTest::qWait(300);
+}
+
 TEST_F(TastiAccessoTest, TheButtonActsOnWhatTheExitOfTheFieldBeingLeftDecided)
 {
     const struct Caso {
@@ -121,13 +133,7 @@ TEST_F(TastiAccessoTest, TheButtonActsOnWhatTheExitOfTheFieldBeingLeftDecided)
         f.Load();
         f.trattieni = c.trattieni;
         f.mostraConFocus(f.codice);
-        QTest::keyClicks(f.codice, QString::fromLatin1(c.codice));
-        QTest::keyClick(f.codice, Qt::Key_O, Qt::AltModifier);
-        if (c.agisce) {
-            EXPECT_TRUE(premutoEntro([&] { return !f.visteDaOk.isEmpty(); }));
-        } else {
-            QTest::qWait(300);
-        }
+        scriviEPremiOk(f, QString::fromLatin1(c.codice), c.agisce);
         EXPECT_EQ(f.uscite, 1);
         EXPECT_EQ(f.descrizione->text(), QString::fromUtf8(c.descrizione));
         EXPECT_EQ(f.visteDaOk, c.agisce ? QStringList{QString::fromUtf8(c.descrizione)} : QStringList{});
@@ -160,13 +166,7 @@ TEST_F(TastiAccessoTest, AnExitThatDisablesTheButtonClosesTheWindowOrAsksStopsIt
         f.altro = c.altro;
         f.rispondiSi = c.rispondiSi;
         f.mostraConFocus(f.codice);
-        QTest::keyClicks(f.codice, QStringLiteral("ZZ9"));
-        QTest::keyClick(f.codice, Qt::Key_O, Qt::AltModifier);
-        if (c.agisce) {
-            EXPECT_TRUE(premutoEntro([&] { return !f.visteDaOk.isEmpty(); }));
-        } else {
-            QTest::qWait(300);
-        }
+        scriviEPremiOk(f, QStringLiteral("ZZ9"), c.agisce);
         EXPECT_EQ(f.uscite, 1);
         EXPECT_EQ(f.descrizione->text(), QStringLiteral("** INESISTENTE **"));
         EXPECT_EQ(f.visteDaOk, c.agisce ? QStringList{QStringLiteral("** INESISTENTE **")} : QStringList{});

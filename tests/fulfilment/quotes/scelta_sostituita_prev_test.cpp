@@ -85,30 +85,14 @@ protected:
     QString interrottaConRighePrese(bool soloRiga2, int prese, std::unique_ptr<DatabaseProva> &modello,
                                     std::unique_ptr<DatabaseProva> &copia)
     {
-        modello = std::make_unique<DatabaseProva>(GetParam());
-        const QString m = DbConn.Apri(modello->nomeDb());
-        Fixture(m, soloRiga2);
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(m);
-        for (int n = 1; n < 200; ++n) {
-            copia = DatabaseProva::copiaDi(*modello);
-            const QString conn = DbConn.Apri(copia->nomeDb());
-            gsNomeConn = conn;
-            ApriAiuto(conn);
-            DbConn.ImpostaGuasto(conn, n);
-            LanciaScelta();
-            DbConn.TogliGuasto(conn);
-            goRsLock.reset();
-            if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE NumRif = 4 AND FlagStato = '4' AND "
-                                           "StatoRiga IS NULL AND QtaEvasa = 0")) == prese &&
-                Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtDett")) == 0)
-                return conn;
-            Chiudi();
-            DbRs.ChiudiTutti();
-            DbConn.Chiudi(conn);
-        }
-        ADD_FAILURE() << prese << " lines never found taken and unwritten";
-        return {};
+        return run_interrotto::InterrottaQuando(
+            GetParam(), [soloRiga2](const QString &c) { Fixture(c, soloRiga2); }, [] { LanciaScelta(); },
+            [prese](const QString &conn) {
+                return Conta(conn, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE NumRif = 4 AND FlagStato = '4' "
+                                                  "AND StatoRiga IS NULL AND QtaEvasa = 0")) == prese &&
+                       Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtDett")) == 0;
+            },
+            modello, copia);
     }
 
     void fine(const QString &conn)
