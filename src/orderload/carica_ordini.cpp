@@ -123,6 +123,13 @@ bool CaricaOrdini::Elabora(const QString &psFile)
     m_chiavi.clear();
     miPrimoAnno = 0;
     mlPrimoNumRif = 0;
+    // The panel shows this file from now on: a message about it (not found, no orders in it)
+    // must not stand over the last record of the file before.
+    Lettore.Pannello = PannelloRecord{};
+    if (Lettore.PannelloAggiornato)
+        Lettore.PannelloAggiornato();
+    if (MostraPosizione)
+        MostraPosizione(0, 0);
     const QString locale = PercorsoLocale(psFile);
     if (!QFileInfo(locale).isFile()) {
         messaggio(QStringLiteral("File ") + psFile + QStringLiteral(" non trovato"));

@@ -356,6 +356,55 @@ TEST_P(FrmCaricOrdTest, ThePanelShowsAHeaderDateAsTheFileWritesIt)
     }
 }
 
+// A run that stopped on a file left its last record on the panel; the next run, of a file that
+// is not an order file or is not there, shows its message over an empty panel, not over the
+// records of the file before.
+TEST_P(FrmCaricOrdTest, ANewFileStartsWithAnEmptyPanel)
+{
+    const struct {
+        const char *nome, *messaggio;
+        bool scrivi;
+    } casi[] = {{"note.ord", " non contiene ordini da caricare", true}, {"manca.ord", " non trovato", false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        // A bad quantity: the check pass reports it and the file is refused.
+        ScriviFileOrdini(file(QStringLiteral("a.ord")), OrdineProva(QStringLiteral("uno"), QStringLiteral("tre pezzi")));
+        if (c.scrivi)
+            ScriviFileOrdini(file(QLatin1String(c.nome)), {QStringLiteral("Listino di primavera"),
+                                                           QStringLiteral("Prezzi validi dal 1 marzo")});
+        frm.reset();
+        FrmCaricOrd &w = finestra();
+        w.show();
+        w.txtFile->setPlainText(file(QStringLiteral("a.ord")));
+        messaggi.azzera();
+        w.comOk->click();
+        ASSERT_TRUE(messaggi.haMostrato(QStringLiteral("Prosegui con l'elaborazione")));
+        ASSERT_TRUE(w.caricata());
+        ASSERT_FALSE(w.labDet1->text().isEmpty()) << "the first file's records were shown";
+
+        w.txtFile->setPlainText(file(QLatin1String(c.nome)));
+        QStringList pannello;
+        bool visibile = false;
+        messaggi.azzera();
+        messaggi.mentreMostra = [&](const QString &testo) {
+            if (!testo.endsWith(QLatin1String(c.messaggio)))
+                return;
+            for (QLabel *l : {w.LabTSDL, w.LabTit1, w.labDet1, w.LabTit2, w.LabDet2})
+                pannello << l->text();
+            visibile = w.PicInElab->isVisible();
+        };
+        w.comOk->click();
+        messaggi.mentreMostra = nullptr;
+        ASSERT_TRUE(messaggi.haMostrato(QLatin1String(c.messaggio)))
+            << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(visibile) << "the message shows during the run, over its panel";
+        EXPECT_EQ(pannello, QStringList(5, QString())) << pannello.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(conta(QStringLiteral("OrdVenTest")), 0);
+        EXPECT_TRUE(w.caricata());
+        frm.reset();
+    }
+}
+
 TEST_P(FrmCaricOrdTest, TabLeavesTheFileListAndFollowsTheDesignOrder)
 {
     ScriviFileOrdini(file(QStringLiteral("a.ord")), OrdineProva(QStringLiteral("uno")));

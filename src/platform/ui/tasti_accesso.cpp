@@ -29,9 +29,15 @@ public:
         const QPointer<QAbstractButton> visto(bottone);
         bottone->setFocus(Qt::ShortcutFocusReason);
         // The exit kept the focus in its field, or its window went: the button does not act.
-        if (!visto || QApplication::focusWidget() != visto.data() || !visto->isEnabled() || !visto->isVisible())
+        if (!visto || !visto->isEnabled() || !visto->isVisible())
             return true;
-        return false;
+        // An exit that asked a question leaves its window to be made active again once the
+        // question has gone, so no widget has the focus yet: where the exit left the window's
+        // own focus says whether the user goes on.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            focus = visto->window()->focusWidget();
+        return focus != visto.data();
     }
 };
 

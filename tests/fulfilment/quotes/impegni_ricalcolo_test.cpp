@@ -4,6 +4,7 @@
 // quantities keep, values past four decimals, a line of no quantity closed by hand, a negative
 // line): after every run the article's committed (or ordered) quantity and value are those
 // worked out by hand, and every progressive is what the recompute gives from the orders.
+#include <tuple>
 #include <vector>
 
 #include "support/scripted_messages.h"
@@ -516,6 +517,52 @@ TEST_P(ImpegniRicalcolo, AValuedLineOfNoQuantityCommitsItsValueUntilDelivered)
     p = progressivo(vendita, QStringLiteral("Z0"));
     EXPECT_NEAR(p.qta, 0, 1e-9);
     EXPECT_NEAR(p.euro, 0, 1e-9);
+    comeIlRicalcolo();
+}
+
+// An automatic purchase run of one article of an order (articles from RA to RA) receives that
+// article's line and sets the order "E": the line of the other article, not selected, stays
+// open with nothing received, and its 5 worth 50 ordered are taken off with the state, since a
+// fulfilled order counts for nothing in the recompute.
+TEST_P(ImpegniRicalcolo, APurchaseRunThatClosesTheOrderTakesOffTheLinesItDidNotSelect)
+{
+    const Caso c{"purchase order of two articles", Giro::Acquisti, "22", false, nullptr,
+                 {{20, 1.0, 200}, {5, 1.0, 50}}, {0, 0}, {}};
+    scrivi(c, 1, QStringLiteral("RA"));
+    inserisci("Articoli", {{"Articolo", "RB"}, {"ArtMag", "S"}, {"FlagLivLis", "0"}, {"PezziPerConf", int32_t(0)}});
+    esegui(QStringLiteral("UPDATE OrdAcqDett SET Articolo = 'RB' WHERE NumRif = 1 AND RigLiv = 2"));
+    comeIlRicalcolo(false);
+    for (const auto &[art, qta, euro] : {std::tuple{"RA", 20.0, 200.0}, std::tuple{"RB", 5.0, 50.0}}) {
+        const Progressivo p = progressivo(c, QLatin1String(art));
+        EXPECT_NEAR(p.qta, qta, 1e-9) << art;
+        EXPECT_NEAR(p.euro, euro, 1e-9) << art;
+    }
+
+    scEvaOrdAcq e;
+    acq::parametri(e);
+    e.obEvasManule = false;
+    e.olNumRifDa = e.olNumRifA = 1;
+    e.osArticoloDa = e.osArticoloA = QStringLiteral("RA");
+    e.LanciaEvasioneAcqVen();
+    ASSERT_TRUE(e.msErrori.isEmpty()) << e.msErrori.toStdString();
+    ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+    EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 1"), QStringLiteral("Stato")).text(),
+              QStringLiteral("E"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT StatoRiga FROM OrdAcqDett WHERE NumRif = 1 AND RigLiv = 1"),
+                     QStringLiteral("StatoRiga"))
+                  .text(),
+              QStringLiteral("E"));
+    EXPECT_TRUE(UtilLib.ValVuoto(valore(
+        QStringLiteral("SELECT StatoRiga FROM OrdAcqDett WHERE NumRif = 1 AND RigLiv = 2"), QStringLiteral("StatoRiga"))))
+        << "the line not selected is not received";
+    EXPECT_NEAR(UtilLib.ValDbl(valore(QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett WHERE NumRif = 1 AND RigLiv = 2"),
+                                      QStringLiteral("QtaEvasa"))),
+                0, 1e-9);
+    for (const char *art : {"RA", "RB"}) {
+        const Progressivo p = progressivo(c, QLatin1String(art));
+        EXPECT_NEAR(p.qta, 0, 1e-9) << art;
+        EXPECT_NEAR(p.euro, 0, 1e-9) << art;
+    }
     comeIlRicalcolo();
 }
 

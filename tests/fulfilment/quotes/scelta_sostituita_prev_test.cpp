@@ -12,24 +12,31 @@ namespace scelta_sostituita_prev {
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
 
-void LanciaScelta()
+std::unique_ptr<scEvaPrev> LanciaScelta()
 {
-    scEvaPrev e;
-    e.oiAnno = 2024;
-    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-    e.osFattDocPre = QStringLiteral("PV");
-    e.osTipoDocEva = QStringLiteral("BV");
-    e.obEvasManule = true;
-    e.LanciaEvasionePrev();
+    auto e = std::make_unique<scEvaPrev>();
+    e->oiAnno = 2024;
+    e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e->osFattDocPre = QStringLiteral("PV");
+    e->osTipoDocEva = QStringLiteral("BV");
+    e->obEvasManule = true;
+    e->LanciaEvasionePrev();
+    return e;
 }
 
-void Fixture(const QString &conn)
+// Quote 4 (ART 5 at 5.00, ART2 3 at 100.00) picked whole by mario; with `soloRiga2`, the run's
+// pick is line 2 alone (1 of it). Quote 5, a copy of sales order 3, is there for the user's next
+// pick.
+void Fixture(const QString &conn, bool soloRiga2 = true)
 {
     run_completo::AziendaSu(conn, false, [&] { run_completo::OrdineDueRighe(conn, 4); });
     DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES "
                                           "('PV', 'P', 'BV')"));
     run_completo_prev::Preventivo(conn, 4, 4, "0001", "mario");
-    ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 2, 1, false);
+    if (soloRiga2)
+        ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 2, 1, false);
+    else
+        run_completo_prev::Preventivo(conn, 5, 3, "0001", nullptr);
 }
 
 QStringList RighePreventivo4(const QString &conn)
@@ -70,6 +77,37 @@ protected:
             return;
         imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
         gbArrUnitIntermedio = false;
+    }
+
+    // The run stopped by an error at its first write after which `prese` lines of quote 4 are
+    // taken and none of them written. Each try on a fresh copy of the fixture: on the file engine
+    // only, where a copy is cheap (the crash test covers the server).
+    QString interrottaConRighePrese(bool soloRiga2, int prese, std::unique_ptr<DatabaseProva> &modello,
+                                    std::unique_ptr<DatabaseProva> &copia)
+    {
+        return run_interrotto::InterrottaQuando(
+            GetParam(), [soloRiga2](const QString &c) { Fixture(c, soloRiga2); }, [] { LanciaScelta(); },
+            [prese](const QString &conn) {
+                return Conta(conn, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE NumRif = 4 AND FlagStato = '4' "
+                                                  "AND StatoRiga IS NULL AND QtaEvasa = 0")) == prese &&
+                       Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtDett")) == 0;
+            },
+            modello, copia);
+    }
+
+    void fine(const QString &conn)
+    {
+        Chiudi();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(conn);
+        gsNomeConn = nome;
+    }
+
+    static QStringList RigheDdt(const QString &conn)
+    {
+        return run_completo::Righe(conn,
+                                   QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRif, RigDet"),
+                                   {"Articolo", "Qta", "NumRifProv", "RigaRifProv"});
     }
 };
 
@@ -114,6 +152,77 @@ TEST_P(SceltaSostituitaPrev, APickReplacedBeforeItsRecoveryInterruptedAtEveryWri
         };
         return op;
     });
+}
+
+// The recovery says which line it gave back, in the singular form, and the user's next run, of
+// the new pick (line 1), is not refused and delivers it; line 2 can be picked again and is
+// delivered then.
+TEST_P(SceltaSostituitaPrev, TheRecoveryTellsOfTheLineGivenBackAndTheUsersNextRunsGoAhead)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "the state is sought write by write on the file engine only";
+    std::unique_ptr<DatabaseProva> modello, copia;
+    const QString conn = interrottaConRighePrese(true, 1, modello, copia);
+    if (conn.isEmpty())
+        return;
+    ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 1, 5, true);
+    messaggi.azzera();
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
+    goRsLock.reset();
+    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggi.tuttiITesti().contains(
+        QStringLiteral("Preventivo n.rif 4 anno 2024: la riga 2 non è più tra quelle scelte e non è stata evasa.\r\n"
+                       "Resta da evadere: sceglierla di nuovo per evaderla.")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
+    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 0);
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty())
+        << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
+
+    messaggi.azzera();
+    auto e = LanciaScelta();
+    EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
+    EXPECT_EQ(RigheDdt(conn), QStringList{QStringLiteral("ART|5|4|1")});
+
+    ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 2, 3, true);
+    e = LanciaScelta();
+    EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+    EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1|E|0|5"), QStringLiteral("2|E|0|3")}));
+    EXPECT_EQ(RigheDdt(conn), (QStringList{QStringLiteral("ART|5|4|1"), QStringLiteral("ART2|3|4|2")}));
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty());
+    fine(conn);
+}
+
+// Both lines of quote 4 taken and not written when the user picks another quote instead: the
+// recovery gives both back and says so in the plural; the next run delivers the new pick.
+TEST_P(SceltaSostituitaPrev, TwoLinesGivenBackAreNamedTogetherInThePlural)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "the state is sought write by write on the file engine only";
+    std::unique_ptr<DatabaseProva> modello, copia;
+    const QString conn = interrottaConRighePrese(false, 2, modello, copia);
+    if (conn.isEmpty())
+        return;
+    ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 5, 1, 1, true);
+    messaggi.azzera();
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
+    goRsLock.reset();
+    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggi.tuttiITesti().contains(
+        QStringLiteral("Preventivo n.rif 4 anno 2024: le righe 1, 2 non sono più tra quelle scelte e non sono state "
+                       "evase.\r\nRestano da evadere: sceglierle di nuovo per evaderle.")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
+    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 0);
+
+    messaggi.azzera();
+    auto e = LanciaScelta();
+    EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
+    EXPECT_EQ(RigheDdt(conn), QStringList{QStringLiteral("ART2|1|5|1")});
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty());
+    fine(conn);
 }
 
 ORV_SU_OGNI_MOTORE(SceltaSostituitaPrev);

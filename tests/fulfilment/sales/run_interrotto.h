@@ -28,6 +28,38 @@ inline void Chiudi()
     azzeraDecodCampi();
 }
 
+// The run stopped by an error at its first write after which `fermata` holds: `fixture` made
+// once into `modello` on `motore`, then each try on a fresh copy (`copia`) of it, `lancia` run
+// with the n-th write failing. Answers the copy's connection, left open and current; empty when
+// no write gave that state (the test has failed then).
+inline QString InterrottaQuando(Motore motore, const std::function<void(const QString &)> &fixture,
+                                const std::function<void()> &lancia, const std::function<bool(const QString &)> &fermata,
+                                std::unique_ptr<DatabaseProva> &modello, std::unique_ptr<DatabaseProva> &copia)
+{
+    modello = std::make_unique<DatabaseProva>(motore);
+    const QString m = DbConn.Apri(modello->nomeDb());
+    fixture(m);
+    DbRs.ChiudiTutti();
+    DbConn.Chiudi(m);
+    for (int n = 1; n < 200; ++n) {
+        copia = DatabaseProva::copiaDi(*modello);
+        const QString conn = DbConn.Apri(copia->nomeDb());
+        gsNomeConn = conn;
+        ApriAiuto(conn);
+        DbConn.ImpostaGuasto(conn, n);
+        lancia();
+        DbConn.TogliGuasto(conn);
+        goRsLock.reset();
+        if (fermata(conn))
+            return conn;
+        Chiudi();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(conn);
+    }
+    ADD_FAILURE() << "the run never stopped in the state sought";
+    return {};
+}
+
 // The user "mario" in the working year 2024, without size levels; a run on a dropped connection
 // finds every lock "in use", and the user gives up ("Esci") instead of retrying for ever.
 class Base : public DbComune {

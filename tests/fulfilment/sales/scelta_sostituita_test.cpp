@@ -128,29 +128,13 @@ protected:
     QString interrottaConRigaPresa(const Forma &f, std::unique_ptr<DatabaseProva> &modello,
                                    std::unique_ptr<DatabaseProva> &copia)
     {
-        modello = std::make_unique<DatabaseProva>(GetParam());
-        const QString m = DbConn.Apri(modello->nomeDb());
-        Fixture(m, f);
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(m);
-        for (int n = 1; n < 200; ++n) {
-            copia = DatabaseProva::copiaDi(*modello);
-            const QString conn = DbConn.Apri(copia->nomeDb());
-            gsNomeConn = conn;
-            ApriAiuto(conn);
-            DbConn.ImpostaGuasto(conn, n);
-            LanciaScelta();
-            DbConn.TogliGuasto(conn);
-            goRsLock.reset();
-            if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 4 AND RigLiv = 2 AND "
-                                           "FlagStato = '4'")) == 1)
-                return conn;
-            Chiudi();
-            DbRs.ChiudiTutti();
-            DbConn.Chiudi(conn);
-        }
-        ADD_FAILURE() << "line 2 never found taken";
-        return {};
+        return run_interrotto::InterrottaQuando(
+            GetParam(), [&f](const QString &c) { Fixture(c, f); }, [] { LanciaScelta(); },
+            [](const QString &conn) {
+                return Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 4 AND RigLiv = 2 AND "
+                                                  "FlagStato = '4'")) == 1;
+            },
+            modello, copia);
     }
 };
 
