@@ -35,14 +35,13 @@ void Preventivi(const QString &conn)
                                               "OrdVenLiv"));
 }
 
-class SceltaSostituitaTagliePrev : public run_interrotto::Base {
+class SceltaSostituitaTagliePrev : public scelta_taglie::BaseTaglie {
 protected:
     void SetUp() override
     {
-        run_interrotto::Base::SetUp();
+        BaseTaglie::SetUp();
         if (IsSkipped())
             return;
-        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
         imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
         gbArrUnitIntermedio = false;
     }

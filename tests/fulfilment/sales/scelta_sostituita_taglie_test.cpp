@@ -20,16 +20,7 @@ void Lancia(bool manuale)
     goRsLock.reset();
 }
 
-class SceltaSostituitaTaglie : public run_interrotto::Base {
-protected:
-    void SetUp() override
-    {
-        run_interrotto::Base::SetUp();
-        if (IsSkipped())
-            return;
-        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
-    }
-};
+class SceltaSostituitaTaglie : public scelta_taglie::BaseTaglie {};
 
 TEST_P(SceltaSostituitaTaglie, APickInSizesReplacedBeforeItsRecoveryInterruptedAtEveryWriteNeverDeliversMoreThanOrdered)
 {

@@ -111,6 +111,18 @@ inline QStringList Note(const QString &conn, const FamigliaOrdini &f, const char
     return rotti;
 }
 
+// The user "mario" of run_interrotto::Base, with size levels.
+class BaseTaglie : public run_interrotto::Base {
+protected:
+    void SetUp() override
+    {
+        run_interrotto::Base::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+    }
+};
+
 // The run of the picks (`lancia(true)`) interrupted at a write; the user picks document 3 in
 // size S/U instead and recovers through the window of `famiglia`: the message names the lines
 // given back (of a document whose lock is at `stadio` once its lines are taken, when given);
