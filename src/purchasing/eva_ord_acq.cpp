@@ -36,6 +36,11 @@ scDbRs &scEvaOrdAcq::recs()
 Variant scEvaOrdAcq::tes(const QString &campo) { return recs().LeggiCampo(msRsTes, campo); }
 Variant scEvaOrdAcq::dett(const QString &campo) { return recs().LeggiCampo(msRsDett, campo); }
 
+bool scEvaOrdAcq::RunInterrotta(const QString &psUtente)
+{
+    return AltriOrdiniInterrotti(psUtente, FamigliaOrdAcq()) || MovimentiInterrotti(psUtente, FamigliaOrdAcq());
+}
+
 void scEvaOrdAcq::AggiungiErroreAcq(long plNumero, const QString &psTesto)
 {
     AccodaErroreRun(msErrori, miNumErrori, plNumero, psTesto, msFase, QStringLiteral(" (Evasione acquisti)"));
@@ -55,8 +60,8 @@ bool scEvaOrdAcq::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
         esito = ImportaAppoggioTemp(msUtenteRun);
     } else {
         // Rows a run left behind when it stopped before its end would refuse the new ones;
-        // they are dropped unless one of the user's orders is still interrupted and needs them.
-        if (!AltriOrdiniInterrotti(msUtenteRun, FamigliaOrdAcq()))
+        // they are dropped unless a run of the user is still interrupted and needs them.
+        if (!RunInterrotta(msUtenteRun))
             CancellaAppoggioTemp(msUtenteRun, FamigliaOrdAcq().idProgramma);
         esito = CreaAppoggioTemp();
     }
@@ -174,7 +179,7 @@ void scEvaOrdAcq::FineEvasione(bool &pbEsci)
         rs.ChiudiRs(msRsTes);
     msRsTes.clear();
     // The parameters serve every order of the run still interrupted.
-    if (!pbEsci && !AltriOrdiniInterrotti(msUtenteRun, FamigliaOrdAcq()))
+    if (!pbEsci && !RunInterrotta(msUtenteRun))
         CancellaAppoggioTemp(msUtenteRun, FamigliaOrdAcq().idProgramma);
     mgInElab.Termina(true);
     Puntatore::imposta(Puntatore::Predefinito);

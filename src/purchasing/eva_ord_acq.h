@@ -123,6 +123,12 @@ private:
     };
 
     void AggiungiErroreAcq(long plNumero, const QString &psTesto);
+    // Whether a purchase run of the user is still to finish: an order it locked, or the goods
+    // receipt of a hand-picked run (which locks no order). Its saved parameters serve it.
+    static bool RunInterrotta(const QString &psUtente);
+    // In the recovery of a hand-picked run: the lines it took and never staged that the user's
+    // picks no longer name, given back free (the user is told).
+    void liberaRigheNonScelte();
     void EvadiAcquisto(bool &pbEsci);
     void EvadiAcqTesMov(bool &pbEsci);
     void AggArtFor();

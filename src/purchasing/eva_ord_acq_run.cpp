@@ -6,11 +6,13 @@
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/conto_mancante.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "platform/errors.h"
+#include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
 #include "platform/utillib.h"
@@ -72,6 +74,15 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
             obErrore = true;
             messaggio(QStringLiteral("Numero del documento del fornitore non valido: ") + osDocEvaNum +
                       QStringLiteral(" (solo cifre, fino a 2147483647; la serie va nel prefisso)"));
+            return;
+        }
+        // A goods receipt of the user that awaits its recovery comes first (a hand-picked run
+        // locks no order: the receipt's lock is all that is left of it): the run's saved
+        // parameters are what that recovery reloads, so nothing of them may be replaced, nor
+        // dropped at this run's end, before the run is refused. An order the user's run left
+        // locked alone keeps them anyway, and its lock is met in the lock pass.
+        if (MovimentiInterrotti(menuClient().Utente(), FamigliaOrdAcq())) {
+            messaggio(MsgElaborazioniInterrotte());
             return;
         }
         // The mark comes before the saved parameters, which carry it too. A run refused because

@@ -12,6 +12,7 @@
 #include "common/valute.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/righe_non_piu_scelte.h"
 #include "movements/salva_movimento.h"
 #include "platform/errors.h"
 #include "platform/messaggi.h"
@@ -206,6 +207,79 @@ bool scEvaOrdAcq::rifiutaRigaNonEvadibile(const QString &psRs)
     return true;
 }
 
+void scEvaOrdAcq::liberaRigheNonScelte()
+{
+    scDbRs &rs = recs();
+    const Variant anno = tes(QStringLiteral("OrdAcqTes.Anno"));
+    const Variant num = tes(QStringLiteral("OrdAcqTes.NumRif"));
+    // A hand-picked run locks no order, and its marks do not say whose run took a line: they are
+    // this run's only while no other run holds the order (an order lock, or another goods
+    // receipt of it, under way or left behind). Otherwise the picks still decide, as before.
+    const QString kAltre = rs.ApriRsPar(
+        DbConn, gsNomeConn, QString(),
+        QStringLiteral("SELECT Tipo FROM LockGest WHERE (Tipo = ? AND Anno = ? AND NumReg = ?) OR (Tipo = ? AND "
+                       "Gestione = ? AND PadreTipo = ? AND PadreAnno = ? AND PadreNumReg = ? AND NOT (Anno = ? AND "
+                       "NumReg = ?))"),
+        {UtilLib.SqlPar(Variant(QStringLiteral("A")), 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3),
+         UtilLib.SqlPar(Variant(QStringLiteral("M")), 8), UtilLib.SqlPar(Variant(FamigliaOrdAcq().gestione), 8),
+         UtilLib.SqlPar(Variant(QStringLiteral("A")), 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3),
+         UtilLib.SqlPar(Variant(miAnnoMov), 2), UtilLib.SqlPar(Variant(mlNumRegMov), 3)},
+        TipoRs::SolaLettura);
+    const bool altre = !rs.RsVuoto(kAltre);
+    rs.ChiudiRs(kAltre);
+    if (altre)
+        return;
+    QStringList righe = LiberaRigheNonPiuScelte(FamigliaOrdAcq(), msUtenteRun, anno.toInteger(), num.toLong());
+
+    // A line with size levels whose row the run staged ("B"), none of whose picks is left: the
+    // levels it staged ("D") are what it received, and the line is completed from them; the
+    // levels it never reached are given back. With none staged, its staged row goes with the
+    // mark: the line is given back whole.
+    const QList<RigaScrittaNonPiuScelta> scritte =
+        RigheScritteNonPiuScelte(FamigliaOrdAcq(), msUtenteRun, anno.toInteger(), num.toLong());
+    for (const RigaScrittaNonPiuScelta &r : scritte) {
+        const ParametriSql riga{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3), UtilLib.SqlPar(r.rigLiv, 3)};
+        const auto conSegno = [&](const char *segno) {
+            ParametriSql p{UtilLib.SqlPar(Variant(QStringLiteral("0")), 8)};
+            p.insert(p.end(), riga.begin(), riga.end());
+            p.push_back(UtilLib.SqlPar(Variant(QString::fromLatin1(segno)), 8));
+            return p;
+        };
+        const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ? AND FlagStato = ?");
+        InTransazione([&] {
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdAcqLiv SET FlagStato = ?") + dove, conSegno("4"));
+            if (r.livelliFatti)
+                return;
+            if (mlNumRegMov != 0)
+                DbConn.EseguiSqlPar(gsNomeConn,
+                                    QStringLiteral("DELETE FROM MovMagDettApp WHERE Anno = ? AND NumReg = ? AND TipoProv = "
+                                                   "? AND AnnoRifProv = ? AND NumRifProv = ? AND RigaRifProv = ?"),
+                                    {UtilLib.SqlPar(Variant(miAnnoMov), 2), UtilLib.SqlPar(Variant(mlNumRegMov), 3),
+                                     UtilLib.SqlPar(Variant(QStringLiteral("A")), 8), riga[0], riga[1], riga[2]});
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdAcqDett SET FlagStato = ?") + dove,
+                                conSegno("B"));
+        });
+        if (!r.livelliFatti) {
+            righe << r.rigDet;
+            continue;
+        }
+        msRsDett = rs.ApriRsPar(DbConn, gsNomeConn, msRsDett,
+                                QStringLiteral("SELECT OrdAcqDett.*, Articoli.ArtMag FROM OrdAcqDett LEFT JOIN Articoli "
+                                               "ON OrdAcqDett.Articolo = Articoli.Articolo WHERE OrdAcqDett.Anno = ? "
+                                               "AND OrdAcqDett.NumRif = ? AND OrdAcqDett.RigLiv = ?"),
+                                riga, TipoRs::SolaLettura);
+        fineLinea(uguali(dett(QStringLiteral("OrdAcqDett.TipoRiga")).text(), QStringLiteral("A")) &&
+                  uguali(dett(QStringLiteral("Articoli.ArtMag")).text(), QStringLiteral("S")));
+        rs.ChiudiRs(msRsDett);
+    }
+    if (righe.isEmpty())
+        return;
+    std::sort(righe.begin(), righe.end(), [](const QString &a, const QString &b) { return a.toLong() < b.toLong(); });
+    msgCom(MsgRigheNonPiuScelte(QStringLiteral("Ordine"), anno.toInteger(), num.toLong(), righe), QStringLiteral("&Ok"),
+           Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1,
+           Variant::missing(), false);
+}
+
 void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
 {
     msFase = QStringLiteral("Evasione dettagli");
@@ -222,6 +296,10 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
     }
     if (pbEsci)
         return;
+    // A hand-picked run resumed after the user picked again: what the picks no longer name is
+    // not the recovery's to receive.
+    if (pbRipri && obEvasManule)
+        liberaRigheNonScelte();
     msListDaAgg = LeggiPersonal(QStringLiteral("Acquisti"), QStringLiteral("ListAcqDaAgg"), Variant(QString())).text();
     msRsDett = rs.ApriRs(DbConn, gsNomeConn, msRsDett, PrepSqlDett(0, pbRipri).text());
     int32_t rigReg = pbRipri && mlNumRegMov != 0 ? ultimoRigReg() : 0;

@@ -78,6 +78,25 @@ bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famigl
     return altri;
 }
 
+bool MovimentiInterrotti(const QString &psUtente, const FamigliaOrdini &famiglia)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("SELECT Tipo FROM LockGest WHERE Tipo = ") +
+                                    UtilLib.SqlVal(QStringLiteral("M"), 8) + QStringLiteral(" AND Gestione = ") +
+                                    UtilLib.SqlVal(famiglia.gestione, 8) + QStringLiteral(" AND Utente = ") +
+                                    UtilLib.SqlVal(psUtente, 8),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool interrotti = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return interrotti;
+}
+
+QString MsgElaborazioniInterrotte()
+{
+    return QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte. Lanciare il programma di ripristino.");
+}
+
 bool RunConclusa(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnno)
 {
     if (AltriOrdiniInterrotti(psUtente, famiglia))

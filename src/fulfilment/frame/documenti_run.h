@@ -36,6 +36,14 @@ QString SqlGiornaleRun(const QString &psUtente, const FamigliaOrdini &famiglia, 
 bool AltriOrdiniInterrotti(const QString &psUtente, const FamigliaOrdini &famiglia, int16_t piAnnoEscluso = 0,
                            int32_t plNumEscluso = 0);
 
+// Whether the user still has stock movements of the family's fulfilment locked (goods receipts
+// of purchase runs, counter sales): a hand-picked purchase run locks no order, and its receipt's
+// lock is all that says it awaits its recovery.
+bool MovimentiInterrotti(const QString &psUtente, const FamigliaOrdini &famiglia);
+
+// What a run says when it refuses to start while the user's interrupted run awaits recovery.
+QString MsgElaborazioniInterrotte();
+
 // Whether nothing of the user's runs of the family is left to finish: no order lock of the
 // fulfilment and no journal row (of the year; piAnno 0: of any year). Until then the saved
 // parameters serve the recovery.

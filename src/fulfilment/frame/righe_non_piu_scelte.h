@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+
+#include "platform/variant.h"
 
 struct FamigliaOrdini;
 
@@ -20,6 +23,31 @@ struct FamigliaOrdini;
 // lines given back.
 QStringList LiberaRigheNonPiuScelte(const FamigliaOrdini &f, const QString &psUtente, int16_t piAnno, int32_t plNumRif,
                                     const QString &psAltroScritto = QString());
+
+// A line with size levels the run wrote ("B": its document line written, its levels still to
+// do) for which the user has no pick left: nothing says any more what its levels not yet done
+// were to get.
+struct RigaScrittaNonPiuScelta {
+    Variant rigLiv;
+    QString rigDet;             // display number
+    bool livelliFatti = false;  // some of its levels were done ("D") before the interruption
+};
+
+// Those lines of the order (or quote) (piAnno, plNumRif) of family `f`, for the user psUtente.
+QList<RigaScrittaNonPiuScelta> RigheScritteNonPiuScelte(const FamigliaOrdini &f, const QString &psUtente,
+                                                       int16_t piAnno, int32_t plNumRif);
+
+// Ends one of them in one unit: the levels the run never reached are given back ("4" to "0");
+// its document line (in psTabDoc, year piAnnoDoc, number plNumDoc, found by its provenance
+// psTipoProv) goes when no level row of it was written, with the rows `psAltreRighe` names (a
+// condition on the document's rows, given the line's RigLiv as "%1"; empty: none); then, when
+// some of its levels were done, `finisci` completes the line from them (its state, its marks
+// "0"), else the line is given back free. Answers whether the line was given back whole.
+bool ChiudiRigaScrittaNonPiuScelta(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif,
+                                   const RigaScrittaNonPiuScelta &riga, const QString &psTabDoc,
+                                   const QString &psTabDocLiv, int16_t piAnnoDoc, int32_t plNumDoc,
+                                   const QString &psTipoProv, const QString &psAltreRighe,
+                                   const std::function<void()> &finisci);
 
 // What a recovery tells the user of the lines given back (`righe`, as LiberaRigheNonPiuScelte
 // answers them) of the document `psDocumento` ("Ordine", "Preventivo", ...) (piAnno, plNumRif).

@@ -180,7 +180,7 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
             if (livelliInUso)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
         } else {
-            liberaRigheNonScelte();
+            liberaRigheNonScelte(r.numDoc);
         }
         msRidPreDett = rs.ApriRs(DbConn, gsNomeConn, msRidPreDett, PrepSqlDett(0, pbRipri).text());
         if (rs.RsVuoto(msRidPreDett)) {

@@ -1,6 +1,8 @@
 // The counter-sale movement of a quote: its header made with its lock before any line is
 // staged, its removal when nothing was staged, and the recovery step that takes up an
 // interrupted counter sale from the movement's lock row.
+#include <algorithm>
+
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/righe_non_piu_scelte.h"
@@ -45,7 +47,7 @@ void scEvaPrev::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &p
     psLocMov.clear();
 }
 
-void scEvaPrev::liberaRigheNonScelte()
+void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
 {
     if (!obEvasManule || msLocTesPre.isEmpty())
         return;
@@ -54,10 +56,42 @@ void scEvaPrev::liberaRigheNonScelte()
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
     // A line bought for the run (a purchase-order line made from it) waits for its line step
     // with "4" too: the run wrote for it, and it is not given back.
-    const QStringList righe = LiberaRigheNonPiuScelte(
+    QStringList righe = LiberaRigheNonPiuScelte(
         FamigliaPrev(), UtenteRun(), anno, num,
         QStringLiteral("EXISTS (SELECT 1 FROM OrdAcqDett a WHERE a.TipoProv = 'P' AND a.AnnoRifProv = d.Anno AND "
                        "a.NumRifProv = d.NumRif AND a.RigaRifProv = d.RigLiv)"));
+    const bool conta = !Uguale(Variant(msPrevAperto), "S");
+    const QList<RigaScrittaNonPiuScelta> scritte = plNumDoc > 0
+                                                       ? RigheScritteNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num)
+                                                       : QList<RigaScrittaNonPiuScelta>();
+    for (const RigaScrittaNonPiuScelta &r : scritte) {
+        const ParametriSql riga{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3), UtilLib.SqlPar(r.rigLiv, 3)};
+        const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
+        const bool restituita = ChiudiRigaScrittaNonPiuScelta(
+            FamigliaPrev(), anno, num, r, msTabDett, msTabLiv, oiAnno, plNumDoc, QStringLiteral("P"), QString(), [&] {
+                // As the closing of a line whose levels the run did: each level done added its
+                // share to the document line and to the quote line already; levels left open
+                // (not picked, or given back) leave the line in part.
+                if (conta) {
+                    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                                   QStringLiteral("SELECT RigLiv FROM PreVenLiv") + dove +
+                                                       QStringLiteral(" AND (StatoRiga <> 'E' OR StatoRiga IS NULL)"),
+                                                   riga, TipoRs::SolaLettura);
+                    const QString stato = rs.RsVuoto(k) ? QStringLiteral("E") : QStringLiteral("P");
+                    ParametriSql p{UtilLib.SqlPar(Variant(stato), 8)};
+                    rs.ChiudiRs(k);
+                    p.insert(p.end(), riga.begin(), riga.end());
+                    DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE PreVenDett SET StatoRiga = ?") + dove, p);
+                }
+                ParametriSql p{UtilLib.SqlPar(Variant(QStringLiteral("0")), 8)};
+                p.insert(p.end(), riga.begin(), riga.end());
+                DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE PreVenDett SET FlagStato = ?") + dove, p);
+                DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE PreVenLiv SET FlagStato = ?") + dove, p);
+            });
+        if (restituita)
+            righe << r.rigDet;
+    }
+    std::sort(righe.begin(), righe.end(), [](const QString &a, const QString &b) { return a.toLong() < b.toLong(); });
     if (!righe.isEmpty())
         msgCom(MsgRigheNonPiuScelte(QStringLiteral("Preventivo"), anno, num, righe), QStringLiteral("&Ok"),
                Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1,

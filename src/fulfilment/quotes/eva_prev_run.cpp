@@ -20,13 +20,6 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 
-namespace {
-
-const QString kInterrotte =
-    QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte. Lanciare il programma di ripristino.");
-
-}  // namespace
-
 void scEvaPrev::LanciaEvasionePrev()
 {
     msFase = QStringLiteral("Evasione Preventivi");
@@ -51,7 +44,7 @@ void scEvaPrev::LanciaEvasionePrev()
             msgCom(rifiuto, QStringLiteral("&Ok"));
         } else if (!RunConclusa(utente, FamigliaPrev(), 0)) {
             // The parameters of an interrupted run are what its recovery reads: refuse first.
-            msgCom(kInterrotte, QStringLiteral("&Ok"));
+            msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
@@ -81,7 +74,7 @@ void scEvaPrev::LanciaEvasionePrev()
                     msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab,
                                                SqlGiornaleRun(msUtenteRun, FamigliaPrev(), oiAnno));
                     if (!rs.RsVuoto(msRidDocDaElab)) {
-                        msgCom(kInterrotte, QStringLiteral("&Ok"));
+                        msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
                     } else {
                         // Stopped while taking the locks, the run made nothing.
                         const bool fermatoAlLock = !BloccaPreventivi(pbEsci);

@@ -26,6 +26,8 @@
 #include "platform/variant.h"
 #include "startup/avanz_elab.h"
 
+struct RigaScrittaNonPiuScelta;
+
 class scEvaOrdVen {
 public:
     scEvaOrdVen();
@@ -262,7 +264,13 @@ private:
     // In a recovery of a hand-picked run: the lines the run took and never wrote that the user's
     // picks no longer name, given back free (the user is told), since nothing says any more what
     // they were to get.
-    void liberaRigheNonScelte();
+    // With the document plNumDoc of a run into documents, a line with size levels whose document
+    // line it wrote ("B") and none of whose picks is left is ended too: completed from the levels
+    // it did, or, none done, its document line removed and the line given back.
+    void liberaRigheNonScelte(int32_t plNumDoc = 0);
+    // One of those lines of the order (piAnno, plNumRif) ended; true when it was given back.
+    bool chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, int16_t piAnno, int32_t plNumRif,
+                                    int32_t plNumDoc);
     // The stage of the order's lock row held under msLocOrd ("" when none is held), and its
     // rewrite (LockDati's answer).
     QString stadioLockOrd();

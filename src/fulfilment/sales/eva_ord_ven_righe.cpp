@@ -4,6 +4,8 @@
 // "0" done) let a recovery finish an interrupted step without writing anything twice.
 #include "fulfilment/sales/eva_ord_ven_righe.h"
 
+#include <algorithm>
+
 #include "commitments/com_lock.h"
 #include "commitments/ord_eva_ut.h"
 #include "common/importi.h"
@@ -46,7 +48,7 @@ void scEvaOrdVen::prendiRighe()
     });
 }
 
-void scEvaOrdVen::liberaRigheNonScelte()
+void scEvaOrdVen::liberaRigheNonScelte(int32_t plNumDoc)
 {
     // Only the lines this run took: a hand-picked run's, under the order's lock as the run left
     // it once they were taken, held for the run's user.
@@ -56,10 +58,88 @@ void scEvaOrdVen::liberaRigheNonScelte()
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
-    const QStringList righe = LiberaRigheNonPiuScelte(FamigliaOrdVen(), msUtenteRun, anno, num);
+    QStringList righe = LiberaRigheNonPiuScelte(FamigliaOrdVen(), msUtenteRun, anno, num);
+    const QList<RigaScrittaNonPiuScelta> scritte = plNumDoc > 0
+                                                       ? RigheScritteNonPiuScelte(FamigliaOrdVen(), msUtenteRun, anno, num)
+                                                       : QList<RigaScrittaNonPiuScelta>();
+    for (const RigaScrittaNonPiuScelta &r : scritte) {
+        if (chiudiRigaScrittaNonScelta(r, anno, num, plNumDoc))
+            righe << r.rigDet;
+    }
+    std::sort(righe.begin(), righe.end(), [](const QString &a, const QString &b) { return a.toLong() < b.toLong(); });
     if (!righe.isEmpty())
         msgCom(MsgRigheNonPiuScelte(QStringLiteral("Ordine"), anno, num, righe), QStringLiteral("&Ok"), Variant::missing(),
                Variant::missing(), Variant::missing(), 80, false, 600, Variant::missing(), 1, Variant::missing(), false);
+}
+
+bool scEvaOrdVen::chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, int16_t piAnno, int32_t plNumRif,
+                                              int32_t plNumDoc)
+{
+    scDbRs &rs = recs();
+    const auto segno = [](const char *v) { return UtilLib.SqlPar(Variant(QString::fromLatin1(v)), 8); };
+    const ParametriSql riga{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(r.rigLiv, 3)};
+    const QString kRiga = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("SELECT TipoRiga FROM OrdVenDett WHERE Anno = ? AND NumRif = ? "
+                                                      "AND RigLiv = ?"),
+                                       riga, TipoRs::SolaLettura);
+    const Variant tipo = rs.RsVuoto(kRiga) ? Variant() : rs.LeggiCampoNull(kRiga, QStringLiteral("TipoRiga"));
+    rs.ChiudiRs(kRiga);
+    // The descriptive row written with a valued line goes with it: before or after it.
+    QString descrittiva;
+    if (valorizzata(tipo) && uguali(Variant(osDocEvaTipo), "B") && mbRigDescrEva)
+        descrittiva = QStringLiteral("TipoRiga = 'D' AND TipoProv IS NULL AND RigLiv = %1 ") +
+                      (uguali(Variant(msRigDescrPos), "P") ? QStringLiteral("- 1") : QStringLiteral("+ 1"));
+    const bool conta = msOrdAperto == QLatin1String("N") && (tipo.isNull() || valorizzata(tipo));
+    return ChiudiRigaScrittaNonPiuScelta(
+        FamigliaOrdVen(), piAnno, plNumRif, r, msTabDett, msTabLiv, oiAnno, plNumDoc, QStringLiteral("O"), descrittiva,
+        [&] {
+            // As the closing of a line whose levels the run did: its document line's figures are
+            // the sums of the level rows written, the order line counts what they took.
+            const QString kSom = rs.ApriRsPar(
+                DbConn, gsNomeConn, QString(),
+                QStringLiteral("SELECT d.RigLiv, SUM(l.Qta) AS Qta, SUM(l.QtaProv) AS QtaProv, SUM(l.ValTotale) AS "
+                               "ValTotale, SUM(l.ValLire) AS ValLire, SUM(l.ValEuro) AS ValEuro FROM ") +
+                    msTabDett + QStringLiteral(" d INNER JOIN ") + msTabLiv +
+                    QStringLiteral(" l ON l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv WHERE "
+                                   "d.Anno = ? AND d.NumRif = ? AND d.TipoProv = 'O' AND d.AnnoRifProv = ? AND "
+                                   "d.NumRifProv = ? AND d.RigaRifProv = ? GROUP BY d.RigLiv"),
+                {UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(plNumDoc, 3), riga[0], riga[1], riga[2]}, TipoRs::SolaLettura);
+            double presa = 0;
+            for (; !rs.FineRs(kSom); rs.ProssimoRec(kSom)) {
+                const auto somma = [&](const char *c) {
+                    return UtilLib.SqlPar(Variant(UtilLib.ValDbl(rs.LeggiCampo(kSom, QLatin1String(c)))), 5);
+                };
+                presa += UtilLib.ValDbl(rs.LeggiCampo(kSom, QStringLiteral("QtaProv")));
+                DbConn.EseguiSqlPar(gsNomeConn,
+                                    QStringLiteral("UPDATE ") + msTabDett +
+                                        QStringLiteral(" SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, ValEuro = "
+                                                       "? WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"),
+                                    {somma("Qta"), somma("QtaProv"), somma("ValTotale"), somma("ValLire"),
+                                     somma("ValEuro"), UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(plNumDoc, 3),
+                                     UtilLib.SqlPar(rs.LeggiCampo(kSom, QStringLiteral("RigLiv")), 3)});
+            }
+            rs.ChiudiRs(kSom);
+            const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
+            if (conta) {
+                // Levels left open (not picked, or given back) leave the line in part.
+                const QString kAperti = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                                     QStringLiteral("SELECT RigLiv FROM OrdVenLiv") + dove +
+                                                         QStringLiteral(" AND (StatoRiga <> 'E' OR StatoRiga IS NULL)"),
+                                                     riga, TipoRs::SolaLettura);
+                const bool aperti = !rs.RsVuoto(kAperti);
+                rs.ChiudiRs(kAperti);
+                ParametriSql p{UtilLib.SqlPar(Variant(presa), 5), segno(aperti ? "P" : "E")};
+                p.insert(p.end(), riga.begin(), riga.end());
+                DbConn.EseguiSqlPar(gsNomeConn,
+                                    QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = COALESCE(QtaEvasa, 0) + ?, "
+                                                   "StatoRiga = ?") + dove,
+                                    p);
+            }
+            ParametriSql p{segno("0")};
+            p.insert(p.end(), riga.begin(), riga.end());
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdVenDett SET FlagStato = ?") + dove, p);
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdVenLiv SET FlagStato = ?") + dove, p);
+        });
 }
 
 double scEvaOrdVen::residuoRiga()
@@ -89,7 +169,7 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
         if (prende)
             prendiRighe();
         else if (pbRipri)
-            liberaRigheNonScelte();
+            liberaRigheNonScelte(st.numDoc);
         msROrdDett = rs.ApriRs(DbConn, gsNomeConn, msROrdDett, PrepSqlDett(0, !prende).text());
         if (rs.RsVuoto(msROrdDett))
             return;

@@ -74,9 +74,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
         const QString utente = menuClient().Utente();
         msRDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(utente, FamigliaOrdVen(), oiAnno));
         if (!rs.RsVuoto(msRDocDaElab) || AltriOrdiniInterrotti(utente, FamigliaOrdVen())) {
-            msgCom(QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte. Lanciare il programma di "
-                                  "ripristino."),
-                   QStringLiteral("&Ok"));
+            msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);

@@ -1,0 +1,60 @@
+// A hand-picked quote run of "mario" in sizes (fulfilment/sales/scelta_taglie.h), stopped at each
+// of its writes; before recovering, mario picks quote 3 instead. A line whose document line the
+// run wrote ("B") is ended from what the run did: completed with the sizes it delivered, the
+// others given back, or, none delivered, its document line removed and the line given back, with
+// the recovery's message naming it. Never a document line without its sizes, never more
+// delivered than quoted.
+#include "fulfilment/quotes/run_completo_prev.h"
+#include "fulfilment/sales/scelta_taglie.h"
+
+namespace scelta_sostituita_taglie_prev {
+
+void Lancia(bool manuale)
+{
+    scEvaPrev e;
+    e.oiAnno = 2024;
+    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e.osFattDocPre = QStringLiteral("PV");
+    e.osTipoDocEva = QStringLiteral("BV");
+    e.obEvasManule = manuale;
+    e.LanciaEvasionePrev();
+    goRsLock.reset();
+}
+
+// Quotes 1 to 3 as orders 1 to 3, their sizes included.
+void Preventivi(const QString &conn)
+{
+    run_completo::AziendaSu(conn, true);
+    run_completo::Esegui(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione) VALUES "
+                                              "('PV', 'P', 'BV')"));
+    for (int numero : {1, 2, 3})
+        run_completo_prev::Preventivo(conn, numero, numero, "0001", nullptr);
+    run_completo::Esegui(conn, QStringLiteral("INSERT INTO PreVenLiv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, "
+                                              "Qta, QtaEvasa, ValUnitario, ValTotale, ValEuro) SELECT Anno, NumRif, RigLiv, "
+                                              "Livello1, Livello2, UM, FatCon, Qta, 0, ValUnitario, ValTotale, ValEuro FROM "
+                                              "OrdVenLiv"));
+}
+
+class SceltaSostituitaTagliePrev : public scelta_taglie::BaseTaglie {
+protected:
+    void SetUp() override
+    {
+        BaseTaglie::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
+        gbArrUnitIntermedio = false;
+    }
+};
+
+TEST_P(SceltaSostituitaTagliePrev, APickInSizesReplacedBeforeItsRecoveryInterruptedAtEveryWriteNeverDeliversMoreThanQuoted)
+{
+    provaOgniScrittura([this] {
+        return scelta_taglie::Operazione("preventivo in taglie scelte, scelta sostituita", FamigliaPrev(),
+                                         Famiglia::Preventivi, "Preventivo", "P", "", false, messaggi, Preventivi, Lancia);
+    });
+}
+
+ORV_SU_OGNI_MOTORE(SceltaSostituitaTagliePrev);
+
+}  // namespace scelta_sostituita_taglie_prev

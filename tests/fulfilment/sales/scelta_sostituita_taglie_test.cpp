@@ -1,0 +1,36 @@
+// A hand-picked sales run of "mario" in sizes (scelta_taglie.h), stopped at each of its writes;
+// before recovering, mario picks order 3 instead. A line whose document line the run wrote ("B")
+// is ended from what the run did: completed with the sizes it delivered, the others given back,
+// or, none delivered, its document line removed and the line given back, with the recovery's
+// message naming it. Never a document line without its sizes, never more delivered than
+// ordered, and the committed quantities are what the recompute gives.
+#include "scelta_taglie.h"
+
+namespace scelta_sostituita_taglie {
+
+void Lancia(bool manuale)
+{
+    scEvaOrdVen e;
+    e.oiAnno = 2024;
+    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e.osFattDocOrd = QStringLiteral("OV");
+    e.osTipoDocEva = QStringLiteral("BV");
+    e.obEvasManule = manuale;
+    e.LanciaEvasioneOrdVen(false);
+    goRsLock.reset();
+}
+
+class SceltaSostituitaTaglie : public scelta_taglie::BaseTaglie {};
+
+TEST_P(SceltaSostituitaTaglie, APickInSizesReplacedBeforeItsRecoveryInterruptedAtEveryWriteNeverDeliversMoreThanOrdered)
+{
+    provaOgniScrittura([this] {
+        return scelta_taglie::Operazione(
+            "consegna in taglie scelte, scelta sostituita", FamigliaOrdVen(), Famiglia::Vendite, "Ordine", "O", "4", true, messaggi,
+            [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia);
+    });
+}
+
+ORV_SU_OGNI_MOTORE(SceltaSostituitaTaglie);
+
+}  // namespace scelta_sostituita_taglie
