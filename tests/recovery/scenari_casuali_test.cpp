@@ -1,8 +1,9 @@
 // Random companies and random work on them (scenario_casuale.h), each from a seed, checked by the
 // oracles after every step. A failure names the seed and the step; ORV_SCENARIO_SEED=N replays
 // seed N alone, ORV_SCENARI=K runs seeds 1 to K instead of the fixed ones (scripts/check-all.sh
-// runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione). A sample of the seeds
-// also runs on SQLite in the PostgreSQL instance, and both must leave the same tables.
+// runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
+// prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
+// runs on both engines without its interruptions, and both must leave the same tables.
 #include <QDate>
 #include <cstdio>
 #include <memory>
@@ -12,8 +13,9 @@
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
 #include "fulfilment/quotes/eva_prev.h"
+#include "fulfilment/sales/run_completo.h"
+#include "purchasing/eva_acq_prova.h"
 #include "startup/avanz_elab.h"
-#include "support/valute_prova.h"
 
 namespace {
 namespace scenari_casuali_test {
@@ -21,7 +23,7 @@ namespace scenari_casuali_test {
 using namespace scenario_casuale;  // NOLINT: the generator's names, in this source's own namespace
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
-const uint32_t kSemiFissi[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+const uint32_t kSemiFissi[] = {1, 2, 3, 4, 5, 6, 8, 11, 13, 15, 16, 20, 22, 23, 27, 31};
 
 std::vector<uint32_t> Semi()
 {
@@ -44,17 +46,14 @@ protected:
         AmbienteRipristino::SetUp();
         if (IsSkipped())
             return;
-        for (const char *p : {"Mag.AnnoCorr=2024", "Mag.GesTaglie=S", "Fat.ComeEva=N", "Mag.DataInizio=01/01/2024",
-                              "Mag.DataFine=31/12/2024", "CauCon.GruppoCliCorr=01", "CauCon.MastroCliCorr=01",
-                              "CauCon.ContoCliCorr=0009", "Ditta.RegIvaVen=V", "CauCon.GruppoVen=04",
-                              "CauCon.MastroVen=01", "CauCon.ContoVen=0001"}) {
+        // The whole runs' settings, with sizes, counter sales and invoices.
+        run_completo::Impostazioni(menu);
+        for (const char *p : {"Mag.GesTaglie=S", "Mag.DataInizio=01/01/2024", "Mag.DataFine=31/12/2024",
+                              "CauCon.GruppoCliCorr=01", "CauCon.MastroCliCorr=01", "CauCon.ContoCliCorr=0009",
+                              "Ditta.RegIvaVen=V", "CauCon.GruppoVen=04", "CauCon.MastroVen=01", "CauCon.ContoVen=0001"}) {
             const QString s = QLatin1String(p);
             menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
         }
-        ImpostaTabelleOrdiniVendita();
-        ImpostaValuteProva();
-        gtDataMenu = VbDate::fromYmd(2024, 6, 30);
-        gsArrotIvaEuro = QStringLiteral("A");
         // A run that finds an order in use by the other user gives up on it.
         msg->mentreMostra = [this](const QString &testo) {
             if (testo.contains(QStringLiteral(" in uso da ")))
@@ -100,32 +99,87 @@ protected:
     // A run of the signed-in user on the family's orders (or quotes): into delivery notes,
     // invoices, counter sales or (quotes) sales orders, on the user's pick or automatic; USD
     // orders at the rate given (none: they are refused).
-    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd)
+    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd, bool soloASaldo)
     {
-        if (&f == &kOrdini) {
-            scEvaOrdVen e;
+        // What the three engines' runs share; each is dated 2024-06-30.
+        const auto comuni = [&](auto &e) {
             e.oiAnno = kAnnoLavoro;
             e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            e.obEvasManule = manuale;
+            e.obSoloASaldo = soloASaldo;
+            if (cambioUsd > 0)
+                e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
+        };
+        if (&f == &kOrdini) {
+            scEvaOrdVen e;
+            comuni(e);
             e.osFattDocOrd = QStringLiteral("OV");
             e.osTipoDocEva = tipo;
             e.obEvACorrisp = corrisp;
-            e.obEvasManule = manuale;
-            if (cambioUsd > 0)
-                e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
             e.LanciaEvasioneOrdVen(false);
-        } else {
+        } else if (&f == &kPreventivi) {
             scEvaPrev e;
-            e.oiAnno = kAnnoLavoro;
-            e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            comuni(e);
             e.osFattDocPre = QStringLiteral("PV");
             e.osTipoDocEva = tipo;
             e.obEvACorrisp = corrisp;
-            e.obEvasManule = manuale;
-            if (cambioUsd > 0)
-                e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
             e.LanciaEvasionePrev();
+        } else {
+            // Goods received with the supplier's note B 77 of the day before.
+            scEvaOrdAcq e;
+            acq::parametri(e);
+            comuni(e);
+            e.ovDocEvaDat = Variant(VbDate::fromYmd(2024, 6, 29));
+            e.LanciaEvasioneAcqVen();
         }
         goRsLock.reset();
+    }
+
+    // An order (or quote) not yet fulfilled in any part saved again with one line's quantity
+    // changed (a line made from a quote keeps the quote's quantity): its commitments taken off, the line changed, its commitments posted again.
+    QString risalvaOrdine(Dado &d, const FamGen &f)
+    {
+        const QStringList righe = RigheQuery(
+            m_c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno AND "
+                                "t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND t.Stato IS NULL AND COALESCE(d.TipoProv, '') = '' "
+                                "AND NOT EXISTS (SELECT 1 "
+                                "FROM %1 x WHERE x.Anno = d.Anno AND x.NumRif = d.NumRif AND x.QtaEvasa <> 0) AND NOT "
+                                "EXISTS (SELECT 1 FROM %3 l WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = "
+                                "d.RigLiv) ORDER BY d.Anno, d.NumRif, d.RigLiv")
+                     .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv)));
+        if (righe.isEmpty())
+            return QStringLiteral("nessun %1 da salvare di nuovo").arg(QLatin1String(f.nome));
+        const QStringList x = righe[d.tra(0, int(righe.size()) - 1)].split(QLatin1Char('|'));
+        const int16_t anno = int16_t(x[0].toInt());
+        const int32_t num = x[1].toInt();
+        const double qta = d.tra(1, 15);
+        if (f.posta)
+            Posta(anno, num, f, true);
+        // The line's values follow its quantity at its unit price (in the order's currency).
+        Esegui(m_c, QStringLiteral("UPDATE %1 SET Qta = %2, ValTotale = ROUND(CAST(ValUnitario * %2 AS NUMERIC), 2), "
+                                   "ValEuro = ROUND(CAST(ValUnitario * %2 / (SELECT t.Cambio FROM %3 t WHERE t.Anno = "
+                                   "%1.Anno AND t.NumRif = %1.NumRif) AS NUMERIC), 2) WHERE Anno = %4 AND NumRif = %5 AND "
+                                   "RigLiv = %6")
+                        .arg(QLatin1String(f.dett), Num(qta), QLatin1String(f.tes), x[0], x[1], x[2]));
+        Esegui(m_c, QStringLiteral("UPDATE %1 SET ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0) WHERE Anno = %2 AND NumRif = %3 AND "
+                                   "RigLiv = %4")
+                        .arg(QLatin1String(f.dett), x[0], x[1], x[2]));
+        if (f.posta)
+            Posta(anno, num, f);
+        return QStringLiteral("%1 %2/%3 salvato di nuovo, riga %4 da %5 a %6")
+            .arg(QLatin1String(f.nome), x[0], x[1], x[2], x[3])
+            .arg(qta);
+    }
+
+    // Sales orders half the time, quotes and purchase orders a quarter each (those generated).
+    static const FamGen &famigliaACaso(Dado &d)
+    {
+        const int x = d.tra(1, 4);
+        if (x == 3 && Dimensione("preventivi"))
+            return kPreventivi;
+        if (x == 4 && Dimensione("acquisti"))
+            return kAcquisti;
+        return kOrdini;
     }
 
     // The user's pick: everything open, then some picks lowered (to be closed or not) and some
@@ -180,7 +234,10 @@ protected:
 
     // The scenario of seed `seme` on a fresh company of `motore`; what broke, as "step: what"
     // lines (empty when every oracle held); `foto`, when given, gets every table at the end.
-    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr)
+    // `guasti` false: the steps that would stop a run at a write run whole (the writes of a run are
+    // not counted alike by the two engines, so a crash at the N-th write is not the same point on
+    // both: the engines are compared on the seed's steps without them).
+    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr, bool guasti = true)
     {
         apri(motore);
         msg->azzera();
@@ -218,17 +275,24 @@ protected:
             ImpostaTabelleOrdiniVendita();
             try {
                 if (op <= 60) {
-                    const FamGen &fam = Dimensione("preventivi") && d.su(35) ? kPreventivi : kOrdini;
-                    // Orders into notes, invoices or counter sales; quotes into these or into orders.
-                    const int tipo = d.tra(1, &fam == &kPreventivi ? 5 : 4);
+                    const FamGen &fam = famigliaACaso(d);
+                    // Orders into notes, invoices or counter sales; quotes into these or into orders;
+                    // purchase orders into goods receipts.
+                    const int tipo = &fam == &kAcquisti ? 0 : d.tra(1, &fam == &kPreventivi ? 5 : 4);
                     const bool corrisp = Dimensione("corrispettivi") && tipo == 4;
-                    const QString doc = tipo == 3 ? QStringLiteral("FV") : tipo == 5 ? QStringLiteral("OV") : QStringLiteral("BV");
+                    const QString doc = tipo == 0   ? QStringLiteral("BF")
+                                        : tipo == 3 ? QStringLiteral("FV")
+                                        : tipo == 5 ? QStringLiteral("OV")
+                                                    : QStringLiteral("BV");
                     const bool manuale = d.su(50);
                     const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
                     const int guasto = Dimensione("interruzioni") && d.su(35) ? d.tra(1, 80) : 0;
-                    cosa = QStringLiteral("%1: run %2 %3 %4%5")
+                    // Settle-only: the run closes what it fulfils.
+                    const bool soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
+                    cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                     manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
+                                    soloASaldo ? QStringLiteral(" solo a saldo") : QString(),
                                     cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
                     if (manuale) {
                         cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
@@ -236,37 +300,49 @@ protected:
                     } else {
                         richiesta = RichiestaAutomatica(m_c, fam);
                     }
-                    if (guasto) {
+                    // What a settle-only run takes of each line is its own reading of the pick: the
+                    // other oracles still hold.
+                    if (soloASaldo)
+                        richiesta.reset();
+                    if (guasto && !guasti) {
+                        cosa += QStringLiteral(", intera");
+                    } else if (guasto) {
                         cosa += QStringLiteral(", fermata alla scrittura %1 e ripresa dalla finestra").arg(guasto);
                         DbConn.ImpostaGuasto(m_c, guasto);
                     }
-                    run(fam, doc, corrisp, manuale, cambio);
+                    run(fam, doc, corrisp, manuale, cambio, soloASaldo);
                     DbConn.TogliGuasto(m_c);
-                    if (guasto) {
-                        const QStringList rimaste =
-                            RecuperaDaFinestra(&fam == &kOrdini ? Famiglia::Vendite : Famiglia::Preventivi);
+                    if (guasto && guasti) {
+                        const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
+                                                                       : &fam == &kPreventivi ? Famiglia::Preventivi
+                                                                                              : Famiglia::Acquisti);
                         goRsLock.reset();
                         if (!rimaste.isEmpty())
                             rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
                     }
-                } else if (op <= 80) {
+                } else if (op <= 70 && Dimensione("risalvataggi")) {
+                    const FamGen &fam = famigliaACaso(d);
+                    cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
+                } else if (op <= 85) {
                     const int16_t anno = Dimensione("anno_prima") && d.su(25) ? kAnnoLavoro - 1 : kAnnoLavoro;
-                    const FamGen &fam = Dimensione("preventivi") && d.su(30) ? kPreventivi : kOrdini;
+                    const FamGen &fam = famigliaACaso(d);
                     cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
                 } else {
+                    const FamGen &fam = famigliaACaso(d);
                     const bool soloEvasi = d.su(70);
-                    const int ultimo = UltimoNumero(m_c, kOrdini);
+                    const int ultimo = UltimoNumero(m_c, fam);
                     const int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
-                    cosa = QStringLiteral("%1: cancellazione ordini %2-%3 del 2023-2024%4")
-                               .arg(menu.utente)
+                    cosa = QStringLiteral("%1: cancellazione %2 %3-%4 del 2023-2024%5")
+                               .arg(menu.utente, QLatin1String(fam.nome))
                                .arg(da)
                                .arg(a)
                                .arg(soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo"));
-                    CancellaOrdiniVenditaScenario(kAnnoLavoro - 1, kAnnoLavoro, da, a, soloEvasi);
+                    CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
+                                           da, a, soloEvasi);
                     // Orders deleted open leave their commitments: the user recomputes them next.
-                    if (!soloEvasi) {
+                    if (!soloEvasi && fam.posta) {
                         AvanzElab avanz;
-                        RicalcoloOrdinato(gemelloRicalcolo(false), kAnnoLavoro, QString()).Esegui(avanz);
+                        RicalcoloOrdinato(gemelloRicalcolo(&fam == &kAcquisti), kAnnoLavoro, QString()).Esegui(avanz);
                     }
                 }
             } catch (const VbError &e) {
@@ -280,6 +356,9 @@ protected:
         }
         if (foto)
             *foto = FotoTabelle(m_c, true);
+        // Every step told, for a seed that passes too (ORV_SCENARIO_STORIA set).
+        if (qEnvironmentVariableIsSet("ORV_SCENARIO_STORIA"))
+            std::printf("seme %u, %s:\n%s\n", seme, nomeMotore(motore).c_str(), qPrintable(storia.join(QLatin1Char('\n'))));
         return {};
     }
 
@@ -292,20 +371,24 @@ TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
     int provati = 0, confrontati = 0;
     const std::vector<uint32_t> semi = Semi();
     for (size_t i = 0; i < semi.size(); ++i) {
-        QStringList foto;
-        const bool confronta = GetParam() == Motore::Postgres && (i % 4 == 0 || semi.size() == 1);
-        const QStringList rotti = scenario(GetParam(), semi[i], confronta ? &foto : nullptr);
+        const QStringList rotti = scenario(GetParam(), semi[i]);
         ++provati;
         EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
-        if (!rotti.isEmpty() || !confronta)
+        if (GetParam() != Motore::Postgres || (i % 4 != 0 && semi.size() > 1))
             continue;
-        // The same seed on the file engine leaves the same rows.
-        QStringList fotoSqlite;
-        const QStringList rottiSqlite = scenario(Motore::Sqlite, semi[i], &fotoSqlite);
-        if (!rottiSqlite.isEmpty())
-            continue;  // reported by the SQLite instance
+        // The same seed (its runs whole) leaves the same rows on both engines.
+        QStringList foto[2];
+        const Motore motori[2] = {Motore::Postgres, Motore::Sqlite};
+        bool tenuti = true;
+        for (int m = 0; m < 2; ++m) {
+            const QStringList r = scenario(motori[m], semi[i], &foto[m], false);
+            EXPECT_TRUE(r.isEmpty()) << "senza interruzioni: " << r.join(QLatin1Char('\n')).toStdString();
+            tenuti = tenuti && r.isEmpty();
+        }
+        if (!tenuti)
+            continue;
         ++confrontati;
-        const QStringList diverse = RigheDiverse(foto, fotoSqlite);
+        const QStringList diverse = RigheDiverse(foto[0], foto[1]);
         EXPECT_TRUE(diverse.isEmpty()) << "seme " << semi[i] << ": PostgreSQL (+) e SQLite (-) diversi:\n"
                                        << diverse.mid(0, 40).join(QLatin1Char('\n')).toStdString();
     }

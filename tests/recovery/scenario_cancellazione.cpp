@@ -3,9 +3,9 @@
 // the folder's sources, and the scenarios reach it through the one function below.
 #include "maintenance/canc_ordini.h"
 
-bool CancellaOrdiniVenditaScenario(int16_t annoDa, int16_t annoA, int numDa, int numA, bool soloEvasi)
+bool CancellaOrdiniScenario(int famiglia, int16_t annoDa, int16_t annoA, int numDa, int numA, bool soloEvasi)
 {
-    const FamigliaOrdini &f = famigliaOrdini(1);
+    const FamigliaOrdini &f = famigliaOrdini(famiglia);
     RangeCancellazione r;
     r.annoDa = annoDa;
     r.annoA = annoA;

@@ -1,13 +1,15 @@
 // Random companies and random work on them, from a seed: a few articles (with and without size
-// levels, sold by the piece or in packs), sales orders of the working year and of the year
-// before (in Euro, in a currency at the order's rate, in one the run is given the rate of; prices
-// net or with VAT; article lines, description lines with and without an article), and then a
-// sequence of what users do with them: runs of the sales family (delivery notes, invoices,
-// counter sales; picked by hand or automatic), orders saved anew, deletions by ranges, two users
-// taking turns, and now and then a run stopped by a failing write and recovered through the
-// recovery window as a user would.
+// levels, sold by the piece or in packs), sales orders, quotes and purchase orders of the working
+// year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
+// the rate of; prices net or with VAT; article lines, description lines with and without an
+// article), and then a sequence of what users do with them: fulfilment runs of the three families
+// (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
+// receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
+// saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
+// now and then a run stopped by a failing write and recovered through the recovery window as a
+// user would.
 //
-// After every step the oracles are checked (OracoliDopo), none of them the code under test's own
+// After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's
 // coordination left, each document line the sum of its levels and at its header's rate, the
 // documents that were there before a run unchanged unless the run added to them, nothing
@@ -20,6 +22,7 @@
 #pragma once
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,14 +39,15 @@
 #include "platform/db/dbconn.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/avvio_globali.h"
 #include "support/interruzioni.h"
 #include "support/scelta_aperti.h"
 
 class AvanzElab;
 
-// The deletion by ranges of sales orders of the years, numbers `numDa` to `numA`, only the
+// The deletion by ranges of the family's orders (0 purchase orders, 1 sales orders, 2 quotes) of the years, numbers `numDa` to `numA`, only the
 // fulfilled ones when `soloEvasi` (scenario_cancellazione.cpp).
-bool CancellaOrdiniVenditaScenario(int16_t annoDa, int16_t annoA, int numDa, int numA, bool soloEvasi);
+bool CancellaOrdiniScenario(int famiglia, int16_t annoDa, int16_t annoA, int numDa, int numA, bool soloEvasi);
 
 namespace scenario_casuale {
 
@@ -102,7 +106,8 @@ struct FamGen {
 };
 inline const FamGen kOrdini{"OrdVenTest", "OrdVenDett", "OrdVenLiv", "OV", "O", true, &FamigliaOrdVen, "ordine"};
 inline const FamGen kPreventivi{"PreVenTest", "PreVenDett", "PreVenLiv", "PV", "P", false, &FamigliaPrev, "preventivo"};
-inline const FamGen *const kFamiglie[] = {&kOrdini, &kPreventivi};
+inline const FamGen kAcquisti{"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "BF", "A", true, &FamigliaOrdAcq, "ordine fornitore"};
+inline const FamGen *const kFamiglie[] = {&kOrdini, &kPreventivi, &kAcquisti};
 
 struct Articolo {
     QString codice;
@@ -143,6 +148,11 @@ inline void Anagrafiche(const QString &c)
              "'BV', 'VC')",
              "INSERT INTO MagCausali (MagCausale, CarScar) VALUES ('VEN', 'S')",
              "INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, ValorizzScarico, "
+             "AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('CA', 'C', '+', 'N', '0', 'F', 'M', 'N', 'S', 'S', "
+             "'S', 'A')",
+             "INSERT INTO FattDocumenti (FattDocumento, Tipo, MagCausale, Segno) VALUES ('BF', 'B', 'CA', '+')",
+             "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('04', '01', '0001', 'Fornitore')",
+             "INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, ValorizzScarico, "
              "AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('VC', 'S', '-', 'N', '0', 'M', 'C', 'N', 'N', 'N', "
              "'N', 'V')",
          })
@@ -150,9 +160,17 @@ inline void Anagrafiche(const QString &c)
 }
 
 // The order posting of a whole order (what saving it does to the progressives): its lines, then
-// its size levels.
-inline void Posta(int16_t anno, int32_t num, bool togli = false)
+// its size levels. A purchase order posts as the recompute posts one, with the order kind and
+// tables of purchase orders for the time of it.
+inline void Posta(int16_t anno, int32_t num, const FamGen &f = kOrdini, bool togli = false)
 {
+    if (&f == &kAcquisti) {
+        gsTipoDoc = QStringLiteral("A");
+        gsTabTes = QLatin1String(f.tes);
+        gsTabDett = QLatin1String(f.dett);
+        gsTabLiv = QLatin1String(f.liv);
+    }
+    const auto vendite = qScopeGuard([] { ImpostaTabelleOrdiniVendita(); });
     for (const QString fase : {QStringLiteral("D"), QStringLiteral("L")}) {
         scDbRs rs;
         QString tes, righe;
@@ -185,10 +203,18 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
     }
     const bool ivati = Dimensione("ivati") && d.su(30);
     const bool ragOrd = d.su(60);
-    Esegui(c, QStringLiteral("INSERT INTO %8 (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoCli, "
+    // A purchase order is the supplier's, to be received into the warehouse.
+    const QString intestazione =
+        &f == &kAcquisti
+            ? QStringLiteral("INSERT INTO %8 (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoFor, MastroFor, "
+                             "ContoFor, Pagamento, MagazzDest, IvaSosp, Iva, PrezziIvati, ScontoPag, ScoPagSuDett, RagSoc, "
+                             "PercRitAcc, Interno, OrdAperto, RagOrd) VALUES (%1, %2, %3, '%9', %4, %5, '04', '01', '0001', "
+                             "'RD', 'M1', 'N', '22', '%6', '0', 'N', 'Bianchi', 0, 'N', 'N', '%7')")
+            : QStringLiteral("INSERT INTO %8 (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoCli, "
                              "MastroCli, ContoCli, Pagamento, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, "
                              "ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo, RagOrd) VALUES (%1, %2, %3, '%9', %4, %5, "
-                             "'01', '01', '0001', 'RD', 'M1', 'N', '22', '%6', '0', 'N', 'Rossi', 0, 'N', 'C', '%7')")
+                             "'01', '01', '0001', 'RD', 'M1', 'N', '22', '%6', '0', 'N', 'Rossi', 0, 'N', 'C', '%7')");
+    Esegui(c, intestazione
                   .arg(anno)
                   .arg(num)
                   .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), Testo(moneta),
@@ -278,7 +304,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
         righe << r;
     }
     if (f.posta)
-        Posta(anno, num);
+        Posta(anno, num, f);
     return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
         .arg(anno)
         .arg(num)
@@ -303,7 +329,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         ditta.articoli.push_back(a);
     }
     for (const FamGen *f : kFamiglie) {
-        if (f == &kPreventivi && !Dimensione("preventivi"))
+        if ((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")))
             continue;
         const int ordini = d.tra(f == &kOrdini ? 2 : 1, f == &kOrdini ? 5 : 3);
         for (int i = 0; i < ordini; ++i)
@@ -388,7 +414,8 @@ inline QStringList RigheFuoriRegola(const QString &c)
 {
     QStringList out;
     static const TabDoc ordini[] = {{"OrdVenTest", "OrdVenDett", "OrdVenLiv", "NumRif"},
-                                    {"PreVenTest", "PreVenDett", "PreVenLiv", "NumRif"}};
+                                    {"PreVenTest", "PreVenDett", "PreVenLiv", "NumRif"},
+                                    {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "NumRif"}};
     std::vector<TabDoc> tutti(std::begin(kDocumenti), std::end(kDocumenti));
     tutti.insert(tutti.end(), std::begin(ordini), std::end(ordini));
     for (const TabDoc &t : tutti) {
@@ -481,10 +508,12 @@ inline QHash<QString, double> Consegnato(const QString &c)
     const QString sql = QStringLiteral("SELECT TipoProv, AnnoRifProv, NumRifProv, RigaRifProv, SUM(Qta) FROM %1 WHERE "
                                        "TipoProv IN ('O', 'P') AND TipoRiga = 'A' GROUP BY TipoProv, AnnoRifProv, "
                                        "NumRifProv, RigaRifProv");
+    // Movements: counter sales (of orders and quotes) and goods receipts (of purchase orders).
     const QString mov = QStringLiteral("SELECT d.TipoProv, d.AnnoRifProv, d.NumRifProv, d.RigaRifProv, SUM(d.Qta) FROM "
                                        "MovMagDett d INNER JOIN MovMagTes t ON t.Anno = d.Anno AND t.NumReg = d.NumReg "
-                                       "WHERE d.TipoProv IN ('O', 'P') AND t.MagCausale = 'VC' GROUP BY d.TipoProv, "
-                                       "d.AnnoRifProv, d.NumRifProv, d.RigaRifProv");
+                                       "WHERE (d.TipoProv IN ('O', 'P') AND t.MagCausale = 'VC') OR (d.TipoProv = 'A' AND "
+                                       "t.MagCausale = 'CA') GROUP BY d.TipoProv, d.AnnoRifProv, d.NumRifProv, "
+                                       "d.RigaRifProv");
     for (const QString &q : {sql.arg(QStringLiteral("DdtDett")), sql.arg(QStringLiteral("FatDett")),
                              sql.arg(QStringLiteral("OrdVenDett")), mov})
         for (const QString &r : RigheQuery(c, q)) {
