@@ -23,7 +23,7 @@ namespace scenari_casuali_test {
 using namespace scenario_casuale;  // NOLINT: the generator's names, in this source's own namespace
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
-const uint32_t kSemiFissi[] = {1, 2, 3, 4, 5, 6, 8, 11, 13, 15, 16, 20, 22, 23, 27, 31};
+const uint32_t kSemiFissi[] = {1, 3, 4, 5, 8, 9, 12, 14, 17, 18, 21, 22, 23, 24, 27, 29};
 
 std::vector<uint32_t> Semi()
 {
@@ -54,6 +54,10 @@ protected:
             const QString s = QLatin1String(p);
             menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
         }
+        // Bills of materials in use (a company without kits has none to explode), with the
+        // quantities of components rounded to three decimals.
+        menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
+        giNumDecQtaArr = 3;
         // A run that finds an order in use by the other user gives up on it.
         msg->mentreMostra = [this](const QString &testo) {
             if (testo.contains(QStringLiteral(" in uso da ")))
@@ -63,6 +67,7 @@ protected:
     }
     void TearDown() override
     {
+        giNumDecQtaArr = 0;
         chiudi();
         gsNomeConn = m_connFixture;
         AiutoLib = std::make_shared<AiutoLibreria>();

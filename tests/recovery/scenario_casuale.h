@@ -1,5 +1,5 @@
 // Random companies and random work on them, from a seed: a few articles (with and without size
-// levels, sold by the piece or in packs), sales orders, quotes and purchase orders of the working
+// levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
 // year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
 // the rate of; prices net or with VAT; article lines, description lines with and without an
 // article), and then a sequence of what users do with them: fulfilment runs of the three families
@@ -327,6 +327,26 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
                       .arg(Testo(a.codice), a.taglie ? QStringLiteral("'TG'") : QStringLiteral("NULL")));
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
+    }
+    if (Dimensione("kit") && d.su(60)) {
+        // Kits: KITA of 2 COMP; KITB of 3 COMP and a KITC, itself of 2 COMP (a kit within a kit).
+        // Bills of materials are in use, and a kit's sale moves its components under "DIBA".
+        for (const char *sql : {
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('COMP', 'PZ', 'S', 'N')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITA', 'PZ', 'S', '1')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITB', 'PZ', 'S', '1')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITC', 'PZ', 'S', '2')",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITA', 'COMP', 'PZ', 2)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'COMP', 'PZ', 3)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'KITC', 'PZ', 1)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITC', 'COMP', 'PZ', 2)",
+                 "UPDATE MagCausali SET MagCausaleDiBa = 'DIBA' WHERE MagCausale = 'VEN'",
+             })
+            Esegui(c, QLatin1String(sql));
+        for (const char *kit : {"KITA", "KITB"}) {
+            ditta.articoli.push_back(Articolo{QLatin1String(kit), false});
+            ditta.descrizione << QLatin1String(kit);
+        }
     }
     for (const FamGen *f : kFamiglie) {
         if ((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")))
