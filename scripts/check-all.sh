@@ -3,10 +3,14 @@
 # crash point of every interruptible operation on PostgreSQL too (the everyday suite tries a
 # dozen of them per operation there, spread over the writes); then the suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh, a build of its own).
+# Between the two, the random scenarios run over many more seeds than the suite's fixed ones, on
+# both engines: ORV_SCENARI seeds (500 unless set) from ORV_SCENARI_DA (1 unless set).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/test.sh"
 QT_QPA_PLATFORM=offscreen ORV_INTERRUZIONI_TUTTE=1 pg_virtualenv -t dbus-run-session -- \
   "$ROOT/scripts/ctest-in-env.sh" "${ORV_BUILD_DIR:-$ROOT/build}" \
   -R '((Interrupted|InterruzioniTest\.EveryWrite|EveryWriteInterrupted).*|InterruzioniAcq\..*)/Postgres' --timeout 1800
+QT_QPA_PLATFORM=offscreen ORV_SCENARI="${ORV_SCENARI:-500}" pg_virtualenv -t dbus-run-session -- \
+  "$ROOT/scripts/ctest-in-env.sh" "${ORV_BUILD_DIR:-$ROOT/build}" -R 'ScenariCasuali' --timeout 14400
 exec "$ROOT/scripts/sanitize.sh"

@@ -1,0 +1,406 @@
+// Random companies and random work on them (scenario_casuale.h), each from a seed, checked by the
+// oracles after every step. A failure names the seed and the step; ORV_SCENARIO_SEED=N replays
+// seed N alone, ORV_SCENARI=K runs seeds 1 to K instead of the fixed ones (scripts/check-all.sh
+// runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
+// prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
+// runs on both engines without its interruptions, and both must leave the same tables.
+#include <QDate>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "recovery/ambiente_ripristino.h"
+#include "recovery/recupero_da_finestra.h"
+#include "scenario_casuale.h"
+#include "fulfilment/quotes/eva_prev.h"
+#include "fulfilment/sales/run_completo.h"
+#include "purchasing/eva_acq_prova.h"
+#include "startup/avanz_elab.h"
+
+namespace {
+namespace scenari_casuali_test {
+
+using namespace scenario_casuale;  // NOLINT: the generator's names, in this source's own namespace
+
+// Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
+const uint32_t kSemiFissi[] = {1, 3, 4, 5, 8, 9, 12, 14, 17, 18, 21, 22, 23, 24, 27, 29};
+
+std::vector<uint32_t> Semi()
+{
+    if (qEnvironmentVariableIsSet("ORV_SCENARIO_SEED"))
+        return {uint32_t(qEnvironmentVariableIntValue("ORV_SCENARIO_SEED"))};
+    if (qEnvironmentVariableIsSet("ORV_SCENARI")) {
+        std::vector<uint32_t> s;
+        const int da = qEnvironmentVariableIsSet("ORV_SCENARI_DA") ? qEnvironmentVariableIntValue("ORV_SCENARI_DA") : 1;
+        for (int i = 0; i < qEnvironmentVariableIntValue("ORV_SCENARI"); ++i)
+            s.push_back(uint32_t(da + i));
+        return s;
+    }
+    return {std::begin(kSemiFissi), std::end(kSemiFissi)};
+}
+
+class ScenariCasuali : public AmbienteRipristino {
+protected:
+    void SetUp() override
+    {
+        AmbienteRipristino::SetUp();
+        if (IsSkipped())
+            return;
+        // The whole runs' settings, with sizes, counter sales and invoices.
+        run_completo::Impostazioni(menu);
+        for (const char *p : {"Mag.GesTaglie=S", "Mag.DataInizio=01/01/2024", "Mag.DataFine=31/12/2024",
+                              "CauCon.GruppoCliCorr=01", "CauCon.MastroCliCorr=01", "CauCon.ContoCliCorr=0009",
+                              "Ditta.RegIvaVen=V", "CauCon.GruppoVen=04", "CauCon.MastroVen=01", "CauCon.ContoVen=0001"}) {
+            const QString s = QLatin1String(p);
+            menu.impostaParam(s.section(QLatin1Char('='), 0, 0), Variant(s.section(QLatin1Char('='), 1)));
+        }
+        // Bills of materials in use (a company without kits has none to explode), with the
+        // quantities of components rounded to three decimals.
+        menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
+        giNumDecQtaArr = 3;
+        // A run that finds an order in use by the other user gives up on it.
+        msg->mentreMostra = [this](const QString &testo) {
+            if (testo.contains(QStringLiteral(" in uso da ")))
+                msg->rispondi({2});
+        };
+        m_connFixture = gsNomeConn;
+    }
+    void TearDown() override
+    {
+        giNumDecQtaArr = 0;
+        chiudi();
+        gsNomeConn = m_connFixture;
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AmbienteRipristino::TearDown();
+    }
+
+    // A fresh company database on `motore`, the program's connection on it.
+    void apri(Motore motore)
+    {
+        chiudi();
+        m_db = std::make_unique<DatabaseProva>(motore);
+        m_c = DbConn.Apri(m_db->nomeDb());
+        gsNomeConn = m_c;
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, m_c, DbConn.DbDao(m_c), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+    }
+    void chiudi()
+    {
+        if (m_c.isEmpty())
+            return;
+        if (goRsLock)
+            goRsLock->ChiudiTutti();
+        goRsLock.reset();
+        AiutoLib.reset();
+        DbConn.TogliGuasto(m_c);
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(m_c);
+        m_c.clear();
+        m_db.reset();
+        gsNomeConn = m_connFixture;
+    }
+
+    // A run of the signed-in user on the family's orders (or quotes): into delivery notes,
+    // invoices, counter sales or (quotes) sales orders, on the user's pick or automatic; USD
+    // orders at the rate given (none: they are refused).
+    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd, bool soloASaldo)
+    {
+        // What the three engines' runs share; each is dated 2024-06-30.
+        const auto comuni = [&](auto &e) {
+            e.oiAnno = kAnnoLavoro;
+            e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            e.obEvasManule = manuale;
+            e.obSoloASaldo = soloASaldo;
+            if (cambioUsd > 0)
+                e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
+        };
+        if (&f == &kOrdini) {
+            scEvaOrdVen e;
+            comuni(e);
+            e.osFattDocOrd = QStringLiteral("OV");
+            e.osTipoDocEva = tipo;
+            e.obEvACorrisp = corrisp;
+            e.LanciaEvasioneOrdVen(false);
+        } else if (&f == &kPreventivi) {
+            scEvaPrev e;
+            comuni(e);
+            e.osFattDocPre = QStringLiteral("PV");
+            e.osTipoDocEva = tipo;
+            e.obEvACorrisp = corrisp;
+            e.LanciaEvasionePrev();
+        } else {
+            // Goods received with the supplier's note B 77 of the day before.
+            scEvaOrdAcq e;
+            acq::parametri(e);
+            comuni(e);
+            e.ovDocEvaDat = Variant(VbDate::fromYmd(2024, 6, 29));
+            e.LanciaEvasioneAcqVen();
+        }
+        goRsLock.reset();
+    }
+
+    // An order (or quote) not yet fulfilled in any part saved again with one line's quantity
+    // changed (a line made from a quote keeps the quote's quantity): its commitments taken off, the line changed, its commitments posted again.
+    QString risalvaOrdine(Dado &d, const FamGen &f)
+    {
+        const QStringList righe = RigheQuery(
+            m_c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno AND "
+                                "t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND t.Stato IS NULL AND COALESCE(d.TipoProv, '') = '' "
+                                "AND NOT EXISTS (SELECT 1 "
+                                "FROM %1 x WHERE x.Anno = d.Anno AND x.NumRif = d.NumRif AND x.QtaEvasa <> 0) AND NOT "
+                                "EXISTS (SELECT 1 FROM %3 l WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = "
+                                "d.RigLiv) ORDER BY d.Anno, d.NumRif, d.RigLiv")
+                     .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv)));
+        if (righe.isEmpty())
+            return QStringLiteral("nessun %1 da salvare di nuovo").arg(QLatin1String(f.nome));
+        const QStringList x = righe[d.tra(0, int(righe.size()) - 1)].split(QLatin1Char('|'));
+        const int16_t anno = int16_t(x[0].toInt());
+        const int32_t num = x[1].toInt();
+        const double qta = d.tra(1, 15);
+        if (f.posta)
+            Posta(anno, num, f, true);
+        // The line's values follow its quantity at its unit price (in the order's currency).
+        Esegui(m_c, QStringLiteral("UPDATE %1 SET Qta = %2, ValTotale = ROUND(CAST(ValUnitario * %2 AS NUMERIC), 2), "
+                                   "ValEuro = ROUND(CAST(ValUnitario * %2 / (SELECT t.Cambio FROM %3 t WHERE t.Anno = "
+                                   "%1.Anno AND t.NumRif = %1.NumRif) AS NUMERIC), 2) WHERE Anno = %4 AND NumRif = %5 AND "
+                                   "RigLiv = %6")
+                        .arg(QLatin1String(f.dett), Num(qta), QLatin1String(f.tes), x[0], x[1], x[2]));
+        Esegui(m_c, QStringLiteral("UPDATE %1 SET ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0) WHERE Anno = %2 AND NumRif = %3 AND "
+                                   "RigLiv = %4")
+                        .arg(QLatin1String(f.dett), x[0], x[1], x[2]));
+        if (f.posta)
+            Posta(anno, num, f);
+        return QStringLiteral("%1 %2/%3 salvato di nuovo, riga %4 da %5 a %6")
+            .arg(QLatin1String(f.nome), x[0], x[1], x[2], x[3])
+            .arg(qta);
+    }
+
+    // Sales orders half the time, quotes and purchase orders a quarter each (those generated).
+    static const FamGen &famigliaACaso(Dado &d)
+    {
+        const int x = d.tra(1, 4);
+        if (x == 3 && Dimensione("preventivi"))
+            return kPreventivi;
+        if (x == 4 && Dimensione("acquisti"))
+            return kAcquisti;
+        return kOrdini;
+    }
+
+    // The user's pick: everything open, then some picks lowered (to be closed or not) and some
+    // taken out. Answers the changes, for the message.
+    QString sceltaACaso(Dado &d, const QString &utente, const FamGen &fam)
+    {
+        const QString tab = fam.eva().tabEvaDett;
+        ScegliAperti(m_c, utente, fam.eva());
+        QStringList cambi;
+        const QStringList righe = RigheQuery(
+            m_c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Livello1, Livello2, QtaDaEva FROM %2 WHERE "
+                                "Utente = %1 ORDER BY Anno, NumRif, RigLiv, Livello1, Livello2")
+                     .arg(Testo(utente), tab));
+        for (const QString &r : righe) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            const QString dove = QStringLiteral(" WHERE Utente = %1 AND Anno = %2 AND NumRif = %3 AND RigLiv = %4 AND "
+                                                "Livello1 = %5 AND Livello2 = %6")
+                                     .arg(Testo(utente), f[0], f[1], f[2], Testo(f[3]), Testo(f[4]));
+            const int quale = d.tra(1, 100);
+            if (quale <= 15) {
+                Esegui(m_c, QStringLiteral("DELETE FROM ") + tab + dove);
+                cambi << QStringLiteral("%1/%2/%3 %4 tolta").arg(f[0], f[1], f[2], f[3]);
+            } else if (quale <= 45) {
+                const double resta = UtilLib.ValDbl(Variant(f[5]));
+                const double qta = resta > 0 ? d.tra(0, int(resta)) : 0;
+                const bool saldo = d.su(40);
+                Esegui(m_c, QStringLiteral("UPDATE %3 SET QtaDaEva = %1, ASaldo = '%2'")
+                                    .arg(Num(qta), saldo ? QStringLiteral("S") : QStringLiteral("N"), tab) +
+                                dove);
+                cambi << QStringLiteral("%1/%2/%3 %4 %5%6").arg(f[0], f[1], f[2], f[3]).arg(qta).arg(saldo ? QStringLiteral(" a saldo") : QString());
+            }
+        }
+        return cambi.join(QStringLiteral(", "));
+    }
+
+    // The oracles after a step; `prima`, the documents before it.
+    QStringList oracoli(const QHash<QString, QStringList> &prima, const QHash<QString, double> &consegnatoPrima,
+                        const Richiesta *richiesta)
+    {
+        QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
+        rotti << SegniRimasti(m_c);
+        const QHash<QString, double> consegnato = Consegnato(m_c);
+        rotti << OltreLOrdine(m_c, consegnato);
+        if (richiesta)
+            rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
+        rotti << RigheFuoriRegola(m_c);
+        rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
+        AvanzElab avanz;
+        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz);
+        return rotti;
+    }
+
+    // The scenario of seed `seme` on a fresh company of `motore`; what broke, as "step: what"
+    // lines (empty when every oracle held); `foto`, when given, gets every table at the end.
+    // `guasti` false: the steps that would stop a run at a write run whole (the writes of a run are
+    // not counted alike by the two engines, so a crash at the N-th write is not the same point on
+    // both: the engines are compared on the seed's steps without them).
+    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr, bool guasti = true)
+    {
+        apri(motore);
+        msg->azzera();
+        Dado d(seme);
+        QStringList storia;
+        const auto fallito = [&](int passo, const QStringList &rotti) {
+            return QStringList{QStringLiteral("seme %1 (ORV_SCENARIO_SEED=%1), passo %2, %3:").arg(seme).arg(passo).arg(nomeMotore(motore).c_str())}
+                   << rotti << QStringLiteral("passi:") << storia;
+        };
+        Ditta ditta;
+        try {
+            ditta = NuovaDitta(m_c, d);
+        } catch (const VbError &e) {
+            return fallito(0, {QStringLiteral("ditta non creata: ") + e.descrizione()});
+        }
+        storia << ditta.descrizione;
+        {
+            QStringList rotti = oracoli({}, {}, nullptr);
+            if (!rotti.isEmpty())
+                return fallito(0, rotti);
+        }
+        const QString utenti[] = {QStringLiteral("mario"), QStringLiteral("luigi")};
+        const int passi = d.tra(4, 9);
+        for (int passo = 1; passo <= passi; ++passo) {
+            const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
+            const QHash<QString, double> consegnato = Consegnato(m_c);
+            std::optional<Richiesta> richiesta;
+            QString cosa;
+            QStringList rotti;
+            msg->azzera();
+            const int op = d.tra(1, 100);
+            menu.utente = utenti[Dimensione("due_utenti") ? d.tra(0, 1) : 0];
+            // Each step starts from the program's own tables of sales orders, as a window opened
+            // afresh does (the quotes' recovery window sets its family's).
+            ImpostaTabelleOrdiniVendita();
+            try {
+                if (op <= 60) {
+                    const FamGen &fam = famigliaACaso(d);
+                    // Orders into notes, invoices or counter sales; quotes into these or into orders;
+                    // purchase orders into goods receipts.
+                    const int tipo = &fam == &kAcquisti ? 0 : d.tra(1, &fam == &kPreventivi ? 5 : 4);
+                    const bool corrisp = Dimensione("corrispettivi") && tipo == 4;
+                    const QString doc = tipo == 0   ? QStringLiteral("BF")
+                                        : tipo == 3 ? QStringLiteral("FV")
+                                        : tipo == 5 ? QStringLiteral("OV")
+                                                    : QStringLiteral("BV");
+                    const bool manuale = d.su(50);
+                    const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
+                    const int guasto = Dimensione("interruzioni") && d.su(35) ? d.tra(1, 80) : 0;
+                    // Settle-only: the run closes what it fulfils.
+                    const bool soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
+                    cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
+                               .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
+                                    manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
+                                    soloASaldo ? QStringLiteral(" solo a saldo") : QString(),
+                                    cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
+                    if (manuale) {
+                        cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
+                        richiesta = RichiestaManuale(m_c, menu.utente, fam);
+                    } else {
+                        richiesta = RichiestaAutomatica(m_c, fam);
+                    }
+                    // What a settle-only run takes of each line is its own reading of the pick: the
+                    // other oracles still hold.
+                    if (soloASaldo)
+                        richiesta.reset();
+                    if (guasto && !guasti) {
+                        cosa += QStringLiteral(", intera");
+                    } else if (guasto) {
+                        cosa += QStringLiteral(", fermata alla scrittura %1 e ripresa dalla finestra").arg(guasto);
+                        DbConn.ImpostaGuasto(m_c, guasto);
+                    }
+                    run(fam, doc, corrisp, manuale, cambio, soloASaldo);
+                    DbConn.TogliGuasto(m_c);
+                    if (guasto && guasti) {
+                        const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
+                                                                       : &fam == &kPreventivi ? Famiglia::Preventivi
+                                                                                              : Famiglia::Acquisti);
+                        goRsLock.reset();
+                        if (!rimaste.isEmpty())
+                            rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
+                    }
+                } else if (op <= 70 && Dimensione("risalvataggi")) {
+                    const FamGen &fam = famigliaACaso(d);
+                    cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
+                } else if (op <= 85) {
+                    const int16_t anno = Dimensione("anno_prima") && d.su(25) ? kAnnoLavoro - 1 : kAnnoLavoro;
+                    const FamGen &fam = famigliaACaso(d);
+                    cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
+                } else {
+                    const FamGen &fam = famigliaACaso(d);
+                    const bool soloEvasi = d.su(70);
+                    const int ultimo = UltimoNumero(m_c, fam);
+                    const int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
+                    cosa = QStringLiteral("%1: cancellazione %2 %3-%4 del 2023-2024%5")
+                               .arg(menu.utente, QLatin1String(fam.nome))
+                               .arg(da)
+                               .arg(a)
+                               .arg(soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo"));
+                    CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
+                                           da, a, soloEvasi);
+                    // Orders deleted open leave their commitments: the user recomputes them next.
+                    if (!soloEvasi && fam.posta) {
+                        AvanzElab avanz;
+                        RicalcoloOrdinato(gemelloRicalcolo(&fam == &kAcquisti), kAnnoLavoro, QString()).Esegui(avanz);
+                    }
+                }
+            } catch (const VbError &e) {
+                DbConn.TogliGuasto(m_c);
+                rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
+            }
+            storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
+            rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr);
+            if (!rotti.isEmpty())
+                return fallito(passo, rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
+        }
+        if (foto)
+            *foto = FotoTabelle(m_c, true);
+        // Every step told, for a seed that passes too (ORV_SCENARIO_STORIA set).
+        if (qEnvironmentVariableIsSet("ORV_SCENARIO_STORIA"))
+            std::printf("seme %u, %s:\n%s\n", seme, nomeMotore(motore).c_str(), qPrintable(storia.join(QLatin1Char('\n'))));
+        return {};
+    }
+
+    std::unique_ptr<DatabaseProva> m_db;
+    QString m_c, m_connFixture;
+};
+
+TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
+{
+    int provati = 0, confrontati = 0;
+    const std::vector<uint32_t> semi = Semi();
+    for (size_t i = 0; i < semi.size(); ++i) {
+        const QStringList rotti = scenario(GetParam(), semi[i]);
+        ++provati;
+        EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
+        if (GetParam() != Motore::Postgres || (i % 4 != 0 && semi.size() > 1))
+            continue;
+        // The same seed (its runs whole) leaves the same rows on both engines.
+        QStringList foto[2];
+        const Motore motori[2] = {Motore::Postgres, Motore::Sqlite};
+        bool tenuti = true;
+        for (int m = 0; m < 2; ++m) {
+            const QStringList r = scenario(motori[m], semi[i], &foto[m], false);
+            EXPECT_TRUE(r.isEmpty()) << "senza interruzioni: " << r.join(QLatin1Char('\n')).toStdString();
+            tenuti = tenuti && r.isEmpty();
+        }
+        if (!tenuti)
+            continue;
+        ++confrontati;
+        const QStringList diverse = RigheDiverse(foto[0], foto[1]);
+        EXPECT_TRUE(diverse.isEmpty()) << "seme " << semi[i] << ": PostgreSQL (+) e SQLite (-) diversi:\n"
+                                       << diverse.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+    }
+    std::printf("[ scenari ] %s: %d semi, %d confrontati con SQLite\n", nomeMotore(GetParam()).c_str(), provati, confrontati);
+}
+
+ORV_SU_OGNI_MOTORE(ScenariCasuali);
+
+}  // namespace scenari_casuali_test
+}  // namespace

@@ -1,0 +1,639 @@
+// Random companies and random work on them, from a seed: a few articles (with and without size
+// levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
+// year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
+// the rate of; prices net or with VAT; article lines, description lines with and without an
+// article), and then a sequence of what users do with them: fulfilment runs of the three families
+// (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
+// receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
+// saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
+// now and then a run stopped by a failing write and recovered through the recovery window as a
+// user would.
+//
+// After every step the test checks the oracles below, none of them the code under test's own
+// reading: the progressives against what the recompute makes of the same rows, nothing of a run's
+// coordination left, each document line the sum of its levels and at its header's rate, the
+// documents that were there before a run unchanged unless the run added to them, nothing
+// delivered beyond its order, and every order a run was asked for either done as asked or given
+// back whole.
+//
+// The same seed makes the same company and the same steps on every platform: the generator draws
+// only from std::mt19937, whose output the standard fixes, and maps it to ranges itself (the
+// library's distributions differ between standard libraries).
+#pragma once
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "commitments/impegni.h"
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/sales/eva_ord_ven.h"
+#include "maintenance/ricalc_ordinato.h"
+#include "platform/db/dbconn.h"
+#include "platform/utillib.h"
+#include "programma/globals.h"
+#include "startup/avvio_globali.h"
+#include "support/interruzioni.h"
+#include "support/scelta_aperti.h"
+
+class AvanzElab;
+
+// The deletion by ranges of the family's orders (0 purchase orders, 1 sales orders, 2 quotes) of the years, numbers `numDa` to `numA`, only the
+// fulfilled ones when `soloEvasi` (scenario_cancellazione.cpp).
+bool CancellaOrdiniScenario(int famiglia, int16_t annoDa, int16_t annoA, int numDa, int numA, bool soloEvasi);
+
+namespace scenario_casuale {
+
+// ---------------------------------------------------------------------------------------------
+// Where the engines differ from the recompute by design. Stated here once; no other place of
+// the check makes allowances.
+//
+//  1. A take-off (a fulfilment, an order deleted or saved anew) that leaves a progressive at or
+//     below zero clears it to zero; the recompute adds up the open rows as they are. A posted 0
+//     against a recomputed value at or below 0 is therefore the same progressive.
+//  2. The posting of an order also carries its figures into the rows of the years after its own,
+//     which the recompute of the working year neither rebuilds nor reads: only the rows of the
+//     working year are compared.
+//  3. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
+//     are the same.
+// ---------------------------------------------------------------------------------------------
+inline constexpr int16_t kAnnoLavoro = 2024;
+inline constexpr double kQuartaCifra = 1e-4;
+inline bool StessaCifra(double a, double b) { return std::abs(a - b) < kQuartaCifra; }
+inline bool StessoProgressivo(double postato, double ricalcolato)
+{
+    return StessaCifra(postato, ricalcolato) || (StessaCifra(postato, 0) && ricalcolato <= kQuartaCifra);
+}
+
+// The dice: a seeded std::mt19937 and ranges drawn from it by hand.
+class Dado {
+public:
+    explicit Dado(uint32_t seme) : m_gen(seme) {}
+    // A whole number from `da` to `a`, both included.
+    int tra(int da, int a) { return da + int(m_gen() % uint32_t(a - da + 1)); }
+    // True `percento` times out of a hundred.
+    bool su(int percento) { return tra(1, 100) <= percento; }
+    // An amount with two decimals from `da` to `a`.
+    double importo(double da, double a) { return tra(int(da * 100), int(a * 100)) / 100.0; }
+
+private:
+    std::mt19937 m_gen;
+};
+
+// Which dimensions the generator uses: every one, unless ORV_SCENARIO_SENZA names some (comma
+// separated) to leave out while a fault is being narrowed down.
+inline bool Dimensione(const char *nome)
+{
+    static const QStringList senza =
+        qEnvironmentVariable("ORV_SCENARIO_SENZA").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return !senza.contains(QLatin1String(nome));
+}
+
+// A family of orders the generator writes: its tables, its document type, the origin mark its
+// lines carry in what is made of them, and whether saving one posts commitments.
+struct FamGen {
+    const char *tes, *dett, *liv, *fattDoc, *prov;
+    bool posta;
+    const FamigliaOrdini &(*eva)();
+    const char *nome;
+};
+inline const FamGen kOrdini{"OrdVenTest", "OrdVenDett", "OrdVenLiv", "OV", "O", true, &FamigliaOrdVen, "ordine"};
+inline const FamGen kPreventivi{"PreVenTest", "PreVenDett", "PreVenLiv", "PV", "P", false, &FamigliaPrev, "preventivo"};
+inline const FamGen kAcquisti{"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "BF", "A", true, &FamigliaOrdAcq, "ordine fornitore"};
+inline const FamGen *const kFamiglie[] = {&kOrdini, &kPreventivi, &kAcquisti};
+
+struct Articolo {
+    QString codice;
+    bool taglie = false;
+};
+
+// The company made from the seed: what the steps draw from.
+struct Ditta {
+    std::vector<Articolo> articoli;
+    QStringList descrizione;  // what was made, for the failure's message
+};
+
+inline void Esegui(const QString &c, const QString &sql) { DbConn.EseguiSql(c, sql); }
+inline QString Num(double v) { return UtilLib.SqlVal(Variant(v), 5); }
+inline QString Testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
+
+// The masters every scenario needs: currencies (Euro; CHF, European, fulfilled at the order's
+// rate; USD, whose rate a run is given), VAT codes, the customer and the counter-sale customer,
+// the document types of orders, delivery notes and invoices, the stock causals of sales and of
+// counter sales.
+inline void Anagrafiche(const QString &c)
+{
+    for (const char *sql : {
+             "INSERT INTO Monete (Moneta, NumDec) VALUES ('Euro', 2)",
+             "INSERT INTO Monete (Moneta, NumDec, NumDecGest, Cee, Operatore) VALUES ('CHF', 2, 4, 'S', '/')",
+             "INSERT INTO Monete (Moneta, NumDec, NumDecGest, Operatore) VALUES ('USD', 2, 4, '/')",
+             "INSERT INTO TabIva (Iva, Descrizione, Aliquota, ApplBolloEse) VALUES ('22', 'IVA 22', 22, 'S')",
+             "INSERT INTO TabIva (Iva, Descrizione, Aliquota, TipoIva, ApplBolloEse) VALUES ('E15', 'IVA E15', 0, '3', 'S')",
+             "INSERT INTO PagTipi (PagTipo, TipoEffetto, AddBolli) VALUES ('RD', '0', 'N')",
+             "INSERT INTO Pagamenti (Pagamento, PagTipo, NumScad) VALUES ('RD', 'RD', 1)",
+             "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0001', 'Cliente')",
+             "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('01', '01', '0009', 'Banco')",
+             "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno) VALUES ('BV', 'B', '+')",
+             "INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) VALUES ('FV', 'F', '+', 'N')",
+             "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione, MagCausale, MagCausaleRientro) VALUES "
+             "('OV', 'O', 'BV', 'VEN', 'VC')",
+             "INSERT INTO FattDocumenti (FattDocumento, Tipo, FattDocEvasione, MagCausaleRientro) VALUES ('PV', 'P', "
+             "'BV', 'VC')",
+             "INSERT INTO MagCausali (MagCausale, CarScar) VALUES ('VEN', 'S')",
+             "INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, ValorizzScarico, "
+             "AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('CA', 'C', '+', 'N', '0', 'F', 'M', 'N', 'S', 'S', "
+             "'S', 'A')",
+             "INSERT INTO FattDocumenti (FattDocumento, Tipo, MagCausale, Segno) VALUES ('BF', 'B', 'CA', '+')",
+             "INSERT INTO PianoConti (Gruppo, Mastro, Conto, Descrizione) VALUES ('04', '01', '0001', 'Fornitore')",
+             "INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, ValorizzScarico, "
+             "AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('VC', 'S', '-', 'N', '0', 'M', 'C', 'N', 'N', 'N', "
+             "'N', 'V')",
+         })
+        Esegui(c, QLatin1String(sql));
+}
+
+// The order posting of a whole order (what saving it does to the progressives): its lines, then
+// its size levels. A purchase order posts as the recompute posts one, with the order kind and
+// tables of purchase orders for the time of it.
+inline void Posta(int16_t anno, int32_t num, const FamGen &f = kOrdini, bool togli = false)
+{
+    if (&f == &kAcquisti) {
+        gsTipoDoc = QStringLiteral("A");
+        gsTabTes = QLatin1String(f.tes);
+        gsTabDett = QLatin1String(f.dett);
+        gsTabLiv = QLatin1String(f.liv);
+    }
+    const auto vendite = qScopeGuard([] { ImpostaTabelleOrdiniVendita(); });
+    for (const QString fase : {QStringLiteral("D"), QStringLiteral("L")}) {
+        scDbRs rs;
+        QString tes, righe;
+        int16_t errore = -2;
+        const int32_t esito = togli ? DisaggiornaImpegni(anno, num, rs, righe, fase, false, tes, false, QStringLiteral("0"), errore)
+                                    : AggiornaImpegni(anno, num, rs, fase, false, tes, righe, false, QStringLiteral("0"), errore);
+        rs.ChiudiTutti();
+        if (esito != 0)
+            throw VbError(esito, QStringLiteral("impegni dell'ordine %1/%2 non postati").arg(anno).arg(num));
+    }
+}
+
+// The highest number of the family's orders (those a run made included).
+inline int UltimoNumero(const QString &c, const FamGen &f)
+{
+    return int(Conta(c, QStringLiteral("SELECT COALESCE(MAX(NumRif), 0) FROM %1").arg(QLatin1String(f.tes))));
+}
+
+// A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
+// description for the message.
+inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_t anno, const FamGen &f = kOrdini)
+{
+    const QString tes = QLatin1String(f.tes), dett = QLatin1String(f.dett), liv = QLatin1String(f.liv);
+    const int32_t num = UltimoNumero(c, f) + 1;
+    QString moneta = QStringLiteral("Euro");
+    double cambio = 1;
+    if (Dimensione("valute") && d.su(40)) {
+        moneta = d.su(50) ? QStringLiteral("CHF") : QStringLiteral("USD");
+        cambio = d.tra(105, 160) / 100.0;
+    }
+    const bool ivati = Dimensione("ivati") && d.su(30);
+    const bool ragOrd = d.su(60);
+    // A purchase order is the supplier's, to be received into the warehouse.
+    const QString intestazione =
+        &f == &kAcquisti
+            ? QStringLiteral("INSERT INTO %8 (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoFor, MastroFor, "
+                             "ContoFor, Pagamento, MagazzDest, IvaSosp, Iva, PrezziIvati, ScontoPag, ScoPagSuDett, RagSoc, "
+                             "PercRitAcc, Interno, OrdAperto, RagOrd) VALUES (%1, %2, %3, '%9', %4, %5, '04', '01', '0001', "
+                             "'RD', 'M1', 'N', '22', '%6', '0', 'N', 'Bianchi', 0, 'N', 'N', '%7')")
+            : QStringLiteral("INSERT INTO %8 (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoCli, "
+                             "MastroCli, ContoCli, Pagamento, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, "
+                             "ScoPagSuDett, RagSoc, PercRitAcc, Interno, Tipo, RagOrd) VALUES (%1, %2, %3, '%9', %4, %5, "
+                             "'01', '01', '0001', 'RD', 'M1', 'N', '22', '%6', '0', 'N', 'Rossi', 0, 'N', 'C', '%7')");
+    Esegui(c, intestazione
+                  .arg(anno)
+                  .arg(num)
+                  .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), Testo(moneta),
+                       Num(cambio), ivati ? QStringLiteral("S") : QStringLiteral("N"),
+                       ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
+    QStringList righe;
+    const int quante = d.tra(1, 4);
+    for (int32_t rig = 1; rig <= quante; ++rig) {
+        const Articolo &a = ditta.articoli[size_t(d.tra(0, int(ditta.articoli.size()) - 1))];
+        if (Dimensione("descrizioni") && d.su(15)) {
+            // A description line, with an article now and then (an order file may write one so).
+            const bool conArticolo = d.su(50) && !a.taglie;
+            const double qta = conArticolo ? d.tra(1, 5) : 0;
+            Esegui(c, QStringLiteral("INSERT INTO %6 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, Iva, "
+                                     "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, 'D', %4, "
+                                     "'Consegna a maggio', '22', %5, 0, 0, 0, 0, 1)")
+                          .arg(anno)
+                          .arg(num)
+                          .arg(rig)
+                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett));
+            righe << QStringLiteral("D%1").arg(conArticolo ? QStringLiteral(":") + a.codice + QStringLiteral("x") +
+                                                                 QString::number(qta)
+                                                           : QString());
+            continue;
+        }
+        const bool confezione = Dimensione("confezioni") && d.su(30);
+        const double fatCon = confezione ? 6 : 1;
+        const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
+        const double prezzo = d.importo(1, 40);
+        // Sizes: one to three of them, each its own quantity; the line is their sum.
+        std::vector<std::pair<QString, double>> livelli;
+        double qta = 0;
+        if (a.taglie) {
+            static const char *const taglie[] = {"41", "42", "43"};
+            const int primo = d.tra(0, 2), n = d.tra(1, 3 - primo);
+            for (int i = primo; i < primo + n; ++i) {
+                livelli.emplace_back(QLatin1String(taglie[i]), d.tra(1, 6));
+                qta += livelli.back().second;
+            }
+        } else {
+            qta = d.tra(1, 12);
+        }
+        // Each size at the line's price; the line worth the sum of its sizes, as the order entry
+        // writes it.
+        struct Valori {
+            double tot = 0, euro = 0, lire = 0;
+        };
+        const auto valoriDi = [&](double q) {
+            Valori v;
+            v.tot = std::round(q * prezzo * 100) / 100;
+            v.euro = std::round(v.tot / cambio * 100) / 100;
+            v.lire = std::round(v.euro * 1936.27);
+            return v;
+        };
+        const auto valori = [&](const Valori &v) {
+            return QStringLiteral("%1, %2, %3, %4").arg(Num(prezzo), Num(v.tot), Num(v.euro), Num(v.lire));
+        };
+        Valori riga = valoriDi(qta);
+        if (!livelli.empty()) {
+            riga = Valori();
+            for (const auto &l : livelli) {
+                const Valori v = valoriDi(l.second);
+                riga.tot += v.tot;
+                riga.euro += v.euro;
+                riga.lire += v.lire;
+            }
+        }
+        Esegui(c, QStringLiteral("INSERT INTO %9 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
+                                 "ValUnitario, ValTotale, ValEuro, ValLire, UM, FatCon, Omaggio, GruppoVen, MastroVen, "
+                                 "ContoVen) VALUES (%1, %2, %3, %3, 'A', %4, '22', %5, 0, %6, %7, %8, 'N', '04', '01', "
+                                 "'0002')")
+                      .arg(anno)
+                      .arg(num)
+                      .arg(rig)
+                      .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett));
+        QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString());
+        for (const auto &[l1, q] : livelli) {
+            Esegui(c, QStringLiteral("INSERT INTO %9 (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa, "
+                                     "ValUnitario, ValTotale, ValEuro, ValLire) VALUES (%1, %2, %3, %4, '', %5, %6, %7, 0, "
+                                     "%8)")
+                          .arg(anno)
+                          .arg(num)
+                          .arg(rig)
+                          .arg(Testo(l1), Testo(um), Num(fatCon), Num(q), valori(valoriDi(q)), liv));
+            r += QStringLiteral(" %1:%2").arg(l1).arg(q);
+        }
+        righe << r;
+    }
+    if (f.posta)
+        Posta(anno, num, f);
+    return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
+        .arg(anno)
+        .arg(num)
+        .arg(moneta)
+        .arg(cambio)
+        .arg(ivati ? QStringLiteral(" ivato") : QString(), ragOrd ? QStringLiteral(" raggruppabile") : QString(),
+             righe.join(QStringLiteral(", ")), QLatin1String(f.nome));
+}
+
+// The company of the seed: its articles and its first orders, posted.
+inline Ditta NuovaDitta(const QString &c, Dado &d)
+{
+    Ditta ditta;
+    Anagrafiche(c);
+    const int articoli = d.tra(2, 4);
+    for (int i = 1; i <= articoli; ++i) {
+        Articolo a{QStringLiteral("ART%1").arg(i), Dimensione("taglie") && d.su(40)};
+        Esegui(c, QStringLiteral("INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase, LivGruppo1) VALUES (%1, 'PZ', "
+                                 "'S', 'N', %2)")
+                      .arg(Testo(a.codice), a.taglie ? QStringLiteral("'TG'") : QStringLiteral("NULL")));
+        ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
+        ditta.articoli.push_back(a);
+    }
+    if (Dimensione("kit") && d.su(60)) {
+        // Kits: KITA of 2 COMP; KITB of 3 COMP and a KITC, itself of 2 COMP (a kit within a kit).
+        // Bills of materials are in use, and a kit's sale moves its components under "DIBA".
+        for (const char *sql : {
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('COMP', 'PZ', 'S', 'N')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITA', 'PZ', 'S', '1')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITB', 'PZ', 'S', '1')",
+                 "INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase) VALUES ('KITC', 'PZ', 'S', '2')",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITA', 'COMP', 'PZ', 2)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'COMP', 'PZ', 3)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITB', 'KITC', 'PZ', 1)",
+                 "INSERT INTO ArtLegami (ArticoloPadre, ArticoloFiglio, UM, Qta) VALUES ('KITC', 'COMP', 'PZ', 2)",
+                 "UPDATE MagCausali SET MagCausaleDiBa = 'DIBA' WHERE MagCausale = 'VEN'",
+             })
+            Esegui(c, QLatin1String(sql));
+        for (const char *kit : {"KITA", "KITB"}) {
+            ditta.articoli.push_back(Articolo{QLatin1String(kit), false});
+            ditta.descrizione << QLatin1String(kit);
+        }
+    }
+    for (const FamGen *f : kFamiglie) {
+        if ((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")))
+            continue;
+        const int ordini = d.tra(f == &kOrdini ? 2 : 1, f == &kOrdini ? 5 : 3);
+        for (int i = 0; i < ordini; ++i)
+            ditta.descrizione << NuovoOrdine(c, d, ditta, Dimensione("anno_prima") && d.su(25) ? kAnnoLavoro - 1 : kAnnoLavoro, *f);
+    }
+    return ditta;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Oracles.
+
+// Every progressive of the working year, by warehouse, article and levels.
+struct Progressivo {
+    double v[6] = {0, 0, 0, 0, 0, 0};  // QtaImpCli, ValImpCli, ValImpCliLire, QtaOrdFor, ValOrdFor, ValOrdForLire
+};
+inline QHash<QString, Progressivo> Progressivi(const QString &c)
+{
+    QHash<QString, Progressivo> out;
+    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
+                                                         "ValImpCli, ValImpCliLire, QtaOrdFor, ValOrdFor, ValOrdForLire "
+                                                         "FROM ArticoliProg WHERE Anno = %1")
+                                              .arg(kAnnoLavoro))) {
+        const QStringList f = r.split(QLatin1Char('|'));
+        Progressivo &p = out[f.mid(0, 4).join(QLatin1Char('|')).toCaseFolded()];
+        for (int i = 0; i < 6; ++i)
+            p.v[i] += UtilLib.ValDbl(Variant(f.value(4 + i)));
+    }
+    return out;
+}
+
+// The progressives as the steps left them against what the recompute of committed and ordered
+// quantities makes of the same rows (run here: from here on the company holds the recomputed
+// figures, which are the same when the check passes).
+inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &avanz)
+{
+    const QHash<QString, Progressivo> postati = Progressivi(c);
+    for (bool fornitori : {false, true})
+        if (const long esito = RicalcoloOrdinato(gemelloRicalcolo(fornitori), kAnnoLavoro, QString()).Esegui(avanz); esito != 0)
+            return {QStringLiteral("ricalcolo fallito: %1").arg(esito)};
+    const QHash<QString, Progressivo> ricalcolati = Progressivi(c);
+    QSet<QString> chiavi;
+    for (auto it = postati.begin(); it != postati.end(); ++it)
+        chiavi.insert(it.key());
+    for (auto it = ricalcolati.begin(); it != ricalcolati.end(); ++it)
+        chiavi.insert(it.key());
+    static const char *const nomi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
+    QStringList diversi;
+    for (const QString &k : chiavi) {
+        const Progressivo p = postati.value(k), r = ricalcolati.value(k);
+        for (int i = 0; i < 6; ++i)
+            if (!StessoProgressivo(p.v[i], r.v[i]))
+                diversi << QStringLiteral("%1 %2: %3 invece di %4 (ricalcolo)").arg(k, QLatin1String(nomi[i])).arg(p.v[i]).arg(r.v[i]);
+    }
+    diversi.sort();
+    return diversi;
+}
+
+// A pick mark left on an order line or level: a run or its recovery that ended left it behind.
+inline QStringList SegniRimasti(const QString &c)
+{
+    QStringList out;
+    for (const char *t : {"OrdVenDett", "OrdVenLiv", "PreVenDett", "PreVenLiv", "OrdAcqDett", "OrdAcqLiv"})
+        if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FlagStato IN ('4', 'B')").arg(QLatin1String(t))))
+            out << QStringLiteral("%1 righe di %2 segnate '4' o 'B'").arg(n).arg(QLatin1String(t));
+    return out;
+}
+
+// The document families a sales run writes: header, lines and levels, with the header's number
+// column.
+struct TabDoc {
+    const char *test, *dett, *liv, *num;
+};
+inline constexpr TabDoc kDocumenti[] = {
+    {"DdtTest", "DdtDett", "DdtLiv", "NumRif"},
+    {"FatTest", "FatDett", "FatLiv", "NumRif"},
+    {"MovMagTes", "MovMagDett", "MovMagLiv", "NumReg"},
+};
+
+// Each document line with levels against the sum of its levels, and each line and level at its
+// header's rate (its Euro value its value converted at the header's rate, to the cent).
+inline QStringList RigheFuoriRegola(const QString &c)
+{
+    QStringList out;
+    static const TabDoc ordini[] = {{"OrdVenTest", "OrdVenDett", "OrdVenLiv", "NumRif"},
+                                    {"PreVenTest", "PreVenDett", "PreVenLiv", "NumRif"},
+                                    {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "NumRif"}};
+    std::vector<TabDoc> tutti(std::begin(kDocumenti), std::end(kDocumenti));
+    tutti.insert(tutti.end(), std::begin(ordini), std::end(ordini));
+    for (const TabDoc &t : tutti) {
+        const QString tes = QLatin1String(t.test), det = QLatin1String(t.dett), liv = QLatin1String(t.liv),
+                      num = QLatin1String(t.num);
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT d.Anno, d.%3, d.RigLiv, d.Qta, d.ValTotale, d.ValEuro, SUM(l.Qta), "
+                                   "SUM(l.ValTotale), SUM(l.ValEuro) FROM %1 d INNER JOIN %2 l ON l.Anno = d.Anno AND "
+                                   "l.%3 = d.%3 AND l.RigLiv = d.RigLiv GROUP BY d.Anno, d.%3, d.RigLiv, d.Qta, "
+                                   "d.ValTotale, d.ValEuro")
+                        .arg(det, liv, num))) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            for (int i = 3; i < 6; ++i)
+                if (!StessaCifra(UtilLib.ValDbl(Variant(f[i])), UtilLib.ValDbl(Variant(f[i + 3]))))
+                    out << QStringLiteral("%1 %2/%3 riga %4: la riga non è la somma dei livelli (%5)")
+                               .arg(det, f[0], f[1], f[2], r);
+        }
+        // A line with levels is at the rate through them (each converted to the cent, the line
+        // their sum).
+        const QString senzaLivelli = QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM %1 l WHERE l.Anno = r.Anno AND "
+                                                    "l.%2 = r.%2 AND l.RigLiv = r.RigLiv)")
+                                         .arg(liv, num);
+        for (const QString &tab : {det, liv})
+            for (const QString &r : RigheQuery(
+                     c, QStringLiteral("SELECT r.Anno, r.%3, r.RigLiv, t.Moneta, t.Cambio, r.ValTotale, r.ValEuro FROM %1 r "
+                                       "INNER JOIN %2 t ON t.Anno = r.Anno AND t.%3 = r.%3")
+                                .arg(tab, tes, num) +
+                            (tab == det ? senzaLivelli : QString()))) {
+                const QStringList f = r.split(QLatin1Char('|'));
+                const double cambio = UtilLib.ValDbl(Variant(f[4]));
+                const double tot = UtilLib.ValDbl(Variant(f[5])), euro = UtilLib.ValDbl(Variant(f[6]));
+                const double atteso = testoUguale(f[3], QStringLiteral("Euro")) ? tot : cambio > 0 ? tot / cambio : -1;
+                if (std::abs(atteso - euro) > 0.0051)
+                    out << QStringLiteral("%1 %2/%3 riga %4: valore in Euro non al cambio della testata (%5)")
+                               .arg(tab, f[0], f[1], f[2], r);
+            }
+    }
+    return out;
+}
+
+// Every row of the documents, by document ("table|Anno|number" of its header).
+inline QHash<QString, QStringList> FotoDocumenti(const QString &c)
+{
+    QHash<QString, QStringList> out;
+    for (const TabDoc &t : kDocumenti)
+        for (const char *tab : {t.test, t.dett, t.liv})
+            for (const QString &r : RigheQuery(c, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tab)))) {
+                const QStringList f = r.split(QLatin1Char('|'));
+                out[QLatin1String(t.test) + QLatin1Char('|') + f.value(0) + QLatin1Char('|') + f.value(1)]
+                    << QLatin1String(tab) + QStringLiteral(": ") + r;
+            }
+    for (auto it = out.begin(); it != out.end(); ++it)
+        it->sort();
+    return out;
+}
+
+// A document that was there before the step: unchanged, or, when the step added lines to it,
+// every line it had still there as it was.
+inline QStringList DocumentiToccati(const QHash<QString, QStringList> &prima, const QHash<QString, QStringList> &dopo)
+{
+    QStringList out;
+    for (auto it = prima.begin(); it != prima.end(); ++it) {
+        const QStringList ora = dopo.value(it.key());
+        if (ora == *it)
+            continue;
+        const auto righe = [](const QStringList &foto) {
+            QStringList r;
+            for (const QString &x : foto)
+                if (!x.contains(QStringLiteral("Test: ")) && !x.contains(QStringLiteral("Tes: ")))
+                    r << x;
+            return r;
+        };
+        const QStringList vecchie = righe(*it), nuove = righe(ora);
+        const QStringList diverse = RigheDiverse(nuove, vecchie);
+        bool soloAggiunte = !diverse.isEmpty() && nuove.size() > vecchie.size();
+        for (const QString &x : diverse)
+            soloAggiunte = soloAggiunte && x.startsWith(QLatin1Char('+'));
+        if (!soloAggiunte)
+            out << QStringLiteral("documento %1 cambiato: %2").arg(it.key(), RigheDiverse(ora, *it).join(QStringLiteral("; ")));
+    }
+    return out;
+}
+
+// What the documents hold from each order or quote line ("O|Anno|NumRif|RigLiv", "P|..." for a
+// quote), in its units: delivery notes, invoices, sales orders made from quotes and counter sales
+// added up.
+inline QHash<QString, double> Consegnato(const QString &c)
+{
+    QHash<QString, double> out;
+    const QString sql = QStringLiteral("SELECT TipoProv, AnnoRifProv, NumRifProv, RigaRifProv, SUM(Qta) FROM %1 WHERE "
+                                       "TipoProv IN ('O', 'P') AND TipoRiga = 'A' GROUP BY TipoProv, AnnoRifProv, "
+                                       "NumRifProv, RigaRifProv");
+    // Movements: counter sales (of orders and quotes) and goods receipts (of purchase orders).
+    const QString mov = QStringLiteral("SELECT d.TipoProv, d.AnnoRifProv, d.NumRifProv, d.RigaRifProv, SUM(d.Qta) FROM "
+                                       "MovMagDett d INNER JOIN MovMagTes t ON t.Anno = d.Anno AND t.NumReg = d.NumReg "
+                                       "WHERE (d.TipoProv IN ('O', 'P') AND t.MagCausale = 'VC') OR (d.TipoProv = 'A' AND "
+                                       "t.MagCausale = 'CA') GROUP BY d.TipoProv, d.AnnoRifProv, d.NumRifProv, "
+                                       "d.RigaRifProv");
+    for (const QString &q : {sql.arg(QStringLiteral("DdtDett")), sql.arg(QStringLiteral("FatDett")),
+                             sql.arg(QStringLiteral("OrdVenDett")), mov})
+        for (const QString &r : RigheQuery(c, q)) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            out[f.mid(0, 4).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(f.value(4)));
+        }
+    return out;
+}
+
+// The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv").
+inline QHash<QString, double> Ordinato(const QString &c)
+{
+    QHash<QString, double> out;
+    for (const FamGen *f : kFamiglie)
+        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta FROM %1 WHERE TipoRiga = 'A'")
+                                                  .arg(QLatin1String(f->dett)))) {
+            const QStringList x = r.split(QLatin1Char('|'));
+            out[QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'))] = UtilLib.ValDbl(Variant(x.value(3)));
+        }
+    return out;
+}
+
+// Nothing delivered beyond its order line, and no line marked delivered beyond its quantity.
+inline QStringList OltreLOrdine(const QString &c, const QHash<QString, double> &consegnato)
+{
+    QStringList out;
+    const QHash<QString, double> ordinato = Ordinato(c);
+    for (auto it = consegnato.begin(); it != consegnato.end(); ++it)
+        if (ordinato.contains(it.key()) && *it > ordinato.value(it.key()) + kQuartaCifra)
+            out << QStringLiteral("riga %1: consegnati %2 di %3").arg(it.key()).arg(*it).arg(ordinato.value(it.key()));
+    for (const FamGen *f : kFamiglie)
+        for (const char *t : {f->dett, f->liv})
+            for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta, QtaEvasa FROM %1 WHERE "
+                                                                 "Qta >= 0 AND QtaEvasa > Qta + 0.0001")
+                                                      .arg(QLatin1String(t))))
+                out << QStringLiteral("%1 %2: evasa oltre la quantità").arg(QLatin1String(t), r);
+    return out;
+}
+
+// What a run is asked for, by order ("O|Anno|NumRif") and line ("O|Anno|NumRif|RigLiv"): the
+// user's pick (a manual run), or what is open of every order line (an automatic run, which may
+// leave an order out: then nothing of it).
+using Richiesta = QHash<QString, QHash<QString, double>>;
+inline void AggiungiRichiesta(Richiesta &out, const FamGen &f, const QString &riga)
+{
+    const QStringList x = riga.split(QLatin1Char('|'));
+    const QString p = QLatin1String(f.prov) + QLatin1Char('|');
+    out[p + x.mid(0, 2).join(QLatin1Char('|'))][p + x.mid(0, 3).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(x.value(3)));
+}
+inline Richiesta RichiestaManuale(const QString &c, const QString &utente, const FamGen &f)
+{
+    Richiesta out;
+    const FamigliaOrdini &e = f.eva();
+    for (const QString &r : RigheQuery(
+             c, QStringLiteral("SELECT e.Anno, e.NumRif, e.RigLiv, SUM(e.QtaDaEva) FROM %2 e INNER JOIN %3 t ON t.Utente = "
+                               "e.Utente AND t.Anno = e.Anno AND t.NumRif = e.NumRif INNER JOIN %4 d ON d.Anno = e.Anno AND "
+                               "d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv WHERE e.Utente = %1 AND e.Selez = 'S' AND "
+                               "t.Selez = 'S' AND d.TipoRiga = 'A' GROUP BY e.Anno, e.NumRif, e.RigLiv")
+                    .arg(Testo(utente), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.dett))))
+        AggiungiRichiesta(out, f, r);
+    return out;
+}
+inline Richiesta RichiestaAutomatica(const QString &c, const FamGen &f)
+{
+    Richiesta out;
+    const QString aperta = QStringLiteral("(%1.StatoRiga IS NULL OR %1.StatoRiga <> 'E')");
+    const QString testata = QStringLiteral("(t.Stato IS NULL OR t.Stato <> 'E')");
+    const QString righe =
+        QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta - d.QtaEvasa FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
+                       "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND NOT EXISTS (SELECT 1 FROM %3 l "
+                       "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) UNION ALL SELECT l.Anno, "
+                       "l.NumRif, l.RigLiv, l.Qta - l.QtaEvasa FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
+                       "l.NumRif AND d.RigLiv = l.RigLiv INNER JOIN %2 t ON t.Anno = d.Anno AND t.NumRif = d.NumRif WHERE "
+                       "%4 AND %5 AND %6")
+            .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv), testata, aperta.arg(QStringLiteral("d")),
+                 aperta.arg(QStringLiteral("l")));
+    for (const QString &r : RigheQuery(c, righe))
+        AggiungiRichiesta(out, f, r);
+    return out;
+}
+
+// Each order the run was asked for: either every line of it got what was asked, or none got
+// anything (the run, or its recovery, gave it back).
+inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<QString, double> &prima,
+                                       const QHash<QString, double> &dopo)
+{
+    QStringList out;
+    for (auto o = richiesta.begin(); o != richiesta.end(); ++o) {
+        bool tutto = true, niente = true;
+        QStringList righe;
+        for (auto r = o->begin(); r != o->end(); ++r) {
+            const double dato = dopo.value(r.key()) - prima.value(r.key());
+            tutto = tutto && StessaCifra(dato, *r);
+            niente = niente && StessaCifra(dato, 0);
+            righe << QStringLiteral("%1: %2 di %3").arg(r.key()).arg(dato).arg(*r);
+        }
+        if (!tutto && !niente)
+            out << QStringLiteral("ordine %1 evaso in parte: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+}  // namespace scenario_casuale
