@@ -224,20 +224,22 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
                 break;
             }
         }
-        if (nuovo) {
-            msFase = QStringLiteral("Evasione Ordini: Evasione di un singolo Ordine: Creazione nuova testata");
-            numDoc = NuovaTestata(pbEsci, lockDoc, presa);
-            if (pbEsci) {
-                if (goRsLock && !lockDoc.isEmpty())
-                    ErroriIgnorati()([&] { goRsLock->ChiudiRs(lockDoc); });
-                return;
-            }
-        } else {
-            DbConn.IniziaTransazione(gsNomeConn);
-        }
-        // Here a unit is open: the header's fields, its journal row, its charge rows and
-        // stage "1" are saved together (a new header's row and lock are in it too).
+        // A unit is opened here: the header's fields, its journal row, its charge rows and
+        // stage "1" are saved together (a new header's row and lock are in it too, from their
+        // creation on). Whatever fails before it is confirmed rolls all of it back, so that
+        // nothing of it stays and no transaction is left open on the connection.
         try {
+            if (nuovo) {
+                msFase = QStringLiteral("Evasione Ordini: Evasione di un singolo Ordine: Creazione nuova testata");
+                numDoc = NuovaTestata(pbEsci, lockDoc, presa);
+                if (pbEsci) {
+                    if (goRsLock && !lockDoc.isEmpty())
+                        ErroriIgnorati()([&] { goRsLock->ChiudiRs(lockDoc); });
+                    return;
+                }
+            } else {
+                DbConn.IniziaTransazione(gsNomeConn);
+            }
             const bool fattura = uguali(osDocEvaTipo, QStringLiteral("F"));
             QString segno;
             // A document the run joins takes the order's part only when the order writes into

@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 
 #include "eva_prova.h"
+#include "orderload/impegni_ricalcolati.h"
+#include "recovery/recupero_da_finestra.h"
 #include "run_completo.h"
+#include "support/interruzioni.h"
 
 namespace {
 
@@ -19,23 +22,35 @@ protected:
         imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
         ImpostaTabelleOrdiniVendita();
     }
-    // Inserting a lock row of kind `tipo` fails as a required field left empty would (the row
-    // of RifiutoLock the insert adds has none), the error naming RifiutoLock.
+    // A write (`evento`: INSERT or UPDATE) of a lock row for which `quando` holds fails as a
+    // required field left empty would (the row of RifiutoLock it adds has none), the error
+    // naming RifiutoLock; every other write of the lock table goes through.
+    void rifiutaScrittureLock(const char *evento, const QString &quando)
+    {
+        esegui(QStringLiteral("CREATE TABLE RifiutoLock (Motivo VARCHAR(40) NOT NULL)"));
+        const QString e = QLatin1String(evento);
+        if (GetParam() == Motore::Postgres) {
+            esegui(QStringLiteral("CREATE FUNCTION rifiuta_lock() RETURNS trigger AS $$ BEGIN IF %1 THEN "
+                                  "INSERT INTO RifiutoLock (Motivo) VALUES (NULL); END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                       .arg(quando));
+            esegui(QStringLiteral("CREATE TRIGGER rifiuta_lock BEFORE %1 ON LockGest FOR EACH ROW EXECUTE FUNCTION "
+                                  "rifiuta_lock()")
+                       .arg(e));
+        } else {
+            esegui(QStringLiteral("CREATE TRIGGER rifiuta_lock BEFORE %1 ON LockGest WHEN %2 BEGIN "
+                                  "INSERT INTO RifiutoLock (Motivo) VALUES (NULL); END")
+                       .arg(e, quando));
+        }
+    }
+    // Inserting a lock row of kind `tipo` fails.
     void rifiutaLock(const char *tipo)
     {
-        const QString t = QLatin1String(tipo);
-        esegui(QStringLiteral("CREATE TABLE RifiutoLock (Motivo VARCHAR(40) NOT NULL)"));
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("CREATE FUNCTION rifiuta_lock() RETURNS trigger AS $$ BEGIN IF NEW.Tipo = '%1' THEN "
-                                  "INSERT INTO RifiutoLock (Motivo) VALUES (NULL); END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                       .arg(t));
-            esegui(QStringLiteral("CREATE TRIGGER rifiuta_lock BEFORE INSERT ON LockGest FOR EACH ROW EXECUTE FUNCTION "
-                                  "rifiuta_lock()"));
-        } else {
-            esegui(QStringLiteral("CREATE TRIGGER rifiuta_lock BEFORE INSERT ON LockGest WHEN NEW.Tipo = '%1' BEGIN "
-                                  "INSERT INTO RifiutoLock (Motivo) VALUES (NULL); END")
-                       .arg(t));
-        }
+        rifiutaScrittureLock("INSERT", QStringLiteral("NEW.Tipo = '%1'").arg(QLatin1String(tipo)));
+    }
+    // Marking a delivery note's lock as the one of a header the run made (its Varie "N") fails.
+    void rifiutaSegnoDocumentoCreato()
+    {
+        rifiutaScrittureLock("UPDATE", QStringLiteral("NEW.Tipo = 'D' AND (NEW.Varie = 'N' OR NEW.Varie LIKE 'N;%')"));
     }
     // The error a read of the lock table raises once the table is gone (what the engine's own
     // read must then report).
@@ -128,6 +143,38 @@ TEST_P(LockErrori, ADocumentLockThatCannotBeWrittenIsEnteredWithItsCause)
     ASSERT_EQ(v.size(), 1) << e->msErrori.toStdString();
     EXPECT_EQ(v[0].first, ErrNum::RequiredField);
     EXPECT_TRUE(v[0].second.contains(QStringLiteral("rifiutolock"), Qt::CaseInsensitive)) << v[0].second.toStdString();
+}
+
+// A run whose new delivery note is saved with its lock, but whose lock cannot then be marked as
+// the run's own: the header and its lock go together, the connection is left with no
+// transaction open (later work on it must not run inside the failed unit), the entry names the
+// step, and once the fault is gone the recovery window leaves nothing behind and the user's
+// next run makes what a whole run makes.
+TEST_P(LockErrori, ANewDocumentWhoseLockCannotBeMarkedLeavesNoTransactionOpen)
+{
+    run_completo::Azienda(nome);
+    rifiutaSegnoDocumentoCreato();
+    const auto e = run_completo::Lancia("BV", false);
+    EXPECT_EQ(DbConn.LivelloTransazione(nome), 0);
+    EXPECT_GT(e->miNumErrori, 0);
+    EXPECT_TRUE(e->msErrori.contains(QStringLiteral("rifiutolock"), Qt::CaseInsensitive)) << e->msErrori.toStdString();
+    EXPECT_TRUE(e->msErrori.contains(QStringLiteral("Creazione nuova testata di Evasione Ordini"))) << e->msErrori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D'")), 0);
+    goRsLock.reset();
+
+    esegui(QStringLiteral("DROP TRIGGER rifiuta_lock") +
+           (GetParam() == Motore::Postgres ? QStringLiteral(" ON LockGest") : QString()));
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Vendite);
+    goRsLock.reset();
+    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString()
+                                   << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty())
+        << TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString();
+    const auto poi = run_completo::Lancia("BV", false);
+    EXPECT_EQ(poi->miNumErrori, 0) << poi->msErrori.toStdString();
+    EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A run stopped in its lock pass (order 2 held by anna, the user leaves) whose lock table can no
