@@ -129,10 +129,11 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 // The new order commits what its level row holds: the level row's quantity,
                 // counted through the factor the level row is given, and values as written, as the
                 // recompute takes them from the order. A share of the quote level's values would
-                // be priced otherwise, and rounded otherwise.
+                // be priced otherwise, and rounded otherwise. From the new order's year, as the
+                // line's.
                 if (ordine) {
                     const Currency qtaOrdine = conRigaLiv ? q : Currency{};
-                    AggProgrImpegni(false, annoPre.toInteger(), tes("PreVenTest.MagazzProv").text(),
+                    AggProgrImpegni(false, oiAnno, tes("PreVenTest.MagazzProv").text(),
                                     sel("PreVenDett.Articolo").text(), sel("PreVenLiv.Livello1").text(),
                                     sel("PreVenLiv.Livello2").text(), Variant(qtaOrdine), sel("PreVenLiv.QtaEvasa"),
                                     Variant(primaEvasa), Variant(qtaOrdine), conRigaLiv ? euro : Variant(Currency{}),

@@ -228,13 +228,17 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
             // through the factor the order line is given, and values, as the recompute takes them
             // from the order, and the components of a kit by the order's causal, as the order's
             // posting explodes them. A line settled without a document line commits nothing.
+            // The commitment is the new order's: posted from the order's year, as its delivery
+            // takes it off and the recompute counts it, not from the quote's, whose row of an
+            // earlier year nothing takes it off again and whose posting would make no row of
+            // the working year where the article has an older one.
             const Variant fatCon(sel("PreVenDett.FatCon").toCurrency());
             if (!r.distintaDoc)
                 r.distintaDoc = CausaleDistintaDi(FamigliaOrdVen(), oiAnno, r.numDoc);
             const Variant euro = r.conRigaDoc ? r.valEuro : Variant(Currency{});
             const Variant lire = r.conRigaDoc ? r.valLire : Variant(Currency{});
             const Currency qtaOrdine = r.conRigaDoc ? r.qtaDoc : Currency{};
-            AggProgrImpegni(false, sel("PreVenDett.Anno").toInteger(), tes("PreVenTest.MagazzProv").text(),
+            AggProgrImpegni(false, oiAnno, tes("PreVenTest.MagazzProv").text(),
                             sel("PreVenDett.Articolo").text(), QString(), QString(), Variant(qtaOrdine),
                             sel("PreVenDett.QtaEvasa"), Variant(primaEvasa), Variant(qtaOrdine), euro, lire,
                             eva("ASaldo").text(), false, sel("TabIva.TipoIva").text(), sel("TabIva.Aliquota"),

@@ -277,6 +277,14 @@ const Caso kCasi[] = {
      {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}, 2023},
     {"purchases, a level of the year before closed by hand picked for part", Giro::Acquisti, "22", false, "S",
      {{2.33, 1.0, 233, 0, true}}, {0, 0}, {{{{1, 0.78, "N"}}, {1.55, 155}}, {{}, {0, 0}, Modo::Automatico}}, 2023},
+    // A quote (or quote level) of 2023 of 9 worth 225.00, picked for 4 "a saldo" into a sales
+    // order of the working year: the order line of 4 at 25.00, worth 100.00, is the new order's
+    // and is committed on the working year's row, which the recompute rebuilds, though the
+    // article has no row yet; the quote line is closed and leaves nothing else.
+    {"quote of the year before into an order, picked for part a saldo", Giro::Preventivo, "22", false, nullptr,
+     {{9, 1.0, 225}}, {0, 0}, {{{{1, 4, "S"}}, {4, 100}}}, 2023},
+    {"quote level of the year before into an order, picked for part a saldo", Giro::Preventivo, "22", false, "M",
+     {{9, 1.0, 225}}, {0, 0}, {{{{1, 4, "S"}}, {4, 100}}}, 2023},
     // An article with sizes on a quote line without levels: the order line made of it has none
     // either, and the order posting and the recompute count such an article by its level rows
     // only: the new order commits nothing.
