@@ -209,7 +209,8 @@ protected:
                 cambi << QStringLiteral("%1/%2/%3 %4 tolta").arg(f[0], f[1], f[2], f[3]);
             } else if (quale <= 45) {
                 const double resta = UtilLib.ValDbl(Variant(f[5]));
-                const double qta = resta > 0 ? d.tra(0, int(resta)) : 0;
+                // A return line's pick is at or below zero, not beyond the line.
+                const double qta = resta > 0 ? d.tra(0, int(resta)) : resta < 0 ? -d.tra(0, int(-resta)) : 0;
                 const bool saldo = d.su(40);
                 Esegui(m_c, QStringLiteral("UPDATE %3 SET QtaDaEva = %1, ASaldo = '%2'")
                                     .arg(Num(qta), saldo ? QStringLiteral("S") : QStringLiteral("N"), tab) +

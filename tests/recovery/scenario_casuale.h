@@ -2,7 +2,7 @@
 // levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
 // year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
 // the rate of; prices net or with VAT; article lines, description lines with and without an
-// article), and then a sequence of what users do with them: fulfilment runs of the three families
+// article, return lines of sales orders), and then a sequence of what users do with them: fulfilment runs of the three families
 // (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
 // receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
 // saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
@@ -240,6 +240,9 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
                                                            : QString());
             continue;
         }
+        // A return line (sales orders only): the goods come back, its quantities and values below
+        // zero; a pick of it is at or below zero and not beyond the line.
+        const double segno = &f == &kOrdini && Dimensione("resi") && d.su(12) ? -1 : 1;
         const bool confezione = Dimensione("confezioni") && d.su(30);
         const double fatCon = confezione ? 6 : 1;
         const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
@@ -251,11 +254,11 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
             static const char *const taglie[] = {"41", "42", "43"};
             const int primo = d.tra(0, 2), n = d.tra(1, 3 - primo);
             for (int i = primo; i < primo + n; ++i) {
-                livelli.emplace_back(QLatin1String(taglie[i]), d.tra(1, 6));
+                livelli.emplace_back(QLatin1String(taglie[i]), segno * d.tra(1, 6));
                 qta += livelli.back().second;
             }
         } else {
-            qta = d.tra(1, 12);
+            qta = segno * d.tra(1, 12);
         }
         // Each size at the line's price; the line worth the sum of its sizes, as the order entry
         // writes it.
@@ -290,7 +293,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
                       .arg(num)
                       .arg(rig)
                       .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett));
-        QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString());
+        QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString()) +
+                    (segno < 0 ? QStringLiteral(" reso") : QString());
         for (const auto &[l1, q] : livelli) {
             Esegui(c, QStringLiteral("INSERT INTO %9 (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa, "
                                      "ValUnitario, ValTotale, ValEuro, ValLire) VALUES (%1, %2, %3, %4, '', %5, %6, %7, 0, "
@@ -561,9 +565,14 @@ inline QStringList OltreLOrdine(const QString &c, const QHash<QString, double> &
 {
     QStringList out;
     const QHash<QString, double> ordinato = Ordinato(c);
-    for (auto it = consegnato.begin(); it != consegnato.end(); ++it)
-        if (ordinato.contains(it.key()) && *it > ordinato.value(it.key()) + kQuartaCifra)
-            out << QStringLiteral("riga %1: consegnati %2 di %3").arg(it.key()).arg(*it).arg(ordinato.value(it.key()));
+    for (auto it = consegnato.begin(); it != consegnato.end(); ++it) {
+        if (!ordinato.contains(it.key()))
+            continue;
+        // A return line (below zero) takes back at most what it names, and never delivers.
+        const double o = ordinato.value(it.key());
+        if (o >= 0 ? *it > o + kQuartaCifra : (*it < o - kQuartaCifra || *it > kQuartaCifra))
+            out << QStringLiteral("riga %1: consegnati %2 di %3").arg(it.key()).arg(*it).arg(o);
+    }
     for (const FamGen *f : kFamiglie)
         for (const char *t : {f->dett, f->liv})
             for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta, QtaEvasa FROM %1 WHERE "
