@@ -2,7 +2,7 @@
 // levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
 // year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
 // the rate of; prices net or with VAT; article lines, description lines with and without an
-// article, return lines of sales orders), and then a sequence of what users do with them: fulfilment runs of the three families
+// article, command lines likewise, return lines of sales orders), and then a sequence of what users do with them: fulfilment runs of the three families
 // (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
 // receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
 // saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
@@ -225,19 +225,20 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
     for (int32_t rig = 1; rig <= quante; ++rig) {
         const Articolo &a = ditta.articoli[size_t(d.tra(0, int(ditta.articoli.size()) - 1))];
         if (Dimensione("descrizioni") && d.su(15)) {
-            // A description line, with an article now and then (an order file may write one so).
+            // A description line, or a command line ("C"), with an article now and then (an order
+            // file may write one so).
+            const QString tipo = Dimensione("comandi") && d.su(40) ? QStringLiteral("C") : QStringLiteral("D");
             const bool conArticolo = d.su(50) && !a.taglie;
             const double qta = conArticolo ? d.tra(1, 5) : 0;
             Esegui(c, QStringLiteral("INSERT INTO %6 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, Iva, "
-                                     "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, 'D', %4, "
+                                     "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, '%7', %4, "
                                      "'Consegna a maggio', '22', %5, 0, 0, 0, 0, 1)")
                           .arg(anno)
                           .arg(num)
                           .arg(rig)
-                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett));
-            righe << QStringLiteral("D%1").arg(conArticolo ? QStringLiteral(":") + a.codice + QStringLiteral("x") +
-                                                                 QString::number(qta)
-                                                           : QString());
+                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett, tipo));
+            righe << tipo + (conArticolo ? QStringLiteral(":") + a.codice + QStringLiteral("x") + QString::number(qta)
+                                         : QString());
             continue;
         }
         // A return line (sales orders only): the goods come back, its quantities and values below
