@@ -23,7 +23,7 @@ namespace scenari_casuali_test {
 using namespace scenario_casuale;  // NOLINT: the generator's names, in this source's own namespace
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
-const uint32_t kSemiFissi[] = {1, 3, 4, 5, 8, 9, 12, 14, 17, 18, 21, 22, 24, 27, 29, 31};
+const uint32_t kSemiFissi[] = {3, 4, 5, 8, 9, 14, 17, 18, 22, 27, 29, 31, 34, 35, 38, 39};
 
 std::vector<uint32_t> Semi()
 {

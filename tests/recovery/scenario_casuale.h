@@ -2,7 +2,7 @@
 // levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
 // year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
 // the rate of; prices net or with VAT; article lines, description lines with and without an
-// article, command lines likewise, return lines of sales orders), and then a sequence of what users do with them: fulfilment runs of the three families
+// article, command lines likewise, return lines of sales orders; open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs of the three families
 // (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
 // receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
 // saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
@@ -220,6 +220,14 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
                   .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), Testo(moneta),
                        Num(cambio), ivati ? QStringLiteral("S") : QStringLiteral("N"),
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
+    // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
+    // and its lines' fulfilled quantities and states as they were (its lines stay open).
+    const bool aperto = &f != &kAcquisti && Dimensione("aperti") && d.su(15);
+    if (aperto)
+        Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4")
+                      .arg(tes, &f == &kOrdini ? QStringLiteral("OrdAperto") : QStringLiteral("PrevAperto"))
+                      .arg(anno)
+                      .arg(num));
     QStringList righe;
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
@@ -315,7 +323,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
         .arg(num)
         .arg(moneta)
         .arg(cambio)
-        .arg(ivati ? QStringLiteral(" ivato") : QString(), ragOrd ? QStringLiteral(" raggruppabile") : QString(),
+        .arg(ivati ? QStringLiteral(" ivato") : QString(),
+             QString(ragOrd ? QStringLiteral(" raggruppabile") : QString()) + (aperto ? QStringLiteral(" aperto") : QString()),
              righe.join(QStringLiteral(", ")), QLatin1String(f.nome));
 }
 
@@ -548,13 +557,18 @@ inline QHash<QString, double> Consegnato(const QString &c)
     return out;
 }
 
-// The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv").
+// The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv"),
+// but those of open-ended ones: their lines stay open whatever is fulfilled of them, so they have
+// no bound to be delivered beyond.
 inline QHash<QString, double> Ordinato(const QString &c)
 {
     QHash<QString, double> out;
     for (const FamGen *f : kFamiglie)
-        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta FROM %1 WHERE TipoRiga = 'A'")
-                                                  .arg(QLatin1String(f->dett)))) {
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
+                                   "AND t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND UPPER(COALESCE(t.%3, 'N')) <> 'S'")
+                        .arg(QLatin1String(f->dett), QLatin1String(f->tes),
+                             f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto")))) {
             const QStringList x = r.split(QLatin1Char('|'));
             out[QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'))] = UtilLib.ValDbl(Variant(x.value(3)));
         }
