@@ -104,7 +104,8 @@ protected:
     // A run of the signed-in user on the family's orders (or quotes): into delivery notes,
     // invoices, counter sales or (quotes) sales orders, on the user's pick or automatic; USD
     // orders at the rate given (none: they are refused).
-    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd, bool soloASaldo)
+    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd, bool soloASaldo,
+             bool creaAcquisti = false)
     {
         // What the three engines' runs share; each is dated 2024-06-30.
         const auto comuni = [&](auto &e) {
@@ -128,6 +129,8 @@ protected:
             e.osFattDocPre = QStringLiteral("PV");
             e.osTipoDocEva = tipo;
             e.obEvACorrisp = corrisp;
+            // Purchase creation: every line the run takes bought from the article's supplier.
+            e.oiCreAcq = creaAcquisti ? 1 : 0;
             e.LanciaEvasionePrev();
         } else {
             // Goods received with the supplier's note B 77 of the day before.
@@ -295,10 +298,12 @@ protected:
                     const int guasto = Dimensione("interruzioni") && d.su(35) ? d.tra(1, 80) : 0;
                     // Settle-only: the run closes what it fulfils.
                     const bool soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
+                    const bool creaAcquisti = &fam == &kPreventivi && Dimensione("crea_acquisti") && d.su(35);
                     cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                     manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
-                                    soloASaldo ? QStringLiteral(" solo a saldo") : QString(),
+                                    QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
+                                        (creaAcquisti ? QStringLiteral(" con ordini fornitore") : QString()),
                                     cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
                     if (manuale) {
                         cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
@@ -316,7 +321,7 @@ protected:
                         cosa += QStringLiteral(", fermata alla scrittura %1 e ripresa dalla finestra").arg(guasto);
                         DbConn.ImpostaGuasto(m_c, guasto);
                     }
-                    run(fam, doc, corrisp, manuale, cambio, soloASaldo);
+                    run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti);
                     DbConn.TogliGuasto(m_c);
                     if (guasto && guasti) {
                         const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite

@@ -1,13 +1,14 @@
 // Random companies and random work on them, from a seed: a few articles (with and without size
-// levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
-// year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
-// the rate of; prices net or with VAT; article lines, description lines with and without an
-// article, command lines likewise, return lines of sales orders; open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs of the three families
-// (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
-// receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
-// saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
-// now and then a run stopped by a failing write and recovered through the recovery window as a
-// user would.
+// levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and
+// purchase orders of the working year and of the year before (in Euro, in a currency at the
+// order's rate, in one the run is given the rate of; prices net or with VAT; article lines,
+// description and command lines with and without an article, return lines of sales orders;
+// open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs
+// of the three families (delivery notes, invoices and counter sales of orders and quotes, sales
+// orders of quotes, purchase orders created by quote runs now and then, goods receipts of
+// purchase orders; picked by hand or automatic, settle-only now and then), orders saved anew with
+// a line changed, new orders, deletions by ranges, two users taking turns, and now and then a run
+// stopped by a failing write and recovered through the recovery window as a user would.
 //
 // After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's
@@ -157,6 +158,19 @@ inline void Anagrafiche(const QString &c)
              "'N', 'V')",
          })
         Esegui(c, QLatin1String(sql));
+    // What a quote run needs to create purchase orders: the purchase parameters (document type
+    // "OA", received under "CA" into M1, price list "LB") and the supplier's payment and VAT; the
+    // articles are bought from that supplier (NuovaDitta).
+    if (Dimensione("crea_acquisti"))
+        for (const char *sql : {
+                 "INSERT INTO FattDocumenti (FattDocumento, Tipo, MagCausale, MagProposto, PrezzoDDT) VALUES ('OA', 'A', "
+                 "'CA', 'M1', 'P')",
+                 "INSERT INTO TabAcq (Chiave, AcqDocOrd, Oggetto, ListAcq) VALUES ('1', 'OA', 'Ordine a fornitore', 'LB')",
+                 "INSERT INTO Listini (Listino, Moneta, Ivato) VALUES ('LB', 'Euro', 'N')",
+                 "UPDATE PianoConti SET Pagamento = 'RD', Iva = '22' WHERE Gruppo = '04' AND Mastro = '01' AND Conto = "
+                 "'0001'",
+             })
+            Esegui(c, QLatin1String(sql));
 }
 
 // The order posting of a whole order (what saving it does to the progressives): its lines, then
@@ -339,6 +353,10 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         Esegui(c, QStringLiteral("INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase, LivGruppo1) VALUES (%1, 'PZ', "
                                  "'S', 'N', %2)")
                       .arg(Testo(a.codice), a.taglie ? QStringLiteral("'TG'") : QStringLiteral("NULL")));
+        if (Dimensione("crea_acquisti"))
+            Esegui(c, QStringLiteral("UPDATE Articoli SET ArtUMAcq = 'PZ', FatConAcq = 1, GruppoForAb = '04', MastroForAb = "
+                                     "'01', ContoForAb = '0001' WHERE Articolo = %1")
+                          .arg(Testo(a.codice)));
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
     }
