@@ -353,10 +353,15 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         Esegui(c, QStringLiteral("INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase, LivGruppo1) VALUES (%1, 'PZ', "
                                  "'S', 'N', %2)")
                       .arg(Testo(a.codice), a.taglie ? QStringLiteral("'TG'") : QStringLiteral("NULL")));
-        if (Dimensione("crea_acquisti"))
+        if (Dimensione("crea_acquisti")) {
             Esegui(c, QStringLiteral("UPDATE Articoli SET ArtUMAcq = 'PZ', FatConAcq = 1, GruppoForAb = '04', MastroForAb = "
                                      "'01', ContoForAb = '0001' WHERE Articolo = %1")
                           .arg(Testo(a.codice)));
+            // Bought at 5 Euro a piece, whatever the size.
+            Esegui(c, QStringLiteral("INSERT INTO ArtListini (Articolo, Livello1, Livello2, Listino, DataInizio, Prezzo) "
+                                     "VALUES (%1, '~ç~', '~ç~', 'LB', %2, 5)")
+                          .arg(Testo(a.codice), UtilLib.SqlVal(Variant(VbDate::fromYmd(2024, 1, 1)), 7)));
+        }
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
     }
