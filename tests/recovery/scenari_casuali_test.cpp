@@ -23,7 +23,7 @@ namespace scenari_casuali_test {
 using namespace scenario_casuale;  // NOLINT: the generator's names, in this source's own namespace
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
-const uint32_t kSemiFissi[] = {1, 3, 4, 5, 8, 9, 12, 14, 17, 18, 21, 22, 23, 24, 27, 29};
+const uint32_t kSemiFissi[] = {3, 4, 5, 8, 9, 14, 17, 18, 22, 27, 29, 31, 34, 35, 38, 39};
 
 std::vector<uint32_t> Semi()
 {
@@ -104,7 +104,8 @@ protected:
     // A run of the signed-in user on the family's orders (or quotes): into delivery notes,
     // invoices, counter sales or (quotes) sales orders, on the user's pick or automatic; USD
     // orders at the rate given (none: they are refused).
-    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd, bool soloASaldo)
+    void run(const FamGen &f, const QString &tipo, bool corrisp, bool manuale, double cambioUsd, bool soloASaldo,
+             bool creaAcquisti = false)
     {
         // What the three engines' runs share; each is dated 2024-06-30.
         const auto comuni = [&](auto &e) {
@@ -128,6 +129,8 @@ protected:
             e.osFattDocPre = QStringLiteral("PV");
             e.osTipoDocEva = tipo;
             e.obEvACorrisp = corrisp;
+            // Purchase creation: every line the run takes bought from the article's supplier.
+            e.oiCreAcq = creaAcquisti ? 1 : 0;
             e.LanciaEvasionePrev();
         } else {
             // Goods received with the supplier's note B 77 of the day before.
@@ -209,7 +212,8 @@ protected:
                 cambi << QStringLiteral("%1/%2/%3 %4 tolta").arg(f[0], f[1], f[2], f[3]);
             } else if (quale <= 45) {
                 const double resta = UtilLib.ValDbl(Variant(f[5]));
-                const double qta = resta > 0 ? d.tra(0, int(resta)) : 0;
+                // A return line's pick is at or below zero, not beyond the line.
+                const double qta = resta > 0 ? d.tra(0, int(resta)) : resta < 0 ? -d.tra(0, int(-resta)) : 0;
                 const bool saldo = d.su(40);
                 Esegui(m_c, QStringLiteral("UPDATE %3 SET QtaDaEva = %1, ASaldo = '%2'")
                                     .arg(Num(qta), saldo ? QStringLiteral("S") : QStringLiteral("N"), tab) +
@@ -294,10 +298,12 @@ protected:
                     const int guasto = Dimensione("interruzioni") && d.su(35) ? d.tra(1, 80) : 0;
                     // Settle-only: the run closes what it fulfils.
                     const bool soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
+                    const bool creaAcquisti = &fam == &kPreventivi && Dimensione("crea_acquisti") && d.su(35);
                     cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                     manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
-                                    soloASaldo ? QStringLiteral(" solo a saldo") : QString(),
+                                    QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
+                                        (creaAcquisti ? QStringLiteral(" con ordini fornitore") : QString()),
                                     cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
                     if (manuale) {
                         cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
@@ -315,7 +321,7 @@ protected:
                         cosa += QStringLiteral(", fermata alla scrittura %1 e ripresa dalla finestra").arg(guasto);
                         DbConn.ImpostaGuasto(m_c, guasto);
                     }
-                    run(fam, doc, corrisp, manuale, cambio, soloASaldo);
+                    run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti);
                     DbConn.TogliGuasto(m_c);
                     if (guasto && guasti) {
                         const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite

@@ -1,13 +1,14 @@
 // Random companies and random work on them, from a seed: a few articles (with and without size
-// levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and purchase orders of the working
-// year and of the year before (in Euro, in a currency at the order's rate, in one the run is given
-// the rate of; prices net or with VAT; article lines, description lines with and without an
-// article), and then a sequence of what users do with them: fulfilment runs of the three families
-// (delivery notes, invoices and counter sales of orders and quotes, sales orders of quotes, goods
-// receipts of purchase orders; picked by hand or automatic, settle-only now and then), orders
-// saved anew with a line changed, new orders, deletions by ranges, two users taking turns, and
-// now and then a run stopped by a failing write and recovered through the recovery window as a
-// user would.
+// levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and
+// purchase orders of the working year and of the year before (in Euro, in a currency at the
+// order's rate, in one the run is given the rate of; prices net or with VAT; article lines,
+// description and command lines with and without an article, return lines of sales orders;
+// open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs
+// of the three families (delivery notes, invoices and counter sales of orders and quotes, sales
+// orders of quotes, purchase orders created by quote runs now and then, goods receipts of
+// purchase orders; picked by hand or automatic, settle-only now and then), orders saved anew with
+// a line changed, new orders, deletions by ranges, two users taking turns, and now and then a run
+// stopped by a failing write and recovered through the recovery window as a user would.
 //
 // After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's
@@ -157,6 +158,19 @@ inline void Anagrafiche(const QString &c)
              "'N', 'V')",
          })
         Esegui(c, QLatin1String(sql));
+    // What a quote run needs to create purchase orders: the purchase parameters (document type
+    // "OA", received under "CA" into M1, price list "LB") and the supplier's payment and VAT; the
+    // articles are bought from that supplier (NuovaDitta).
+    if (Dimensione("crea_acquisti"))
+        for (const char *sql : {
+                 "INSERT INTO FattDocumenti (FattDocumento, Tipo, MagCausale, MagProposto, PrezzoDDT) VALUES ('OA', 'A', "
+                 "'CA', 'M1', 'P')",
+                 "INSERT INTO TabAcq (Chiave, AcqDocOrd, Oggetto, ListAcq) VALUES ('1', 'OA', 'Ordine a fornitore', 'LB')",
+                 "INSERT INTO Listini (Listino, Moneta, Ivato) VALUES ('LB', 'Euro', 'N')",
+                 "UPDATE PianoConti SET Pagamento = 'RD', Iva = '22' WHERE Gruppo = '04' AND Mastro = '01' AND Conto = "
+                 "'0001'",
+             })
+            Esegui(c, QLatin1String(sql));
 }
 
 // The order posting of a whole order (what saving it does to the progressives): its lines, then
@@ -220,26 +234,38 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
                   .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), Testo(moneta),
                        Num(cambio), ivati ? QStringLiteral("S") : QStringLiteral("N"),
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
+    // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
+    // and its lines' fulfilled quantities and states as they were (its lines stay open).
+    const bool aperto = &f != &kAcquisti && Dimensione("aperti") && d.su(15);
+    if (aperto)
+        Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4")
+                      .arg(tes, &f == &kOrdini ? QStringLiteral("OrdAperto") : QStringLiteral("PrevAperto"))
+                      .arg(anno)
+                      .arg(num));
     QStringList righe;
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
         const Articolo &a = ditta.articoli[size_t(d.tra(0, int(ditta.articoli.size()) - 1))];
         if (Dimensione("descrizioni") && d.su(15)) {
-            // A description line, with an article now and then (an order file may write one so).
+            // A description line, or a command line ("C"), with an article now and then (an order
+            // file may write one so).
+            const QString tipo = Dimensione("comandi") && d.su(40) ? QStringLiteral("C") : QStringLiteral("D");
             const bool conArticolo = d.su(50) && !a.taglie;
             const double qta = conArticolo ? d.tra(1, 5) : 0;
             Esegui(c, QStringLiteral("INSERT INTO %6 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, Iva, "
-                                     "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, 'D', %4, "
+                                     "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, '%7', %4, "
                                      "'Consegna a maggio', '22', %5, 0, 0, 0, 0, 1)")
                           .arg(anno)
                           .arg(num)
                           .arg(rig)
-                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett));
-            righe << QStringLiteral("D%1").arg(conArticolo ? QStringLiteral(":") + a.codice + QStringLiteral("x") +
-                                                                 QString::number(qta)
-                                                           : QString());
+                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett, tipo));
+            righe << tipo + (conArticolo ? QStringLiteral(":") + a.codice + QStringLiteral("x") + QString::number(qta)
+                                         : QString());
             continue;
         }
+        // A return line (sales orders only): the goods come back, its quantities and values below
+        // zero; a pick of it is at or below zero and not beyond the line.
+        const double segno = &f == &kOrdini && Dimensione("resi") && d.su(12) ? -1 : 1;
         const bool confezione = Dimensione("confezioni") && d.su(30);
         const double fatCon = confezione ? 6 : 1;
         const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
@@ -251,11 +277,11 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
             static const char *const taglie[] = {"41", "42", "43"};
             const int primo = d.tra(0, 2), n = d.tra(1, 3 - primo);
             for (int i = primo; i < primo + n; ++i) {
-                livelli.emplace_back(QLatin1String(taglie[i]), d.tra(1, 6));
+                livelli.emplace_back(QLatin1String(taglie[i]), segno * d.tra(1, 6));
                 qta += livelli.back().second;
             }
         } else {
-            qta = d.tra(1, 12);
+            qta = segno * d.tra(1, 12);
         }
         // Each size at the line's price; the line worth the sum of its sizes, as the order entry
         // writes it.
@@ -290,7 +316,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
                       .arg(num)
                       .arg(rig)
                       .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett));
-        QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString());
+        QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString()) +
+                    (segno < 0 ? QStringLiteral(" reso") : QString());
         for (const auto &[l1, q] : livelli) {
             Esegui(c, QStringLiteral("INSERT INTO %9 (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa, "
                                      "ValUnitario, ValTotale, ValEuro, ValLire) VALUES (%1, %2, %3, %4, '', %5, %6, %7, 0, "
@@ -310,7 +337,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
         .arg(num)
         .arg(moneta)
         .arg(cambio)
-        .arg(ivati ? QStringLiteral(" ivato") : QString(), ragOrd ? QStringLiteral(" raggruppabile") : QString(),
+        .arg(ivati ? QStringLiteral(" ivato") : QString(),
+             QString(ragOrd ? QStringLiteral(" raggruppabile") : QString()) + (aperto ? QStringLiteral(" aperto") : QString()),
              righe.join(QStringLiteral(", ")), QLatin1String(f.nome));
 }
 
@@ -325,6 +353,15 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         Esegui(c, QStringLiteral("INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase, LivGruppo1) VALUES (%1, 'PZ', "
                                  "'S', 'N', %2)")
                       .arg(Testo(a.codice), a.taglie ? QStringLiteral("'TG'") : QStringLiteral("NULL")));
+        if (Dimensione("crea_acquisti")) {
+            Esegui(c, QStringLiteral("UPDATE Articoli SET ArtUMAcq = 'PZ', FatConAcq = 1, GruppoForAb = '04', MastroForAb = "
+                                     "'01', ContoForAb = '0001' WHERE Articolo = %1")
+                          .arg(Testo(a.codice)));
+            // Bought at 5 Euro a piece, whatever the size.
+            Esegui(c, QStringLiteral("INSERT INTO ArtListini (Articolo, Livello1, Livello2, Listino, DataInizio, Prezzo) "
+                                     "VALUES (%1, '~ç~', '~ç~', 'LB', %2, 5)")
+                          .arg(Testo(a.codice), UtilLib.SqlVal(Variant(VbDate::fromYmd(2024, 1, 1)), 7)));
+        }
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
     }
@@ -543,13 +580,18 @@ inline QHash<QString, double> Consegnato(const QString &c)
     return out;
 }
 
-// The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv").
+// The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv"),
+// but those of open-ended ones: their lines stay open whatever is fulfilled of them, so they have
+// no bound to be delivered beyond.
 inline QHash<QString, double> Ordinato(const QString &c)
 {
     QHash<QString, double> out;
     for (const FamGen *f : kFamiglie)
-        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta FROM %1 WHERE TipoRiga = 'A'")
-                                                  .arg(QLatin1String(f->dett)))) {
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
+                                   "AND t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND UPPER(COALESCE(t.%3, 'N')) <> 'S'")
+                        .arg(QLatin1String(f->dett), QLatin1String(f->tes),
+                             f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto")))) {
             const QStringList x = r.split(QLatin1Char('|'));
             out[QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'))] = UtilLib.ValDbl(Variant(x.value(3)));
         }
@@ -561,9 +603,14 @@ inline QStringList OltreLOrdine(const QString &c, const QHash<QString, double> &
 {
     QStringList out;
     const QHash<QString, double> ordinato = Ordinato(c);
-    for (auto it = consegnato.begin(); it != consegnato.end(); ++it)
-        if (ordinato.contains(it.key()) && *it > ordinato.value(it.key()) + kQuartaCifra)
-            out << QStringLiteral("riga %1: consegnati %2 di %3").arg(it.key()).arg(*it).arg(ordinato.value(it.key()));
+    for (auto it = consegnato.begin(); it != consegnato.end(); ++it) {
+        if (!ordinato.contains(it.key()))
+            continue;
+        // A return line (below zero) takes back at most what it names, and never delivers.
+        const double o = ordinato.value(it.key());
+        if (o >= 0 ? *it > o + kQuartaCifra : (*it < o - kQuartaCifra || *it > kQuartaCifra))
+            out << QStringLiteral("riga %1: consegnati %2 di %3").arg(it.key()).arg(*it).arg(o);
+    }
     for (const FamGen *f : kFamiglie)
         for (const char *t : {f->dett, f->liv})
             for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta, QtaEvasa FROM %1 WHERE "
