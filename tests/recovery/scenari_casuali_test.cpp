@@ -226,7 +226,7 @@ protected:
 
     // The oracles after a step; `prima`, the documents before it.
     QStringList oracoli(const QHash<QString, QStringList> &prima, const QHash<QString, double> &consegnatoPrima,
-                        const Richiesta *richiesta)
+                        const Richiesta *richiesta, const QHash<QString, Progressivo> *progressiviPrima = nullptr)
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
@@ -237,7 +237,7 @@ protected:
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;
-        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz);
+        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz, progressiviPrima);
         return rotti;
     }
 
@@ -273,6 +273,12 @@ protected:
         for (int passo = 1; passo <= passi; ++passo) {
             const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
             const QHash<QString, double> consegnato = Consegnato(m_c);
+            // Difference 4 of the generator: only a company with orders of an earlier year.
+            std::optional<QHash<QString, Progressivo>> progressiviPrima;
+            if (Conta(m_c, QStringLiteral("SELECT (SELECT COUNT(*) FROM OrdVenTest WHERE Anno < %1) + (SELECT COUNT(*) FROM "
+                                          "OrdAcqTes WHERE Anno < %1) + (SELECT COUNT(*) FROM PreVenTest WHERE Anno < %1)")
+                                .arg(kAnnoLavoro)) > 0)
+                progressiviPrima = Progressivi(m_c);
             std::optional<Richiesta> richiesta;
             QString cosa;
             QStringList rotti;
@@ -361,7 +367,8 @@ protected:
                 rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
             }
             storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
-            rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr);
+            rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
+                             progressiviPrima ? &*progressiviPrima : nullptr);
             if (!rotti.isEmpty())
                 return fallito(passo, rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
         }

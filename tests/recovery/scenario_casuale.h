@@ -64,6 +64,11 @@ namespace scenario_casuale {
 //     working year are compared.
 //  3. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
 //     are the same.
+//  4. A take-off of a line of an order of an earlier year leaves unchanged the rows of the later
+//     years whose quantity is already at or below zero, where the recompute adds the open rows as
+//     they are: a row of the working year at or below zero before a step, in a company that holds
+//     orders of an earlier year, may come out of the step with the figures it had (its quantity
+//     and its two values together).
 // ---------------------------------------------------------------------------------------------
 inline constexpr int16_t kAnnoLavoro = 2024;
 inline constexpr double kQuartaCifra = 1e-4;
@@ -420,7 +425,10 @@ inline QHash<QString, Progressivo> Progressivi(const QString &c)
 // The progressives as the steps left them against what the recompute of committed and ordered
 // quantities makes of the same rows (run here: from here on the company holds the recomputed
 // figures, which are the same when the check passes).
-inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &avanz)
+//  `prima`, the progressives before the step (the recomputed figures of the step before), when
+// the company holds orders of an earlier year (difference 4 above).
+inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &avanz,
+                                                  const QHash<QString, Progressivo> *prima = nullptr)
 {
     const QHash<QString, Progressivo> postati = Progressivi(c);
     for (bool fornitori : {false, true})
@@ -436,8 +444,20 @@ inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &a
     QStringList diversi;
     for (const QString &k : chiavi) {
         const Progressivo p = postati.value(k), r = ricalcolati.value(k);
+        const auto lasciato = [&](int gruppo) {
+            if (!prima || !prima->contains(k))
+                return false;
+            const Progressivo &a = (*prima)[k];
+            if (a.v[gruppo] > kQuartaCifra)
+                return false;
+            for (int i = gruppo; i < gruppo + 3; ++i)
+                if (!StessaCifra(p.v[i], a.v[i]))
+                    return false;
+            return true;
+        };
+        const bool lasciati[2] = {lasciato(0), lasciato(3)};
         for (int i = 0; i < 6; ++i)
-            if (!StessoProgressivo(p.v[i], r.v[i]))
+            if (!StessoProgressivo(p.v[i], r.v[i]) && !lasciati[i / 3])
                 diversi << QStringLiteral("%1 %2: %3 invece di %4 (ricalcolo)").arg(k, QLatin1String(nomi[i])).arg(p.v[i]).arg(r.v[i]);
     }
     diversi.sort();
