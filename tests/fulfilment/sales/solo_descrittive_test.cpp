@@ -177,33 +177,14 @@ TEST_P(SoloDescrittive, ANoteLeftAtItsClosingStageIsClosedByTheWindow)
     if (GetParam() != Motore::Sqlite)
         GTEST_SKIP() << "the state is sought write by write on the file engine only";
     const Forma f{"", false};
-    const auto modello = std::make_unique<DatabaseProva>(GetParam());
-    {
-        const QString m = DbConn.Apri(modello->nomeDb());
-        Fixture(m, f);
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(m);
-    }
-    std::unique_ptr<DatabaseProva> copia;
-    QString conn;
-    for (int n = 1; n < 200 && conn.isEmpty(); ++n) {
-        copia = DatabaseProva::copiaDi(*modello);
-        const QString c = DbConn.Apri(copia->nomeDb());
-        gsNomeConn = c;
-        ApriAiuto(c);
-        DbConn.ImpostaGuasto(c, n);
-        LanciaScelta();
-        DbConn.TogliGuasto(c);
-        goRsLock.reset();
-        if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'D' AND Stato = '2'")) == 1 &&
-            Conta(c, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'O'")) == 0) {
-            conn = c;
-            break;
-        }
-        Chiudi();
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(c);
-    }
+    std::unique_ptr<DatabaseProva> modello, copia;
+    const QString conn = run_interrotto::InterrottaQuando(
+        GetParam(), [&](const QString &m) { Fixture(m, f); }, [&] { LanciaScelta(); },
+        [](const QString &c) {
+            return Conta(c, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'D' AND Stato = '2'")) == 1 &&
+                   Conta(c, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'O'")) == 0;
+        },
+        modello, copia);
     ASSERT_FALSE(conn.isEmpty()) << "the note never left at stage 2";
     ASSERT_GT(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DocDaElab")), 0);
     ASSERT_GT(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM AppoggioTemp")), 0);
