@@ -6,6 +6,7 @@
 
 #include "eva_acq_prova.h"
 #include "support/interruzioni.h"
+#include "support/righe_testo.h"
 
 namespace ricevimento_valuta {
 
@@ -33,20 +34,7 @@ protected:
     }
     std::string righe(const char *sql, const QStringList &campi)
     {
-        QStringList out;
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, nome, QString(), QLatin1String(sql), Variant(false),
-                                    Variant(int32_t(TipoRs::SolaLettura)));
-        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-            QStringList v;
-            for (const QString &c : campi) {
-                const Variant x = rs.LeggiCampo(k, c);
-                v << (x.isNumeric() ? QString::number(x.toDouble()) : x.text());
-            }
-            out << v.join(QLatin1Char('|'));
-        }
-        rs.ChiudiRs(k);
-        return out.join(QStringLiteral(", ")).toStdString();
+        return RigheTesto(nome, QLatin1String(sql), campi).join(QStringLiteral(", ")).toStdString();
     }
 };
 

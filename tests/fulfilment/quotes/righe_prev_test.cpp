@@ -7,6 +7,7 @@
 #include "orderload/impegni_ricalcolati.h"
 #include "righe_prova.h"
 #include "support/interruzioni.h"
+#include "support/righe_testo.h"
 
 namespace {
 
@@ -245,21 +246,9 @@ TEST_P(RighePrev, ACounterSaleWorksEveryMovementLineNetAtItsHeadersRate)
         {"USD al cambio del preventivo", "USD", 1.3, "1.3", "1 40.98 31.52, 2 57.38 44.14",
          "2 M 32.79 25.22, 2 S 24.59 18.92"},
     };
+    // Fields apart by a space, rows by a comma.
     const auto testo = [&](const char *sql, const QStringList &campi) {
-        QStringList out;
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, nome, QString(), QLatin1String(sql), Variant(false),
-                                    Variant(int32_t(TipoRs::SolaLettura)));
-        for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-            QStringList v;
-            for (const QString &c : campi) {
-                const Variant x = rs.LeggiCampo(k, c);
-                v << (x.isNumeric() ? QString::number(x.toDouble()) : x.text());
-            }
-            out << v.join(QLatin1Char(' '));
-        }
-        rs.ChiudiRs(k);
-        return out.join(QStringLiteral(", ")).toStdString();
+        return RigheTesto(nome, QLatin1String(sql), campi).join(QStringLiteral(", ")).replace(QLatin1Char('|'), QLatin1Char(' ')).toStdString();
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);

@@ -12,6 +12,7 @@
 #include "startup/avvio_globali.h"
 #include "support/interruzioni.h"
 #include "support/menu_finto.h"
+#include "support/righe_testo.h"
 #include "support/valute_prova.h"
 
 namespace run_completo {
@@ -245,19 +246,7 @@ inline Atteso AttesoDi(bool fatture, bool manuale)
 
 inline QStringList Righe(const QString &conn, const QString &sql, const QStringList &campi)
 {
-    QStringList out;
-    scDbRs rs;
-    const QString k = rs.ApriRs(DbConn, conn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        QStringList v;
-        for (const QString &c : campi) {
-            const Variant x = rs.LeggiCampo(k, c);
-            v << (x.isEmpty() ? QString() : x.isNumeric() ? QString::number(x.toDouble()) : x.text());
-        }
-        out << v.join(QLatin1Char('|'));
-    }
-    rs.ChiudiRs(k);
-    return out;
+    return RigheTesto(conn, sql, campi);
 }
 
 // With sizes: every order level fulfilled whole, into one level row of the document line that
