@@ -1,5 +1,6 @@
 // A purchase order in a currency whose rate the run must be given (USD, not marked "S" in
-// Monete.Cee), and no rate given for it: the run lists the order among its errors, writes nothing
+// Monete.Cee; an empty or Null currency and a code the table does not hold alike), and no rate
+// given for it: the run lists the order among its errors, writes nothing
 // of it and receives the others, leaving every table as the run on the Euro orders alone does.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,23 @@
 namespace cambio_mancante_acq {
 
 const char *const kErrore = "Acquisti n.rif 2 anno 2024: cambio mancante per la moneta \"USD\", ordine non evaso";
+
+// The error of order `num` whose currency shows as `moneta`.
+QByteArray errore(int num, const char *moneta)
+{
+    return QStringLiteral("Acquisti n.rif %1 anno 2024: cambio mancante per la moneta \"%2\", ordine non evaso")
+        .arg(num)
+        .arg(QLatin1String(moneta))
+        .toUtf8();
+}
+
+// A currency the run takes the rate of from its own rates: as the order's column holds it (an SQL
+// literal) and as the error shows it.
+struct Moneta {
+    const char *sql;
+    const char *mostrata;
+};
+const Moneta kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
 
 class CambioMancanteAcq : public EvaAcqDb {
 protected:
@@ -25,13 +43,15 @@ protected:
         acq::riga(nome, 2, 1, "A1", 4, 10);
         acq::ordinatoIniziale(nome);
     }
-    // What a run of an older build left when it stopped on order 1 in USD with no rate given (see
-    // below), on the company as it is; answers the picture of every table before the run.
-    QStringList ricevimentoSenzaRighe(bool lockOrdine)
+    // What a run of an older build left when it stopped on order 1 in `monetaSql` (USD unless told)
+    // with no rate given (see below), on the company as it is; answers the picture of every table
+    // before the run.
+    QStringList ricevimentoSenzaRighe(bool lockOrdine, const char *monetaSql = "'USD'")
     {
         acq::inserisci(nome, "Monete", {{"Moneta", "USD"}, {"NumDec", int16_t(2)}, {"NumDecGest", int16_t(4)},
                                          {"Operatore", "/"}, {"Cee", "N"}});
         acq::ordine(nome, 1, {{"Moneta", "USD"}, {"Cambio", 1.25}});
+        esegui(QStringLiteral("UPDATE OrdAcqTes SET Moneta = %1 WHERE NumRif = 1").arg(QLatin1String(monetaSql)));
         acq::riga(nome, 1, 1, "A1", 4, 10);
         acq::riga(nome, 1, 2, "A1", 3, 10);
         acq::ordine(nome, 2);
@@ -46,6 +66,7 @@ protected:
         acq::inserisci(nome, "MovMagTes",
                        {{"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"DataReg", VbDate::fromYmd(2024, 5, 2)},
                         {"MagCausale", "CA"}, {"MagazzinoDest", "M1"}, {"Moneta", "USD"}, {"Cambio", 0.0}});
+        esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = %1").arg(QLatin1String(monetaSql)));
         lock("M", 1, "mario",
              {{"PadreTipo", "A"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}, {"Varie", "2024-1"}});
         {
@@ -76,18 +97,34 @@ protected:
 
 using cambio_mancante_acq::CambioMancanteAcq;
 
-// With no rate, or only another currency's, order 2 is listed and left as it was; every table ends
-// as the run on the Euro order alone leaves it, and the messages are that run's with the error
-// list before its last one. Given its rate, the order is received at it.
+// With no rate, or only another currency's, order 2 is listed and left as it was, whatever its
+// currency that takes the run's rate (one of the table, empty, Null, one the table does not hold)
+// and whatever rate it holds itself, received whole by the automatic run or picked by hand in
+// part; every table ends as the run on the Euro order alone leaves it, and the messages are that
+// run's with the error list before its last one. Given its rate, the order is received at it.
 TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrdersAlone)
 {
-    const struct Caso {
-        const char *nome;
+    struct Caso {
+        cambio_mancante_acq::Moneta moneta;
+        double cambio;  // the order's own
+        bool manuale;   // order 2 picked by hand for 2 of its 4, order 1 whole
         QList<std::pair<const char *, double>> cambi;
-    } casi[] = {{"nessun cambio", {}}, {"cambio di un'altra moneta", {{"CHF", 1.1}}}};
+    };
+    QList<Caso> casi;
+    for (const cambio_mancante_acq::Moneta &m : cambio_mancante_acq::kMoneteDelRun)
+        for (const double cambio : {0.0, 1.3})
+            for (const bool manuale : {false, true})
+                casi.append({m, cambio, manuale, {}});
+    casi.append({cambio_mancante_acq::kMoneteDelRun[0], 1.25, false, {{"CHF", 1.1}}});
     bool primo = true;
     for (const Caso &c : casi) {
-        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(QStringLiteral("%1 al cambio %2%3%4")
+                         .arg(QLatin1String(c.moneta.sql))
+                         .arg(c.cambio)
+                         .arg(c.manuale ? QStringLiteral(", scelto in parte") : QString())
+                         .arg(c.cambi.isEmpty() ? QString() : QStringLiteral(", cambio di un'altra moneta"))
+                         .toStdString());
+        const QByteArray atteso = cambio_mancante_acq::errore(2, c.moneta.mostrata);
         QStringList foto[2], testi[2];
         for (int i = 0; i < 2; ++i) {
             if (!primo) {
@@ -96,25 +133,45 @@ TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
             }
             primo = false;
             ordini();
+            esegui(QStringLiteral("UPDATE OrdAcqTes SET Moneta = %1, Cambio = %2 WHERE NumRif = 2")
+                       .arg(QLatin1String(c.moneta.sql))
+                       .arg(c.cambio));
+            if (c.manuale) {
+                for (const auto &[num, qta, saldo] :
+                     i == 0 ? QList<std::tuple<int32_t, double, const char *>>{{1, 10.0, "S"}, {2, 2.0, "N"}}
+                            : QList<std::tuple<int32_t, double, const char *>>{{1, 10.0, "S"}}) {
+                    acq::inserisci(nome, "OrdAcqEvaTest",
+                                   {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", num}, {"Selez", "S"}});
+                    acq::inserisci(nome, "OrdAcqEvaDett",
+                                   {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", num}, {"RigLiv", int32_t(1)},
+                                    {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", saldo}});
+                }
+            }
             messaggi.azzera();
             run([&](scEvaOrdAcq &e) {
-                if (i == 1)
+                e.obEvasManule = c.manuale;
+                if (i == 1 && !c.manuale)
                     e.osMoneta = QStringLiteral("Euro");
                 for (const auto &[m, v] : c.cambi)
                     e.ogCambi.Aggiungi(QLatin1String(m), true, Variant(v));
             });
             if (i == 0)
-                EXPECT_TRUE(errori.contains(QString::fromUtf8(cambio_mancante_acq::kErrore))) << errori.toStdString();
+                EXPECT_TRUE(errori.contains(QString::fromUtf8(atteso))) << errori.toStdString();
             else
                 EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+            // The pick of the order refused is the user's: the run on the other order alone never had it.
+            if (i == 0 && c.manuale)
+                for (const char *t : {"OrdAcqEvaDett", "OrdAcqEvaTest"})
+                    esegui(QStringLiteral("DELETE FROM %1 WHERE NumRif = 2").arg(QLatin1String(t)));
             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 1")).text(), QStringLiteral("E"));
             EXPECT_EQ(val(QStringLiteral("SELECT Stato FROM OrdAcqTes WHERE NumRif = 2")).text(), QString());
+            EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE FlagStato <> '0'")), 0);
             EXPECT_EQ(ordinatoDiverso(), QStringList());
             EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
             foto[i] = FotoTabelle(nome);
             testi[i] = messaggi.testi();
         }
-        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_acq::kErrore);
+        ComeLaRunSenzaLOrdine(foto, testi, atteso.constData());
     }
 
     TearDown();
@@ -128,35 +185,52 @@ TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
 }
 
-// What a run of an older build left when it stopped on order 1 in USD with no rate given: both
-// orders locked, a goods receipt for order 1 written at rate 0 with its lock (made for that order),
-// order 1's lines taken ("4"), the run's parameters saved without rates. The recovery undoes the
-// receipt and gives everything back as it was before the run; the user's next run, given the
-// rate, receives both orders. The receipt is reached under its order's lock, and as a receipt
-// whose order lock is gone.
+// What a run of an older build left when it stopped on order 1 with no rate given for its currency
+// (USD, empty, Null, a code the table does not hold): both orders locked, a goods receipt for order
+// 1 written at rate 0 with its lock (made for that order), order 1's lines taken ("4"), the run's
+// parameters saved without rates. The recovery undoes the receipt and gives everything back as it
+// was before the run; the user's next run goes ahead: given the rate, it receives both orders; for
+// a currency it can hold no rate of, it lists order 1 again and receives the other. The receipt is
+// reached under its order's lock, and as a receipt whose order lock is gone.
 TEST_P(CambioMancanteAcq, RecoveryUndoesAReceiptLeftAtRateZeroAndTheNextRunGoesAhead)
 {
-    for (const bool lockOrdine : {true, false}) {
-        SCOPED_TRACE(lockOrdine ? "under its order's lock" : "without its order's lock");
-        if (!lockOrdine) {
-            TearDown();
-            SetUp();
+    bool primo = true;
+    for (const cambio_mancante_acq::Moneta &m : cambio_mancante_acq::kMoneteDelRun)
+        for (const bool lockOrdine : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(QLatin1String(m.sql),
+                                  lockOrdine ? QStringLiteral("under its order's lock")
+                                             : QStringLiteral("without its order's lock"))
+                             .toStdString());
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            const bool dollari = QLatin1String(m.mostrata) == QLatin1String("USD");
+            const QStringList prima = ricevimentoSenzaRighe(lockOrdine, m.sql);
+
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
+            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
+
+            messaggi.azzera();
+            run([](scEvaOrdAcq &e) { e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.1)); });
+            if (dollari) {
+                EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+                EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
+                EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
+                EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
+                EXPECT_EQ(conta(QStringLiteral("OrdAcqTes WHERE Stato = 'E'")), 2);
+            } else {
+                EXPECT_TRUE(errori.contains(QString::fromUtf8(cambio_mancante_acq::errore(1, m.mostrata))))
+                    << errori.toStdString();
+                EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 1);
+                EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 1);
+                EXPECT_EQ(conta(QStringLiteral("OrdAcqTes WHERE Stato = 'E'")), 1);
+            }
+            EXPECT_EQ(ordinatoDiverso(), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
         }
-        const QStringList prima = ricevimentoSenzaRighe(lockOrdine);
-
-        EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
-        EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
-
-        messaggi.azzera();
-        run([](scEvaOrdAcq &e) { e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(1.1)); });
-        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
-        EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 2);
-        EXPECT_EQ(conta(QStringLiteral("MovMagTes WHERE Moneta = 'USD' AND Cambio = 1.1")), 1);
-        EXPECT_EQ(conta(QStringLiteral("MovMagDett")), 3);
-        EXPECT_EQ(conta(QStringLiteral("OrdAcqTes WHERE Stato = 'E'")), 2);
-        EXPECT_EQ(ordinatoDiverso(), QStringList());
-        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
-    }
 }
 
 // A receipt an older build left at rate 0 for order 2 in USD with the order's lines already staged

@@ -30,11 +30,10 @@ void restituisciSegni(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t
 
 }  // namespace
 
-bool CambioDalRun(const Variant &pvMonetaTabella, const Variant &pvCee)
+bool CambioDalRun(const Variant &pvMoneta, const Variant &pvCee)
 {
-    const QString moneta = pvMonetaTabella.text().trimmed();
-    return !moneta.isEmpty() && !uguali(pvCee.text(), QStringLiteral("S")) && !uguali(moneta, gsCodLira) &&
-           !uguali(moneta, gsCodEuro);
+    const QString moneta = pvMoneta.text().trimmed();
+    return !uguali(pvCee.text(), QStringLiteral("S")) && !uguali(moneta, gsCodLira) && !uguali(moneta, gsCodEuro);
 }
 
 bool CambioDallOrdine(const Variant &pvMonetaTabella, const Variant &pvCee)
@@ -57,13 +56,15 @@ QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const Famiglia
                              const QString &psDocumento, const QString &psEsito)
 {
     const auto tes = [&](const char *campo) { return prs.LeggiCampo(psRsTes, f.tabTes + QLatin1Char('.') + QLatin1String(campo)); };
+    if (tes("NumRif").text().trimmed().isEmpty())
+        return QString();
     const QString moneta = tes("Moneta").text();
     const Variant monetaTabella = prs.LeggiCampo(psRsTes, QStringLiteral("Monete.Moneta"));
     const Variant cee = prs.LeggiCampo(psRsTes, QStringLiteral("Monete.Cee"));
     // The rate the order's document or movement would carry: the run's for a currency that takes
     // it from the run, the order's own for one that takes it from the order ("S").
     Variant cambio;
-    if (CambioDalRun(monetaTabella, cee))
+    if (CambioDalRun(tes("Moneta"), cee))
         cambio = pgCambi.Valore(moneta);
     else if (CambioDallOrdine(monetaTabella, cee))
         cambio = tes("Cambio");
@@ -82,14 +83,16 @@ bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNum
     scDbRs rs;
     const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
                                    QStringLiteral("SELECT ") + doc.tabTes +
-                                       QStringLiteral(".Cambio, Monete.Moneta, Monete.Cee FROM ") + doc.tabTes +
+                                       QStringLiteral(".Cambio, ") + doc.tabTes +
+                                       QStringLiteral(".Moneta, Monete.Cee FROM ") + doc.tabTes +
                                        QStringLiteral(" LEFT JOIN Monete ON ") + doc.tabTes +
                                        QStringLiteral(".Moneta = Monete.Moneta WHERE ") + doc.tabTes +
                                        QStringLiteral(".Anno = ? AND ") + doc.tabTes + QStringLiteral(".NumRif = ?"),
                                    chiave, TipoRs::SolaLettura);
     bool senza = false;
     if (!rs.RsVuoto(k))
-        senza = CambioDalRun(rs.LeggiCampo(k, QStringLiteral("Monete.Moneta")), rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
+        senza = CambioDalRun(rs.LeggiCampoNull(k, doc.tabTes + QStringLiteral(".Moneta")),
+                             rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
                 CambioAssente(rs.LeggiCampoNull(k, doc.tabTes + QStringLiteral(".Cambio")));
     rs.ChiudiRs(k);
     if (!senza || PresaSulDocumento(doc, piAnno, plNumRif, psUtenteRun, famiglia) != PresaDoc::Creata)
@@ -138,13 +141,14 @@ MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &p
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
     scDbRs rs;
     const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT MovMagTes.Cambio, Monete.Moneta, Monete.Cee FROM MovMagTes "
+                                   QStringLiteral("SELECT MovMagTes.Cambio, MovMagTes.Moneta, Monete.Cee FROM MovMagTes "
                                                   "LEFT JOIN Monete ON MovMagTes.Moneta = Monete.Moneta "
                                                   "WHERE MovMagTes.Anno = ? AND MovMagTes.NumReg = ?"),
                                    chiave, TipoRs::SolaLettura);
     bool senza = false;
     if (!rs.RsVuoto(k))
-        senza = CambioDalRun(rs.LeggiCampo(k, QStringLiteral("Monete.Moneta")), rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
+        senza = CambioDalRun(rs.LeggiCampoNull(k, QStringLiteral("MovMagTes.Moneta")),
+                             rs.LeggiCampo(k, QStringLiteral("Monete.Cee"))) &&
                 CambioAssente(rs.LeggiCampoNull(k, QStringLiteral("MovMagTes.Cambio")));
     rs.ChiudiRs(k);
     if (!senza)

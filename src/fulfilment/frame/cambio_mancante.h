@@ -18,11 +18,11 @@ class scDbRs;
 class Variant;
 struct FamigliaOrdini;
 
-// Whether the currency takes its rate from the run's rates: a row of the currency table
-// (`pvMonetaTabella`, its `Monete.Moneta` as a join finds it: no value for an empty code, a code
-// the table does not hold or a header that is gone), neither the Lira nor the Euro, and `pvCee`
-// (its `Monete.Cee`) not "S". Any other currency is worked as before the check.
-bool CambioDalRun(const Variant &pvMonetaTabella, const Variant &pvCee);
+// Whether the currency takes its rate from the run's rates: every currency but the Lira, the Euro
+// and one marked "S" in `Monete.Cee` (`pvCee`, no value without a row of the table). `pvMoneta` is
+// the header's own code: an empty or Null code and a code the table does not hold take the run's
+// rate as any other, and the run holds none for them.
+bool CambioDalRun(const Variant &pvMoneta, const Variant &pvCee);
 
 // Whether the currency takes its rate from the order: a row of the currency table, neither the
 // Lira nor the Euro, and `pvCee` "S". An order of it holding no rate would give its document or
@@ -35,7 +35,8 @@ bool CambioAssente(const Variant &pvCambio);
 // The run's error for the order at the current row of `psRsTes` (the family's header columns
 // Anno, NumRif, Moneta and Cambio, and `Monete.Moneta` and `Monete.Cee`), empty when its
 // currency needs no rate, or `pgCambi` holds one for a currency that takes it from the run, or
-// the order holds one for a currency that takes it from the order. `psDocumento` names the
+// the order holds one for a currency that takes it from the order, or the header is gone (a pick
+// of an order deleted since, which the run passes over). `psDocumento` names the
 // order's kind ("Ordine", "Preventivo", "Acquisti"), `psEsito` what is left undone.
 QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const FamigliaOrdini &f, const ListarColl &pgCambi,
                              const QString &psDocumento, const QString &psEsito);

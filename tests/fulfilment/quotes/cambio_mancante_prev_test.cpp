@@ -1,5 +1,5 @@
-// A quote in a currency whose rate the run must be given (USD, not marked "S" in Monete.Cee),
-// and no rate given for it: the run lists the quote among its errors, writes nothing of it and
+// A quote in a currency whose rate the run must be given (USD, not marked "S" in Monete.Cee; an
+// empty or Null currency and a code the table does not hold alike), and no rate given for it: the run lists the quote among its errors, writes nothing of it and
 // goes on with the others, into delivery notes as into sales orders, leaving every table as the
 // run on the Euro quotes alone does. A header an older build wrote at rate 0 for such a quote is
 // undone by the recovery, and the user's next run goes ahead.
@@ -13,6 +13,23 @@
 namespace cambio_mancante_prev {
 
 const char *const kErrore = "Preventivo n.rif 2 anno 2024: cambio mancante per la moneta \"USD\", preventivo non evaso";
+
+// The error of quote `num` whose currency shows as `moneta`.
+QByteArray errore(int num, const char *moneta)
+{
+    return QStringLiteral("Preventivo n.rif %1 anno 2024: cambio mancante per la moneta \"%2\", preventivo non evaso")
+        .arg(num)
+        .arg(QLatin1String(moneta))
+        .toUtf8();
+}
+
+// A currency the run takes the rate of from its own rates: as the quote's column holds it (an SQL
+// literal) and as the error shows it.
+struct Moneta {
+    const char *sql;
+    const char *mostrata;
+};
+const Moneta kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
 
 class CambioMancantePrev : public PrevDb {
 protected:
@@ -62,11 +79,19 @@ protected:
         e->LanciaEvasionePrev();
         return e;
     }
+    void inMoneta(int num, const char *monetaSql, double cambio)
+    {
+        esegui(QStringLiteral("UPDATE PreVenTest SET Moneta = %1, Cambio = %2 WHERE NumRif = %3")
+                   .arg(QLatin1String(monetaSql))
+                   .arg(cambio)
+                   .arg(num));
+    }
     std::unique_ptr<scEvaPrev> lancia(const char *tipoDoc, const QList<std::pair<const char *, double>> &cambi,
-                                      const QString &moneta = {})
+                                      const QString &moneta = {}, bool corrisp = false)
     {
         auto e = std::make_unique<scEvaPrev>();
         configura(*e, tipoDoc);
+        e->obEvACorrisp = corrisp;
         e->osMoneta = moneta;
         for (const auto &[m, v] : cambi)
             e->ogCambi.Aggiungi(QLatin1String(m), true, Variant(v));
@@ -79,24 +104,36 @@ protected:
 
 using cambio_mancante_prev::CambioMancantePrev;
 
-// With no rate, or only another currency's, quote 2 is listed and left as it was; every table ends
-// as the run on the Euro quotes alone leaves it, and the messages are that run's with the error
-// list before its last one.
+// With no rate, or only another currency's, quote 2 is listed and left as it was, whatever its
+// currency that takes the run's rate (one of the table, empty, Null, one the table does not hold)
+// and whatever rate it holds itself, into notes, invoices, sales orders and counter sales; every
+// table ends as the run on the Euro quotes alone leaves it, and the messages are that run's with
+// the error list before its last one.
 TEST_P(CambioMancantePrev, QuoteWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroQuotesAlone)
 {
-    const struct Caso {
-        const char *nome;
-        const char *tipoDoc;
+    struct Caso {
+        cambio_mancante_prev::Moneta moneta;
+        double cambio;  // the quote's own
+        const char *tipoDoc;  // "" for a counter sale
         QList<std::pair<const char *, double>> cambi;
-    } casi[] = {
-        {"bolle, nessun cambio", "BV", {}},
-        {"bolle, cambio di un'altra moneta", "BV", {{"CHF", 1.1}}},
-        {"ordini, nessun cambio", "OV", {}},
-        {"ordini, cambio di un'altra moneta", "OV", {{"CHF", 1.1}}},
     };
+    QList<Caso> casi;
+    for (const cambio_mancante_prev::Moneta &m : cambio_mancante_prev::kMoneteDelRun)
+        for (const double cambio : {0.0, 1.25})
+            for (const char *tipo : {"BV", "FV", "OV", ""})
+                casi.append({m, cambio, tipo, {}});
+    casi.append({cambio_mancante_prev::kMoneteDelRun[0], 1.25, "BV", {{"CHF", 1.1}}});
+    casi.append({cambio_mancante_prev::kMoneteDelRun[0], 1.25, "OV", {{"CHF", 1.1}}});
     bool primo = true;
     for (const Caso &c : casi) {
-        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(QStringLiteral("%1 al cambio %2, %3%4")
+                         .arg(QLatin1String(c.moneta.sql))
+                         .arg(c.cambio)
+                         .arg(*c.tipoDoc ? QLatin1String(c.tipoDoc) : QLatin1String("corrispettivo"))
+                         .arg(c.cambi.isEmpty() ? QString() : QStringLiteral(", cambio di un'altra moneta"))
+                         .toStdString());
+        const bool corrisp = !*c.tipoDoc;
+        const QByteArray atteso = cambio_mancante_prev::errore(2, c.moneta.mostrata);
         QStringList foto[2], testi[2];
         for (int i = 0; i < 2; ++i) {
             if (!primo) {
@@ -104,13 +141,15 @@ TEST_P(CambioMancantePrev, QuoteWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroQu
                 SetUp();
             }
             primo = false;
-            preventivi(2);
+            preventivi(0);
+            inMoneta(2, c.moneta.sql, c.cambio);
+            if (corrisp)
+                corrispettivo();
             messaggi.azzera();
-            const auto e = lancia(c.tipoDoc, c.cambi, i == 0 ? QString() : QStringLiteral("Euro"));
+            const auto e = lancia(corrisp ? "BV" : c.tipoDoc, c.cambi, i == 0 ? QString() : QStringLiteral("Euro"), corrisp);
             if (i == 0) {
                 EXPECT_EQ(e->oiNumErrori, 1) << e->osErrori.toStdString();
-                EXPECT_TRUE(e->osErrori.contains(QString::fromUtf8(cambio_mancante_prev::kErrore)))
-                    << e->osErrori.toStdString();
+                EXPECT_TRUE(e->osErrori.contains(QString::fromUtf8(atteso))) << e->osErrori.toStdString();
             } else {
                 EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
             }
@@ -121,24 +160,38 @@ TEST_P(CambioMancantePrev, QuoteWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroQu
             foto[i] = FotoTabelle(nome);
             testi[i] = messaggi.testi();
         }
-        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_prev::kErrore);
+        ComeLaRunSenzaLOrdine(foto, testi, atteso.constData());
     }
 }
 
-// What a run of an older build left when it stopped on quote 1 in USD with no rate given: both
-// quotes locked, the target header written at rate 0 with its lock at stage "1" and its journal
-// row, quote 1's line taken ("4"), the run's parameters saved without rates. The recovery undoes
-// the header and gives everything back as it was before the run; the user's next run, given the
-// rate, fulfils both quotes.
+// What a run of an older build left when it stopped on quote 1 with no rate given for its
+// currency (USD, empty, Null, a code the table does not hold): both quotes locked, the target
+// header written at rate 0 with its lock at stage "1" and its journal row, quote 1's line taken
+// ("4"), the run's parameters saved without rates. The recovery undoes the header and gives
+// everything back as it was before the run; the user's next run goes ahead: given the rate, it
+// fulfils both quotes; for a currency it can hold no rate of, it lists quote 1 again and fulfils
+// the other.
 TEST_P(CambioMancantePrev, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAhead)
 {
-    for (const TipoProva &t : {kTipi[1], kTipi[2]}) {
-        SCOPED_TRACE(t.tipoDoc);
-        if (&t != &kTipi[1]) {
+    bool primo = true;
+    struct Caso {
+        cambio_mancante_prev::Moneta m;
+        TipoProva t;
+    };
+    QList<Caso> casi;
+    for (const cambio_mancante_prev::Moneta &m : cambio_mancante_prev::kMoneteDelRun)
+        for (const TipoProva &t : kTipi)
+            casi.append({m, t});
+    for (const auto &[m, t] : casi) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(m.sql), QLatin1String(t.tipoDoc)).toStdString());
+        if (!primo) {
             TearDown();
             SetUp();
         }
-        preventivi(1);
+        primo = false;
+        const bool dollari = QLatin1String(m.mostrata) == QLatin1String("USD");
+        preventivi(0);
+        inMoneta(1, m.sql, 1.0);
         esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
         const QStringList prima = FotoTabelle(nome);
         avviaPrev("mario", t.tipoDoc);
@@ -152,6 +205,7 @@ TEST_P(CambioMancantePrev, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesA
                        {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 5, 10)},
                         {"FattDocumento", t.tipoDoc}, {"Moneta", "USD"}, {"Cambio", 0.0}, {"GruppoCli", "01"},
                         {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "N"}});
+        esegui(QStringLiteral("UPDATE %1 SET Moneta = %2").arg(testa, QLatin1String(m.sql)));
         giornale(1, "mario", qPrintable(FamigliaPrev().programmaGiornale));
         esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '4' WHERE NumRif = 1"));
 
@@ -160,10 +214,17 @@ TEST_P(CambioMancantePrev, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesA
 
         messaggi.azzera();
         const auto e = lancia(t.tipoDoc, {{"USD", 1.1}});
-        EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
-        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ") + testa + QStringLiteral(" WHERE Moneta = 'USD' AND Cambio = 1.1")),
-                  1);
-        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+        if (dollari) {
+            EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ") + testa + QStringLiteral(" WHERE Moneta = 'USD' AND Cambio = 1.1")),
+                      1);
+        } else {
+            EXPECT_EQ(e->oiNumErrori, 1) << e->osErrori.toStdString();
+            EXPECT_TRUE(e->osErrori.contains(QString::fromUtf8(cambio_mancante_prev::errore(1, m.mostrata))))
+                << e->osErrori.toStdString();
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM ") + testa), 1);
+        }
+        EXPECT_EQ(statoPrev(1), dollari ? QStringLiteral("E") : QString());
         EXPECT_EQ(statoPrev(2), QStringLiteral("E"));
         EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
@@ -271,10 +332,8 @@ TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrit
 
 // A pick of a quote deleted after it was picked is passed over, as before the check: no error
 // entry (no "Preventivo n.rif  anno : cambio mancante ..." with blank number and year), and the
-// run ends as the run of the other pick alone. A quote whose currency is Null or an empty text
-// names no currency of the table and is fulfilled as before the check: its document at rate 0,
-// as its own, its whole lines as they stand.
-TEST_P(CambioMancantePrev, AVanishedPickAndAnEmptyCurrencyGoAsBeforeTheCheck)
+// run ends as the run of the other pick alone.
+TEST_P(CambioMancantePrev, APickOfAVanishedQuoteIsPassedOver)
 {
     QStringList foto[2], testi[2];
     for (int i = 0; i < 2; ++i) {
@@ -304,18 +363,6 @@ TEST_P(CambioMancantePrev, AVanishedPickAndAnEmptyCurrencyGoAsBeforeTheCheck)
     EXPECT_EQ(RigheDiverse(foto[0], foto[1]), QStringList());
     EXPECT_EQ(testi[0], testi[1]);
 
-    for (const char *moneta : {"NULL", "''"}) {
-        SCOPED_TRACE(moneta);
-        TearDown();
-        SetUp();
-        preventivi(0);
-        esegui(QStringLiteral("UPDATE PreVenTest SET Moneta = %1, Cambio = 0 WHERE NumRif = 2").arg(QLatin1String(moneta)));
-        const auto e = lancia("BV", {});
-        EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
-        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
-        EXPECT_EQ(statoPrev(2), QStringLiteral("E"));
-        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
-    }
 }
 
 // A currency whose rate comes from the quote ("S" in Monete.Cee) and a quote holding rate 0: its

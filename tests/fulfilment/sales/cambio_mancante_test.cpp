@@ -1,8 +1,9 @@
-// An order in a currency whose rate the run must be given (USD, not marked "S" in Monete.Cee),
-// and no rate given for it: the run lists the order among its errors, writes nothing of it and
-// goes on with the others, leaving every table as the run on the Euro orders alone does. A run
-// of an older build that wrote the order's header at rate 0 and stopped on its lines is undone
-// by the recovery, and the user's next run goes ahead.
+// An order in a currency whose rate the run must be given (USD, not marked "S" in Monete.Cee; an
+// empty or Null currency and a code the table does not hold alike), and no rate given for it: the
+// run lists the order among its errors, writes nothing of it and goes on with the others, leaving
+// every table as the run on the Euro orders alone does. A run of an older build that wrote the
+// order's header at rate 0 and stopped on its lines is undone by the recovery, and the user's
+// next run goes ahead.
 #include <functional>
 
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -13,6 +14,23 @@
 namespace cambio_mancante_ven {
 
 const char *const kErrore = "Ordine n.rif 3 anno 2024: cambio mancante per la moneta \"USD\", ordine non evaso";
+
+// The error of order `num` whose currency shows as `moneta`.
+QByteArray errore(int num, const char *moneta)
+{
+    return QStringLiteral("Ordine n.rif %1 anno 2024: cambio mancante per la moneta \"%2\", ordine non evaso")
+        .arg(num)
+        .arg(QLatin1String(moneta))
+        .toUtf8();
+}
+
+// A currency the run takes the rate of from its own rates: as the order's column holds it (an SQL
+// literal) and as the error shows it.
+struct Moneta {
+    const char *sql;
+    const char *mostrata;
+};
+const Moneta kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
 
 class CambioMancanteVen : public EvaDb {
 protected:
@@ -27,9 +45,13 @@ protected:
         esegui(QStringLiteral("UPDATE Monete SET NumDecGest = 4, Operatore = '/' WHERE Moneta = 'USD'"));
     }
     // Order `num` in USD at its own rate 1.25: a currency whose rate a run takes from its own.
-    void inDollari(int num)
+    void inDollari(int num) { inMoneta(num, "'USD'", 1.25); }
+    void inMoneta(int num, const char *monetaSql, double cambio)
     {
-        esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = 'USD', Cambio = 1.25 WHERE NumRif = %1").arg(num));
+        esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = %1, Cambio = %2 WHERE NumRif = %3")
+                   .arg(QLatin1String(monetaSql))
+                   .arg(cambio)
+                   .arg(num));
     }
     void corrispettivo()
     {
@@ -58,10 +80,10 @@ protected:
         ComeLaBuildPrecedente(nome, GetParam(), tabella);
         messaggi.azzera();
     }
-    // What a run stopped on order 1 leaves: every order locked, delivery note 1 in `moneta` at rate
-    // 0 with its lock at stage "1" and its journal row, no line in it, order 1's lines taken ("4")
-    // and its lock at "4", the run's parameters saved.
-    void notaLasciataDallaRun(const char *moneta)
+    // What a run stopped on order 1 leaves: every order locked, delivery note 1 in `monetaSql` (an
+    // SQL literal) at rate 0 with its lock at stage "1" and its journal row, no line in it, order
+    // 1's lines taken ("4") and its lock at "4", the run's parameters saved.
+    void notaLasciataDallaRun(const char *monetaSql)
     {
         {
             scEvaOrdVen s;
@@ -76,20 +98,22 @@ protected:
         lock("D", 1, "mario",
              {{"Varie", "N"}, {"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(1)}});
         inserisci("DdtTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"DataRif", VbDate::fromYmd(2024, 6, 30)},
-                              {"FattDocumento", "BV"}, {"Moneta", moneta}, {"Cambio", 0.0}, {"GruppoCli", "01"},
+                              {"FattDocumento", "BV"}, {"Moneta", "USD"}, {"Cambio", 0.0}, {"GruppoCli", "01"},
                               {"MastroCli", "01"}, {"ContoCli", "0001"}, {"RagOrd", "S"}, {"Provenienza", "O"}});
+        esegui(QStringLiteral("UPDATE DdtTest SET Moneta = %1").arg(QLatin1String(monetaSql)));
         giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
         esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
     }
-    // A whole automatic run into delivery notes (or counter sales), with the rates given.
+    // A whole automatic run into delivery notes (invoices with `tipo` "FV", or counter sales), with
+    // the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
-                                        const QString &moneta = {})
+                                        const QString &moneta = {}, const char *tipo = "BV")
     {
         auto e = std::make_unique<scEvaOrdVen>();
         e->oiAnno = 2024;
         e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
         e->osFattDocOrd = QStringLiteral("OV");
-        e->osTipoDocEva = QStringLiteral("BV");
+        e->osTipoDocEva = QLatin1String(tipo);
         e->obEvACorrisp = corrisp;
         e->osMoneta = moneta;
         for (const auto &[m, v] : cambi)
@@ -103,24 +127,36 @@ protected:
 
 using cambio_mancante_ven::CambioMancanteVen;
 
-// With no rate, or only another currency's, order 3 is listed and left as it was; every table
-// ends as the run on the Euro orders alone leaves it, and the messages are that run's with the
-// error list before its last one.
+// With no rate, or only another currency's, order 3 is listed and left as it was, whatever its
+// currency that takes the run's rate (one of the table, empty, Null, one the table does not hold)
+// and whatever rate it holds itself, into notes, invoices and counter sales; every table ends as
+// the run on the Euro orders alone leaves it, and the messages are that run's with the error list
+// before its last one.
 TEST_P(CambioMancanteVen, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrdersAlone)
 {
-    const struct Caso {
-        const char *nome;
-        bool corrisp;
+    struct Caso {
+        cambio_mancante_ven::Moneta moneta;
+        double cambio;  // the order's own
+        const char *tipo;  // "BV", "FV", or "" for a counter sale
         QList<std::pair<const char *, double>> cambi;
-    } casi[] = {
-        {"bolle, nessun cambio", false, {}},
-        {"bolle, cambio di un'altra moneta", false, {{"CHF", 1.1}}},
-        {"corrispettivo, nessun cambio", true, {}},
-        {"corrispettivo, cambio di un'altra moneta", true, {{"CHF", 1.1}}},
     };
+    QList<Caso> casi;
+    for (const cambio_mancante_ven::Moneta &m : cambio_mancante_ven::kMoneteDelRun)
+        for (const double cambio : {0.0, 1.25})
+            for (const char *tipo : {"BV", "FV", ""})
+                casi.append({m, cambio, tipo, {}});
+    casi.append({cambio_mancante_ven::kMoneteDelRun[0], 1.25, "BV", {{"CHF", 1.1}}});
+    casi.append({cambio_mancante_ven::kMoneteDelRun[0], 1.25, "", {{"CHF", 1.1}}});
     bool primo = true;
     for (const Caso &c : casi) {
-        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(QStringLiteral("%1 al cambio %2, %3%4")
+                         .arg(QLatin1String(c.moneta.sql))
+                         .arg(c.cambio)
+                         .arg(*c.tipo ? QLatin1String(c.tipo) : QLatin1String("corrispettivo"))
+                         .arg(c.cambi.isEmpty() ? QString() : QStringLiteral(", cambio di un'altra moneta"))
+                         .toStdString());
+        const bool corrisp = !*c.tipo;
+        const QByteArray atteso = cambio_mancante_ven::errore(3, c.moneta.mostrata);
         // The same company twice: the run on every order, then the run on the Euro orders alone.
         QStringList foto[2], testi[2];
         for (int i = 0; i < 2; ++i) {
@@ -129,15 +165,14 @@ TEST_P(CambioMancanteVen, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
                 SetUp();
             }
             primo = false;
-            inDollari(3);
-            if (c.corrisp)
+            inMoneta(3, c.moneta.sql, c.cambio);
+            if (corrisp)
                 corrispettivo();
             messaggi.azzera();
-            const auto e = lancia(c.corrisp, c.cambi, i == 0 ? QString() : QStringLiteral("Euro"));
+            const auto e = lancia(corrisp, c.cambi, i == 0 ? QString() : QStringLiteral("Euro"), corrisp ? "BV" : c.tipo);
             if (i == 0) {
                 EXPECT_EQ(e->miNumErrori, 1) << e->msErrori.toStdString();
-                EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(cambio_mancante_ven::kErrore)))
-                    << e->msErrori.toStdString();
+                EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(atteso))) << e->msErrori.toStdString();
             } else {
                 EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
             }
@@ -146,7 +181,7 @@ TEST_P(CambioMancanteVen, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
             foto[i] = FotoTabelle(nome);
             testi[i] = messaggi.testi();
         }
-        ComeLaRunSenzaLOrdine(foto, testi, cambio_mancante_ven::kErrore);
+        ComeLaRunSenzaLOrdine(foto, testi, atteso.constData());
         EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
                   (QStringList{QStringLiteral("E"), QStringLiteral("E"), QString()}));
     }
@@ -167,34 +202,54 @@ TEST_P(CambioMancanteVen, OrderWithItsRateIsFulfilledAtTheRunsRate)
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
 }
 
-// What a run of an older build left when it stopped on order 1 in USD with no rate given: every
-// order locked, delivery note 1 written at rate 0 with its lock at stage "1" and its journal row,
-// order 1's lines taken ("4") and its lock at "4", the run's parameters saved without rates. The
-// recovery undoes the header and gives everything back as it was before the run; the user's next
-// run, given the rate, fulfils every order.
+// What a run of an older build left when it stopped on order 1 with no rate given for its currency
+// (USD, empty, Null, a code the table does not hold): every order locked, delivery note 1 written
+// at rate 0 with its lock at stage "1" and its journal row, order 1's lines taken ("4") and its
+// lock at "4", the run's parameters saved without rates. The recovery undoes the header and gives
+// everything back as it was before the run; the user's next run goes ahead: given the rate, it
+// fulfils every order; for a currency it can hold no rate of, it lists order 1 again and fulfils
+// the others.
 TEST_P(CambioMancanteVen, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAhead)
 {
-    inDollari(1);
-    // What the run's selection of charges leaves, and a line given back, are as before the run.
-    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
-    esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
-    const QStringList prima = FotoTabelle(nome);
-    notaLasciataDallaRun("USD");
-    if (HasFatalFailure())
-        return;
+    bool primo = true;
+    for (const cambio_mancante_ven::Moneta &m : cambio_mancante_ven::kMoneteDelRun) {
+        SCOPED_TRACE(m.sql);
+        if (!primo) {
+            TearDown();
+            SetUp();
+        }
+        primo = false;
+        const bool dollari = QLatin1String(m.mostrata) == QLatin1String("USD");
+        inMoneta(1, m.sql, 1.0);
+        // What the run's selection of charges leaves, and a line given back, are as before the run.
+        esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
+        esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
+        const QStringList prima = FotoTabelle(nome);
+        notaLasciataDallaRun(m.sql);
+        if (HasFatalFailure())
+            return;
 
-    EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
-    EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
+        EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
+        EXPECT_EQ(RigheDiverse(FotoTabelle(nome), prima), QStringList());
 
-    messaggi.azzera();
-    const auto e = lancia(false, {{"USD", 1.1}});
-    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
-    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
-              (QStringList{QStringLiteral("USD|1.1"), QStringLiteral("Euro|1"), QStringLiteral("Euro|1")}));
-    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
-              (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
-    EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
-    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        messaggi.azzera();
+        const auto e = lancia(false, {{"USD", 1.1}});
+        if (dollari) {
+            EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
+                      (QStringList{QStringLiteral("USD|1.1"), QStringLiteral("Euro|1"), QStringLiteral("Euro|1")}));
+        } else {
+            EXPECT_EQ(e->miNumErrori, 1) << e->msErrori.toStdString();
+            EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(cambio_mancante_ven::errore(1, m.mostrata))))
+                << e->msErrori.toStdString();
+            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
+                      (QStringList{QStringLiteral("Euro|1"), QStringLiteral("Euro|1")}));
+        }
+        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
+                  (QStringList{dollari ? QStringLiteral("E") : QString(), QStringLiteral("E"), QStringLiteral("E")}));
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+    }
 }
 
 // A counter sale an older build left at rate 0 in USD with order lines already in it, staged at
@@ -287,53 +342,6 @@ TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrite
         RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Vendite,
                                          [&] { corrispettivoABuildPrecedente(ordine, tabella); });
     }
-}
-
-// An order whose currency is Null or an empty text names no currency of the table: no rate is
-// missing, and the run fulfils it as it did before the check, with the others: its note at rate 0,
-// as the order's own, its whole line as it stands.
-TEST_P(CambioMancanteVen, AnOrderWithAnEmptyCurrencyIsFulfilledAsBeforeTheCheck)
-{
-    bool primo = true;
-    for (const char *moneta : {"NULL", "''"}) {
-        SCOPED_TRACE(moneta);
-        if (!primo) {
-            TearDown();
-            SetUp();
-        }
-        primo = false;
-        esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = %1, Cambio = 0 WHERE NumRif = 3").arg(QLatin1String(moneta)));
-        const auto e = lancia(false, {});
-        EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
-        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"), {"Moneta", "Cambio"}),
-                  (QStringList{QStringLiteral("Euro|1"), QStringLiteral("|0")}));
-        EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"Stato"}),
-                  (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
-        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
-        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
-    }
-}
-
-// A run stopped on order 1 in an empty currency, its delivery note made at rate 0 with no line yet:
-// the note is not one whose rate the run was to be given, and the recovery finishes it as it
-// finishes any note the run left, rather than undoing it.
-TEST_P(CambioMancanteVen, RecoveryFinishesANoteInAnEmptyCurrency)
-{
-    esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = '', Cambio = 0 WHERE NumRif = 1"));
-    esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0'"));
-    esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('mario', 2024, 1, 1, 'S')"));
-    notaLasciataDallaRun("");
-    if (HasFatalFailure())
-        return;
-
-    RecuperaDaFinestra(Famiglia::Vendite);
-    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtTest WHERE NumRif = 1"), {"Moneta", "Cambio"}),
-              QStringList{QStringLiteral("|0")});
-    EXPECT_GT(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM DdtDett WHERE NumRif = 1 AND TipoProv = 'O'")), 0);
-    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest WHERE NumRif = 1"), {"Stato"}),
-              QStringList{QStringLiteral("E")});
-    EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
-    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
 }
 
 // A pick of an order deleted after it was picked is passed over, as before the check: no error
