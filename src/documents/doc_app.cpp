@@ -111,6 +111,32 @@ bool erroreImpegni(int16_t numero)
     return false;
 }
 
+// The lock advanced to "8" and both tables copied as one unit. A lock at "8" of a plain copy then
+// always has the copy made (and, until the caller drops them, every staged row beside it), while
+// a move with the commitments never leaves a staged row beside its real one: the recovery tells
+// the two saves apart by their rows (CopiaDaAppDocFatta) and finishes each as it began. Stopped
+// before the end, the copy leaves the lock at the stage it had.
+bool copiaConLock(int16_t anno, int32_t numRif, QString &recLock)
+{
+    bool transazione = false;
+    try {
+        IniziaTrans();
+        transazione = true;
+        const bool fatta = avanzaLock(QStringLiteral("8"), anno, numRif, recLock) &&
+                           CopiaDaAppDoc(anno, numRif, gsTabDettApp, gsTabDett, true, true) == 0 &&
+                           CopiaDaAppDoc(anno, numRif, gsTabLivApp, gsTabLiv, true, true) == 0;
+        if (!fatta) {
+            annullaSeAperta(transazione);
+            return false;
+        }
+        ConfermaTrans();
+        return true;
+    } catch (const VbError &) {
+        annullaSeAperta(transazione);
+        throw;
+    }
+}
+
 }  // namespace
 
 bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool pbEsistente, QString &psRecLock,
@@ -148,21 +174,17 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
             CancRigheAppDoc(piAnno, plNumRif, gsTabDett, gsTabLiv, false);
         }
 
-        if (!avanzaLock(QStringLiteral("8"), piAnno, plNumRif, psRecLock))
-            return false;
-
         if (pbAggImpegni) {
+            if (!avanzaLock(QStringLiteral("8"), piAnno, plNumRif, psRecLock))
+                return false;
             for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
                 QString chiaveApp;
                 if ((numeroErrore = AggiornaImpegni(piAnno, plNumRif, rs, tipo, true, chiaveTes, chiaveApp, true,
                                                     QStringLiteral("0"), errore)) != 0)
                     return erroreImpegni(errore);
             }
-        } else {
-            if (CopiaDaAppDoc(piAnno, plNumRif, gsTabDettApp, gsTabDett, true, true) != 0)
-                return false;
-            if (CopiaDaAppDoc(piAnno, plNumRif, gsTabLivApp, gsTabLiv, true, true) != 0)
-                return false;
+        } else if (!copiaConLock(piAnno, plNumRif, psRecLock)) {
+            return false;
         }
         ErroriIgnorati ignora;
         for (const QString &k : {chiaveTes, chiaveRigheLiv, chiaveRigheDett})
@@ -189,6 +211,36 @@ void ChiudiCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, QString &psRecLock, c
         annullaSeAperta(transazione);
         throw;
     }
+}
+
+bool CopiaDaAppDocFatta(int16_t piAnno, int32_t plNumRif)
+{
+    const auto gemelle = [&](const QString &app, const QString &reale, const QString &chiave) {
+        QString uguali;
+        for (const QString &c : chiave.split(QLatin1Char(',')))
+            uguali += QStringLiteral(" AND r.%1 = a.%1").arg(c);
+        return QStringLiteral("SELECT COUNT(*) AS Gemelle FROM %1 a WHERE a.Anno = %3 AND a.NumRif = %4 AND "
+                              "EXISTS (SELECT 1 FROM %2 r WHERE r.Anno = a.Anno AND r.NumRif = a.NumRif%5)")
+            .arg(app, reale, UtilLib.SqlVal(Variant(piAnno), 2), UtilLib.SqlVal(Variant(plNumRif), 3), uguali);
+    };
+    for (const QString &sql : {gemelle(gsTabDettApp, gsTabDett, QStringLiteral("RigLiv")),
+                               gemelle(gsTabLivApp, gsTabLiv, QStringLiteral("RigLiv,Livello1,Livello2"))}) {
+        scDbRs rs;
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        const bool trovate = !rs.FineRs(k) && UtilLib.ValLng(rs.LeggiCampo(k, QStringLiteral("Gemelle")), true) > 0;
+        rs.ChiudiRs(k);
+        if (trovate)
+            return true;
+    }
+    return false;
+}
+
+bool SalvaCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, bool pbEsistente, QString &psRecLock, const QString &psTipoLock)
+{
+    if (!AggiornaDocDaApp(piAnno, plNumRif, false, pbEsistente, psRecLock, false))
+        return false;
+    ChiudiCopiaDaAppDoc(piAnno, plNumRif, psRecLock, psTipoLock);
+    return true;
 }
 
 namespace {

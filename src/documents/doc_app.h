@@ -28,7 +28,7 @@ int16_t CopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, const QString &psTabApp,
 // rows' commitments are taken out and the rows deleted (levels, then lines); otherwise, with
 // pbEsistente, the lock goes to "B" and the real rows are deleted. Then the lock goes to "8" and
 // the staged rows come in: moved with their commitments posted (pbAggImpegni), or copied, the
-// staged rows staying. True when the save went through; False after any failure, which the
+// staged rows staying (the advance to "8" and the copy of both tables as one unit). True when the save went through; False after any failure, which the
 // routines it calls have already shown, with the lock at the stage reached. The lock is never
 // released here and the header is never written. plErrore, when given, gets the number of the
 // database error that stopped the save (0 for a failure that had none), so that a caller that
@@ -44,6 +44,20 @@ bool AggiornaDocDaApp(int16_t piAnno, int32_t plNumRif, bool pbDisaggTesta, bool
 // lock with the staged levels gone, and the copy run again would take the document's levels
 // with them. An error rolls both back and reaches the caller.
 void ChiudiCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, QString &psRecLock, const QString &psTipoLock);
+
+// Whether a plain copy of the document's staged rows has been made: a staged line or level has
+// its twin (the same key) in the real table. A move with the commitments never leaves one, since
+// each staged row goes in the transaction that writes its real row; a plain copy leaves them all.
+bool CopiaDaAppDocFatta(int16_t piAnno, int32_t plNumRif);
+
+// The save by plain copy, whole, as the recovery completes it: with pbEsistente the lock goes to
+// "B" and the real rows are deleted; then the lock goes to "8" and both tables are copied, as
+// one unit; then the staged rows are dropped and the lock released, as one unit
+// (ChiudiCopiaDaAppDoc). Run again after a stop anywhere, it replaces what it had written: the
+// real rows of the document are those of the staging tables once, with nothing posted. False
+// when the save failed (already shown; the lock at the stage reached); an error of the closing
+// reaches the caller.
+bool SalvaCopiaDaAppDoc(int16_t piAnno, int32_t plNumRif, bool pbEsistente, QString &psRecLock, const QString &psTipoLock);
 
 // Takes the document's rows out of the family's real and staging tables, the real ones with their
 // commitments taken off row by row: the real levels (also those that a save from staging had

@@ -51,6 +51,9 @@ ConfigRipristino preventivi()
     c.tabLiv = QStringLiteral("PreVenLiv");
     c.tabDettApp = QStringLiteral("PreVenDettApp");
     c.tabLivApp = QStringLiteral("PreVenLivApp");
+    // A quote commits nothing: its saves move its rows without posting them, and nothing of it
+    // is ever taken off.
+    c.impegna = false;
     c.tipoLock = QStringLiteral("P");
     c.gestDoc = QStringLiteral("P");
     c.gestEva = QStringLiteral("5");

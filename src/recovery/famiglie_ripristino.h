@@ -23,6 +23,7 @@ struct ConfigRipristino {
     PostoTwips posAnnulla1, posNessuno, posSvuotato;
     QString tabTes, tabDett, tabLiv, tabDettApp, tabLivApp;
     QString tipoDoc;          // gsTipoDoc while the window is open: "O" or "A"
+    bool impegna = true;      // the family's rows count in the committed or ordered quantities
     QString tipoLock;         // kind of the window's own locks: "O", "P", "A"
     QString gestDoc;          // code of document editing: "O", "P", "A"
     QString gestEva;          // code of the window's fulfilment runs: "3", "5", "6"

@@ -3,8 +3,10 @@
 // away what the editing left in the staging tables, and releases the lock. The saves these steps
 // begin move the staged rows in with their commitments (the old rows' taken out first), so
 // whatever stage a failed save leaves its lock at ("I" or "8"), that stage's step completes it
-// the same way and the commitments stay those of the document's rows. Only a save found deleting
-// the old rows without their commitments ("B") is completed as it began, by a plain copy.
+// the same way and the commitments stay those of the document's rows. A save found deleting the
+// old rows without their commitments ("B"), or found at "8" with its staged rows already copied
+// beside their real ones, is a plain copy and is completed as it began; so is every save of a
+// family that commits nothing (quotes), whose rows are never posted nor taken off.
 #include "commitments/com_lock.h"
 #include "commitments/impegni.h"
 #include "documents/doc_app.h"
@@ -101,6 +103,13 @@ void salvaConImpegni(RipristinoLock &r, int16_t anno, int32_t numero, bool pbDis
         rilascia(r);
 }
 
+// The save by plain copy, run again whole (it replaces the rows it wrote before), then the staged
+// rows dropped and the lock released together. With pbEsistente the real rows are deleted first.
+void salvaCopia(RipristinoLock &r, int16_t anno, int32_t numero, bool pbEsistente)
+{
+    SalvaCopiaDaAppDoc(anno, numero, pbEsistente, r.msRsLockPadre, r.config().tipoLock);
+}
+
 void RiprDocInizStampa(RipristinoLock &r, bool pbChiedi)
 {
     if (pbChiedi && chiedi(testi(r.config().famiglia).sblocco, QStringLiteral("&Esegui"), QStringLiteral("&Annulla")) == 2)
@@ -167,7 +176,10 @@ void RiprDocGest(RipristinoLock &r)
         r.mbAvanzElab = true;
         VerifRenum(r.config().famiglia, anno, numero);
         // The staged rows are moved in, so none stays behind in any window.
-        salvaConImpegni(r, anno, numero, true);
+        if (r.config().impegna)
+            salvaConImpegni(r, anno, numero, true);
+        else
+            salvaCopia(r, anno, numero, true);
         return;
     }
     avviaAvanzamento(r, QStringLiteral("Ripristino dettaglio in gestione"));
@@ -197,17 +209,24 @@ void RiprDocCancMod(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    if (eseguiSeConfermato(r, DomandaDisaggiornamento) &&
-        AggiornaDocDaApp(anno, numero, false, true, r.msRsLockPadre, false))
-        rilascia(r);
+    // The staged rows go with the release: left behind, the next editing of the document would
+    // meet them as its own.
+    if (eseguiSeConfermato(r, DomandaDisaggiornamento))
+        salvaCopia(r, anno, numero, true);
 }
 
 void RiprDocAggDet(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    if (eseguiSeConfermato(r, QStringLiteral("Dettaglio in Aggiornamento") + CrLf +
-                                  QStringLiteral("Completare l'Aggiornamento")))
+    if (!eseguiSeConfermato(r, QStringLiteral("Dettaglio in Aggiornamento") + CrLf +
+                                   QStringLiteral("Completare l'Aggiornamento")))
+        return;
+    // A plain copy is finished as a plain copy: moved in with the commitments, the staged rows it
+    // had already copied would meet their own twins, and a quote would be posted.
+    if (!r.config().impegna || CopiaDaAppDocFatta(anno, numero))
+        salvaCopia(r, anno, numero, false);
+    else
         salvaConImpegni(r, anno, numero, false);
 }
 
@@ -215,9 +234,14 @@ void RiprDocOrdDisag(RipristinoLock &r)
 {
     const int16_t anno = annoRiga(r);
     const int32_t numero = numeroRiga(r);
-    // The old rows' commitments go out with them and the staged rows come in with theirs.
-    if (eseguiSeConfermato(r, DomandaDisaggiornamento))
+    // The old rows' commitments go out with them and the staged rows come in with theirs; a
+    // family that commits nothing has none to take out or post.
+    if (!eseguiSeConfermato(r, DomandaDisaggiornamento))
+        return;
+    if (r.config().impegna)
         salvaConImpegni(r, anno, numero, true);
+    else
+        salvaCopia(r, anno, numero, true);
 }
 
 void RiprDocSpese(RipristinoLock &r)
@@ -276,7 +300,10 @@ void RiprMovCancTest(RipristinoLock &r, int16_t pbContinua)
     r.mbAvanzElab = true;
     if (scelta != 1)
         return rilascia(r);
-    {
+    if (!r.config().impegna) {
+        // Nothing of the document was posted: its rows go as they are.
+        CancRigheAppDoc(anno, numero, r.config().tabDett, r.config().tabLiv, false);
+    } else {
         scDbRs rs;
         QString tes;
         for (const QString &tipo : {QStringLiteral("L"), QStringLiteral("D")}) {

@@ -41,8 +41,9 @@ public:
                                               "('B', 'S', NULL), ('T', 'S', 'TG')"));
     }
 
-    // Document 2025/7 on the connection: with `vecchie` its old rows real and posted; the new rows
-    // staged; a charge row; the editing lock at `stato` (none when empty), of user "mario".
+    // Document 2025/7 on the connection: with `vecchie` its old rows real and posted (a quote's not
+    // posted: quotes commit nothing); the new rows staged; a charge row; the editing lock at
+    // `stato` (none when empty), of user "mario".
     void prepara(const QString &conn, bool vecchie, const char *stato) const
     {
         const QString salvo = gsNomeConn;
@@ -57,8 +58,13 @@ public:
             bool nuovo = true;
             LockDati(QStringLiteral("0"), config().tipoLock, 2025, 7, nuovo, false, chiave, QStringLiteral("Il movimento"),
                      utente, gestione, varie);
-            AggiornaDocDaApp(2025, 7, true, true, chiave, true);
-            SbloccaDati(chiave, true);
+            // A quote commits nothing: its rows come in without being posted.
+            if (config().impegna) {
+                AggiornaDocDaApp(2025, 7, true, true, chiave, true);
+                SbloccaDati(chiave, true);
+            } else {
+                SalvaCopiaDaAppDoc(2025, 7, false, chiave, config().tipoLock);
+            }
         }
         MettiRigheDocumento(conn, config().tabDettApp, config().tabLivApp, true);
         if (*stato)

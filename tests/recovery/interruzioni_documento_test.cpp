@@ -26,7 +26,8 @@ protected:
 };
 
 // The user saves the edited lines of a document ("&Salva"); stopped anywhere, the window
-// offers the stage the save reached and completes it with the commitments.
+// offers the stage the save reached and completes it as it began: with the commitments for an
+// order, by plain copy for a quote.
 OperazioneInterrompibile SalvataggioDettagli(Famiglia fam, QStringList &rimaste)
 {
     const DocumentoInModifica doc(fam);
@@ -49,7 +50,8 @@ OperazioneInterrompibile SalvataggioDettagli(Famiglia fam, QStringList &rimaste)
         const QStringList righe = doc.righe(c, doc.config().tabDett), livelli = doc.livelli(c, doc.config().tabLiv);
         if (righe != RigheNuove || livelli != LivelliNuovi)
             rotti << QStringLiteral("righe %1, livelli %2").arg(righe.join(','), livelli.join(','));
-        if (doc.impegni(c) != ImpegniNuovi)
+        // A quote commits nothing: its lines are copied in, nothing posted.
+        if (doc.impegni(c) != (doc.config().impegna ? ImpegniNuovi : QStringList()))
             rotti << QStringLiteral("impegni ") + doc.impegni(c).join(',');
         return rotti;
     };
@@ -65,7 +67,7 @@ TEST_P(InterruzioniDocumento, SavingEditedSalesOrderLinesInterruptedThenRecovere
 TEST_P(InterruzioniDocumento, SavingEditedQuoteLinesInterruptedThenRecoveredThroughTheWindow)
 {
     QStringList rimaste;
-    prova(SalvataggioDettagli(Famiglia::Preventivi, rimaste), true);
+    prova(SalvataggioDettagli(Famiglia::Preventivi, rimaste));
 }
 
 TEST_P(InterruzioniDocumento, SavingEditedPurchaseOrderLinesInterruptedThenRecoveredThroughTheWindow)

@@ -123,7 +123,8 @@ TEST_P(PassiDocumento, ALockReleasedMeanwhileStopsTheStepWithNothingChanged)
 }
 
 // What each step leaves when it goes through. A save of edited lines moves them in with their
-// commitments, the old rows' taken out, in every window; nothing stays staged; the lock goes.
+// commitments, the old rows' taken out, in the order windows; a quote's are copied, nothing posted
+// (quotes commit nothing); nothing stays staged; the lock goes.
 TEST_P(PassiDocumento, WhatEachStepLeavesWhenItGoesThrough)
 {
     const QStringList nulla;
@@ -138,15 +139,18 @@ TEST_P(PassiDocumento, WhatEachStepLeavesWhenItGoesThrough)
     };
     const Caso casi[] = {
         {"release after printing", V, "1", true, {1}, RigheVecchie, LivelliVecchi, RigheNuove, ImpegniVecchi, true},
-        {"release while charges edited", P, "S", true, {}, RigheVecchie, LivelliVecchi, RigheNuove, ImpegniVecchi, true},
+        {"release while charges edited", P, "S", true, {}, RigheVecchie, LivelliVecchi, RigheNuove, nulla, true},
         {"staged rows thrown away", V, "0", true, {1}, RigheVecchie, LivelliVecchi, nulla, ImpegniVecchi, true},
-        {"duplication's header", P, "U", true, {}, RigheVecchie, LivelliVecchi, nulla, ImpegniVecchi, true},
+        {"duplication's header", P, "U", true, {}, RigheVecchie, LivelliVecchi, nulla, nulla, true},
         {"edited lines saved", V, "7", true, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
-        {"edited quote lines saved", P, "P", true, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
+        {"edited quote lines saved", P, "P", true, {1}, RigheNuove, LivelliNuovi, nulla, nulla, true},
         {"edited purchase lines saved", A, "7", true, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
         {"edited lines thrown away", A, "A", true, {2}, RigheVecchie, LivelliVecchi, nulla, ImpegniVecchi, true},
-        {"copy after deleting", V, "B", true, {1}, RigheNuove, LivelliNuovi, RigheNuove, ImpegniVecchi, true},
-        {"staged rows moved in", P, "8", false, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
+        {"copy after deleting", V, "B", true, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniVecchi, true},
+        {"quote copy after deleting", P, "B", true, {1}, RigheNuove, LivelliNuovi, nulla, nulla, true},
+        {"staged rows moved in", V, "8", false, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
+        {"staged quote rows copied in", P, "8", false, {1}, RigheNuove, LivelliNuovi, nulla, nulla, true},
+        {"quote header change saved", P, "I", true, {1}, RigheNuove, LivelliNuovi, nulla, nulla, true},
         {"header change saved", V, "I", true, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
         {"header change saved, purchase", A, "I", true, {1}, RigheNuove, LivelliNuovi, nulla, ImpegniNuovi, true},
         {"deletion completed", V, "6", true, {1}, nulla, nulla, RigheNuove, nulla, false},
