@@ -265,6 +265,7 @@ protected:
         if (richiesta)
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
         rotti << RigheFuoriRegola(m_c);
+        rotti << DocumentiFuoriConto(m_c);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;

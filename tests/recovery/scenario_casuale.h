@@ -941,4 +941,40 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
     return out;
 }
 
+// Each delivery note and invoice held to its own arithmetic (every line of the generator at one
+// VAT code, no charge, no discount): its goods the sum of its lines (net of VAT for VAT-inclusive
+// prices), its taxable amount the goods and charges (prices net of VAT), its total the taxable
+// amount and the VAT. A document a run or a recovery left unclosed has no totals and fails here.
+inline QStringList DocumentiFuoriConto(const QString &c)
+{
+    QStringList out;
+    for (const char *tes : {"DdtTest", "FatTest"}) {
+        const QString t = QLatin1String(tes), d = t.left(3) + QStringLiteral("Dett");
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT t.Anno, t.NumRif, t.PrezziIvati, t.TotMerce, t.TotSpese, t.TotImpon, t.TotIva, "
+                                   "t.TotDocum, (SELECT COALESCE(SUM(d.ValTotale), 0) FROM %2 d WHERE d.Anno = t.Anno AND "
+                                   "d.NumRif = t.NumRif AND COALESCE(d.Omaggio, 'N') <> 'S'), (SELECT COUNT(DISTINCT "
+                                   "d.Iva) FROM %2 d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif AND d.TipoRiga = 'A') "
+                                   "FROM %1 t")
+                        .arg(t, d))) {
+            const QStringList x = r.split(QLatin1Char('|'));
+            const auto n = [&](int i) { return UtilLib.ValDbl(Variant(x[i])); };
+            if (n(9) > 1)
+                continue;
+            const bool ivati = x[2] == QLatin1String("S");
+            const double merce = ivati ? ScorporoIva(n(8), 22, 2) : n(8);
+            QStringList rotte;
+            if (std::abs(n(3) - merce) > 0.005)
+                rotte << QStringLiteral("merce %1 invece di %2").arg(n(3)).arg(merce);
+            if (!ivati && std::abs(n(5) - n(3) - n(4)) > 0.005)
+                rotte << QStringLiteral("imponibile %1 invece di %2").arg(n(5)).arg(n(3) + n(4));
+            if (std::abs(n(7) - n(5) - n(6)) > 0.005)
+                rotte << QStringLiteral("totale %1 invece di %2").arg(n(7)).arg(n(5) + n(6));
+            if (!rotte.isEmpty())
+                out << QStringLiteral("%1 %2/%3 fuori conto: %4").arg(t, x[0], x[1], rotte.join(QStringLiteral(", ")));
+        }
+    }
+    return out;
+}
+
 }  // namespace scenario_casuale
