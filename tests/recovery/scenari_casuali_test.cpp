@@ -321,6 +321,8 @@ protected:
                 const QSet<QString> testate = Testate(m_c);
                 const QHash<QString, double> grezzo = Consegnato(m_c);
                 const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
+                const AnnoPrima annoPrima = FotoAnnoPrima(m_c);
+                bool apertiCancellati = false;
                 // Difference 4 of the generator: only a company with orders of an earlier year.
                 std::optional<QHash<QString, Progressivo>> progressiviPrima;
                 if (Conta(m_c, QStringLiteral("SELECT (SELECT COUNT(*) FROM OrdVenTest WHERE Anno < %1) + (SELECT COUNT(*) FROM "
@@ -433,6 +435,7 @@ protected:
                         CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
                                                da, a, soloEvasi);
                         // Orders deleted open leave their commitments: the user recomputes them next.
+                        apertiCancellati = !soloEvasi;
                         if (!soloEvasi && fam.posta) {
                             AvanzElab avanz;
                             RicalcoloOrdinato(gemelloRicalcolo(&fam == &kAcquisti), kAnnoLavoro, QString()).Esegui(avanz);
@@ -446,6 +449,8 @@ protected:
                 cosa.clear();
                 // Orders the step made that took the number of a deleted one (Eredita).
                 Eredita(m_ereditato, testate, Testate(m_c), grezzo);
+                if (!apertiCancellati)
+                    rotti << AnnoPrimaDiverso(annoPrima, FotoAnnoPrima(m_c));
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
                                  progressiviPrima ? &*progressiviPrima : nullptr);
                 if (!rotti.isEmpty())

@@ -453,17 +453,17 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
 // ---------------------------------------------------------------------------------------------
 // Oracles.
 
-// Every progressive of the working year, by warehouse, article and levels.
+// Every progressive of the working year (or of `anno`), by warehouse, article and levels.
 struct Progressivo {
     double v[6] = {0, 0, 0, 0, 0, 0};  // QtaImpCli, ValImpCli, ValImpCliLire, QtaOrdFor, ValOrdFor, ValOrdForLire
 };
-inline QHash<QString, Progressivo> Progressivi(const QString &c)
+inline QHash<QString, Progressivo> Progressivi(const QString &c, int16_t anno = kAnnoLavoro)
 {
     QHash<QString, Progressivo> out;
     for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
                                                          "ValImpCli, ValImpCliLire, QtaOrdFor, ValOrdFor, ValOrdForLire "
                                                          "FROM ArticoliProg WHERE Anno = %1")
-                                              .arg(kAnnoLavoro))) {
+                                              .arg(anno))) {
         const QStringList f = r.split(QLatin1Char('|'));
         Progressivo &p = out[f.mid(0, 4).join(QLatin1Char('|')).toCaseFolded()];
         for (int i = 0; i < 6; ++i)
@@ -814,7 +814,8 @@ inline double ScorporoIva(double importo, double aliquota, int decimali)
     return arrotondato + ArrotondaA(arrotondato * aliquota / 100, decimali) > importo + 1e-9 ? troncato : arrotondato;
 }
 
-inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c)
+// `anno`: the orders of that year or before, for the rows of that year.
+inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, int16_t anno = kAnnoLavoro)
 {
     QHash<QString, Progressivo> out;
     const QString nessuno = QStringLiteral("~ç~");
@@ -864,7 +865,7 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c)
                                   "= d.Iva WHERE t.Anno <= %1 AND COALESCE(t.Stato, '') <> 'E' AND COALESCE(d.StatoRiga, "
                                   "'') <> 'E' AND COALESCE(%2.StatoRiga, '') <> 'E' AND d.Articolo IS NOT NULL AND "
                                   "COALESCE(NULLIF(a.ArtMag, ''), 'S') = 'S' AND COALESCE(c.CarScar, '') <> 'N'")
-                       .arg(kAnnoLavoro)
+                       .arg(anno)
                        .arg(r);
             if (!livelli)
                 sql += QStringLiteral(" AND COALESCE(a.LivGruppo1, '') = ''");
@@ -916,6 +917,47 @@ inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
                                .arg(k, QLatin1String(nomi[i]))
                                .arg(p.v[i], 0, 'f', 4)
                                .arg(a.v[i], 0, 'f', 4);
+    }
+    diversi.sort();
+    return diversi;
+}
+
+// The rows of the year before the working year, which the recompute does not rebuild: what a
+// step changed in them must be what it changed in the reference of that year (its orders of that
+// year or before), but where the row's quantity is at or below zero before or after the step
+// (there the clearing rules above govern) or the step deleted open orders (their commitments
+// are left for the recompute of the working year).
+struct AnnoPrima {
+    QHash<QString, Progressivo> postati, riferimento;
+};
+inline AnnoPrima FotoAnnoPrima(const QString &c)
+{
+    return {Progressivi(c, kAnnoLavoro - 1), ProgressiviDiRiferimento(c, kAnnoLavoro - 1)};
+}
+inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dopo)
+{
+    QSet<QString> chiavi;
+    for (const auto *h : {&prima.postati, &dopo.postati, &prima.riferimento, &dopo.riferimento})
+        for (auto it = h->begin(); it != h->end(); ++it)
+            chiavi.insert(it.key());
+    static const char *const nomi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
+    QStringList diversi;
+    for (const QString &k : chiavi) {
+        const Progressivo pp = prima.postati.value(k), pd = dopo.postati.value(k), rp = prima.riferimento.value(k),
+                          rd = dopo.riferimento.value(k);
+        for (int i = 0; i < 6; ++i) {
+            const int q = i < 3 ? 0 : 3;
+            if (pp.v[q] <= kQuartaCifra || pd.v[q] <= kQuartaCifra)
+                continue;
+            if (!StessaCifra(pd.v[i] - pp.v[i], rd.v[i] - rp.v[i]))
+                diversi << QStringLiteral("%1/%2 %3: da %4 a %5, il riferimento da %6 a %7")
+                               .arg(kAnnoLavoro - 1)
+                               .arg(k, QLatin1String(nomi[i]))
+                               .arg(pp.v[i], 0, 'f', 4)
+                               .arg(pd.v[i], 0, 'f', 4)
+                               .arg(rp.v[i], 0, 'f', 4)
+                               .arg(rd.v[i], 0, 'f', 4);
+        }
     }
     diversi.sort();
     return diversi;
