@@ -79,13 +79,23 @@ protected:
     {
         chiudi();
         m_db = std::make_unique<DatabaseProva>(motore);
-        m_c = DbConn.Apri(m_db->nomeDb());
+        collega(*m_db);
+    }
+    void chiudi()
+    {
+        scollega();
+        m_db.reset();
+    }
+    // The program's connection on `db`, or none.
+    void collega(const DatabaseProva &db)
+    {
+        m_c = DbConn.Apri(db.nomeDb());
         gsNomeConn = m_c;
         AiutoLib = std::make_shared<AiutoLibreria>();
         AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, m_c, DbConn.DbDao(m_c), glColNormale, glColErrore,
                               QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
     }
-    void chiudi()
+    void scollega()
     {
         if (m_c.isEmpty())
             return;
@@ -97,8 +107,28 @@ protected:
         DbRs.ChiudiTutti();
         DbConn.Chiudi(m_c);
         m_c.clear();
-        m_db.reset();
         gsNomeConn = m_connFixture;
+    }
+
+    // The writes and commits of `esegui` run whole on a copy of the company as it is now (the
+    // company itself left as it was): how many points a crash can be drawn from.
+    long long scrittureSuCopia(const std::function<void()> &esegui)
+    {
+        scollega();
+        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*m_db);
+        collega(*copia);
+        const long long prima = DbConn.ScrittureContate(m_c);
+        try {
+            esegui();
+        } catch (const std::exception &) {
+            // What it wrote up to its error is counted all the same.
+        }
+        const long long scritture = DbConn.ScrittureContate(m_c) - prima;
+        scollega();
+        copia.reset();
+        collega(*m_db);
+        msg->azzera();
+        return scritture;
     }
 
     // A run of the signed-in user on the family's orders (or quotes): into delivery notes,
@@ -230,14 +260,17 @@ protected:
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
-        const QHash<QString, double> consegnato = Consegnato(m_c);
+        const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
         rotti << OltreLOrdine(m_c, consegnato);
         if (richiesta)
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
         rotti << RigheFuoriRegola(m_c);
+        rotti << DocumentiFuoriConto(m_c);
+        rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;
         rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz, progressiviPrima);
+        rotti << ProgressiviDiversiDalRiferimento(m_c);
         return rotti;
     }
 
@@ -250,138 +283,204 @@ protected:
     {
         apri(motore);
         msg->azzera();
+        m_ereditato.clear();
         Dado d(seme);
         QStringList storia;
-        const auto fallito = [&](int passo, const QStringList &rotti) {
-            return QStringList{QStringLiteral("seme %1 (ORV_SCENARIO_SEED=%1), passo %2, %3:").arg(seme).arg(passo).arg(nomeMotore(motore).c_str())}
-                   << rotti << QStringLiteral("passi:") << storia;
-        };
         Ditta ditta;
+        int passo = 0;
+        const auto raggiunte = [&] {
+            QStringList r(ditta.raggiunte.begin(), ditta.raggiunte.end());
+            r.sort();
+            return QStringLiteral("dimensioni raggiunte: ") + r.join(QStringLiteral(", "));
+        };
+        const auto fallito = [&](const QStringList &rotti) {
+            return QStringList{QStringLiteral("seme %1 (ORV_SCENARIO_SEED=%1), passo %2, %3:").arg(seme).arg(passo).arg(nomeMotore(motore).c_str())}
+                   << rotti << QStringLiteral("passi:") << storia << raggiunte();
+        };
         try {
             ditta = NuovaDitta(m_c, d);
-        } catch (const VbError &e) {
-            return fallito(0, {QStringLiteral("ditta non creata: ") + e.descrizione()});
+        } catch (const std::exception &e) {
+            return fallito({QStringLiteral("ditta non creata: ") + QString::fromUtf8(e.what())});
         }
         storia << ditta.descrizione;
-        {
+        try {
             QStringList rotti = oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
-                return fallito(0, rotti);
+                return fallito(rotti);
+        } catch (const std::exception &e) {
+            return fallito({QStringLiteral("eccezione negli oracoli: ") + QString::fromUtf8(e.what())});
         }
         const QString utenti[] = {QStringLiteral("mario"), QStringLiteral("luigi")};
         const int passi = d.tra(4, 9);
-        for (int passo = 1; passo <= passi; ++passo) {
-            const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
-            const QHash<QString, double> consegnato = Consegnato(m_c);
-            // Difference 4 of the generator: only a company with orders of an earlier year.
-            std::optional<QHash<QString, Progressivo>> progressiviPrima;
-            if (Conta(m_c, QStringLiteral("SELECT (SELECT COUNT(*) FROM OrdVenTest WHERE Anno < %1) + (SELECT COUNT(*) FROM "
-                                          "OrdAcqTes WHERE Anno < %1) + (SELECT COUNT(*) FROM PreVenTest WHERE Anno < %1)")
-                                .arg(kAnnoLavoro)) > 0)
-                progressiviPrima = Progressivi(m_c);
-            std::optional<Richiesta> richiesta;
-            QString cosa;
-            QStringList rotti;
-            msg->azzera();
-            const int op = d.tra(1, 100);
-            menu.utente = utenti[Dimensione("due_utenti") ? d.tra(0, 1) : 0];
-            // Each step starts from the program's own tables of sales orders, as a window opened
-            // afresh does (the quotes' recovery window sets its family's).
-            ImpostaTabelleOrdiniVendita();
-            try {
-                if (op <= 60) {
-                    const FamGen &fam = famigliaACaso(d);
-                    // Orders into notes, invoices or counter sales; quotes into these or into orders;
-                    // purchase orders into goods receipts.
-                    const int tipo = &fam == &kAcquisti ? 0 : d.tra(1, &fam == &kPreventivi ? 5 : 4);
-                    const bool corrisp = Dimensione("corrispettivi") && tipo == 4;
-                    const QString doc = tipo == 0   ? QStringLiteral("BF")
-                                        : tipo == 3 ? QStringLiteral("FV")
-                                        : tipo == 5 ? QStringLiteral("OV")
-                                                    : QStringLiteral("BV");
-                    const bool manuale = d.su(50);
-                    const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
-                    const int guasto = Dimensione("interruzioni") && d.su(35) ? d.tra(1, 80) : 0;
-                    // Settle-only: the run closes what it fulfils.
-                    const bool soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
-                    const bool creaAcquisti = &fam == &kPreventivi && Dimensione("crea_acquisti") && d.su(35);
-                    cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
-                               .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
-                                    manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
-                                    QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
-                                        (creaAcquisti ? QStringLiteral(" con ordini fornitore") : QString()),
-                                    cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
-                    if (manuale) {
-                        cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
-                        richiesta = RichiestaManuale(m_c, menu.utente, fam);
+        QString cosa;
+        // Every exception, of the program or not, ends the seed with its step and the steps
+        // before it.
+        try {
+            for (passo = 1; passo <= passi; ++passo) {
+                const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
+                const QSet<QString> testate = Testate(m_c);
+                const QHash<QString, double> grezzo = Consegnato(m_c);
+                const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
+                const AnnoPrima annoPrima = FotoAnnoPrima(m_c);
+                bool apertiCancellati = false;
+                // Difference 4 of the generator: only a company with orders of an earlier year.
+                std::optional<QHash<QString, Progressivo>> progressiviPrima;
+                if (Conta(m_c, QStringLiteral("SELECT (SELECT COUNT(*) FROM OrdVenTest WHERE Anno < %1) + (SELECT COUNT(*) FROM "
+                                              "OrdAcqTes WHERE Anno < %1) + (SELECT COUNT(*) FROM PreVenTest WHERE Anno < %1)")
+                                    .arg(kAnnoLavoro)) > 0)
+                    progressiviPrima = Progressivi(m_c);
+                std::optional<Richiesta> richiesta;
+                cosa.clear();
+                QStringList rotti;
+                msg->azzera();
+                const int op = d.tra(1, 100);
+                const int utente = d.tra(0, 1);
+                menu.utente = utenti[Dimensione("due_utenti") ? utente : 0];
+                if (menu.utente != utenti[0])
+                    ditta.raggiunte.insert(QStringLiteral("due utenti"));
+                // Each step starts from the program's own tables of sales orders, as a window opened
+                // afresh does (the quotes' recovery window sets its family's).
+                ImpostaTabelleOrdiniVendita();
+                try {
+                    if (op <= 60) {
+                        const FamGen &fam = famigliaACaso(d);
+                        // Orders into notes, invoices or counter sales; quotes into these or into orders;
+                        // purchase orders into goods receipts.
+                        const int tipo = &fam == &kAcquisti ? 0 : d.tra(1, &fam == &kPreventivi ? 5 : 4);
+                        const bool corrisp = Dimensione("corrispettivi") && tipo == 4;
+                        const QString doc = tipo == 0   ? QStringLiteral("BF")
+                                            : tipo == 3 ? QStringLiteral("FV")
+                                            : tipo == 5 ? QStringLiteral("OV")
+                                                        : QStringLiteral("BV");
+                        const bool manuale = d.su(50);
+                        const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
+                        // Where the run stops: a point drawn over all its writes (counted on a copy),
+                        // as a thousandth of them.
+                        const bool interrotta = Con(d.su(35), "interruzioni");
+                        const int millesimo = interrotta ? d.tra(0, 999) : 0;
+                        // Settle-only: the run closes what it fulfils.
+                        const bool soloASaldo = Con(d.su(15), "solo_a_saldo");
+                        const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
+                        cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
+                                   .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
+                                        manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
+                                        QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
+                                            (creaAcquisti ? QStringLiteral(" con ordini fornitore") : QString()),
+                                        cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
+                        ditta.raggiunte.insert(QStringLiteral("run %1 %2 %3")
+                                                   .arg(QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
+                                                        manuale ? QStringLiteral("manuale") : QStringLiteral("automatica")));
+                        if (soloASaldo)
+                            ditta.raggiunte.insert(QStringLiteral("solo a saldo"));
+                        if (creaAcquisti)
+                            ditta.raggiunte.insert(QStringLiteral("ordini fornitore creati"));
+                        if (manuale) {
+                            cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
+                            richiesta = RichiestaManuale(m_c, menu.utente, fam);
+                        } else {
+                            richiesta = RichiestaAutomatica(m_c, fam);
+                        }
+                        // What a settle-only run takes of each line is its own reading of the pick: the
+                        // other oracles still hold.
+                        if (soloASaldo)
+                            richiesta.reset();
+                        const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
+                        int guasto = 0;
+                        if (interrotta && !guasti) {
+                            cosa += QStringLiteral(", intera");
+                        } else if (interrotta) {
+                            const long long scritture = scrittureSuCopia(lancia);
+                            guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
+                            cosa += QStringLiteral(", fermata alla scrittura %1 di %2 e ripresa dalla finestra").arg(guasto).arg(scritture);
+                            if (guasto)
+                                DbConn.ImpostaGuasto(m_c, guasto);
+                            ditta.raggiunte.insert(QStringLiteral("interruzioni"));
+                            if (millesimo >= 500)
+                                ditta.raggiunte.insert(QStringLiteral("interruzioni oltre la metà del run"));
+                        }
+                        lancia();
+                        DbConn.TogliGuasto(m_c);
+                        if (guasto) {
+                            const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
+                                                                           : &fam == &kPreventivi ? Famiglia::Preventivi
+                                                                                                  : Famiglia::Acquisti);
+                            goRsLock.reset();
+                            if (!rimaste.isEmpty())
+                                rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
+                        }
+                    } else if (op <= 70) {
+                        const FamGen &fam = famigliaACaso(d);
+                        if (Dimensione("risalvataggi")) {
+                            cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
+                            ditta.raggiunte.insert(QStringLiteral("risalvataggi"));
+                        } else {
+                            cosa = QStringLiteral("%1: nessun risalvataggio").arg(menu.utente);
+                        }
+                    } else if (op <= 85) {
+                        const int16_t anno = Con(d.su(25), "anno_prima") ? kAnnoLavoro - 1 : kAnnoLavoro;
+                        const FamGen &fam = famigliaACaso(d);
+                        cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
                     } else {
-                        richiesta = RichiestaAutomatica(m_c, fam);
+                        const FamGen &fam = famigliaACaso(d);
+                        const bool soloEvasi = d.su(70);
+                        const int ultimo = UltimoNumero(m_c, fam);
+                        const int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
+                        cosa = QStringLiteral("%1: cancellazione %2 %3-%4 del 2023-2024%5")
+                                   .arg(menu.utente, QLatin1String(fam.nome))
+                                   .arg(da)
+                                   .arg(a)
+                                   .arg(soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo"));
+                        ditta.raggiunte.insert(QStringLiteral("cancellazione ") +
+                                               (soloEvasi ? QStringLiteral("solo evasi") : QStringLiteral("e ricalcolo")));
+                        CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
+                                               da, a, soloEvasi);
+                        // Orders deleted open leave their commitments: the user recomputes them next.
+                        apertiCancellati = !soloEvasi;
+                        if (!soloEvasi && fam.posta) {
+                            AvanzElab avanz;
+                            RicalcoloOrdinato(gemelloRicalcolo(&fam == &kAcquisti), kAnnoLavoro, QString()).Esegui(avanz);
+                        }
                     }
-                    // What a settle-only run takes of each line is its own reading of the pick: the
-                    // other oracles still hold.
-                    if (soloASaldo)
-                        richiesta.reset();
-                    if (guasto && !guasti) {
-                        cosa += QStringLiteral(", intera");
-                    } else if (guasto) {
-                        cosa += QStringLiteral(", fermata alla scrittura %1 e ripresa dalla finestra").arg(guasto);
-                        DbConn.ImpostaGuasto(m_c, guasto);
-                    }
-                    run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti);
+                } catch (const VbError &e) {
                     DbConn.TogliGuasto(m_c);
-                    if (guasto && guasti) {
-                        const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
-                                                                       : &fam == &kPreventivi ? Famiglia::Preventivi
-                                                                                              : Famiglia::Acquisti);
-                        goRsLock.reset();
-                        if (!rimaste.isEmpty())
-                            rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
-                    }
-                } else if (op <= 70 && Dimensione("risalvataggi")) {
-                    const FamGen &fam = famigliaACaso(d);
-                    cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
-                } else if (op <= 85) {
-                    const int16_t anno = Dimensione("anno_prima") && d.su(25) ? kAnnoLavoro - 1 : kAnnoLavoro;
-                    const FamGen &fam = famigliaACaso(d);
-                    cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
-                } else {
-                    const FamGen &fam = famigliaACaso(d);
-                    const bool soloEvasi = d.su(70);
-                    const int ultimo = UltimoNumero(m_c, fam);
-                    const int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
-                    cosa = QStringLiteral("%1: cancellazione %2 %3-%4 del 2023-2024%5")
-                               .arg(menu.utente, QLatin1String(fam.nome))
-                               .arg(da)
-                               .arg(a)
-                               .arg(soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo"));
-                    CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
-                                           da, a, soloEvasi);
-                    // Orders deleted open leave their commitments: the user recomputes them next.
-                    if (!soloEvasi && fam.posta) {
-                        AvanzElab avanz;
-                        RicalcoloOrdinato(gemelloRicalcolo(&fam == &kAcquisti), kAnnoLavoro, QString()).Esegui(avanz);
-                    }
+                    rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
                 }
-            } catch (const VbError &e) {
-                DbConn.TogliGuasto(m_c);
-                rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
+                storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
+                cosa.clear();
+                // Orders the step made that took the number of a deleted one (Eredita).
+                Eredita(m_ereditato, testate, Testate(m_c), grezzo);
+                if (!apertiCancellati)
+                    rotti << AnnoPrimaDiverso(annoPrima, FotoAnnoPrima(m_c));
+                rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
+                                 progressiviPrima ? &*progressiviPrima : nullptr);
+                if (!rotti.isEmpty())
+                    return fallito(rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
             }
-            storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
-            rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
-                             progressiviPrima ? &*progressiviPrima : nullptr);
-            if (!rotti.isEmpty())
-                return fallito(passo, rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
+        } catch (const std::exception &e) {
+            DbConn.TogliGuasto(m_c);
+            if (!cosa.isEmpty())
+                storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
+            return fallito({QStringLiteral("eccezione: ") + QString::fromUtf8(e.what())});
+        } catch (...) {
+            DbConn.TogliGuasto(m_c);
+            if (!cosa.isEmpty())
+                storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
+            return fallito({QStringLiteral("eccezione sconosciuta")});
         }
         if (foto)
             *foto = FotoTabelle(m_c, true);
-        // Every step told, for a seed that passes too (ORV_SCENARIO_STORIA set).
+        // Every step told, for a seed that passes too (ORV_SCENARIO_STORIA set); the dimensions
+        // each seed reached, always.
         if (qEnvironmentVariableIsSet("ORV_SCENARIO_STORIA"))
             std::printf("seme %u, %s:\n%s\n", seme, nomeMotore(motore).c_str(), qPrintable(storia.join(QLatin1Char('\n'))));
+        std::printf("seme %u, %s, %s\n", seme, nomeMotore(motore).c_str(), qPrintable(raggiunte()));
         return {};
     }
 
     std::unique_ptr<DatabaseProva> m_db;
     QString m_c, m_connFixture;
+    // What documents of deleted orders hold of the lines of the orders that took their numbers.
+    QHash<QString, double> m_ereditato;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

@@ -101,6 +101,9 @@ inline bool Dimensione(const char *nome)
         qEnvironmentVariable("ORV_SCENARIO_SENZA").split(QLatin1Char(','), Qt::SkipEmptyParts);
     return !senza.contains(QLatin1String(nome));
 }
+// A draw of a dimension: made whether the dimension is generated or not, so that leaving one out
+// leaves every other draw of the seed as it was (the draw is then discarded).
+inline bool Con(bool estratto, const char *dimensione) { return estratto && Dimensione(dimensione); }
 
 // A family of orders the generator writes: its tables, its document type, the origin mark its
 // lines carry in what is made of them, and whether saving one posts commitments.
@@ -124,6 +127,7 @@ struct Articolo {
 struct Ditta {
     std::vector<Articolo> articoli;
     QStringList descrizione;  // what was made, for the failure's message
+    QSet<QString> raggiunte;  // the dimensions the seed reached, printed with its steps
 };
 
 inline void Esegui(const QString &c, const QString &sql) { DbConn.EseguiSql(c, sql); }
@@ -202,26 +206,52 @@ inline void Posta(int16_t anno, int32_t num, const FamGen &f = kOrdini, bool tog
     }
 }
 
-// The highest number of the family's orders (those a run made included).
-inline int UltimoNumero(const QString &c, const FamGen &f)
+// The highest number of the family's orders (those a run made included), of every year or of
+// `anno` alone.
+inline int UltimoNumero(const QString &c, const FamGen &f, int16_t anno = 0)
 {
-    return int(Conta(c, QStringLiteral("SELECT COALESCE(MAX(NumRif), 0) FROM %1").arg(QLatin1String(f.tes))));
+    return int(Conta(c, QStringLiteral("SELECT COALESCE(MAX(NumRif), 0) FROM %1").arg(QLatin1String(f.tes)) +
+                            (anno > 0 ? QStringLiteral(" WHERE Anno = %1").arg(anno) : QString())));
 }
 
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
-inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_t anno, const FamGen &f = kOrdini)
+// `scrivi` false: every draw is made and nothing written (a family left out).
+inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno, const FamGen &f = kOrdini,
+                           bool scrivi = true)
 {
     const QString tes = QLatin1String(f.tes), dett = QLatin1String(f.dett), liv = QLatin1String(f.liv);
-    const int32_t num = UltimoNumero(c, f) + 1;
+    const auto Esegui = [&](const QString &conn, const QString &sql) {
+        if (scrivi)
+            scenario_casuale::Esegui(conn, sql);
+    };
+    const auto raggiunta = [&](const QString &dimensione) {
+        if (scrivi)
+            ditta.raggiunte.insert(dimensione);
+    };
+    // Numbered as the program numbers the orders it makes (an order load, a quote turned into a
+    // sales order, a purchase order created): the year's highest number plus one, so that a
+    // number whose order was deleted may be taken again.
+    const int32_t num = scrivi ? UltimoNumero(c, f, anno) + 1 : 0;
     QString moneta = QStringLiteral("Euro");
     double cambio = 1;
-    if (Dimensione("valute") && d.su(40)) {
+    bool valuta = d.su(40);
+    if (valuta) {
         moneta = d.su(50) ? QStringLiteral("CHF") : QStringLiteral("USD");
         cambio = d.tra(105, 160) / 100.0;
     }
-    const bool ivati = Dimensione("ivati") && d.su(30);
+    if (!Dimensione("valute")) {
+        valuta = false;
+        moneta = QStringLiteral("Euro");
+        cambio = 1;
+    }
+    const bool ivati = Con(d.su(30), "ivati");
     const bool ragOrd = d.su(60);
+    raggiunta(QLatin1String(f.nome) + (anno < kAnnoLavoro ? QStringLiteral(" dell'anno prima") : QString()));
+    if (valuta)
+        raggiunta(moneta);
+    if (ivati)
+        raggiunta(QStringLiteral("ivati"));
     // A purchase order is the supplier's, to be received into the warehouse.
     const QString intestazione =
         &f == &kAcquisti
@@ -241,7 +271,9 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
     // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
     // and its lines' fulfilled quantities and states as they were (its lines stay open).
-    const bool aperto = &f != &kAcquisti && Dimensione("aperti") && d.su(15);
+    const bool aperto = &f != &kAcquisti && Con(d.su(15), "aperti");
+    if (aperto)
+        raggiunta(QStringLiteral("aperti"));
     if (aperto)
         Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4")
                       .arg(tes, &f == &kOrdini ? QStringLiteral("OrdAperto") : QStringLiteral("PrevAperto"))
@@ -251,12 +283,18 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
         const Articolo &a = ditta.articoli[size_t(d.tra(0, int(ditta.articoli.size()) - 1))];
-        if (Dimensione("descrizioni") && d.su(15)) {
+        if (d.su(15)) {
             // A description line, or a command line ("C"), with an article now and then (an order
-            // file may write one so).
-            const QString tipo = Dimensione("comandi") && d.su(40) ? QStringLiteral("C") : QStringLiteral("D");
+            // file may write one so). Without description lines, the line is drawn and left out.
+            const bool comando = d.su(40);
+            const QString tipo = Dimensione("comandi") && comando ? QStringLiteral("C") : QStringLiteral("D");
             const bool conArticolo = d.su(50) && !a.taglie;
             const double qta = conArticolo ? d.tra(1, 5) : 0;
+            if (!Dimensione("descrizioni"))
+                continue;
+            raggiunta(tipo == QLatin1String("C") ? QStringLiteral("comandi") : QStringLiteral("descrizioni"));
+            if (conArticolo)
+                raggiunta(QStringLiteral("descrizioni con articolo"));
             Esegui(c, QStringLiteral("INSERT INTO %6 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, Iva, "
                                      "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, '%7', %4, "
                                      "'Consegna a maggio', '22', %5, 0, 0, 0, 0, 1)")
@@ -270,8 +308,16 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
         }
         // A return line (sales orders only): the goods come back, its quantities and values below
         // zero; a pick of it is at or below zero and not beyond the line.
-        const double segno = &f == &kOrdini && Dimensione("resi") && d.su(12) ? -1 : 1;
-        const bool confezione = Dimensione("confezioni") && d.su(30);
+        const double segno = &f == &kOrdini && Con(d.su(12), "resi") ? -1 : 1;
+        const bool confezione = Con(d.su(30), "confezioni");
+        if (segno < 0)
+            raggiunta(QStringLiteral("resi"));
+        if (confezione)
+            raggiunta(QStringLiteral("confezioni"));
+        if (a.taglie)
+            raggiunta(QStringLiteral("taglie"));
+        if (a.codice.startsWith(QLatin1String("KIT")))
+            raggiunta(QStringLiteral("kit"));
         const double fatCon = confezione ? 6 : 1;
         const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
         const double prezzo = d.importo(1, 40);
@@ -335,7 +381,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, const Ditta &ditta, int16_
         }
         righe << r;
     }
-    if (f.posta)
+    if (f.posta && scrivi)
         Posta(anno, num, f);
     return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
         .arg(anno)
@@ -354,7 +400,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
     Anagrafiche(c);
     const int articoli = d.tra(2, 4);
     for (int i = 1; i <= articoli; ++i) {
-        Articolo a{QStringLiteral("ART%1").arg(i), Dimensione("taglie") && d.su(40)};
+        Articolo a{QStringLiteral("ART%1").arg(i), Con(d.su(40), "taglie")};
         Esegui(c, QStringLiteral("INSERT INTO Articoli (Articolo, ArtUM, ArtMag, DistBase, LivGruppo1) VALUES (%1, 'PZ', "
                                  "'S', 'N', %2)")
                       .arg(Testo(a.codice), a.taglie ? QStringLiteral("'TG'") : QStringLiteral("NULL")));
@@ -370,7 +416,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
     }
-    if (Dimensione("kit") && d.su(60)) {
+    if (Con(d.su(60), "kit")) {
         // Kits: KITA of 2 COMP; KITB of 3 COMP and a KITC, itself of 2 COMP (a kit within a kit).
         // Bills of materials are in use, and a kit's sale moves its components under "DIBA".
         for (const char *sql : {
@@ -391,11 +437,15 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         }
     }
     for (const FamGen *f : kFamiglie) {
-        if ((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")))
-            continue;
+        // A family left out: its orders drawn, not written.
+        const bool scrivi = !((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")));
         const int ordini = d.tra(f == &kOrdini ? 2 : 1, f == &kOrdini ? 5 : 3);
-        for (int i = 0; i < ordini; ++i)
-            ditta.descrizione << NuovoOrdine(c, d, ditta, Dimensione("anno_prima") && d.su(25) ? kAnnoLavoro - 1 : kAnnoLavoro, *f);
+        for (int i = 0; i < ordini; ++i) {
+            const int16_t anno = Con(d.su(25), "anno_prima") ? kAnnoLavoro - 1 : kAnnoLavoro;
+            const QString ordine = NuovoOrdine(c, d, ditta, anno, *f, scrivi);
+            if (scrivi)
+                ditta.descrizione << ordine;
+        }
     }
     return ditta;
 }
@@ -403,17 +453,17 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
 // ---------------------------------------------------------------------------------------------
 // Oracles.
 
-// Every progressive of the working year, by warehouse, article and levels.
+// Every progressive of the working year (or of `anno`), by warehouse, article and levels.
 struct Progressivo {
     double v[6] = {0, 0, 0, 0, 0, 0};  // QtaImpCli, ValImpCli, ValImpCliLire, QtaOrdFor, ValOrdFor, ValOrdForLire
 };
-inline QHash<QString, Progressivo> Progressivi(const QString &c)
+inline QHash<QString, Progressivo> Progressivi(const QString &c, int16_t anno = kAnnoLavoro)
 {
     QHash<QString, Progressivo> out;
     for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Magazzino, Articolo, Livello1, Livello2, QtaImpCli, "
                                                          "ValImpCli, ValImpCliLire, QtaOrdFor, ValOrdFor, ValOrdForLire "
                                                          "FROM ArticoliProg WHERE Anno = %1")
-                                              .arg(kAnnoLavoro))) {
+                                              .arg(anno))) {
         const QStringList f = r.split(QLatin1Char('|'));
         Progressivo &p = out[f.mid(0, 4).join(QLatin1Char('|')).toCaseFolded()];
         for (int i = 0; i < 6; ++i)
@@ -577,9 +627,10 @@ inline QStringList DocumentiToccati(const QHash<QString, QStringList> &prima, co
 }
 
 // What the documents hold from each order or quote line ("O|Anno|NumRif|RigLiv", "P|..." for a
-// quote), in its units: delivery notes, invoices, sales orders made from quotes and counter sales
-// added up.
-inline QHash<QString, double> Consegnato(const QString &c)
+// quote, "A|..." for a purchase order), in its units: delivery notes, invoices, sales orders made
+// from quotes, counter sales and goods receipts added up; less, with `ereditato`, what documents
+// of a deleted order held of a line whose number a later order took (ereditato below).
+inline QHash<QString, double> Consegnato(const QString &c, const QHash<QString, double> *ereditato = nullptr)
 {
     QHash<QString, double> out;
     const QString sql = QStringLiteral("SELECT TipoProv, AnnoRifProv, NumRifProv, RigaRifProv, SUM(Qta) FROM %1 WHERE "
@@ -597,7 +648,37 @@ inline QHash<QString, double> Consegnato(const QString &c)
             const QStringList f = r.split(QLatin1Char('|'));
             out[f.mid(0, 4).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(f.value(4)));
         }
+    if (ereditato)
+        for (auto it = ereditato->begin(); it != ereditato->end(); ++it)
+            out[it.key()] -= *it;
     return out;
+}
+
+// The orders and quotes there are ("O|Anno|NumRif", as Consegnato's keys start).
+inline QSet<QString> Testate(const QString &c)
+{
+    QSet<QString> out;
+    for (const FamGen *f : kFamiglie)
+        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif FROM %1").arg(QLatin1String(f->tes))))
+            out.insert(QLatin1String(f->prov) + QLatin1Char('|') + r);
+    return out;
+}
+
+// The program numbers a new order after the year's highest, so an order made after the deletion
+// of the year's last one takes its number, and the documents made from the deleted order name
+// the new one's lines. What they held of each such line when the order was made (`grezzo`, the
+// documents' figures before the step, `prima` the orders there were) is not the new order's:
+// it is kept in `ereditato` and taken off what the documents hold of the line.
+inline void Eredita(QHash<QString, double> &ereditato, const QSet<QString> &prima, const QSet<QString> &dopo,
+                    const QHash<QString, double> &grezzo)
+{
+    for (const QString &t : dopo) {
+        if (prima.contains(t))
+            continue;
+        for (auto it = grezzo.begin(); it != grezzo.end(); ++it)
+            if (it.key().startsWith(t + QLatin1Char('|')))
+                ereditato[it.key()] = *it;
+    }
 }
 
 // The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv"),
@@ -699,6 +780,241 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
         }
         if (!tutto && !niente)
             out << QStringLiteral("ordine %1 evaso in parte: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reference: the committed and ordered quantities and values of the working year worked out
+// here from the open order rows, by the rules the program's posting states, with none of its
+// code: each open row of a sales or purchase order of the working year or before its remainder
+// in stock units (its quantity less what was fulfilled, times its pack), its values as they stand
+// while nothing was fulfilled and else shared out over the remainder, net of VAT for VAT-inclusive
+// prices; a size-managed article by its size levels; a return line below zero as it is; a kit of a
+// sales order also its components by its bill (a kit among them by its own), quantities only.
+
+inline double ArrotondaA(double v, int decimali)
+{
+    const double p = std::pow(10.0, decimali);
+    return std::round(v * p + (v >= 0 ? 1e-7 : -1e-7)) / p;
+}
+
+// The net part of a VAT-inclusive amount: to the nearest at two decimals or more, unless the net
+// and its VAT, each so rounded, come to more than the amount (then, as with fewer decimals,
+// truncated).
+inline double ScorporoIva(double importo, double aliquota, int decimali)
+{
+    if (aliquota == 0)
+        return importo;
+    const double p = std::pow(10.0, decimali), netto = importo * 100 / (100 + aliquota);
+    const double troncato = std::trunc(netto * p + (netto >= 0 ? 1e-7 : -1e-7)) / p;
+    if (decimali < 2)
+        return troncato;
+    const double arrotondato = ArrotondaA(netto, decimali);
+    return arrotondato + ArrotondaA(arrotondato * aliquota / 100, decimali) > importo + 1e-9 ? troncato : arrotondato;
+}
+
+// `anno`: the orders of that year or before, for the rows of that year.
+inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, int16_t anno = kAnnoLavoro)
+{
+    QHash<QString, Progressivo> out;
+    const QString nessuno = QStringLiteral("~ç~");
+    const auto chiave = [&](const QString &mag, const QString &art, const QString &l1, const QString &l2) {
+        return QStringList{mag, art, l1.isEmpty() ? nessuno : l1, l2.isEmpty() ? nessuno : l2}.join(QLatin1Char('|')).toCaseFolded();
+    };
+    // The bills: each kit's components, with the quantity of each for one kit and whether the
+    // component is a kit itself.
+    struct Componente {
+        QString articolo;
+        double qta;
+        bool kit;
+    };
+    QHash<QString, std::vector<Componente>> distinte;
+    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT l.ArticoloPadre, l.ArticoloFiglio, l.Qta, a.DistBase FROM "
+                                                         "ArtLegami l LEFT JOIN Articoli a ON a.Articolo = l.ArticoloFiglio"))) {
+        const QStringList f = r.split(QLatin1Char('|'));
+        distinte[f[0].toCaseFolded()].push_back(
+            {f[1], UtilLib.ValDbl(Variant(f[2])), f[3].trimmed() == QLatin1String("1") || f[3].trimmed() == QLatin1String("2")});
+    }
+    const std::function<void(const QString &, const QString &, double)> componenti = [&](const QString &kit, const QString &mag,
+                                                                                          double qta) {
+        for (const Componente &k : distinte.value(kit.toCaseFolded())) {
+            const double q = ArrotondaA(k.qta * qta, 3);
+            if (k.kit)
+                componenti(k.articolo, mag, q);
+            else
+                out[chiave(mag, k.articolo, nessuno, nessuno)].v[0] += q;
+        }
+    };
+    for (const bool fornitori : {false, true}) {
+        const FamGen &f = fornitori ? kAcquisti : kOrdini;
+        for (const bool livelli : {false, true}) {
+            const QString r = livelli ? QStringLiteral("r") : QStringLiteral("d");
+            QString sql = QStringLiteral("SELECT t.%1, d.Articolo, %2, %3.Qta, %3.QtaEvasa, %3.FatCon, %3.ValLire, %3.ValEuro, "
+                                         "t.PrezziIvati, i.Aliquota, a.DistBase, c.MagCausaleDiBa, cd.MagScaricoComp FROM %4 t "
+                                         "INNER JOIN %5 d ON d.Anno = t.Anno AND d.NumRif = t.NumRif ")
+                              .arg(fornitori ? QStringLiteral("MagazzDest") : QStringLiteral("MagazzProv"),
+                                   livelli ? QStringLiteral("r.Livello1, r.Livello2") : QStringLiteral("'', ''"), r,
+                                   QLatin1String(f.tes), QLatin1String(f.dett));
+            if (livelli)
+                sql += QStringLiteral("INNER JOIN %1 r ON r.Anno = d.Anno AND r.NumRif = d.NumRif AND r.RigLiv = d.RigLiv ")
+                           .arg(QLatin1String(f.liv));
+            sql += QStringLiteral("LEFT JOIN Articoli a ON a.Articolo = d.Articolo LEFT JOIN FattDocumenti f ON "
+                                  "f.FattDocumento = t.FattDocumento LEFT JOIN MagCausali c ON c.MagCausale = f.MagCausale "
+                                  "LEFT JOIN MagCausali cd ON cd.MagCausale = c.MagCausaleDiBa LEFT JOIN TabIva i ON i.Iva "
+                                  "= d.Iva WHERE t.Anno <= %1 AND COALESCE(t.Stato, '') <> 'E' AND COALESCE(d.StatoRiga, "
+                                  "'') <> 'E' AND COALESCE(%2.StatoRiga, '') <> 'E' AND d.Articolo IS NOT NULL AND "
+                                  "COALESCE(NULLIF(a.ArtMag, ''), 'S') = 'S' AND COALESCE(c.CarScar, '') <> 'N'")
+                       .arg(anno)
+                       .arg(r);
+            if (!livelli)
+                sql += QStringLiteral(" AND COALESCE(a.LivGruppo1, '') = ''");
+            for (const QString &riga : RigheQuery(c, sql)) {
+                const QStringList x = riga.split(QLatin1Char('|'));
+                const auto n = [&](int i) { return UtilLib.ValDbl(Variant(x[i])); };
+                const double fatCon = n(6) > 0 ? n(6) : 1;
+                const double ordinato = n(4) * fatCon, resto = (n(4) - n(5)) * fatCon;
+                double lire = n(7), euro = n(8);
+                if (n(5) != 0) {
+                    lire = ordinato == 0 ? 0 : ArrotondaA(resto * lire / ordinato, giNumDecLire);
+                    euro = ordinato == 0 ? 0 : ArrotondaA(resto * euro / ordinato, giNumDecEuro);
+                }
+                if (x[9] == QLatin1String("S")) {
+                    lire = ScorporoIva(lire, n(10), giNumDecLire);
+                    euro = ScorporoIva(euro, n(10), giNumDecEuro);
+                }
+                Progressivo &p = out[chiave(x[0], x[1], x[2], x[3])];
+                const int i = fornitori ? 3 : 0;
+                p.v[i] += resto;
+                p.v[i + 1] += euro;
+                p.v[i + 2] += lire;
+                if (!fornitori && !livelli && !x[12].trimmed().isEmpty() &&
+                    (x[11].trimmed() == QLatin1String("1") || x[11].trimmed() == QLatin1String("2")) && resto != 0)
+                    componenti(x[1], x[13].trimmed().isEmpty() ? x[0] : x[13], resto);
+            }
+        }
+    }
+    return out;
+}
+
+// The progressives of the working year (as the recompute just left them) against the reference:
+// the two must be the same figures, with no allowance.
+inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
+{
+    const QHash<QString, Progressivo> ora = Progressivi(c), attesi = ProgressiviDiRiferimento(c);
+    QSet<QString> chiavi;
+    for (auto it = ora.begin(); it != ora.end(); ++it)
+        chiavi.insert(it.key());
+    for (auto it = attesi.begin(); it != attesi.end(); ++it)
+        chiavi.insert(it.key());
+    static const char *const nomi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
+    QStringList diversi;
+    for (const QString &k : chiavi) {
+        const Progressivo p = ora.value(k), a = attesi.value(k);
+        for (int i = 0; i < 6; ++i)
+            if (!StessaCifra(p.v[i], a.v[i]))
+                diversi << QStringLiteral("%1 %2: %3 invece di %4 (riferimento)")
+                               .arg(k, QLatin1String(nomi[i]))
+                               .arg(p.v[i], 0, 'f', 4)
+                               .arg(a.v[i], 0, 'f', 4);
+    }
+    diversi.sort();
+    return diversi;
+}
+
+// The rows of the year before the working year, which the recompute does not rebuild: what a
+// step changed in them must be what it changed in the reference of that year (its orders of that
+// year or before), but where the row's quantity is at or below zero before or after the step
+// (there the clearing rules above govern) or the step deleted open orders (their commitments
+// are left for the recompute of the working year).
+struct AnnoPrima {
+    QHash<QString, Progressivo> postati, riferimento;
+};
+inline AnnoPrima FotoAnnoPrima(const QString &c)
+{
+    return {Progressivi(c, kAnnoLavoro - 1), ProgressiviDiRiferimento(c, kAnnoLavoro - 1)};
+}
+inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dopo)
+{
+    QSet<QString> chiavi;
+    for (const auto *h : {&prima.postati, &dopo.postati, &prima.riferimento, &dopo.riferimento})
+        for (auto it = h->begin(); it != h->end(); ++it)
+            chiavi.insert(it.key());
+    static const char *const nomi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
+    QStringList diversi;
+    for (const QString &k : chiavi) {
+        const Progressivo pp = prima.postati.value(k), pd = dopo.postati.value(k), rp = prima.riferimento.value(k),
+                          rd = dopo.riferimento.value(k);
+        for (int i = 0; i < 6; ++i) {
+            const int q = i < 3 ? 0 : 3;
+            if (pp.v[q] <= kQuartaCifra || pd.v[q] <= kQuartaCifra)
+                continue;
+            if (!StessaCifra(pd.v[i] - pp.v[i], rd.v[i] - rp.v[i]))
+                diversi << QStringLiteral("%1/%2 %3: da %4 a %5, il riferimento da %6 a %7")
+                               .arg(kAnnoLavoro - 1)
+                               .arg(k, QLatin1String(nomi[i]))
+                               .arg(pp.v[i], 0, 'f', 4)
+                               .arg(pd.v[i], 0, 'f', 4)
+                               .arg(rp.v[i], 0, 'f', 4)
+                               .arg(rd.v[i], 0, 'f', 4);
+        }
+    }
+    diversi.sort();
+    return diversi;
+}
+
+// Each article line of an order, quote or purchase order (open-ended ones aside, whose lines keep
+// no count) marked fulfilled as far as the documents made from it hold, return lines too.
+inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QString, double> &consegnato)
+{
+    QStringList out;
+    for (const FamGen *f : kFamiglie)
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.QtaEvasa FROM %1 d INNER JOIN %2 t ON t.Anno = "
+                                   "d.Anno AND t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND UPPER(COALESCE(t.%3, 'N')) <> 'S'")
+                        .arg(QLatin1String(f->dett), QLatin1String(f->tes),
+                             f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto")))) {
+            const QStringList x = r.split(QLatin1Char('|'));
+            const QString k = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'));
+            const double evasa = UtilLib.ValDbl(Variant(x[3]));
+            if (!StessaCifra(evasa, consegnato.value(k)))
+                out << QStringLiteral("riga %1: evasa %2, nei documenti %3").arg(k).arg(evasa).arg(consegnato.value(k));
+        }
+    return out;
+}
+
+// Each delivery note and invoice held to its own arithmetic (every line of the generator at one
+// VAT code, no charge, no discount): its goods the sum of its lines (net of VAT for VAT-inclusive
+// prices), its taxable amount the goods and charges (prices net of VAT), its total the taxable
+// amount and the VAT. A document a run or a recovery left unclosed has no totals and fails here.
+inline QStringList DocumentiFuoriConto(const QString &c)
+{
+    QStringList out;
+    for (const char *tes : {"DdtTest", "FatTest"}) {
+        const QString t = QLatin1String(tes), d = t.left(3) + QStringLiteral("Dett");
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT t.Anno, t.NumRif, t.PrezziIvati, t.TotMerce, t.TotSpese, t.TotImpon, t.TotIva, "
+                                   "t.TotDocum, (SELECT COALESCE(SUM(d.ValTotale), 0) FROM %2 d WHERE d.Anno = t.Anno AND "
+                                   "d.NumRif = t.NumRif AND COALESCE(d.Omaggio, 'N') <> 'S'), (SELECT COUNT(DISTINCT "
+                                   "d.Iva) FROM %2 d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif AND d.TipoRiga = 'A') "
+                                   "FROM %1 t")
+                        .arg(t, d))) {
+            const QStringList x = r.split(QLatin1Char('|'));
+            const auto n = [&](int i) { return UtilLib.ValDbl(Variant(x[i])); };
+            if (n(9) > 1)
+                continue;
+            const bool ivati = x[2] == QLatin1String("S");
+            const double merce = ivati ? ScorporoIva(n(8), 22, 2) : n(8);
+            QStringList rotte;
+            if (std::abs(n(3) - merce) > 0.005)
+                rotte << QStringLiteral("merce %1 invece di %2").arg(n(3)).arg(merce);
+            if (!ivati && std::abs(n(5) - n(3) - n(4)) > 0.005)
+                rotte << QStringLiteral("imponibile %1 invece di %2").arg(n(5)).arg(n(3) + n(4));
+            if (std::abs(n(7) - n(5) - n(6)) > 0.005)
+                rotte << QStringLiteral("totale %1 invece di %2").arg(n(7)).arg(n(5) + n(6));
+            if (!rotte.isEmpty())
+                out << QStringLiteral("%1 %2/%3 fuori conto: %4").arg(t, x[0], x[1], rotte.join(QStringLiteral(", ")));
+        }
     }
     return out;
 }
