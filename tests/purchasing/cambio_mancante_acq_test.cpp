@@ -16,19 +16,8 @@ const char *const kErrore = "Acquisti n.rif 2 anno 2024: cambio mancante per la 
 // The error of order `num` whose currency shows as `moneta`.
 QByteArray errore(int num, const char *moneta)
 {
-    return QStringLiteral("Acquisti n.rif %1 anno 2024: cambio mancante per la moneta \"%2\", ordine non evaso")
-        .arg(num)
-        .arg(QLatin1String(moneta))
-        .toUtf8();
+    return TestoCambioMancante("Acquisti", num, moneta, "ordine non evaso");
 }
-
-// A currency the run takes the rate of from its own rates: as the order's column holds it (an SQL
-// literal) and as the error shows it.
-struct Moneta {
-    const char *sql;
-    const char *mostrata;
-};
-const Moneta kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
 
 class CambioMancanteAcq : public EvaAcqDb {
 protected:
@@ -105,17 +94,17 @@ using cambio_mancante_acq::CambioMancanteAcq;
 TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrdersAlone)
 {
     struct Caso {
-        cambio_mancante_acq::Moneta moneta;
+        MonetaDelRun moneta;
         double cambio;  // the order's own
         bool manuale;   // order 2 picked by hand for 2 of its 4, order 1 whole
         QList<std::pair<const char *, double>> cambi;
     };
     QList<Caso> casi;
-    for (const cambio_mancante_acq::Moneta &m : cambio_mancante_acq::kMoneteDelRun)
+    for (const MonetaDelRun &m : kMoneteDelRun)
         for (const double cambio : {0.0, 1.3})
             for (const bool manuale : {false, true})
                 casi.append({m, cambio, manuale, {}});
-    casi.append({cambio_mancante_acq::kMoneteDelRun[0], 1.25, false, {{"CHF", 1.1}}});
+    casi.append({kMoneteDelRun[0], 1.25, false, {{"CHF", 1.1}}});
     bool primo = true;
     for (const Caso &c : casi) {
         SCOPED_TRACE(QStringLiteral("%1 al cambio %2%3%4")
@@ -195,7 +184,7 @@ TEST_P(CambioMancanteAcq, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrd
 TEST_P(CambioMancanteAcq, RecoveryUndoesAReceiptLeftAtRateZeroAndTheNextRunGoesAhead)
 {
     bool primo = true;
-    for (const cambio_mancante_acq::Moneta &m : cambio_mancante_acq::kMoneteDelRun)
+    for (const MonetaDelRun &m : kMoneteDelRun)
         for (const bool lockOrdine : {true, false}) {
             SCOPED_TRACE(QStringLiteral("%1, %2")
                              .arg(QLatin1String(m.sql),

@@ -8,6 +8,7 @@
 // parameters saved without its rates.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -48,6 +49,26 @@ inline void ComeLaBuildPrecedente(const QString &conn, Motore motore, const char
         DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio"));
     }
     DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+}
+
+// A currency a run takes the rate of from its own rates: as the order's column holds it (an SQL
+// literal) and as the run's error shows it. One of the currency table, empty, Null, and a code the
+// table does not hold.
+struct MonetaDelRun {
+    const char *sql;
+    const char *mostrata;
+};
+inline const MonetaDelRun kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
+
+// The run's error for `documento` ("Ordine", "Preventivo", "Acquisti") `num` of 2024 whose
+// currency shows as `moneta`, `esito` what is left undone.
+inline QByteArray TestoCambioMancante(const char *documento, int num, const char *moneta, const char *esito)
+{
+    return QStringLiteral("%1 n.rif %2 anno 2024: cambio mancante per la moneta \"%3\", %4")
+        .arg(QLatin1String(documento))
+        .arg(num)
+        .arg(QLatin1String(moneta), QLatin1String(esito))
+        .toUtf8();
 }
 
 // The run that refused the order against the run on the other orders alone (index 0 and 1 of

@@ -17,19 +17,8 @@ const char *const kErrore = "Preventivo n.rif 2 anno 2024: cambio mancante per l
 // The error of quote `num` whose currency shows as `moneta`.
 QByteArray errore(int num, const char *moneta)
 {
-    return QStringLiteral("Preventivo n.rif %1 anno 2024: cambio mancante per la moneta \"%2\", preventivo non evaso")
-        .arg(num)
-        .arg(QLatin1String(moneta))
-        .toUtf8();
+    return TestoCambioMancante("Preventivo", num, moneta, "preventivo non evaso");
 }
-
-// A currency the run takes the rate of from its own rates: as the quote's column holds it (an SQL
-// literal) and as the error shows it.
-struct Moneta {
-    const char *sql;
-    const char *mostrata;
-};
-const Moneta kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
 
 class CambioMancantePrev : public PrevDb {
 protected:
@@ -112,18 +101,18 @@ using cambio_mancante_prev::CambioMancantePrev;
 TEST_P(CambioMancantePrev, QuoteWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroQuotesAlone)
 {
     struct Caso {
-        cambio_mancante_prev::Moneta moneta;
+        MonetaDelRun moneta;
         double cambio;  // the quote's own
         const char *tipoDoc;  // "" for a counter sale
         QList<std::pair<const char *, double>> cambi;
     };
     QList<Caso> casi;
-    for (const cambio_mancante_prev::Moneta &m : cambio_mancante_prev::kMoneteDelRun)
+    for (const MonetaDelRun &m : kMoneteDelRun)
         for (const double cambio : {0.0, 1.25})
             for (const char *tipo : {"BV", "FV", "OV", ""})
                 casi.append({m, cambio, tipo, {}});
-    casi.append({cambio_mancante_prev::kMoneteDelRun[0], 1.25, "BV", {{"CHF", 1.1}}});
-    casi.append({cambio_mancante_prev::kMoneteDelRun[0], 1.25, "OV", {{"CHF", 1.1}}});
+    casi.append({kMoneteDelRun[0], 1.25, "BV", {{"CHF", 1.1}}});
+    casi.append({kMoneteDelRun[0], 1.25, "OV", {{"CHF", 1.1}}});
     bool primo = true;
     for (const Caso &c : casi) {
         SCOPED_TRACE(QStringLiteral("%1 al cambio %2, %3%4")
@@ -175,11 +164,11 @@ TEST_P(CambioMancantePrev, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesA
 {
     bool primo = true;
     struct Caso {
-        cambio_mancante_prev::Moneta m;
+        MonetaDelRun m;
         TipoProva t;
     };
     QList<Caso> casi;
-    for (const cambio_mancante_prev::Moneta &m : cambio_mancante_prev::kMoneteDelRun)
+    for (const MonetaDelRun &m : kMoneteDelRun)
         for (const TipoProva &t : kTipi)
             casi.append({m, t});
     for (const auto &[m, t] : casi) {

@@ -18,19 +18,8 @@ const char *const kErrore = "Ordine n.rif 3 anno 2024: cambio mancante per la mo
 // The error of order `num` whose currency shows as `moneta`.
 QByteArray errore(int num, const char *moneta)
 {
-    return QStringLiteral("Ordine n.rif %1 anno 2024: cambio mancante per la moneta \"%2\", ordine non evaso")
-        .arg(num)
-        .arg(QLatin1String(moneta))
-        .toUtf8();
+    return TestoCambioMancante("Ordine", num, moneta, "ordine non evaso");
 }
-
-// A currency the run takes the rate of from its own rates: as the order's column holds it (an SQL
-// literal) and as the error shows it.
-struct Moneta {
-    const char *sql;
-    const char *mostrata;
-};
-const Moneta kMoneteDelRun[] = {{"'USD'", "USD"}, {"NULL", ""}, {"''", ""}, {"'XXX'", "XXX"}};
 
 class CambioMancanteVen : public EvaDb {
 protected:
@@ -135,18 +124,18 @@ using cambio_mancante_ven::CambioMancanteVen;
 TEST_P(CambioMancanteVen, OrderWithoutItsRateIsListedAndTheRunEndsAsOnTheEuroOrdersAlone)
 {
     struct Caso {
-        cambio_mancante_ven::Moneta moneta;
+        MonetaDelRun moneta;
         double cambio;  // the order's own
         const char *tipo;  // "BV", "FV", or "" for a counter sale
         QList<std::pair<const char *, double>> cambi;
     };
     QList<Caso> casi;
-    for (const cambio_mancante_ven::Moneta &m : cambio_mancante_ven::kMoneteDelRun)
+    for (const MonetaDelRun &m : kMoneteDelRun)
         for (const double cambio : {0.0, 1.25})
             for (const char *tipo : {"BV", "FV", ""})
                 casi.append({m, cambio, tipo, {}});
-    casi.append({cambio_mancante_ven::kMoneteDelRun[0], 1.25, "BV", {{"CHF", 1.1}}});
-    casi.append({cambio_mancante_ven::kMoneteDelRun[0], 1.25, "", {{"CHF", 1.1}}});
+    casi.append({kMoneteDelRun[0], 1.25, "BV", {{"CHF", 1.1}}});
+    casi.append({kMoneteDelRun[0], 1.25, "", {{"CHF", 1.1}}});
     bool primo = true;
     for (const Caso &c : casi) {
         SCOPED_TRACE(QStringLiteral("%1 al cambio %2, %3%4")
@@ -212,7 +201,7 @@ TEST_P(CambioMancanteVen, OrderWithItsRateIsFulfilledAtTheRunsRate)
 TEST_P(CambioMancanteVen, RecoveryUndoesAHeaderLeftAtRateZeroAndTheNextRunGoesAhead)
 {
     bool primo = true;
-    for (const cambio_mancante_ven::Moneta &m : cambio_mancante_ven::kMoneteDelRun) {
+    for (const MonetaDelRun &m : kMoneteDelRun) {
         SCOPED_TRACE(m.sql);
         if (!primo) {
             TearDown();
