@@ -10,6 +10,7 @@
 #include "recovery/recupero_da_finestra.h"
 #include "run_acquisti_prova.h"
 #include "support/interruzioni.h"
+#include "support/righe_testo.h"
 #include "support/scelta_aperti.h"
 
 namespace solo_descrittive_prev {
@@ -71,9 +72,9 @@ protected:
         rotti += ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
         const QString f = QLatin1String(c.famiglia);
         Confronta(rotti, "testate",
-                      run_completo::Righe(conn, QStringLiteral("SELECT * FROM %1Test ORDER BY NumRif").arg(f),
-                                          {"TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
-                      {QStringLiteral("0|0|0|0|0")});
+                  RigheTesto(conn, QStringLiteral("SELECT * FROM %1Test ORDER BY NumRif").arg(f),
+                             {"TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
+                  {QStringLiteral("0|0|0|0|0")});
         Confronta(rotti, "descrittiva nel documento",
                   RigheQuery(conn, QStringLiteral("SELECT COUNT(*) FROM %1Dett WHERE TipoRiga = 'D' AND TipoProv = 'P' AND "
                                                   "RigaRifProv = 5")
