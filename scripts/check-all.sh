@@ -2,7 +2,9 @@
 # The checks run before a change lands, longer than CI can afford: the whole suite; then every
 # crash point of every interruptible operation on PostgreSQL too (the everyday suite tries a
 # dozen of them per operation there, spread over the writes); then the suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh, a build of its own).
+# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh, a build of its own, whose
+# test sources are compiled one by one: a source that leans on the includes of the others built
+# with it in one object does not build there).
 # Between the two, the random scenarios run over many more seeds than the suite's fixed ones, on
 # both engines: ORV_SCENARI seeds (500 unless set) from ORV_SCENARI_DA (1 unless set).
 set -euo pipefail

@@ -5,6 +5,9 @@
 # undefined behaviour stops the test that meets it (the real program, launched by the stand-in
 # menu in the end-to-end tests, is built the same way). Extra arguments go to CTest.
 #
+# Each test source is compiled on its own (-DORV_UNITY_TESTS=OFF), not eight to an object as
+# elsewhere: a source that uses what only another source of its batch includes fails here.
+#
 # Leaks are not looked for unless asked (ASAN_OPTIONS=detect_leaks=1): the window system's and
 # the ODBC driver's libraries keep memory to the end of the process on purpose.
 set -euo pipefail
@@ -16,7 +19,10 @@ if [[ ! -f "$BUILD/build.ninja" ]]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" -DORV_UNITY_TESTS=OFF
+elif ! grep -qx 'ORV_UNITY_TESTS:BOOL=OFF' "$BUILD/CMakeCache.txt"; then
+  # A folder configured before its tests were built one by one.
+  cmake -S "$ROOT" -B "$BUILD" -DORV_UNITY_TESTS=OFF
 fi
 cmake --build "$BUILD" --parallel "${ORV_JOBS:-$("$ROOT/scripts/cpus.sh")}"
 export QT_QPA_PLATFORM=offscreen

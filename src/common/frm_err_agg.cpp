@@ -6,6 +6,7 @@
 
 #include "common/frm_risvid.h"
 #include "platform/ui/caratteri.h"
+#include "platform/ui/finestre.h"
 #include "platform/ui/puntatore.h"
 #include "platform/ui/schermo.h"
 
@@ -70,6 +71,6 @@ void FrmErrAgg::mostraModale(const DatiErrAgg &dati)
     LabMsgErr->setText(dati.messaggio);
     const auto salvato = Puntatore::corrente();
     Puntatore::imposta(Puntatore::Predefinito);
-    exec();
+    Finestre::eseguiModale(*this);
     Puntatore::imposta(salvato);
 }

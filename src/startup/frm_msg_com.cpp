@@ -375,7 +375,7 @@ int FrmMsgCom::mostra(const RichiestaMsg &r)
     const QRect schermo = Schermo::datiDi(QApplication::activeWindow()).geometria;
     move(schermo.x() + (schermo.width() - frameGeometry().width()) / 2,
          schermo.y() + (schermo.height() - frameGeometry().height()) / 2);
-    exec();
+    Finestre::eseguiModale(*this);
 
     // 16, 17.
     if (puntatore != Puntatore::Predefinito)
@@ -472,7 +472,7 @@ QString mostraInput(const RichiestaInput &r)
     // The program's captions, as in its message window.
     d.setOkButtonText(QStringLiteral("&Ok"));
     d.setCancelButtonText(QStringLiteral("&Annulla"));
-    return d.exec() == QDialog::Accepted ? d.textValue() : QString();
+    return Finestre::eseguiModale(d) == QDialog::Accepted ? d.textValue() : QString();
 }
 
 // The file dialog speaks Italian, as its captions do, whatever the desktop's language: the
@@ -570,7 +570,7 @@ QStringList mostraFile(const RichiestaFile &r)
         d.setViewMode(QFileDialog::Detail);
         d.setProxyModel(new ElencoFileItaliano(&d));
         adattaColonneAlleVoci(d);
-        if (d.exec() == QDialog::Accepted)
+        if (Finestre::eseguiModale(d) == QDialog::Accepted)
             scelti = d.selectedFiles();
     }
     if (!r.multipla && scelti.size() > 1)

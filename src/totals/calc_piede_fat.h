@@ -90,6 +90,9 @@ private:
     bool LetturaTestata(Corsa &c);
     void LetturaBolli(Corsa &c);
     bool LetturaDettagli(Corsa &c, bool pbCalcRitAcc);
+    // Whether the document has lines of any kind (the lines statement with levels sees only
+    // the valued ones).
+    bool HaRighe() const;
     void LetturaSpese(Corsa &c, bool pbCalcRitAcc);
     void CalcScontoPagam(const QString &psPrezziIvati, int piNumDec);
     void CalcIva(const QString &psPrezziIvati, int piNumDec);

@@ -50,12 +50,28 @@ QString scCalcPiedeFat::PrepSqlDettDoc(bool bGestVuotiCauz) const
     return sql;
 }
 
+bool scCalcPiedeFat::HaRighe() const
+{
+    const QString k = moRs->ApriRs(DbConn, gsNomeConn, QString(),
+                                DbConn.SqlPrimaRiga(gsNomeConn, QStringLiteral("SELECT RigDet FROM ") + osTabDett +
+                                                                    QStringLiteral(" WHERE NumRif = ") +
+                                                                    UtilLib.SqlVal(Variant(mlNumRif), 3) +
+                                                                    QStringLiteral(" AND Anno = ") +
+                                                                    UtilLib.SqlVal(Variant(miAnno), 2)),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool righe = !moRs->RsVuoto(k);
+    moRs->ChiudiRs(k);
+    return righe;
+}
+
 bool scCalcPiedeFat::LetturaDettagli(Corsa &c, bool pbCalcRitAcc)
 {
     const bool livelli = mbGesTaglie && !UtilLib.ValVuoto(Variant(osTabLiv));
     msRsDett = moRs->ApriRs(DbConn, gsNomeConn, QString(), PrepSqlDettDoc(c.bGestVuotiCauz), Variant(false),
                             Variant(int32_t(TipoRs::SolaLettura)));
-    if (moRs->RsVuoto(msRsDett)) {
+    // With size levels the statement keeps valued lines only: a document of description lines
+    // alone still has lines, and goes on to its charges and stamps as it does without levels.
+    if (moRs->RsVuoto(msRsDett) && !(livelli && HaRighe())) {
         if (obErrNoDett)
             AggErrore(0, QStringLiteral("Documento senza dettagli: ") + QString::number(mlNumRif) + QLatin1Char(' ') +
                              QString::number(miAnno));

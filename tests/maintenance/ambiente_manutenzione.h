@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "common/ambiente_finestre.h"
@@ -94,6 +95,30 @@ protected:
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, testo);
     }
+    // A key as the keyboard gives it: to the control that has the focus in the active window.
+    static void tastiera(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
+    {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << "no window takes the keys";
+        QTest::keyClick(w, tasto, modificatori);
+    }
+    // While it lives, Enter is pressed from the keyboard in each modal window (a message, a
+    // lookup) once it is up and active; `aperte` names them in order.
+    struct InvioAiModali {
+        QStringList aperte;
+        QTimer timer;
+        InvioAiModali()
+        {
+            QObject::connect(&timer, &QTimer::timeout, [this] {
+                QWidget *m = QApplication::activeModalWidget();
+                if (!m || !m->isVisible() || QApplication::activeWindow() != m)
+                    return;
+                aperte << m->objectName();
+                tastiera(Qt::Key_Return);
+            });
+            timer.start(20);
+        }
+    };
     static void premi(QWidget *finestra, const QString &nome)
     {
         // "OptCanc(0)" is element 0 of the array OptCanc.

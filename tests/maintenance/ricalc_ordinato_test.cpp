@@ -665,6 +665,25 @@ TEST_P(RicalcOrdTest, TabFollowsTheDesignOrder)
     }
 }
 
+// By keyboard alone: F2 in the warehouse field opens the lookup, Enter picks its first row, and
+// the window takes the keys again with the field's focus: Tab goes on to "&Esegui".
+TEST_P(RicalcOrdTest, TheKeyboardGoesOnInTheWindowAfterTheLookupCloses)
+{
+    FrmRicalcOrd &w = apri(false);
+    QWidget *campo = Controlli::trova(&w, QStringLiteral("txt"), 20);
+    campo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+    InvioAiModali invio;
+    tastiera(Qt::Key_F2);
+    EXPECT_EQ(invio.aperte, QStringList{QStringLiteral("frmAiuto")});
+    EXPECT_EQ(qobject_cast<QLineEdit *>(campo)->text(), QStringLiteral("M1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 2000))
+        << "the window is not active again";
+    EXPECT_EQ(QApplication::focusWidget(), campo);
+    tastiera(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(&w, QStringLiteral("ComEsegui")));
+}
+
 TEST_P(RicalcOrdTest, AFieldInErrorStopsTheRun)
 {
     apri(false);

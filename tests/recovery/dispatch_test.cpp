@@ -1,9 +1,11 @@
 // The dispatch of a listed lock: which step each kind of work and stage goes to, what happens to
 // the row after the step, another user's lock, and a lock that changed since the list was read.
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
+#include "startup/frm_msg_com.h"
 
 namespace {
 
@@ -119,6 +121,40 @@ TEST_P(Dispatch, AStepThatWentThroughTakesItsRowOutAndTheLastOneClosesTheWindow)
     EXPECT_FALSE(f->caricata());
     EXPECT_FALSE(terminata());
     EXPECT_TRUE(locks().isEmpty());
+}
+
+// By keyboard alone, in the real message window: Alt+E on a row, Enter on "Elaborazione
+// terminata", and the window takes the keys again with the focus where it was: Alt+E recovers
+// the next row, Shift+Tab moves on to the list.
+TEST_P(Dispatch, TheKeyboardGoesOnInTheWindowAfterTheMessageCloses)
+{
+    ImpostaPasso(Passo::EvaDocLock, passoCheRilascia);
+    for (int n : {1, 2, 3})
+        lock("O", 2025, n, "mario", "0", "3");
+    apri(Famiglia::Vendite);
+    msg.reset();
+    InstallaFinestreMessaggi();
+    const auto fine = qScopeGuard([] {
+        impostaGestoreMsg({});
+        impostaGestoreMsgBox({});
+        impostaGestoreInput({});
+        impostaGestoreFile({});
+    });
+    InvioAiModali invio;
+    griglia().setFocus();
+    for (int giro = 0; giro < 2; ++giro) {
+        SCOPED_TRACE(giro);
+        tastiera(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return griglia().rowCount() == 2 - giro; }, 5000))
+            << "Alt+E recovered nothing";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == f.get(); }, 2000))
+            << "the window is not active again";
+        EXPECT_EQ(QApplication::focusWidget(), Controlli::trova(f.get(), QStringLiteral("comOk")));
+    }
+    // One message: after the last but one row.
+    EXPECT_EQ(invio.aperte, QStringList{QStringLiteral("frmMsgCom")});
+    tastiera(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), &griglia());
 }
 
 TEST_P(Dispatch, PressesWhileAStepRunsStartNoOtherStep)

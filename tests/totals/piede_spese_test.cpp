@@ -463,6 +463,63 @@ TEST_P(PiedeBolli, BillStampsFromAStampChargeRow)
     EXPECT_TRUE(p->osErrori.contains(QStringLiteral("CalcPiedeFat (Calcolo Bolli)"))) << p->osErrori.toStdString();
 }
 
+// A document of description lines alone, in a company with and without size levels, whether or
+// not its caller takes a document without lines for an error: its charges make its totals, and
+// an exempt charge above the threshold bears the stamp of a customer who bears stamps.
+TEST_P(PiedeBolli, ADocumentOfDescriptionLinesOnlyTotalsItsCharges)
+{
+    tabellaBolli();
+    codiceSpesa("TRA", {{"TipoAddebito", "I"}});
+    struct Caso {
+        const char *nome;
+        const char *taglie;
+        const char *codIva;
+        double importo, iva, bollo;
+    };
+    const Caso casi[] = {
+        {"VAT charge, no sizes", "N", "22", 10, 2.2, 0},
+        {"VAT charge, sizes", "S", "22", 10, 2.2, 0},
+        {"exempt charge above the stamp threshold, sizes", "S", "E", 80, 0, 2},
+    };
+    const auto piede = [](bool errNoDett) {
+        auto p = std::make_unique<scCalcPiedeFat>();
+        p->osTabTesta = QStringLiteral("FatTest");
+        p->osTabDett = QStringLiteral("FatDett");
+        p->osTabLiv = QStringLiteral("FatLiv");
+        p->osTabSpese = QStringLiteral("FatSpese");
+        p->obErrNoDett = errNoDett;
+        return p;
+    };
+    int32_t n = 60;
+    for (const Caso &c : casi) {
+        for (const bool errNoDett : {false, true}) {
+            SCOPED_TRACE(std::string(c.nome) + (errNoDett ? ", lines required" : ""));
+            imposta(QStringLiteral("Mag.GesTaglie"), QString::fromLatin1(c.taglie));
+            testata("Fat", ++n, {{"Bolli", "S"}});
+            riga("Fat", n, 1, "22", 0, 0, 0, {{"TipoRiga", "D"}});
+            spesa("Fat", n, 1, "TRA", c.codIva, {{"Importo", c.importo}});
+            auto p = piede(errNoDett);
+            ASSERT_TRUE(p->CalcPiedeFat(2024, n, false, -1)) << p->osErrori.toStdString();
+            EXPECT_EQ(p->odTotMerce, Currency{});
+            EXPECT_EQ(p->odTotSpese, eur(c.importo));
+            EXPECT_EQ(p->odTotIva, eur(c.iva));
+            EXPECT_EQ(p->odTotBolli, eur(c.bollo));
+            EXPECT_EQ(p->odTotFattura, eur(c.importo + c.iva + c.bollo));
+        }
+    }
+    // With sizes, a document with no line at all is still one without lines: its caller's error,
+    // or nothing counted.
+    imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+    testata("Fat", 70);
+    spesa("Fat", 70, 1, "TRA", "22", {{"Importo", 10.0}});
+    auto p = piede(true);
+    EXPECT_FALSE(p->CalcPiedeFat(2024, 70, false, -1));
+    EXPECT_TRUE(p->osErrori.contains(QStringLiteral("Documento senza dettagli: 70 2024"))) << p->osErrori.toStdString();
+    p = piede(false);
+    EXPECT_TRUE(p->CalcPiedeFat(2024, 70, false, -1)) << p->osErrori.toStdString();
+    EXPECT_EQ(p->odTotFattura, Currency{});
+}
+
 ORV_SU_OGNI_MOTORE(PiedeSpese);
 ORV_SU_OGNI_MOTORE(PiedeBolli);
 

@@ -198,8 +198,7 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
         if (!piede) {
             piede = std::make_unique<scCalcPiedeFat>();
             // A document that reached its footer holds lines of the run; when none of them has a
-            // value (description lines only: with size levels the footer's lines statement keeps
-            // only valued lines) its footer is complete as it stands, all zero, and it is closed
+            // value (description lines only) its totals are those of its charges, and it is closed
             // like any other. Only a footer that stopped on a fault leaves the document open.
             piede->obErrNoDett = false;
         }

@@ -16,6 +16,7 @@
 #include "platform/db/dialetto.h"
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/lookup/aiuto_tabelle.h"
+#include "platform/ui/finestre.h"
 #include "platform/utillib.h"
 
 FrmAiuto::FrmAiuto(AiutoLibreria &libreria, QWidget *parent) : QDialog(parent), m_lib(libreria)
@@ -184,6 +185,6 @@ FrmAiuto::Esito FrmAiuto::apri(const Richiesta &r)
     layout()->setContentsMargins(m_margini.left() + margine("MargSin"), m_margini.top() + margine("MargSopra"),
                                  m_margini.right() + margine("MargDestra"), m_margini.bottom() + margine("MargSotto"));
     m_cerca->setFocus();
-    exec();
+    Finestre::eseguiModale(*this);
     return m_esito;
 }

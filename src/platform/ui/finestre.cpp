@@ -1,5 +1,7 @@
 #include "platform/ui/finestre.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <vector>
 
@@ -48,5 +50,18 @@ QList<QWidget *> caricate()
 }
 
 int conta() { return int(caricate().size()); }
+
+int eseguiModale(QDialog &dialogo)
+{
+    const QPointer<QWidget> attiva = QApplication::activeWindow();
+    const QPointer<QWidget> fuoco = attiva ? attiva->focusWidget() : nullptr;
+    const int esito = dialogo.exec();
+    if (attiva && attiva != &dialogo && attiva->isVisible() && QApplication::activeWindow() != attiva) {
+        attiva->activateWindow();
+        if (fuoco && fuoco->isVisible() && fuoco->isEnabled())
+            fuoco->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return esito;
+}
 
 }  // namespace Finestre

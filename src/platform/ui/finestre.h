@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+class QDialog;
+
 namespace Finestre {
 
 void registra(QWidget *finestra);  // a window already in the list keeps its place
@@ -13,5 +15,11 @@ void rimuovi(QWidget *finestra);
 bool caricata(const QWidget *finestra);
 QList<QWidget *> caricate();  // positions from 0, in load order
 int conta();
+
+// Shows `dialogo` modally (a message, a question, a lookup) and answers its result. When it
+// closes, the window that was active when it opened is active again, with the focus on the
+// control that had it: a desktop without a window manager gives the activation back to no
+// window, and the keys would then reach none.
+int eseguiModale(QDialog &dialogo);
 
 }  // namespace Finestre

@@ -1,15 +1,16 @@
 // Quote runs whose document gets only the quote's description line ("D"), in a company that
 // keeps size levels: a hand-picked run into a sales order that picks that line alone, an
 // automatic run into a delivery note when the quote's article lines are already closed, and a
-// hand-picked run of that line alone into a delivery note with purchase creation on. The document
-// is closed as any document of a run is, its totals those of a document without goods (zero),
-// its lock, the run's journal and saved parameters gone, the description line marked done ("0").
+// hand-picked run of that line alone into a delivery note with purchase creation on, the quote's
+// charge of 5.00 at 22 % picked too. The document is closed as any document of a run is, its
+// totals those of its charge, its lock, the run's journal and saved parameters gone, the description line marked done ("0").
 // Crashed at every write and recovered through the quote window, every table ends as the run
 // left alone leaves it, and the user's next run goes ahead.
 #include "maintenance/riferimento_ordinato.h"
 #include "recovery/recupero_da_finestra.h"
 #include "run_acquisti_prova.h"
 #include "support/interruzioni.h"
+#include "support/righe_testo.h"
 #include "support/scelta_aperti.h"
 
 namespace solo_descrittive_prev {
@@ -34,10 +35,15 @@ const Caso kCasi[] = {
 class SoloDescrittivePrev : public RunPrevAcquistiDb {
 protected:
     // What the run needs beyond the purchase company, on the connection `nome`: the delivery
-    // note type, and the case's picks or closed lines.
+    // note type, the quote's charge and its pick, and the case's picks or closed lines.
     void completa(const Caso &c)
     {
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        codiceSpesa("TR", {{"TipoAddebito", "I"}, {"Iva", "22"}, {"Moneta", "Euro"}, {"TipoEvasione", int16_t(2)}});
+        inserisci("PreVenSpese", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Riga", int32_t(1)}, {"Spesa", "TR"},
+                                  {"Iva", "22"}, {"Importo", 5.0}, {"SoggRitAcc", "N"}});
+        inserisci("PreVenEvaSpese", {{"Utente", menu.utente}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)},
+                                     {"Riga", int32_t(1)}, {"Selez", "S"}});
         if (c.manuale)
             ScegliSoloRiga(nome, menu.utente, FamigliaPrev(), 1, 5, 0, true);
         if (c.articoliChiusi) {
@@ -62,8 +68,9 @@ protected:
                                           "RigaRifProv = 5")
                                .arg(QLatin1String(c.famiglia))) > 0;
     }
-    // What the run left alone leaves of its document and of the quote's description line, and
-    // nothing of its coordination; the progressives as the recompute gives them.
+    // What the run left alone leaves of its document (its totals those of the charge: 5.00 and
+    // its VAT 1.10) and of the quote's description line, and nothing of its coordination; the
+    // progressives as the recompute gives them.
     static QStringList differenze(const QString &conn, const Caso &c)
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(conn);
@@ -71,9 +78,13 @@ protected:
         rotti += ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
         const QString f = QLatin1String(c.famiglia);
         Confronta(rotti, "testate",
-                      run_completo::Righe(conn, QStringLiteral("SELECT * FROM %1Test ORDER BY NumRif").arg(f),
-                                          {"TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
-                      {QStringLiteral("0|0|0|0|0")});
+                  RigheTesto(conn, QStringLiteral("SELECT * FROM %1Test ORDER BY NumRif").arg(f),
+                             {"TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
+                  {QStringLiteral("0|5|1.1|6.1|5")});
+        Confronta(rotti, "spese",
+                  RigheTesto(conn, QStringLiteral("SELECT * FROM %1Spese ORDER BY NumRif, Riga").arg(f),
+                             {"Spesa", "Importo"}),
+                  {QStringLiteral("TR|5")});
         Confronta(rotti, "descrittiva nel documento",
                   RigheQuery(conn, QStringLiteral("SELECT COUNT(*) FROM %1Dett WHERE TipoRiga = 'D' AND TipoProv = 'P' AND "
                                                   "RigaRifProv = 5")
@@ -87,7 +98,7 @@ protected:
     void prova(const Caso &c);
 };
 
-TEST_P(SoloDescrittivePrev, ADocumentOfTheDescriptionLineAloneIsClosedWithZeroTotals)
+TEST_P(SoloDescrittivePrev, ADocumentOfTheDescriptionLineAloneIsClosedWithItsCharge)
 {
     for (const Caso &c : kCasi) {
         SCOPED_TRACE(c.nome);

@@ -1,9 +1,9 @@
 // A hand-picked sales run of "mario" that takes only a description line ("D") of order 4, with
-// an article and a quantity or with a text alone, in a company that keeps size levels: the
-// delivery note made for it holds that line alone, no line with a value. The note is closed as
-// any note of a run is, its totals those of a document without goods (all zero), its lock, the
-// run's journal and saved parameters gone, the order's description line marked done ("0") and
-// nothing else of the order touched. Crashed at every write on both engines and recovered
+// an article and a quantity or with a text alone, and the order's charge, in a company that keeps
+// size levels: the delivery note made for it holds that line alone, no line with a value, and
+// the charge. The note is closed as any note of a run is, its totals those of its charge, its
+// lock, the run's journal and saved parameters gone, the order's description line marked done
+// ("0") and nothing else of the order touched; an invoice made so adds its bank charge. Crashed at every write on both engines and recovered
 // through the sales window, every table ends as the run left alone leaves it; a note an older
 // build left at its closing stage ("2") is closed by the window too, and the user's next run
 // goes ahead.
@@ -25,15 +25,20 @@ struct Forma {
     bool articolo;  // with an article, 2 pieces worth 20.00 (an order file may write it so)
 };
 
-// mario's hand-picked run into delivery notes.
-std::unique_ptr<scEvaOrdVen> LanciaScelta() { return run_completo::Lancia("BV", true); }
+// mario's hand-picked run into delivery notes ("BV") or invoices ("FV").
+std::unique_ptr<scEvaOrdVen> LanciaScelta(const char *tipo = "BV") { return run_completo::Lancia(tipo, true); }
 
-// Order 4 with its two article lines and, as line 3, the description line; the commitments as
-// the recompute gives them; mario's pick of line 3 alone, carried as it is ("a saldo").
+// Order 4 with its two article lines and, as line 3, the description line, and its charge of
+// 5.00 at 22 %; the commitments as the recompute gives them; mario's pick of line 3 alone,
+// carried as it is ("a saldo"), and of the charge.
 void Fixture(const QString &conn, const Forma &f)
 {
     run_completo::AziendaSu(conn, false, [&] {
         run_completo::OrdineDueRighe(conn, 4);
+        DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO OrdVenSpese (Anno, NumRif, Riga, Spesa, Iva, Importo) VALUES "
+                                              "(2024, 4, 1, 'TR', '22', 5)"));
+        DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO FattDocumenti (FattDocumento, Tipo, Segno, RegimeMargine) "
+                                              "VALUES ('FV', 'F', '+', 'N')"));
         DbConn.EseguiSql(conn, f.articolo
                                    ? QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, "
                                                     "Articolo, Descrizione, Iva, Qta, QtaEvasa, ValTotale, ValEuro, "
@@ -46,6 +51,8 @@ void Fixture(const QString &conn, const Forma &f)
             throw VbError(esito, QStringLiteral("impegni non ricalcolati"));
     });
     ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaOrdVen(), 4, 3, f.articolo ? 2 : 0, true);
+    DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES "
+                                          "('mario', 2024, 4, 1, 'S')"));
 }
 
 QStringList RigheOrdine4(const QString &conn)
@@ -64,7 +71,7 @@ bool Scritta(const QString &conn)
 }
 
 // What the uninterrupted run leaves, worked out by hand: note 1 of order 4 with the description
-// line alone, its totals zero; order 4 without a state (nothing of it fulfilled: its article
+// line alone and the charge, its totals those of the charge (5.00 and its VAT 1.10); order 4 without a state (nothing of it fulfilled: its article
 // lines open and untouched), line 3 done; nothing locked, journalled or saved; the commitments
 // as the recompute gives them.
 QStringList Differenze(const QString &conn)
@@ -73,7 +80,11 @@ QStringList Differenze(const QString &conn)
     Confronta(rotti, "testate",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtTest ORDER BY NumRif"),
                                   {"NumRif", "TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
-              {QStringLiteral("1|0|0|0|0|0")});
+              {QStringLiteral("1|0|5|1.1|6.1|5")});
+    Confronta(rotti, "spese",
+              run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtSpese ORDER BY NumRif, Riga"),
+                                  {"NumRif", "Spesa", "Importo"}),
+              {QStringLiteral("1|TR|5")});
     Confronta(rotti, "righe",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM DdtDett ORDER BY NumRif, RigDet"),
                                   {"NumRif", "TipoRiga", "Qta", "ValTotale", "NumRifProv", "RigaRifProv"}),
@@ -128,7 +139,7 @@ protected:
     }
 };
 
-TEST_P(SoloDescrittive, ANoteOfDescriptionLinesOnlyIsClosedWithZeroTotalsAndTheUsersNextRunGoesAhead)
+TEST_P(SoloDescrittive, ANoteOfDescriptionLinesOnlyIsClosedWithItsChargeAndTheUsersNextRunGoesAhead)
 {
     for (const Forma &f : {Forma{"con articolo", true}, Forma{"senza articolo", false}}) {
         SCOPED_TRACE(f.nome);
@@ -157,6 +168,26 @@ TEST_P(SoloDescrittive, ANoteOfDescriptionLinesOnlyIsClosedWithZeroTotalsAndTheU
             << TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString();
         Chiudi();
     }
+}
+
+// The same pick into an invoice: the invoice gets its payment's bank charge (2.00 at 22 %) with
+// its header, then the order's charge; its totals are those of the two.
+TEST_P(SoloDescrittive, AnInvoiceOfDescriptionLinesOnlyTotalsItsCharges)
+{
+    impostaFatture();
+    Fixture(nome, {"", false});
+    ApriAiuto(nome);
+    const auto e = LanciaScelta("FV");
+    EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM FatTest ORDER BY NumRif"),
+                                  {"NumRif", "TotMerce", "TotSpese", "TotIva", "TotDocum", "TotImpon"}),
+              QStringList{QStringLiteral("1|0|7|1.54|8.54|7")});
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM FatSpese ORDER BY NumRif, Riga"),
+                                  {"NumRif", "Spesa", "Importo"}),
+              (QStringList{QStringLiteral("1|INC|2"), QStringLiteral("1|TR|5")}));
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty())
+        << TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString();
+    Chiudi();
 }
 
 TEST_P(SoloDescrittive, ADescriptionLineWithAnArticleInterruptedAtEveryWriteEndsAsTheRunLeftAlone)
