@@ -118,6 +118,13 @@ Variant QtaPresa(const Variant &pvQtaRiga, const Variant &pvResiduo, const Varia
     return UtilLib.Massimo({pvResiduo, pvRichiesta});
 }
 
+QString SqlNullaDaEvadere(const QString &psTab)
+{
+    return QStringLiteral("((%1.Qta > 0 AND COALESCE(%1.QtaEvasa, 0) >= %1.Qta) OR (%1.Qta < 0 AND "
+                          "COALESCE(%1.QtaEvasa, 0) <= %1.Qta))")
+        .arg(psTab);
+}
+
 void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Variant &pvAliquota,
                       const QString &psPrezziIvati, int piNumDec, int piNumDecUnit, const Variant & /*pvValUnitario*/,
                       const Variant &pvImporto, const Variant &pvImportoLire, const Variant &pvImportoEuro,
@@ -256,9 +263,11 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         // Taken off: what the line committed before this movement less what it commits after
         // it. A line the movement closes (settled, or fulfilled to its quantity, as the engines
         // mark it "E") commits nothing any more; nor did a line closed before it.
-        const Impegno daPrima = pbChiusaPrima ? Impegno{} : impegno(prima);
+        // Fulfilled beyond the line's quantity (a line saved again below it) counts as fulfilled
+        // to it: nothing left, not a remainder of the other sign.
+        const Impegno daPrima = pbChiusaPrima ? Impegno{} : impegno(QtaEvasaContata(qtaRiga, prima));
         const bool chiusa = uguale(psASaldo, "S") || QtaRaggiunta(qtaRiga, prima + ora);
-        const Impegno dopo = chiusa ? Impegno{} : impegno(prima + ora);
+        const Impegno dopo = chiusa ? Impegno{} : impegno(QtaEvasaContata(qtaRiga, prima + ora));
         q = -(daPrima.qta - dopo.qta);
         lire = -(daPrima.lire - dopo.lire);
         euro = -(daPrima.euro - dopo.euro);
@@ -309,9 +318,9 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     const auto resto = [&](Currency evasa) { return base - inMagazzino(evasa); };
     Currency restoPrima, restoDopo;
     if (pbTogli) {
-        restoPrima = pbChiusaPrima ? Currency{} : resto(prima);
+        restoPrima = pbChiusaPrima ? Currency{} : resto(QtaEvasaContata(qtaRiga, prima));
         const bool chiusa = uguale(psASaldo, "S") || QtaRaggiunta(qtaRiga, prima + ora);
-        restoDopo = chiusa ? Currency{} : resto(prima + ora);
+        restoDopo = chiusa ? Currency{} : resto(QtaEvasaContata(qtaRiga, prima + ora));
     } else {
         // A line made by this movement: the components of the part it adds.
         restoDopo = resto(qtaRiga - ora);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/variant.h"
@@ -84,6 +85,38 @@ Variant QtaPresa(const Variant &pvQtaRiga, const Variant &pvResiduo, const Varia
 // below zero. A return of -2 with -1 returned is still open.
 inline bool QtaRaggiunta(double qta, double evasa) { return qta < 0 ? evasa <= qta : evasa >= qta; }
 inline bool QtaRaggiunta(Currency qta, Currency evasa) { return qta < Currency{} ? evasa <= qta : evasa >= qta; }
+
+// The fulfilled quantity of a line (or level) of quantity `qta` as it counts: `evasa` kept
+// between zero and the line's quantity. A line saved again below what was already fulfilled (a
+// return of -2 with -3 back, a line of 2 with 3 delivered) counts as fulfilled to its quantity,
+// so that what is left of it is never of the other sign: a return line never ships goods out,
+// a line never takes goods back, and neither commits beyond itself. A line of no quantity,
+// which carries a value only, is counted as it stands.
+inline double QtaEvasaContata(double qta, double evasa)
+{
+    if (qta == 0)
+        return evasa;
+    return qta < 0 ? std::clamp(evasa, qta, 0.0) : std::clamp(evasa, 0.0, qta);
+}
+inline Currency QtaEvasaContata(Currency qta, Currency evasa)
+{
+    const Currency zero{};
+    if (qta == zero)
+        return evasa;
+    return qta < zero ? std::clamp(evasa, qta, zero) : std::clamp(evasa, zero, qta);
+}
+
+// What is left to fulfil of a line (or level): its quantity less its fulfilled quantity as it
+// counts, of the line's sign or zero (a line of no quantity: as it stands).
+inline double QtaAperta(double qta, double evasa) { return qta - QtaEvasaContata(qta, evasa); }
+inline Currency QtaAperta(Currency qta, Currency evasa) { return qta - QtaEvasaContata(qta, evasa); }
+
+// True for a line (or level) with a quantity and nothing left of it: a pick of it moves nothing
+// (a line of no quantity still carries its value, and is not one).
+inline bool NullaDaEvadere(double qta, double evasa) { return qta != 0 && QtaAperta(qta, evasa) == 0; }
+
+// The same test as an SQL condition on the row of table (or alias) `psTab`.
+QString SqlNullaDaEvadere(const QString &psTab);
 
 // A line's amount, Lira and Euro amounts net of VAT (separated only for VAT kinds "0" and "1" when
 // the prices include VAT) and its unit value, truncated to piNumDecUnit decimals.

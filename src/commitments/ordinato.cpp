@@ -148,7 +148,9 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
     const Variant fatCon = riga("FatCon");
     const auto perFattore = [&](Currency q) { return QtaInMagazzino(Variant(q), fatCon).toCurrency(); };
     const Currency qta = UtilLib.ValCur(riga("Qta"));
-    const Currency qtaEvasa = UtilLib.ValCur(riga("QtaEvasa"));
+    // A row saved again below what was already fulfilled has nothing left, not a remainder of
+    // the other sign.
+    const Currency qtaEvasa = QtaEvasaContata(qta, UtilLib.ValCur(riga("QtaEvasa")));
     const Currency residuo = perFattore(qta - qtaEvasa);
     const Currency ordinato = perFattore(qta);
     const Currency evaso = perFattore(qtaEvasa);

@@ -457,7 +457,9 @@ void RicalcoloOrdinato::aggiungiRiga(scDbRs &rs, const QString &k, bool dettagli
 
     // The remainder and the quantity ordered in stock units, as every posting works them out.
     const Currency qta = UtilLib.ValCur(rs.LeggiCampo(k, riga + QStringLiteral("Qta")));
-    const Currency qtaEvasa = UtilLib.ValCur(rs.LeggiCampo(k, riga + QStringLiteral("QtaEvasa")));
+    // A row saved again below what was already fulfilled has nothing left, not a remainder of
+    // the other sign.
+    const Currency qtaEvasa = QtaEvasaContata(qta, UtilLib.ValCur(rs.LeggiCampo(k, riga + QStringLiteral("QtaEvasa"))));
     const Variant fatCon = rs.LeggiCampo(k, riga + QStringLiteral("FatCon"));
     const Currency residuo = QtaInMagazzino(Variant(qta - qtaEvasa), fatCon).toCurrency();
     const Currency base = QtaInMagazzino(Variant(qta), fatCon).toCurrency();

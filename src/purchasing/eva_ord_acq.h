@@ -162,6 +162,7 @@ private:
     // A line the run cannot write right (its article missing from the master, a quantity or
     // amount past what the program keeps) is listed in the run's errors and left open; true
     // when the current row of the selection `psRs` is such a line.
+    bool rigaSenzaResto(const QString &psRs);
     bool rifiutaRigaNonEvadibile(const QString &psRs);
     // Finds those lines of the selection `psRs` (by RigLiv, with their error until it is
     // listed), and leaves the selection on its first row.

@@ -189,6 +189,34 @@ void scEvaOrdAcq::trovaRigheNonEvadibili(const QString &psRs)
         rs.PrimoRec(psRs);
 }
 
+// True for a valued line of an order that is not open-ended with nothing left to receive: the
+// line itself, or, with levels, every level of it the run takes (the user's picks by hand, the
+// levels not closed in an automatic run; the rows of the line from the current one on in the
+// selection psRs). A pick of it, or a line saved again below what already came in, moves
+// nothing: no staged row, no goods.
+bool scEvaOrdAcq::rigaSenzaResto(const QString &psRs)
+{
+    scDbRs &rs = recs();
+    const auto riga = [&](const char *c) { return rs.LeggiCampo(psRs, QLatin1String(c)); };
+    const QString tipo = riga("OrdAcqDett.TipoRiga").text();
+    if (!((uguali(tipo, QStringLiteral("A")) && msOrdAperto == QLatin1String("N")) || uguali(tipo, QStringLiteral("M"))))
+        return false;
+    if (msGesTaglie != QLatin1String("S") || riga("OrdAcqLiv.Livello1").text().isEmpty())
+        return NullaDaEvadere(UtilLib.ValDbl(riga("OrdAcqDett.Qta")), UtilLib.ValDbl(riga("OrdAcqDett.QtaEvasa")));
+    bool nulla = true;
+    const int32_t pos = rs.PosizioneRec(psRs);
+    const int32_t rigLiv = riga("OrdAcqLiv.RigLiv").toLong();
+    for (; nulla && !rs.FineRs(psRs) && riga("OrdAcqLiv.RigLiv").toLong() == rigLiv; rs.ProssimoRec(psRs)) {
+        // A level done before an interruption: the line was staged, and is finished as it was.
+        if (uguali(riga("OrdAcqLiv.FlagStato").text(), QStringLiteral("D")))
+            nulla = false;
+        else if (obEvasManule || !uguali(riga("OrdAcqLiv.StatoRiga").text(), QStringLiteral("E")))
+            nulla = NullaDaEvadere(UtilLib.ValDbl(riga("OrdAcqLiv.Qta")), UtilLib.ValDbl(riga("OrdAcqLiv.QtaEvasa")));
+    }
+    rs.VaiPosizione(psRs, pos);
+    return nulla;
+}
+
 bool scEvaOrdAcq::rifiutaRigaNonEvadibile(const QString &psRs)
 {
     scDbRs &rs = recs();
@@ -320,18 +348,23 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
             }
             const QString tipoRiga = dett(QStringLiteral("OrdAcqDett.TipoRiga")).text();
             const bool livelli = gesTaglie && !dett(QStringLiteral("OrdAcqLiv.Livello1")).text().isEmpty();
-            const bool magazzino = uguali(tipoRiga, QStringLiteral("A")) &&
-                                   uguali(dett(QStringLiteral("Articoli.ArtMag")).text(), QStringLiteral("S"));
+            bool magazzino = uguali(tipoRiga, QStringLiteral("A")) &&
+                             uguali(dett(QStringLiteral("Articoli.ArtMag")).text(), QStringLiteral("S"));
             if (pbRipri && uguali(dett(QStringLiteral("OrdAcqDett.FlagStato")).text(), QStringLiteral("B"))) {
                 // Staged and committed before the interruption: only its levels are left. Its row
                 // keeps its number, which the pass's count already starts after: the next line
                 // takes the number after it, as it would have in a run left alone.
             } else {
                 msFase = QStringLiteral("Evasione dettagli: Creazione dettagli Acquisto: Creazione dettaglio");
-                const double residuo = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.Qta"))) -
-                                       UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.QtaEvasa")));
+                const double residuo = QtaAperta(UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.Qta"))),
+                                                 UtilLib.ValDbl(dett(QStringLiteral("OrdAcqDett.QtaEvasa"))));
+                // A line with nothing left (its levels, when it has them) receives nothing: no
+                // staged row; its bookkeeping closes it.
+                const bool senzaResto = rigaSenzaResto(msRsDett);
+                if (senzaResto)
+                    magazzino = false;
                 double qtaRic = residuo, qtaCont = residuo;
-                if (obEvasManule) {
+                if (obEvasManule && !senzaResto) {
                     qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
                     qtaCont = QtaPresa(dett(QStringLiteral("OrdAcqDett.Qta")), Variant(residuo), Variant(qtaRic)).toDouble();
                 }

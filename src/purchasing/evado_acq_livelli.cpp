@@ -33,17 +33,21 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
         // an automatic run stages nothing for it and counts nothing of it.
         const bool chiuso = !obEvasManule && uguali(dett(QStringLiteral("OrdAcqLiv.StatoRiga")).text(), QStringLiteral("E"));
         if (!(pbRipri && uguali(dett(QStringLiteral("OrdAcqLiv.FlagStato")).text(), QStringLiteral("D"))) && !chiuso) {
-            const double residuo = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.Qta"))) -
-                                   UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa")));
+            const double qtaLiv = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.Qta")));
+            const double residuo = QtaAperta(qtaLiv, UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa"))));
+            // A level with nothing left (received to its quantity, or saved again below it)
+            // receives nothing: no staged level row; its bookkeeping closes it.
+            const bool senzaResto =
+                !aperto && NullaDaEvadere(qtaLiv, UtilLib.ValDbl(dett(QStringLiteral("OrdAcqLiv.QtaEvasa"))));
             double qtaRic = residuo, qtaCont = residuo;
-            if (obEvasManule) {
+            if (obEvasManule && !senzaResto) {
                 qtaRic = UtilLib.ValDbl(dett(QStringLiteral("OrdAcqEvaDett.QtaDaEva")));
                 qtaCont = QtaPresa(dett(QStringLiteral("OrdAcqLiv.Qta")), Variant(residuo), Variant(qtaRic)).toDouble();
             }
             const double fatCon = fattore(dett(QStringLiteral("OrdAcqLiv.FatCon")));
             InTransazione([&] {
                 // A line that is not a stock article has no staged row: its levels stage nothing.
-                if (pbMagazzino) {
+                if (pbMagazzino && !senzaResto) {
                     const Valori v = valoriRicevuti(QStringLiteral("OrdAcqLiv"), qtaRic);
                     const auto netto = [&](const Variant &x, int dec) {
                         return UtilLib.ValDbl(scorpora ? ScorporaIva(x, dett(QStringLiteral("TabIva.Aliquota")), dec) : x);

@@ -177,6 +177,7 @@ private:
     // Whether the current row of the line selection open under psSel gets a document line: a
     // manual pick that closes a line (and each of its picked levels) with nothing to fulfil
     // gets none.
+    bool RigaSenzaResto(const QString &psSel);
     bool RigaConRigaDoc(const QString &psSel);
     // Whether the current quote's line step writes any row into its document: reference rows,
     // or a selected line that gets a document line.

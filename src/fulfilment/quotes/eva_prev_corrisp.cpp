@@ -56,14 +56,18 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                     rigaMov = RiapriRigaMov(rs, msMovDettApp, msRPreDetCorr, movimento());
                 } else {
                     msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli a Corrispettivo");
-                    const Currency residuo = sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency();
-                    const Currency evasa =
-                        obEvasManule ? QtaPresa(sel("PreVenDett.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency()
-                                     : residuo;
-                    const double daEvadere = obEvasManule ? eva("QtaDaEva").toDouble()
-                                                          : sel("PreVenDett.Qta").toDouble() -
-                                                                sel("PreVenDett.QtaEvasa").toDouble();
-                    rigaMov = Uguale(sel("PreVenDett.TipoRiga"), "A") && Uguale(sel("Articoli.ArtMag"), "S");
+                    const Currency residuo =
+                        QtaAperta(sel("PreVenDett.Qta").toCurrency(), sel("PreVenDett.QtaEvasa").toCurrency());
+                    // A line with nothing left (its levels, when it has them) sells nothing: no
+                    // staged line; its bookkeeping closes it.
+                    const bool senzaResto = RigaSenzaResto(msRPreDetCorr);
+                    const Currency evasa = obEvasManule && !senzaResto
+                                               ? QtaPresa(sel("PreVenDett.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency()
+                                               : residuo;
+                    const double daEvadere = senzaResto     ? 0
+                                             : obEvasManule ? eva("QtaDaEva").toDouble()
+                                                            : residuo.toDouble();
+                    rigaMov = Uguale(sel("PreVenDett.TipoRiga"), "A") && Uguale(sel("Articoli.ArtMag"), "S") && !senzaResto;
                     const int32_t primaConta = contaRighe;
                     try {
                         InTransazione([&] {
@@ -133,12 +137,17 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
         // automatic run.
         const bool chiuso = !obEvasManule && Uguale(sel("PreVenLiv.StatoRiga"), "E");
         if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !chiuso) {
-            const Currency residuo = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
-            const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
-            const Currency f =
-                obEvasManule ? QtaPresa(sel("PreVenLiv.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency() : q;
+            const Currency residuo = QtaAperta(sel("PreVenLiv.Qta").toCurrency(), sel("PreVenLiv.QtaEvasa").toCurrency());
+            // A level with nothing left sells nothing: no staged level row; its bookkeeping closes
+            // it.
+            const bool senzaResto =
+                !aperto && NullaDaEvadere(sel("PreVenLiv.Qta").toDouble(), sel("PreVenLiv.QtaEvasa").toDouble());
+            const Currency q = senzaResto ? Currency{} : obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
+            const Currency f = obEvasManule && !senzaResto
+                                   ? QtaPresa(sel("PreVenLiv.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency()
+                                   : q;
             InTransazione([&] {
-                if (rigaMov)
+                if (rigaMov && !senzaResto)
                     StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, f, rigaStaged);
                 msRPreLivAgg = ApriRilettLivRun(rs, msRPreLivAgg, msRPreDetCorr, FamigliaPrev());
                 rs.ModificaRec(msRPreLivAgg);

@@ -119,6 +119,8 @@ bool scEvaPrev::RigaConRigaDoc(const QString &psSel)
     const auto eva = [&](const char *campo) {
         return rs.LeggiCampo(psSel, QStringLiteral("PreVenEvaDett.") + QLatin1String(campo));
     };
+    if (RigaSenzaResto(psSel))
+        return false;
     if (!obEvasManule || !Uguale(eva("ASaldo"), "S") ||
         ConfrontaArrot(Variant(eva("QtaDaEva").toCurrency()), Variant(0), Variant(-8)) != 0 ||
         Uguale(sel("PreVenDett.TipoRiga"), "D"))
@@ -135,6 +137,34 @@ bool scEvaPrev::RigaConRigaDoc(const QString &psSel)
             conRiga = true;
     rs.VaiPosizione(psSel, pos);
     return conRiga;
+}
+
+// True for a valued line of a quote that is not open-ended with nothing left to fulfil: the line
+// itself, or, with levels, every level of it the run takes (the user's picks by hand, the levels
+// not closed in an automatic run; the rows of the line that follow the current one in the
+// selection psSel). A pick of it, or a line saved again below what was already fulfilled, moves
+// nothing: no document line, no goods.
+bool scEvaPrev::RigaSenzaResto(const QString &psSel)
+{
+    scDbRs &rs = recs();
+    const auto sel = [&](const char *campo) { return rs.LeggiCampo(psSel, QLatin1String(campo)); };
+    const Variant tipo = sel("PreVenDett.TipoRiga");
+    if (!((Uguale(tipo, "A") && Uguale(Variant(msPrevAperto), "N")) || Uguale(tipo, "M")))
+        return false;
+    if (!Uguale(Variant(msGesTaglie), "S") || sel("PreVenLiv.Livello1").text().isEmpty())
+        return NullaDaEvadere(sel("PreVenDett.Qta").toDouble(), sel("PreVenDett.QtaEvasa").toDouble());
+    bool nulla = true;
+    const int32_t pos = rs.PosizioneRec(psSel);
+    const int32_t rigLiv = sel("PreVenLiv.RigLiv").toLong();
+    for (; nulla && !rs.FineRs(psSel) && sel("PreVenLiv.RigLiv").toLong() == rigLiv; rs.ProssimoRec(psSel)) {
+        // A level done before an interruption: the line was written, and is finished as it was.
+        if (Uguale(sel("PreVenLiv.FlagStato"), "D"))
+            nulla = false;
+        else if (obEvasManule || !Uguale(sel("PreVenLiv.StatoRiga"), "E"))
+            nulla = NullaDaEvadere(sel("PreVenLiv.Qta").toDouble(), sel("PreVenLiv.QtaEvasa").toDouble());
+    }
+    rs.VaiPosizione(psSel, pos);
+    return nulla;
 }
 
 bool scEvaPrev::PreventivoScriveNelDocumento()
@@ -230,7 +260,7 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
             msRidPreDettRil = ApriRilettDettRun(rs, msRidPreDettRil, msRidPreDett, FamigliaPrev());
 
             // Quantities and decision.
-            const Currency aperta = (sel("PreVenDett.Qta").toCurrency() - sel("PreVenDett.QtaEvasa").toCurrency());
+            const Currency aperta = QtaAperta(sel("PreVenDett.Qta").toCurrency(), sel("PreVenDett.QtaEvasa").toCurrency());
             r.qtaRiga = sel("PreVenDett.Qta").toCurrency();
             r.qtaDoc = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
             r.qtaEvasa = QtaPresa(Variant(r.qtaRiga), Variant(aperta), obEvasManule ? eva("QtaDaEva") : Variant())

@@ -51,9 +51,13 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
         // an automatic run writes nothing for it and counts nothing of it.
         const bool chiuso = !obEvasManule && Uguale(sel("PreVenLiv.StatoRiga"), "E");
         if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !chiuso) {
-            const Currency aperta = sel("PreVenLiv.Qta").toCurrency() - sel("PreVenLiv.QtaEvasa").toCurrency();
-            const Currency q = obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
-            const Currency f = obEvasManule
+            const Currency aperta = QtaAperta(sel("PreVenLiv.Qta").toCurrency(), sel("PreVenLiv.QtaEvasa").toCurrency());
+            // A level with nothing left (fulfilled to its quantity, or saved again below it) moves
+            // nothing: no document level row; its bookkeeping closes it.
+            const bool senzaResto =
+                !aperto && NullaDaEvadere(sel("PreVenLiv.Qta").toDouble(), sel("PreVenLiv.QtaEvasa").toDouble());
+            const Currency q = senzaResto ? Currency{} : obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
+            const Currency f = obEvasManule && !senzaResto
                                    ? QtaPresa(sel("PreVenLiv.Qta"), Variant(aperta), eva("QtaDaEva")).toCurrency()
                                    : q;
             const bool aSaldo = Uguale(eva("ASaldo"), "S");
@@ -69,7 +73,8 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 if (r.conRigaDoc) {
                     // Only a hand-picked level closed with nothing to fulfil goes without a document
                     // level row: its quantity is compared, rounded, only then.
-                    if (!obEvasManule || !aSaldo || ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0) {
+                    if (!senzaResto &&
+                        (!obEvasManule || !aSaldo || ConfrontaArrot(Variant(q), Variant(0), Variant(-8)) != 0)) {
                         conRigaLiv = true;
                         const QString &k = msRidDocLiv;
                         rs.NuovoRec(k);

@@ -257,6 +257,7 @@ private:
     void evadiLivelli(StatoRighe &st);
     bool trovaRigaDoc(StatoRighe &st);
     bool lineaSenzaRigaDoc(const QString &psSel);
+    bool rigaSenzaResto(const QString &psSel);
     double residuoRiga();
     // The current order's lines (and size levels) taken with "4", and its lock with them: a
     // recovery that finds the lock still at "0" knows they were never taken.

@@ -73,12 +73,18 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                     rigaMov = RiapriRigaMov(rs, msRMovDettApp, s, movimento());
                 } else {
                     msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli a Corrispettivo");
-                    const double residuo = riga("OrdVenDett.Qta").toDouble() - riga("OrdVenDett.QtaEvasa").toDouble();
-                    const double daEvadere = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
-                    const double presa =
-                        obEvasManule ? QtaPresa(riga("OrdVenDett.Qta"), Variant(residuo), sel("QtaDaEva")).toDouble() : residuo;
+                    const double residuo =
+                        QtaAperta(riga("OrdVenDett.Qta").toDouble(), riga("OrdVenDett.QtaEvasa").toDouble());
+                    // A line with nothing left (its levels, when it has them) sells nothing: no
+                    // staged line; its bookkeeping closes it.
+                    const bool senzaResto = rigaSenzaResto(s);
+                    const double daEvadere = senzaResto ? 0 : obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
+                    const double presa = obEvasManule && !senzaResto
+                                             ? QtaPresa(riga("OrdVenDett.Qta"), Variant(residuo), sel("QtaDaEva")).toDouble()
+                                             : residuo;
                     const bool valorizzata = uguali(riga("OrdVenDett.TipoRiga"), "A") || uguali(riga("OrdVenDett.TipoRiga"), "M");
-                    rigaMov = uguali(riga("OrdVenDett.TipoRiga"), "A") && uguali(riga("Articoli.ArtMag"), "S");
+                    rigaMov = uguali(riga("OrdVenDett.TipoRiga"), "A") && uguali(riga("Articoli.ArtMag"), "S") &&
+                              !senzaResto;
                     const int32_t primaConta = contaRighe;
                     try {
                         InTransazione([&] {
@@ -163,12 +169,17 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
         // closed before this run (picked by hand "a saldo") has nothing left for an automatic run.
         const bool chiuso = !obEvasManule && uguali(riga("OrdVenLiv.StatoRiga"), "E");
         if (!uguali(riga("OrdVenLiv.FlagStato"), "D") && !chiuso) {
-            const double residuo = riga("OrdVenLiv.Qta").toDouble() - riga("OrdVenLiv.QtaEvasa").toDouble();
-            const double q = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
-            const double presa =
-                obEvasManule ? QtaPresa(riga("OrdVenLiv.Qta"), Variant(residuo), sel("QtaDaEva")).toDouble() : residuo;
+            const double qta = riga("OrdVenLiv.Qta").toDouble();
+            const double residuo = QtaAperta(qta, riga("OrdVenLiv.QtaEvasa").toDouble());
+            // A level with nothing left sells nothing: no staged level row; its bookkeeping
+            // closes it.
+            const bool senzaResto = !aperto && NullaDaEvadere(qta, riga("OrdVenLiv.QtaEvasa").toDouble());
+            const double q = senzaResto ? 0 : obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
+            const double presa = obEvasManule && !senzaResto
+                                     ? QtaPresa(riga("OrdVenLiv.Qta"), Variant(residuo), sel("QtaDaEva")).toDouble()
+                                     : residuo;
             InTransazione([&] {
-                if (rigaMov)
+                if (rigaMov && !senzaResto)
                     StageLivelloMov(rs, msRMovLivApp, s, movimento(), Currency::fromDouble(q),
                                     Currency::fromDouble(presa), rigaStaged);
                 const QString &l = msROrdLivRil;

@@ -104,9 +104,13 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
         }
 
         const double qta = riga("OrdVenLiv.Qta").toDouble();
-        const double residuo = qta - riga("OrdVenLiv.QtaEvasa").toDouble();
-        c.daEva = obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
-        c.presa = obEvasManule ? QtaPresa(Variant(qta), Variant(residuo), sel("QtaDaEva")).toDouble() : residuo;
+        const double residuo = QtaAperta(qta, riga("OrdVenLiv.QtaEvasa").toDouble());
+        // A level with nothing left (fulfilled to its quantity, or saved again below it) moves
+        // nothing: no document level row, no goods; its bookkeeping closes it.
+        const bool senzaResto = !aperto && NullaDaEvadere(qta, riga("OrdVenLiv.QtaEvasa").toDouble());
+        c.daEva = senzaResto ? 0 : obEvasManule ? sel("QtaDaEva").toDouble() : residuo;
+        c.presa = obEvasManule && !senzaResto ? QtaPresa(Variant(qta), Variant(residuo), sel("QtaDaEva")).toDouble()
+                                              : residuo;
         const Variant unitario = obEvasManule && mbDaOrdAperto ? sel("ValUnitario")
                                                                : rigaNull("OrdVenLiv.ValUnitario");
         // A level carried whole keeps its own values; a part of one is valued again.
@@ -128,7 +132,7 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
 
         IniziaTrans();
         st.trans = true;
-        if (st.conRigaDoc && !saldoZero) {
+        if (st.conRigaDoc && !saldoZero && !senzaResto) {
             const QString &l = msRDocLiv;
             rs.NuovoRec(l);
             rs.ScriviCampo(l, QStringLiteral("Anno"), oiAnno);

@@ -145,8 +145,8 @@ bool scEvaOrdVen::chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, i
 double scEvaOrdVen::residuoRiga()
 {
     scDbRs &rs = recs();
-    return rs.LeggiCampo(msROrdDett, QStringLiteral("OrdVenDett.Qta")).toDouble() -
-           rs.LeggiCampo(msROrdDett, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
+    return QtaAperta(rs.LeggiCampo(msROrdDett, QStringLiteral("OrdVenDett.Qta")).toDouble(),
+                     rs.LeggiCampo(msROrdDett, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble());
 }
 
 void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
@@ -238,15 +238,19 @@ void scEvaOrdVen::EvadoOrdDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
 }
 
 // A manual run closes a line with nothing to fulfil without a document line; a line with
-// levels only when every level of it is so closed (a level with a quantity needs the line).
+// levels only when every level of it is so closed (a level with a quantity needs the line). A
+// line with nothing left gets none either (rigaSenzaResto).
 // The line is the current row of the line selection open under psSel.
 bool scEvaOrdVen::lineaSenzaRigaDoc(const QString &psSel)
 {
     scDbRs &rs = recs();
     const auto sel = [&](const char *c) { return Selezione(rs, psSel, obEvasManule, c); };
     const auto riga = [&](const char *c) { return rs.LeggiCampo(psSel, QLatin1String(c)); };
-    if (!obEvasManule || !uguali(sel("ASaldo"), "S") || ConfrontaArrot(sel("QtaDaEva").toDouble(), 0.0, -8) != 0 ||
-        uguali(riga("OrdVenDett.TipoRiga"), "D"))
+    if (uguali(riga("OrdVenDett.TipoRiga"), "D"))
+        return false;
+    if (rigaSenzaResto(psSel))
+        return true;
+    if (!obEvasManule || !uguali(sel("ASaldo"), "S") || ConfrontaArrot(sel("QtaDaEva").toDouble(), 0.0, -8) != 0)
         return false;
     if (msGesTaglie != QLatin1String("S") || riga("OrdVenLiv.Livello1").text().isEmpty())
         return true;
@@ -258,6 +262,38 @@ bool scEvaOrdVen::lineaSenzaRigaDoc(const QString &psSel)
             UtilLib.SqlVal(riga("OrdVenDett.RigLiv"), 3) + QStringLiteral(" AND (QtaDaEva <> 0 OR ASaldo IS NULL OR ASaldo <> ") +
             UtilLib.SqlVal(QStringLiteral("S"), 8) + QLatin1Char(')'),
         Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool nessuna = rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return nessuna;
+}
+
+// True for a valued line of an order that is not open-ended with nothing left to fulfil: the
+// line itself, or, with levels, every level the run would take (the user's picks by hand, the
+// levels not closed in an automatic run). Its goods have all gone (or come back): a pick of it,
+// or a line saved again below what was already fulfilled, moves nothing, no document row, no
+// goods. The line is the current row of the line selection open under psSel.
+bool scEvaOrdVen::rigaSenzaResto(const QString &psSel)
+{
+    scDbRs &rs = recs();
+    const auto riga = [&](const char *c) { return rs.LeggiCampo(psSel, QLatin1String(c)); };
+    if (msOrdAperto != QLatin1String("N") || !valorizzata(riga("OrdVenDett.TipoRiga")))
+        return false;
+    if (msGesTaglie != QLatin1String("S") || riga("OrdVenLiv.Livello1").text().isEmpty())
+        return NullaDaEvadere(riga("OrdVenDett.Qta").toDouble(), riga("OrdVenDett.QtaEvasa").toDouble());
+    const QString linea = QStringLiteral(" l.Anno = ") + UtilLib.SqlVal(riga("OrdVenDett.Anno"), 2) +
+                          QStringLiteral(" AND l.NumRif = ") + UtilLib.SqlVal(riga("OrdVenDett.NumRif"), 3) +
+                          QStringLiteral(" AND l.RigLiv = ") + UtilLib.SqlVal(riga("OrdVenDett.RigLiv"), 3);
+    const QString sql =
+        obEvasManule
+            ? QStringLiteral("Select l.RigLiv from OrdVenEvaDett e INNER JOIN OrdVenLiv l ON l.Anno = e.Anno AND l.NumRif = "
+                             "e.NumRif AND l.RigLiv = e.RigLiv AND l.Livello1 = e.Livello1 AND l.Livello2 = e.Livello2 "
+                             "Where e.Utente = ") +
+                  UtilLib.SqlVal(UtenteRun(), 8) + QStringLiteral(" AND (e.ASaldo = 'S' OR e.QtaDaEva <> 0) AND") + linea +
+                  QStringLiteral(" AND NOT ") + SqlNullaDaEvadere(QStringLiteral("l"))
+            : QStringLiteral("Select l.RigLiv from OrdVenLiv l Where") + linea +
+                  QStringLiteral(" AND (l.StatoRiga <> 'E' OR l.StatoRiga IS NULL) AND NOT ") +
+                  SqlNullaDaEvadere(QStringLiteral("l"));
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), sql, Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     const bool nessuna = rs.RsVuoto(k);
     rs.ChiudiRs(k);
     return nessuna;

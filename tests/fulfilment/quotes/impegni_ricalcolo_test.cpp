@@ -9,6 +9,8 @@
 
 #include "support/scripted_messages.h"
 
+#include "commitments/impegni.h"
+
 #include "fulfilment/sales/run_completo.h"
 #include "orderload/impegni_ricalcolati.h"
 #include "prev_prova.h"
@@ -65,6 +67,10 @@ struct Caso {
     Progressivo iniziale;  // before any run: what the order posts (a quote posts nothing)
     std::vector<Giro1> giri;
     int16_t anno = 2024;  // the order's (or quote's) year; the working year is 2024
+    // What the documents made of the case's first line hold of it after every run (notes,
+    // invoices, sales orders made of a quote, counter sales, goods receipts); not looked at when
+    // Null.
+    Variant consegnati = Variant::null();
 };
 
 // The first line picked "a saldo" with nothing to deliver, run by hand, again, as a closing
@@ -79,6 +85,15 @@ std::vector<Giro1> ripresaDellaScelta(Giro giro, Progressivo resta)
     if (giro != Giro::Preventivo)
         giri.push_back({{}, {0, 0}, Modo::Automatico});
     return giri;
+}
+
+// The first line picked for `qta` by hand (over the counter with `modo` Banco), which fulfils it,
+// leaving `resta`; the same pick run again, which finds nothing left and leaves `resta`; then an
+// automatic run delivers what is left, leaving `fine`.
+std::vector<Giro1> ripresaSenzaResto(double qta, Progressivo resta, Progressivo fine, Modo modo = Modo::Scelte)
+{
+    const std::vector<Presa> presa{{1, qta, "N"}};
+    return {{presa, resta, modo}, {presa, resta, modo}, {{}, fine, Modo::Automatico}};
 }
 
 // By hand, 22 % VAT out of a VAT-inclusive amount is amount × 100 / 122 rounded to the cent; a
@@ -176,6 +191,53 @@ const Caso kCasi[] = {
      {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaDellaScelta(Giro::Acquisti, {20, 200})},
     {"purchases, a level closed by hand picked again", Giro::Acquisti, "22", false, "M",
      {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaDellaScelta(Giro::Acquisti, {20, 200})},
+    // The same pick run twice: the first fulfils a line (or level) of 1 worth 50, the second
+    // finds nothing left of it and moves nothing: no document row, no goods, no commitment. The
+    // other line's 1 worth 50 stays until an automatic run delivers it; the documents hold 1 of
+    // the first line. Purchase orders by 20 worth 200; a quote line of 4 worth 100 makes one order
+    // line of 4 worth 100, committed once.
+    {"sales, a line with nothing left picked again", Giro::Vendite, "22", false, nullptr,
+     {{1, 1.0, 50}, {1, 1.0, 50}}, {2, 100}, ripresaSenzaResto(1, {1, 50}, {0, 0}), 2024, 1.0},
+    {"sales, a level with nothing left picked again", Giro::Vendite, "22", false, "40",
+     {{1, 1.0, 50}, {1, 1.0, 50}}, {2, 100}, ripresaSenzaResto(1, {1, 50}, {0, 0}), 2024, 1.0},
+    {"sales, a line with nothing left picked again over the counter", Giro::Vendite, "22", false, nullptr,
+     {{1, 1.0, 50}, {1, 1.0, 50}}, {2, 100}, ripresaSenzaResto(1, {1, 50}, {0, 0}, Modo::Banco), 2024, 1.0},
+    {"sales, a level with nothing left picked again over the counter", Giro::Vendite, "22", false, "40",
+     {{1, 1.0, 50}, {1, 1.0, 50}}, {2, 100}, ripresaSenzaResto(1, {1, 50}, {0, 0}, Modo::Banco), 2024, 1.0},
+    {"purchases, a line with nothing left picked again", Giro::Acquisti, "22", false, nullptr,
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaSenzaResto(20, {20, 200}, {0, 0}), 2024, 20.0},
+    {"purchases, a level with nothing left picked again", Giro::Acquisti, "22", false, "40",
+     {{20, 1.0, 200}, {20, 1.0, 200}}, {40, 400}, ripresaSenzaResto(20, {20, 200}, {0, 0}), 2024, 20.0},
+    {"quote line with nothing left picked again", Giro::Preventivo, "22", false, nullptr,
+     {{4, 1.0, 100}, {4, 1.0, 100}}, {0, 0}, ripresaSenzaResto(4, {4, 100}, {8, 200}), 2024, 4.0},
+    {"quote level with nothing left picked again", Giro::Preventivo, "22", false, "40",
+     {{4, 1.0, 100}, {4, 1.0, 100}}, {0, 0}, ripresaSenzaResto(4, {4, 100}, {8, 200}), 2024, 4.0},
+    // A line (or level) saved again below what already came back or went out: a return of -2
+    // worth -40 with -3 back, a line of 2 worth 20 with 3 delivered (left in part, "P"). Nothing is
+    // left of either: the order's posting and the recompute commit nothing of it, beside the other
+    // line's 10 worth 100 (quotes: 4 worth 100); a run, automatic or by hand, moves nothing of it
+    // (a return line ships nothing out, a line takes nothing back), delivers the other line and
+    // closes the order.
+    {"sales, a return line saved below what came back", Giro::Vendite, "22", false, nullptr,
+     {{-2, 1.0, -40, -3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Automatico}}, 2024, 0.0},
+    {"sales, a return level saved below what came back", Giro::Vendite, "22", false, "M",
+     {{-2, 1.0, -40, -3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Automatico}}, 2024, 0.0},
+    {"sales, a return line saved below what came back, over the counter", Giro::Vendite, "22", false, nullptr,
+     {{-2, 1.0, -40, -3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Banco}}, 2024, 0.0},
+    {"sales, a return level saved below what came back, over the counter", Giro::Vendite, "22", false, "M",
+     {{-2, 1.0, -40, -3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Banco}}, 2024, 0.0},
+    {"sales, a return line saved below what came back, picked", Giro::Vendite, "22", false, nullptr,
+     {{-2, 1.0, -40, -3}, {10, 1.0, 100}}, {10, 100}, {{{{1, -1, "N"}, {2, 10, "N"}}, {0, 0}}}, 2024, 0.0},
+    {"sales, a line saved below what was delivered", Giro::Vendite, "22", false, nullptr,
+     {{2, 1.0, 20, 3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Automatico}}, 2024, 0.0},
+    {"purchases, a line saved below what came in", Giro::Acquisti, "22", false, nullptr,
+     {{2, 1.0, 20, 3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Automatico}}, 2024, 0.0},
+    {"purchases, a level saved below what came in", Giro::Acquisti, "22", false, "M",
+     {{2, 1.0, 20, 3}, {10, 1.0, 100}}, {10, 100}, {{{}, {0, 0}, Modo::Automatico}}, 2024, 0.0},
+    {"quote line saved below what was fulfilled, into an order", Giro::Preventivo, "22", false, nullptr,
+     {{2, 1.0, 20, 3}, {4, 1.0, 100}}, {0, 0}, {{{}, {4, 100}, Modo::Automatico}}, 2024, 0.0},
+    {"quote level saved below what was fulfilled, into an order", Giro::Preventivo, "22", false, "M",
+     {{2, 1.0, 20, 3}, {4, 1.0, 100}}, {0, 0}, {{{}, {4, 100}, Modo::Automatico}}, 2024, 0.0},
     // A quote commits nothing by itself; closed by hand, again and again, it makes no order line.
     {"quote line closed by hand picked again", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}}, {0, 0},
      ripresaDellaScelta(Giro::Preventivo, {0, 0})},
@@ -438,6 +500,49 @@ protected:
         return e.msErrori;
     }
 
+    // The order's posting as a save of it makes it: its rows taken off the progressives, then
+    // posted again.
+    void salvaDiNuovo(const Caso &c, int32_t num)
+    {
+        const bool acquisti = c.giro == Giro::Acquisti;
+        if (acquisti) {
+            gsTipoDoc = QStringLiteral("A");
+            gsTabTes = QStringLiteral("OrdAcqTes");
+            gsTabDett = QStringLiteral("OrdAcqDett");
+            gsTabLiv = QStringLiteral("OrdAcqLiv");
+        }
+        for (const bool togli : {true, false})
+            for (const QString &fase : {QStringLiteral("D"), QStringLiteral("L")}) {
+                scDbRs rs;
+                QString tes, righe;
+                int16_t errore = -2;
+                const int32_t esito =
+                    togli ? DisaggiornaImpegni(c.anno, num, rs, righe, fase, false, tes, false, QStringLiteral("0"), errore)
+                          : AggiornaImpegni(c.anno, num, rs, fase, false, tes, righe, false, QStringLiteral("0"), errore);
+                rs.ChiudiTutti();
+                EXPECT_EQ(esito, 0);
+            }
+        if (acquisti)
+            ImpostaTabelleOrdiniVendita();
+    }
+
+    // What the documents and movements made of line `rig` of the case's order (or quote) `num`
+    // hold of it, added up.
+    double consegnato(const Caso &c, int32_t num, int32_t rig)
+    {
+        const char *prov = c.giro == Giro::Vendite ? "O" : c.giro == Giro::Preventivo ? "P" : "A";
+        double q = 0;
+        for (const char *t : {"DdtDett", "FatDett", "OrdVenDett", "MovMagDett"})
+            q += UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(Qta) AS Q FROM %1 WHERE TipoProv = '%2' AND AnnoRifProv = %3 "
+                                                      "AND NumRifProv = %4 AND RigaRifProv = %5")
+                                           .arg(QLatin1String(t), QLatin1String(prov))
+                                           .arg(c.anno)
+                                           .arg(num)
+                                           .arg(rig),
+                                       QStringLiteral("Q")));
+        return q;
+    }
+
     Progressivo progressivo(const Caso &c, const QString &art)
     {
         const GemelloRicalcolo &g = gemelloRicalcolo(c.giro == Giro::Acquisti);
@@ -477,6 +582,13 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
         const Progressivo iniziale = progressivo(c, art);
         EXPECT_NEAR(iniziale.qta, c.iniziale.qta, 1e-9);
         EXPECT_NEAR(iniziale.euro, c.iniziale.euro, 1e-9);
+        // The order saved again (taken off, then posted) leaves what the recompute gives.
+        if (c.giro != Giro::Preventivo) {
+            salvaDiNuovo(c, num);
+            const Progressivo salvato = progressivo(c, art);
+            EXPECT_NEAR(salvato.qta, c.iniziale.qta, 1e-9) << "order saved again";
+            EXPECT_NEAR(salvato.euro, c.iniziale.euro, 1e-9) << "order saved again";
+        }
         int volta = 0;
         for (const Giro1 &g : c.giri) {
             SCOPED_TRACE(++volta);
@@ -490,6 +602,9 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
             EXPECT_NEAR(dopo.qta, g.atteso.qta, 1e-9);
             EXPECT_NEAR(dopo.euro, g.atteso.euro, 1e-9);
             comeIlRicalcolo();
+        }
+        if (!c.consegnati.isNull()) {
+            EXPECT_NEAR(consegnato(c, num, 1), c.consegnati.toDouble(), 1e-9) << "delivered of the first line";
         }
     }
 }

@@ -135,6 +135,61 @@ TEST_P(LivelliChiusi, ALevelClosedByHandIsNotDeliveredAgainByTheNextAutomaticRun
     EXPECT_EQ(coordinamento().join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// The same pick run twice delivers nothing beyond the order. Size 41 of order 1 (6 of its 6)
+// picked by hand is delivered and closed (41: 8 - 6 = 2 committed, order 2's). Run again, the
+// pick finds nothing left of 41 and moves nothing: no delivery note, no goods, no commitment.
+// Picked again with size 42 for 1, only 42 goes: one level row of 1 under a line of 1 (42: 6 -
+// 1 = 5), in the note still open. The automatic run then delivers the 3 of 42 left. The notes hold 6 of 41 and 4 of
+// 42, the order's 10, and the commitments equal the recompute after every run.
+TEST_P(LivelliChiusi, ALevelWithNothingLeftPickedAgainMovesNothing)
+{
+    azienda(true);
+    ConfrontaConRicalcolo(nome, 2024);
+    const auto consegnati = [this] {
+        return righe(QStringLiteral("SELECT l.Livello1 AS L1, SUM(l.Qta) AS Q FROM DdtLiv l INNER JOIN DdtDett d ON d.Anno = "
+                                    "l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv WHERE d.NumRifProv = 1 GROUP "
+                                    "BY l.Livello1 ORDER BY l.Livello1"),
+                     {"L1", "Q"});
+    };
+    Scegli(nome, {{1, "41", 6, "N"}});
+    auto e = Lancia(true);
+    ASSERT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(consegnati(), QStringList{"41|6"});
+    EXPECT_EQ(impegnate(), (QStringList{"41|2", "42|6"}));
+    comeIlRicalcolo("the first pick");
+
+    e = Lancia(true);
+    ASSERT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 1) << "no second note";
+    EXPECT_EQ(consegnati(), QStringList{"41|6"});
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM OrdVenLiv WHERE NumRif = 1 ORDER BY Livello1"),
+                    {"Livello1", "QtaEvasa", "StatoRiga", "FlagStato"}),
+              (QStringList{"41|6|E|0", "42|0||0"}));
+    EXPECT_EQ(impegnate(), (QStringList{"41|2", "42|6"}));
+    comeIlRicalcolo("the same pick again");
+    EXPECT_EQ(coordinamento().join(QLatin1Char('\n')).toStdString(), "");
+
+    Scegli(nome, {{1, "41", 6, "N"}, {1, "42", 1, "N"}});
+    e = Lancia(true);
+    ASSERT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(righe(QStringLiteral("SELECT d.Qta AS Q, d.QtaProv AS P FROM DdtDett d WHERE d.NumRifProv = 1 AND d.TipoRiga = "
+                                   "'A' ORDER BY d.Qta DESC"),
+                    {"Q", "P"}),
+              (QStringList{"6|6", "1|1"}));
+    EXPECT_EQ(consegnati(), (QStringList{"41|6", "42|1"}));
+    EXPECT_EQ(impegnate(), (QStringList{"41|2", "42|5"}));
+    comeIlRicalcolo("a pick of a level with nothing left beside one with something");
+
+    e = Lancia(false, 1);
+    ASSERT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+    EXPECT_EQ(consegnati(), (QStringList{"41|6", "42|4"}));
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM OrdVenDett WHERE NumRif = 1"), {"QtaEvasa", "StatoRiga"}),
+              QStringList{"10|E"});
+    EXPECT_EQ(impegnate(), (QStringList{"41|2", "42|2"}));
+    comeIlRicalcolo("the automatic run");
+    EXPECT_EQ(coordinamento().join(QLatin1Char('\n')).toStdString(), "");
+}
+
 // Order 1's only line (10 of ART, no sizes) picked with nothing to deliver and "a saldo": the
 // line is closed and its 10 released, and no delivery note is left, nor its lock or journal
 // row. The same user's next run (order 3, picked in full) is not refused and makes delivery
