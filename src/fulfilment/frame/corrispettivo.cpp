@@ -252,21 +252,24 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
                                      UtilLib.SqlVal(rigaStaged, 3));
 }
 
-void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<void(long, const QString &)> &errore)
+void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m)
 {
+    IniziaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
     try {
-        IniziaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
-        try {
-            rs.CancellaRec(m.kMovTes);
-            SbloccaDati(m.kLocMov, false);
-            ConfermaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
-        } catch (...) {
-            ErroriIgnorati ignora;
-            ignora([] { AnnullaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString()); });
-            throw;
-        }
-    } catch (const VbError &e) {
-        errore(e.numero(), e.descrizione());
+        rs.CancellaRec(m.kMovTes);
+        SbloccaDati(m.kLocMov, false);
+        ConfermaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());
+    } catch (...) {
+        // Header and lock stay together, and the failure stops the order's step: the order's
+        // lock stays too, and its recovery finds the empty movement under it and removes it.
+        // Gone on as if removed, the order would be released and the movement's lock left with
+        // no parent, which no recovery takes up.
+        ErroriIgnorati ignora;
+        ignora([] { AnnullaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString()); });
+        if (goRsLock && !m.kLocMov.isEmpty())
+            ignora([&] { goRsLock->ChiudiRs(m.kLocMov); });
+        m.kLocMov.clear();
+        throw;
     }
     SbloccaDati(m.kLocMov, true);
     m.kLocMov.clear();

@@ -77,8 +77,8 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
                      Currency q, Currency presa, const Variant &rigaStaged);
 
 // Removes the header of a movement that got no line and releases its lock, in one transaction;
-// a failure goes to errore(number, text) and leaves both. m.kLocMov is emptied.
-void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m, const std::function<void(long, const QString &)> &errore);
+// a failure leaves both and reaches the caller, whose step must stop there. m.kLocMov is emptied.
+void CancellaTestataMov(scDbRs &rs, MovimentoCorrisp &m);
 
 // The end of a counter sale that staged lines: what is staged posted under the movement's lock
 // (advanced to "3" first), the order's state set (with righeAperte, "P" while an article or

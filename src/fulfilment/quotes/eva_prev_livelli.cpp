@@ -125,17 +125,17 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 // level's document row is written.
                 rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.FlagStato"), QStringLiteral("D"));
                 rs.AggiornaRec(msRidPreLivRil);
-                if (aperto)
-                    return;
-                QString sql = QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ");
-                sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
-                sql += dovePre;
-                DbConn.EseguiSql(gsNomeConn, sql);
+                if (!aperto) {
+                    QString sql = QStringLiteral("update PreVenDett Set QtaEvasa = COALESCE(QtaEvasa, 0) + ");
+                    sql += UtilLib.SqlVal(Variant(f.toDouble()), 5);
+                    sql += dovePre;
+                    DbConn.EseguiSql(gsNomeConn, sql);
+                }
                 // The new order commits what its level row holds: the level row's quantity,
                 // counted through the factor the level row is given, and values as written, as the
                 // recompute takes them from the order. A share of the quote level's values would
                 // be priced otherwise, and rounded otherwise. From the new order's year, as the
-                // line's.
+                // line's. An order made from an open-ended quote commits its levels too.
                 if (ordine) {
                     const Currency qtaOrdine = conRigaLiv ? q : Currency{};
                     AggProgrImpegni(false, oiAnno, tes("PreVenTest.MagazzProv").text(),

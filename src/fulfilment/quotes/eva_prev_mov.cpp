@@ -43,7 +43,12 @@ void scEvaPrev::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &p
     MovimentoCorrisp m = movimento();
     m.kMovTes = psMovTes;
     m.kLocMov = psLocMov;
-    CancellaTestataMov(pgRecs, m, [this](long n, const QString &t) { AggiungiErrorePre(n, t); });
+    try {
+        CancellaTestataMov(pgRecs, m);
+    } catch (...) {
+        psLocMov.clear();
+        throw;
+    }
     psLocMov.clear();
 }
 

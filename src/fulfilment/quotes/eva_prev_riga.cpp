@@ -214,15 +214,19 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
     const auto tes = [&](const char *campo) { return rs.LeggiCampo(msRidPreTes, QLatin1String(campo)); };
     const QString &k = msRidPreDettRil;
     const Variant tipo = sel("PreVenDett.TipoRiga");
-    if (((Uguale(tipo, "A") && Uguale(Variant(msPrevAperto), "N")) || Uguale(tipo, "M")) && !r.conLivelli) {
+    const bool articolo = Uguale(tipo, "A") || Uguale(tipo, "M");
+    if (articolo && !r.conLivelli) {
         const Currency primaEvasa = rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency();
-        rs.ModificaRec(k);
-        rs.ScriviCampo(k, QStringLiteral("PreVenDett.QtaEvasa"), Variant(primaEvasa + r.qtaEvasa));
-        const bool evasa = QtaRaggiunta(rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta")).toCurrency(),
-                                        rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency());
-        rs.ScriviCampo(k, QStringLiteral("PreVenDett.StatoRiga"),
-                       evasa || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E") : QStringLiteral("P"));
-        rs.AggiornaRec(k);
+        // An open-ended quote keeps its article lines as they are: they stay on offer.
+        if (!Uguale(tipo, "A") || Uguale(Variant(msPrevAperto), "N")) {
+            rs.ModificaRec(k);
+            rs.ScriviCampo(k, QStringLiteral("PreVenDett.QtaEvasa"), Variant(primaEvasa + r.qtaEvasa));
+            const bool evasa = QtaRaggiunta(rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta")).toCurrency(),
+                                            rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency());
+            rs.ScriviCampo(k, QStringLiteral("PreVenDett.StatoRiga"),
+                           evasa || Uguale(eva("ASaldo"), "S") ? QStringLiteral("E") : QStringLiteral("P"));
+            rs.AggiornaRec(k);
+        }
         if (Uguale(Variant(osDocEvaTipo), "O")) {
             // The new order commits what its line holds: the document line's quantity, counted
             // through the factor the order line is given, and values, as the recompute takes them
@@ -231,7 +235,8 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
             // The commitment is the new order's: posted from the order's year, as its delivery
             // takes it off and the recompute counts it, not from the quote's, whose row of an
             // earlier year nothing takes it off again and whose posting would make no row of
-            // the working year where the article has an older one.
+            // the working year where the article has an older one. An order made from an
+            // open-ended quote is an order like any other: it commits its lines too.
             const Variant fatCon(sel("PreVenDett.FatCon").toCurrency());
             if (!r.distintaDoc)
                 r.distintaDoc = CausaleDistintaDi(FamigliaOrdVen(), oiAnno, r.numDoc);
@@ -245,7 +250,7 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
                             tes("PreVenTest.PrezziIvati").text(), sel("Articoli.ArtMag").text(), msCarScar,
                             r.distintaDoc->causale, r.distintaDoc->magazzino, false, true, fatCon);
         }
-    } else if (Uguale(Variant(osDocEvaTipo), "O") && r.conRigaDoc && !Uguale(tipo, "A") && !Uguale(tipo, "M")) {
+    } else if (Uguale(Variant(osDocEvaTipo), "O") && r.conRigaDoc && !articolo) {
         // A description or command line that carries a stock article is counted by the order's
         // posting and by the recompute like any other line of the new order: it commits what
         // they count, as the line was written.

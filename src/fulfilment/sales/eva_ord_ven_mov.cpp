@@ -43,7 +43,12 @@ void scEvaOrdVen::CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString 
         MovimentoCorrisp m = movimento();
         m.kMovTes = psMovTes;
         m.kLocMov = psLocMov;
-        CancellaTestataMov(pgRecs, m, [this](long n, const QString &t) { AggiungiErroreOrd(n, t); });
+        try {
+            CancellaTestataMov(pgRecs, m);
+        } catch (...) {
+            psLocMov.clear();
+            throw;
+        }
         psLocMov.clear();
         return;
     }

@@ -71,6 +71,7 @@ struct Caso {
     // invoices, sales orders made of a quote, counter sales, goods receipts); not looked at when
     // Null.
     Variant consegnati = Variant::null();
+    bool aperto = false;  // an open-ended quote
 };
 
 // The first line picked "a saldo" with nothing to deliver, run by hand, again, as a closing
@@ -352,6 +353,17 @@ const Caso kCasi[] = {
     // only: the new order commits nothing.
     {"quote into an order, a line of an article with sizes without levels", Giro::Preventivo, "22", false, "",
      {{4, 1.0, 100}}, {0, 0}, {{{}, {0, 0}, Modo::Automatico}}},
+    // An open-ended quote (or quote level) of 4 at 25.00 stays on offer: each run makes an order
+    // of it, which commits what its line holds as any order does, 4 worth 100.00 by an automatic
+    // run, 1 worth 25.00 by a pick of 1; the quote's year makes no difference.
+    {"open-ended quote into orders", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}}, {0, 0},
+     {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}, {{}, {9, 225}, Modo::Automatico}}, 2024, Variant::null(), true},
+    {"open-ended quote level into orders", Giro::Preventivo, "22", false, "M", {{4, 1.0, 100}}, {0, 0},
+     {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}, {{}, {9, 225}, Modo::Automatico}}, 2024, Variant::null(), true},
+    {"open-ended quote of the year before into orders", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}},
+     {0, 0}, {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}}, 2023, true},
+    {"open-ended quote level of the year before into orders", Giro::Preventivo, "22", false, "M", {{4, 1.0, 100}},
+     {0, 0}, {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}}, 2023, true},
 };
 
 class ImpegniRicalcolo : public PrevDb {
@@ -390,14 +402,15 @@ protected:
     // The order (or quote) `num` of the case, for article `art`.
     void scrivi(const Caso &c, int32_t num, const QString &art)
     {
-        inserisci("Articoli", {{"Articolo", art}, {"ArtMag", "S"}, {"FlagLivLis", "0"}, {"PezziPerConf", int32_t(0)},
-                               {"LivGruppo1", c.livello ? Variant("TG") : Variant::null()}});
+        if (conta(QStringLiteral("SELECT * FROM Articoli WHERE Articolo = '%1'").arg(art)) == 0)
+            inserisci("Articoli", {{"Articolo", art}, {"ArtMag", "S"}, {"FlagLivLis", "0"}, {"PezziPerConf", int32_t(0)},
+                                   {"LivGruppo1", c.livello ? Variant("TG") : Variant::null()}});
         const Variant ivati(c.ivati ? "S" : "N");
         if (c.giro == Giro::Vendite)
             ordine(num, {{"Anno", c.anno}, {"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0}, {"RagOrd", "N"}});
         else if (c.giro == Giro::Preventivo)
             preventivo(num, {{"Anno", c.anno}, {"MagazzProv", "M1"}, {"PrezziIvati", ivati}, {"Cambio", 1.0},
-                             {"PrevAperto", "N"}});
+                             {"PrevAperto", c.aperto ? "S" : "N"}});
         else
             acq::ordine(nome, num, {{"Anno", c.anno}, {"PrezziIvati", ivati}});
         int32_t rig = 0;
@@ -641,6 +654,60 @@ TEST_P(ImpegniRicalcolo, AValuedLineOfNoQuantityCommitsItsValueUntilDelivered)
     EXPECT_NEAR(p.qta, 0, 1e-9);
     EXPECT_NEAR(p.euro, 0, 1e-9);
     comeIlRicalcolo();
+}
+
+// A sales order commits 10 of an article worth 250.00 (on a line, or on its size level M). An
+// open-ended quote of 2 of it at 25.00, turned into a sales order by an automatic run, adds what
+// the new order holds: 12 worth 300.00. The new order delivered whole takes off what it
+// committed and no more: the other order's 10 worth 250.00 stay. The quote stays open, with nothing
+// fulfilled.
+TEST_P(ImpegniRicalcolo, AnOrderFromAnOpenEndedQuoteTakesOffWhatItCommitted)
+{
+    int32_t num = 0;
+    for (const char *livello : {static_cast<const char *>(nullptr), "M"}) {
+        SCOPED_TRACE(livello ? "a level" : "a line");
+        ++num;
+        const QString art = QStringLiteral("Q%1").arg(num);
+        const Caso altro{"sales order", Giro::Vendite, "22", false, livello, {{10, 1.0, 250}}, {0, 0}, {}};
+        const Caso aperto{"open-ended quote", Giro::Preventivo, "22", false, livello, {{2, 1.0, 50}}, {0, 0}, {}, 2024,
+                          Variant::null(), true};
+        scrivi(altro, 50 * num, art);
+        scrivi(aperto, num, art);
+        comeIlRicalcolo(false);
+        Progressivo p = progressivo(altro, art);
+        EXPECT_NEAR(p.qta, 10, 1e-9);
+        EXPECT_NEAR(p.euro, 250, 1e-9);
+
+        messaggi.azzera();
+        QString errori = lancia(aperto, num, Giro1{{}, {}, Modo::Automatico});
+        ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+        ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+        const Variant nuovo = valore(
+            QStringLiteral("SELECT MAX(NumRif) AS N FROM OrdVenDett WHERE Articolo = '%1' AND TipoProv = 'P'").arg(art),
+            QStringLiteral("N"));
+        ASSERT_FALSE(UtilLib.ValVuoto(nuovo)) << "no sales order line made";
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE NumRif = %1 AND QtaEvasa = 0 AND StatoRiga IS NULL")
+                            .arg(num)),
+                  1)
+            << "the open-ended quote's line is left as it was";
+        p = progressivo(altro, art);
+        EXPECT_NEAR(p.qta, 12, 1e-9);
+        EXPECT_NEAR(p.euro, 300, 1e-9);
+        comeIlRicalcolo();
+
+        messaggi.azzera();
+        errori = lancia(altro, nuovo.toLong(), Giro1{{}, {}, Modo::Automatico});
+        ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+        ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+        EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM OrdVenTest WHERE NumRif = %1").arg(nuovo.toLong()),
+                         QStringLiteral("Stato"))
+                      .text(),
+                  QStringLiteral("E"));
+        p = progressivo(altro, art);
+        EXPECT_NEAR(p.qta, 10, 1e-9);
+        EXPECT_NEAR(p.euro, 250, 1e-9);
+        comeIlRicalcolo();
+    }
 }
 
 // An automatic purchase run of one article of an order (articles from RA to RA) receives that

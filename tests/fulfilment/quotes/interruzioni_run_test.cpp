@@ -29,6 +29,8 @@ struct Bersaglio {
     // The sized article's quote levels with an empty second level (an article of one size
     // group, as documents store it) instead of the no-level value.
     bool livello2Vuoto = false;
+    // An open-ended quote: it stays on offer, its lines as they were and no state.
+    bool aperto = false;
 };
 
 class InterruzioniRunPrev : public RunPrevAcquistiDb {
@@ -71,9 +73,16 @@ protected:
             rotti << QStringLiteral("righe comprate: ") + perRiga("OrdAcqDett");
         if (!b.acquisti && Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + tes + QStringLiteral(" WHERE TotDocum IS NULL OR TotDocum = 0")))
             rotti << QStringLiteral("documento non chiuso");
-        const QStringList stato = RigheQuery(c, QStringLiteral("SELECT Stato FROM PreVenTest"));
-        if (stato != QStringList{QStringLiteral("E")})
-            rotti << QStringLiteral("stato del preventivo: ") + stato.join(QLatin1Char(','));
+        if (b.aperto) {
+            if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenTest WHERE Stato IS NOT NULL AND Stato <> ''")) +
+                Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE QtaEvasa <> 0 OR StatoRiga IS NOT NULL")) +
+                Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE QtaEvasa <> 0 OR StatoRiga IS NOT NULL")))
+                rotti << QStringLiteral("preventivo aperto toccato");
+        } else {
+            const QStringList stato = RigheQuery(c, QStringLiteral("SELECT Stato FROM PreVenTest"));
+            if (stato != QStringList{QStringLiteral("E")})
+                rotti << QStringLiteral("stato del preventivo: ") + stato.join(QLatin1Char(','));
+        }
         if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")))
             rotti << QStringLiteral("ordini fornitore senza totali");
         return rotti;
@@ -83,6 +92,15 @@ protected:
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
 {
     prova({"OV", "OrdVen", true});
+}
+
+// An open-ended quote into a sales order: the new order commits its lines and levels as any
+// order, once, whatever write the run stopped at; the quote stays as it was.
+TEST_P(InterruzioniRunPrev, AnOpenEndedQuoteRunIntoASalesOrderIsFinishedOnceThroughTheWindow)
+{
+    Bersaglio b{"OV", "OrdVen", false};
+    b.aperto = true;
+    prova(b);
 }
 
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoAnInvoiceIsFinishedOnceThroughTheWindow) { prova({"FV", "Fat", false}); }
@@ -128,6 +146,8 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
     const auto livelli = [&b](const QString &c) {
         if (b.livello2Vuoto)
             DbConn.EseguiSql(c, QStringLiteral("UPDATE PreVenLiv SET Livello2 = ''"));
+        if (b.aperto)
+            DbConn.EseguiSql(c, QStringLiteral("UPDATE PreVenTest SET PrevAperto = 'S'"));
     };
     livelli(nome);
     if (b.manuale) {

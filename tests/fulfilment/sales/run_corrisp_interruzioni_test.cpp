@@ -15,8 +15,10 @@ using run_interrotto::Chiudi;
 // The stock progressives an uninterrupted run leaves: what every recovered run must come to.
 QStringList gScarichi;
 
-// The three orders of the whole-run company, sold over the counter under the causal "VC".
-void Azienda(const QString &conn)
+// The three orders of the whole-run company, sold over the counter under the causal "VC". With
+// `senzaMerce`, order 2023/4 too, whose only line is a description line carrying 2 of ART: its
+// sale stages no movement line, so the movement made for it is removed again.
+void Azienda(const QString &conn, bool senzaMerce = false)
 {
     run_completo::Anagrafiche(conn);
     run_completo::Azienda(conn);
@@ -25,6 +27,24 @@ void Azienda(const QString &conn)
                                "INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, QualeProgrQta, Prov, Dest, "
                                "ValorizzScarico, AggMedioPon, AggCostoUlt, AggMedioCar, AcqVen) VALUES ('VC', 'S', '-', "
                                "'N', '0', 'M', 'C', 'N', 'N', 'N', 'N', 'V')"));
+    if (!senzaMerce)
+        return;
+    DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO OrdVenTest (Anno, NumRif, RagOrd, Pagamento, DataRif, FattDocumento, "
+                                          "Moneta, Cambio, GruppoCli, MastroCli, ContoCli, MagazzProv, Iva, PrezziIvati, "
+                                          "RagSoc, Interno, Tipo) SELECT 2023, 4, 'N', Pagamento, '2023-11-02', FattDocumento, "
+                                          "Moneta, Cambio, GruppoCli, MastroCli, ContoCli, MagazzProv, Iva, PrezziIvati, "
+                                          "RagSoc, Interno, Tipo FROM OrdVenTest WHERE NumRif = 1"));
+    DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, "
+                                          "QtaEvasa, ValUnitario, ValTotale, ValEuro, UM, FatCon) VALUES (2023, 4, 1, 1, 'D', "
+                                          "'ART', '22', 2, 0, 5, 10, 10, 'PZ', 1)"));
+    scDbRs rs;
+    QString tes, righe;
+    int16_t errore = -2;
+    if (const int32_t esito =
+            AggiornaImpegni(2023, 4, rs, QStringLiteral("D"), false, tes, righe, false, QStringLiteral("0"), errore);
+        esito != 0)
+        throw VbError(esito, QStringLiteral("impegni dell'ordine non postati"));
+    rs.ChiudiTutti();
 }
 
 // A whole automatic counter-sale run of the signed-in user.
@@ -61,16 +81,23 @@ QStringList Scarichi(const QString &conn)
                                {"Anno", "Magazzino", "Articolo", "QtaCarico", "QtaScarico", "ValScarico", "ProgrQta1"});
 }
 
-// What the uninterrupted run makes, whatever the movements' numbers.
+// What the uninterrupted run makes, whatever the movements' numbers. Order 2023/4, when there,
+// keeps its state and its line as they were, and gets no movement.
 QStringList Differenze(const QString &conn)
 {
     QStringList rotti = TabelleCoordinamentoNonVuote(conn);
-    Confronta(rotti, "ordini", run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+    Confronta(rotti, "ordini",
+              run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenTest WHERE Anno = 2024 ORDER BY NumRif"),
+                                  {"NumRif", "Stato"}),
               {QStringLiteral("1|E"), QStringLiteral("2|E"), QStringLiteral("3|E")});
     Confronta(rotti, "righe d'ordine",
-              run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett ORDER BY NumRif, RigLiv"),
+              run_completo::Righe(conn, QStringLiteral("SELECT * FROM OrdVenDett WHERE Anno = 2024 ORDER BY NumRif, RigLiv"),
                                   {"NumRif", "QtaEvasa", "StatoRiga", "FlagStato"}),
               {QStringLiteral("1|10|E|0"), QStringLiteral("2|4|E|0"), QStringLiteral("3|1|E|0")});
+    if (Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenTest WHERE Anno = 2023 AND Stato IS NOT NULL AND Stato <> ''")) +
+        Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE Anno = 2023 AND (QtaEvasa <> 0 OR StatoRiga IS NOT "
+                                   "NULL OR FlagStato <> '0')")))
+        rotti << QStringLiteral("ordine 2023/4 toccato");
     Confronta(rotti, "righe di movimento",
               run_completo::Righe(conn, QStringLiteral("SELECT * FROM MovMagDett ORDER BY NumRifProv, RigReg"),
                                   {"Articolo", "Qta", "ValTotale", "NumRifProv", "RigReg"}),
@@ -94,15 +121,15 @@ QStringList Differenze(const QString &conn)
     return rotti;
 }
 
-OperazioneInterrompibile RunInterrotto()
+OperazioneInterrompibile RunInterrotto(bool senzaMerce)
 {
     OperazioneInterrompibile op;
     op.nome = "evasione ordini vendita a corrispettivo";
     // The commitments of the fixture's orders are posted on the current company connection.
-    op.fixture = [](const QString &conn) {
+    op.fixture = [senzaMerce](const QString &conn) {
         const QString propria = gsNomeConn;
         gsNomeConn = conn;
-        Azienda(conn);
+        Azienda(conn, senzaMerce);
         gsNomeConn = propria;
     };
     op.esegui = [](const QString &conn, const QString &) {
@@ -125,13 +152,15 @@ protected:
         gScarichi.clear();
         BaseCorrisp::TearDown();
     }
+
+    void prova(bool senzaMerce);
 };
 
-TEST_P(RunCorrispInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow)
+void RunCorrispInterruzioni::prova(bool senzaMerce)
 {
     // Uninterrupted first, on the test's own company: the stock it unloads is what every
     // interrupted run must come to.
-    Azienda(nome);
+    Azienda(nome, senzaMerce);
     ApriAiuto(nome);
     ASSERT_EQ(Lancia(), 0) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     Chiudi();
@@ -148,8 +177,16 @@ TEST_P(RunCorrispInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindo
                                    << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     messaggi.azzera();
 
-    provaOgniScrittura(RunInterrotto);
+    provaOgniScrittura([senzaMerce] { return RunInterrotto(senzaMerce); });
 }
+
+TEST_P(RunCorrispInterruzioni, EveryWriteInterruptedThenRecoveredThroughTheWindow) { prova(false); }
+
+// An order of the year before whose only line stages nothing: the run makes its movement and
+// removes it again. Stopped at that removal (a failed write), the order is not let go with the
+// movement and its lock left behind, which no recovery step takes up: the order's recovery
+// removes the empty movement.
+TEST_P(RunCorrispInterruzioni, AnOrderThatStagesNothingIsRecoveredThroughTheWindow) { prova(true); }
 
 ORV_SU_OGNI_MOTORE(RunCorrispInterruzioni);
 
