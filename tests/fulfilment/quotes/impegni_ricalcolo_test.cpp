@@ -361,9 +361,9 @@ const Caso kCasi[] = {
     {"open-ended quote level into orders", Giro::Preventivo, "22", false, "M", {{4, 1.0, 100}}, {0, 0},
      {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}, {{}, {9, 225}, Modo::Automatico}}, 2024, Variant::null(), true},
     {"open-ended quote of the year before into orders", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}},
-     {0, 0}, {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}}, 2023, true},
+     {0, 0}, {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}}, 2023, Variant::null(), true},
     {"open-ended quote level of the year before into orders", Giro::Preventivo, "22", false, "M", {{4, 1.0, 100}},
-     {0, 0}, {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}}, 2023, true},
+     {0, 0}, {{{}, {4, 100}, Modo::Automatico}, {{{1, 1, "N"}}, {5, 125}}}, 2023, Variant::null(), true},
 };
 
 class ImpegniRicalcolo : public PrevDb {
