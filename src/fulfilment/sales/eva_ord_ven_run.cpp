@@ -185,7 +185,11 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
             msgCom(QStringLiteral("Ord n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                        QString::number(anno) + QStringLiteral(" Già evaso. "),
                    QStringLiteral("&Ok"));
-            pbEsci = true;
+            // A range's selection takes no fulfilled order: read again once the run holds the
+            // others, it leaves this one out and gives its lock back, and the run goes on with
+            // the rest, as it would have after the other user's. The user's picks still name it.
+            if (obEvasManule)
+                pbEsci = true;
         }
         if (pbEsci) {
             SbloccaOrdini(rs.PosizioneRec(msROrdTes), presoFermata);

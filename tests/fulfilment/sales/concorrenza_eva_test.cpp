@@ -56,8 +56,9 @@ protected:
 ORV_SU_OGNI_MOTORE(ConcorrenzaEvasione);
 
 // Order 1 is held by bruno's run when mario's run wants it; bruno's run fulfils it while mario
-// is asked, and mario answers "Riprova": his run takes the order, finds it fulfilled and stops,
-// having made nothing and leaving nothing (no document, lock, saved parameter or journal row).
+// is asked, and mario answers "Riprova": his run takes the order, finds it fulfilled, leaves it
+// out and delivers the other two, as it would have run after bruno's, leaving nothing (no lock,
+// saved parameter or journal row).
 TEST_P(ConcorrenzaEvasione, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
 {
     run_completo::Azienda(nome);
@@ -75,7 +76,9 @@ TEST_P(ConcorrenzaEvasione, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ordini vendita n.rif 1 anno 2024 in uso da bruno")));
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ord n.rif 1 anno 2024 Già evaso. ")))
         << messaggi.tuttiITesti().join('|').toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRifProv"),
+                                  {"NumRifProv", "Qta"}),
+              (QStringList{QStringLiteral("2|4"), QStringLiteral("3|1")}));
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
 }
 
@@ -211,6 +214,30 @@ TEST_P(ConcorrenzaEvasione, HandPicksSharingAnOrderAtOnceEndAsTakingTurns)
     nome = db->apri();
     gsNomeConn = nome;
     esito.stampa("scelte a mano insieme", GetParam());
+    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// anna's picks as above against bruno's automatic run of every order. When bruno's run has to
+// wait for order 1 and anna's run fulfils it meanwhile, his run leaves it out and delivers the
+// rest, as it would have run after hers.
+TEST_P(ConcorrenzaEvasione, HandAgainstAutomaticAtOnceEndAsTakingTurns)
+{
+    run_completo::Azienda(nome);
+    for (const char *sql : {"INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('anna', 2024, 1, 'S')",
+                            "INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('anna', 2024, 2, 'S')",
+                            "INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                            "ASaldo) VALUES ('anna', 2024, 1, 1, '', '', 'S', 10, 'N')",
+                            "INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                            "ASaldo) VALUES ('anna', 2024, 2, 1, '', '', 'S', 3, 'N')"})
+        esegui(QLatin1String(sql));
+    DbConn.Chiudi(nome);
+    EsitoATurni esito =
+        ProvaATurni(*db, {QStringLiteral("anna"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); }},
+                    {QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, false); }},
+                    ProveInsieme(3), ConsegnatoDiversoDaEvaso);
+    nome = db->apri();
+    gsNomeConn = nome;
+    esito.stampa("scelte a mano e run automatica insieme", GetParam());
     EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 
