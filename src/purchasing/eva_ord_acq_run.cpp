@@ -112,8 +112,9 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         msFase = QStringLiteral("Evasione Acquisti: Selezione Acquisti");
         // The orders in their numbers' order, so that the receipts the run makes, and which of
         // them is the last, do not depend on the engine.
-        msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes,
-                            PrepSqlSelAcq(obEvasManule, 0, 0).text() + SqlOrdineTestRun(FamigliaOrdAcq(), obEvasManule));
+        const QString selezione =
+            PrepSqlSelAcq(obEvasManule, 0, 0).text() + SqlOrdineTestRun(FamigliaOrdAcq(), obEvasManule);
+        msRsTes = rs.ApriRs(DbConn, gsNomeConn, msRsTes, selezione);
         if (rs.RsVuoto(msRsTes)) {
             messaggio(QStringLiteral("Non ci sono Acquisti nell'intervallo"));
             ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
@@ -136,7 +137,8 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
             esci = false;
         } else {
             mgInElab.ImpostaTesto(QStringLiteral("Elaborazione Acquisti"));
-            for (rs.PrimoRec(msRsTes); !rs.FineRs(msRsTes) && !esci; rs.ProssimoRec(msRsTes)) {
+            RileggiTestateRun(rs, msRsTes, selezione, FamigliaOrdAcq(), msUtenteRun);
+            for (; !rs.FineRs(msRsTes) && !esci; rs.ProssimoRec(msRsTes)) {
                 mgInElab.Avanza(++mlPosAvanz);
                 EvadiAcquisto(esci);
             }
@@ -161,45 +163,45 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
         const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
         const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
         bool ferma = false;
-        if (!obEvasManule) {
-            for (;;) {
-                QString utente, gestione = QStringLiteral("6"), varie;
-                bool nuovo = true;
-                long numErr = 0;
-                QString descErr;
-                int16_t esito = EsitoLock::Errore;
-                try {
-                    esito = LockDati(QStringLiteral("0"), QStringLiteral("A"), anno, num, nuovo, false, psLockRun,
-                                     QStringLiteral("Il Acq"), utente, gestione, varie);
-                } catch (const VbError &e) {
-                    numErr = e.numero();
-                    descErr = e.descrizione();
-                }
-                if (esito == EsitoLock::Preso) {
-                    presi.append({anno, num});
-                    break;
-                }
-                if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
-                    const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
-                                             QStringLiteral(" anno ") + QString::number(anno) +
-                                             QStringLiteral(" in uso da ") + utente,
-                                         QStringLiteral("Riprova"), QStringLiteral("Esci"), Variant::missing(),
-                                         Variant::missing(), 80,
-                                         false, 600, Variant::missing(), 1, Variant::missing(), false);
-                    if (r == 2) {
-                        ferma = true;
-                        break;
-                    }
-                    continue;
-                }
-                obErrore = true;
-                AggiungiErroreAcq(UtilLib.NumErrore(numErr),
-                                  QStringLiteral("Acquisti n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
-                                      QString::number(anno) +
-                                      QStringLiteral(" errore nel loccaggio della testata acquisto: ") + descErr);
-                ferma = true;
+        // Hand-picked runs lock their orders too: another user's run on the same order is asked
+        // about and waited for, instead of both receiving it at once.
+        for (;;) {
+            QString utente, gestione = QStringLiteral("6"), varie;
+            bool nuovo = true;
+            long numErr = 0;
+            QString descErr;
+            int16_t esito = EsitoLock::Errore;
+            try {
+                esito = LockDati(QStringLiteral("0"), QStringLiteral("A"), anno, num, nuovo, false, psLockRun,
+                                 QStringLiteral("Il Acq"), utente, gestione, varie);
+            } catch (const VbError &e) {
+                numErr = e.numero();
+                descErr = e.descrizione();
+            }
+            if (esito == EsitoLock::Preso) {
+                presi.append({anno, num});
                 break;
             }
+            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
+                                         QStringLiteral(" anno ") + QString::number(anno) +
+                                         QStringLiteral(" in uso da ") + utente,
+                                     QStringLiteral("Riprova"), QStringLiteral("Esci"), Variant::missing(),
+                                     Variant::missing(), 80,
+                                     false, 600, Variant::missing(), 1, Variant::missing(), false);
+                if (r == 2) {
+                    ferma = true;
+                    break;
+                }
+                continue;
+            }
+            obErrore = true;
+            AggiungiErroreAcq(UtilLib.NumErrore(numErr),
+                              QStringLiteral("Acquisti n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+                                  QString::number(anno) +
+                                  QStringLiteral(" errore nel loccaggio della testata acquisto: ") + descErr);
+            ferma = true;
+            break;
         }
         // The lock is the row: its recordset is let go of at once.
         if (goRsLock && !psLockRun.isEmpty())
@@ -221,8 +223,8 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
 void scEvaOrdAcq::sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, int32_t>> &presi)
 {
     msFase = QStringLiteral("Evasione Acquisti: Sblocco testate Acquisti dopo un errore in Lock");
-    // Only the locks this run took: a manual run took none, and the lock of an order found
-    // already fulfilled was taken by this run as well.
+    // Only the locks this run took: the lock of an order found already fulfilled was taken by
+    // this run as well.
     for (const auto &[anno, num] : presi) {
         QString utente, gestione, varie;
         bool nuovo = true;

@@ -240,15 +240,16 @@ void scEvaOrdAcq::liberaRigheNonScelte()
     scDbRs &rs = recs();
     const Variant anno = tes(QStringLiteral("OrdAcqTes.Anno"));
     const Variant num = tes(QStringLiteral("OrdAcqTes.NumRif"));
-    // A hand-picked run locks no order, and its marks do not say whose run took a line: they are
-    // this run's only while no other run holds the order (an order lock, or another goods
-    // receipt of it, under way or left behind). Otherwise the picks still decide, as before.
+    // The marks of a line do not say whose run took it: they are this run's only while no other
+    // work holds the order (an order lock other than this run's own, or another goods receipt of
+    // it, under way or left behind). Otherwise the picks still decide, as before.
     const QString kAltre = rs.ApriRsPar(
         DbConn, gsNomeConn, QString(),
-        QStringLiteral("SELECT Tipo FROM LockGest WHERE (Tipo = ? AND Anno = ? AND NumReg = ?) OR (Tipo = ? AND "
-                       "Gestione = ? AND PadreTipo = ? AND PadreAnno = ? AND PadreNumReg = ? AND NOT (Anno = ? AND "
-                       "NumReg = ?))"),
+        QStringLiteral("SELECT Tipo FROM LockGest WHERE (Tipo = ? AND Anno = ? AND NumReg = ? AND NOT (Utente = ? AND "
+                       "Gestione = ?)) OR (Tipo = ? AND Gestione = ? AND PadreTipo = ? AND PadreAnno = ? AND "
+                       "PadreNumReg = ? AND NOT (Anno = ? AND NumReg = ?))"),
         {UtilLib.SqlPar(Variant(QStringLiteral("A")), 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3),
+         UtilLib.SqlPar(Variant(msUtenteRun), 8), UtilLib.SqlPar(Variant(FamigliaOrdAcq().gestione), 8),
          UtilLib.SqlPar(Variant(QStringLiteral("M")), 8), UtilLib.SqlPar(Variant(FamigliaOrdAcq().gestione), 8),
          UtilLib.SqlPar(Variant(QStringLiteral("A")), 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3),
          UtilLib.SqlPar(Variant(miAnnoMov), 2), UtilLib.SqlPar(Variant(mlNumRegMov), 3)},

@@ -117,8 +117,8 @@ TEST_P(RunAcq, ALeftoverSaveRefusesANewRunOnlyWhileAnOrderIsInterrupted)
         QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni - Campi: OiAnno ObEvasManule")));
 }
 
-// An order whose lock another user holds is reported and left alone: not received, its lock
-// row kept.
+// An order whose lock another user holds is asked about, in a hand-picked run too, and left
+// alone when the user gives up: not received, its lock row kept.
 TEST_P(RunAcq, AnotherUsersLockIsReportedAndRespected)
 {
     ordine(nome, 1);
@@ -129,17 +129,19 @@ TEST_P(RunAcq, AnotherUsersLockIsReportedAndRespected)
     inserisci(nome, "OrdAcqEvaDett",
               {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
                {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 10.0}, {"ASaldo", "N"}});
+    messaggi.rispondi({2});  // "Esci"
     run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
-    EXPECT_TRUE(errori.contains(QStringLiteral("in uso da luigi"))) << errori.toStdString();
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acquisti n.rif 1 anno 2024 in uso da luigi")));
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
     EXPECT_TRUE(esisteLock("A", 1));
     EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett")), 0);
     EXPECT_TRUE(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text().isEmpty());
 }
 
-// A stop in the lock pass releases exactly the locks the run took: none in manual selection
-// (the user's own lock of an interrupted order stays), and in range selection also that of an
-// order found already fulfilled when its turn came.
+// A stop in the lock pass releases exactly the locks the run took: the user's own lock of an
+// interrupted order, asked about, stays; the lock the run took on an order before one found
+// already fulfilled, and that order's, go.
 TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
 {
     ordine(nome, 1);
@@ -149,10 +151,16 @@ TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
     lock("A", 1, "mario");
     for (int32_t n : {1, 2})
         inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+    messaggi.rispondi({2});  // "Esci"
     run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
-    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acq n.rif 2 anno 2024 Già evaso. ")));
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acquisti n.rif 1 anno 2024 in uso da mario")));
     EXPECT_TRUE(esisteLock("A", 1)) << "the interrupted order's lock is not this run's";
     EXPECT_FALSE(esisteLock("A", 2));
+    esegui(QStringLiteral("DELETE FROM LockGest"));
+    messaggi.azzera();
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acq n.rif 2 anno 2024 Già evaso. ")));
+    EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
 
     // Range selection: order 2 is held by luigi and the user gives up: the lock this run took
     // on order 1 is released, luigi's stays, nothing is received.

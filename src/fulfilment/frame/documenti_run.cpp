@@ -236,12 +236,13 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
         if (!chiaveLock.isEmpty()) {
             SbloccaDati(chiaveLock, true);
             // A lock that could not be released keeps the journal row: a later step closes the
-            // document again and releases it.
+            // document again and releases it. Another user's run waiting for the document may
+            // have taken its lock the moment it went: that lock is not this run's.
             const QString kLock = prs.ApriRs(
                 DbConn, gsNomeConn, QString(),
                 QStringLiteral("Select Tipo from LockGest Where Tipo = ") + UtilLib.SqlVal(doc.tipoLock, 8) +
                     QStringLiteral(" AND Anno = ") + UtilLib.SqlVal(anno, 2) + QStringLiteral(" AND NumReg = ") +
-                    UtilLib.SqlVal(num, 3),
+                    UtilLib.SqlVal(num, 3) + QStringLiteral(" AND Utente = ") + UtilLib.SqlVal(psUtenteRun, 8),
                 Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
             const bool rimasto = !prs.RsVuoto(kLock);
             prs.ChiudiRs(kLock);

@@ -158,3 +158,25 @@ void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f,
         rs.AggiornaRec(kTes);
     });
 }
+
+void RileggiTestateRun(scDbRs &rs, QString &chiave, const QString &sql, const FamigliaOrdini &f,
+                       const QString &utenteRun)
+{
+    const QString anno = f.tabTes + QStringLiteral(".Anno"), num = f.tabTes + QStringLiteral(".NumRif");
+    const auto chiavi = [&] {
+        QList<QPair<int16_t, int32_t>> out;
+        for (rs.PrimoRec(chiave); !rs.FineRs(chiave); rs.ProssimoRec(chiave))
+            out.append({rs.LeggiCampo(chiave, anno).toInteger(), rs.LeggiCampo(chiave, num).toLong()});
+        return out;
+    };
+    const QList<QPair<int16_t, int32_t>> prima = chiavi();
+    chiave = rs.ApriRs(DbConn, gsNomeConn, chiave, sql);
+    const QList<QPair<int16_t, int32_t>> dopo = chiavi();
+    for (const auto &[a, n] : prima)
+        if (!dopo.contains(QPair<int16_t, int32_t>(a, n)))
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND Utente = ?"),
+                                {UtilLib.SqlPar(f.tipoLock, 8), UtilLib.SqlPar(a, 2), UtilLib.SqlPar(n, 3),
+                                 UtilLib.SqlPar(utenteRun, 8)});
+    rs.PrimoRec(chiave);
+}

@@ -42,3 +42,11 @@ void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f,
 // saw it: another user's run may have fulfilled the order while this one waited for its lock.
 // Empty when the header is gone.
 QString StatoTestataAttuale(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// Reads the run's selection of headers (`sql`) again under `chiave`, once the run holds the lock
+// of every header it selected: another user's run, which this one may have waited for, may have
+// changed them since the first reading (their state, what their lines delivered), and a header
+// written back as first read would be taken for one changed under the run. A header the
+// selection no longer finds gets its lock, the run user's (`utenteRun`), given back. The
+// recordset stands on its first row.
+void RileggiTestateRun(scDbRs &rs, QString &chiave, const QString &sql, const FamigliaOrdini &f,
+                       const QString &utenteRun);

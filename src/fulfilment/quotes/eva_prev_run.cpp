@@ -60,9 +60,9 @@ void scEvaPrev::LanciaEvasionePrev()
                 msFase = QStringLiteral("Evasione Preventivi: Selezione Preventivi");
                 // The quotes in their numbers' order, so that the documents the run makes do
                 // not depend on the engine.
-                msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes,
-                                        PrepSqlSelPre(obEvasManule, 0, 0).text() +
-                                            SqlOrdineTestRun(FamigliaPrev(), obEvasManule));
+                const QString selezione =
+                    PrepSqlSelPre(obEvasManule, 0, 0).text() + SqlOrdineTestRun(FamigliaPrev(), obEvasManule);
+                msRidPreTes = rs.ApriRs(DbConn, gsNomeConn, msRidPreTes, selezione);
                 if (rs.RsVuoto(msRidPreTes)) {
                     msgCom(QStringLiteral("Non ci sono Preventivi vendita nell'intervallo"), QStringLiteral("&Ok"));
                     ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
@@ -80,7 +80,7 @@ void scEvaPrev::LanciaEvasionePrev()
                         const bool fermatoAlLock = !BloccaPreventivi(pbEsci);
                         if (!pbEsci) {
                             mgAvanz.ImpostaTesto(QStringLiteral("Elaborazione Preventivi"));
-                            rs.PrimoRec(msRidPreTes);
+                            RileggiTestateRun(rs, msRidPreTes, selezione, FamigliaPrev(), utente);
                             while (!rs.FineRs(msRidPreTes) && !pbEsci) {
                                 ++mlPosAvanz;
                                 mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);

@@ -192,7 +192,8 @@ private:
     void LockOrdini(bool &pbEsci);
     void SbloccaOrdini(int32_t plFermata, bool pbPresoFermata);
     // Pieces of EvadiOrdTesDoc.
-    QString SqlDocAperto(double pdCambio, const QString &psLingua);
+    // The open documents the order may join; with plNumDoc above 0, that one only.
+    QString SqlDocAperto(double pdCambio, const QString &psLingua, int32_t plNumDoc = 0);
     // The new header's number (0 when none could be made), and the hold its lock gives.
     int32_t NuovaTestata(bool &pbEsci, QString &psLockDoc, PresaDoc &presa);
     // The document's lock: taken, or found held by the user (PresaDoc::Nessuna: not taken). On an

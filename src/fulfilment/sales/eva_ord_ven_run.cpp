@@ -92,9 +92,9 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                     msFase = QStringLiteral("Evasione Ordini vendita: Selezione Ordini vendita");
                     // The orders in their numbers' order, so that the documents the run makes do
                     // not depend on the engine.
-                    msROrdTes = rs.ApriRs(DbConn, gsNomeConn, msROrdTes,
-                                          PrepSqlSelOrd(obEvasManule, 0, 0).text() +
-                                              SqlOrdineTestRun(FamigliaOrdVen(), obEvasManule));
+                    const QString selezione =
+                        PrepSqlSelOrd(obEvasManule, 0, 0).text() + SqlOrdineTestRun(FamigliaOrdVen(), obEvasManule);
+                    msROrdTes = rs.ApriRs(DbConn, gsNomeConn, msROrdTes, selezione);
                     if (rs.RsVuoto(msROrdTes)) {
                         msgCom(QStringLiteral("Non ci sono Ordini vendita nell'intervallo"), QStringLiteral("&Ok"));
                         ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
@@ -108,7 +108,7 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         const bool fermatoAlLock = esci;
                         mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Elaborazione Ordini"), true);
                         if (!esci)
-                            rs.PrimoRec(msROrdTes);
+                            RileggiTestateRun(rs, msROrdTes, selezione, FamigliaOrdVen(), utente);
                         while (!esci && !rs.FineRs(msROrdTes)) {
                             mgInElabEva.Avanza(++mlPosAvanz, Variant::missing(), true);
                             EvadiOrdine(esci);
@@ -185,7 +185,11 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
             msgCom(QStringLiteral("Ord n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                        QString::number(anno) + QStringLiteral(" Già evaso. "),
                    QStringLiteral("&Ok"));
-            pbEsci = true;
+            // A range's selection takes no fulfilled order: read again once the run holds the
+            // others, it leaves this one out and gives its lock back, and the run goes on with
+            // the rest, as it would have after the other user's. The user's picks still name it.
+            if (obEvasManule)
+                pbEsci = true;
         }
         if (pbEsci) {
             SbloccaOrdini(rs.PosizioneRec(msROrdTes), presoFermata);

@@ -34,7 +34,7 @@ constexpr int kTentativiTestata = 10;
 
 }  // namespace
 
-QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua)
+QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua, int32_t plNumDoc)
 {
     scDbRs &rs = recs();
     const auto ord = [&](const char *c) { return rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.") + QLatin1String(c)); };
@@ -88,6 +88,8 @@ QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua)
         s += QStringLiteral(" AND PdcDicIntenti=") + lett(dic, 8);
     else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
         s += QStringLiteral(" AND PdcDicIntenti is null");
+    if (plNumDoc > 0)
+        s += QStringLiteral(" AND NumRif=") + lett(plNumDoc, 3);
     // Several open documents may qualify: taken in their numbers' order, whatever the engine.
     return s + QStringLiteral(" Order by NumRif");
 }
@@ -214,15 +216,26 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
         PresaDoc presa = PresaDoc::Nessuna;
         // The first open document the run may join; one that other work of the user holds is
         // passed over, and with none left the order gets a header of its own.
-        for (; cerca && !rs.FineRs(msRDocTes); rs.ProssimoRec(msRDocTes)) {
+        while (cerca && !rs.FineRs(msRDocTes)) {
             numDoc = rs.LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
             presa = LockDocumento(pbEsci, numDoc, lockDoc);
             if (presa == PresaDoc::Nessuna)
                 return;
-            if (presa != PresaDoc::AltroLavoro) {
+            if (presa == PresaDoc::AltroLavoro) {
+                rs.ProssimoRec(msRDocTes);
+                continue;
+            }
+            // The document as it is now that the run holds it: the search read it before, and
+            // another user's run, whose lock this one may have waited for, may have closed it
+            // since. One no longer open is let go, and the search starts again.
+            msRDocTes = rs.ApriRs(DbConn, gsNomeConn, msRDocTes, SqlDocAperto(cambio, lingua, numDoc));
+            if (!rs.RsVuoto(msRDocTes)) {
                 nuovo = false;
                 break;
             }
+            SbloccaDati(lockDoc, true);
+            presa = PresaDoc::Nessuna;
+            msRDocTes = rs.ApriRs(DbConn, gsNomeConn, msRDocTes, SqlDocAperto(cambio, lingua));
         }
         // A unit is opened here: the header's fields, its journal row, its charge rows and
         // stage "1" are saved together (a new header's row and lock are in it too, from their

@@ -2,10 +2,12 @@
 // waited for ("Riprova") and, once free, judged by its state as it is then, so that every order
 // is fulfilled once; a run stopped while taking its locks leaves nothing behind; a run's own
 // document is closed even when another user holds the lock of the order it came from by then.
-// Then three users at once, each in a process of its own.
+// Then three users at once, each in a process of its own, and two users whose hand picks share
+// an order, released together again and again: each try leaves what the two leave taking turns.
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "run_completo.h"
+#include "support/turni_insieme.h"
 #include "support/utenti_insieme.h"
 
 namespace {
@@ -26,22 +28,24 @@ protected:
     {
         return testo.startsWith(QStringLiteral("Ordini vendita n.rif ")) && testo.contains(QStringLiteral(" in uso da "));
     }
+    // ... and about an open document another user's run holds, which it could join.
+    static bool docInUso(const QString &testo) { return testo.startsWith(QStringLiteral("Doc. in uso da ")); }
 
-    // One user's automatic run into delivery notes, on the user's own connection; the messages
-    // a run may show are its end, an order in use (a retry), an order found fulfilled or no
-    // order left; any other is an anomaly.
-    void evade(const QString &conn, RapportoUtente &r)
+    // One user's run into delivery notes (automatic, or of the user's picks), on the user's own
+    // connection; the messages a run may show are its end, an order or a document in use (a
+    // retry), an order found fulfilled or no order left; any other is an anomaly.
+    void evade(const QString &conn, RapportoUtente &r, bool manuale = false)
     {
         goRsLock.reset();
         AiutoLib = std::make_shared<AiutoLibreria>();
         AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
                               QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-        const auto e = run_completo::Lancia("BV", false);
+        const auto e = run_completo::Lancia("BV", manuale);
         if (e->miNumErrori != 0)
             r.anomalie << e->msErrori;
         r.operazioni = 1;
         for (const QString &t : messaggi.tuttiITesti()) {
-            if (inUso(t))
+            if (inUso(t) || docInUso(t))
                 ++r.riprove;
             else if (t != QStringLiteral("Elaborazione terminata") && !t.endsWith(QStringLiteral(" Già evaso. ")) &&
                      t != QStringLiteral("Non ci sono Ordini vendita nell'intervallo"))
@@ -52,8 +56,9 @@ protected:
 ORV_SU_OGNI_MOTORE(ConcorrenzaEvasione);
 
 // Order 1 is held by bruno's run when mario's run wants it; bruno's run fulfils it while mario
-// is asked, and mario answers "Riprova": his run takes the order, finds it fulfilled and stops,
-// having made nothing and leaving nothing (no document, lock, saved parameter or journal row).
+// is asked, and mario answers "Riprova": his run takes the order, finds it fulfilled, leaves it
+// out and delivers the other two, as it would have run after bruno's, leaving nothing (no lock,
+// saved parameter or journal row).
 TEST_P(ConcorrenzaEvasione, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
 {
     run_completo::Azienda(nome);
@@ -71,7 +76,36 @@ TEST_P(ConcorrenzaEvasione, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ordini vendita n.rif 1 anno 2024 in uso da bruno")));
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ord n.rif 1 anno 2024 Già evaso. ")))
         << messaggi.tuttiITesti().join('|').toStdString();
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRifProv"),
+                                  {"NumRifProv", "Qta"}),
+              (QStringList{QStringLiteral("2|4"), QStringLiteral("3|1")}));
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// While mario is asked about order 1, bruno's run delivers 4 of its 10 pieces and lets it go:
+// mario's run, answering "Riprova", works on the order as bruno left it (partly fulfilled), not
+// as its selection first read it, and delivers the 6 left and the other orders whole, with
+// nothing left over and nothing listed among its errors.
+TEST_P(ConcorrenzaEvasione, ARunThatWaitedForAnOrderDeliversWhatIsLeftOfIt)
+{
+    run_completo::Azienda(nome);
+    lock("O", 1, "bruno");
+    messaggi.mentreMostra = [this](const QString &testo) {
+        if (!inUso(testo))
+            return;
+        esegui(QStringLiteral("UPDATE OrdVenDett SET QtaEvasa = 4 WHERE NumRif = 1"));
+        esegui(QStringLiteral("UPDATE OrdVenTest SET Stato = 'P' WHERE NumRif = 1"));
+        esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'O' AND NumReg = 1"));
+    };
+    const auto e = run_completo::Lancia("BV", false);
+    messaggi.mentreMostra = nullptr;
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Ordini vendita n.rif 1 anno 2024 in uso da bruno")));
+    EXPECT_EQ(e->msErrori.toStdString(), "");
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY NumRifProv"),
+                                  {"NumRifProv", "Qta"}),
+              (QStringList{QStringLiteral("1|6"), QStringLiteral("2|4"), QStringLiteral("3|1")}));
+    EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM OrdVenTest ORDER BY NumRif"), {"NumRif", "Stato"}),
+              (QStringList{QStringLiteral("1|E"), QStringLiteral("2|E"), QStringLiteral("3|E")}));
     EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
 }
 
@@ -130,6 +164,80 @@ TEST_P(ConcorrenzaEvasione, UsersRunningTheSameOrdersAtOnceFulfilEachOrderOnce)
                        << RigheQuery(nome, QStringLiteral("SELECT 'giornale', Utente, NumReg FROM DocDaElab"))
                        << RigheQuery(nome, QStringLiteral("SELECT DISTINCT 'parametri', Utente FROM AppoggioTemp"));
     esito.stampa("evasione ordini di vendita", GetParam());
+    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// What every order line's delivery-note lines take off it (QtaProv: a line carries the quantity
+// picked, which may be above what was left) differs from its fulfilled quantity, or that is
+// beyond its quantity; and the commitments differ from the recompute.
+QStringList ConsegnatoDiversoDaEvaso(const QString &conn)
+{
+    QStringList rotti;
+    for (const QString &r : RigheQuery(
+             conn, QStringLiteral("SELECT d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, (SELECT SUM(x.QtaProv) FROM DdtDett x WHERE "
+                                  "x.TipoProv = 'O' AND x.AnnoRifProv = d.Anno AND x.NumRifProv = d.NumRif AND "
+                                  "x.RigaRifProv = d.RigLiv AND x.TipoRiga = 'A') FROM OrdVenDett d WHERE d.QtaEvasa > "
+                                  "d.Qta + 0.0001 OR ABS(d.QtaEvasa - COALESCE((SELECT SUM(x.QtaProv) FROM DdtDett x WHERE "
+                                  "x.TipoProv = 'O' AND x.AnnoRifProv = d.Anno AND x.NumRifProv = d.NumRif AND "
+                                  "x.RigaRifProv = d.RigLiv AND x.TipoRiga = 'A'), 0)) > 0.0001")))
+        rotti << QStringLiteral("riga d'ordine (numero|riga|qta|evasa|tolta dai documenti): ") + r;
+    return rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+}
+
+// anna picks orders 1 (whole) and 2 (3 of its 4), bruno orders 2 (2 of 4) and 3 (whole), none of
+// them closing a line short. Whoever comes second to order 2 waits ("Riprova") for the other's
+// run, and then delivers what is left of it and no more: taking turns, anna then bruno leaves 3
+// and 1, bruno then anna 2 and 2. Released together, each try must leave what one of the turns
+// leaves.
+TEST_P(ConcorrenzaEvasione, HandPicksSharingAnOrderAtOnceEndAsTakingTurns)
+{
+    run_completo::Azienda(nome);
+    const auto scelta = [this](const char *utente, int num, double qta) {
+        esegui(QStringLiteral("INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('%1', 2024, %2, 'S')")
+                   .arg(QLatin1String(utente))
+                   .arg(num));
+        esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                              "ASaldo) VALUES ('%1', 2024, %2, 1, '', '', 'S', %3, 'N')")
+                   .arg(QLatin1String(utente))
+                   .arg(num)
+                   .arg(qta));
+    };
+    scelta("anna", 1, 10);
+    scelta("anna", 2, 3);
+    scelta("bruno", 2, 2);
+    scelta("bruno", 3, 1);
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('anna', 2024, 1, 1, 'S')"));
+    DbConn.Chiudi(nome);
+    const auto aMano = [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); };
+    EsitoATurni esito = ProvaATurni(*db, {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano},
+                                    ProveInsieme(3), ConsegnatoDiversoDaEvaso);
+    nome = db->apri();
+    gsNomeConn = nome;
+    esito.stampa("scelte a mano insieme", GetParam());
+    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// anna's picks as above against bruno's automatic run of every order. When bruno's run has to
+// wait for order 1 and anna's run fulfils it meanwhile, his run leaves it out and delivers the
+// rest, as it would have run after hers.
+TEST_P(ConcorrenzaEvasione, HandAgainstAutomaticAtOnceEndAsTakingTurns)
+{
+    run_completo::Azienda(nome);
+    for (const char *sql : {"INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('anna', 2024, 1, 'S')",
+                            "INSERT INTO OrdVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('anna', 2024, 2, 'S')",
+                            "INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                            "ASaldo) VALUES ('anna', 2024, 1, 1, '', '', 'S', 10, 'N')",
+                            "INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                            "ASaldo) VALUES ('anna', 2024, 2, 1, '', '', 'S', 3, 'N')"})
+        esegui(QLatin1String(sql));
+    DbConn.Chiudi(nome);
+    EsitoATurni esito =
+        ProvaATurni(*db, {QStringLiteral("anna"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); }},
+                    {QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, false); }},
+                    ProveInsieme(3), ConsegnatoDiversoDaEvaso);
+    nome = db->apri();
+    gsNomeConn = nome;
+    esito.stampa("scelte a mano e run automatica insieme", GetParam());
     EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 
