@@ -648,6 +648,25 @@ inline QHash<QString, double> Consegnato(const QString &c, const QHash<QString, 
             const QStringList f = r.split(QLatin1Char('|'));
             out[f.mid(0, 4).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(f.value(4)));
         }
+    // And of each size level of an order line ("O|Anno|NumRif|RigLiv|Livello1"): the levels of the
+    // document lines made from it.
+    const QString livelli = QStringLiteral("SELECT d.TipoProv, d.AnnoRifProv, d.NumRifProv, d.RigaRifProv, l.Livello1, "
+                                           "SUM(l.Qta) FROM %2 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.%3 = l.%3 AND "
+                                           "d.RigLiv = l.RigLiv %4 WHERE %5 GROUP BY d.TipoProv, "
+                                           "d.AnnoRifProv, d.NumRifProv, d.RigaRifProv, l.Livello1");
+    const QString vendite = QStringLiteral("d.TipoProv IN ('O', 'P') AND d.TipoRiga = 'A'");
+    for (const QString &q :
+         {livelli.arg(QStringLiteral("DdtDett"), QStringLiteral("DdtLiv"), QStringLiteral("NumRif"), QString(), vendite),
+          livelli.arg(QStringLiteral("FatDett"), QStringLiteral("FatLiv"), QStringLiteral("NumRif"), QString(), vendite),
+          livelli.arg(QStringLiteral("OrdVenDett"), QStringLiteral("OrdVenLiv"), QStringLiteral("NumRif"), QString(), vendite),
+          livelli.arg(QStringLiteral("MovMagDett"), QStringLiteral("MovMagLiv"), QStringLiteral("NumReg"),
+                      QStringLiteral("INNER JOIN MovMagTes t ON t.Anno = d.Anno AND t.NumReg = d.NumReg"),
+                      QStringLiteral("((d.TipoProv IN ('O', 'P') AND t.MagCausale = 'VC') OR (d.TipoProv = 'A' AND "
+                                     "t.MagCausale = 'CA'))"))})
+        for (const QString &r : RigheQuery(c, q)) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            out[f.mid(0, 5).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(f.value(5)));
+        }
     if (ereditato)
         for (auto it = ereditato->begin(); it != ereditato->end(); ++it)
             out[it.key()] -= *it;
@@ -963,8 +982,9 @@ inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dop
     return diversi;
 }
 
-// Each article line of an order, quote or purchase order (open-ended ones aside, whose lines keep
-// no count) marked fulfilled as far as the documents made from it hold, return lines too.
+// Each article line and size level of an order, quote or purchase order (open-ended ones aside,
+// whose lines keep no count) marked fulfilled as far as the documents made from it hold, return
+// lines too.
 inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QString, double> &consegnato)
 {
     QStringList out;
@@ -979,6 +999,19 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
             const double evasa = UtilLib.ValDbl(Variant(x[3]));
             if (!StessaCifra(evasa, consegnato.value(k)))
                 out << QStringLiteral("riga %1: evasa %2, nei documenti %3").arg(k).arg(evasa).arg(consegnato.value(k));
+        }
+    // Each size level of them, against the levels of the document lines.
+    for (const FamGen *f : kFamiglie)
+        for (const QString &r : RigheQuery(
+                 c, QStringLiteral("SELECT l.Anno, l.NumRif, l.RigLiv, l.Livello1, l.QtaEvasa FROM %1 l INNER JOIN %2 t ON "
+                                   "t.Anno = l.Anno AND t.NumRif = l.NumRif WHERE UPPER(COALESCE(t.%3, 'N')) <> 'S'")
+                        .arg(QLatin1String(f->liv), QLatin1String(f->tes),
+                             f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto")))) {
+            const QStringList x = r.split(QLatin1Char('|'));
+            const QString k = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, 4).join(QLatin1Char('|'));
+            const double evasa = UtilLib.ValDbl(Variant(x[4]));
+            if (!StessaCifra(evasa, consegnato.value(k)))
+                out << QStringLiteral("livello %1: evaso %2, nei documenti %3").arg(k).arg(evasa).arg(consegnato.value(k));
         }
     return out;
 }
