@@ -356,8 +356,9 @@ protected:
                         const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
                         // Where the run stops: a point drawn over all its writes (counted on a copy),
                         // as a thousandth of them.
-                        const bool interrotta = Con(d.su(35), "interruzioni");
-                        const int millesimo = interrotta ? d.tra(0, 999) : 0;
+                        const bool estratta = d.su(35);
+                        const int millesimo = estratta ? d.tra(0, 999) : 0;
+                        const bool interrotta = Con(estratta, "interruzioni");
                         // Settle-only: the run closes what it fulfils.
                         const bool soloASaldo = Con(d.su(15), "solo_a_saldo");
                         const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
