@@ -354,8 +354,10 @@ protected:
                                                         : QStringLiteral("BV");
                         const bool manuale = d.su(50);
                         const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
-                        // Where the run stops: a point drawn over all its writes (counted on a copy),
-                        // as a thousandth of them.
+                        // Where the run stops: a point drawn over all its writes (counted on a copy of
+                        // the company), as a thousandth of them; on PostgreSQL, where a copy is a
+                        // database of its own and would lengthen the suite by half, over its first
+                        // 80 writes.
                         const bool estratta = d.su(35);
                         const int millesimo = estratta ? d.tra(0, 999) : 0;
                         const bool interrotta = Con(estratta, "interruzioni");
@@ -390,9 +392,12 @@ protected:
                         if (interrotta && !guasti) {
                             cosa += QStringLiteral(", intera");
                         } else if (interrotta) {
-                            const long long scritture = scrittureSuCopia(lancia);
+                            const long long scritture = motore == Motore::Sqlite ? scrittureSuCopia(lancia) : 80;
                             guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
-                            cosa += QStringLiteral(", fermata alla scrittura %1 di %2 e ripresa dalla finestra").arg(guasto).arg(scritture);
+                            cosa += QStringLiteral(", fermata alla scrittura %1 %2%3 e ripresa dalla finestra")
+                                        .arg(guasto)
+                                        .arg(motore == Motore::Sqlite ? QStringLiteral("di ") : QStringLiteral("delle prime "))
+                                        .arg(scritture);
                             if (guasto)
                                 DbConn.ImpostaGuasto(m_c, guasto);
                             ditta.raggiunte.insert(QStringLiteral("interruzioni"));
