@@ -260,7 +260,9 @@ protected:
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
-        const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
+        // Kept for the next step, which starts from what this one left.
+        m_grezzo = Consegnato(m_c);
+        const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
         rotti << OltreLOrdine(m_c, consegnato);
         if (richiesta)
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
@@ -304,6 +306,8 @@ protected:
         }
         storia << ditta.descrizione;
         try {
+            m_testate = Testate(m_c);
+            m_annoPrima = FotoAnnoPrima(m_c);
             QStringList rotti = oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
                 return fallito(rotti);
@@ -318,10 +322,11 @@ protected:
         try {
             for (passo = 1; passo <= passi; ++passo) {
                 const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
-                const QSet<QString> testate = Testate(m_c);
-                const QHash<QString, double> grezzo = Consegnato(m_c);
-                const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
-                const AnnoPrima annoPrima = FotoAnnoPrima(m_c);
+                // What the step before left (its oracles read it).
+                const QSet<QString> testate = m_testate;
+                const QHash<QString, double> grezzo = m_grezzo;
+                const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
+                const AnnoPrima annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
                 // Difference 4 of the generator: only a company with orders of an earlier year.
                 std::optional<QHash<QString, Progressivo>> progressiviPrima;
@@ -454,9 +459,12 @@ protected:
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
                 cosa.clear();
                 // Orders the step made that took the number of a deleted one (Eredita).
-                Eredita(m_ereditato, testate, Testate(m_c), grezzo);
+                m_testate = Testate(m_c);
+                if (Eredita(m_ereditato, testate, m_testate, grezzo))
+                    ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
+                m_annoPrima = FotoAnnoPrima(m_c);
                 if (!apertiCancellati)
-                    rotti << AnnoPrimaDiverso(annoPrima, FotoAnnoPrima(m_c));
+                    rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
                                  progressiviPrima ? &*progressiviPrima : nullptr);
                 if (!rotti.isEmpty())
@@ -487,6 +495,11 @@ protected:
     QString m_c, m_connFixture;
     // What documents of deleted orders hold of the lines of the orders that took their numbers.
     QHash<QString, double> m_ereditato;
+    // What the last step left: the documents' figures (Consegnato), the orders there are, the
+    // rows of the year before.
+    QHash<QString, double> m_grezzo;
+    QSet<QString> m_testate;
+    AnnoPrima m_annoPrima;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

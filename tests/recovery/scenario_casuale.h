@@ -672,6 +672,13 @@ inline QHash<QString, double> Consegnato(const QString &c, const QHash<QString, 
             out[it.key()] -= *it;
     return out;
 }
+// What Consegnato without `ereditato` gave (`grezzo`), less `ereditato`.
+inline QHash<QString, double> AlNetto(QHash<QString, double> grezzo, const QHash<QString, double> &ereditato)
+{
+    for (auto it = ereditato.begin(); it != ereditato.end(); ++it)
+        grezzo[it.key()] -= *it;
+    return grezzo;
+}
 
 // The orders and quotes there are ("O|Anno|NumRif", as Consegnato's keys start).
 inline QSet<QString> Testate(const QString &c)
@@ -687,17 +694,22 @@ inline QSet<QString> Testate(const QString &c)
 // of the year's last one takes its number, and the documents made from the deleted order name
 // the new one's lines. What they held of each such line when the order was made (`grezzo`, the
 // documents' figures before the step, `prima` the orders there were) is not the new order's:
-// it is kept in `ereditato` and taken off what the documents hold of the line.
-inline void Eredita(QHash<QString, double> &ereditato, const QSet<QString> &prima, const QSet<QString> &dopo,
+// it is kept in `ereditato` and taken off what the documents hold of the line. True when a new
+// order took such a number.
+inline bool Eredita(QHash<QString, double> &ereditato, const QSet<QString> &prima, const QSet<QString> &dopo,
                     const QHash<QString, double> &grezzo)
 {
+    bool ripreso = false;
     for (const QString &t : dopo) {
         if (prima.contains(t))
             continue;
         for (auto it = grezzo.begin(); it != grezzo.end(); ++it)
-            if (it.key().startsWith(t + QLatin1Char('|')))
+            if (it.key().startsWith(t + QLatin1Char('|'))) {
                 ereditato[it.key()] = *it;
+                ripreso = true;
+            }
     }
+    return ripreso;
 }
 
 // The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv"),
