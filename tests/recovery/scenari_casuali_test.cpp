@@ -260,7 +260,9 @@ protected:
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
-        const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
+        // Kept for the next step, which starts from what this one left.
+        m_grezzo = Consegnato(m_c);
+        const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
         rotti << OltreLOrdine(m_c, consegnato);
         if (richiesta)
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
@@ -304,6 +306,8 @@ protected:
         }
         storia << ditta.descrizione;
         try {
+            m_testate = Testate(m_c);
+            m_annoPrima = FotoAnnoPrima(m_c);
             QStringList rotti = oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
                 return fallito(rotti);
@@ -318,10 +322,11 @@ protected:
         try {
             for (passo = 1; passo <= passi; ++passo) {
                 const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
-                const QSet<QString> testate = Testate(m_c);
-                const QHash<QString, double> grezzo = Consegnato(m_c);
-                const QHash<QString, double> consegnato = Consegnato(m_c, &m_ereditato);
-                const AnnoPrima annoPrima = FotoAnnoPrima(m_c);
+                // What the step before left (its oracles read it).
+                const QSet<QString> testate = m_testate;
+                const QHash<QString, double> grezzo = m_grezzo;
+                const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
+                const AnnoPrima annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
                 // Difference 4 of the generator: only a company with orders of an earlier year.
                 std::optional<QHash<QString, Progressivo>> progressiviPrima;
@@ -354,10 +359,13 @@ protected:
                                                         : QStringLiteral("BV");
                         const bool manuale = d.su(50);
                         const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
-                        // Where the run stops: a point drawn over all its writes (counted on a copy),
-                        // as a thousandth of them.
-                        const bool interrotta = Con(d.su(35), "interruzioni");
-                        const int millesimo = interrotta ? d.tra(0, 999) : 0;
+                        // Where the run stops: a point drawn over all its writes (counted on a copy of
+                        // the company), as a thousandth of them; on PostgreSQL, where a copy is a
+                        // database of its own and would lengthen the suite by half, over its first
+                        // 80 writes.
+                        const bool estratta = d.su(35);
+                        const int millesimo = estratta ? d.tra(0, 999) : 0;
+                        const bool interrotta = Con(estratta, "interruzioni");
                         // Settle-only: the run closes what it fulfils.
                         const bool soloASaldo = Con(d.su(15), "solo_a_saldo");
                         const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
@@ -389,9 +397,12 @@ protected:
                         if (interrotta && !guasti) {
                             cosa += QStringLiteral(", intera");
                         } else if (interrotta) {
-                            const long long scritture = scrittureSuCopia(lancia);
+                            const long long scritture = motore == Motore::Sqlite ? scrittureSuCopia(lancia) : 80;
                             guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
-                            cosa += QStringLiteral(", fermata alla scrittura %1 di %2 e ripresa dalla finestra").arg(guasto).arg(scritture);
+                            cosa += QStringLiteral(", fermata alla scrittura %1 %2%3 e ripresa dalla finestra")
+                                        .arg(guasto)
+                                        .arg(motore == Motore::Sqlite ? QStringLiteral("di ") : QStringLiteral("delle prime "))
+                                        .arg(scritture);
                             if (guasto)
                                 DbConn.ImpostaGuasto(m_c, guasto);
                             ditta.raggiunte.insert(QStringLiteral("interruzioni"));
@@ -448,9 +459,12 @@ protected:
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
                 cosa.clear();
                 // Orders the step made that took the number of a deleted one (Eredita).
-                Eredita(m_ereditato, testate, Testate(m_c), grezzo);
+                m_testate = Testate(m_c);
+                if (Eredita(m_ereditato, testate, m_testate, grezzo))
+                    ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
+                m_annoPrima = FotoAnnoPrima(m_c);
                 if (!apertiCancellati)
-                    rotti << AnnoPrimaDiverso(annoPrima, FotoAnnoPrima(m_c));
+                    rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
                                  progressiviPrima ? &*progressiviPrima : nullptr);
                 if (!rotti.isEmpty())
@@ -481,6 +495,11 @@ protected:
     QString m_c, m_connFixture;
     // What documents of deleted orders hold of the lines of the orders that took their numbers.
     QHash<QString, double> m_ereditato;
+    // What the last step left: the documents' figures (Consegnato), the orders there are, the
+    // rows of the year before.
+    QHash<QString, double> m_grezzo;
+    QSet<QString> m_testate;
+    AnnoPrima m_annoPrima;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

@@ -648,10 +648,36 @@ inline QHash<QString, double> Consegnato(const QString &c, const QHash<QString, 
             const QStringList f = r.split(QLatin1Char('|'));
             out[f.mid(0, 4).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(f.value(4)));
         }
+    // And of each size level of an order line ("O|Anno|NumRif|RigLiv|Livello1"): the levels of the
+    // document lines made from it.
+    const QString livelli = QStringLiteral("SELECT d.TipoProv, d.AnnoRifProv, d.NumRifProv, d.RigaRifProv, l.Livello1, "
+                                           "SUM(l.Qta) FROM %2 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.%3 = l.%3 AND "
+                                           "d.RigLiv = l.RigLiv %4 WHERE %5 GROUP BY d.TipoProv, "
+                                           "d.AnnoRifProv, d.NumRifProv, d.RigaRifProv, l.Livello1");
+    const QString vendite = QStringLiteral("d.TipoProv IN ('O', 'P') AND d.TipoRiga = 'A'");
+    for (const QString &q :
+         {livelli.arg(QStringLiteral("DdtDett"), QStringLiteral("DdtLiv"), QStringLiteral("NumRif"), QString(), vendite),
+          livelli.arg(QStringLiteral("FatDett"), QStringLiteral("FatLiv"), QStringLiteral("NumRif"), QString(), vendite),
+          livelli.arg(QStringLiteral("OrdVenDett"), QStringLiteral("OrdVenLiv"), QStringLiteral("NumRif"), QString(), vendite),
+          livelli.arg(QStringLiteral("MovMagDett"), QStringLiteral("MovMagLiv"), QStringLiteral("NumReg"),
+                      QStringLiteral("INNER JOIN MovMagTes t ON t.Anno = d.Anno AND t.NumReg = d.NumReg"),
+                      QStringLiteral("((d.TipoProv IN ('O', 'P') AND t.MagCausale = 'VC') OR (d.TipoProv = 'A' AND "
+                                     "t.MagCausale = 'CA'))"))})
+        for (const QString &r : RigheQuery(c, q)) {
+            const QStringList f = r.split(QLatin1Char('|'));
+            out[f.mid(0, 5).join(QLatin1Char('|'))] += UtilLib.ValDbl(Variant(f.value(5)));
+        }
     if (ereditato)
         for (auto it = ereditato->begin(); it != ereditato->end(); ++it)
             out[it.key()] -= *it;
     return out;
+}
+// What Consegnato without `ereditato` gave (`grezzo`), less `ereditato`.
+inline QHash<QString, double> AlNetto(QHash<QString, double> grezzo, const QHash<QString, double> &ereditato)
+{
+    for (auto it = ereditato.begin(); it != ereditato.end(); ++it)
+        grezzo[it.key()] -= *it;
+    return grezzo;
 }
 
 // The orders and quotes there are ("O|Anno|NumRif", as Consegnato's keys start).
@@ -668,17 +694,22 @@ inline QSet<QString> Testate(const QString &c)
 // of the year's last one takes its number, and the documents made from the deleted order name
 // the new one's lines. What they held of each such line when the order was made (`grezzo`, the
 // documents' figures before the step, `prima` the orders there were) is not the new order's:
-// it is kept in `ereditato` and taken off what the documents hold of the line.
-inline void Eredita(QHash<QString, double> &ereditato, const QSet<QString> &prima, const QSet<QString> &dopo,
+// it is kept in `ereditato` and taken off what the documents hold of the line. True when a new
+// order took such a number.
+inline bool Eredita(QHash<QString, double> &ereditato, const QSet<QString> &prima, const QSet<QString> &dopo,
                     const QHash<QString, double> &grezzo)
 {
+    bool ripreso = false;
     for (const QString &t : dopo) {
         if (prima.contains(t))
             continue;
         for (auto it = grezzo.begin(); it != grezzo.end(); ++it)
-            if (it.key().startsWith(t + QLatin1Char('|')))
+            if (it.key().startsWith(t + QLatin1Char('|'))) {
                 ereditato[it.key()] = *it;
+                ripreso = true;
+            }
     }
+    return ripreso;
 }
 
 // The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv"),
@@ -793,6 +824,17 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
 // prices; a size-managed article by its size levels; a return line below zero as it is; a kit of a
 // sales order also its components by its bill (a kit among them by its own), quantities only.
 
+inline constexpr const char *kNomiProgressivi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
+// The keys of every progressive the sets hold.
+inline QSet<QString> ChiaviDi(std::initializer_list<const QHash<QString, Progressivo> *> insiemi)
+{
+    QSet<QString> chiavi;
+    for (const auto *h : insiemi)
+        for (auto it = h->begin(); it != h->end(); ++it)
+            chiavi.insert(it.key());
+    return chiavi;
+}
+
 inline double ArrotondaA(double v, int decimali)
 {
     const double p = std::pow(10.0, decimali);
@@ -902,19 +944,13 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, in
 inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
 {
     const QHash<QString, Progressivo> ora = Progressivi(c), attesi = ProgressiviDiRiferimento(c);
-    QSet<QString> chiavi;
-    for (auto it = ora.begin(); it != ora.end(); ++it)
-        chiavi.insert(it.key());
-    for (auto it = attesi.begin(); it != attesi.end(); ++it)
-        chiavi.insert(it.key());
-    static const char *const nomi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
     QStringList diversi;
-    for (const QString &k : chiavi) {
+    for (const QString &k : ChiaviDi({&ora, &attesi})) {
         const Progressivo p = ora.value(k), a = attesi.value(k);
         for (int i = 0; i < 6; ++i)
             if (!StessaCifra(p.v[i], a.v[i]))
                 diversi << QStringLiteral("%1 %2: %3 invece di %4 (riferimento)")
-                               .arg(k, QLatin1String(nomi[i]))
+                               .arg(k, QLatin1String(kNomiProgressivi[i]))
                                .arg(p.v[i], 0, 'f', 4)
                                .arg(a.v[i], 0, 'f', 4);
     }
@@ -936,13 +972,8 @@ inline AnnoPrima FotoAnnoPrima(const QString &c)
 }
 inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dopo)
 {
-    QSet<QString> chiavi;
-    for (const auto *h : {&prima.postati, &dopo.postati, &prima.riferimento, &dopo.riferimento})
-        for (auto it = h->begin(); it != h->end(); ++it)
-            chiavi.insert(it.key());
-    static const char *const nomi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
     QStringList diversi;
-    for (const QString &k : chiavi) {
+    for (const QString &k : ChiaviDi({&prima.postati, &dopo.postati, &prima.riferimento, &dopo.riferimento})) {
         const Progressivo pp = prima.postati.value(k), pd = dopo.postati.value(k), rp = prima.riferimento.value(k),
                           rd = dopo.riferimento.value(k);
         for (int i = 0; i < 6; ++i) {
@@ -952,7 +983,7 @@ inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dop
             if (!StessaCifra(pd.v[i] - pp.v[i], rd.v[i] - rp.v[i]))
                 diversi << QStringLiteral("%1/%2 %3: da %4 a %5, il riferimento da %6 a %7")
                                .arg(kAnnoLavoro - 1)
-                               .arg(k, QLatin1String(nomi[i]))
+                               .arg(k, QLatin1String(kNomiProgressivi[i]))
                                .arg(pp.v[i], 0, 'f', 4)
                                .arg(pd.v[i], 0, 'f', 4)
                                .arg(rp.v[i], 0, 'f', 4)
@@ -963,23 +994,32 @@ inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dop
     return diversi;
 }
 
-// Each article line of an order, quote or purchase order (open-ended ones aside, whose lines keep
-// no count) marked fulfilled as far as the documents made from it hold, return lines too.
+// Each article line and size level of an order, quote or purchase order (open-ended ones aside,
+// whose lines keep no count) marked fulfilled as far as the documents made from it hold, return
+// lines too.
 inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QString, double> &consegnato)
 {
     QStringList out;
-    for (const FamGen *f : kFamiglie)
-        for (const QString &r : RigheQuery(
-                 c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.QtaEvasa FROM %1 d INNER JOIN %2 t ON t.Anno = "
-                                   "d.Anno AND t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND UPPER(COALESCE(t.%3, 'N')) <> 'S'")
-                        .arg(QLatin1String(f->dett), QLatin1String(f->tes),
-                             f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto")))) {
-            const QStringList x = r.split(QLatin1Char('|'));
-            const QString k = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'));
-            const double evasa = UtilLib.ValDbl(Variant(x[3]));
-            if (!StessaCifra(evasa, consegnato.value(k)))
-                out << QStringLiteral("riga %1: evasa %2, nei documenti %3").arg(k).arg(evasa).arg(consegnato.value(k));
-        }
+    // The lines (their key the first three columns), then the levels (four).
+    for (const bool livelli : {false, true})
+        for (const FamGen *f : kFamiglie)
+            for (const QString &r : RigheQuery(
+                     c, QStringLiteral("SELECT r.Anno, r.NumRif, r.RigLiv, %4r.QtaEvasa FROM %1 r INNER JOIN %2 t ON t.Anno = "
+                                       "r.Anno AND t.NumRif = r.NumRif WHERE UPPER(COALESCE(t.%3, 'N')) <> 'S'%5")
+                            .arg(QLatin1String(livelli ? f->liv : f->dett), QLatin1String(f->tes),
+                                 f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto"),
+                                 livelli ? QStringLiteral("r.Livello1, ") : QString(),
+                                 livelli ? QString() : QStringLiteral(" AND r.TipoRiga = 'A'")))) {
+                const QStringList x = r.split(QLatin1Char('|'));
+                const int n = livelli ? 4 : 3;
+                const QString k = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, n).join(QLatin1Char('|'));
+                const double evasa = UtilLib.ValDbl(Variant(x[n]));
+                if (!StessaCifra(evasa, consegnato.value(k)))
+                    out << QStringLiteral("%1 %2: evasa %3, nei documenti %4")
+                               .arg(livelli ? QStringLiteral("livello") : QStringLiteral("riga"), k)
+                               .arg(evasa)
+                               .arg(consegnato.value(k));
+            }
     return out;
 }
 
