@@ -224,20 +224,25 @@ protected:
         return cambi.join(QStringLiteral(", "));
     }
 
-    // The oracles after a step; `prima`, the documents before it.
+    // The oracles after a step; `prima`, the documents before it; a run's request, whether it was
+    // settle-only and whether it was stopped at a write and recovered.
     QStringList oracoli(const QHash<QString, QStringList> &prima, const QHash<QString, double> &consegnatoPrima,
-                        const Richiesta *richiesta, const QHash<QString, Progressivo> *progressiviPrima = nullptr)
+                        const Richiesta *richiesta, bool manuale = false, bool soloASaldo = false,
+                        bool interrotta = false)
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
         const QHash<QString, double> consegnato = Consegnato(m_c);
         rotti << OltreLOrdine(m_c, consegnato);
-        if (richiesta)
-            rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
+        if (richiesta) {
+            const QSet<QString> chiuse = soloASaldo ? RigheChiuse(m_c) : QSet<QString>();
+            rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato,
+                                         {msg->tuttiITesti(), manuale, interrotta, soloASaldo ? &chiuse : nullptr});
+        }
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;
-        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz, progressiviPrima);
+        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz);
         return rotti;
     }
 
@@ -273,13 +278,8 @@ protected:
         for (int passo = 1; passo <= passi; ++passo) {
             const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
             const QHash<QString, double> consegnato = Consegnato(m_c);
-            // Difference 4 of the generator: only a company with orders of an earlier year.
-            std::optional<QHash<QString, Progressivo>> progressiviPrima;
-            if (Conta(m_c, QStringLiteral("SELECT (SELECT COUNT(*) FROM OrdVenTest WHERE Anno < %1) + (SELECT COUNT(*) FROM "
-                                          "OrdAcqTes WHERE Anno < %1) + (SELECT COUNT(*) FROM PreVenTest WHERE Anno < %1)")
-                                .arg(kAnnoLavoro)) > 0)
-                progressiviPrima = Progressivi(m_c);
             std::optional<Richiesta> richiesta;
+            bool manuale = false, soloASaldo = false, interrotta = false;
             QString cosa;
             QStringList rotti;
             msg->azzera();
@@ -299,11 +299,11 @@ protected:
                                         : tipo == 3 ? QStringLiteral("FV")
                                         : tipo == 5 ? QStringLiteral("OV")
                                                     : QStringLiteral("BV");
-                    const bool manuale = d.su(50);
+                    manuale = d.su(50);
                     const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
                     const int guasto = Dimensione("interruzioni") && d.su(35) ? d.tra(1, 80) : 0;
                     // Settle-only: the run closes what it fulfils.
-                    const bool soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
+                    soloASaldo = Dimensione("solo_a_saldo") && d.su(15);
                     const bool creaAcquisti = &fam == &kPreventivi && Dimensione("crea_acquisti") && d.su(35);
                     cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
@@ -317,17 +317,20 @@ protected:
                     } else {
                         richiesta = RichiestaAutomatica(m_c, fam);
                     }
-                    // What a settle-only run takes of each line is its own reading of the pick: the
-                    // other oracles still hold.
+                    // A settle-only run closes what it is asked for, but an open-ended order, which
+                    // it leaves as it is.
                     if (soloASaldo)
-                        richiesta.reset();
+                        for (const QString &o : OrdiniAperti(m_c))
+                            richiesta->remove(o);
                     if (guasto && !guasti) {
                         cosa += QStringLiteral(", intera");
                     } else if (guasto) {
                         cosa += QStringLiteral(", fermata alla scrittura %1 e ripresa dalla finestra").arg(guasto);
                         DbConn.ImpostaGuasto(m_c, guasto);
                     }
+                    const long long scrittePrima = DbConn.ScrittureContate(m_c);
                     run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti);
+                    interrotta = guasto && guasti && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
                     DbConn.TogliGuasto(m_c);
                     if (guasto && guasti) {
                         const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
@@ -367,8 +370,7 @@ protected:
                 rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
             }
             storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
-            rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
-                             progressiviPrima ? &*progressiviPrima : nullptr);
+            rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, interrotta);
             if (!rotti.isEmpty())
                 return fallito(passo, rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
         }
