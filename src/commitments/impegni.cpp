@@ -420,8 +420,7 @@ CausaleDistinta CausaleDistintaOrdine(int16_t piAnno, int32_t plNumRif)
     return c;
 }
 
-void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv,
-                        bool pbAzzeraValori)
+void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv)
 {
     scDbRs rs;
     struct Chiusura {
@@ -453,7 +452,7 @@ void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif,
                                     Variant(int32_t(TipoRs::SolaLettura)));
         for (; !rs.FineRs(k); rs.ProssimoRec(k))
             if (!rs.LeggiCampoNull(k, d + QStringLiteral(".Articolo")).isNull())
-                AggRigaOrdinato(psModo, true, rs, kTes, k, tipo, cauDiBa, magComp, -1, pbAzzeraValori);
+                AggRigaOrdinato(psModo, true, rs, kTes, k, tipo, cauDiBa, magComp, -1);
         rs.ChiudiRs(k);
     }
 }

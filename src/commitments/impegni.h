@@ -41,9 +41,7 @@ int32_t DisaggiornaImpegni(int16_t piAnno, int32_t plNumRif, scDbRs &poRs, QStri
 // counts them (the rows of a line not fulfilled, of an order not fulfilled), from the order's
 // year on; the rows themselves are left as they are. plRigLiv above 0: that line and its levels
 // only. Nothing is trapped and no transaction is begun: the caller holds the unit of work.
-// pbAzzeraValori: each row taken off leaves no value where its quantity ends at 0 or less.
-void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv = 0,
-                        bool pbAzzeraValori = false);
+void ImpegniRigheAperte(const QString &psModo, int16_t piAnno, int32_t plNumRif, int32_t plRigLiv = 0);
 
 // The bill-of-materials causal of the order's causal and that causal's components warehouse,
 // as the posting of the order's rows reads them from its header (the order-table globals name

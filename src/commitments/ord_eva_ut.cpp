@@ -27,6 +27,8 @@ Currency arrotondaQta(double v)
     return Currency::fromDouble(UtilLib.Arrotonda(v, QStringLiteral("A"), 1, -giNumDecQtaArr));
 }
 
+int16_t annoCorrente() { return int16_t(UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")))); }
+
 bool ivaDaScorporare(const QString &tipoIva, const QString &prezziIvati)
 {
     return (uguale(tipoIva, "0") || uguale(tipoIva, "1")) && uguale(prezziIvati, "S");
@@ -168,8 +170,12 @@ int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, C
         rs.PrimoRec(k);
     }
     const ColonneProgressivo col = ColonneProgressivo::clienti();
+    // Taking off, as the line's own row (PostaSuiProgressivi): the rows of its year to the
+    // working year always move; after the working year, those already at 0 or less are left
+    // alone for a line of the working year or before.
+    const int16_t annoCorr = pbTogli ? annoCorrente() : int16_t(0);
     while (!rs.FineRs(k)) {
-        if (!pbTogli || UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno"))) == piAnno ||
+        if (!pbTogli || piAnno > annoCorr || UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno"))) <= annoCorr ||
             UtilLib.ValCur(rs.LeggiCampo(k, col.qta)) > Currency{})
             AggiungiAlProgressivo(rs, k, col, pcQta, Currency{}, Currency{});
         rs.ProssimoRec(k);
@@ -293,7 +299,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     // made when missing, so that the working year, which the recompute rebuilds, holds it
     // whatever the order's year. Its components the same way, on their rows without levels.
     const bool rimetti = riaperta && !senzaFlag;
-    const int16_t annoCorr = rimetti ? int16_t(UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")))) : 0;
+    const int16_t annoCorr = annoCorrente();
     const auto rimettiSu = [&](const QString &magazzino, const QString &articolo, const QString &l1,
                                const QString &l2, const ColonneProgressivo &col, Currency qta, Currency valLire,
                                Currency valEuro) {
@@ -304,7 +310,7 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     if (rimetti)
         rimettiSu(psMagazzino, psArticolo, livelli.livello1, livelli.livello2, colonne, q, lire, euro);
     else if (!PostaSuiProgressivi(piAnno, psMagazzino, psArticolo, livelli.livello1, livelli.livello2, colonne, q,
-                                  lire, euro, pbTogli && !riaperta, pbCrea && !senzaFlag))
+                                  lire, euro, pbTogli && !riaperta, pbCrea && !senzaFlag, annoCorr))
         return;  // no progressive row, none created: no components either
 
     if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")).text(), "S") || UtilLib.ValVuoto(psCauDiBa) ||

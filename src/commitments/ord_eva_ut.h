@@ -17,7 +17,11 @@ class scDbRs;
 // Adds (pbTogli False) or takes off one line's quantity and values from the progressives of its
 // article, warehouse and levels (empty = "~ç~") of year piAnno and every later year, through a
 // recordset manager of its own. pbFornitori posts the supplier-order columns, else the customer
-// commitments; pbCrea creates the row of piAnno when no row matches at all.
+// commitments; pbCrea creates the row of piAnno when no row matches at all. The values always move
+// with the quantity, whatever it comes to, so that a row holds the sum of the open rows as the
+// recompute adds them up; taking off, the rows of piAnno to the working year always move (the
+// order posting put the line on them), those of the years after it only when above 0 for a line
+// of the working year or before (PostaSuiProgressivi).
 // The figures moved are those the order posting and the recompute give for the line: taking off,
 // what the line committed before the movement less what it commits after it (nothing once the
 // movement settles it or fulfils its quantity); adding, what the part added stands for. With a
@@ -63,8 +67,8 @@ int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool pbResiduo
                            const Variant &pvQta, const QString &psMagComp, bool pbCrea, bool pbSottoLivello);
 
 // Adds pcQta to the customer commitment of the component's row without levels from year piAnno
-// on (taking off, rows of other years already at 0 or less are left alone). Always 0; failures
-// raise.
+// on (taking off a line of the working year or before, the rows of the years after the working
+// year already at 0 or less are left alone). Always 0; failures raise.
 int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
                       const QString &psMagazzino, bool pbCrea);
 

@@ -82,8 +82,7 @@ void EsplodiDistBase(const QString &psArticolo, const QString &psMagazzino, cons
 
 void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, const QString &psModo, scDbRs &poRs,
                       const QString &psRsTes, const QString &psTipoRiga, Currency pcQta, Currency pcValLire,
-                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa,
-                      bool pbAzzeraValori)
+                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa)
 {
     const int16_t annoCorr = UtilLib.ValInt(comune::leggiParam(QStringLiteral("Mag.AnnoCorr")));
     const int16_t annoOrd = UtilLib.ValInt(poRs.LeggiCampo(psRsTes, nomeCampo(gsTabTes, "Anno")));
@@ -115,12 +114,12 @@ void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, con
         primo = secondo = 0;
     SommaAiProgressivi(da, annoOrd <= annoCorr ? annoCorr : int16_t(0), Variant(psMagazzino), Variant(psArticolo),
                        livello[0], livello[1], colonneOrdine(), segno(pcQta), segno(pcValLire), segno(pcValEuro),
-                       {primo, secondo}, togli && pbAzzeraValori);
+                       {primo, secondo});
 }
 
 void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const QString &psRsTes,
                      const QString &psRsRighe, const QString &psTipoRiga, const QString &psCauDiBa,
-                     const QString &psMagComp, int16_t piAnnoDa, bool pbAzzeraValori)
+                     const QString &psMagComp, int16_t piAnnoDa)
 {
     const bool dettaglio = psTipoRiga.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
     const bool togli = psModo.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
@@ -179,7 +178,7 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
     const QString magazzino = tes(nomeCampo(gsTabTes, acquisti ? "MagazzDest" : "MagazzProv")).text();
     const QString articolo = riga("Articolo").text();
     AggProgrOrdinato(articolo, magazzino, psModo, poRs, psRsTes, psTipoRiga, residuo, lire, euro,
-                     riga("Livello1").text(), riga("Livello2").text(), piAnnoDa, pbAzzeraValori);
+                     riga("Livello1").text(), riga("Livello2").text(), piAnnoDa);
 
     if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S") || UtilLib.ValVuoto(psCauDiBa) ||
         !dettaglio || !HaDistinta(art("DistBase")))

@@ -16,21 +16,17 @@ class scDbRs;
 // Posts ("A") or takes off ("D") the row current under psRsRighe of the order whose header is
 // current under psRsTes: its residual quantity and its values net of VAT, to the header's
 // warehouse, from the year piAnnoDa (negative: the order's year). psTipoRiga "D" detail row,
-// "L" level row. pbTabReali False reads an added row from the staging tables. With
-// pbAzzeraValori, the row's own take-off leaves no value where its quantity ends at 0 or less
-// (AggProgrOrdinato).
+// "L" level row. pbTabReali False reads an added row from the staging tables.
 void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const QString &psRsTes,
                      const QString &psRsRighe, const QString &psTipoRiga, const QString &psCauDiBa,
-                     const QString &psMagComp, int16_t piAnnoDa, bool pbAzzeraValori = false);
+                     const QString &psMagComp, int16_t piAnnoDa);
 
 // Adds (or with "D" subtracts) a quantity and two values to the progressive rows of the article,
 // warehouse and levels over the order's range of years; when adding, creates the rows of the
-// current year and of the order's year that are missing. With pbAzzeraValori, taking off leaves
-// both values at 0 where the quantity ends at 0 or less, as a fulfilment's take-off does.
+// current year and of the order's year that are missing.
 void AggProgrOrdinato(const QString &psArticolo, const QString &psMagazzino, const QString &psModo, scDbRs &poRs,
                       const QString &psRsTes, const QString &psTipoRiga, Currency pcQta, Currency pcValLire,
-                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa,
-                      bool pbAzzeraValori = false);
+                      Currency pcValEuro, const QString &psLivello1, const QString &psLivello2, int16_t piAnnoDa);
 
 // Posts the final components of the article's bill of materials for pcQta of the parent. A bill
 // that contains itself, directly or through other articles, raises an error naming the article.

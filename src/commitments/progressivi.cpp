@@ -51,27 +51,18 @@ QString sommaAllaColonna(Motore m, const QString &colonna)
 const QString kChiave = QStringLiteral(" AND Magazzino = ? AND Articolo = ? AND Livello1 = ? AND Livello2 = ?");
 
 // "UPDATE ArticoliProg SET ..." adding three amounts to the columns, the new values computed by
-// the engine from the row as it is at the write, with the amounts' values in `par`. With
-// `azzera`, both values go to 0 where the quantity ends at 0 or less. Every posting runs one of
-// a few texts, made once each.
-QString sommaAlleColonne(Motore m, const ColonneProgressivo &col, bool azzera, Currency qta, Currency valLire,
-                         Currency valEuro, ParametriSql &par)
+// the engine from the row as it is at the write, with the amounts' values in `par`. Every
+// posting runs one of a few texts, made once each.
+QString sommaAlleColonne(Motore m, const ColonneProgressivo &col, Currency qta, Currency valLire, Currency valEuro,
+                         ParametriSql &par)
 {
-    const Variant q(qta), zero(Currency{});
-    par = azzera ? ParametriSql{q, q, zero, Variant(valLire), q, zero, Variant(valEuro)}
-                 : ParametriSql{q, Variant(valLire), Variant(valEuro)};
-    static std::map<std::tuple<int, QString, QString, QString, bool>, QString> testi;
-    auto [it, nuovo] = testi.try_emplace({int(m), col.qta, col.valLire, col.valEuro, azzera});
-    if (nuovo) {
-        const QString nuovaQta = sommaAllaColonna(m, col.qta);
-        it->second = azzera ? QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = CASE WHEN %2 <= ? THEN 0 ELSE %4 "
-                                             "END, %5 = CASE WHEN %2 <= ? THEN 0 ELSE %6 END")
-                                  .arg(col.qta, nuovaQta, col.valLire, sommaAllaColonna(m, col.valLire), col.valEuro,
-                                       sommaAllaColonna(m, col.valEuro))
-                            : QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = %4, %5 = %6")
-                                  .arg(col.qta, nuovaQta, col.valLire, sommaAllaColonna(m, col.valLire), col.valEuro,
-                                       sommaAllaColonna(m, col.valEuro));
-    }
+    par = ParametriSql{Variant(qta), Variant(valLire), Variant(valEuro)};
+    static std::map<std::tuple<int, QString, QString, QString>, QString> testi;
+    auto [it, nuovo] = testi.try_emplace({int(m), col.qta, col.valLire, col.valEuro});
+    if (nuovo)
+        it->second = QStringLiteral("UPDATE ArticoliProg SET %1 = %2, %3 = %4, %5 = %6")
+                         .arg(col.qta, sommaAllaColonna(m, col.qta), col.valLire, sommaAllaColonna(m, col.valLire),
+                              col.valEuro, sommaAllaColonna(m, col.valEuro));
     return it->second;
 }
 
@@ -115,38 +106,29 @@ void NuovoProgressivo(scDbRs &rs, const QString &chiave, const Variant &anno, co
 }
 
 void AggiungiAlProgressivo(scDbRs &rs, const QString &k, const ColonneProgressivo &col, Currency qta,
-                           Currency valLire, Currency valEuro, bool azzeraValori)
+                           Currency valLire, Currency valEuro)
 {
     rs.ModificaRec(k);
-    const Currency nuovaQta = UtilLib.ValCur(rs.LeggiCampo(k, col.qta)) + qta;
-    rs.ScriviCampo(k, col.qta, nuovaQta.toDouble());
-    if (azzeraValori && nuovaQta <= Currency{}) {
-        rs.ScriviCampo(k, col.valLire, 0.0);
-        rs.ScriviCampo(k, col.valEuro, 0.0);
-    } else {
-        rs.ScriviCampo(k, col.valLire, (UtilLib.ValCur(rs.LeggiCampo(k, col.valLire)) + valLire).toDouble());
-        rs.ScriviCampo(k, col.valEuro, (UtilLib.ValCur(rs.LeggiCampo(k, col.valEuro)) + valEuro).toDouble());
-    }
+    rs.ScriviCampo(k, col.qta, (UtilLib.ValCur(rs.LeggiCampo(k, col.qta)) + qta).toDouble());
+    rs.ScriviCampo(k, col.valLire, (UtilLib.ValCur(rs.LeggiCampo(k, col.valLire)) + valLire).toDouble());
+    rs.ScriviCampo(k, col.valEuro, (UtilLib.ValCur(rs.LeggiCampo(k, col.valEuro)) + valEuro).toDouble());
     chiamaAggancio();
     rs.AggiornaRec(k);
 }
 
 bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &articolo, const QString &livello1,
                          const QString &livello2, const ColonneProgressivo &col, Currency qta, Currency valLire,
-                         Currency valEuro, bool togli, bool crea)
+                         Currency valEuro, bool togli, bool crea, int16_t annoCorr)
 {
     const Motore m = DbConn.MotoreDi(gsNomeConn);
     ParametriSql par;
-    // Only a take-off clears the values of a quantity that ends at 0 or less: a line added with a
-    // value and no quantity commits its value, as the order posting and the recompute count it.
-    QString sql =
-        sommaAlleColonne(m, col, togli, qta, valLire, valEuro, par) + QStringLiteral(" WHERE Anno >= ?") + kChiave;
+    QString sql = sommaAlleColonne(m, col, qta, valLire, valEuro, par) + QStringLiteral(" WHERE Anno >= ?") + kChiave;
     const ParametriSql chiave{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8),
                               UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)};
     par.insert(par.end(), chiave.begin(), chiave.end());
-    if (togli) {
-        sql += QStringLiteral(" AND (Anno = ? OR %1 > ?)").arg(arrotondato(valoreColonna(m, col.qta)));
-        par.push_back(UtilLib.SqlPar(anno, 2));
+    if (togli && anno <= annoCorr) {
+        sql += QStringLiteral(" AND (Anno <= ? OR %1 > ?)").arg(arrotondato(valoreColonna(m, col.qta)));
+        par.push_back(UtilLib.SqlPar(annoCorr, 2));
         par.push_back(Variant(Currency{}));
     }
     chiamaAggancio();
@@ -166,17 +148,16 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
     }
     if (!crea)
         return false;
-    const bool azzera = togli && qta <= Currency{};
-    nuovoConImporti(col, chiave, qta, azzera ? Currency{} : valLire, azzera ? Currency{} : valEuro);
+    nuovoConImporti(col, chiave, qta, valLire, valEuro);
     return true;
 }
 
 void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const Variant &articolo,
                         const Variant &livello1, const Variant &livello2, const ColonneProgressivo &col, Currency qta,
-                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea, bool azzeraValori)
+                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea)
 {
     ParametriSql par;
-    QString sql = sommaAlleColonne(DbConn.MotoreDi(gsNomeConn), col, azzeraValori, qta, valLire, valEuro, par);
+    QString sql = sommaAlleColonne(DbConn.MotoreDi(gsNomeConn), col, qta, valLire, valEuro, par);
     QString anni = QStringLiteral(" WHERE Anno >= ?");
     ParametriSql chiave{UtilLib.SqlPar(da, 2)};
     if (a > 0) {

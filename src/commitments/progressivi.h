@@ -25,35 +25,34 @@ struct ColonneProgressivo {
 void NuovoProgressivo(scDbRs &rs, const QString &chiave, const Variant &anno, const Variant &magazzino,
                       const Variant &articolo, const Variant &livello1, const Variant &livello2);
 
-// Adds the three amounts to the current row under the key and saves it. With azzeraValori, a
-// quantity that ends at 0 or less leaves both values at 0 instead.
+// Adds the three amounts to the current row under the key and saves it.
 void AggiungiAlProgressivo(scDbRs &rs, const QString &chiave, const ColonneProgressivo &col, Currency qta,
-                           Currency valLire, Currency valEuro, bool azzeraValori = false);
+                           Currency valLire, Currency valEuro);
 
 // Adds the three amounts to every progressive row of the article, warehouse and levels of year
 // `anno` and every later year, in one statement whose new values the engine computes from the
 // row as it is at the write, so that two users posting the same article never lose each other's
-// quantities. Amounts are summed as Currency (4 decimals). Taking off (`togli`), the rows of other
-// years whose quantity is already 0 or less are left alone, and a quantity that ends at 0 or less
-// leaves both values at 0; adding, the values are always added. With `crea`, when no row of those
-// years exists at all, the row of `anno` is created with the amounts. False when no row of those
-// years was there, nor created.
+// quantities. Amounts are summed as Currency (4 decimals), values always with their quantity,
+// whatever the quantity comes to: the rows hold the sum of the open rows, as the recompute adds
+// them up. Taking off (`togli`) a line of the working year `annoCorr` or before, the rows of the
+// years after the working year whose quantity is already 0 or less are left alone: the order
+// posting never carried such a line there. The rows of `anno` to the working year always move,
+// as the order posting put the line on them. With `crea`, when no row of those years exists at
+// all, the row of `anno` is created with the amounts. False when no row of those years was
+// there, nor created.
 bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &articolo, const QString &livello1,
                          const QString &livello2, const ColonneProgressivo &col, Currency qta, Currency valLire,
-                         Currency valEuro, bool togli, bool crea);
+                         Currency valEuro, bool togli, bool crea, int16_t annoCorr);
 
 // Adds the three amounts (taking off with negative ones) to every progressive row of the
 // article, warehouse and levels of the years from `da` to `a` (0: every later year) as they
 // are, in one statement whose new values the engine computes from the row as it is at the
 // write, so that two users posting the same article never lose each other's quantities. Then
 // each year of `crea` (0: none) whose row is not there gets one, its key written as given and
-// its columns the amounts. Amounts are summed as Currency (4 decimals). With azzeraValori (a
-// take-off), a quantity that ends at 0 or less leaves both values at 0, as a fulfilment's
-// take-off leaves them.
+// its columns the amounts. Amounts are summed as Currency (4 decimals).
 void SommaAiProgressivi(int16_t da, int16_t a, const Variant &magazzino, const Variant &articolo,
                         const Variant &livello1, const Variant &livello2, const ColonneProgressivo &col, Currency qta,
-                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea,
-                        bool azzeraValori = false);
+                        Currency valLire, Currency valEuro, std::initializer_list<int16_t> crea);
 
 // Tests: called once between the reading of a progressive row in the edit and its save.
 void impostaPrimaDiSalvareProgressivo(std::function<void()> aggancio);

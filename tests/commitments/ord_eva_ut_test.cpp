@@ -25,6 +25,10 @@ const QString kNo = QStringLiteral("~ç~");
 
 }  // namespace
 
+// A line of 10 worth 100 of the working year (2024), 4 fulfilled before and 3 now, taken off its
+// year and every later one; the values always move with the quantity, so a row that ends at or
+// below zero keeps what the open rows are worth. A year after the working year already at 0 is
+// left alone: the order posting never carried the line there.
 TEST_P(ImpegniRiga, TogliereUnaRigaDaQuellAnnoInPoi)
 {
     struct Caso {
@@ -32,7 +36,7 @@ TEST_P(ImpegniRiga, TogliereUnaRigaDaQuellAnnoInPoi)
         double q2024, v2024, q2025, v2025;
     } casi[] = {
         {"non a saldo: si toglie il movimento", "N", 7, 70, 2, 20},
-        {"a saldo: si toglie tutto il residuo", "S", 4, 40, -1, 0},
+        {"a saldo: si toglie tutto il residuo, anche sotto zero con il suo valore", "S", 4, 40, -1, -10},
     };
     for (const Caso &c : casi) {
         esegui(QStringLiteral("DELETE FROM ArticoliProg"));
@@ -47,10 +51,44 @@ TEST_P(ImpegniRiga, TogliereUnaRigaDaQuellAnnoInPoi)
         EXPECT_DOUBLE_EQ(q(2024), c.q2024) << c.nome;
         EXPECT_DOUBLE_EQ(q(2024, "ValImpCli"), c.v2024) << c.nome;
         EXPECT_DOUBLE_EQ(q(2025), c.q2025) << c.nome;
-        EXPECT_DOUBLE_EQ(q(2025, "ValImpCli"), c.v2025) << c.nome << ": a quantity at 0 or less clears the values";
-        EXPECT_DOUBLE_EQ(q(2026, "ValImpCli"), 7) << c.nome << ": another year already at 0 is left alone";
+        EXPECT_DOUBLE_EQ(q(2025, "ValImpCli"), c.v2025) << c.nome << ": the values move with the quantity";
+        EXPECT_DOUBLE_EQ(q(2026, "ValImpCli"), 7) << c.nome << ": a later year already at 0 is left alone";
         EXPECT_DOUBLE_EQ(q(2023), 8) << c.nome << ": earlier years are not touched";
     }
+}
+
+// A return line of 2023 of -6 worth -120 (a kit KIT of components C1 x2, C2 x3.996 and C3 x3),
+// -2 taken back: +2 worth 40 (and C1 +4, C2 +7.992, C3 +6) on the rows of 2023 and of the working
+// year 2024 whatever they hold, as the order posting put the line on both and the recompute
+// rebuilds the working year from every open row; 2025, after the working year and at or below
+// zero, is left alone.
+TEST_P(ImpegniRiga, UnaRigaDellAnnoPrimaMuoveLAnnoDiLavoroAncheSottoZero)
+{
+    progressivo(2023, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, -4, -60);
+    progressivo(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, -1, 60);
+    progressivo(2025, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, 0, 7);
+    for (const char *comp : {"C1", "C2", "C3"}) {
+        progressivo(2024, QStringLiteral("COMP"), QLatin1String(comp), kNo, kNo, -10);
+        progressivo(2025, QStringLiteral("COMP"), QLatin1String(comp), kNo, kNo, -1);
+    }
+    AggProgrImpegni(true, 2023, QStringLiteral("01"), QStringLiteral("KIT"), {}, {}, -6.0, -2.0, 0.0, -2.0, -120.0, 0.0,
+                    QStringLiteral("N"), false, QStringLiteral("2"), 22.0, QStringLiteral("N"), QStringLiteral("S"),
+                    QStringLiteral("S"), QStringLiteral("DIBA"), QStringLiteral("COMP"), false, false);
+    const auto v = [&](int anno, const char *art, const char *col = "QtaImpCli") {
+        return impegnato(anno, QLatin1String(art)[0] == QLatin1Char('C') ? QStringLiteral("COMP") : QStringLiteral("01"),
+                         QLatin1String(art), kNo, kNo, col);
+    };
+    EXPECT_DOUBLE_EQ(v(2023, "KIT"), -2);
+    EXPECT_DOUBLE_EQ(v(2023, "KIT", "ValImpCli"), -20);
+    EXPECT_DOUBLE_EQ(v(2024, "KIT"), 1);
+    EXPECT_DOUBLE_EQ(v(2024, "KIT", "ValImpCli"), 100);
+    EXPECT_DOUBLE_EQ(v(2025, "KIT"), 0);
+    EXPECT_DOUBLE_EQ(v(2025, "KIT", "ValImpCli"), 7);
+    EXPECT_NEAR(v(2024, "C1"), -6, 1e-9);
+    EXPECT_NEAR(v(2024, "C2"), -10 + 7.992, 1e-9);
+    EXPECT_NEAR(v(2024, "C3"), -4, 1e-9);
+    for (const char *comp : {"C1", "C2", "C3"})
+        EXPECT_DOUBLE_EQ(v(2025, comp), -1) << comp;
 }
 
 TEST_P(ImpegniRiga, AggiungereCreaLaRigaSoloSeNessunaCorrisponde)

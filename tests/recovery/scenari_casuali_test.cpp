@@ -254,9 +254,11 @@ protected:
         return cambi.join(QStringLiteral(", "));
     }
 
-    // The oracles after a step; `prima`, the documents before it.
+    // The oracles after a step; `prima`, the documents before it; a run's request, whether it was
+    // settle-only and whether it was stopped at a write and recovered.
     QStringList oracoli(const QHash<QString, QStringList> &prima, const QHash<QString, double> &consegnatoPrima,
-                        const Richiesta *richiesta, const QHash<QString, Progressivo> *progressiviPrima = nullptr)
+                        const Richiesta *richiesta, bool manuale = false, bool soloASaldo = false,
+                        bool interrotta = false)
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
@@ -264,14 +266,17 @@ protected:
         m_grezzo = Consegnato(m_c);
         const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
         rotti << OltreLOrdine(m_c, consegnato);
-        if (richiesta)
-            rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato);
+        if (richiesta) {
+            const QSet<QString> chiuse = soloASaldo ? RigheChiuse(m_c) : QSet<QString>();
+            rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato,
+                                         {msg->tuttiITesti(), manuale, interrotta, soloASaldo ? &chiuse : nullptr});
+        }
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiFuoriConto(m_c);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;
-        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz, progressiviPrima);
+        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz);
         rotti << ProgressiviDiversiDalRiferimento(m_c);
         return rotti;
     }
@@ -328,13 +333,10 @@ protected:
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
                 const AnnoPrima annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
-                // Difference 4 of the generator: only a company with orders of an earlier year.
-                std::optional<QHash<QString, Progressivo>> progressiviPrima;
-                if (Conta(m_c, QStringLiteral("SELECT (SELECT COUNT(*) FROM OrdVenTest WHERE Anno < %1) + (SELECT COUNT(*) FROM "
-                                              "OrdAcqTes WHERE Anno < %1) + (SELECT COUNT(*) FROM PreVenTest WHERE Anno < %1)")
-                                    .arg(kAnnoLavoro)) > 0)
-                    progressiviPrima = Progressivi(m_c);
                 std::optional<Richiesta> richiesta;
+                // What the oracle of done-or-given-back reads of a run: picked by hand, settle-only,
+                // really stopped at a write (a point past the run's last write stops nothing).
+                bool manuale = false, soloASaldo = false, fermata = false;
                 cosa.clear();
                 QStringList rotti;
                 msg->azzera();
@@ -357,7 +359,7 @@ protected:
                                             : tipo == 3 ? QStringLiteral("FV")
                                             : tipo == 5 ? QStringLiteral("OV")
                                                         : QStringLiteral("BV");
-                        const bool manuale = d.su(50);
+                        manuale = d.su(50);
                         const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
                         // Where the run stops: a point drawn over all its writes (counted on a copy of
                         // the company), as a thousandth of them; on PostgreSQL, where a copy is a
@@ -367,7 +369,7 @@ protected:
                         const int millesimo = estratta ? d.tra(0, 999) : 0;
                         const bool interrotta = Con(estratta, "interruzioni");
                         // Settle-only: the run closes what it fulfils.
-                        const bool soloASaldo = Con(d.su(15), "solo_a_saldo");
+                        soloASaldo = Con(d.su(15), "solo_a_saldo");
                         const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
                         cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                    .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
@@ -388,10 +390,11 @@ protected:
                         } else {
                             richiesta = RichiestaAutomatica(m_c, fam);
                         }
-                        // What a settle-only run takes of each line is its own reading of the pick: the
-                        // other oracles still hold.
+                        // A settle-only run closes what it is asked for, but an open-ended order, which
+                        // it leaves as it is.
                         if (soloASaldo)
-                            richiesta.reset();
+                            for (const QString &o : OrdiniAperti(m_c))
+                                richiesta->remove(o);
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         if (interrotta && !guasti) {
@@ -409,7 +412,9 @@ protected:
                             if (millesimo >= 500)
                                 ditta.raggiunte.insert(QStringLiteral("interruzioni oltre la metà del run"));
                         }
+                        const long long scrittePrima = DbConn.ScrittureContate(m_c);
                         lancia();
+                        fermata = guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
                         DbConn.TogliGuasto(m_c);
                         if (guasto) {
                             const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
@@ -465,8 +470,7 @@ protected:
                 m_annoPrima = FotoAnnoPrima(m_c);
                 if (!apertiCancellati)
                     rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
-                rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr,
-                                 progressiviPrima ? &*progressiviPrima : nullptr);
+                rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
             }

@@ -56,27 +56,17 @@ namespace scenario_casuale {
 // Where the engines differ from the recompute by design. Stated here once; no other place of
 // the check makes allowances.
 //
-//  1. A take-off (a fulfilment, an order deleted or saved anew) that leaves a progressive at or
-//     below zero clears it to zero; the recompute adds up the open rows as they are. A posted 0
-//     against a recomputed value at or below 0 is therefore the same progressive.
-//  2. The posting of an order also carries its figures into the rows of the years after its own,
+//  1. The posting of an order also carries its figures into the rows of the years after its own,
 //     which the recompute of the working year neither rebuilds nor reads: only the rows of the
 //     working year are compared.
-//  3. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
+//  2. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
 //     are the same.
-//  4. A take-off of a line of an order of an earlier year leaves unchanged the rows of the later
-//     years whose quantity is already at or below zero, where the recompute adds the open rows as
-//     they are: a row of the working year at or below zero before a step, in a company that holds
-//     orders of an earlier year, may come out of the step with the figures it had (its quantity
-//     and its two values together).
+// (Every take-off moves the values with the quantity, whatever it comes to, and moves the
+// working year's row whatever it holds: a progressive is the recompute's to the fourth decimal.)
 // ---------------------------------------------------------------------------------------------
 inline constexpr int16_t kAnnoLavoro = 2024;
 inline constexpr double kQuartaCifra = 1e-4;
 inline bool StessaCifra(double a, double b) { return std::abs(a - b) < kQuartaCifra; }
-inline bool StessoProgressivo(double postato, double ricalcolato)
-{
-    return StessaCifra(postato, ricalcolato) || (StessaCifra(postato, 0) && ricalcolato <= kQuartaCifra);
-}
 
 // The dice: a seeded std::mt19937 and ranges drawn from it by hand.
 class Dado {
@@ -475,10 +465,7 @@ inline QHash<QString, Progressivo> Progressivi(const QString &c, int16_t anno = 
 // The progressives as the steps left them against what the recompute of committed and ordered
 // quantities makes of the same rows (run here: from here on the company holds the recomputed
 // figures, which are the same when the check passes).
-//  `prima`, the progressives before the step (the recomputed figures of the step before), when
-// the company holds orders of an earlier year (difference 4 above).
-inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &avanz,
-                                                  const QHash<QString, Progressivo> *prima = nullptr)
+inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &avanz)
 {
     const QHash<QString, Progressivo> postati = Progressivi(c);
     for (bool fornitori : {false, true})
@@ -494,20 +481,8 @@ inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &a
     QStringList diversi;
     for (const QString &k : chiavi) {
         const Progressivo p = postati.value(k), r = ricalcolati.value(k);
-        const auto lasciato = [&](int gruppo) {
-            if (!prima || !prima->contains(k))
-                return false;
-            const Progressivo &a = (*prima)[k];
-            if (a.v[gruppo] > kQuartaCifra)
-                return false;
-            for (int i = gruppo; i < gruppo + 3; ++i)
-                if (!StessaCifra(p.v[i], a.v[i]))
-                    return false;
-            return true;
-        };
-        const bool lasciati[2] = {lasciato(0), lasciato(3)};
         for (int i = 0; i < 6; ++i)
-            if (!StessoProgressivo(p.v[i], r.v[i]) && !lasciati[i / 3])
+            if (!StessaCifra(p.v[i], r.v[i]))
                 diversi << QStringLiteral("%1 %2: %3 invece di %4 (ricalcolo)").arg(k, QLatin1String(nomi[i])).arg(p.v[i]).arg(r.v[i]);
     }
     diversi.sort();
@@ -753,8 +728,9 @@ inline QStringList OltreLOrdine(const QString &c, const QHash<QString, double> &
 }
 
 // What a run is asked for, by order ("O|Anno|NumRif") and line ("O|Anno|NumRif|RigLiv"): the
-// user's pick (a manual run), or what is open of every order line (an automatic run, which may
-// leave an order out: then nothing of it).
+// user's pick (a manual run: the picks of a quantity or "a saldo"; a pick of 0 not "a saldo" asks
+// for nothing), or what is open of every order line (an automatic run, which may leave an order
+// out: then nothing of it).
 using Richiesta = QHash<QString, QHash<QString, double>>;
 inline void AggiungiRichiesta(Richiesta &out, const FamGen &f, const QString &riga)
 {
@@ -770,7 +746,8 @@ inline Richiesta RichiestaManuale(const QString &c, const QString &utente, const
              c, QStringLiteral("SELECT e.Anno, e.NumRif, e.RigLiv, SUM(e.QtaDaEva) FROM %2 e INNER JOIN %3 t ON t.Utente = "
                                "e.Utente AND t.Anno = e.Anno AND t.NumRif = e.NumRif INNER JOIN %4 d ON d.Anno = e.Anno AND "
                                "d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv WHERE e.Utente = %1 AND e.Selez = 'S' AND "
-                               "t.Selez = 'S' AND d.TipoRiga = 'A' GROUP BY e.Anno, e.NumRif, e.RigLiv")
+                               "t.Selez = 'S' AND d.TipoRiga = 'A' AND (e.ASaldo = 'S' OR e.QtaDaEva <> 0) GROUP BY "
+                               "e.Anno, e.NumRif, e.RigLiv")
                     .arg(Testo(utente), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.dett))))
         AggiungiRichiesta(out, f, r);
     return out;
@@ -794,23 +771,73 @@ inline Richiesta RichiestaAutomatica(const QString &c, const FamGen &f)
     return out;
 }
 
-// Each order the run was asked for: either every line of it got what was asked, or none got
-// anything (the run, or its recovery, gave it back).
-inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<QString, double> &prima,
-                                       const QHash<QString, double> &dopo)
+// The article lines of the orders and quotes closed ("E"), by line ("O|Anno|NumRif|RigLiv").
+inline QSet<QString> RigheChiuse(const QString &c)
 {
+    QSet<QString> out;
+    for (const FamGen *f : kFamiglie)
+        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv FROM %1 WHERE TipoRiga = 'A' AND "
+                                                             "StatoRiga = 'E'")
+                                                  .arg(QLatin1String(f->dett))))
+            out.insert(QLatin1String(f->prov) + QLatin1Char('|') + r);
+    return out;
+}
+
+// The open-ended orders and quotes ("O|Anno|NumRif"): a settle-only run leaves them as they are,
+// their lines open whatever is fulfilled of them.
+inline QSet<QString> OrdiniAperti(const QString &c)
+{
+    QSet<QString> out;
+    for (const FamGen *f : kFamiglie)
+        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif FROM %1 WHERE UPPER(COALESCE(%2, 'N')) = 'S'")
+                                                  .arg(QLatin1String(f->tes), f == &kPreventivi ? QStringLiteral("PrevAperto")
+                                                                                                : QStringLiteral("OrdAperto"))))
+            out.insert(QLatin1String(f->prov) + QLatin1Char('|') + r);
+    return out;
+}
+
+// How a run ended that an oracle of what it was asked for must know.
+struct EsitoRun {
+    QStringList messaggi;        // every message the step showed
+    bool manuale = false;        // on the user's picks (an automatic run chooses its orders itself)
+    bool interrotta = false;     // stopped at a write and recovered: what it gave back is the recovery's
+    const QSet<QString> *chiuse = nullptr;  // settle-only: the lines closed after it (RigheChiuse)
+};
+
+// Each order the run was asked for: either every line of it got what was asked, or none got
+// anything. An order the user picked and got nothing was given back telling the user: a message
+// names it ("n.rif N anno A"), or one stopped the run (another user's order in use, work
+// interrupted), or a write failed and the recovery took over. A settle-only run delivers
+// nothing: what it was asked for is each line closed.
+inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<QString, double> &prima,
+                                       const QHash<QString, double> &dopo, const EsitoRun &esito)
+{
+    const QString tutti = esito.messaggi.join(QLatin1Char('\n'));
+    const bool fermata = esito.interrotta || tutti.contains(QStringLiteral(" in uso da ")) ||
+                         tutti.contains(QStringLiteral("Risultano delle elaborazioni interrotte"));
     QStringList out;
     for (auto o = richiesta.begin(); o != richiesta.end(); ++o) {
         bool tutto = true, niente = true;
         QStringList righe;
         for (auto r = o->begin(); r != o->end(); ++r) {
             const double dato = dopo.value(r.key()) - prima.value(r.key());
+            if (esito.chiuse) {
+                const bool chiusa = esito.chiuse->contains(r.key());
+                tutto = tutto && chiusa && StessaCifra(dato, 0);
+                niente = niente && !chiusa && StessaCifra(dato, 0);
+                righe << QStringLiteral("%1: %2 consegnato, %3").arg(r.key()).arg(dato).arg(chiusa ? QStringLiteral("chiusa") : QStringLiteral("aperta"));
+                continue;
+            }
             tutto = tutto && StessaCifra(dato, *r);
             niente = niente && StessaCifra(dato, 0);
             righe << QStringLiteral("%1: %2 di %3").arg(r.key()).arg(dato).arg(*r);
         }
+        const QStringList x = o.key().split(QLatin1Char('|'));
+        const QString nome = QStringLiteral("n.rif %1 anno %2").arg(x.value(2), x.value(1));
         if (!tutto && !niente)
             out << QStringLiteral("ordine %1 evaso in parte: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
+        else if (!tutto && esito.manuale && !fermata && !tutti.contains(nome, Qt::CaseInsensitive))
+            out << QStringLiteral("ordine %1 restituito senza messaggio: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
     }
     return out;
 }

@@ -119,14 +119,13 @@ QString StatoTestataAttuale(const FamigliaOrdini &f, int16_t piAnno, int32_t plN
     return stato;
 }
 
-void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv,
-                          bool azzeraValori)
+void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv)
 {
     const bool acquisti = f.tabTes == FamigliaOrdAcq().tabTes;
     if (!acquisti && f.tabTes != FamigliaOrdVen().tabTes)
         return;
     TabelleDellaFamiglia tabelle(f, acquisti ? QStringLiteral("A") : QStringLiteral("O"));
-    ImpegniRigheAperte(modo, anno, num, rigLiv, azzeraValori);
+    ImpegniRigheAperte(modo, anno, num, rigLiv);
 }
 
 CausaleDistinta CausaleDistintaDi(const FamigliaOrdini &f, int16_t anno, int32_t num)
@@ -143,16 +142,13 @@ void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f,
     const bool vendite = f.tabTes == FamigliaOrdVen().tabTes;
     const bool acquisti = f.tabTes == FamigliaOrdAcq().tabTes;
     // Once the header shows "E" nothing of the order is counted any more: a recovery that writes
-    // the state again takes nothing off twice. The open lines come off by the rule of the run's
-    // own take-offs: a progressive whose quantity ends at 0 or less keeps no value. The run's
-    // lines already took off their quantities by it, and with them the values of these lines
-    // once nothing was left (a line of no quantity carrying a value, say): taken off again,
-    // those values would go below 0.
+    // the state again takes nothing off twice. The open lines come off as the recompute counts
+    // them (a line of no quantity carrying a value, say).
     const bool chiude = (vendite || acquisti) && uguale(Variant(stato), "E") && !uguale(rs.LeggiCampo(kTes, campo("Stato")), "E");
     InTransazione([&] {
         if (chiude)
             ImpegniRigheAperteDi(f, QStringLiteral("D"), rs.LeggiCampo(kTes, campo("Anno")).toInteger(),
-                                 rs.LeggiCampo(kTes, campo("NumRif")).toLong(), 0, true);
+                                 rs.LeggiCampo(kTes, campo("NumRif")).toLong());
         rs.ModificaRec(kTes);
         rs.ScriviCampo(kTes, campo("Stato"), stato);
         rs.AggiornaRec(kTes);

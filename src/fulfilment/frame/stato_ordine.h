@@ -25,8 +25,7 @@ QString StatoDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
 // What the open lines of a sales or purchase order count in the recompute, posted ("A") or taken
 // off ("D") in the caller's unit of work (ImpegniRigheAperte); rigLiv above 0: that line only.
 // Nothing for any other family.
-void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv = 0,
-                          bool azzeraValori = false);
+void ImpegniRigheAperteDi(const FamigliaOrdini &f, const QString &modo, int16_t anno, int32_t num, int32_t rigLiv = 0);
 // The components causal and warehouse of a sales order (CausaleDistintaOrdine), read with the
 // sales-order tables whatever family the caller has in use; both empty for any other family.
 CausaleDistinta CausaleDistintaDi(const FamigliaOrdini &f, int16_t anno, int32_t num);

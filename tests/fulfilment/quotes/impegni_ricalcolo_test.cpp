@@ -326,6 +326,24 @@ const Caso kCasi[] = {
      {{-2, 1.0, -40}, {10, 1.0, 100}}, {8, 60}, {{{{1, -1, "N"}}, {9, 80}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}},
     {"sales, return line picked for more than is left", Giro::Vendite, "22", false, nullptr,
      {{-2, 1.0, -40}, {10, 1.0, 100}}, {8, 60}, {{{{1, -3, "N"}}, {10, 100}}}},
+    // The values move with the quantity whatever it comes to, as the recompute adds up the open
+    // rows. A sale of 2 worth 60 and a return of -2 worth -50: 0 worth 10. Delivering 1 leaves 1
+    // worth 30 and the return: -1 worth -20; taking back -1 leaves 0 worth 5; the automatic run
+    // then delivers and takes back the rest.
+    {"sales, a sale and a return: the values of a quantity at or below zero", Giro::Vendite, "22", false, nullptr,
+     {{2, 1.0, 60}, {-2, 1.0, -50}}, {0, 10},
+     {{{{1, 1, "N"}}, {-1, -20}}, {{{2, -1, "N"}}, {0, 5}}, {{}, {0, 0}, Modo::Automatico}}},
+    // 3 worth 120, 1 worth 25 and a return of -2 worth -50: 2 worth 95. The 3 delivered leave -1
+    // worth -25; the -2 taken back leave the 1 worth 25.
+    {"sales, delivered whole and taken back whole: the open rows' values", Giro::Vendite, "22", false, nullptr,
+     {{3, 1.0, 120}, {1, 1.0, 25}, {-2, 1.0, -50}}, {2, 95},
+     {{{{1, 3, "N"}}, {-1, -25}}, {{{3, -2, "N"}}, {1, 25}}, {{}, {0, 0}, Modo::Automatico}}},
+    // A line of no quantity worth 20 beside one of 2 worth 60: 2 worth 80. The other delivered
+    // whole, the line of no quantity still commits its 20 until the automatic run closes it.
+    {"sales, a line of no quantity with a value beside one delivered", Giro::Vendite, "22", false, nullptr,
+     {{0, 1.0, 20}, {2, 1.0, 60}}, {2, 80}, {{{{2, 2, "N"}}, {0, 20}}, {{}, {0, 0}, Modo::Automatico}}},
+    {"purchases, a line of no quantity with a value beside one received", Giro::Acquisti, "22", false, nullptr,
+     {{0, 1.0, 20}, {20, 1.0, 200}}, {20, 220}, {{{{2, 20, "N"}}, {0, 20}}, {{}, {0, 0}, Modo::Automatico}}},
     // A line (or level) of an order of 2023 closed by hand, picked for part: its 1.55 left worth
     // 155.00 are committed on the working year's row too, which the recompute rebuilds, though
     // the article has no row yet; an automatic run then delivers them.
@@ -756,6 +774,48 @@ TEST_P(ImpegniRicalcolo, APurchaseRunThatClosesTheOrderTakesOffTheLinesItDidNotS
     comeIlRicalcolo();
 }
 
+// Order 2023/1 of BORSA: 2 worth 60 and a return of -6 worth -120; order 2024/4: 3 worth 120.
+// The working year's row holds both: -1 worth 60. Taking back -2 of the 2023 return moves it as
+// the recompute does, though it was at or below zero: 1 worth 100 (2 - 4 + 3, 60 - 80 + 120).
+// Delivering the 2024 line leaves -2 worth -20; delivering and taking back the rest of 2023/1
+// leaves nothing.
+TEST_P(ImpegniRicalcolo, ATakeOffOfAnEarlierYearsLineMovesTheWorkingYearsRowWhateverItHolds)
+{
+    const Caso prima{"order of 2023", Giro::Vendite, "22", false, nullptr, {{2, 1.0, 60}, {-6, 1.0, -120}}, {0, 0}, {},
+                     2023};
+    const Caso ora{"order of 2024", Giro::Vendite, "22", false, nullptr, {{3, 1.0, 120}}, {0, 0}, {}};
+    scrivi(prima, 1, QStringLiteral("BORSA"));
+    scrivi(ora, 4, QStringLiteral("BORSA4"));
+    esegui(QStringLiteral("UPDATE OrdVenDett SET Articolo = 'BORSA' WHERE Anno = 2024 AND NumRif = 4"));
+    comeIlRicalcolo(false);
+    struct Passo {
+        const Caso &caso;
+        int32_t num;
+        Giro1 giro;
+    };
+    const Passo passi[] = {
+        {prima, 1, {{{2, -2, "N"}}, {1, 100}}},
+        {ora, 4, {{}, {-2, -20}, Modo::Automatico}},
+        {prima, 1, {{}, {0, 0}, Modo::Automatico}},
+    };
+    Progressivo p = progressivo(ora, QStringLiteral("BORSA"));
+    EXPECT_NEAR(p.qta, -1, 1e-9);
+    EXPECT_NEAR(p.euro, 60, 1e-9);
+    int volta = 0;
+    for (const Passo &s : passi) {
+        SCOPED_TRACE(++volta);
+        scegli(s.caso, s.num, s.giro.prese);
+        messaggi.azzera();
+        const QString errori = lancia(s.caso, s.num, s.giro);
+        ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+        ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+        p = progressivo(ora, QStringLiteral("BORSA"));
+        EXPECT_NEAR(p.qta, s.giro.atteso.qta, 1e-9);
+        EXPECT_NEAR(p.euro, s.giro.atteso.euro, 1e-9);
+        comeIlRicalcolo();
+    }
+}
+
 ORV_SU_OGNI_MOTORE(ImpegniRicalcolo);
 
 // Kits from a quote to the end, bills in use and the sales orders' causal naming a components
@@ -879,6 +939,27 @@ TEST_P(KitDaPreventivo, AKitFromAQuoteToTheEnd)
 TEST_P(KitDaPreventivo, ANestedKitFromAQuoteToTheEnd)
 {
     prova({"KITN", {10, 20, 4.995}, {14, 28, 6.993}, {20, 40, 9.99}, {16, 32, 7.992}, {10, 20, 4.995}});
+}
+
+// A return of -2 KIT1 on an order of 2023 and 1 KIT1 on one of 2024: the working year's rows
+// hold KIT1 -1, CINTURA -3 and SCARPA -0.5, at or below zero. Taking back -1 of the return moves
+// them all as the recompute does: 0, 0 and 0; the rest taken back, -1 worth of kit comes off
+// again: 1, 3 and 0.5, the 2024 order's.
+TEST_P(KitDaPreventivo, AKitReturnOfAnEarlierYearMovesTheWorkingYearsRowsOfKitAndComponents)
+{
+    const Caso prima{"order of 2023", Giro::Vendite, "22", false, nullptr, {{-2, 1.0, -10}}, {0, 0}, {}, 2023};
+    ordine(1, {{"Anno", 2023}, {"MagazzProv", "M1"}, {"PrezziIvati", "N"}, {"Cambio", 1.0}, {"RagOrd", "N"}});
+    rigaOrdine(1, 1, {{"Anno", 2023}, {"Articolo", "KIT1"}, {"Qta", -2.0}, {"FatCon", 1.0}, {"ValUnitario", 5.0},
+                      {"ValTotale", -10.0}, {"ValEuro", -10.0}, {"ValLire", 0.0}, {"UM", "PZ"}, {"FlagStato", "0"}});
+    ordine(4, {{"MagazzProv", "M1"}, {"PrezziIvati", "N"}, {"Cambio", 1.0}, {"RagOrd", "N"}});
+    rigaOrdine(4, 1, {{"Articolo", "KIT1"}, {"Qta", 1.0}, {"FatCon", 1.0}, {"ValUnitario", 5.0}, {"ValTotale", 5.0},
+                      {"ValEuro", 5.0}, {"ValLire", 0.0}, {"UM", "PZ"}, {"FlagStato", "0"}});
+    comeIlRicalcolo(false);
+    comeAtteso("KIT1", {-1, -3, -0.5});
+    corri(prima, 1, Giro1{{{1, -1, "N"}}, {}});
+    comeAtteso("KIT1", {0, 0, 0});
+    corri(prima, 1, Giro1{{}, {}, Modo::Automatico});
+    comeAtteso("KIT1", {1, 3, 0.5});
 }
 
 ORV_SU_OGNI_MOTORE(KitDaPreventivo);
