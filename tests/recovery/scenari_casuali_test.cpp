@@ -450,6 +450,7 @@ protected:
                                                (soloEvasi ? QStringLiteral("solo evasi") : QStringLiteral("e ricalcolo")));
                         CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
                                                da, a, soloEvasi);
+                        TieniCancellati(m_ereditato, grezzo, Consegnato(m_c));
                         // Orders deleted open leave their commitments: the user recomputes them next.
                         apertiCancellati = !soloEvasi;
                         if (!soloEvasi && fam.posta) {

@@ -687,6 +687,22 @@ inline bool Eredita(QHash<QString, double> &ereditato, const QSet<QString> &prim
     return ripreso;
 }
 
+// A deletion takes the deleted orders' lines with it, and with them what a sales order made from
+// a quote held of the quote's lines; the quote keeps those lines fulfilled, as the program leaves
+// them. What the deletion took off the documents' figures (`prima` before it, `dopo` after) is
+// kept in `ereditato` with its sign turned, so the quote's lines still count it.
+inline void TieniCancellati(QHash<QString, double> &ereditato, const QHash<QString, double> &prima,
+                            const QHash<QString, double> &dopo)
+{
+    QSet<QString> chiavi(prima.keyBegin(), prima.keyEnd());
+    chiavi.unite(QSet<QString>(dopo.keyBegin(), dopo.keyEnd()));
+    for (const QString &k : chiavi) {
+        const double tolto = dopo.value(k) - prima.value(k);
+        if (!StessaCifra(tolto, 0))
+            ereditato[k] += tolto;
+    }
+}
+
 // The ordered quantity of each article line of the orders and quotes ("O|Anno|NumRif|RigLiv"),
 // but those of open-ended ones: their lines stay open whatever is fulfilled of them, so they have
 // no bound to be delivered beyond.
