@@ -22,6 +22,9 @@ namespace scenari_casuali_test {
 
 using namespace scenario_casuale;  // NOLINT: the generator's names, in this source's own namespace
 
+// The date of every run.
+const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
+
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
 const uint32_t kSemiFissi[] = {3, 4, 5, 8, 9, 14, 17, 18, 22, 27, 29, 31, 34, 35, 38, 39};
 
@@ -140,11 +143,13 @@ protected:
         // What the three engines' runs share; each is dated 2024-06-30.
         const auto comuni = [&](auto &e) {
             e.oiAnno = kAnnoLavoro;
-            e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            e.otDataEvasione = kDataRun;
             e.obEvasManule = manuale;
             e.obSoloASaldo = soloASaldo;
             if (cambioUsd > 0)
                 e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
+            if (CambioRunYen(cambioUsd) > 0 && Dimensione("valute_senza_decimali"))
+                e.ogCambi.Aggiungi(QStringLiteral("JPY"), true, Variant(CambioRunYen(cambioUsd)));
         };
         if (&f == &kOrdini) {
             scEvaOrdVen e;
@@ -193,11 +198,14 @@ protected:
         const double qta = d.tra(1, 15);
         if (f.posta)
             Posta(anno, num, f, true);
-        // The line's values follow its quantity at its unit price (in the order's currency).
-        Esegui(m_c, QStringLiteral("UPDATE %1 SET Qta = %2, ValTotale = ROUND(CAST(ValUnitario * %2 AS NUMERIC), 2), "
-                                   "ValEuro = ROUND(CAST(ValUnitario * %2 / (SELECT t.Cambio FROM %3 t WHERE t.Anno = "
-                                   "%1.Anno AND t.NumRif = %1.NumRif) AS NUMERIC), 2) WHERE Anno = %4 AND NumRif = %5 AND "
-                                   "RigLiv = %6")
+        // The line's values follow its quantity at its unit price (in the order's currency, to its
+        // decimals; without a rate the Euro value is the value, as a conversion at rate 0 leaves it).
+        Esegui(m_c, QStringLiteral("UPDATE %1 SET Qta = %2, ValTotale = ROUND(CAST(ValUnitario * %2 AS NUMERIC), "
+                                   "COALESCE((SELECT m.NumDec FROM %3 t INNER JOIN Monete m ON m.Moneta = t.Moneta WHERE "
+                                   "t.Anno = %1.Anno AND t.NumRif = %1.NumRif), 2)), ValEuro = COALESCE(ROUND(CAST("
+                                   "ValUnitario * %2 / NULLIF((SELECT t.Cambio FROM %3 t WHERE t.Anno = %1.Anno AND "
+                                   "t.NumRif = %1.NumRif), 0) AS NUMERIC), 2), ROUND(CAST(ValUnitario * %2 AS NUMERIC), 2)) "
+                                   "WHERE Anno = %4 AND NumRif = %5 AND RigLiv = %6")
                         .arg(QLatin1String(f.dett), Num(qta), QLatin1String(f.tes), x[0], x[1], x[2]));
         Esegui(m_c, QStringLiteral("UPDATE %1 SET ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0) WHERE Anno = %2 AND NumRif = %3 AND "
                                    "RigLiv = %4")
@@ -270,6 +278,8 @@ protected:
             const QSet<QString> chiuse = soloASaldo ? RigheChiuse(m_c) : QSet<QString>();
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato,
                                          {msg->tuttiITesti(), manuale, interrotta, soloASaldo ? &chiuse : nullptr});
+            rotti << RifiutatiSenzaCambio(*richiesta, m_senzaCambio, consegnatoPrima, consegnato, msg->tuttiITesti(),
+                                          manuale, interrotta);
         }
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiFuoriConto(m_c);
@@ -338,6 +348,7 @@ protected:
                 // really stopped at a write (a point past the run's last write stops nothing).
                 bool manuale = false, soloASaldo = false, fermata = false;
                 cosa.clear();
+                m_senzaCambio.clear();
                 QStringList rotti;
                 msg->azzera();
                 const int op = d.tra(1, 100);
@@ -395,6 +406,9 @@ protected:
                         if (soloASaldo)
                             for (const QString &o : OrdiniAperti(m_c))
                                 richiesta->remove(o);
+                        // A settle-only run delivers nothing and asks for no rate.
+                        if (!soloASaldo)
+                            m_senzaCambio = OrdiniSenzaCambio(m_c, fam, cambio, !manuale, kDataRun);
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         if (interrotta && !guasti) {
@@ -505,6 +519,8 @@ protected:
     QHash<QString, double> m_grezzo;
     QSet<QString> m_testate;
     AnnoPrima m_annoPrima;
+    // The orders of the step's run it cannot rate, with their currency (OrdiniSenzaCambio).
+    QHash<QString, QString> m_senzaCambio;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

@@ -1,8 +1,9 @@
 // Random companies and random work on them, from a seed: a few articles (with and without size
 // levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and
 // purchase orders of the working year and of the year before (in Euro, in a currency at the
-// order's rate, in one the run is given the rate of; prices net or with VAT; article lines,
-// description and command lines with and without an article, return lines of sales orders;
+// order's rate, in one the run is given the rate of, in ones a run cannot rate and ones without
+// decimals: scenario_valute.h; prices net or with VAT; charges and stamp duty: scenario_spese.h;
+// article lines, description and command lines with and without an article, return lines of sales orders;
 // open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs
 // of the three families (delivery notes, invoices and counter sales of orders and quotes, sales
 // orders of quotes, purchase orders created by quote runs now and then, goods receipts of
@@ -123,6 +124,12 @@ struct Ditta {
 inline void Esegui(const QString &c, const QString &sql) { DbConn.EseguiSql(c, sql); }
 inline QString Num(double v) { return UtilLib.SqlVal(Variant(v), 5); }
 inline QString Testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
+}  // namespace scenario_casuale
+
+#include "scenario_spese.h"
+#include "scenario_valute.h"
+
+namespace scenario_casuale {
 
 // The masters every scenario needs: currencies (Euro; CHF, European, fulfilled at the order's
 // rate; USD, whose rate a run is given), VAT codes, the customer and the counter-sale customer,
@@ -157,6 +164,8 @@ inline void Anagrafiche(const QString &c)
              "'N', 'V')",
          })
         Esegui(c, QLatin1String(sql));
+    AnagraficheValute(c);
+    AnagraficheSpese(c);
     // What a quote run needs to create purchase orders: the purchase parameters (document type
     // "OA", received under "CA" into M1, price list "LB") and the supplier's payment and VAT; the
     // articles are bought from that supplier (NuovaDitta).
@@ -235,10 +244,13 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         moneta = QStringLiteral("Euro");
         cambio = 1;
     }
+    const ValutaOrdine valutaOrd = ValutaDellOrdine(d, moneta, cambio, raggiunta);
+    cambio = valutaOrd.cambio;
     const bool ivati = Con(d.su(30), "ivati");
     const bool ragOrd = d.su(60);
+    const SpeseOrdine spese = SpeseDellOrdine(d, f, raggiunta);
     raggiunta(QLatin1String(f.nome) + (anno < kAnnoLavoro ? QStringLiteral(" dell'anno prima") : QString()));
-    if (valuta)
+    if (valuta && valutaOrd.nome == moneta)
         raggiunta(moneta);
     if (ivati)
         raggiunta(QStringLiteral("ivati"));
@@ -256,7 +268,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     Esegui(c, intestazione
                   .arg(anno)
                   .arg(num)
-                  .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), Testo(moneta),
+                  .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), valutaOrd.sql,
                        Num(cambio), ivati ? QStringLiteral("S") : QStringLiteral("N"),
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
     // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
@@ -273,7 +285,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
         const Articolo &a = ditta.articoli[size_t(d.tra(0, int(ditta.articoli.size()) - 1))];
-        if (d.su(15)) {
+        if (d.su(15) || spese.soloDescrizioni) {
             // A description line, or a command line ("C"), with an article now and then (an order
             // file may write one so). Without description lines, the line is drawn and left out.
             const bool comando = d.su(40);
@@ -287,11 +299,12 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                 raggiunta(QStringLiteral("descrizioni con articolo"));
             Esegui(c, QStringLiteral("INSERT INTO %6 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, Iva, "
                                      "Qta, QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%1, %2, %3, %3, '%7', %4, "
-                                     "'Consegna a maggio', '22', %5, 0, 0, 0, 0, 1)")
+                                     "'Consegna a maggio', %8, %5, 0, 0, 0, 0, 1)")
                           .arg(anno)
                           .arg(num)
                           .arg(rig)
-                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett, tipo));
+                          .arg(conArticolo ? Testo(a.codice) : QStringLiteral("NULL"), Num(qta), dett, tipo,
+                               Testo(spese.iva)));
             righe << tipo + (conArticolo ? QStringLiteral(":") + a.codice + QStringLiteral("x") + QString::number(qta)
                                          : QString());
             continue;
@@ -310,7 +323,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
             raggiunta(QStringLiteral("kit"));
         const double fatCon = confezione ? 6 : 1;
         const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
-        const double prezzo = d.importo(1, 40);
+        // A currency without decimals has prices of whole units, a hundred times as many.
+        const double prezzo = valutaOrd.decimali == 0 ? std::round(d.importo(1, 40) * 100) : d.importo(1, 40);
         // Sizes: one to three of them, each its own quantity; the line is their sum.
         std::vector<std::pair<QString, double>> livelli;
         double qta = 0;
@@ -331,8 +345,10 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         };
         const auto valoriDi = [&](double q) {
             Valori v;
-            v.tot = std::round(q * prezzo * 100) / 100;
-            v.euro = std::round(v.tot / cambio * 100) / 100;
+            const double unita = std::pow(10.0, valutaOrd.decimali);
+            v.tot = std::round(q * prezzo * unita) / unita;
+            // An order without a rate holds its value as it is (a conversion at rate 0 leaves it).
+            v.euro = std::round((cambio > 0 ? v.tot / cambio : v.tot) * 100) / 100;
             v.lire = std::round(v.euro * 1936.27);
             return v;
         };
@@ -351,12 +367,13 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         }
         Esegui(c, QStringLiteral("INSERT INTO %9 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
                                  "ValUnitario, ValTotale, ValEuro, ValLire, UM, FatCon, Omaggio, GruppoVen, MastroVen, "
-                                 "ContoVen) VALUES (%1, %2, %3, %3, 'A', %4, '22', %5, 0, %6, %7, %8, 'N', '04', '01', "
+                                 "ContoVen) VALUES (%1, %2, %3, %3, 'A', %4, %10, %5, 0, %6, %7, %8, 'N', '04', '01', "
                                  "'0002')")
                       .arg(anno)
                       .arg(num)
                       .arg(rig)
-                      .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett));
+                      .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett,
+                           Testo(spese.iva)));
         QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString()) +
                     (segno < 0 ? QStringLiteral(" reso") : QString());
         for (const auto &[l1, q] : livelli) {
@@ -371,12 +388,14 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         }
         righe << r;
     }
+    if (scrivi)
+        ScriviSpese(c, f, anno, num, spese);
     if (f.posta && scrivi)
         Posta(anno, num, f);
     return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
         .arg(anno)
         .arg(num)
-        .arg(moneta)
+        .arg(valutaOrd.sql)
         .arg(cambio)
         .arg(ivati ? QStringLiteral(" ivato") : QString(),
              QString(ragOrd ? QStringLiteral(" raggruppabile") : QString()) + (aperto ? QStringLiteral(" aperto") : QString()),
@@ -388,6 +407,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
 {
     Ditta ditta;
     Anagrafiche(c);
+    BolliDelCliente(c, d, ditta.raggiunte);
     const int articoli = d.tra(2, 4);
     for (int i = 1; i <= articoli; ++i) {
         Articolo a{QStringLiteral("ART%1").arg(i), Con(d.su(40), "taglie")};
@@ -549,7 +569,12 @@ inline QStringList RigheFuoriRegola(const QString &c)
                 const QStringList f = r.split(QLatin1Char('|'));
                 const double cambio = UtilLib.ValDbl(Variant(f[4]));
                 const double tot = UtilLib.ValDbl(Variant(f[5])), euro = UtilLib.ValDbl(Variant(f[6]));
-                const double atteso = testoUguale(f[3], QStringLiteral("Euro")) ? tot : cambio > 0 ? tot / cambio : -1;
+                // An order may hold no rate (it takes the run's, or a run refuses it): its values are
+                // as a conversion at rate 0 leaves them. A document may not.
+                const bool ordine = tes.startsWith(QLatin1String("Ord")) || tes.startsWith(QLatin1String("Pre"));
+                const double atteso = testoUguale(f[3], QStringLiteral("Euro")) || (ordine && cambio == 0) ? tot
+                                      : cambio > 0                                                     ? tot / cambio
+                                                                                                       : -1;
                 if (std::abs(atteso - euro) > 0.0051)
                     out << QStringLiteral("%1 %2/%3 riga %4: valore in Euro non al cambio della testata (%5)")
                                .arg(tab, f[0], f[1], f[2], r);
@@ -1063,42 +1088,6 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
                                .arg(evasa)
                                .arg(consegnato.value(k));
             }
-    return out;
-}
-
-// Each delivery note and invoice held to its own arithmetic (every line of the generator at one
-// VAT code, no charge, no discount): its goods the sum of its lines (net of VAT for VAT-inclusive
-// prices), its taxable amount the goods and charges (prices net of VAT), its total the taxable
-// amount and the VAT. A document a run or a recovery left unclosed has no totals and fails here.
-inline QStringList DocumentiFuoriConto(const QString &c)
-{
-    QStringList out;
-    for (const char *tes : {"DdtTest", "FatTest"}) {
-        const QString t = QLatin1String(tes), d = t.left(3) + QStringLiteral("Dett");
-        for (const QString &r : RigheQuery(
-                 c, QStringLiteral("SELECT t.Anno, t.NumRif, t.PrezziIvati, t.TotMerce, t.TotSpese, t.TotImpon, t.TotIva, "
-                                   "t.TotDocum, (SELECT COALESCE(SUM(d.ValTotale), 0) FROM %2 d WHERE d.Anno = t.Anno AND "
-                                   "d.NumRif = t.NumRif AND COALESCE(d.Omaggio, 'N') <> 'S'), (SELECT COUNT(DISTINCT "
-                                   "d.Iva) FROM %2 d WHERE d.Anno = t.Anno AND d.NumRif = t.NumRif AND d.TipoRiga = 'A') "
-                                   "FROM %1 t")
-                        .arg(t, d))) {
-            const QStringList x = r.split(QLatin1Char('|'));
-            const auto n = [&](int i) { return UtilLib.ValDbl(Variant(x[i])); };
-            if (n(9) > 1)
-                continue;
-            const bool ivati = x[2] == QLatin1String("S");
-            const double merce = ivati ? ScorporoIva(n(8), 22, 2) : n(8);
-            QStringList rotte;
-            if (std::abs(n(3) - merce) > 0.005)
-                rotte << QStringLiteral("merce %1 invece di %2").arg(n(3)).arg(merce);
-            if (!ivati && std::abs(n(5) - n(3) - n(4)) > 0.005)
-                rotte << QStringLiteral("imponibile %1 invece di %2").arg(n(5)).arg(n(3) + n(4));
-            if (std::abs(n(7) - n(5) - n(6)) > 0.005)
-                rotte << QStringLiteral("totale %1 invece di %2").arg(n(7)).arg(n(5) + n(6));
-            if (!rotte.isEmpty())
-                out << QStringLiteral("%1 %2/%3 fuori conto: %4").arg(t, x[0], x[1], rotte.join(QStringLiteral(", ")));
-        }
-    }
     return out;
 }
 
