@@ -12,6 +12,8 @@
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
+#include "scenario_risalvataggi_evasi.h"
+#include "scenario_utenti_con_documenti.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
 #include "purchasing/eva_acq_prova.h"
@@ -273,7 +275,7 @@ protected:
         // Kept for the next step, which starts from what this one left.
         m_grezzo = Consegnato(m_c);
         const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
-        rotti << OltreLOrdine(m_c, consegnato);
+        rotti << OltreLOrdine(m_c, consegnato, m_abbassate);
         if (richiesta) {
             const QSet<QString> chiuse = soloASaldo ? RigheChiuse(m_c) : QSet<QString>();
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato,
@@ -301,6 +303,7 @@ protected:
         apri(motore);
         msg->azzera();
         m_ereditato.clear();
+        m_abbassate.clear();
         Dado d(seme);
         QStringList storia;
         Ditta ditta;
@@ -352,6 +355,7 @@ protected:
                 QStringList rotti;
                 msg->azzera();
                 const int op = d.tra(1, 100);
+                UtentiConDocumenti altri;
                 const int utente = d.tra(0, 1);
                 menu.utente = utenti[Dimensione("due_utenti") ? utente : 0];
                 if (menu.utente != utenti[0])
@@ -382,6 +386,8 @@ protected:
                         // Settle-only: the run closes what it fulfils.
                         soloASaldo = Con(d.su(15), "solo_a_saldo");
                         const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
+                        // Two other users holding an order each in their order windows.
+                        const bool tenuti = Con(d.su(20), "utenti_con_documenti");
                         cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                    .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
@@ -409,6 +415,8 @@ protected:
                         // A settle-only run delivers nothing and asks for no rate.
                         if (!soloASaldo)
                             m_senzaCambio = OrdiniSenzaCambio(m_c, fam, cambio, !manuale, kDataRun);
+                        if (const QString t = altri.Prendi(m_db->nomeDb(), d, ditta, fam, tenuti); !t.isEmpty())
+                            cosa += QStringLiteral(" (%1)").arg(t);
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         if (interrotta && !guasti) {
@@ -435,12 +443,21 @@ protected:
                                                                            : &fam == &kPreventivi ? Famiglia::Preventivi
                                                                                                   : Famiglia::Acquisti);
                             goRsLock.reset();
+                            if (altri.Tiene())
+                                ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
                             if (!rimaste.isEmpty())
                                 rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
                         }
+                        rotti << altri.Rotti(msg->tuttiITesti(), *richiesta, manuale, fermata);
+                        altri.Lascia();
                     } else if (op <= 70) {
                         const FamGen &fam = famigliaACaso(d);
-                        if (Dimensione("risalvataggi")) {
+                        // Now and then an order fulfilled in part (its draws made either way).
+                        const bool evaso = d.su(70);
+                        if (evaso) {
+                            cosa = QStringLiteral("%1: ").arg(menu.utente) +
+                                   RisalvaEvaso(m_c, d, ditta, fam, m_abbassate, Dimensione("risalvataggi_evasi"));
+                        } else if (Dimensione("risalvataggi")) {
                             cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
                             ditta.raggiunte.insert(QStringLiteral("risalvataggi"));
                         } else {
@@ -476,10 +493,12 @@ protected:
                     DbConn.TogliGuasto(m_c);
                     rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
                 }
+                altri.Lascia();
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
                 cosa.clear();
                 // Orders the step made that took the number of a deleted one (Eredita).
                 m_testate = Testate(m_c);
+                PotaAbbassate(m_abbassate, m_testate);
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 m_annoPrima = FotoAnnoPrima(m_c);
@@ -514,6 +533,8 @@ protected:
     QString m_c, m_connFixture;
     // What documents of deleted orders hold of the lines of the orders that took their numbers.
     QHash<QString, double> m_ereditato;
+    // The order lines and levels lowered below what was delivered of them (RisalvaEvaso).
+    QHash<QString, double> m_abbassate;
     // What the last step left: the documents' figures (Consegnato), the orders there are, the
     // rows of the year before.
     QHash<QString, double> m_grezzo;

@@ -8,8 +8,10 @@
 // of the three families (delivery notes, invoices and counter sales of orders and quotes, sales
 // orders of quotes, purchase orders created by quote runs now and then, goods receipts of
 // purchase orders; picked by hand or automatic, settle-only now and then), orders saved anew with
-// a line changed, new orders, deletions by ranges, two users taking turns, and now and then a run
-// stopped by a failing write and recovered through the recovery window as a user would.
+// a line changed (or after part of it was fulfilled: scenario_risalvataggi_evasi.h), new orders,
+// deletions by ranges, two users taking turns (and two more holding orders in their order windows
+// while a run goes on: scenario_utenti_con_documenti.h), and now and then a run stopped by a
+// failing write and recovered through the recovery window as a user would.
 //
 // After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's
@@ -62,6 +64,9 @@ namespace scenario_casuale {
 //     working year are compared.
 //  2. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
 //     are the same.
+//  3. A user may save an order line, or a size level, lowered below what was already delivered
+//     of it: it then holds more than it asks, by the user's doing. What it held then is allowed
+//     on that row alone, and nothing more (scenario_risalvataggi_evasi.h).
 // (Every take-off moves the values with the quantity, whatever it comes to, and moves the
 // working year's row whatever it holds: a progressive is the recompute's to the fourth decimal.)
 // ---------------------------------------------------------------------------------------------
@@ -746,25 +751,37 @@ inline QHash<QString, double> Ordinato(const QString &c)
     return out;
 }
 
-// Nothing delivered beyond its order line, and no line marked delivered beyond its quantity.
-inline QStringList OltreLOrdine(const QString &c, const QHash<QString, double> &consegnato)
+// Nothing delivered beyond its order line, and no line marked delivered beyond its quantity;
+// beyond it, by what `abbassate` holds, only a line or level the user lowered below what was
+// delivered (allowance 3 above).
+inline QStringList OltreLOrdine(const QString &c, const QHash<QString, double> &consegnato,
+                                const QHash<QString, double> &abbassate = {})
 {
     QStringList out;
     const QHash<QString, double> ordinato = Ordinato(c);
+    const auto tetto = [&](const QString &chiave, double o) {
+        const auto a = abbassate.constFind(chiave);
+        return a == abbassate.constEnd() ? o : o >= 0 ? std::max(o, *a) : std::min(o, *a);
+    };
     for (auto it = consegnato.begin(); it != consegnato.end(); ++it) {
         if (!ordinato.contains(it.key()))
             continue;
         // A return line (below zero) takes back at most what it names, and never delivers.
-        const double o = ordinato.value(it.key());
+        const double o = tetto(it.key(), ordinato.value(it.key()));
         if (o >= 0 ? *it > o + kQuartaCifra : (*it < o - kQuartaCifra || *it > kQuartaCifra))
             out << QStringLiteral("riga %1: consegnati %2 di %3").arg(it.key()).arg(*it).arg(o);
     }
     for (const FamGen *f : kFamiglie)
         for (const char *t : {f->dett, f->liv})
-            for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Qta, QtaEvasa FROM %1 WHERE "
+            for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, %2Qta, QtaEvasa FROM %1 WHERE "
                                                                  "Qta >= 0 AND QtaEvasa > Qta + 0.0001")
-                                                      .arg(QLatin1String(t))))
-                out << QStringLiteral("%1 %2: evasa oltre la quantità").arg(QLatin1String(t), r);
+                                                      .arg(QLatin1String(t), t == f->liv ? QStringLiteral("Livello1, ") : QString()))) {
+                const QStringList x = r.split(QLatin1Char('|'));
+                const int q = int(x.size()) - 2;
+                const QString chiave = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, q).join(QLatin1Char('|'));
+                if (UtilLib.ValDbl(Variant(x[q + 1])) > tetto(chiave, UtilLib.ValDbl(Variant(x[q]))) + kQuartaCifra)
+                    out << QStringLiteral("%1 %2: evasa oltre la quantità").arg(QLatin1String(t), r);
+            }
     return out;
 }
 
