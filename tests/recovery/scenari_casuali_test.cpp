@@ -14,6 +14,7 @@
 #include "scenario_casuale.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_utenti_con_documenti.h"
+#include "scenario_interruzioni.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
 #include "purchasing/eva_acq_prova.h"
@@ -116,9 +117,12 @@ protected:
     }
 
     // The writes and commits of `esegui` run whole on a copy of the company as it is now (the
-    // company itself left as it was): how many points a crash can be drawn from.
-    long long scrittureSuCopia(const std::function<void()> &esegui)
+    // company itself left as it was): how many points a crash can be drawn from; `foto`, when
+    // given, gets every table of the copy afterwards. What the step showed so far is kept for its
+    // oracles.
+    long long scrittureSuCopia(const std::function<void()> &esegui, QStringList *foto = nullptr)
     {
+        m_testiPassati << msg->tuttiITesti();
         scollega();
         std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*m_db);
         collega(*copia);
@@ -129,6 +133,8 @@ protected:
             // What it wrote up to its error is counted all the same.
         }
         const long long scritture = DbConn.ScrittureContate(m_c) - prima;
+        if (foto)
+            *foto = FotoTabelle(m_c);
         scollega();
         copia.reset();
         collega(*m_db);
@@ -178,6 +184,90 @@ protected:
             e.LanciaEvasioneAcqVen();
         }
         goRsLock.reset();
+    }
+
+    // The recovery of a run of family `fam` stopped at a write, as the user makes it through the
+    // recovery window, after what `x` drew: the user's picks made anew, a run of the family by the
+    // same user or by the other one (on the same target: `doc`, `corrisp`, `cambio`), the recovery
+    // itself stopped once at a write drawn over all of its own (counted on a copy, where it runs
+    // whole) and then run again whole, to leave every table as on the copy. Answers what broke;
+    // `cosa` gets what was done.
+    QStringList riprendi(const FamGen &fam, const Interruzione &x, const QString &doc, bool corrisp, double cambio,
+                         Ditta &ditta, QString &cosa)
+    {
+        QStringList rotti;
+        const QString utente = menu.utente;
+        if (x.scelteCambiate) {
+            Dado dado(x.semeScelte);
+            cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
+            m_altreRichieste.push_back(RichiestaManuale(m_c, utente, fam));
+            m_perRiga = true;
+            ditta.raggiunte.insert(
+                QStringLiteral("scelte rifatte prima del recupero (%1)").arg(QLatin1String(fam.nome)));
+        }
+        if (x.runTra) {
+            menu.utente = !x.runTraAltroUtente ? utente
+                          : utente == QLatin1String("mario") ? QStringLiteral("luigi")
+                                                              : QStringLiteral("mario");
+            Dado dado(x.semeRunTra);
+            cosa += QStringLiteral(", poi run %1 di %2")
+                        .arg(x.runTraManuale ? QStringLiteral("manuale") : QStringLiteral("automatica"), menu.utente);
+            if (x.runTraManuale) {
+                cosa += QStringLiteral(" [%1]").arg(sceltaACaso(dado, menu.utente, fam));
+                m_altreRichieste.push_back(RichiestaManuale(m_c, menu.utente, fam));
+                m_perRiga = m_perRiga || menu.utente == utente;
+            } else {
+                m_altreRichieste.push_back(RichiestaAutomatica(m_c, fam));
+            }
+            run(fam, doc, corrisp, x.runTraManuale, cambio, false);
+            ditta.raggiunte.insert((menu.utente == utente ? QStringLiteral("run dello stesso utente prima del recupero (%1)")
+                                                          : QStringLiteral("run dell'altro utente prima del recupero (%1)"))
+                                       .arg(QLatin1String(fam.nome)));
+            menu.utente = utente;
+        }
+        const Famiglia famiglia = &fam == &kOrdini       ? Famiglia::Vendite
+                                  : &fam == &kPreventivi ? Famiglia::Preventivi
+                                                         : Famiglia::Acquisti;
+        QStringList rimaste;
+        const auto recupera = [&] {
+            rimaste = RecuperaDaFinestra(famiglia);
+            goRsLock.reset();
+        };
+        if (x.recuperoInterrotto) {
+            QStringList intero;
+            const long long scritture = scrittureSuCopia(recupera, &intero);
+            const int k = scritture > 0 ? int(1 + x.millesimoRecupero * scritture / 1000) : 0;
+            cosa += QStringLiteral(", il recupero %1 alla scrittura %2 di %3")
+                        .arg(x.recuperoUscita ? QStringLiteral("col processo terminato") : QStringLiteral("fermato"))
+                        .arg(k)
+                        .arg(scritture);
+            if (k && x.recuperoUscita) {
+                scollega();
+                FinitoInUnFiglio([&] { collega(*m_db); return m_c; }, k, recupera);
+                collega(*m_db);
+            } else if (k) {
+                DbConn.ImpostaGuasto(m_c, k);
+                try {
+                    recupera();
+                } catch (const VbError &) {
+                    // What the recovery stopped so left is what the next one meets.
+                }
+                DbConn.TogliGuasto(m_c);
+            }
+            if (k)
+                ditta.raggiunte.insert(QStringLiteral("recupero interrotto (%1)").arg(QLatin1String(fam.nome)));
+            recupera();
+            const QStringList diverse = RigheDiverse(FotoTabelle(m_c), intero);
+            if (!diverse.isEmpty())
+                rotti << QStringLiteral("il recupero interrotto e ripreso non lascia le tabelle del recupero intero: ") +
+                             diverse.mid(0, 12).join(QStringLiteral("; "));
+        } else {
+            recupera();
+        }
+        cosa += QStringLiteral(" e ripresa dalla finestra");
+        if (!rimaste.isEmpty())
+            rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
+        return rotti;
     }
 
     // An order (or quote) not yet fulfilled in any part saved again with one line's quantity
@@ -276,12 +366,19 @@ protected:
         m_grezzo = Consegnato(m_c);
         const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
         rotti << OltreLOrdine(m_c, consegnato, m_abbassate);
-        if (richiesta) {
+        if (richiesta && !m_altreRichieste.empty()) {
+            std::vector<const Richiesta *> tutte{richiesta};
+            for (const Richiesta &r : m_altreRichieste)
+                tutte.push_back(&r);
+            rotti << NeFattoNeRestituitoTra(tutte, consegnatoPrima, consegnato, m_perRiga);
+        } else if (richiesta) {
             const QSet<QString> chiuse = soloASaldo ? RigheChiuse(m_c) : QSet<QString>();
             rotti << NeFattoNeRestituito(*richiesta, consegnatoPrima, consegnato,
-                                         {msg->tuttiITesti(), manuale, interrotta, soloASaldo ? &chiuse : nullptr});
-            rotti << RifiutatiSenzaCambio(*richiesta, m_senzaCambio, consegnatoPrima, consegnato, msg->tuttiITesti(),
-                                          manuale, interrotta);
+                                         {m_testiPassati + msg->tuttiITesti(), manuale, interrotta, soloASaldo ? &chiuse : nullptr});
+        }
+        if (richiesta) {
+            rotti << RifiutatiSenzaCambio(*richiesta, m_senzaCambio, consegnatoPrima, consegnato,
+                                          m_testiPassati + msg->tuttiITesti(), manuale, interrotta);
         }
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiFuoriConto(m_c);
@@ -354,6 +451,9 @@ protected:
                 m_senzaCambio.clear();
                 QStringList rotti;
                 msg->azzera();
+                m_testiPassati.clear();
+                m_altreRichieste.clear();
+                m_perRiga = false;
                 const int op = d.tra(1, 100);
                 UtentiConDocumenti altri;
                 const int utente = d.tra(0, 1);
@@ -377,9 +477,8 @@ protected:
                         manuale = d.su(50);
                         const double cambio = d.su(85) ? d.tra(110, 140) / 100.0 : 0;
                         // Where the run stops: a point drawn over all its writes (counted on a copy of
-                        // the company), as a thousandth of them; on PostgreSQL, where a copy is a
-                        // database of its own and would lengthen the suite by half, over its first
-                        // 80 writes.
+                        // the company, on PostgreSQL a database made from it as a template), as a
+                        // thousandth of them.
                         const bool estratta = d.su(35);
                         const int millesimo = estratta ? d.tra(0, 999) : 0;
                         const bool interrotta = Con(estratta, "interruzioni");
@@ -388,6 +487,7 @@ protected:
                         const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
                         // Two other users holding an order each in their order windows.
                         const bool tenuti = Con(d.su(20), "utenti_con_documenti");
+                        const Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo) : Interruzione();
                         cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                    .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
@@ -422,31 +522,35 @@ protected:
                         if (interrotta && !guasti) {
                             cosa += QStringLiteral(", intera");
                         } else if (interrotta) {
-                            const long long scritture = motore == Motore::Sqlite ? scrittureSuCopia(lancia) : 80;
+                            const long long scritture = scrittureSuCopia(lancia);
                             guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
-                            cosa += QStringLiteral(", fermata alla scrittura %1 %2%3 e ripresa dalla finestra")
+                            cosa += QStringLiteral(", %1 alla scrittura %2 di %3")
+                                        .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
                                         .arg(guasto)
-                                        .arg(motore == Motore::Sqlite ? QStringLiteral("di ") : QStringLiteral("delle prime "))
                                         .arg(scritture);
-                            if (guasto)
-                                DbConn.ImpostaGuasto(m_c, guasto);
                             ditta.raggiunte.insert(QStringLiteral("interruzioni"));
+                            if (x.uscita)
+                                ditta.raggiunte.insert(QStringLiteral("processo terminato a una scrittura (%1)")
+                                                           .arg(QLatin1String(fam.nome)));
                             if (millesimo >= 500)
                                 ditta.raggiunte.insert(QStringLiteral("interruzioni oltre la metà del run"));
                         }
-                        const long long scrittePrima = DbConn.ScrittureContate(m_c);
-                        lancia();
-                        fermata = guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
-                        DbConn.TogliGuasto(m_c);
+                        if (guasto && x.uscita) {
+                            scollega();
+                            fermata = FinitoInUnFiglio([&] { collega(*m_db); return m_c; }, guasto, lancia);
+                            collega(*m_db);
+                        } else {
+                            if (guasto)
+                                DbConn.ImpostaGuasto(m_c, guasto);
+                            const long long scrittePrima = DbConn.ScrittureContate(m_c);
+                            lancia();
+                            fermata = guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
+                            DbConn.TogliGuasto(m_c);
+                        }
                         if (guasto) {
-                            const QStringList rimaste = RecuperaDaFinestra(&fam == &kOrdini       ? Famiglia::Vendite
-                                                                           : &fam == &kPreventivi ? Famiglia::Preventivi
-                                                                                                  : Famiglia::Acquisti);
-                            goRsLock.reset();
+                            rotti << riprendi(fam, x, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
-                            if (!rimaste.isEmpty())
-                                rotti << QStringLiteral("il recupero lascia: ") + rimaste.join(QStringLiteral("; "));
                         }
                         rotti << altri.Rotti(msg->tuttiITesti(), *richiesta, manuale, fermata);
                         altri.Lascia();
@@ -506,7 +610,7 @@ protected:
                     rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 if (!rotti.isEmpty())
-                    return fallito(rotti << QStringLiteral("messaggi del passo:") << msg->tuttiITesti());
+                    return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
             }
         } catch (const std::exception &e) {
             DbConn.TogliGuasto(m_c);
@@ -542,6 +646,11 @@ protected:
     AnnoPrima m_annoPrima;
     // The orders of the step's run it cannot rate, with their currency (OrdiniSenzaCambio).
     QHash<QString, QString> m_senzaCambio;
+    // Of the step: what it showed before a run on a copy (scrittureSuCopia), the requests that
+    // met the stopped run's orders before its recovery, and whether its picks were replaced.
+    QStringList m_testiPassati;
+    std::vector<Richiesta> m_altreRichieste;
+    bool m_perRiga = false;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

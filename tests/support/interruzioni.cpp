@@ -80,29 +80,19 @@ void recuperoInterrotto(const OperazioneInterrompibile &op, const Copia &copia, 
     const int k = 1 + int((long long)(n - 1) * 7 % op.interrompiRecupero);
     const QLatin1String m(modo);
     if (m == QLatin1String("uscita")) {
-        PrimaDellaFork();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            NelFiglioDopoLaFork();
-            int stato = 0;
-            try {
-                const QString c = DbConn.Apri(copia.nomeDb());
+        QString c;
+        const int stato = InUnFiglioFinoAllaScrittura(
+            [&] {
+                c = DbConn.Apri(copia.nomeDb());
                 gsNomeConn = c;
-                DbConn.ImpostaGuasto(c, k, TipoGuasto::Uscita);
-                op.recupera(c, copia.cartella());
-            } catch (...) {
-                stato = 1;
-            }
-            _exit(stato);
-        }
-        int stato = 0;
-        if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) ||
-            (WEXITSTATUS(stato) != 0 && WEXITSTATUS(stato) != StatoUscitaGuasto))
+                return c;
+            },
+            k, [&] { op.recupera(c, copia.cartella()); });
+        if (stato < 0)
             esito.violazioni << QStringLiteral("%1 (uscita): il ripristino interrotto alla scrittura %2 è terminato in "
-                                               "modo inatteso (stato %3)")
+                                               "modo inatteso")
                                     .arg(n)
-                                    .arg(k)
-                                    .arg(stato);
+                                    .arg(k);
         return;
     }
     const QString c = DbConn.Apri(copia.nomeDb());
@@ -146,6 +136,28 @@ void recuperaEVerifica(const OperazioneInterrompibile &op, const Copia &copia, i
 }
 
 }  // namespace
+
+int InUnFiglioFinoAllaScrittura(const std::function<QString()> &apri, int n, const std::function<void()> &esegui)
+{
+    PrimaDellaFork();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        NelFiglioDopoLaFork();
+        int stato = 0;
+        try {
+            DbConn.ImpostaGuasto(apri(), n, TipoGuasto::Uscita);
+            esegui();
+        } catch (...) {
+            stato = 1;
+        }
+        _exit(stato);
+    }
+    int stato = 0;
+    if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) ||
+        (WEXITSTATUS(stato) != 0 && WEXITSTATUS(stato) != StatoUscitaGuasto))
+        return -1;
+    return WEXITSTATUS(stato);
+}
 
 QString EsitoInterruzioni::riepilogo() const
 {
@@ -213,27 +225,12 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                 copia.chiudi(c);
                 recuperaEVerifica(op, copia, n, caduta ? "caduta" : "errore", esito);
             } else {
-                PrimaDellaFork();
-                const pid_t pid = fork();
-                if (pid == 0) {
-                    NelFiglioDopoLaFork();
-                    int stato = 0;
-                    try {
-                        const QString c = DbConn.Apri(copia.nomeDb());
-                        DbConn.ImpostaGuasto(c, n, TipoGuasto::Uscita);
-                        eseguiOperazione(op, c, copia.cartella());
-                    } catch (...) {
-                        stato = 1;
-                    }
-                    _exit(stato);
-                }
-                int stato = 0;
-                if (pid < 0 || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) ||
-                    (WEXITSTATUS(stato) != 0 && WEXITSTATUS(stato) != StatoUscitaGuasto)) {
-                    esito.violazioni << QStringLiteral("%1 (uscita): il processo figlio è terminato in modo "
-                                                       "inatteso (stato %2)")
-                                            .arg(n)
-                                            .arg(stato);
+                QString c;
+                const int stato = InUnFiglioFinoAllaScrittura(
+                    [&] { return c = DbConn.Apri(copia.nomeDb()); }, n,
+                    [&] { eseguiOperazione(op, c, copia.cartella()); });
+                if (stato < 0) {
+                    esito.violazioni << QStringLiteral("%1 (uscita): il processo figlio è terminato in modo inatteso").arg(n);
                     continue;
                 }
                 recuperaEVerifica(op, copia, n, "uscita", esito);

@@ -73,6 +73,13 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                                                                           ModoInterruzione::Uscita},
                                     int maxPuntiServer = 12, bool campionaSqlite = false);
 
+// Runs `esegui` in a process of its own that the database layer ends abruptly at its `n`-th write,
+// as a crash would: `apri` first opens the child's own connection, which the fault is set on.
+// Answers the child's exit status: 0 when it ended on its own before reaching the write,
+// StatoUscitaGuasto when it ended there, -1 when it ended any other way (an exception it let
+// through, a signal).
+int InUnFiglioFinoAllaScrittura(const std::function<QString()> &apri, int n, const std::function<void()> &esegui);
+
 // Invariant helpers shared by the operations.
 // Tables that must be empty once no operation runs: the lock table, the run journal, the saved
 // run parameters and every staging ("App") table of the company schema that exists.

@@ -190,6 +190,24 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
         rs.UltimoRec(s);
     else
         rs.PrecedenteRec(s);
+    // In a recovery the document line holds every level the run wrote for it, those whose picks
+    // the user has replaced since included (a level delivered whole is closed, and a new pick
+    // cannot name it): its figures, and what the order line counts, are those of its level rows.
+    if (st.ripri && st.conRigaDoc) {
+        const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                    QStringLiteral("Select SUM(Qta) AS Qta, SUM(QtaProv) AS QtaProv, SUM(ValTotale) AS "
+                                                   "ValTotale, SUM(ValLire) AS ValLire, SUM(ValEuro) AS ValEuro from ") +
+                                        msTabLiv + rigaLivDoc,
+                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+        if (!rs.RsVuoto(k)) {
+            tot.daEva = rs.LeggiCampo(k, QStringLiteral("Qta")).toDouble();
+            tot.presa = rs.LeggiCampo(k, QStringLiteral("QtaProv")).toDouble();
+            tot.totale = rs.LeggiCampo(k, QStringLiteral("ValTotale")).toDouble();
+            tot.lire = rs.LeggiCampo(k, QStringLiteral("ValLire")).toDouble();
+            tot.euro = rs.LeggiCampo(k, QStringLiteral("ValEuro")).toDouble();
+        }
+        rs.ChiudiRs(k);
+    }
 
     // The closing of the line, whole or not at all. The line's quantity, state and mark "0" go
     // in one write.

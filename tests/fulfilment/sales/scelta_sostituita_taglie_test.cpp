@@ -31,6 +31,19 @@ TEST_P(SceltaSostituitaTaglie, APickInSizesReplacedBeforeItsRecoveryInterruptedA
     });
 }
 
+// The user picks again one size of the line the run was delivering (42, for 1) and leaves out the
+// one it may have delivered already (41; a size delivered whole is closed, and no new pick names
+// it): the note's line holds every size the run delivered, and the order line counts them all.
+TEST_P(SceltaSostituitaTaglie, ALineInSizesPickedAgainInPartBeforeItsRecoveryKeepsEverySizeItDelivered)
+{
+    provaOgniScrittura([this] {
+        return scelta_taglie::Operazione(
+            "consegna in taglie scelte, riga scelta di nuovo in parte", FamigliaOrdVen(), Famiglia::Vendite, "Ordine", "O",
+            "4", true, messaggi, [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia,
+            {{1, "42", "", 1}, {3, "S", "U", 1}});
+    });
+}
+
 ORV_SU_OGNI_MOTORE(SceltaSostituitaTaglie);
 
 }  // namespace scelta_sostituita_taglie

@@ -7,6 +7,7 @@
 // automatic run deliver every size exactly as ordered.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -22,6 +23,8 @@ struct Scelta {
 };
 
 inline const QList<Scelta> kDellaRun = {{1, "41", "", 2}, {1, "42", "", 1}, {2, "41", "", 1}};
+// What the user picks instead before recovering: document 3 alone.
+inline const QList<Scelta> kNuove = {{3, "S", "U", 1}};
 
 // The user's picks of the family, replacing whatever was picked before.
 inline void Scegli(const QString &conn, const FamigliaOrdini &f, const QList<Scelta> &scelte)
@@ -123,15 +126,17 @@ protected:
     }
 };
 
-// The run of the picks (`lancia(true)`) interrupted at a write; the user picks document 3 in
-// size S/U instead and recovers through the window of `famiglia`: the message names the lines
-// given back (of a document whose lock is at `stadio` once its lines are taken, when given);
+// The run of the picks (`lancia(true)`) interrupted at a write; the user picks `nuove` instead
+// (document 3 in size S/U unless given) and recovers through the window of `famiglia`: the
+// message names the lines given back of a document the new picks leave out (of a document whose
+// lock is at `stadio` once its lines are taken, when given);
 // then the new pick and an automatic run (`lancia(false)`) go ahead. With `impegni`, the
 // committed quantities are what the recompute gives.
 template <class Lancia>
 OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, Famiglia famiglia, const char *documento,
                                     const char *prov, const char *stadio, bool impegni, ScriptedMessages &messaggi,
-                                    const std::function<void(const QString &)> &fixture, Lancia lancia)
+                                    const std::function<void(const QString &)> &fixture, Lancia lancia,
+                                    const QList<Scelta> &nuove = kNuove)
 {
     OperazioneInterrompibile op;
     op.nome = nome;
@@ -144,8 +149,9 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
         lancia(true);
     };
     auto rotti = std::make_shared<QStringList>();
-    op.recupera = [&f, famiglia, documento, prov, stadio, &messaggi, lancia, rotti](const QString &conn, const QString &) {
-        Scegli(conn, f, {{3, "S", "U", 1}});
+    op.recupera = [&f, famiglia, documento, prov, stadio, &messaggi, lancia, rotti, nuove](const QString &conn,
+                                                                                           const QString &) {
+        Scegli(conn, f, nuove);
         run_interrotto::ApriAiuto(conn);
         goRsLock.reset();
         const QStringList uno = DaRestituire(conn, f, 1, stadio), due = DaRestituire(conn, f, 2, stadio);
@@ -154,8 +160,11 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
         goRsLock.reset();
         if (!rimaste.isEmpty())
             *rotti << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char(' '));
+        const auto scelto = [&nuove](int num) {
+            return std::any_of(nuove.begin(), nuove.end(), [num](const Scelta &s) { return s.num == num; });
+        };
         for (const auto &[num, righe] : {std::pair{1, uno}, std::pair{2, due}})
-            if (!righe.isEmpty() && !messaggi.haMostrato(Messaggio(documento, num, righe)))
+            if (!righe.isEmpty() && !scelto(num) && !messaggi.haMostrato(Messaggio(documento, num, righe)))
                 *rotti << QStringLiteral("manca \"%1\" tra: %2")
                               .arg(Messaggio(documento, num, righe), messaggi.tuttiITesti().join(QStringLiteral(" / ")));
         *rotti << Note(conn, f, prov);
