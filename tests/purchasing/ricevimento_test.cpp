@@ -169,6 +169,35 @@ TEST_P(Ricevimento, AManualRunReceivesThePickedQuantities)
     EXPECT_DOUBLE_EQ(carico("T1", "S"), 2);
 }
 
+// A return line (below zero) picked by hand for part of it: the goods go back to the supplier
+// below zero with the rest of the pick, the line counts them received and the ordered quantity
+// follows. A pick below zero is a quantity to receive, as one above zero is.
+TEST_P(Ricevimento, AManualRunReturnsThePickedPartOfAReturnLine)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    acq::riga(nome, 1, 2, "A1", -4, 5);
+    ordinatoIniziale(nome);
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    for (const auto &[rig, qta] : {std::pair{1, 3.0}, std::pair{2, -3.0}})
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(rig)},
+                   {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", "N"}});
+
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    nienteInSospeso();
+
+    EXPECT_DOUBLE_EQ(mov(1, 1, "Qta"), 3);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "Qta"), -3);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "ValTotale"), -15);
+    EXPECT_DOUBLE_EQ(riga(1, 1, "QtaEvasa"), 3);
+    EXPECT_DOUBLE_EQ(riga(1, 2, "QtaEvasa"), -3);
+    EXPECT_EQ(testoRiga(1, 2, "StatoRiga"), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(carico("A1"), 0);
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+}
+
 // A non-stock article with sizes: its sizes are not staged, and no other line's receipt row
 // takes their totals.
 TEST_P(Ricevimento, TheSizesOfANonStockLineStageNothing)
