@@ -198,6 +198,38 @@ TEST_P(Ricevimento, AManualRunReturnsThePickedPartOfAReturnLine)
     EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
 }
 
+// A return line partly given back and then closed without goods by a settle-only run: the
+// closing releases what is still on order below zero, as it releases a remainder above zero.
+TEST_P(Ricevimento, ASettleOnlyClosingReleasesWhatAReturnLineStillHasOnOrder)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", -5, 5, {{"QtaEvasa", -1.0}, {"StatoRiga", "P"}});
+    ordinatoIniziale(nome);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), -4);
+    for (const bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale ? "manual" : "automatic");
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET StatoRiga = 'P'"));
+        esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = NULL"));
+        esegui(QStringLiteral("DELETE FROM OrdAcqEvaTest"));
+        esegui(QStringLiteral("DELETE FROM OrdAcqEvaDett"));
+        ordinatoIniziale(nome);
+        inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+                   {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", -3.0}, {"ASaldo", "N"}});
+        run([&](scEvaOrdAcq &e) {
+            e.obSoloASaldo = true;
+            e.obEvasManule = manuale;
+        });
+        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        EXPECT_EQ(testoRiga(1, 1, "StatoRiga"), QStringLiteral("E"));
+        EXPECT_DOUBLE_EQ(riga(1, 1, "QtaEvasa"), -1);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), 0);
+        EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+        nienteInSospeso();
+    }
+}
+
 // A non-stock article with sizes: its sizes are not staged, and no other line's receipt row
 // takes their totals.
 TEST_P(Ricevimento, TheSizesOfANonStockLineStageNothing)
