@@ -20,14 +20,8 @@ TEST_P(ResiSceltiPrev, AReturnLinePickedByHandGoesIntoTheNoteBelowZero)
     esegui(QStringLiteral("UPDATE PreVenEvaDett SET QtaDaEva = -2, ASaldo = 'N' WHERE RigLiv = 2"));
     esegui(QStringLiteral("UPDATE PreVenEvaDett SET QtaDaEva = 2, ASaldo = 'N' WHERE RigLiv = 1"));
 
-    scEvaPrev e;
-    e.oiAnno = 2024;
-    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-    e.osFattDocPre = QStringLiteral("PV");
-    e.osTipoDocEva = QStringLiteral("BV");
-    e.obEvasManule = true;
-    e.LanciaEvasionePrev();
-    EXPECT_EQ(e.oiNumErrori, 0) << e.osErrori.toStdString();
+    const auto e = run_completo_prev::Lancia("BV", true);
+    EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
 
     EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A' ORDER BY RigaRifProv"),
                                   {"Articolo", "Qta", "ValTotale", "RigaRifProv"}),
