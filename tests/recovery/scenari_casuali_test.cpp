@@ -145,6 +145,8 @@ protected:
             e.obSoloASaldo = soloASaldo;
             if (cambioUsd > 0)
                 e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
+            // Started from one open-ended order: its number alone.
+            e.olNumRifDa = e.olNumRifA = m_daAperto;
         };
         if (&f == &kOrdini) {
             scEvaOrdVen e;
@@ -160,7 +162,8 @@ protected:
             e.osTipoDocEva = tipo;
             e.obEvACorrisp = corrisp;
             // Purchase creation: every line the run takes bought from the article's supplier.
-            e.oiCreAcq = creaAcquisti ? 1 : 0;
+            e.oiCreAcq = creaAcquisti ? m_creazione.modo : 0;
+            e.obSuDispon = m_creazione.suDispon;
             e.LanciaEvasionePrev();
         } else {
             // Goods received with the supplier's note B 77 of the day before.
@@ -273,6 +276,7 @@ protected:
         }
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiFuoriConto(m_c);
+        rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;
@@ -371,11 +375,13 @@ protected:
                         // Settle-only: the run closes what it fulfils.
                         soloASaldo = Con(d.su(15), "solo_a_saldo");
                         const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
+                        m_creazione = CreazioneACaso(d, creaAcquisti, ditta);
+                        m_daAperto = RunDaAperto(m_c, d, fam);
                         cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                    .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
                                         QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
-                                            (creaAcquisti ? QStringLiteral(" con ordini fornitore") : QString()),
+                                            (creaAcquisti ? QStringLiteral(" con ordini fornitore") + m_creazione.descrizione() : QString()),
                                         cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
                         ditta.raggiunte.insert(QStringLiteral("run %1 %2 %3")
                                                    .arg(QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
@@ -395,6 +401,11 @@ protected:
                         if (soloASaldo)
                             for (const QString &o : OrdiniAperti(m_c))
                                 richiesta->remove(o);
+                        if (m_daAperto) {
+                            SoloDaAperto(m_c, menu.utente, fam, manuale, m_daAperto, *richiesta);
+                            cosa += QStringLiteral(", dall'aperto n.rif %1").arg(m_daAperto);
+                            ditta.raggiunte.insert(QStringLiteral("run da un %1 aperto").arg(QLatin1String(fam.nome)));
+                        }
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         if (interrotta && !guasti) {
@@ -505,6 +516,10 @@ protected:
     QHash<QString, double> m_grezzo;
     QSet<QString> m_testate;
     AnnoPrima m_annoPrima;
+    // The step's run: how it creates purchase orders (quotes), the open-ended order it starts
+    // from (0 none).
+    CreazioneAcquisti m_creazione;
+    int32_t m_daAperto = 0;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

@@ -2,18 +2,21 @@
 // levels, sold by the piece or in packs, kits of one and of two levels), sales orders, quotes and
 // purchase orders of the working year and of the year before (in Euro, in a currency at the
 // order's rate, in one the run is given the rate of; prices net or with VAT; article lines,
-// description and command lines with and without an article, return lines of sales orders;
-// open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs
-// of the three families (delivery notes, invoices and counter sales of orders and quotes, sales
-// orders of quotes, purchase orders created by quote runs now and then, goods receipts of
-// purchase orders; picked by hand or automatic, settle-only now and then), orders saved anew with
+// description and command lines with and without an article, return lines of the three families;
+// open-ended orders, quotes and purchase orders), and then a sequence of what users do with them:
+// fulfilment runs of the three families (delivery notes, invoices and counter sales of orders and
+// quotes, sales orders of quotes, purchase orders created by quote runs now and then in each of
+// the creation's modes, goods receipts of purchase orders; picked by hand or automatic,
+// settle-only now and then, started from one open-ended order now and then; the shapes of
+// purchases and returns in scenario_acquisti.h), orders saved anew with
 // a line changed, new orders, deletions by ranges, two users taking turns, and now and then a run
 // stopped by a failing write and recovered through the recovery window as a user would.
 //
 // After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's
 // coordination left, each document line the sum of its levels and at its header's rate, the
-// documents that were there before a run unchanged unless the run added to them, nothing
+// documents that were there before a run unchanged unless the run added to them, the sizes of
+// the purchase-order lines a quote run created at their purchase prices, nothing
 // delivered beyond its order, and every order a run was asked for either done as asked or given
 // back whole.
 //
@@ -204,6 +207,16 @@ inline int UltimoNumero(const QString &c, const FamGen &f, int16_t anno = 0)
                             (anno > 0 ? QStringLiteral(" WHERE Anno = %1").arg(anno) : QString())));
 }
 
+// Shapes of purchases and returns, in scenario_acquisti.h (included at the end).
+inline QString RigaDiReso(Dado &d, const FamGen &f);
+inline bool OrdineAperto(Dado &d, const FamGen &f);
+inline QString ColonnaAperto(const FamGen &f);
+inline bool OrdineFornitoreAperto(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool euro,
+                                  bool ivati, bool aperto, bool scrivi);
+inline bool RigaPrezziPerTaglia(Dado &d, const FamGen &f, const Articolo &a);
+inline double PrezzoDiLivello(double prezzo, const QString &livello, bool perTaglia);
+inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const Articolo &a);
+
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
 // `scrivi` false: every draw is made and nothing written (a family left out).
@@ -261,14 +274,13 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
     // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
     // and its lines' fulfilled quantities and states as they were (its lines stay open).
-    const bool aperto = &f != &kAcquisti && Con(d.su(15), "aperti");
+    const bool aperto = OrdineAperto(d, f);
     if (aperto)
-        raggiunta(QStringLiteral("aperti"));
+        raggiunta(QStringLiteral("aperti") + (&f == &kAcquisti ? QStringLiteral(" ordine fornitore") : QString()));
     if (aperto)
-        Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4")
-                      .arg(tes, &f == &kOrdini ? QStringLiteral("OrdAperto") : QStringLiteral("PrevAperto"))
-                      .arg(anno)
-                      .arg(num));
+        Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4").arg(tes, ColonnaAperto(f)).arg(anno).arg(num));
+    if (OrdineFornitoreAperto(c, d, f, anno, num, !valuta, ivati, aperto, scrivi))
+        raggiunta(QStringLiteral("ordine fornitore raggruppabile"));
     QStringList righe;
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
@@ -298,10 +310,11 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         }
         // A return line (sales orders only): the goods come back, its quantities and values below
         // zero; a pick of it is at or below zero and not beyond the line.
-        const double segno = &f == &kOrdini && Con(d.su(12), "resi") ? -1 : 1;
+        const QString reso = RigaDiReso(d, f);
+        const double segno = reso.isEmpty() ? 1 : -1;
         const bool confezione = Con(d.su(30), "confezioni");
         if (segno < 0)
-            raggiunta(QStringLiteral("resi"));
+            raggiunta(reso);
         if (confezione)
             raggiunta(QStringLiteral("confezioni"));
         if (a.taglie)
@@ -311,6 +324,9 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         const double fatCon = confezione ? 6 : 1;
         const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
         const double prezzo = d.importo(1, 40);
+        const bool perTaglia = RigaPrezziPerTaglia(d, f, a);
+        if (perTaglia)
+            raggiunta(QStringLiteral("ordine fornitore a prezzi per taglia"));
         // Sizes: one to three of them, each its own quantity; the line is their sum.
         std::vector<std::pair<QString, double>> livelli;
         double qta = 0;
@@ -329,21 +345,21 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         struct Valori {
             double tot = 0, euro = 0, lire = 0;
         };
-        const auto valoriDi = [&](double q) {
+        const auto valoriDi = [&](double q, double p) {
             Valori v;
-            v.tot = std::round(q * prezzo * 100) / 100;
+            v.tot = std::round(q * p * 100) / 100;
             v.euro = std::round(v.tot / cambio * 100) / 100;
             v.lire = std::round(v.euro * 1936.27);
             return v;
         };
-        const auto valori = [&](const Valori &v) {
-            return QStringLiteral("%1, %2, %3, %4").arg(Num(prezzo), Num(v.tot), Num(v.euro), Num(v.lire));
+        const auto valori = [&](const Valori &v, double p) {
+            return QStringLiteral("%1, %2, %3, %4").arg(Num(p), Num(v.tot), Num(v.euro), Num(v.lire));
         };
-        Valori riga = valoriDi(qta);
+        Valori riga = valoriDi(qta, prezzo);
         if (!livelli.empty()) {
             riga = Valori();
             for (const auto &l : livelli) {
-                const Valori v = valoriDi(l.second);
+                const Valori v = valoriDi(l.second, PrezzoDiLivello(prezzo, l.first, perTaglia));
                 riga.tot += v.tot;
                 riga.euro += v.euro;
                 riga.lire += v.lire;
@@ -356,7 +372,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                       .arg(anno)
                       .arg(num)
                       .arg(rig)
-                      .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett));
+                      .arg(Testo(a.codice), Num(qta), valori(riga, prezzo), Testo(um), Num(fatCon), dett));
         QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString()) +
                     (segno < 0 ? QStringLiteral(" reso") : QString());
         for (const auto &[l1, q] : livelli) {
@@ -366,7 +382,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                           .arg(anno)
                           .arg(num)
                           .arg(rig)
-                          .arg(Testo(l1), Testo(um), Num(fatCon), Num(q), valori(valoriDi(q)), liv));
+                          .arg(Testo(l1), Testo(um), Num(fatCon), Num(q),
+                               valori(valoriDi(q, PrezzoDiLivello(prezzo, l1, perTaglia)), PrezzoDiLivello(prezzo, l1, perTaglia)), liv));
             r += QStringLiteral(" %1:%2").arg(l1).arg(q);
         }
         righe << r;
@@ -405,6 +422,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         }
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
+        AcquistiDellArticolo(c, d, ditta, a);
     }
     if (Con(d.su(60), "kit")) {
         // Kits: KITA of 2 COMP; KITB of 3 COMP and a KITC, itself of 2 COMP (a kit within a kit).
@@ -1103,3 +1121,5 @@ inline QStringList DocumentiFuoriConto(const QString &c)
 }
 
 }  // namespace scenario_casuale
+
+#include "scenario_acquisti.h"
