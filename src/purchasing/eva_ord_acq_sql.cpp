@@ -126,9 +126,10 @@ Variant scEvaOrdAcq::PrepSqlDett(int16_t piSegna, bool pbRipri)
         if (obEvasManule)
             cond += QStringLiteral(" AND OrdAcqEvaDett.Utente = ") + testo(msUtenteRun);
     } else if (obEvasManule) {
+        // A pick below zero is part of a return line to receive, as one above zero is of any line.
         cond += QStringLiteral(" AND OrdAcqEvaDett.Utente = ") + testo(msUtenteRun) +
                 QStringLiteral(" and (OrdAcqEvaDett.ASaldo = ") + testo("S") +
-                QStringLiteral(" OR OrdAcqEvaDett.QtaDaEva >0 ) ");
+                QStringLiteral(" OR OrdAcqEvaDett.QtaDaEva <>0 ) ");
     } else {
         cond += QStringLiteral(" AND (OrdAcqDett.StatoRiga<>") + testo("E") +
                 QStringLiteral(" OR OrdAcqDett.StatoRiga is NULL)");

@@ -1,6 +1,8 @@
 // Line completion (fulfilled quantity and state of an order line) and the settle-only closing
 // of an order's selected lines and levels, without goods: each row closed and its ordered
 // remainder released in one transaction, so that a resumed closing releases it exactly once.
+#include <optional>
+
 #include "commitments/ord_eva_ut.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
@@ -79,14 +81,15 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
     trovaRigheNonEvadibili(msRsSaldo);
     const bool gesTaglie = msGesTaglie == QLatin1String("S");
     const auto s = [&](const char *c) { return rs.LeggiCampo(msRsSaldo, QLatin1String(c)); };
-    // A row found already closed was closed, and its remainder released, by an earlier pass.
-    const auto chiudi = [&](const QString &chiave, const QString &tab) {
+    // A row found already closed was closed, and its remainder released, by an earlier pass: no
+    // quantity read (a return line's fulfilled quantity is below zero, so no figure can say it).
+    const auto chiudi = [&](const QString &chiave, const QString &tab) -> std::optional<double> {
         const double qtaEvasa = UtilLib.ValDbl(rs.LeggiCampo(chiave, tab + QStringLiteral(".QtaEvasa")));
         const bool giaChiusa = uguali(rs.LeggiCampo(chiave, tab + QStringLiteral(".StatoRiga")).text(), QStringLiteral("E"));
         rs.ModificaRec(chiave);
         rs.ScriviCampo(chiave, tab + QStringLiteral(".StatoRiga"), Variant(QStringLiteral("E")));
         rs.AggiornaRec(chiave);
-        return giaChiusa ? -1.0 : qtaEvasa;
+        return giaChiusa ? std::nullopt : std::optional<double>(qtaEvasa);
     };
     while (!rs.FineRs(msRsSaldo) && !pbEsci) {
         if (rifiutaRigaNonEvadibile(msRsSaldo)) {
@@ -100,10 +103,9 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
             while (!rs.FineRs(msRsSaldo) && s("OrdAcqLiv.RigLiv").toLong() == rigLiv) {
                 InTransazione([&] {
                     msRsSaldoLiv = ApriRilettAcqDettLiv(msRsSaldoLiv, msRsSaldo);
-                    const double letta = chiudi(msRsSaldoLiv, QStringLiteral("OrdAcqLiv"));
-                    if (letta >= 0)
+                    if (const std::optional<double> letta = chiudi(msRsSaldoLiv, QStringLiteral("OrdAcqLiv")))
                         rilasciaResiduo(QStringLiteral("OrdAcqLiv"), s("OrdAcqLiv.Livello1").text(),
-                                        s("OrdAcqLiv.Livello2").text(), letta);
+                                        s("OrdAcqLiv.Livello2").text(), *letta);
                 });
                 rs.ProssimoRec(msRsSaldo);
             }
@@ -114,9 +116,9 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         }
         InTransazione([&] {
             msRsSaldoDett = ApriRilettAcqDett(msRsSaldoDett, msRsSaldo);
-            const double letta = chiudi(msRsSaldoDett, QStringLiteral("OrdAcqDett"));
-            if (!livelli && letta >= 0)
-                rilasciaResiduo(QStringLiteral("OrdAcqDett"), QString(), QString(), letta);
+            const std::optional<double> letta = chiudi(msRsSaldoDett, QStringLiteral("OrdAcqDett"));
+            if (!livelli && letta)
+                rilasciaResiduo(QStringLiteral("OrdAcqDett"), QString(), QString(), *letta);
             ControllaDettaglioEvaso(msRsSaldoDett, msRsSaldo, Currency{});
         });
         rs.ProssimoRec(msRsSaldo);

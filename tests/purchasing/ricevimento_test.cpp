@@ -169,6 +169,67 @@ TEST_P(Ricevimento, AManualRunReceivesThePickedQuantities)
     EXPECT_DOUBLE_EQ(carico("T1", "S"), 2);
 }
 
+// A return line (below zero) picked by hand for part of it: the goods go back to the supplier
+// below zero with the rest of the pick, the line counts them received and the ordered quantity
+// follows. A pick below zero is a quantity to receive, as one above zero is.
+TEST_P(Ricevimento, AManualRunReturnsThePickedPartOfAReturnLine)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    acq::riga(nome, 1, 2, "A1", -4, 5);
+    ordinatoIniziale(nome);
+    inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+    for (const auto &[rig, qta] : {std::pair{1, 3.0}, std::pair{2, -3.0}})
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(rig)},
+                   {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", "N"}});
+
+    run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
+    EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+    nienteInSospeso();
+
+    EXPECT_DOUBLE_EQ(mov(1, 1, "Qta"), 3);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "Qta"), -3);
+    EXPECT_DOUBLE_EQ(mov(1, 2, "ValTotale"), -15);
+    EXPECT_DOUBLE_EQ(riga(1, 1, "QtaEvasa"), 3);
+    EXPECT_DOUBLE_EQ(riga(1, 2, "QtaEvasa"), -3);
+    EXPECT_EQ(testoRiga(1, 2, "StatoRiga"), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(carico("A1"), 0);
+    EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+}
+
+// A return line partly given back and then closed without goods by a settle-only run: the
+// closing releases what is still on order below zero, as it releases a remainder above zero.
+TEST_P(Ricevimento, ASettleOnlyClosingReleasesWhatAReturnLineStillHasOnOrder)
+{
+    ordine(nome, 1);
+    acq::riga(nome, 1, 1, "A1", -5, 5, {{"QtaEvasa", -1.0}, {"StatoRiga", "P"}});
+    ordinatoIniziale(nome);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), -4);
+    for (const bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale ? "manual" : "automatic");
+        esegui(QStringLiteral("UPDATE OrdAcqDett SET StatoRiga = 'P'"));
+        esegui(QStringLiteral("UPDATE OrdAcqTes SET Stato = NULL"));
+        esegui(QStringLiteral("DELETE FROM OrdAcqEvaTest"));
+        esegui(QStringLiteral("DELETE FROM OrdAcqEvaDett"));
+        ordinatoIniziale(nome);
+        inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"Selez", "S"}});
+        inserisci(nome, "OrdAcqEvaDett",
+                  {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(1)},
+                   {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", -3.0}, {"ASaldo", "N"}});
+        run([&](scEvaOrdAcq &e) {
+            e.obSoloASaldo = true;
+            e.obEvasManule = manuale;
+        });
+        EXPECT_TRUE(errori.isEmpty()) << errori.toStdString();
+        EXPECT_EQ(testoRiga(1, 1, "StatoRiga"), QStringLiteral("E"));
+        EXPECT_DOUBLE_EQ(riga(1, 1, "QtaEvasa"), -1);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(QtaOrdFor) FROM ArticoliProg")), 0);
+        EXPECT_TRUE(ordinatoDiverso().isEmpty()) << ordinatoDiverso().join(QLatin1Char('\n')).toStdString();
+        nienteInSospeso();
+    }
+}
+
 // A non-stock article with sizes: its sizes are not staged, and no other line's receipt row
 // takes their totals.
 TEST_P(Ricevimento, TheSizesOfANonStockLineStageNothing)

@@ -158,6 +158,8 @@ protected:
                 e.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioUsd));
             if (CambioRunYen(cambioUsd) > 0 && Dimensione("valute_senza_decimali"))
                 e.ogCambi.Aggiungi(QStringLiteral("JPY"), true, Variant(CambioRunYen(cambioUsd)));
+            // Started from one open-ended order: its number alone.
+            e.olNumRifDa = e.olNumRifA = m_daAperto;
         };
         if (&f == &kOrdini) {
             scEvaOrdVen e;
@@ -173,7 +175,8 @@ protected:
             e.osTipoDocEva = tipo;
             e.obEvACorrisp = corrisp;
             // Purchase creation: every line the run takes bought from the article's supplier.
-            e.oiCreAcq = creaAcquisti ? 1 : 0;
+            e.oiCreAcq = creaAcquisti ? m_creazione.modo : 0;
+            e.obSuDispon = m_creazione.suDispon;
             e.LanciaEvasionePrev();
         } else {
             // Goods received with the supplier's note B 77 of the day before.
@@ -382,6 +385,7 @@ protected:
         }
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiFuoriConto(m_c);
+        rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
         rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
         AvanzElab avanz;
@@ -488,11 +492,13 @@ protected:
                         // Two other users holding an order each in their order windows.
                         const bool tenuti = Con(d.su(20), "utenti_con_documenti");
                         const Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo) : Interruzione();
+                        m_creazione = CreazioneACaso(d, creaAcquisti, ditta);
+                        m_daAperto = RunDaAperto(m_c, d, fam);
                         cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                    .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
                                         QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
-                                            (creaAcquisti ? QStringLiteral(" con ordini fornitore") : QString()),
+                                            (creaAcquisti ? QStringLiteral(" con ordini fornitore") + m_creazione.descrizione() : QString()),
                                         cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
                         ditta.raggiunte.insert(QStringLiteral("run %1 %2 %3")
                                                    .arg(QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
@@ -517,6 +523,11 @@ protected:
                             m_senzaCambio = OrdiniSenzaCambio(m_c, fam, cambio, !manuale, kDataRun);
                         if (const QString t = altri.Prendi(m_db->nomeDb(), d, ditta, fam, tenuti); !t.isEmpty())
                             cosa += QStringLiteral(" (%1)").arg(t);
+                        if (m_daAperto) {
+                            SoloDaAperto(m_c, menu.utente, fam, manuale, m_daAperto, *richiesta);
+                            cosa += QStringLiteral(", dall'aperto n.rif %1").arg(m_daAperto);
+                            ditta.raggiunte.insert(QStringLiteral("run da un %1 aperto").arg(QLatin1String(fam.nome)));
+                        }
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         if (interrotta && !guasti) {
@@ -651,6 +662,10 @@ protected:
     QStringList m_testiPassati;
     std::vector<Richiesta> m_altreRichieste;
     bool m_perRiga = false;
+    // The step's run: how it creates purchase orders (quotes), the open-ended order it starts
+    // from (0 none).
+    CreazioneAcquisti m_creazione;
+    int32_t m_daAperto = 0;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

@@ -3,20 +3,23 @@
 // purchase orders of the working year and of the year before (in Euro, in a currency at the
 // order's rate, in one the run is given the rate of, in ones a run cannot rate and ones without
 // decimals: scenario_valute.h; prices net or with VAT; charges and stamp duty: scenario_spese.h;
-// article lines, description and command lines with and without an article, return lines of sales orders;
-// open-ended orders and quotes), and then a sequence of what users do with them: fulfilment runs
-// of the three families (delivery notes, invoices and counter sales of orders and quotes, sales
-// orders of quotes, purchase orders created by quote runs now and then, goods receipts of
-// purchase orders; picked by hand or automatic, settle-only now and then), orders saved anew with
-// a line changed (or after part of it was fulfilled: scenario_risalvataggi_evasi.h), new orders,
-// deletions by ranges, two users taking turns (and two more holding orders in their order windows
-// while a run goes on: scenario_utenti_con_documenti.h), and now and then a run stopped by a
-// failing write and recovered through the recovery window as a user would.
+// article lines, description and command lines with and without an article, return lines of the
+// three families; open-ended orders, quotes and purchase orders), and then a sequence of what
+// users do with them: fulfilment runs of the three families (delivery notes, invoices and counter
+// sales of orders and quotes, sales orders of quotes, purchase orders created by quote runs now
+// and then in each of the creation's modes, goods receipts of purchase orders; picked by hand or
+// automatic, settle-only now and then, started from one open-ended order now and then; the shapes
+// of purchases and returns in scenario_acquisti.h), orders saved anew with a line changed (or
+// after part of it was fulfilled: scenario_risalvataggi_evasi.h), new orders, deletions by ranges,
+// two users taking turns (and two more holding orders in their order windows while a run goes on:
+// scenario_utenti_con_documenti.h), and now and then a run stopped at a write and recovered
+// through the recovery window as a user would (scenario_interruzioni.h).
 //
 // After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's
 // coordination left, each document line the sum of its levels and at its header's rate, the
-// documents that were there before a run unchanged unless the run added to them, nothing
+// documents that were there before a run unchanged unless the run added to them, the sizes of
+// the purchase-order lines a quote run created at their purchase prices, nothing
 // delivered beyond its order, and every order a run was asked for either done as asked or given
 // back whole.
 //
@@ -218,6 +221,16 @@ inline int UltimoNumero(const QString &c, const FamGen &f, int16_t anno = 0)
                             (anno > 0 ? QStringLiteral(" WHERE Anno = %1").arg(anno) : QString())));
 }
 
+// Shapes of purchases and returns, in scenario_acquisti.h (included at the end).
+inline QString RigaDiReso(Dado &d, const FamGen &f);
+inline bool OrdineAperto(Dado &d, const FamGen &f);
+inline QString ColonnaAperto(const FamGen &f);
+inline bool OrdineFornitoreAperto(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool euro,
+                                  bool ivati, bool aperto, bool scrivi);
+inline bool RigaPrezziPerTaglia(Dado &d, const FamGen &f, const Articolo &a);
+inline double PrezzoDiLivello(double prezzo, const QString &livello, bool perTaglia);
+inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const Articolo &a);
+
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
 // `scrivi` false: every draw is made and nothing written (a family left out).
@@ -278,14 +291,13 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
     // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
     // and its lines' fulfilled quantities and states as they were (its lines stay open).
-    const bool aperto = &f != &kAcquisti && Con(d.su(15), "aperti");
+    const bool aperto = OrdineAperto(d, f);
     if (aperto)
-        raggiunta(QStringLiteral("aperti"));
+        raggiunta(QStringLiteral("aperti") + (&f == &kAcquisti ? QStringLiteral(" ordine fornitore") : QString()));
     if (aperto)
-        Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4")
-                      .arg(tes, &f == &kOrdini ? QStringLiteral("OrdAperto") : QStringLiteral("PrevAperto"))
-                      .arg(anno)
-                      .arg(num));
+        Esegui(c, QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE Anno = %3 AND NumRif = %4").arg(tes, ColonnaAperto(f)).arg(anno).arg(num));
+    if (OrdineFornitoreAperto(c, d, f, anno, num, !valuta, ivati, aperto, scrivi))
+        raggiunta(QStringLiteral("ordine fornitore raggruppabile"));
     QStringList righe;
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
@@ -316,10 +328,11 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         }
         // A return line (sales orders only): the goods come back, its quantities and values below
         // zero; a pick of it is at or below zero and not beyond the line.
-        const double segno = &f == &kOrdini && Con(d.su(12), "resi") ? -1 : 1;
+        const QString reso = RigaDiReso(d, f);
+        const double segno = reso.isEmpty() ? 1 : -1;
         const bool confezione = Con(d.su(30), "confezioni");
         if (segno < 0)
-            raggiunta(QStringLiteral("resi"));
+            raggiunta(reso);
         if (confezione)
             raggiunta(QStringLiteral("confezioni"));
         if (a.taglie)
@@ -330,6 +343,13 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         const QString um = confezione ? QStringLiteral("CF") : QStringLiteral("PZ");
         // A currency without decimals has prices of whole units, a hundred times as many.
         const double prezzo = valutaOrd.decimali == 0 ? std::round(d.importo(1, 40) * 100) : d.importo(1, 40);
+        const bool perTaglia = RigaPrezziPerTaglia(d, f, a);
+        if (perTaglia)
+            raggiunta(QStringLiteral("ordine fornitore a prezzi per taglia"));
+        const auto prezzoDi = [&](const QString &livello) {
+            const double p = PrezzoDiLivello(prezzo, livello, perTaglia);
+            return valutaOrd.decimali == 0 ? std::round(p) : p;
+        };
         // Sizes: one to three of them, each its own quantity; the line is their sum.
         std::vector<std::pair<QString, double>> livelli;
         double qta = 0;
@@ -348,23 +368,23 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         struct Valori {
             double tot = 0, euro = 0, lire = 0;
         };
-        const auto valoriDi = [&](double q) {
+        const auto valoriDi = [&](double q, double p) {
             Valori v;
             const double unita = std::pow(10.0, valutaOrd.decimali);
-            v.tot = std::round(q * prezzo * unita) / unita;
+            v.tot = std::round(q * p * unita) / unita;
             // An order without a rate holds its value as it is (a conversion at rate 0 leaves it).
             v.euro = std::round((cambio > 0 ? v.tot / cambio : v.tot) * 100) / 100;
             v.lire = std::round(v.euro * 1936.27);
             return v;
         };
-        const auto valori = [&](const Valori &v) {
-            return QStringLiteral("%1, %2, %3, %4").arg(Num(prezzo), Num(v.tot), Num(v.euro), Num(v.lire));
+        const auto valori = [&](const Valori &v, double p) {
+            return QStringLiteral("%1, %2, %3, %4").arg(Num(p), Num(v.tot), Num(v.euro), Num(v.lire));
         };
-        Valori riga = valoriDi(qta);
+        Valori riga = valoriDi(qta, prezzo);
         if (!livelli.empty()) {
             riga = Valori();
             for (const auto &l : livelli) {
-                const Valori v = valoriDi(l.second);
+                const Valori v = valoriDi(l.second, prezzoDi(l.first));
                 riga.tot += v.tot;
                 riga.euro += v.euro;
                 riga.lire += v.lire;
@@ -377,7 +397,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                       .arg(anno)
                       .arg(num)
                       .arg(rig)
-                      .arg(Testo(a.codice), Num(qta), valori(riga), Testo(um), Num(fatCon), dett,
+                      .arg(Testo(a.codice), Num(qta), valori(riga, prezzo), Testo(um), Num(fatCon), dett,
                            Testo(spese.iva)));
         QString r = a.codice + QStringLiteral("x") + QString::number(qta) + (confezione ? QStringLiteral("cf") : QString()) +
                     (segno < 0 ? QStringLiteral(" reso") : QString());
@@ -388,7 +408,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                           .arg(anno)
                           .arg(num)
                           .arg(rig)
-                          .arg(Testo(l1), Testo(um), Num(fatCon), Num(q), valori(valoriDi(q)), liv));
+                          .arg(Testo(l1), Testo(um), Num(fatCon), Num(q),
+                               valori(valoriDi(q, prezzoDi(l1)), prezzoDi(l1)), liv));
             r += QStringLiteral(" %1:%2").arg(l1).arg(q);
         }
         righe << r;
@@ -430,6 +451,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         }
         ditta.descrizione << a.codice + (a.taglie ? QStringLiteral(" a taglie") : QString());
         ditta.articoli.push_back(a);
+        AcquistiDellArticolo(c, d, ditta, a);
     }
     if (Con(d.su(60), "kit")) {
         // Kits: KITA of 2 COMP; KITB of 3 COMP and a KITC, itself of 2 COMP (a kit within a kit).
@@ -1109,3 +1131,5 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 }
 
 }  // namespace scenario_casuale
+
+#include "scenario_acquisti.h"

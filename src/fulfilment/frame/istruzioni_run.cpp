@@ -237,8 +237,9 @@ QString sqlDett(const SelezioneRun &sel, int16_t piSegna, bool pbRipri, const Va
         if (sel.manuale)
             cond += t(" AND {ED}.Utente = ") + testo(sel.utente);
     } else if (sel.manuale) {
+        // A pick below zero is part of a return line to fulfil, as one above zero is of any line.
         cond += t(" AND {ED}.Utente = ") + testo(sel.utente) + t(" and ({ED}.ASaldo = ") + testo(QStringLiteral("S")) +
-                (sel.qtaDaEvaPositiva ? t(" OR {ED}.QtaDaEva >0 ) ") : t(" OR {ED}.QtaDaEva <>0 ) "));
+                t(" OR {ED}.QtaDaEva <>0 ) ");
     } else {
         cond += t(" AND ({D}.StatoRiga<>") + testo(QStringLiteral("E")) + t(" OR {D}.StatoRiga is NULL)");
         const bool da = !vuota(sel.dataConsDa), a = !vuota(sel.dataConsA);

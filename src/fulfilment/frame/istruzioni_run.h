@@ -30,11 +30,9 @@ struct SelezioneRun {
     int16_t splitPay = 0;
     bool manuale = false;    // hand-picked run
     bool livelli = false;    // size levels in use
-    // Family rules: whether a header without Interno counts as not internal; whether a picked
-    // line needs a quantity above zero (else any quantity but zero); whether the order clause
-    // ends with the declaration of intent after the number (else before it).
+    // Family rules: whether a header without Interno counts as not internal; whether the order
+    // clause ends with the declaration of intent after the number (else before it).
     bool internoNulloAmmesso = true;
-    bool qtaDaEvaPositiva = false;
     bool dicIntentiDopoNumero = true;
 };
 

@@ -31,7 +31,6 @@ SelezioneRun scEvaPrev::selezione() const
     s.manuale = obEvasManule;
     s.livelli = msGesTaglie.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
     s.internoNulloAmmesso = false;
-    s.qtaDaEvaPositiva = true;
     s.dicIntentiDopoNumero = false;
     return s;
 }

@@ -20,16 +20,7 @@ using namespace nota_aperta;
 using run_interrotto::ApriAiuto;
 using run_interrotto::Chiudi;
 
-void LanciaScelta()
-{
-    scEvaPrev e;
-    e.oiAnno = 2024;
-    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-    e.osFattDocPre = QStringLiteral("PV");
-    e.osTipoDocEva = QStringLiteral("BV");
-    e.obEvasManule = true;
-    e.LanciaEvasionePrev();
-}
+void LanciaScelta() { run_completo_prev::Lancia("BV", true); }
 
 // Quote 4's charge picked by mario, not yet carried.
 void ScegliSpesa(const QString &conn)

@@ -58,14 +58,16 @@ inline void Preventivi(const QString &conn, const char *utente)
             .arg(QLatin1String(utente)));
 }
 
-// A whole automatic run of the signed-in user into `tipo` ("BV" delivery notes, "FV" invoices).
-inline std::unique_ptr<scEvaPrev> Lancia(const char *tipo)
+// A whole run of the signed-in user into `tipo` ("BV" delivery notes, "FV" invoices), automatic
+// or on the user's picks.
+inline std::unique_ptr<scEvaPrev> Lancia(const char *tipo, bool manuale = false)
 {
     auto e = std::make_unique<scEvaPrev>();
     e->oiAnno = 2024;
     e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
     e->osFattDocPre = QStringLiteral("PV");
     e->osTipoDocEva = QLatin1String(tipo);
+    e->obEvasManule = manuale;
     e->LanciaEvasionePrev();
     return e;
 }
