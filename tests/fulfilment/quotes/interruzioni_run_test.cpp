@@ -1,6 +1,7 @@
 // A whole quote run, interrupted at its writes (a failed write, the program ending, the
 // connection dropping), then recovered as a user does, through the quote recovery window: into
-// a sales order with purchase creation on, into an invoice, into a delivery note; and a run of
+// a sales order with purchase creation on, into an invoice, into a delivery note, into a counter
+// sale with purchase creation on; and a run of
 // the quote's lines picked by hand, which the user launches again after the recovery on what the
 // quote still has open (if the quote is not fulfilled yet, all of it); and the creation of the
 // quote's purchase orders on its own, from a run stopped at the hand-over, the rest of the run
@@ -31,6 +32,8 @@ struct Bersaglio {
     bool livello2Vuoto = false;
     // An open-ended quote: it stays on offer, its lines as they were and no state.
     bool aperto = false;
+    // A counter sale instead of a document: the quote's article lines go into one stock movement.
+    bool corrispettivo = false;
 };
 
 class InterruzioniRunPrev : public RunPrevAcquistiDb {
@@ -54,7 +57,7 @@ protected:
                                      .arg(QLatin1String(tab)))
                 .join(QLatin1Char(' '));
         };
-        const QString tes = QLatin1String(b.famiglia) + QStringLiteral("Test");
+        const QString tes = QLatin1String(b.famiglia) + QLatin1String(b.corrispettivo ? "Tes" : "Test");
         const QString dett = QLatin1String(b.famiglia) + QStringLiteral("Dett");
         const long long ordini = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + tes);
         if (ordini == 0) {
@@ -67,7 +70,8 @@ protected:
         }
         if (ordini != 1)
             rotti << QStringLiteral("%1 documenti").arg(ordini);
-        if (perRiga(dett.toLatin1().constData()) != QLatin1String("1:1 2:1 3:1 4:1 5:1"))
+        // A movement carries no description line.
+        if (perRiga(dett.toLatin1().constData()) != QLatin1String(b.corrispettivo ? "1:1 2:1 3:1 4:1 5:0" : "1:1 2:1 3:1 4:1 5:1"))
             rotti << QStringLiteral("righe nel documento: ") + perRiga(dett.toLatin1().constData());
         if (perRiga("OrdAcqDett") != QLatin1String(b.acquisti ? "1:1 2:1 3:1 4:0 5:0" : "1:0 2:0 3:0 4:0 5:0"))
             rotti << QStringLiteral("righe comprate: ") + perRiga("OrdAcqDett");
@@ -105,6 +109,16 @@ TEST_P(InterruzioniRunPrev, AnOpenEndedQuoteRunIntoASalesOrderIsFinishedOnceThro
 
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoAnInvoiceIsFinishedOnceThroughTheWindow) { prova({"FV", "Fat", false}); }
 
+// A counter sale buys for the quote's lines before any movement exists: stopped while it creates
+// or closes the purchase orders, or between them and the sale, the window finishes the orders
+// and makes the sale.
+TEST_P(InterruzioniRunPrev, ACounterSaleRunWithPurchasesIsFinishedOnceThroughTheWindow)
+{
+    Bersaglio b{"", "MovMag", true};
+    b.corrispettivo = true;
+    prova(b);
+}
+
 TEST_P(InterruzioniRunPrev, AQuoteRunWithSizesOfOneGroupIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
 {
     prova({"OV", "OrdVen", true, false, false, true});
@@ -132,10 +146,26 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
     // Uninterrupted first, on the test's own company: what every interrupted run must come to.
     if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM FattDocumenti WHERE FattDocumento = 'BV'")) == 0)
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+    // The counter sale's stock causal and customer account, on the connection `nome`.
+    const auto corrispettivo = [this, &b] {
+        if (!b.corrispettivo)
+            return;
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    };
+    corrispettivo();
     const auto lancia = [&b] {
         scEvaPrev e;
         configuraRun(e);
         e.osTipoDocEva = QLatin1String(b.tipoDoc);
+        e.obEvACorrisp = b.corrispettivo;
         e.oiCreAcq = b.acquisti ? 1 : 0;
         e.obEvasManule = b.manuale;
         e.LanciaEvasionePrev();
@@ -157,14 +187,15 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         const QString errori = lancia();
         ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
     }
-    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(QLatin1String(b.famiglia))), 1);
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QLatin1String(b.famiglia), QLatin1String(b.corrispettivo ? "Tes" : "Test"))), 1)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     const QStringList intera = invarianti(nome, b);
     ASSERT_TRUE(intera.isEmpty()) << intera.join(QLatin1Char('\n')).toStdString();
     messaggi.azzera();
 
     OperazioneInterrompibile op;
     op.nome = "evasione preventivi con acquisti";
-    op.fixture = [this, &b, &lancia, &livelli](const QString &c) {
+    op.fixture = [this, &b, &lancia, &livelli, &corrispettivo](const QString &c) {
         const QString propria = nome;
         nome = gsNomeConn = c;
         mastriPiede();
@@ -173,6 +204,7 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         livelli(c);
         inserisci("FattDocumenti", {{"FattDocumento", "FV"}, {"Tipo", "F"}, {"Segno", "+"}, {"RegimeMargine", "N"}});
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        corrispettivo();
         if (b.manuale)
             ScegliAperti(c, menu.utente, FamigliaPrev());
         if (b.soloAcquisti) {
