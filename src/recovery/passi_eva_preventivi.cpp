@@ -241,10 +241,11 @@ void RiprEvaDocLock(RipristinoLock &r)
         // its movement exists, and its recovery takes them again.
         if (RunACorrispettivo(utente, FamigliaPrev())) {
             // A counter sale buys for the quote's lines before it sells them, with no document to
-            // lead the way: purchase orders under way (lines marked, an order still locked) are
-            // created and closed first, and the sale they were made for is owed once any exist.
-            const bool acquisti = creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre) ||
-                                  acquistiDelPreventivo(r.miAnnoPadre, r.mlNumPadre);
+            // lead the way: a creation the run left under way on this quote (lines marked to be
+            // bought, an order still locked under it) is finished first, then the sale it was made
+            // for. Purchase orders the quote already has say nothing of this run: a later quote of
+            // the run, never reached, has them from an earlier one and is given back untouched.
+            const bool acquisti = creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
             if (!riprendi(r, acquisti ? Ripresa::AcquistiECorrispettivo : Ripresa::Corrispettivo))
                 return;
             // A purchase order the creation could not close keeps its lock, and the row stays.
