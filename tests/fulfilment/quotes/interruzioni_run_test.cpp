@@ -141,6 +141,10 @@ TEST_P(InterruzioniRunPrev, ACounterSaleRunWithPurchasesIsFinishedOnceThroughThe
 // gives the second back as it was: nothing bought for it again, nothing sold.
 TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBackThoughItHasEarlierPurchases)
 {
+    // The stop is found by reading the run's own rows between its writes, which the server's
+    // connection cannot do inside a unit of work without undoing it.
+    if (GetParam() == Motore::Postgres)
+        GTEST_SKIP() << "the stop point is found by reading between the run's writes";
     impostaCorrispettivo();
     // Quote 2024/2, a copy of 2024/1, bought for by an earlier creation; its lines left free as
     // the earlier run's own line step leaves them.
@@ -183,7 +187,8 @@ TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBac
     ASSERT_EQ(RigheQuery(nome, QStringLiteral("SELECT Tipo || NumReg || ':' || Stato FROM LockGest WHERE Tipo = 'P' "
                                               "ORDER BY NumReg")),
               (QStringList{QStringLiteral("P1:5"), QStringLiteral("P2:5")}));
-    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'M'")), 1);
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'M'")), 1)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     messaggi.azzera();
 
     RecuperaDaFinestra(Famiglia::Preventivi);
