@@ -33,6 +33,7 @@ enum class Ripresa {
     AcquistiERighe, // the purchase orders still to create, then the lines
     Acquisti,       // the purchase orders still to create or close, no document
     Corrispettivo,  // the counter sale's movement
+    AcquistiECorrispettivo, // the purchase orders still to create or close, then the counter sale
     SoloASaldo,     // the settle-only closing of the lines
     Chiusura,       // nothing left on the lines: charges, state, release and closing only
 };
@@ -120,6 +121,13 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numD
         case Ripresa::Acquisti: e.CreaAcq(esci, true); break;
         case Ripresa::Righe: e.EvadoPreDett(esci, righe, true); break;
         case Ripresa::Corrispettivo: e.RiprendiEvasioneCorrisp(esci); break;
+        case Ripresa::AcquistiECorrispettivo:
+            // A counter-sale run buys for the quote's lines before it sells them: once the
+            // purchase orders are done, the lines are sold even if the run had not taken them.
+            e.CreaAcq(esci, true);
+            if (!esci)
+                e.RiprendiEvasioneCorrisp(esci, e.oiCreAcq != 0);
+            break;
         case Ripresa::SoloASaldo: e.EvadeDettSoloASaldo(esci); break;
         case Ripresa::Chiusura: break;
         }
@@ -232,8 +240,19 @@ void RiprEvaDocLock(RipristinoLock &r)
         // No document was begun for the quote; a counter sale marks the lines it takes before
         // its movement exists, and its recovery takes them again.
         if (RunACorrispettivo(utente, FamigliaPrev())) {
-            if (!riprendi(r, Ripresa::Corrispettivo))
+            // A counter sale buys for the quote's lines before it sells them, with no document to
+            // lead the way: a creation the run left under way on this quote (lines marked to be
+            // bought, an order still locked under it) is finished first, then the sale it was made
+            // for. Purchase orders the quote already has say nothing of this run: a later quote of
+            // the run, never reached, has them from an earlier one and is given back untouched.
+            const bool acquisti = creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
+            if (!riprendi(r, acquisti ? Ripresa::AcquistiECorrispettivo : Ripresa::Corrispettivo))
                 return;
+            // A purchase order the creation could not close keeps its lock, and the row stays.
+            if (creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre)) {
+                r.miNonEseguito = 1;
+                return;
+            }
         } else if (righeInEvasione(r.miAnnoPadre, r.mlNumPadre)) {
             // Lines taken by a document run, with no document lock left to lead to where they
             // were going: nothing here can finish them, so nothing is released.

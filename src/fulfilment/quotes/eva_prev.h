@@ -104,8 +104,10 @@ public:
     void ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QString &psRPreDet, Currency puTotQtaEvaDet,
                                  const QString &psFlagStato = QString());
     // A recovery step of an interrupted counter sale: the movement and its lock come from the
-    // movement's lock row (kind "M") whose parent is the current quote.
-    void RiprendiEvasioneCorrisp(bool &pbEsci);
+    // movement's lock row (kind "M") whose parent is the current quote. pbNonPrese: the run may
+    // not have reached the quote's lines yet (it was still buying for them), so with no line
+    // taken and no movement the lines are sold afresh, as the run would have.
+    void RiprendiEvasioneCorrisp(bool &pbEsci, bool pbNonPrese = false);
     void CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &psLocMov, QString &psRidDocTest,
                             bool pbFatRiep, const QString &psCamNumMovim, const QString &psCamAnnoMovim);
 

@@ -133,19 +133,12 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
     // The staged movement line of this quote line: the level totals go into it and no other.
     const Variant rigaStaged = rigaMov ? rs.LeggiCampo(msMovDettApp, QStringLiteral("RigLiv")) : Variant();
     do {
-        // A level closed before this run (picked by hand "a saldo") has nothing left for an
-        // automatic run.
-        const bool chiuso = !obEvasManule && Uguale(sel("PreVenLiv.StatoRiga"), "E");
-        if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !chiuso) {
-            const Currency residuo = QtaAperta(sel("PreVenLiv.Qta").toCurrency(), sel("PreVenLiv.QtaEvasa").toCurrency());
-            // A level with nothing left sells nothing: no staged level row; its bookkeeping closes
-            // it.
-            const bool senzaResto =
-                !aperto && NullaDaEvadere(sel("PreVenLiv.Qta").toDouble(), sel("PreVenLiv.QtaEvasa").toDouble());
-            const Currency q = senzaResto ? Currency{} : obEvasManule ? eva("QtaDaEva").toCurrency() : residuo;
-            const Currency f = obEvasManule && !senzaResto
-                                   ? QtaPresa(sel("PreVenLiv.Qta"), Variant(residuo), eva("QtaDaEva")).toCurrency()
-                                   : q;
+        const PresaLivelloPre presa = PresaLivello(sel("PreVenLiv.Qta"), sel("PreVenLiv.QtaEvasa"),
+                                                   sel("PreVenLiv.StatoRiga"), eva("QtaDaEva"), obEvasManule, aperto);
+        if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !presa.chiuso) {
+            // A level with nothing left sells nothing: no staged level row.
+            const bool senzaResto = presa.senzaResto;
+            const Currency q = presa.q, f = presa.f;
             InTransazione([&] {
                 if (rigaMov && !senzaResto)
                     StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, f, rigaStaged);

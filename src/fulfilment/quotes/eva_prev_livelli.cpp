@@ -47,19 +47,12 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                             UtilLib.SqlVal(numPre, 3) + QStringLiteral(" AND RigLiv = ") + UtilLib.SqlVal(rigLivPre, 3);
 
     do {
-        // A level closed before this run (picked by hand "a saldo") has nothing left to fulfil:
-        // an automatic run writes nothing for it and counts nothing of it.
-        const bool chiuso = !obEvasManule && Uguale(sel("PreVenLiv.StatoRiga"), "E");
-        if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !chiuso) {
-            const Currency aperta = QtaAperta(sel("PreVenLiv.Qta").toCurrency(), sel("PreVenLiv.QtaEvasa").toCurrency());
-            // A level with nothing left (fulfilled to its quantity, or saved again below it) moves
-            // nothing: no document level row; its bookkeeping closes it.
-            const bool senzaResto =
-                !aperto && NullaDaEvadere(sel("PreVenLiv.Qta").toDouble(), sel("PreVenLiv.QtaEvasa").toDouble());
-            const Currency q = senzaResto ? Currency{} : obEvasManule ? eva("QtaDaEva").toCurrency() : aperta;
-            const Currency f = obEvasManule && !senzaResto
-                                   ? QtaPresa(sel("PreVenLiv.Qta"), Variant(aperta), eva("QtaDaEva")).toCurrency()
-                                   : q;
+        const PresaLivelloPre presa = PresaLivello(sel("PreVenLiv.Qta"), sel("PreVenLiv.QtaEvasa"),
+                                                   sel("PreVenLiv.StatoRiga"), eva("QtaDaEva"), obEvasManule, aperto);
+        if (!Uguale(sel("PreVenLiv.FlagStato"), "D") && !presa.chiuso) {
+            // A level with nothing left gets no document level row.
+            const bool senzaResto = presa.senzaResto;
+            const Currency q = presa.q, f = presa.f;
             const bool aSaldo = Uguale(eva("ASaldo"), "S");
             InTransazione([&] {
                 Variant totale, lire, euro;

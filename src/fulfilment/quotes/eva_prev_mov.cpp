@@ -103,7 +103,7 @@ void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
                Variant::missing(), false);
 }
 
-void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
+void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci, bool pbNonPrese)
 {
     scDbRs &rs = recs();
     const Variant numPre = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif"));
@@ -118,14 +118,15 @@ void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci)
     }
     if (!conMovimento) {
         // No movement was made: lines still marked were taken before the header existed, and
-        // a fresh pass takes them again; a quote with no marked line has nothing to finish.
+        // a fresh pass takes them again; a quote with no marked line has nothing to finish,
+        // unless the run stopped before it took any.
         // Lines the user's picks no longer name are not taken again.
         liberaRigheNonScelte();
         const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(), PrepSqlDett(0, true).text(), Variant(false),
                                     Variant(int32_t(TipoRs::SolaLettura)));
         const bool marcate = !rs.RsVuoto(k);
         rs.ChiudiRs(k);
-        if (!marcate)
+        if (!marcate && !pbNonPrese)
             return;
         // The pass makes the movement's header: it needs the counter-sale causal and customer
         // account the run reads before its first quote, or the header gets no causal and its

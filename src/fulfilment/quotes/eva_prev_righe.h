@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commitments/impegni.h"
+#include "commitments/ord_eva_ut.h"
 #include "fulfilment/frame/in_transazione.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/errors.h"
@@ -46,4 +47,31 @@ struct scEvaPrev::RigaPre {
 inline bool Uguale(const Variant &v, const char *testo)
 {
     return v.text().compare(QLatin1String(testo), Qt::CaseInsensitive) == 0;
+}
+
+// What a run takes of one quote size level, into a document or a counter sale alike.
+struct PresaLivelloPre {
+    // Closed before this run (picked by hand "a saldo"): an automatic run writes nothing for it
+    // and counts nothing of it.
+    bool chiuso = false;
+    Currency aperta;  // what the level still has open
+    // Nothing left (fulfilled to its quantity, or saved again below it): it moves nothing, and
+    // its bookkeeping closes it. Never so on an open-ended quote, which keeps its quantities.
+    bool senzaResto = false;
+    Currency q;  // what goes into the level row written
+    Currency f;  // what the quote level counts as fulfilled
+};
+
+// The reckoning of one level from its quantity, fulfilled quantity, line state and, in a
+// hand-picked run, the user's pick.
+inline PresaLivelloPre PresaLivello(const Variant &qta, const Variant &qtaEvasa, const Variant &statoRiga,
+                                    const Variant &qtaDaEva, bool manuale, bool aperto)
+{
+    PresaLivelloPre p;
+    p.chiuso = !manuale && Uguale(statoRiga, "E");
+    p.aperta = QtaAperta(qta.toCurrency(), qtaEvasa.toCurrency());
+    p.senzaResto = !aperto && NullaDaEvadere(qta.toDouble(), qtaEvasa.toDouble());
+    p.q = p.senzaResto ? Currency{} : manuale ? qtaDaEva.toCurrency() : p.aperta;
+    p.f = manuale && !p.senzaResto ? QtaPresa(qta, Variant(p.aperta), qtaDaEva).toCurrency() : p.q;
+    return p;
 }

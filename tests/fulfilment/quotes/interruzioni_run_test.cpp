@@ -1,6 +1,8 @@
 // A whole quote run, interrupted at its writes (a failed write, the program ending, the
 // connection dropping), then recovered as a user does, through the quote recovery window: into
-// a sales order with purchase creation on, into an invoice, into a delivery note; and a run of
+// a sales order with purchase creation on, into an invoice, into a delivery note, into a counter
+// sale with purchase creation on (and a counter sale stopped before it reached a quote that has
+// purchase orders of an earlier run); and a run of
 // the quote's lines picked by hand, which the user launches again after the recovery on what the
 // quote still has open (if the quote is not fulfilled yet, all of it); and the creation of the
 // quote's purchase orders on its own, from a run stopped at the hand-over, the rest of the run
@@ -9,6 +11,7 @@
 // bought once, the document closed with its totals, ordered and committed quantities equal to a
 // recompute, nothing left locked, journalled, saved or staged.
 #include <QTableWidget>
+#include <functional>
 
 #include "maintenance/riferimento_ordinato.h"
 #include "recovery/recupero_da_finestra.h"
@@ -31,11 +34,27 @@ struct Bersaglio {
     bool livello2Vuoto = false;
     // An open-ended quote: it stays on offer, its lines as they were and no state.
     bool aperto = false;
+    // A counter sale instead of a document: the quote's article lines go into one stock movement.
+    bool corrispettivo = false;
 };
 
 class InterruzioniRunPrev : public RunPrevAcquistiDb {
 protected:
     void prova(const Bersaglio &b);
+
+    // The counter sale's stock causal and customer account, on the connection `nome`.
+    void impostaCorrispettivo()
+    {
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    }
 
     static QStringList invarianti(const QString &c, const Bersaglio &b)
     {
@@ -54,7 +73,7 @@ protected:
                                      .arg(QLatin1String(tab)))
                 .join(QLatin1Char(' '));
         };
-        const QString tes = QLatin1String(b.famiglia) + QStringLiteral("Test");
+        const QString tes = QLatin1String(b.famiglia) + QLatin1String(b.corrispettivo ? "Tes" : "Test");
         const QString dett = QLatin1String(b.famiglia) + QStringLiteral("Dett");
         const long long ordini = Conta(c, QStringLiteral("SELECT COUNT(*) FROM ") + tes);
         if (ordini == 0) {
@@ -67,7 +86,8 @@ protected:
         }
         if (ordini != 1)
             rotti << QStringLiteral("%1 documenti").arg(ordini);
-        if (perRiga(dett.toLatin1().constData()) != QLatin1String("1:1 2:1 3:1 4:1 5:1"))
+        // A movement carries no description line.
+        if (perRiga(dett.toLatin1().constData()) != QLatin1String(b.corrispettivo ? "1:1 2:1 3:1 4:1 5:0" : "1:1 2:1 3:1 4:1 5:1"))
             rotti << QStringLiteral("righe nel documento: ") + perRiga(dett.toLatin1().constData());
         if (perRiga("OrdAcqDett") != QLatin1String(b.acquisti ? "1:1 2:1 3:1 4:0 5:0" : "1:0 2:0 3:0 4:0 5:0"))
             rotti << QStringLiteral("righe comprate: ") + perRiga("OrdAcqDett");
@@ -105,6 +125,104 @@ TEST_P(InterruzioniRunPrev, AnOpenEndedQuoteRunIntoASalesOrderIsFinishedOnceThro
 
 TEST_P(InterruzioniRunPrev, AQuoteRunIntoAnInvoiceIsFinishedOnceThroughTheWindow) { prova({"FV", "Fat", false}); }
 
+// A counter sale buys for the quote's lines before any movement exists: stopped while it creates
+// or closes the purchase orders, or between them and the sale, the window finishes the orders
+// and makes the sale.
+TEST_P(InterruzioniRunPrev, ACounterSaleRunWithPurchasesIsFinishedOnceThroughTheWindow)
+{
+    Bersaglio b{"", "MovMag", true};
+    b.corrispettivo = true;
+    prova(b);
+}
+
+// A counter-sale run over two quotes, stopped in the first one's sale, leaves the second, never
+// reached, locked at its first stage with nothing of the run in it; that quote already has
+// purchase orders, made by an earlier creation. The window finishes the first quote's sale and
+// gives the second back as it was: nothing bought for it again, nothing sold.
+TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBackThoughItHasEarlierPurchases)
+{
+    // The stop is found by reading the run's own rows between its writes, which the server's
+    // connection cannot do inside a unit of work without undoing it.
+    if (GetParam() == Motore::Postgres)
+        GTEST_SKIP() << "the stop point is found by reading between the run's writes";
+    impostaCorrispettivo();
+    // Quote 2024/2, a copy of 2024/1, bought for by an earlier creation; its lines left free as
+    // the earlier run's own line step leaves them.
+    for (const char *tab : {"PreVenTest", "PreVenDett", "PreVenLiv"}) {
+        esegui(QStringLiteral("CREATE TEMPORARY TABLE Copia AS SELECT * FROM %1").arg(QLatin1String(tab)));
+        esegui(QStringLiteral("UPDATE Copia SET NumRif = 2"));
+        esegui(QStringLiteral("INSERT INTO %1 SELECT * FROM Copia").arg(QLatin1String(tab)));
+        esegui(QStringLiteral("DROP TABLE Copia"));
+    }
+    CreaAcqPreventivo p = consegna(1);
+    p.numRifPrev = 2;
+    p.sqlSegnaDett.replace(QStringLiteral("NumRif = 1"), QStringLiteral("NumRif = 2"));
+    p.sqlSegnaLiv.replace(QStringLiteral("NumRif = 1"), QStringLiteral("NumRif = 2"));
+    const Esito prima = crea(p);
+    ASSERT_FALSE(prima.esci) << prima.errori.toStdString();
+    esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = NULL"));
+    esegui(QStringLiteral("UPDATE PreVenLiv SET FlagStato = NULL"));
+    const QString acquistiDel2 =
+        QStringLiteral("SELECT COUNT(*) FROM OrdAcqDett WHERE TipoProv = 'P' AND AnnoRifProv = 2024 AND NumRifProv = 2");
+    const long long comprati = Conta(nome, acquistiDel2);
+    ASSERT_EQ(comprati, 3);
+
+    // The run stops at the write after the first movement line of quote 2024/1 is staged.
+    std::function<void()> finoAlPrimoStaged;
+    finoAlPrimoStaged = [&] {
+        if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM MovMagDettApp WHERE NumRifProv = 1")) > 0)
+            DbConn.ImpostaGuasto(nome, 1);
+        else
+            DbConn.ImpostaRichiamo(nome, 1, finoAlPrimoStaged);
+    };
+    DbConn.ImpostaRichiamo(nome, 1, finoAlPrimoStaged);
+    {
+        scEvaPrev e;
+        configuraRun(e);
+        e.osTipoDocEva.clear();
+        e.obEvACorrisp = true;
+        e.LanciaEvasionePrev();
+    }
+    DbConn.TogliGuasto(nome);
+    ASSERT_EQ(RigheQuery(nome, QStringLiteral("SELECT Tipo || NumReg || ':' || Stato FROM LockGest WHERE Tipo = 'P' "
+                                              "ORDER BY NumReg")),
+              (QStringList{QStringLiteral("P1:5"), QStringLiteral("P2:5")}));
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM LockGest WHERE Tipo = 'M'")), 1)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    messaggi.azzera();
+
+    RecuperaDaFinestra(Famiglia::Preventivi);
+    goRsLock.reset();
+
+    QStringList rotti = TabelleCoordinamentoNonVuote(nome);
+    rotti += ProgressiviDiversiDaRiferimento(nome, true, 2024, giNumDecLire, giNumDecEuro);
+    rotti += ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro);
+    EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
+    // Quote 2024/1 sold once, every line of it, and bought for once.
+    const auto perRiga = [this](const char *tab, int num) {
+        return RigheQuery(nome, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT COUNT(*) FROM %1 o WHERE o.TipoProv = "
+                                               "'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = d.NumRif AND "
+                                               "o.RigaRifProv = d.RigLiv) FROM PreVenDett d WHERE d.NumRif = %2 "
+                                               "ORDER BY d.RigLiv")
+                                    .arg(QLatin1String(tab))
+                                    .arg(num))
+            .join(QLatin1Char(' '))
+            .toStdString();
+    };
+    EXPECT_EQ(perRiga("MovMagDett", 1), "1:1 2:1 3:1 4:1 5:0");
+    EXPECT_EQ(perRiga("OrdAcqDett", 1), "1:1 2:1 3:1 4:0 5:0");
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Stato FROM PreVenTest WHERE NumRif = 1")), QStringList{"E"});
+    // Quote 2024/2 as it was before the run.
+    EXPECT_EQ(perRiga("MovMagDett", 2), "1:0 2:0 3:0 4:0 5:0");
+    EXPECT_EQ(Conta(nome, acquistiDel2), comprati);
+    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE NumRif = 2 AND QtaEvasa <> 0")) +
+                  Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE NumRif = 2 AND QtaEvasa <> 0")),
+              0);
+    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato IN ('4','B','D','N')")) +
+                  Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N')")),
+              0);
+}
+
 TEST_P(InterruzioniRunPrev, AQuoteRunWithSizesOfOneGroupIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
 {
     prova({"OV", "OrdVen", true, false, false, true});
@@ -132,10 +250,16 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
     // Uninterrupted first, on the test's own company: what every interrupted run must come to.
     if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM FattDocumenti WHERE FattDocumento = 'BV'")) == 0)
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+    const auto corrispettivo = [this, &b] {
+        if (b.corrispettivo)
+            impostaCorrispettivo();
+    };
+    corrispettivo();
     const auto lancia = [&b] {
         scEvaPrev e;
         configuraRun(e);
         e.osTipoDocEva = QLatin1String(b.tipoDoc);
+        e.obEvACorrisp = b.corrispettivo;
         e.oiCreAcq = b.acquisti ? 1 : 0;
         e.obEvasManule = b.manuale;
         e.LanciaEvasionePrev();
@@ -157,14 +281,15 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         const QString errori = lancia();
         ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
     }
-    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(QLatin1String(b.famiglia))), 1);
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QLatin1String(b.famiglia), QLatin1String(b.corrispettivo ? "Tes" : "Test"))), 1)
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     const QStringList intera = invarianti(nome, b);
     ASSERT_TRUE(intera.isEmpty()) << intera.join(QLatin1Char('\n')).toStdString();
     messaggi.azzera();
 
     OperazioneInterrompibile op;
     op.nome = "evasione preventivi con acquisti";
-    op.fixture = [this, &b, &lancia, &livelli](const QString &c) {
+    op.fixture = [this, &b, &lancia, &livelli, &corrispettivo](const QString &c) {
         const QString propria = nome;
         nome = gsNomeConn = c;
         mastriPiede();
@@ -173,6 +298,7 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         livelli(c);
         inserisci("FattDocumenti", {{"FattDocumento", "FV"}, {"Tipo", "F"}, {"Segno", "+"}, {"RegimeMargine", "N"}});
         inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        corrispettivo();
         if (b.manuale)
             ScegliAperti(c, menu.utente, FamigliaPrev());
         if (b.soloAcquisti) {
