@@ -212,7 +212,11 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
         if (!ferma && uguali(StatoTestataAttuale(FamigliaOrdAcq(), anno, num), QStringLiteral("E"))) {
             messaggio(QStringLiteral("Acq n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                       QString::number(anno) + QStringLiteral(" Già evaso. "));
-            ferma = true;
+            // A range's selection takes no fulfilled order: read again once the run holds the
+            // others, it leaves this one out and gives its lock back, and the run goes on with
+            // the rest, as it would have after the other user's. The user's picks still name it.
+            if (obEvasManule)
+                ferma = true;
         }
         if (ferma)
             return false;
