@@ -6,7 +6,11 @@
 
 #include <QThread>
 
+#include <iostream>
+
 #include "eva_acq_prova.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "platform/db/connessione.h"
 #include "support/interruzioni.h"
 #include "support/turni_insieme.h"
 
@@ -160,6 +164,89 @@ TEST_P(ConcorrenzaAcquisti, HandAgainstAutomaticAtOnceEndAsTakingTurns)
     prova("ricevimento a mano e run automatica", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), automatico});
     prova("ricevimento a mano e run automatica che esce", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), esce},
           true);
+}
+
+// anna receives order 1 and bruno order 2, eight lines of A1 each from one supplier: their runs
+// share no order, so neither waits, and each line of either writes the article's ordered
+// progressive and the supplier's data for it at the same moment as the other's. A row changed
+// under a line by the other run is read again and the line done again: both receive their order
+// whole, and nothing is left for a recovery.
+TEST_P(ConcorrenzaAcquisti, RunsOnOtherOrdersOfOneArticleAtOnceEndAsTakingTurns)
+{
+    for (int32_t n : {1, 2}) {
+        acq::ordine(nome, n);
+        acq::inserisci(nome, "OrdAcqEvaTest",
+                       {{"Utente", n == 1 ? "anna" : "bruno"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+        for (int32_t r = 1; r <= 8; ++r) {
+            acq::riga(nome, n, r, "A1", 10, 5);
+            acq::inserisci(nome, "OrdAcqEvaDett",
+                           {{"Utente", n == 1 ? "anna" : "bruno"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"RigLiv", r},
+                            {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 10.0}, {"ASaldo", "N"}});
+        }
+    }
+    acq::ordinatoIniziale(nome);
+    const auto aMano = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r); };
+    prova("ricevimenti di altri ordini di un articolo", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano});
+}
+
+// A row changed by another user (3197) at each write of an automatic run of orders 1 to 3 in turn:
+// the order's work is taken up again from a fresh read and the run ends as it does untouched,
+// or, where nothing can be taken up, the run lists the error and sends the user to the recovery:
+// it never says "Elaborazione terminata" over locks, saved parameters or staged rows left behind.
+TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrLeftToTheRecoveryNeverEndedAsDone)
+{
+    const auto azienda = [this] {
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "MovMagDettApp", "MovMagLivApp", "ArticoliFor", "ArticoliCosti", "LockGest",
+                              "AppoggioTemp", "DocDaElab"})
+            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ordini();
+        messaggi.azzera();
+    };
+    const auto esito = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT NumRifProv, RigaRifProv, Qta FROM MovMagDett ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, RigLiv, QtaEvasa, StatoRiga FROM OrdAcqDett ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, Livello1, QtaEvasa FROM OrdAcqLiv ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, Stato FROM OrdAcqTes ORDER BY 1"));
+    };
+    azienda();
+    const long long prima = DbConn.ScrittureContate(nome);
+    run();
+    const long long scritture = DbConn.ScrittureContate(nome) - prima;
+    const QStringList atteso = esito();
+    ASSERT_EQ(errori.toStdString(), "");
+    int riprese = 0, interrotte = 0;
+    for (int n = 1; n <= scritture; ++n) {
+        SCOPED_TRACE(n);
+        azienda();
+        DbConn.ImpostaGuasto(nome, n, TipoGuasto::Errore, ErrNum::RowChanged);
+        run();
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        const QStringList rimaste = TabelleCoordinamentoNonVuote(nome);
+        // A run refused at its start, its saved parameters not all written, is no run.
+        if (messaggi.haMostrato(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni")))
+            continue;
+        if (messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) {
+            // Saved parameters whose deletion at the very end failed (the error was shown) are
+            // no work: the user's next run replaces them.
+            QStringList lavoro = rimaste;
+            lavoro.removeIf([](const QString &r) { return r.endsWith(QStringLiteral(" AppoggioTemp")); });
+            EXPECT_EQ(lavoro.join(QLatin1Char('\n')).toStdString(), "");
+            if (errori.isEmpty()) {
+                EXPECT_EQ(esito(), atteso);
+                ++riprese;
+            }
+        } else {
+            EXPECT_NE(errori.toStdString(), "");
+            EXPECT_TRUE(messaggi.haMostrato(MsgElaborazioniInterrotte())) << messaggi.tuttiITesti().join('|').toStdString();
+            ++interrotte;
+        }
+        if (rimaste.isEmpty())
+            EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
+    }
+    std::cout << "[ cifre ] scritture " << scritture << ", riprese " << riprese << ", interrotte " << interrotte << std::endl;
+    EXPECT_GT(riprese, 0);
 }
 
 }  // namespace concorrenza_acq_test
