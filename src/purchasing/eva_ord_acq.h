@@ -130,6 +130,14 @@ private:
     // picks no longer name, given back free (the user is told).
     void liberaRigheNonScelte();
     void EvadiAcquisto(bool &pbEsci);
+    // The current order taken up again from a fresh read after a row another user changed or
+    // held stopped its work, as the recovery takes up an interrupted order (a new engine in
+    // recovery mode, up to ten tries). True when the order was finished and its locks released.
+    bool riprendiOrdine();
+    // An engine that takes up an order for the run that stopped on it: it tells nothing of its own.
+    bool mbRipresaInterna = false;
+    // The current order's lines are marked as taken by the run: a recovery finds them.
+    bool mbRigheSegnate = false;
     void EvadiAcqTesMov(bool &pbEsci);
     void AggArtFor();
     QList<CampoSalvato> campiSalvati();

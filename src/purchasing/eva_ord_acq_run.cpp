@@ -18,6 +18,7 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "purchasing/eva_ord_acq.h"
+#include "startup/transazioni.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         QString lockRun;
         QList<QPair<int16_t, int32_t>> presi;
         bool esci = !bloccaTestate(lockRun, presi);
+        bool fermataSuUnOrdine = false;
         if (esci) {
             sbloccaTestate(lockRun, presi);
             esci = false;
@@ -142,9 +144,14 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
                 mgInElab.Avanza(++mlPosAvanz);
                 EvadiAcquisto(esci);
             }
+            fermataSuUnOrdine = esci;
         }
         FineEvasione(esci);
-        if (UtilLibrary::LavoriIncerti() == incerti)
+        // A run stopped on an order has left work for the recovery: its error list, just shown,
+        // says so, and it never says it ended.
+        if (fermataSuUnOrdine)
+            messaggio(MsgElaborazioniInterrotte());
+        else if (UtilLibrary::LavoriIncerti() == incerti)
             messaggio(QStringLiteral("Elaborazione terminata"), Variant(int16_t(24)));
     } catch (const VbError &e) {
         obErrore = true;
@@ -212,7 +219,11 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
         if (!ferma && uguali(StatoTestataAttuale(FamigliaOrdAcq(), anno, num), QStringLiteral("E"))) {
             messaggio(QStringLiteral("Acq n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                       QString::number(anno) + QStringLiteral(" Già evaso. "));
-            ferma = true;
+            // A range's selection takes no fulfilled order: read again once the run holds the
+            // others, it leaves this one out and gives its lock back, and the run goes on with
+            // the rest, as it would have after the other user's. The user's picks still name it.
+            if (obEvasManule)
+                ferma = true;
         }
         if (ferma)
             return false;
@@ -247,6 +258,7 @@ void scEvaOrdAcq::sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, 
 
 void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
 {
+    mbRigheSegnate = false;
     try {
         LeggiValTestOrd(pbEsci);
         // An order another user holds is not worked on.
@@ -277,10 +289,88 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
         if (!pbEsci)
             PostEvasioneDett(righe, pbEsci);
     } catch (const VbError &e) {
+        // A row another user changed (or held) under the order's work: what was written of the
+        // order is what an interrupted run leaves, and it is taken up again at once from a fresh
+        // read, as the recovery would, before the run goes on.
+        const long numero = UtilLib.NumErrore(e.numero());
+        if ((numero == ErrNum::RowChanged || numero == ErrNum::RowLocked) && riprendiOrdine())
+            return;
         obErrore = true;
         AggiungiErroreAcq(e.numero(), e.descrizione());
         pbEsci = true;
     }
+}
+
+bool scEvaOrdAcq::riprendiOrdine()
+{
+    // Only an order this run holds: its lock is what the work left of it hangs on. A settle-only
+    // closing is left to the recovery.
+    if (!mbLockTes || obSoloASaldo)
+        return false;
+    ErroriIgnorati err;
+    while (LivelloTrans() > 0)
+        err([] { AnnullaTrans(); });
+    scDbRs &rs = recs();
+    for (QString *k : {&msRsDett, &msRsDettAgg, &msRsLivAgg, &msRsMovDettApp, &msRsMovLivApp, &msRsMovTes}) {
+        if (!k->isEmpty())
+            err([&] { rs.ChiudiRs(*k); });
+        k->clear();
+    }
+    if (goRsLock)
+        for (QString *k : {&msLockMov, &msLockTes})
+            if (!k->isEmpty())
+                err([&] { goRsLock->ChiudiRs(*k); });
+    msLockMov.clear();
+    msLockTes.clear();
+    mbLockMov = mbLockTes = false;
+    const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
+    const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
+    for (int tentativo = 1; tentativo <= 10; ++tentativo) {
+        scEvaOrdAcq e;
+        e.mbRipresaInterna = true;
+        try {
+            if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
+                return false;
+            e.msCarScarCau = msCarScarCau;
+            QString errori;
+            e.RileggiDocEOrd(anno, num, 0, 0, errori, msUtenteRun, miAnnoMov, mlNumRegMov);
+            bool esci = !errori.isEmpty();
+            if (!esci)
+                e.LeggiValTestOrd(esci);
+            int16_t righe = 0;
+            if (!esci) {
+                if (obSoloASaldo)
+                    e.EvadeDettSoloASaldo(esci);
+                else
+                    // Lines the stopped work had not yet marked are taken as a run takes them.
+                    e.EvadoAcqDett(esci, righe, mbRigheSegnate);
+                e.PostEvasioneDett(righe, esci);
+            }
+            e.mgInElab.Termina(true);
+            if (esci || e.mbLockTes || e.mbLockMov)
+                return false;
+            // What the order's work lists (a line refused) is the run's.
+            if (e.miNumErrori > 0) {
+                obErrore = true;
+                for (const QString &voce : e.msErrori.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+                    if (miNumErrori < 30)
+                        msErrori += voce + QStringLiteral("\r\n");
+                    else if (miNumErrori == 30)
+                        msErrori += QStringLiteral("..............");
+                    ++miNumErrori;
+                }
+            }
+            return true;
+        } catch (const VbError &w) {
+            const long numero = UtilLib.NumErrore(w.numero());
+            err([&] { e.mgInElab.Termina(true); });
+            while (LivelloTrans() > 0)
+                err([] { AnnullaTrans(); });
+            if (numero != ErrNum::RowChanged && numero != ErrNum::RowLocked)
+                return false;
+        }
+    }
+    return false;
 }
 
 bool scEvaOrdAcq::RifiutaSenzaConto()

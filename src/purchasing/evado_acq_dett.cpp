@@ -323,6 +323,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
         });
     }
+    mbRigheSegnate = true;
     if (pbEsci)
         return;
     // A hand-picked run resumed after the user picked again: what the picks no longer name is
@@ -405,7 +406,7 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
                               QStringLiteral("Movimento di magazzino non aggiornato: Anno ") + QString::number(miAnnoMov) +
                                   QStringLiteral(" Numero ") + QString::number(mlNumRegMov),
                               QStringLiteral("Evasione acquisti"));
-            if (pbRipri)
+            if (pbRipri && !mbRipresaInterna)
                 msgCom(QStringLiteral("Inserito movimento Anno: ") + QString::number(miAnnoMov) +
                            QStringLiteral(" Numero: ") + QString::number(mlNumRegMov),
                        QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,

@@ -4,7 +4,13 @@
 // two leave taking turns.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <iostream>
+
 #include "eva_acq_prova.h"
+#include "fulfilment/frame/documenti_run.h"
+#include "platform/db/connessione.h"
 #include "support/interruzioni.h"
 #include "support/turni_insieme.h"
 
@@ -19,15 +25,25 @@ protected:
         return testo.startsWith(QStringLiteral("Acquisti n.rif ")) && testo.contains(QStringLiteral(" in uso da "));
     }
 
-    // One user's run of the user's picks on the user's own connection; the messages a run may show
-    // are its end, an order in use (a retry) and an order found fulfilled; any other is an anomaly.
-    void riceve(const QString &conn, RapportoUtente &r)
+    // One user's run on the user's own connection, of the user's picks or automatic; the messages
+    // a run may show are its end, an order in use (answered "Riprova", or "Esci" when the user
+    // gives up) and an order found fulfilled; any other is an anomaly. Each "Riprova" waits a
+    // moment, as a user would: the other run is not raced for the processors.
+    void riceve(const QString &conn, RapportoUtente &r, bool manuale = true, bool esce = false)
     {
         goRsLock.reset();
         acq::aiuto(conn, &menu);
+        messaggi.mentreMostra = [esce, this](const QString &t) {
+            if (!inUso(t))
+                return;
+            if (esce)
+                messaggi.rispondi({2});
+            else
+                QThread::msleep(2);
+        };
         scEvaOrdAcq e;
         acq::parametri(e);
-        e.obEvasManule = true;
+        e.obEvasManule = manuale;
         e.LanciaEvasioneAcqVen();
         if (!e.msErrori.isEmpty())
             r.anomalie << e.msErrori;
@@ -39,6 +55,40 @@ protected:
                 r.anomalie << QStringLiteral("messaggio: ") + t;
         }
     }
+
+    // Orders 1 to 3 of 10 pieces of A1 each, from one supplier (the runs share the article's
+    // ordered progressive and the supplier's article data); order 3 has a second line of T1 in
+    // two sizes. The picks ("user|order|quantity" on line 1), then the test's run of them.
+    void ordini()
+    {
+        for (int32_t n : {1, 2, 3}) {
+            acq::ordine(nome, n);
+            acq::riga(nome, n, 1, "A1", 10, 5);
+        }
+        acq::riga(nome, 3, 2, "T1", 6, 4);
+        acq::livello(nome, 3, 2, "S", 2, 4);
+        acq::livello(nome, 3, 2, "M", 4, 4);
+        acq::ordinatoIniziale(nome);
+    }
+    void scelta(const char *utente, int32_t n, double qta)
+    {
+        acq::inserisci(nome, "OrdAcqEvaTest", {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+        acq::inserisci(nome, "OrdAcqEvaDett",
+                       {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"RigLiv", int32_t(1)},
+                        {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", "N"}});
+    }
+    void prova(const char *titolo, const UtenteInsieme &primo, const UtenteInsieme &secondo, bool secondoRinuncia = false)
+    {
+        AiutoLib.reset();
+        DbConn.Chiudi(nome);
+        EsitoATurni esito = ProvaATurni(*db, primo, secondo, ProveInsieme(3), RicevutoDiversoDaEvaso, secondoRinuncia);
+        nome = db->apri();
+        gsNomeConn = nome;
+        acq::aiuto(nome, &menu);
+        esito.stampa(titolo, GetParam());
+        EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+    }
+    static QStringList RicevutoDiversoDaEvaso(const QString &conn);
 };
 ORV_SU_OGNI_MOTORE(ConcorrenzaAcquisti);
 
@@ -46,7 +96,7 @@ ORV_SU_OGNI_MOTORE(ConcorrenzaAcquisti);
 // receipts hold ("order|line|qta|received|in receipts": a receipt carries the quantity picked,
 // which may be above what was left to receive, and the line counts what was left); and the
 // ordered quantities differ from the recompute.
-QStringList RicevutoDiversoDaEvaso(const QString &conn)
+QStringList ConcorrenzaAcquisti::RicevutoDiversoDaEvaso(const QString &conn)
 {
     const QString ricevuto = QStringLiteral(
         "(SELECT SUM(x.Qta) FROM MovMagDett x WHERE x.TipoProv = 'A' AND x.AnnoRifProv = d.Anno AND x.NumRifProv = d.NumRif "
@@ -71,26 +121,132 @@ TEST_P(ConcorrenzaAcquisti, HandPicksSharingOrdersAtOnceEndAsTakingTurns)
         acq::riga(nome, n, 1, "A1", 10, 5);
     }
     acq::ordinatoIniziale(nome);
-    const auto scelta = [this](const char *utente, int32_t n, double qta) {
-        acq::inserisci(nome, "OrdAcqEvaTest", {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
-        acq::inserisci(nome, "OrdAcqEvaDett",
-                       {{"Utente", utente}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"RigLiv", int32_t(1)},
-                        {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", "N"}});
-    };
     scelta("anna", 1, 10);
     scelta("anna", 2, 4);
     scelta("bruno", 2, 6);
     scelta("bruno", 1, 5);
-    AiutoLib.reset();
-    DbConn.Chiudi(nome);
     const auto aMano = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r); };
-    EsitoATurni esito = ProvaATurni(*db, {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano},
-                                    ProveInsieme(3), RicevutoDiversoDaEvaso);
-    nome = db->apri();
-    gsNomeConn = nome;
-    acq::aiuto(nome, &menu);
-    esito.stampa("ricevimenti a mano insieme", GetParam());
-    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+    prova("ricevimenti a mano insieme", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano});
+}
+
+// anna picks orders 1 (whole) and 2 (4 of 10), bruno 2 (8 of 10) and 3: whoever comes second
+// to order 2 waits for it while the other's run may be receiving order 1 or 3, on the same
+// article's progressive and supplier data. Taking turns, the second receipt of order 2 carries
+// what was picked (above what was left when both picks add up beyond the order) and the line
+// counts what was left, 10 at most. Then bruno gives up ("Esci") where he meets anna's run: he
+// receives nothing, or receives all he picked before her, as taking turns.
+TEST_P(ConcorrenzaAcquisti, HandPicksOverlappingInPartAtOnceEndAsTakingTurns)
+{
+    ordini();
+    scelta("anna", 1, 10);
+    scelta("anna", 2, 4);
+    scelta("bruno", 2, 8);
+    scelta("bruno", 3, 10);
+    const auto aMano = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r); };
+    const auto esce = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r, true, true); };
+    prova("ricevimenti a mano sovrapposti in parte", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano});
+    prova("ricevimenti a mano, bruno esce", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), esce}, true);
+}
+
+// anna's picks of orders 1 (whole) and 2 (4 of 10) against bruno's automatic run of every order.
+// When bruno's run waits for order 1 and anna's receives it whole meanwhile, his run leaves it
+// out and receives the rest, as it would have run after hers; when his run holds the orders
+// first, anna's run finds order 1 received and stops, as it does after his. Then bruno's run gives
+// up where it meets anna's.
+TEST_P(ConcorrenzaAcquisti, HandAgainstAutomaticAtOnceEndAsTakingTurns)
+{
+    ordini();
+    scelta("anna", 1, 10);
+    scelta("anna", 2, 4);
+    const auto aMano = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r); };
+    const auto automatico = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r, false); };
+    const auto esce = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r, false, true); };
+    prova("ricevimento a mano e run automatica", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), automatico});
+    prova("ricevimento a mano e run automatica che esce", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), esce},
+          true);
+}
+
+// anna receives order 1 and bruno order 2, eight lines of A1 each from one supplier: their runs
+// share no order, so neither waits, and each line of either writes the article's ordered
+// progressive and the supplier's data for it at the same moment as the other's. A row changed
+// under a line by the other run is read again and the line done again: both receive their order
+// whole, and nothing is left for a recovery.
+TEST_P(ConcorrenzaAcquisti, RunsOnOtherOrdersOfOneArticleAtOnceEndAsTakingTurns)
+{
+    for (int32_t n : {1, 2}) {
+        acq::ordine(nome, n);
+        acq::inserisci(nome, "OrdAcqEvaTest",
+                       {{"Utente", n == 1 ? "anna" : "bruno"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+        for (int32_t r = 1; r <= 8; ++r) {
+            acq::riga(nome, n, r, "A1", 10, 5);
+            acq::inserisci(nome, "OrdAcqEvaDett",
+                           {{"Utente", n == 1 ? "anna" : "bruno"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"RigLiv", r},
+                            {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", 10.0}, {"ASaldo", "N"}});
+        }
+    }
+    acq::ordinatoIniziale(nome);
+    const auto aMano = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r); };
+    prova("ricevimenti di altri ordini di un articolo", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano});
+}
+
+// A row changed by another user (3197) at each write of an automatic run of orders 1 to 3 in turn:
+// the order's work is taken up again from a fresh read and the run ends as it does untouched,
+// or, where nothing can be taken up, the run lists the error and sends the user to the recovery:
+// it never says "Elaborazione terminata" over locks, saved parameters or staged rows left behind.
+TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrLeftToTheRecoveryNeverEndedAsDone)
+{
+    const auto azienda = [this] {
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "MovMagDettApp", "MovMagLivApp", "ArticoliFor", "ArticoliCosti", "LockGest",
+                              "AppoggioTemp", "DocDaElab"})
+            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ordini();
+        messaggi.azzera();
+    };
+    const auto esito = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT NumRifProv, RigaRifProv, Qta FROM MovMagDett ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, RigLiv, QtaEvasa, StatoRiga FROM OrdAcqDett ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, Livello1, QtaEvasa FROM OrdAcqLiv ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, Stato FROM OrdAcqTes ORDER BY 1"));
+    };
+    azienda();
+    const long long prima = DbConn.ScrittureContate(nome);
+    run();
+    const long long scritture = DbConn.ScrittureContate(nome) - prima;
+    const QStringList atteso = esito();
+    ASSERT_EQ(errori.toStdString(), "");
+    int riprese = 0, interrotte = 0;
+    for (int n = 1; n <= scritture; ++n) {
+        SCOPED_TRACE(n);
+        azienda();
+        DbConn.ImpostaGuasto(nome, n, TipoGuasto::Errore, ErrNum::RowChanged);
+        run();
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        const QStringList rimaste = TabelleCoordinamentoNonVuote(nome);
+        // A run refused at its start, its saved parameters not all written, is no run.
+        if (messaggi.haMostrato(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni")))
+            continue;
+        if (messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) {
+            // Saved parameters whose deletion at the very end failed (the error was shown) are
+            // no work: the user's next run replaces them.
+            QStringList lavoro = rimaste;
+            lavoro.removeIf([](const QString &r) { return r.endsWith(QStringLiteral(" AppoggioTemp")); });
+            EXPECT_EQ(lavoro.join(QLatin1Char('\n')).toStdString(), "");
+            if (errori.isEmpty()) {
+                EXPECT_EQ(esito(), atteso);
+                ++riprese;
+            }
+        } else {
+            EXPECT_NE(errori.toStdString(), "");
+            EXPECT_TRUE(messaggi.haMostrato(MsgElaborazioniInterrotte())) << messaggi.tuttiITesti().join('|').toStdString();
+            ++interrotte;
+        }
+        if (rimaste.isEmpty())
+            EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
+    }
+    std::cout << "[ cifre ] scritture " << scritture << ", riprese " << riprese << ", interrotte " << interrotte << std::endl;
+    EXPECT_GT(riprese, 0);
 }
 
 }  // namespace concorrenza_acq_test

@@ -181,7 +181,8 @@ TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
 
 // Order 2 is held by luigi's run when mario's range run wants it; luigi's run fulfils it while
 // mario is asked, and mario answers "Riprova": his run takes the order, finds it fulfilled as it
-// is now (not as the selection read it) and stops, receiving nothing and keeping no lock.
+// is now (not as the selection read it), leaves it out and gives its lock back, and receives
+// order 1, as a range run started after luigi's would have.
 TEST_P(RunAcq, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
 {
     for (int32_t n : {1, 2}) {
@@ -200,7 +201,10 @@ TEST_P(RunAcq, ARunThatWaitedForAnOrderJudgesItAsItIsNow)
     messaggi.mentreMostra = nullptr;
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acquisti n.rif 2 anno 2024 in uso da luigi")));
     EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acq n.rif 2 anno 2024 Già evaso. ")));
-    EXPECT_EQ(conta(QStringLiteral("MovMagTes")), 0);
+    EXPECT_EQ(errori.toStdString(), "");
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRifProv, Qta FROM MovMagDett")), QStringList{"1|10"});
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, Stato FROM OrdAcqTes ORDER BY NumRif")),
+              (QStringList{"1|E", "2|E"}));
     EXPECT_EQ(conta(QStringLiteral("LockGest")), 0);
     EXPECT_EQ(conta(QStringLiteral("AppoggioTemp")), 0);
 }

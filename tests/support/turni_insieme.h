@@ -22,6 +22,7 @@ struct EsitoATurni {
     int riprove = 0;               // "Riprova" answered over every try
     int comePrimoPoi = 0;          // tries that ended as the first user's turn and then the second's
     int comeSecondoPoi = 0;        // ... as the second's turn and then the first's
+    int comeSoloPrimo = 0;         // ... as the first's turn alone (a second user who gives up)
     QStringList anomalie;          // "turno ...: text" or "prova N: text"
     // Prints "[ cifre ] prova motore: prove N, riprove R, primo-poi A, secondo-poi B, anomalie K".
     void stampa(const char *prova, Motore motore) const;
@@ -29,6 +30,8 @@ struct EsitoATurni {
 
 // Runs the tries on copies of `modello` (no connection may be open on it). `controlli` are the
 // test's checks of a company once its runs are over, on a connection to it (anomalies, one a
-// line).
+// line). `secondoRinuncia`: the second user gives up where the first's run is in the way, so
+// the first user's turn alone is what a try may leave too.
 EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
-                        int prove, const std::function<QStringList(const QString &conn)> &controlli);
+                        int prove, const std::function<QStringList(const QString &conn)> &controlli,
+                        bool secondoRinuncia = false);
