@@ -78,6 +78,9 @@ public:
     bool su(int percento) { return tra(1, 100) <= percento; }
     // An amount with two decimals from `da` to `a`.
     double importo(double da, double a) { return tra(int(da * 100), int(a * 100)) / 100.0; }
+    // A die of its own, seeded by one draw of this one: what is drawn from it (as many draws as
+    // the company's rows call for) leaves the draws of this one as they were.
+    Dado figlio() { return Dado(uint32_t(m_gen())); }
 
 private:
     std::mt19937 m_gen;
@@ -85,12 +88,12 @@ private:
 
 // Which dimensions the generator uses: every one, unless ORV_SCENARIO_SENZA names some (comma
 // separated) to leave out while a fault is being narrowed down.
-inline bool Dimensione(const char *nome)
+inline QStringList &DimensioniSenza()
 {
-    static const QStringList senza =
-        qEnvironmentVariable("ORV_SCENARIO_SENZA").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return !senza.contains(QLatin1String(nome));
+    static QStringList senza = qEnvironmentVariable("ORV_SCENARIO_SENZA").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return senza;
 }
+inline bool Dimensione(const char *nome) { return !DimensioniSenza().contains(QLatin1String(nome)); }
 // A draw of a dimension: made whether the dimension is generated or not, so that leaving one out
 // leaves every other draw of the seed as it was (the draw is then discarded).
 inline bool Con(bool estratto, const char *dimensione) { return estratto && Dimensione(dimensione); }
@@ -432,7 +435,10 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         const int ordini = d.tra(f == &kOrdini ? 2 : 1, f == &kOrdini ? 5 : 3);
         for (int i = 0; i < ordini; ++i) {
             const int16_t anno = Con(d.su(25), "anno_prima") ? kAnnoLavoro - 1 : kAnnoLavoro;
-            const QString ordine = NuovoOrdine(c, d, ditta, anno, *f, scrivi);
+            // Each order from a die of its own: its lines' draws (a size-managed article's levels)
+            // leave the next order's as they were.
+            Dado dOrdine = d.figlio();
+            const QString ordine = NuovoOrdine(c, dOrdine, ditta, anno, *f, scrivi);
             if (scrivi)
                 ditta.descrizione << ordine;
         }
