@@ -988,23 +988,30 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, in
     return out;
 }
 
-// The progressives of the working year (as the recompute just left them) against the reference:
-// the two must be the same figures, with no allowance.
-inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
+// Each figure of `ora` against the same of `attesi` (`fonte`, for the message), with no allowance.
+inline QStringList FigureDiverse(const QHash<QString, Progressivo> &ora, const QHash<QString, Progressivo> &attesi,
+                                 const char *const (&nomi)[6], const char *fonte)
 {
-    const QHash<QString, Progressivo> ora = Progressivi(c), attesi = ProgressiviDiRiferimento(c);
     QStringList diversi;
     for (const QString &k : ChiaviDi({&ora, &attesi})) {
         const Progressivo p = ora.value(k), a = attesi.value(k);
         for (int i = 0; i < 6; ++i)
             if (!StessaCifra(p.v[i], a.v[i]))
-                diversi << QStringLiteral("%1 %2: %3 invece di %4 (riferimento)")
-                               .arg(k, QLatin1String(kNomiProgressivi[i]))
+                diversi << QStringLiteral("%1 %2: %3 invece di %4 (%5)")
+                               .arg(k, QLatin1String(nomi[i]))
                                .arg(p.v[i], 0, 'f', 4)
-                               .arg(a.v[i], 0, 'f', 4);
+                               .arg(a.v[i], 0, 'f', 4)
+                               .arg(QLatin1String(fonte));
     }
     diversi.sort();
     return diversi;
+}
+
+// The progressives of the working year (as the steps left them; on PostgreSQL as the recompute
+// just left them) against the reference: the two must be the same figures, with no allowance.
+inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
+{
+    return FigureDiverse(Progressivi(c), ProgressiviDiRiferimento(c), kNomiProgressivi, "riferimento");
 }
 
 // The rows of the year before the working year, which the recompute does not rebuild: what a

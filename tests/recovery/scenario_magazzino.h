@@ -87,19 +87,7 @@ inline QHash<QString, Progressivo> MagazzinoDiRiferimento(const QString &c)
 // Every stock progressive equal to its movements.
 inline QStringList MagazzinoDiversoDaiMovimenti(const QString &c)
 {
-    const QHash<QString, Progressivo> ora = ProgressiviMagazzino(c), attesi = MagazzinoDiRiferimento(c);
-    QStringList diversi;
-    for (const QString &k : ChiaviDi({&ora, &attesi})) {
-        const Progressivo p = ora.value(k), a = attesi.value(k);
-        for (int i = 0; i < 6; ++i)
-            if (!StessaCifra(p.v[i], a.v[i]))
-                diversi << QStringLiteral("%1 %2: %3 invece di %4 (movimenti)")
-                               .arg(k, QLatin1String(kNomiMagazzino[i]))
-                               .arg(p.v[i], 0, 'f', 4)
-                               .arg(a.v[i], 0, 'f', 4);
-    }
-    diversi.sort();
-    return diversi;
+    return FigureDiverse(ProgressiviMagazzino(c), MagazzinoDiRiferimento(c), kNomiMagazzino, "movimenti");
 }
 
 // The documents FotoDocumenti takes, and the sales orders a quote run made (those with a line
