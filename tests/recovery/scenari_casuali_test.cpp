@@ -5,6 +5,7 @@
 // prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
 // runs on both engines without its interruptions, and both must leave the same tables.
 #include <QDate>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
+#include "scenario_magazzino.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
 #include "purchasing/eva_acq_prova.h"
@@ -28,8 +30,10 @@ using namespace scenario_casuale;  // NOLINT: the generator's names, in this sou
 // The date of every run.
 const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 
-// Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite).
-const uint32_t kSemiFissi[] = {3, 4, 5, 8, 9, 14, 17, 18, 22, 27, 29, 31, 34, 35, 38, 39};
+// Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
+// picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
+// reach every dimension and every run of each family, document and mode.
+const uint32_t kSemiFissi[] = {40, 43, 53, 60, 146, 163};
 
 std::vector<uint32_t> Semi()
 {
@@ -357,6 +361,27 @@ protected:
         return cambi.join(QStringLiteral(", "));
     }
 
+    // The progressives against what the recompute makes of the same rows. On SQLite it runs on a
+    // copy of the company (a file copy, cheap), so that the company keeps what the steps posted and
+    // a difference stays visible to the next steps; on PostgreSQL, where a copy is a database of
+    // its own and would lengthen the suite by half, on the company itself, which from then on
+    // holds the recomputed figures (the same when the check passes).
+    QStringList ricalcoloSuCopia()
+    {
+        AvanzElab avanz;
+        if (m_db->motore() != Motore::Sqlite)
+            return ProgressiviDiversiDalRicalcolo(m_c, avanz);
+        scollega();
+        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*m_db);
+        collega(*copia);
+        const auto torna = qScopeGuard([&] {
+            scollega();
+            copia.reset();
+            collega(*m_db);
+        });
+        return ProgressiviDiversiDalRicalcolo(m_c, avanz);
+    }
+
     // The oracles after a step; `prima`, the documents before it; a run's request, whether it was
     // settle-only and whether it was stopped at a write and recovered.
     QStringList oracoli(const QHash<QString, QStringList> &prima, const QHash<QString, double> &consegnatoPrima,
@@ -387,9 +412,10 @@ protected:
         rotti << DocumentiFuoriConto(m_c);
         rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
-        rotti << DocumentiToccati(prima, FotoDocumenti(m_c));
-        AvanzElab avanz;
-        rotti << ProgressiviDiversiDalRicalcolo(m_c, avanz);
+        const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
+        rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
+        rotti << MagazzinoDiversoDaiMovimenti(m_c);
+        rotti << ricalcoloSuCopia();
         rotti << ProgressiviDiversiDalRiferimento(m_c);
         return rotti;
     }
@@ -405,7 +431,7 @@ protected:
         msg->azzera();
         m_ereditato.clear();
         m_abbassate.clear();
-        Dado d(seme);
+        Dado dadoSeme(seme);
         QStringList storia;
         Ditta ditta;
         int passo = 0;
@@ -419,7 +445,7 @@ protected:
                    << rotti << QStringLiteral("passi:") << storia << raggiunte();
         };
         try {
-            ditta = NuovaDitta(m_c, d);
+            ditta = NuovaDitta(m_c, dadoSeme);
         } catch (const std::exception &e) {
             return fallito({QStringLiteral("ditta non creata: ") + QString::fromUtf8(e.what())});
         }
@@ -434,13 +460,15 @@ protected:
             return fallito({QStringLiteral("eccezione negli oracoli: ") + QString::fromUtf8(e.what())});
         }
         const QString utenti[] = {QStringLiteral("mario"), QStringLiteral("luigi")};
-        const int passi = d.tra(4, 9);
+        const int passi = dadoSeme.tra(4, 9);
+        m_operazioni = {passi};
         QString cosa;
         // Every exception, of the program or not, ends the seed with its step and the steps
         // before it.
         try {
             for (passo = 1; passo <= passi; ++passo) {
-                const QHash<QString, QStringList> documenti = FotoDocumenti(m_c);
+                const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
+                m_ordiniCancellati = false;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
@@ -458,9 +486,15 @@ protected:
                 m_testiPassati.clear();
                 m_altreRichieste.clear();
                 m_perRiga = false;
+                // Each step draws from a die of its own, so that the draws a step makes as the
+                // company's rows call for (a pick per open line, levels per size-managed article)
+                // leave every later step's draws as they were: a seed with a dimension left out
+                // is the same sequence of steps.
+                Dado d = dadoSeme.figlio();
                 const int op = d.tra(1, 100);
                 UtentiConDocumenti altri;
                 const int utente = d.tra(0, 1);
+                m_operazioni.push_back(op * 2 + utente);
                 menu.utente = utenti[Dimensione("due_utenti") ? utente : 0];
                 if (menu.utente != utenti[0])
                     ditta.raggiunte.insert(QStringLiteral("due utenti"));
@@ -488,7 +522,8 @@ protected:
                         const bool interrotta = Con(estratta, "interruzioni");
                         // Settle-only: the run closes what it fulfils.
                         soloASaldo = Con(d.su(15), "solo_a_saldo");
-                        const bool creaAcquisti = &fam == &kPreventivi && Con(d.su(35), "crea_acquisti");
+                        const bool acquistiEstratti = d.su(35);
+                        const bool creaAcquisti = &fam == &kPreventivi && Con(acquistiEstratti, "crea_acquisti");
                         // Two other users holding an order each in their order windows.
                         const bool tenuti = Con(d.su(20), "utenti_con_documenti");
                         const Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo) : Interruzione();
@@ -597,6 +632,7 @@ protected:
                         CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
                                                da, a, soloEvasi);
                         TieniCancellati(m_ereditato, grezzo, Consegnato(m_c));
+                        m_ordiniCancellati = &fam == &kOrdini;
                         // Orders deleted open leave their commitments: the user recomputes them next.
                         apertiCancellati = !soloEvasi;
                         if (!soloEvasi && fam.posta) {
@@ -666,6 +702,10 @@ protected:
     // from (0 none).
     CreazioneAcquisti m_creazione;
     int32_t m_daAperto = 0;
+    // The step deleted sales orders: the only documents a step may take away.
+    bool m_ordiniCancellati = false;
+    // Each step's first draws (what it does, which user): the same whatever dimension is left out.
+    std::vector<int> m_operazioni;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
@@ -695,6 +735,30 @@ TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
                                        << diverse.mid(0, 40).join(QLatin1Char('\n')).toStdString();
     }
     std::printf("[ scenari ] %s: %d semi, %d confrontati con SQLite\n", nomeMotore(GetParam()).c_str(), provati, confrontati);
+}
+
+// A seed with a dimension left out makes the same steps, each drawing first what it does and
+// which user does it as it did with every dimension (what a step draws as the company's rows call
+// for, once the dimension changed them, stays within the step). SQLite alone: the draws do not
+// depend on the engine.
+TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "the draws are the same on every engine";
+    const QStringList senza = DimensioniSenza();
+    const auto torna = qScopeGuard([&] { DimensioniSenza() = senza; });
+    const uint32_t seme = 2;
+    DimensioniSenza().clear();
+    scenario(GetParam(), seme);
+    const std::vector<int> tutte = m_operazioni;
+    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi"}) {
+        DimensioniSenza() = QStringList{QLatin1String(dimensione)};
+        scenario(GetParam(), seme);
+        // A narrowed seed that fails ends early: its steps up to there.
+        const size_t n = std::min(tutte.size(), m_operazioni.size());
+        EXPECT_TRUE(n > 1 && std::equal(m_operazioni.begin(), m_operazioni.begin() + long(n), tutte.begin()))
+            << "seme " << seme << " senza " << dimensione;
+    }
 }
 
 ORV_SU_OGNI_MOTORE(ScenariCasuali);

@@ -87,6 +87,9 @@ public:
     bool su(int percento) { return tra(1, 100) <= percento; }
     // An amount with two decimals from `da` to `a`.
     double importo(double da, double a) { return tra(int(da * 100), int(a * 100)) / 100.0; }
+    // A die of its own, seeded by one draw of this one: what is drawn from it (as many draws as
+    // the company's rows call for) leaves the draws of this one as they were.
+    Dado figlio() { return Dado(uint32_t(m_gen())); }
 
 private:
     std::mt19937 m_gen;
@@ -94,12 +97,12 @@ private:
 
 // Which dimensions the generator uses: every one, unless ORV_SCENARIO_SENZA names some (comma
 // separated) to leave out while a fault is being narrowed down.
-inline bool Dimensione(const char *nome)
+inline QStringList &DimensioniSenza()
 {
-    static const QStringList senza =
-        qEnvironmentVariable("ORV_SCENARIO_SENZA").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return !senza.contains(QLatin1String(nome));
+    static QStringList senza = qEnvironmentVariable("ORV_SCENARIO_SENZA").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return senza;
 }
+inline bool Dimensione(const char *nome) { return !DimensioniSenza().contains(QLatin1String(nome)); }
 // A draw of a dimension: made whether the dimension is generated or not, so that leaving one out
 // leaves every other draw of the seed as it was (the draw is then discarded).
 inline bool Con(bool estratto, const char *dimensione) { return estratto && Dimensione(dimensione); }
@@ -479,7 +482,10 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
         const int ordini = d.tra(f == &kOrdini ? 2 : 1, f == &kOrdini ? 5 : 3);
         for (int i = 0; i < ordini; ++i) {
             const int16_t anno = Con(d.su(25), "anno_prima") ? kAnnoLavoro - 1 : kAnnoLavoro;
-            const QString ordine = NuovoOrdine(c, d, ditta, anno, *f, scrivi);
+            // Each order from a die of its own: its lines' draws (a size-managed article's levels)
+            // leave the next order's as they were.
+            Dado dOrdine = d.figlio();
+            const QString ordine = NuovoOrdine(c, dOrdine, ditta, anno, *f, scrivi);
             if (scrivi)
                 ditta.descrizione << ordine;
         }
@@ -1046,23 +1052,30 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, in
     return out;
 }
 
-// The progressives of the working year (as the recompute just left them) against the reference:
-// the two must be the same figures, with no allowance.
-inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
+// Each figure of `ora` against the same of `attesi` (`fonte`, for the message), with no allowance.
+inline QStringList FigureDiverse(const QHash<QString, Progressivo> &ora, const QHash<QString, Progressivo> &attesi,
+                                 const char *const (&nomi)[6], const char *fonte)
 {
-    const QHash<QString, Progressivo> ora = Progressivi(c), attesi = ProgressiviDiRiferimento(c);
     QStringList diversi;
     for (const QString &k : ChiaviDi({&ora, &attesi})) {
         const Progressivo p = ora.value(k), a = attesi.value(k);
         for (int i = 0; i < 6; ++i)
             if (!StessaCifra(p.v[i], a.v[i]))
-                diversi << QStringLiteral("%1 %2: %3 invece di %4 (riferimento)")
-                               .arg(k, QLatin1String(kNomiProgressivi[i]))
+                diversi << QStringLiteral("%1 %2: %3 invece di %4 (%5)")
+                               .arg(k, QLatin1String(nomi[i]))
                                .arg(p.v[i], 0, 'f', 4)
-                               .arg(a.v[i], 0, 'f', 4);
+                               .arg(a.v[i], 0, 'f', 4)
+                               .arg(QLatin1String(fonte));
     }
     diversi.sort();
     return diversi;
+}
+
+// The progressives of the working year (as the steps left them; on PostgreSQL as the recompute
+// just left them) against the reference: the two must be the same figures, with no allowance.
+inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
+{
+    return FigureDiverse(Progressivi(c), ProgressiviDiRiferimento(c), kNomiProgressivi, "riferimento");
 }
 
 // The rows of the year before the working year, which the recompute does not rebuild: what a
