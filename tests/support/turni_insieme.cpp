@@ -48,7 +48,8 @@ int ProveInsieme(int predefinite)
 }
 
 EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
-                        int prove, const std::function<QStringList(const QString &conn)> &controlli)
+                        int prove, const std::function<QStringList(const QString &conn)> &controlli,
+                        bool soloPrimoAmmesso)
 {
     EsitoATurni esito;
     esito.prove = prove;
@@ -63,6 +64,14 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
                 esito.anomalie << chi + QStringLiteral(": ") + a;
         turni[t] = Fotografa(*db, controlli, chi, esito.anomalie);
     }
+    QStringList soloPrimo;
+    if (soloPrimoAmmesso) {
+        const std::unique_ptr<DatabaseProva> db = DatabaseProva::copiaDi(modello);
+        const QString chi = QStringLiteral("turno solo %1").arg(primo.nome);
+        for (const QString &a : UtentiInsieme(db->nomeDb(), {primo}).anomalie)
+            esito.anomalie << chi + QStringLiteral(": ") + a;
+        soloPrimo = Fotografa(*db, controlli, chi, esito.anomalie);
+    }
     for (int i = 1; i <= prove; ++i) {
         const std::unique_ptr<DatabaseProva> db = DatabaseProva::copiaDi(modello);
         const QString chi = QStringLiteral("prova %1").arg(i);
@@ -75,6 +84,8 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
             ++esito.comePrimoPoi;
         } else if (foto == turni[1]) {
             ++esito.comeSecondoPoi;
+        } else if (soloPrimoAmmesso && foto == soloPrimo) {
+            ++esito.comeSoloPrimo;
         } else {
             // Told against the nearer turn.
             const QStringList d0 = RigheDiverse(conTabella(foto), conTabella(turni[0]));
@@ -91,7 +102,8 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
 void EsitoATurni::stampa(const char *prova, Motore motore) const
 {
     std::cout << "[ cifre ] " << prova << ' ' << nomeMotore(motore) << ": prove " << prove << ", riprove " << riprove
-              << ", primo-poi " << comePrimoPoi << ", secondo-poi " << comeSecondoPoi << ", anomalie " << anomalie.size()
+              << ", primo-poi " << comePrimoPoi << ", secondo-poi " << comeSecondoPoi << ", solo-primo " << comeSoloPrimo
+              << ", anomalie " << anomalie.size()
               << std::endl;
     ::testing::Test::RecordProperty("prove", prove);
     ::testing::Test::RecordProperty("riprove", riprove);
