@@ -131,5 +131,50 @@ TEST_P(ConcorrenzaPreventivi, HandAgainstAutomaticAtOnceEndAsTakingTurns)
     provaInsieme(false, "preventivi a mano e run automatica insieme");
 }
 
+// A record changed under an automatic run by another user (3197) at one of its writes in turn,
+// each on a fresh copy of the company: when the run stopped with work left for the recovery, it
+// lists the error and never says "Elaborazione terminata".
+TEST_P(ConcorrenzaPreventivi, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
+{
+    DbConn.Chiudi(nome);
+    const auto lancia = [&](int guasto, QStringList &lasciato) {
+        const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
+        const QString conn = copia->apri();
+        gsNomeConn = conn;
+        messaggi.azzera();
+        const long long prima = DbConn.ScrittureContate(conn);
+        if (guasto > 0)
+            DbConn.ImpostaGuasto(conn, guasto, TipoGuasto::Errore, ErrNum::RowChanged);
+        RapportoUtente r;
+        evade(conn, r, false);
+        DbConn.TogliGuasto(conn);
+        const long long scritture = DbConn.ScrittureContate(conn) - prima;
+        lasciato = TabelleCoordinamentoNonVuote(conn);
+        if (!lasciato.isEmpty() && r.anomalie.isEmpty())
+            ADD_FAILURE() << guasto << ": work left and no error listed: "
+                          << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        goRsLock.reset();
+        DbConn.Chiudi(conn);
+        return scritture;
+    };
+    QStringList lasciato;
+    const long long scritture = lancia(0, lasciato);
+    ASSERT_GT(scritture, 20);
+    int conLavoroLasciato = 0;
+    const int punti = GetParam() == Motore::Postgres ? 8 : 24;
+    for (int i = 1; i <= punti; ++i) {
+        const int guasto = int(1 + (scritture - 1) * i / (punti + 1));
+        lancia(guasto, lasciato);
+        if (lasciato.isEmpty())
+            continue;
+        ++conLavoroLasciato;
+        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
+            << guasto << ": " << lasciato.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_GT(conLavoroLasciato, 0);
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
 }  // namespace concorrenza_prev_test
 }  // namespace
