@@ -5,6 +5,7 @@
 // each try must leave what the two leave taking turns (or the first's run alone, when the second
 // gave up), and nothing of either run behind.
 #include "fulfilment/quotes/run_completo_prev.h"
+#include "fulfilment/sales/record_cambiato.h"
 #include "support/turni_insieme.h"
 #include "support/utenti_insieme.h"
 
@@ -137,41 +138,11 @@ TEST_P(ConcorrenzaPreventivi, HandAgainstAutomaticAtOnceEndAsTakingTurns)
 TEST_P(ConcorrenzaPreventivi, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
 {
     DbConn.Chiudi(nome);
-    const auto lancia = [&](int guasto, QStringList &lasciato) {
-        const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
-        const QString conn = copia->apri();
-        gsNomeConn = conn;
-        messaggi.azzera();
-        const long long prima = DbConn.ScrittureContate(conn);
-        if (guasto > 0)
-            DbConn.ImpostaGuasto(conn, guasto, TipoGuasto::Errore, ErrNum::RowChanged);
+    record_cambiato::Prova(*db, GetParam(), messaggi, [this](const QString &conn) {
         RapportoUtente r;
         evade(conn, r, false);
-        DbConn.TogliGuasto(conn);
-        const long long scritture = DbConn.ScrittureContate(conn) - prima;
-        lasciato = TabelleCoordinamentoNonVuote(conn);
-        if (!lasciato.isEmpty() && r.anomalie.isEmpty())
-            ADD_FAILURE() << guasto << ": work left and no error listed: "
-                          << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
-        goRsLock.reset();
-        DbConn.Chiudi(conn);
-        return scritture;
-    };
-    QStringList lasciato;
-    const long long scritture = lancia(0, lasciato);
-    ASSERT_GT(scritture, 20);
-    int conLavoroLasciato = 0;
-    const int punti = GetParam() == Motore::Postgres ? 8 : 24;
-    for (int i = 1; i <= punti; ++i) {
-        const int guasto = int(1 + (scritture - 1) * i / (punti + 1));
-        lancia(guasto, lasciato);
-        if (lasciato.isEmpty())
-            continue;
-        ++conLavoroLasciato;
-        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
-            << guasto << ": " << lasciato.join(QLatin1Char(' ')).toStdString();
-    }
-    EXPECT_GT(conLavoroLasciato, 0);
+        return !r.anomalie.isEmpty();
+    });
     nome = db->apri();
     gsNomeConn = nome;
 }

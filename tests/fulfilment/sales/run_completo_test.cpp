@@ -3,6 +3,7 @@
 // footer totals, the orders fulfilled, their commitments released, nothing left locked,
 // journalled or saved.
 #include "orderload/impegni_ricalcolati.h"
+#include "record_cambiato.h"
 #include "run_completo.h"
 
 #include "platform/db/connessione.h"
@@ -110,51 +111,17 @@ TEST_P(RunCompleto, TheRunsCommitsDoNotWaitAndAreOnDiskBeforeItsEndIsTold)
     EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// A record changed under the run by another user (3197) at one of its writes in turn, each on a
-// fresh copy of the company: the run lists the error, and when it stopped with work left for the
-// recovery (a lock, a journal row, its saved parameters) it never says "Elaborazione terminata".
+// A record changed under an automatic run by another user (3197) at one of its writes in turn.
 TEST_P(RunCompleto, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
 {
     run_completo::Azienda(nome);
     DbConn.Chiudi(nome);
-    const auto lancia = [&](int guasto, QStringList &lasciato) {
-        const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
-        const QString conn = copia->apri();
-        gsNomeConn = conn;
-        goRsLock.reset();
+    record_cambiato::Prova(*db, GetParam(), messaggi, [this](const QString &conn) {
         AiutoLib = std::make_shared<AiutoLibreria>();
         AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
                               QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-        messaggi.azzera();
-        const long long prima = DbConn.ScrittureContate(conn);
-        if (guasto > 0)
-            DbConn.ImpostaGuasto(conn, guasto, TipoGuasto::Errore, ErrNum::RowChanged);
-        const auto e = run_completo::Lancia("BV", false);
-        DbConn.TogliGuasto(conn);
-        const long long scritture = DbConn.ScrittureContate(conn) - prima;
-        lasciato = TabelleCoordinamentoNonVuote(conn);
-        if (!lasciato.isEmpty() && e->miNumErrori == 0)
-            ADD_FAILURE() << guasto << ": work left and no error listed: "
-                          << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
-        goRsLock.reset();
-        DbConn.Chiudi(conn);
-        return scritture;
-    };
-    QStringList lasciato;
-    const long long scritture = lancia(0, lasciato);
-    ASSERT_GT(scritture, 20);
-    int conLavoroLasciato = 0;
-    const int punti = GetParam() == Motore::Postgres ? 8 : 24;
-    for (int i = 1; i <= punti; ++i) {
-        const int guasto = int(1 + (scritture - 1) * i / (punti + 1));
-        lancia(guasto, lasciato);
-        if (lasciato.isEmpty())
-            continue;
-        ++conLavoroLasciato;
-        EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
-            << guasto << ": " << lasciato.join(QLatin1Char(' ')).toStdString();
-    }
-    EXPECT_GT(conLavoroLasciato, 0);
+        return run_completo::Lancia("BV", false)->miNumErrori != 0;
+    });
     nome = db->apri();
     gsNomeConn = nome;
 }
