@@ -49,7 +49,7 @@ int ProveInsieme(int predefinite)
 
 EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
                         int prove, const std::function<QStringList(const QString &conn)> &controlli,
-                        bool secondoRinuncia)
+                        bool soloPrimoAmmesso)
 {
     EsitoATurni esito;
     esito.prove = prove;
@@ -65,9 +65,9 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
         turni[t] = Fotografa(*db, controlli, chi, esito.anomalie);
     }
     QStringList soloPrimo;
-    if (secondoRinuncia) {
+    if (soloPrimoAmmesso) {
         const std::unique_ptr<DatabaseProva> db = DatabaseProva::copiaDi(modello);
-        const QString chi = QStringLiteral("turno di %1 solo").arg(primo.nome);
+        const QString chi = QStringLiteral("turno solo %1").arg(primo.nome);
         for (const QString &a : UtentiInsieme(db->nomeDb(), {primo}).anomalie)
             esito.anomalie << chi + QStringLiteral(": ") + a;
         soloPrimo = Fotografa(*db, controlli, chi, esito.anomalie);
@@ -84,7 +84,7 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
             ++esito.comePrimoPoi;
         } else if (foto == turni[1]) {
             ++esito.comeSecondoPoi;
-        } else if (secondoRinuncia && foto == soloPrimo) {
+        } else if (soloPrimoAmmesso && foto == soloPrimo) {
             ++esito.comeSoloPrimo;
         } else {
             // Told against the nearer turn.
@@ -102,7 +102,8 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
 void EsitoATurni::stampa(const char *prova, Motore motore) const
 {
     std::cout << "[ cifre ] " << prova << ' ' << nomeMotore(motore) << ": prove " << prove << ", riprove " << riprove
-              << ", primo-poi " << comePrimoPoi << ", secondo-poi " << comeSecondoPoi << ", solo-primo " << comeSoloPrimo << ", anomalie " << anomalie.size()
+              << ", primo-poi " << comePrimoPoi << ", secondo-poi " << comeSecondoPoi << ", solo-primo " << comeSoloPrimo
+              << ", anomalie " << anomalie.size()
               << std::endl;
     ::testing::Test::RecordProperty("prove", prove);
     ::testing::Test::RecordProperty("riprove", riprove);

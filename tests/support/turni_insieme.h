@@ -22,16 +22,17 @@ struct EsitoATurni {
     int riprove = 0;               // "Riprova" answered over every try
     int comePrimoPoi = 0;          // tries that ended as the first user's turn and then the second's
     int comeSecondoPoi = 0;        // ... as the second's turn and then the first's
-    int comeSoloPrimo = 0;         // ... as the first's turn alone (a second user who gives up)
+    int comeSoloPrimo = 0;         // ... as the first user's turn alone (the second gave up)
     QStringList anomalie;          // "turno ...: text" or "prova N: text"
-    // Prints "[ cifre ] prova motore: prove N, riprove R, primo-poi A, secondo-poi B, anomalie K".
+    // Prints "[ cifre ] prova motore: prove N, riprove R, primo-poi A, secondo-poi B, solo-primo C,
+    // anomalie K".
     void stampa(const char *prova, Motore motore) const;
 };
 
 // Runs the tries on copies of `modello` (no connection may be open on it). `controlli` are the
 // test's checks of a company once its runs are over, on a connection to it (anomalies, one a
-// line). `secondoRinuncia`: the second user gives up where the first's run is in the way, so
-// the first user's turn alone is what a try may leave too.
+// line). With `soloPrimoAmmesso` a try may also end as the first user's turn alone: the second
+// user gives up ("Esci") when told the first holds what he wants, and leaves nothing.
 EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
                         int prove, const std::function<QStringList(const QString &conn)> &controlli,
-                        bool secondoRinuncia = false);
+                        bool soloPrimoAmmesso = false);

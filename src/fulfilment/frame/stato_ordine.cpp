@@ -1,5 +1,6 @@
 #include "fulfilment/frame/stato_ordine.h"
 
+#include "commitments/com_lock.h"
 #include "commitments/impegni.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/in_transazione.h"
@@ -153,6 +154,15 @@ void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f,
         rs.ScriviCampo(kTes, campo("Stato"), stato);
         rs.AggiornaRec(kTes);
     });
+}
+
+bool SbloccaOrdineRimasto(QString &chiave, const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif,
+                          const QString &utenteRun)
+{
+    SbloccaDati(chiave, true);
+    QString detentore;
+    return VitaLockDati(f.tipoLock, piAnno, plNumRif, &detentore) != VitaLock::Assente &&
+           detentore.compare(utenteRun, Qt::CaseInsensitive) == 0;
 }
 
 void RileggiTestateRun(scDbRs &rs, QString &chiave, const QString &sql, const FamigliaOrdini &f,

@@ -41,6 +41,11 @@ void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f,
 // saw it: another user's run may have fulfilled the order while this one waited for its lock.
 // Empty when the header is gone.
 QString StatoTestataAttuale(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// Releases the order's lock held under `chiave` (SbloccaDati, which tells no failure) and says
+// whether a lock of the order by `utenteRun` is still there: left in place, it would keep the
+// order's document open at the run's closing with nothing said, over work left for the recovery.
+bool SbloccaOrdineRimasto(QString &chiave, const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif,
+                          const QString &utenteRun);
 // Reads the run's selection of headers (`sql`) again under `chiave`, once the run holds the lock
 // of every header it selected: another user's run, which this one may have waited for, may have
 // changed them since the first reading (their state, what their lines delivered), and a header

@@ -222,7 +222,7 @@ private:
     // Makes the current quote the parent of the document's lock, open under msLocTesDoc, when
     // the run took it for an earlier quote. Whether the lock now belongs to the current quote.
     bool AdottaLockDocumento();
-    QString SqlDocumentoAperto(double pdCambio);
+    QString SqlDocumentoAperto(double pdCambio, int32_t plNumDoc = 0);
 
     QList<CampoSalvato> campiSalvati();
     // What the start of a full run checks before it writes anything.

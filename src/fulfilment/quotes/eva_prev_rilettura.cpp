@@ -132,8 +132,12 @@ void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
                 rs.AggiornaRec(msRidPreTes);
             }
         }
-        if (!msLocTesPre.isEmpty())
-            SbloccaDati(msLocTesPre, true);
+        // A lock the release left in place stops the run here: it is not to say it ended.
+        if (!msLocTesPre.isEmpty() && SbloccaOrdineRimasto(msLocTesPre, FamigliaPrev(), anno, num, msUtenteRun)) {
+            AggiungiErrorePre(0, QStringLiteral("Preventivo n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+                                     QString::number(anno) + QStringLiteral(" non chiuso: lock non rilasciato"));
+            pbEsci = true;
+        }
     }
     rs.ChiudiRs(msRidDocTes);
     msRidDocTes.clear();

@@ -186,7 +186,11 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
         // user's run, which this one may have waited for, fulfilled it.
         if (!pbEsci && StatoTestataAttuale(FamigliaPrev(), anno, num).compare(QLatin1String("E"), Qt::CaseInsensitive) == 0) {
             msgCom(QStringLiteral("Prev. n.rif ") + rif + QStringLiteral(" Già evaso. "), QStringLiteral("&Ok"));
-            pbEsci = true;
+            // A range's selection takes no fulfilled quote: read again once the run holds the
+            // others, it leaves this one out and gives its lock back, and the run goes on with
+            // the rest, as it would have after the other user's. The user's picks still name it.
+            if (obEvasManule)
+                pbEsci = true;
         }
         if (pbEsci) {
             SbloccaPresiDalRun();

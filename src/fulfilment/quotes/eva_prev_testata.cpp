@@ -53,7 +53,7 @@ void inTransazione(F &&lavoro)
 
 }  // namespace
 
-QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
+QString scEvaPrev::SqlDocumentoAperto(double pdCambio, int32_t plNumDoc)
 {
     scDbRs &rs = recs();
     const auto pre = [&](const char *c) { return rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.") + QLatin1String(c)).text(); };
@@ -96,6 +96,8 @@ QString scEvaPrev::SqlDocumentoAperto(double pdCambio)
         s += QStringLiteral(" AND PdcDicIntenti=") + testo(dic.text());
     else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
         s += QStringLiteral(" AND (PdcDicIntenti IS NULL OR PdcDicIntenti = '')");
+    if (plNumDoc > 0)
+        s += QStringLiteral(" AND NumRif=") + UtilLib.SqlVal(plNumDoc, 3);
     // In their numbers' order, so that the document joined does not depend on the database.
     return s + QStringLiteral(" order by NumRif");
 }
@@ -243,8 +245,26 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                     continue;
                 }
             }
-            if (esito == EsitoLock::Preso)
-                break;
+            if (esito == EsitoLock::Preso) {
+                if (nuova)
+                    break;
+                // The document as it is now that the run holds it: the search read it before,
+                // and another user's run, whose lock this one may have waited for, may have
+                // closed it since. One no longer open is let go, and the search starts again.
+                msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes, SqlDocumentoAperto(cambio, numDoc));
+                if (!rs.RsVuoto(msRidDocTes))
+                    break;
+                if (presa == PresaDoc::Unita)
+                    SbloccaDati(msLocTesDoc, true);
+                else if (goRsLock && !msLocTesDoc.isEmpty())
+                    goRsLock->ChiudiRs(msLocTesDoc);
+                msLocTesDoc.clear();
+                presa = PresaDoc::Nessuna;
+                msRidDocTes = rs.ApriRs(DbConn, gsNomeConn, msRidDocTes, SqlDocumentoAperto(cambio));
+                nuova = rs.RsVuoto(msRidDocTes);
+                numDoc = nuova ? 0 : rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
+                continue;
+            }
             if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
                 if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), QStringLiteral("Esci")) ==
                     2) {

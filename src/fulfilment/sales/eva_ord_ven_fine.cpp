@@ -52,8 +52,16 @@ void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
             if (!stato.isEmpty())
                 ScriviStatoOrdine(recs(), msROrdTes, FamigliaOrdVen(), stato);
         }
-        if (!msLocOrd.isEmpty())
-            SbloccaDati(msLocOrd, true);
+        if (!msLocOrd.isEmpty()) {
+            // A lock the release left in place stops the run here: it is not to say it ended.
+            const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+            const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+            if (SbloccaOrdineRimasto(msLocOrd, FamigliaOrdVen(), anno, num, msUtenteRun)) {
+                AggiungiErroreOrd(0, QStringLiteral("Ordine n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
+                                         QString::number(anno) + QStringLiteral(" non chiuso: lock non rilasciato"));
+                pbEsci = true;
+            }
+        }
     }
     recs().ChiudiRs(msRDocTes);
     msRDocTes.clear();

@@ -117,7 +117,10 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         FineEvasione(esci);
                         if (fermatoAlLock)
                             ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
-                        if (UtilLibrary::LavoriIncerti() == incerti)
+                        // A run stopped once it held its orders (an error, or "Esci" at a
+                        // document in use) leaves the orders and documents it was at for the
+                        // recovery: it does not say it ended.
+                        if ((!esci || fermatoAlLock) && UtilLibrary::LavoriIncerti() == incerti)
                             msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"), Variant::missing(),
                                    Variant::missing(), Variant::missing(), 80, gbSuonaMsg, 600, Variant(int16_t(24)));
                     }

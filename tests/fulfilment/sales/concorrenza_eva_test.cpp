@@ -188,7 +188,8 @@ QStringList ConsegnatoDiversoDaEvaso(const QString &conn)
 // them closing a line short. Whoever comes second to order 2 waits ("Riprova") for the other's
 // run, and then delivers what is left of it and no more: taking turns, anna then bruno leaves 3
 // and 1, bruno then anna 2 and 2. Released together, each try must leave what one of the turns
-// leaves.
+// leaves. Then bruno gives up ("Esci") when told anna holds an order: his run makes nothing and
+// leaves nothing, so a try may also end as anna's run alone.
 TEST_P(ConcorrenzaEvasione, HandPicksSharingAnOrderAtOnceEndAsTakingTurns)
 {
     run_completo::Azienda(nome);
@@ -209,17 +210,24 @@ TEST_P(ConcorrenzaEvasione, HandPicksSharingAnOrderAtOnceEndAsTakingTurns)
     esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) VALUES ('anna', 2024, 1, 1, 'S')"));
     DbConn.Chiudi(nome);
     const auto aMano = [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); };
-    EsitoATurni esito = ProvaATurni(*db, {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano},
-                                    ProveInsieme(3), ConsegnatoDiversoDaEvaso);
+    for (const bool brunoEsce : {false, true}) {
+        const auto bruno = [this, brunoEsce](const QString &conn, RapportoUtente &r) {
+            if (brunoEsce)
+                messaggi.rispondi({2});  // "Esci" to the first question
+            evade(conn, r, true);
+        };
+        EsitoATurni esito = ProvaATurni(*db, {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), bruno},
+                                        ProveInsieme(3), ConsegnatoDiversoDaEvaso, brunoEsce);
+        esito.stampa(brunoEsce ? "scelte a mano insieme, bruno esce" : "scelte a mano insieme", GetParam());
+        EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "") << (brunoEsce ? "bruno esce" : "bruno riprova");
+    }
     nome = db->apri();
     gsNomeConn = nome;
-    esito.stampa("scelte a mano insieme", GetParam());
-    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // anna's picks as above against bruno's automatic run of every order. When bruno's run has to
 // wait for order 1 and anna's run fulfils it meanwhile, his run leaves it out and delivers the
-// rest, as it would have run after hers.
+// rest, as it would have run after hers; answering "Esci" instead, his run makes nothing.
 TEST_P(ConcorrenzaEvasione, HandAgainstAutomaticAtOnceEndAsTakingTurns)
 {
     run_completo::Azienda(nome);
@@ -231,14 +239,22 @@ TEST_P(ConcorrenzaEvasione, HandAgainstAutomaticAtOnceEndAsTakingTurns)
                             "ASaldo) VALUES ('anna', 2024, 2, 1, '', '', 'S', 3, 'N')"})
         esegui(QLatin1String(sql));
     DbConn.Chiudi(nome);
-    EsitoATurni esito =
-        ProvaATurni(*db, {QStringLiteral("anna"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); }},
-                    {QStringLiteral("bruno"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, false); }},
-                    ProveInsieme(3), ConsegnatoDiversoDaEvaso);
+    for (const bool brunoEsce : {false, true}) {
+        const auto bruno = [this, brunoEsce](const QString &conn, RapportoUtente &r) {
+            if (brunoEsce)
+                messaggi.rispondi({2});  // "Esci" to the first question
+            evade(conn, r, false);
+        };
+        EsitoATurni esito =
+            ProvaATurni(*db, {QStringLiteral("anna"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); }},
+                        {QStringLiteral("bruno"), bruno}, ProveInsieme(3), ConsegnatoDiversoDaEvaso, brunoEsce);
+        esito.stampa(brunoEsce ? "scelte a mano e run automatica insieme, bruno esce"
+                               : "scelte a mano e run automatica insieme",
+                     GetParam());
+        EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "") << (brunoEsce ? "bruno esce" : "bruno riprova");
+    }
     nome = db->apri();
     gsNomeConn = nome;
-    esito.stampa("scelte a mano e run automatica insieme", GetParam());
-    EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // footer totals, the orders fulfilled, their commitments released, nothing left locked,
 // journalled or saved.
 #include "orderload/impegni_ricalcolati.h"
+#include "record_cambiato.h"
 #include "run_completo.h"
 
 #include "platform/db/connessione.h"
@@ -108,6 +109,21 @@ TEST_P(RunCompleto, TheRunsCommitsDoNotWaitAndAreOnDiskBeforeItsEndIsTold)
     EXPECT_EQ(atteseAllaFine, prima + 1) << "the end was told before the run's commits were on disk";
     EXPECT_TRUE(attende());
     EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A record changed under an automatic run by another user (3197) at one of its writes in turn.
+TEST_P(RunCompleto, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
+{
+    run_completo::Azienda(nome);
+    DbConn.Chiudi(nome);
+    record_cambiato::Prova(*db, GetParam(), messaggi, [this](const QString &conn) {
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+        return run_completo::Lancia("BV", false)->miNumErrori != 0;
+    });
+    nome = db->apri();
+    gsNomeConn = nome;
 }
 
 // The wait for the disk before the run's end is told fails (SQLite: the disk refuses the flush;

@@ -1,0 +1,151 @@
+// Two users fulfilling the same quotes at once, each in a process of its own, released together
+// again and again on a fresh copy of the company: hand picks that share a quote, and hand picks
+// against an automatic run of every quote. The second to a shared quote either waits for the
+// other ("Riprova") and then delivers what is left of it, or gives up ("Esci") and makes nothing;
+// each try must leave what the two leave taking turns (or the first's run alone, when the second
+// gave up), and nothing of either run behind.
+#include "fulfilment/quotes/run_completo_prev.h"
+#include "fulfilment/sales/record_cambiato.h"
+#include "support/turni_insieme.h"
+#include "support/utenti_insieme.h"
+
+namespace {
+namespace concorrenza_prev_test {
+
+class ConcorrenzaPreventivi : public EvaDb {
+protected:
+    void SetUp() override
+    {
+        EvaDb::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
+        ImpostaTabelleOrdiniVendita();
+        run_completo::Azienda(nome);
+        // Quotes 1 to 3 as orders 1 to 3 (1 and 2 grouped in one document), quote 1's charge
+        // picked by anna.
+        run_completo_prev::Preventivi(nome, "anna");
+    }
+
+    // `utente`'s pick of `qta` of quote `num`'s one line, not closing it short.
+    void scelta(const char *utente, int num, double qta)
+    {
+        esegui(QStringLiteral("INSERT INTO PreVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('%1', 2024, %2, 'S')")
+                   .arg(QLatin1String(utente))
+                   .arg(num));
+        esegui(QStringLiteral("INSERT INTO PreVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                              "ASaldo) VALUES ('%1', 2024, %2, 1, '', '', 'S', %3, 'N')")
+                   .arg(QLatin1String(utente))
+                   .arg(num)
+                   .arg(qta));
+    }
+
+    // One user's quote run into delivery notes (automatic, or of the user's picks), on the
+    // user's own connection, answering "Esci" to its first question when `esce`; the messages a
+    // run may show are its end, a quote or a document in use, a quote found fulfilled or no
+    // quote left; any other is an anomaly.
+    void evade(const QString &conn, RapportoUtente &r, bool manuale, bool esce = false)
+    {
+        goRsLock.reset();
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+        if (esce)
+            messaggi.rispondi({2});
+        scEvaPrev e;
+        e.oiAnno = 2024;
+        e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e.osFattDocPre = QStringLiteral("PV");
+        e.osTipoDocEva = QStringLiteral("BV");
+        e.obEvasManule = manuale;
+        e.LanciaEvasionePrev();
+        if (e.oiNumErrori != 0)
+            r.anomalie << e.osErrori;
+        r.operazioni = 1;
+        for (const QString &t : messaggi.tuttiITesti()) {
+            if ((t.startsWith(QStringLiteral("Preventivi n.rif ")) && t.contains(QStringLiteral(" in uso da "))) ||
+                t.startsWith(QStringLiteral("Doc. in uso da ")))
+                ++r.riprove;
+            else if (t != QStringLiteral("Elaborazione terminata") && !t.endsWith(QStringLiteral(" Già evaso. ")) &&
+                     t != QStringLiteral("Non ci sono Preventivi vendita nell'intervallo"))
+                r.anomalie << QStringLiteral("messaggio: ") + t;
+        }
+    }
+
+    // The tries of anna's picks against bruno's run (his picks, or every quote), bruno waiting
+    // and then giving up.
+    void provaInsieme(bool brunoManuale, const char *prova)
+    {
+        DbConn.Chiudi(nome);
+        for (const bool brunoEsce : {false, true}) {
+            EsitoATurni esito = ProvaATurni(
+                *db, {QStringLiteral("anna"), [this](const QString &conn, RapportoUtente &r) { evade(conn, r, true); }},
+                {QStringLiteral("bruno"),
+                 [this, brunoManuale, brunoEsce](const QString &conn, RapportoUtente &r) {
+                     evade(conn, r, brunoManuale, brunoEsce);
+                 }},
+                ProveInsieme(3), ConsegnatoDiversoDaEvaso, brunoEsce);
+            esito.stampa((QLatin1String(prova) + (brunoEsce ? QLatin1String(", bruno esce") : QLatin1String())).toUtf8(),
+                         GetParam());
+            EXPECT_EQ(esito.anomalie.join(QLatin1Char('\n')).toStdString(), "") << (brunoEsce ? "bruno esce" : "bruno riprova");
+        }
+        nome = db->apri();
+        gsNomeConn = nome;
+    }
+
+    // What every quote line's delivery-note lines take off it differs from its fulfilled
+    // quantity, or that is beyond its quantity; and the orders' commitments differ from the
+    // recompute (a quote run commits nothing).
+    static QStringList ConsegnatoDiversoDaEvaso(const QString &conn)
+    {
+        QStringList rotti;
+        const QString consegnato = QStringLiteral(
+            "(SELECT SUM(x.QtaProv) FROM DdtDett x WHERE x.TipoProv = 'P' AND x.AnnoRifProv = d.Anno AND "
+            "x.NumRifProv = d.NumRif AND x.RigaRifProv = d.RigLiv AND x.TipoRiga = 'A')");
+        for (const QString &r :
+             RigheQuery(conn, QStringLiteral("SELECT d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, %1 FROM PreVenDett d WHERE "
+                                             "d.QtaEvasa > d.Qta + 0.0001 OR ABS(d.QtaEvasa - COALESCE(%1, 0)) > 0.0001")
+                                  .arg(consegnato)))
+            rotti << QStringLiteral("riga di preventivo (numero|riga|qta|evasa|tolta dai documenti): ") + r;
+        return rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+    }
+};
+ORV_SU_OGNI_MOTORE(ConcorrenzaPreventivi);
+
+// anna picks quotes 1 (whole) and 2 (3 of its 4), bruno quotes 2 (2 of 4) and 3 (whole). Taking
+// turns, quote 2 ends fulfilled by both (3 and 1, or 2 and 2).
+TEST_P(ConcorrenzaPreventivi, HandPicksSharingAQuoteAtOnceEndAsTakingTurns)
+{
+    scelta("anna", 1, 10);
+    scelta("anna", 2, 3);
+    scelta("bruno", 2, 2);
+    scelta("bruno", 3, 1);
+    provaInsieme(true, "preventivi scelti a mano insieme");
+}
+
+// anna's picks of quotes 1 and 2 against bruno's automatic run of every quote: once he waited
+// for quote 1 and she fulfilled it, his run stops at it as "Già evaso", as it would after hers.
+TEST_P(ConcorrenzaPreventivi, HandAgainstAutomaticAtOnceEndAsTakingTurns)
+{
+    scelta("anna", 1, 10);
+    scelta("anna", 2, 3);
+    provaInsieme(false, "preventivi a mano e run automatica insieme");
+}
+
+// A record changed under an automatic run by another user (3197) at one of its writes in turn,
+// each on a fresh copy of the company: when the run stopped with work left for the recovery, it
+// lists the error and never says "Elaborazione terminata".
+TEST_P(ConcorrenzaPreventivi, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
+{
+    DbConn.Chiudi(nome);
+    record_cambiato::Prova(*db, GetParam(), messaggi, [this](const QString &conn) {
+        RapportoUtente r;
+        evade(conn, r, false);
+        return !r.anomalie.isEmpty();
+    });
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
+}  // namespace concorrenza_prev_test
+}  // namespace
