@@ -594,7 +594,13 @@ protected:
                             DbConn.TogliGuasto(m_c);
                         }
                         if (guasto) {
-                            rotti << riprendi(fam, x, doc, corrisp, cambio, ditta, cosa);
+                            // The recovery run whole on a copy, against which an interrupted one is
+                            // held, cannot have the other users' live windows there: with documents
+                            // held the recovery runs whole (its draws made all the same).
+                            Interruzione xr = x;
+                            if (altri.Tiene())
+                                xr.recuperoInterrotto = false;
+                            rotti << riprendi(fam, xr, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
                         }

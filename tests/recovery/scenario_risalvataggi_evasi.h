@@ -83,10 +83,11 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                           QStringLiteral(" ORDER BY Livello1"));
     const auto n = [](const QString &v) { return UtilLib.ValDbl(Variant(v)); };
     // A row's values at its unit price for its quantity, in the order's currency and in Euro at
-    // the order's rate, as the order entry writes them.
+    // the order's rate, as the order entry writes them (an order without a rate holds its value
+    // as it is: a conversion at rate 0 leaves it).
     const QString valori = QStringLiteral("ValTotale = ROUND(CAST(ValUnitario * Qta AS NUMERIC), 2), ValEuro = "
-                                          "ROUND(CAST(ValUnitario * Qta / (SELECT t.Cambio FROM %1 t WHERE t.Anno = %2 "
-                                          "AND t.NumRif = %3) AS NUMERIC), 2)")
+                                          "ROUND(CAST(ValUnitario * Qta / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
+                                          "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
                                .arg(tes, x[0], x[1]);
     const QString lire = QStringLiteral("ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0)");
     // The state of a row by what was delivered of it; a row closed stays closed.

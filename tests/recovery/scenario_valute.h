@@ -131,7 +131,9 @@ inline QStringList RifiutatiSenzaCambio(const QHash<QString, QHash<QString, doub
     // Stopped before it came to the order: at a write, or by another user's order in use.
     const bool ferma = fermata || tutti.contains(QStringLiteral(" in uso da "));
     QStringList out;
-    if (tutti.contains(QStringLiteral("Risultano delle elaborazioni interrotte")))
+    // A run stopped says so itself, and leaves its work to the recovery: only a run that was not
+    // stopped may not meet that message.
+    if (!ferma && tutti.contains(QStringLiteral("Risultano delle elaborazioni interrotte")))
         out << QStringLiteral("run rifiutata per elaborazioni interrotte rimaste");
     for (auto o = richiesta.begin(); o != richiesta.end(); ++o) {
         const QStringList k = o.key().split(QLatin1Char('|'));
