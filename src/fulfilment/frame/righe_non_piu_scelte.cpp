@@ -77,7 +77,7 @@ bool ChiudiRigaScrittaNonPiuScelta(const FamigliaOrdini &f, int16_t piAnno, int3
                                    const RigaScrittaNonPiuScelta &riga, const QString &psTabDoc,
                                    const QString &psTabDocLiv, int16_t piAnnoDoc, int32_t plNumDoc,
                                    const QString &psTipoProv, const QString &psAltreRighe,
-                                   const std::function<void()> &finisci)
+                                   const std::function<void()> &finisci, const QString &psColNumDoc)
 {
     const auto segno = [](const char *v) { return UtilLib.SqlPar(Variant(QString::fromLatin1(v)), 8); };
     const QString dove =
@@ -94,11 +94,12 @@ bool ChiudiRigaScrittaNonPiuScelta(const FamigliaOrdini &f, int16_t piAnno, int3
         const QString k = rs.ApriRsPar(
             DbConn, gsNomeConn, QString(),
             QStringLiteral("SELECT d.RigLiv, (SELECT COUNT(*) FROM ") + psTabDocLiv +
-                QStringLiteral(" l WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) AS Livelli "
-                               "FROM ") +
+                QStringLiteral(" l WHERE l.Anno = d.Anno AND l.%1 = d.%1 AND l.RigLiv = d.RigLiv) AS Livelli FROM ")
+                    .arg(psColNumDoc) +
                 psTabDoc +
-                QStringLiteral(" d WHERE d.Anno = ? AND d.NumRif = ? AND d.TipoProv = ? AND d.AnnoRifProv = ? AND "
-                               "d.NumRifProv = ? AND d.RigaRifProv = ?"),
+                QStringLiteral(" d WHERE d.Anno = ? AND d.%1 = ? AND d.TipoProv = ? AND d.AnnoRifProv = ? AND "
+                               "d.NumRifProv = ? AND d.RigaRifProv = ?")
+                    .arg(psColNumDoc),
             {UtilLib.SqlPar(piAnnoDoc, 2), UtilLib.SqlPar(plNumDoc, 3), UtilLib.SqlPar(psTipoProv, 8),
              UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(riga.rigLiv, 3)},
             TipoRs::SolaLettura);
@@ -108,7 +109,7 @@ bool ChiudiRigaScrittaNonPiuScelta(const FamigliaOrdini &f, int16_t piAnno, int3
                 nude << rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong();
         rs.ChiudiRs(k);
         for (const int32_t rigDoc : nude) {
-            const QString doc = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND ");
+            const QString doc = QStringLiteral(" WHERE Anno = ? AND %1 = ? AND ").arg(psColNumDoc);
             const ParametriSql p{UtilLib.SqlPar(piAnnoDoc, 2), UtilLib.SqlPar(plNumDoc, 3), UtilLib.SqlPar(rigDoc, 3)};
             if (!psAltreRighe.isEmpty())
                 DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + psTabDoc + doc + QLatin1Char('(') +

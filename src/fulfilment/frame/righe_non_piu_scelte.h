@@ -38,16 +38,19 @@ QList<RigaScrittaNonPiuScelta> RigheScritteNonPiuScelte(const FamigliaOrdini &f,
                                                        int16_t piAnno, int32_t plNumRif);
 
 // Ends one of them in one unit: the levels the run never reached are given back ("4" to "0");
-// its document line (in psTabDoc, year piAnnoDoc, number plNumDoc, found by its provenance
-// psTipoProv) goes when no level row of it was written, with the rows `psAltreRighe` names (a
-// condition on the document's rows, given the line's RigLiv as "%1"; empty: none); then, when
-// some of its levels were done, `finisci` completes the line from them (its state, its marks
-// "0"), else the line is given back free. Answers whether the line was given back whole.
+// its document line (in psTabDoc, year piAnnoDoc, number plNumDoc in the column psColNumDoc,
+// found by its provenance psTipoProv) goes when no level row of it was written, with the rows
+// `psAltreRighe` names (a condition on the document's rows, given the line's RigLiv as "%1";
+// empty: none); then, when some of its levels were done, `finisci` completes the line from them
+// (its state, its marks "0"), else the line is given back free. Answers whether the line was
+// given back whole. A counter sale's staged movement lines and level rows are such a document,
+// numbered by "NumReg".
 bool ChiudiRigaScrittaNonPiuScelta(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif,
                                    const RigaScrittaNonPiuScelta &riga, const QString &psTabDoc,
                                    const QString &psTabDocLiv, int16_t piAnnoDoc, int32_t plNumDoc,
                                    const QString &psTipoProv, const QString &psAltreRighe,
-                                   const std::function<void()> &finisci);
+                                   const std::function<void()> &finisci,
+                                   const QString &psColNumDoc = QStringLiteral("NumRif"));
 
 // What a recovery tells the user of the lines given back (`righe`, as LiberaRigheNonPiuScelte
 // answers them) of the document `psDocumento` ("Ordine", "Preventivo", ...) (piAnno, plNumRif).

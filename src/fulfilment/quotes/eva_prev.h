@@ -158,9 +158,10 @@ private:
     // In a recovery of a hand-picked run: the lines the run took and never wrote that the user's
     // picks no longer name, given back free (the user is told), since nothing says any more what
     // they were to get. Only under the quote's lock held for the run's user.
-    // With the document plNumDoc of a run into documents, a line with size levels whose document
-    // line it wrote ("B") and none of whose picks is left is ended too: completed from the levels
-    // it did, or, none done, its document line removed and the line given back.
+    // With the document plNumDoc of a run into documents (or the movement plNumDoc of a counter
+    // sale), a line with size levels whose document line (staged line) it wrote ("B") and none of
+    // whose picks is left is ended too: completed from the levels it did, or, none done, its
+    // document line removed and the line given back.
     void liberaRigheNonScelte(int32_t plNumDoc = 0);
     struct RigaPre;
     void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);

@@ -30,7 +30,7 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
             EvadiPreTesMov(pbEsci);
         } else {
-            liberaRigheNonScelte();
+            liberaRigheNonScelte(mlNumRegMov);
         }
         if (pbEsci)
             return;

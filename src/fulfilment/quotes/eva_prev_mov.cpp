@@ -72,8 +72,12 @@ void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
     for (const RigaScrittaNonPiuScelta &r : scritte) {
         const ParametriSql riga{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3), UtilLib.SqlPar(r.rigLiv, 3)};
         const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
+        // A counter sale's document is the movement made for the quote (plNumDoc its NumReg).
         const bool restituita = ChiudiRigaScrittaNonPiuScelta(
-            FamigliaPrev(), anno, num, r, msTabDett, msTabLiv, oiAnno, plNumDoc, QStringLiteral("P"), QString(), [&] {
+            FamigliaPrev(), anno, num, r, obEvACorrisp ? QStringLiteral("MovMagDettApp") : msTabDett,
+            obEvACorrisp ? QStringLiteral("MovMagLivApp") : msTabLiv, obEvACorrisp ? miAnnoRegMov : oiAnno, plNumDoc,
+            QStringLiteral("P"), QString(),
+            [&] {
                 // As the closing of a line whose levels the run did: each level done added its
                 // share to the document line and to the quote line already; levels left open
                 // (not picked, or given back) leave the line in part.
@@ -92,7 +96,8 @@ void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
                 p.insert(p.end(), riga.begin(), riga.end());
                 DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE PreVenDett SET FlagStato = ?") + dove, p);
                 DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE PreVenLiv SET FlagStato = ?") + dove, p);
-            });
+            },
+            obEvACorrisp ? QStringLiteral("NumReg") : QStringLiteral("NumRif"));
         if (restituita)
             righe << r.rigDet;
     }

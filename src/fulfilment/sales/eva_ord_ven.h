@@ -266,9 +266,10 @@ private:
     // In a recovery of a hand-picked run: the lines the run took and never wrote that the user's
     // picks no longer name, given back free (the user is told), since nothing says any more what
     // they were to get.
-    // With the document plNumDoc of a run into documents, a line with size levels whose document
-    // line it wrote ("B") and none of whose picks is left is ended too: completed from the levels
-    // it did, or, none done, its document line removed and the line given back.
+    // With the document plNumDoc of a run into documents (or the movement plNumDoc of a counter
+    // sale), a line with size levels whose document line (staged line) it wrote ("B") and none of
+    // whose picks is left is ended too: completed from the levels it did, or, none done, its
+    // document line removed and the line given back.
     void liberaRigheNonScelte(int32_t plNumDoc = 0);
     // One of those lines of the order (piAnno, plNumRif) ended; true when it was given back.
     bool chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, int16_t piAnno, int32_t plNumRif,

@@ -46,7 +46,7 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
             prendiRighe();
             EvadiOrdTesMov(pbEsci);
         } else {
-            liberaRigheNonScelte();
+            liberaRigheNonScelte(mlNumRegMov);
         }
         if (pbEsci)
             return;

@@ -84,41 +84,51 @@ bool scEvaOrdVen::chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, i
                                        riga, TipoRs::SolaLettura);
     const Variant tipo = rs.RsVuoto(kRiga) ? Variant() : rs.LeggiCampoNull(kRiga, QStringLiteral("TipoRiga"));
     rs.ChiudiRs(kRiga);
+    // A counter sale's document is the movement made for the order (plNumDoc its NumReg): its
+    // staged lines carry no descriptive row.
+    const bool movimento = obEvACorrisp;
     // The descriptive row written with a valued line goes with it: before or after it.
     QString descrittiva;
-    if (valorizzata(tipo) && uguali(Variant(osDocEvaTipo), "B") && mbRigDescrEva)
+    if (!movimento && valorizzata(tipo) && uguali(Variant(osDocEvaTipo), "B") && mbRigDescrEva)
         descrittiva = QStringLiteral("TipoRiga = 'D' AND TipoProv IS NULL AND RigLiv = %1 ") +
                       (uguali(Variant(msRigDescrPos), "P") ? QStringLiteral("- 1") : QStringLiteral("+ 1"));
     const bool conta = msOrdAperto == QLatin1String("N") && (tipo.isNull() || valorizzata(tipo));
     return ChiudiRigaScrittaNonPiuScelta(
-        FamigliaOrdVen(), piAnno, plNumRif, r, msTabDett, msTabLiv, oiAnno, plNumDoc, QStringLiteral("O"), descrittiva,
+        FamigliaOrdVen(), piAnno, plNumRif, r, movimento ? QStringLiteral("MovMagDettApp") : msTabDett,
+        movimento ? QStringLiteral("MovMagLivApp") : msTabLiv, movimento ? miAnnoMov : oiAnno, plNumDoc,
+        QStringLiteral("O"), descrittiva,
         [&] {
             // As the closing of a line whose levels the run did: its document line's figures are
-            // the sums of the level rows written, the order line counts what they took.
-            const QString kSom = rs.ApriRsPar(
-                DbConn, gsNomeConn, QString(),
-                QStringLiteral("SELECT d.RigLiv, SUM(l.Qta) AS Qta, SUM(l.QtaProv) AS QtaProv, SUM(l.ValTotale) AS "
-                               "ValTotale, SUM(l.ValLire) AS ValLire, SUM(l.ValEuro) AS ValEuro FROM ") +
-                    msTabDett + QStringLiteral(" d INNER JOIN ") + msTabLiv +
-                    QStringLiteral(" l ON l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv WHERE "
-                                   "d.Anno = ? AND d.NumRif = ? AND d.TipoProv = 'O' AND d.AnnoRifProv = ? AND "
-                                   "d.NumRifProv = ? AND d.RigaRifProv = ? GROUP BY d.RigLiv"),
-                {UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(plNumDoc, 3), riga[0], riga[1], riga[2]}, TipoRs::SolaLettura);
+            // the sums of the level rows written, the order line counts what they took. A
+            // counter sale added each level's share to its staged line and to the order line as
+            // it staged the level: only the line's state and marks are left.
             double presa = 0;
-            for (; !rs.FineRs(kSom); rs.ProssimoRec(kSom)) {
-                const auto somma = [&](const char *c) {
-                    return UtilLib.SqlPar(Variant(UtilLib.ValDbl(rs.LeggiCampo(kSom, QLatin1String(c)))), 5);
-                };
-                presa += UtilLib.ValDbl(rs.LeggiCampo(kSom, QStringLiteral("QtaProv")));
-                DbConn.EseguiSqlPar(gsNomeConn,
-                                    QStringLiteral("UPDATE ") + msTabDett +
-                                        QStringLiteral(" SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, ValEuro = "
-                                                       "? WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"),
-                                    {somma("Qta"), somma("QtaProv"), somma("ValTotale"), somma("ValLire"),
-                                     somma("ValEuro"), UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(plNumDoc, 3),
-                                     UtilLib.SqlPar(rs.LeggiCampo(kSom, QStringLiteral("RigLiv")), 3)});
+            if (!movimento) {
+                const QString kSom = rs.ApriRsPar(
+                    DbConn, gsNomeConn, QString(),
+                    QStringLiteral("SELECT d.RigLiv, SUM(l.Qta) AS Qta, SUM(l.QtaProv) AS QtaProv, SUM(l.ValTotale) AS "
+                                   "ValTotale, SUM(l.ValLire) AS ValLire, SUM(l.ValEuro) AS ValEuro FROM ") +
+                        msTabDett + QStringLiteral(" d INNER JOIN ") + msTabLiv +
+                        QStringLiteral(" l ON l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv WHERE "
+                                       "d.Anno = ? AND d.NumRif = ? AND d.TipoProv = 'O' AND d.AnnoRifProv = ? AND "
+                                       "d.NumRifProv = ? AND d.RigaRifProv = ? GROUP BY d.RigLiv"),
+                    {UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(plNumDoc, 3), riga[0], riga[1], riga[2]},
+                    TipoRs::SolaLettura);
+                for (; !rs.FineRs(kSom); rs.ProssimoRec(kSom)) {
+                    const auto somma = [&](const char *c) {
+                        return UtilLib.SqlPar(Variant(UtilLib.ValDbl(rs.LeggiCampo(kSom, QLatin1String(c)))), 5);
+                    };
+                    presa += UtilLib.ValDbl(rs.LeggiCampo(kSom, QStringLiteral("QtaProv")));
+                    DbConn.EseguiSqlPar(gsNomeConn,
+                                        QStringLiteral("UPDATE ") + msTabDett +
+                                            QStringLiteral(" SET Qta = ?, QtaProv = ?, ValTotale = ?, ValLire = ?, "
+                                                           "ValEuro = ? WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"),
+                                        {somma("Qta"), somma("QtaProv"), somma("ValTotale"), somma("ValLire"),
+                                         somma("ValEuro"), UtilLib.SqlPar(oiAnno, 2), UtilLib.SqlPar(plNumDoc, 3),
+                                         UtilLib.SqlPar(rs.LeggiCampo(kSom, QStringLiteral("RigLiv")), 3)});
+                }
+                rs.ChiudiRs(kSom);
             }
-            rs.ChiudiRs(kSom);
             const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
             if (conta) {
                 // Levels left open (not picked, or given back) leave the line in part.
@@ -139,7 +149,8 @@ bool scEvaOrdVen::chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, i
             p.insert(p.end(), riga.begin(), riga.end());
             DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdVenDett SET FlagStato = ?") + dove, p);
             DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE OrdVenLiv SET FlagStato = ?") + dove, p);
-        });
+        },
+        movimento ? QStringLiteral("NumReg") : QStringLiteral("NumRif"));
 }
 
 double scEvaOrdVen::residuoRiga()

@@ -3,23 +3,26 @@
 // run wrote ("B") is ended from what the run did: completed with the sizes it delivered, the
 // others given back, or, none delivered, its document line removed and the line given back, with
 // the recovery's message naming it. Never a document line without its sizes, never more
-// delivered than quoted.
+// delivered than quoted. The same for a counter sale of the picks.
 #include "fulfilment/quotes/run_completo_prev.h"
 #include "fulfilment/sales/scelta_taglie.h"
 
 namespace scelta_sostituita_taglie_prev {
 
-void Lancia(bool manuale)
+void Avvia(bool manuale, bool alBanco)
 {
     scEvaPrev e;
     e.oiAnno = 2024;
     e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
     e.osFattDocPre = QStringLiteral("PV");
     e.osTipoDocEva = QStringLiteral("BV");
+    e.obEvACorrisp = alBanco;
     e.obEvasManule = manuale;
     e.LanciaEvasionePrev();
     goRsLock.reset();
 }
+void Lancia(bool manuale) { Avvia(manuale, false); }
+void LanciaAlBanco(bool manuale) { Avvia(manuale, true); }
 
 // Quotes 1 to 3 as orders 1 to 3, their sizes included.
 void Preventivi(const QString &conn)
@@ -56,5 +59,36 @@ TEST_P(SceltaSostituitaTagliePrev, APickInSizesReplacedBeforeItsRecoveryInterrup
 }
 
 ORV_SU_OGNI_MOTORE(SceltaSostituitaTagliePrev);
+
+// The same picks sold over the counter: a line whose staged movement line the sale wrote is
+// ended from the sizes it staged, or, none staged, its staged line removed and the line given
+// back; no line is left taken by the sale.
+class SceltaSostituitaCorrispPrev : public scelta_taglie::BaseTaglieCorrisp {
+protected:
+    void SetUp() override
+    {
+        BaseTaglieCorrisp::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
+        gbArrUnitIntermedio = false;
+    }
+};
+
+TEST_P(SceltaSostituitaCorrispPrev, ACounterSaleInSizesWhosePicksWereReplacedBeforeItsRecoveryLeavesNoLineTaken)
+{
+    provaOgniScrittura([this] {
+        return scelta_taglie::Operazione(
+            "preventivo al banco in taglie scelte, scelta sostituita", FamigliaPrev(), Famiglia::Preventivi,
+            "Preventivo", "P", "", false, messaggi,
+            [](const QString &conn) {
+                Preventivi(conn);
+                scelta_taglie::AlBanco(conn, "PV");
+            },
+            LanciaAlBanco, scelta_taglie::kNuove, scelta_taglie::kMovimenti);
+    });
+}
+
+ORV_SU_OGNI_MOTORE(SceltaSostituitaCorrispPrev);
 
 }  // namespace scelta_sostituita_taglie_prev

@@ -76,36 +76,54 @@ inline QString Messaggio(const char *documento, int num, const QStringList &righ
                      .arg(righe.join(QStringLiteral(", ")));
 }
 
-// Every document line of the notes has its level rows and their sum; what each line and size of
-// the family says it delivered is what the notes hold for it (provenance `prov`).
-inline QStringList Note(const QString &conn, const FamigliaOrdini &f, const char *prov)
+// Where the run delivers: its lines and level rows, the column that numbers them, and which of
+// its lines are articles.
+struct Documento {
+    const char *dett, *liv, *num, *articoli;
+};
+inline const Documento kNote{"DdtDett", "DdtLiv", "NumRif", "d.TipoRiga = 'A'"};
+inline const Documento kMovimenti{"MovMagDett", "MovMagLiv", "NumReg", "1 = 1"};
+
+// Every document line of the notes (or movements, `doc`) has its level rows and their sum; what
+// each line and size of the family says it delivered is what the notes hold for it (provenance
+// `prov`).
+inline QStringList Note(const QString &conn, const FamigliaOrdini &f, const char *prov, const Documento &doc = kNote)
 {
     QStringList rotti;
-    for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT d.NumRif, d.RigLiv, d.Qta, (SELECT COUNT(*) FROM DdtLiv l "
-                                                           "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = "
-                                                           "d.RigLiv), (SELECT COALESCE(SUM(l.Qta), 0) FROM DdtLiv l WHERE "
-                                                           "l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) "
-                                                           "FROM DdtDett d WHERE d.TipoRiga = 'A'"))) {
+    const auto sql = [&doc](const char *testo) {
+        return QString::fromUtf8(testo)
+            .replace(QStringLiteral("DdtDett"), QLatin1String(doc.dett))
+            .replace(QStringLiteral("DdtLiv"), QLatin1String(doc.liv))
+            .replace(QStringLiteral("NumRif = l.NumRif"), QStringLiteral("%1 = l.%1").arg(QLatin1String(doc.num)))
+            .replace(QStringLiteral("NumRif = d.NumRif"), QStringLiteral("%1 = d.%1").arg(QLatin1String(doc.num)))
+            .replace(QStringLiteral("d.TipoRiga = 'A'"), QLatin1String(doc.articoli))
+            .replace(QStringLiteral("SELECT d.NumRif,"), QStringLiteral("SELECT d.%1,").arg(QLatin1String(doc.num)));
+    };
+    for (const QString &r : RigheQuery(conn, sql("SELECT d.NumRif, d.RigLiv, d.Qta, (SELECT COUNT(*) FROM DdtLiv l "
+                                                 "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = "
+                                                 "d.RigLiv), (SELECT COALESCE(SUM(l.Qta), 0) FROM DdtLiv l WHERE "
+                                                 "l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) "
+                                                 "FROM DdtDett d WHERE d.TipoRiga = 'A'"))) {
         const QStringList p = r.split(QLatin1Char('|'));
         if (p[3].toInt() == 0 || UtilLib.ValDbl(Variant(p[2])) != UtilLib.ValDbl(Variant(p[4])))
             rotti << QStringLiteral("nota %1 riga %2: quantità %3, %4 taglie per %5").arg(p[0], p[1], p[2], p[3], p[4]);
     }
     const QString p = QLatin1String(prov);
     for (const QString &r : RigheQuery(
-             conn, QStringLiteral("SELECT o.NumRif, o.Livello1, o.QtaEvasa, (SELECT COALESCE(SUM(l.Qta), 0) FROM DdtLiv l "
-                                  "INNER JOIN DdtDett d ON d.Anno = l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv "
-                                  "WHERE d.TipoProv = '%2' AND d.NumRifProv = o.NumRif AND d.RigaRifProv = o.RigLiv AND "
-                                  "l.Livello1 = o.Livello1), COALESCE(o.FlagStato, '0') FROM %1 o ORDER BY o.NumRif, "
-                                  "o.Livello1")
+             conn, sql("SELECT o.NumRif, o.Livello1, o.QtaEvasa, (SELECT COALESCE(SUM(l.Qta), 0) FROM DdtLiv l "
+                       "INNER JOIN DdtDett d ON d.Anno = l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv "
+                       "WHERE d.TipoProv = '%2' AND d.NumRifProv = o.NumRif AND d.RigaRifProv = o.RigLiv AND "
+                       "l.Livello1 = o.Livello1), COALESCE(o.FlagStato, '0') FROM %1 o ORDER BY o.NumRif, "
+                       "o.Livello1")
                        .arg(f.tabLiv, p))) {
         const QStringList c = r.split(QLatin1Char('|'));
         if (UtilLib.ValDbl(Variant(c[2])) != UtilLib.ValDbl(Variant(c[3])) || c[4] != QLatin1String("0"))
             rotti << QStringLiteral("%1 taglia %2: evasa %3, consegnata %4, segno %5").arg(c[0], c[1], c[2], c[3], c[4]);
     }
-    for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT o.NumRif, o.QtaEvasa, (SELECT COALESCE(SUM(d.Qta), 0) FROM "
-                                                           "DdtDett d WHERE d.TipoProv = '%2' AND d.NumRifProv = o.NumRif "
-                                                           "AND d.RigaRifProv = o.RigLiv), COALESCE(o.FlagStato, '0') FROM "
-                                                           "%1 o ORDER BY o.NumRif")
+    for (const QString &r : RigheQuery(conn, sql("SELECT o.NumRif, o.QtaEvasa, (SELECT COALESCE(SUM(d.Qta), 0) FROM "
+                                                 "DdtDett d WHERE d.TipoProv = '%2' AND d.NumRifProv = o.NumRif "
+                                                 "AND d.RigaRifProv = o.RigLiv), COALESCE(o.FlagStato, '0') FROM "
+                                                 "%1 o ORDER BY o.NumRif")
                                                 .arg(f.tabDett, p))) {
         const QStringList c = r.split(QLatin1Char('|'));
         if (UtilLib.ValDbl(Variant(c[1])) != UtilLib.ValDbl(Variant(c[2])) || c[3] != QLatin1String("0"))
@@ -126,17 +144,41 @@ protected:
     }
 };
 
+// The counter-sale runs of BaseTaglie's user, and their causal "VC" for the documents of
+// `fattDoc` (AlBanco, in the fixture).
+class BaseTaglieCorrisp : public run_interrotto::BaseCorrisp {
+protected:
+    void SetUp() override
+    {
+        run_interrotto::BaseCorrisp::SetUp();
+        if (IsSkipped())
+            return;
+        imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("S"));
+    }
+};
+
+inline void AlBanco(const QString &conn, const char *fattDoc)
+{
+    run_completo::Esegui(conn, QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE "
+                                              "FattDocumento = '%1'")
+                                   .arg(QLatin1String(fattDoc)));
+    run_completo::Esegui(conn, QStringLiteral("INSERT INTO MagCausali (MagCausale, CarScar, Segno, TipoMov, "
+                                              "QualeProgrQta, Prov, Dest, ValorizzScarico, AggMedioPon, AggCostoUlt, "
+                                              "AggMedioCar, AcqVen) VALUES ('VC', 'S', '-', 'N', '0', 'M', 'C', 'N', "
+                                              "'N', 'N', 'N', 'V')"));
+}
+
 // The run of the picks (`lancia(true)`) interrupted at a write; the user picks `nuove` instead
 // (document 3 in size S/U unless given) and recovers through the window of `famiglia`: the
 // message names the lines given back of a document the new picks leave out (of a document whose
 // lock is at `stadio` once its lines are taken, when given);
 // then the new pick and an automatic run (`lancia(false)`) go ahead. With `impegni`, the
-// committed quantities are what the recompute gives.
+// committed quantities are what the recompute gives. The run delivers into `doc`.
 template <class Lancia>
 OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, Famiglia famiglia, const char *documento,
                                     const char *prov, const char *stadio, bool impegni, ScriptedMessages &messaggi,
                                     const std::function<void(const QString &)> &fixture, Lancia lancia,
-                                    const QList<Scelta> &nuove = kNuove)
+                                    const QList<Scelta> &nuove = kNuove, const Documento &doc = kNote)
 {
     OperazioneInterrompibile op;
     op.nome = nome;
@@ -149,8 +191,8 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
         lancia(true);
     };
     auto rotti = std::make_shared<QStringList>();
-    op.recupera = [&f, famiglia, documento, prov, stadio, &messaggi, lancia, rotti, nuove](const QString &conn,
-                                                                                           const QString &) {
+    op.recupera = [&f, famiglia, documento, prov, stadio, &messaggi, lancia, rotti, nuove, &doc](const QString &conn,
+                                                                                                 const QString &) {
         Scegli(conn, f, nuove);
         run_interrotto::ApriAiuto(conn);
         goRsLock.reset();
@@ -167,7 +209,7 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
             if (!righe.isEmpty() && !scelto(num) && !messaggi.haMostrato(Messaggio(documento, num, righe)))
                 *rotti << QStringLiteral("manca \"%1\" tra: %2")
                               .arg(Messaggio(documento, num, righe), messaggi.tuttiITesti().join(QStringLiteral(" / ")));
-        *rotti << Note(conn, f, prov);
+        *rotti << Note(conn, f, prov, doc);
         messaggi.azzera();
         lancia(true);
         if (messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")))
@@ -175,13 +217,13 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
         lancia(false);
     };
     op.pulisci = [] { run_interrotto::Chiudi(); };
-    op.invarianti = [rotti, &f, prov, impegni](const QString &conn, const QString &) {
+    op.invarianti = [rotti, &f, prov, impegni, &doc](const QString &conn, const QString &) {
         QStringList r = *rotti;
         rotti->clear();
         r << TabelleCoordinamentoNonVuote(conn);
         if (impegni)
             r << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
-        r << Note(conn, f, prov);
+        r << Note(conn, f, prov, doc);
         if (const auto n = Conta(conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE QtaEvasa <> Qta OR StatoRiga <> 'E'")
                                            .arg(f.tabLiv)))
             r << QStringLiteral("%1 taglie non consegnate come ordinate").arg(n);
