@@ -4,6 +4,9 @@
 // runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
 // prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
 // runs on both engines without its interruptions, and both must leave the same tables.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDate>
 #include <algorithm>
 #include <cstdio>
@@ -226,6 +229,8 @@ protected:
             } else {
                 m_altreRichieste.push_back(RichiestaAutomatica(m_c, fam));
             }
+            // What that run cannot rate is refused as the stopped run's is.
+            m_senzaCambio.insert(OrdiniSenzaCambio(m_c, fam, cambio, !x.runTraManuale, kDataRun));
             run(fam, doc, corrisp, x.runTraManuale, cambio, false);
             ditta.raggiunte.insert((menu.utente == utente ? QStringLiteral("run dello stesso utente prima del recupero (%1)")
                                                           : QStringLiteral("run dell'altro utente prima del recupero (%1)"))
@@ -583,8 +588,22 @@ protected:
                         }
                         if (guasto && x.uscita) {
                             scollega();
-                            fermata = FinitoInUnFiglio([&] { collega(*m_db); return m_c; }, guasto, lancia);
+                            // A run that ends on its own before the drawn write (another user's
+                            // window can make it write less than on the copy) showed its messages
+                            // in the child: they come back through a file for the oracles.
+                            const QString testiFiglio = QDir::temp().filePath(
+                                QStringLiteral("scenario-testi-%1.txt").arg(QCoreApplication::applicationPid()));
+                            QFile::remove(testiFiglio);
+                            fermata = FinitoInUnFiglio([&] { collega(*m_db); return m_c; }, guasto, [&] {
+                                lancia();
+                                QFile f(testiFiglio);
+                                if (f.open(QIODevice::WriteOnly))
+                                    f.write(msg->tuttiITesti().join(QChar(0x1e)).toUtf8());
+                            });
                             collega(*m_db);
+                            if (QFile f(testiFiglio); f.open(QIODevice::ReadOnly))
+                                m_testiPassati << QString::fromUtf8(f.readAll()).split(QChar(0x1e), Qt::SkipEmptyParts);
+                            QFile::remove(testiFiglio);
                         } else {
                             if (guasto)
                                 DbConn.ImpostaGuasto(m_c, guasto);
@@ -604,7 +623,7 @@ protected:
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
                         }
-                        rotti << altri.Rotti(msg->tuttiITesti(), *richiesta, manuale, fermata);
+                        rotti << altri.Rotti(m_testiPassati + msg->tuttiITesti(), *richiesta, manuale, fermata);
                         altri.Lascia();
                     } else if (op <= 70) {
                         const FamGen &fam = famigliaACaso(d);
