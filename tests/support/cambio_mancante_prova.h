@@ -21,21 +21,24 @@
 #include "support/interruzioni.h"
 
 // From the insert of a row into `tabella` ("MovMagTes": once the header is made; "MovMagDettApp":
-// once the first line is in), every movement header in USD holds rate 0.
-inline void AzzeraCambioMovimentiDopo(const QString &conn, Motore motore, const char *tabella)
+// once the first line is in), every header of `testate` (stock movements, or "DdtTest" / "FatTest"
+// for documents) in USD holds rate 0.
+inline void AzzeraCambioMovimentiDopo(const QString &conn, Motore motore, const char *tabella,
+                                      const char *testate = "MovMagTes")
 {
     const QString t = QLatin1String(tabella);
+    const QString tes = QLatin1String(testate);
     if (motore == Motore::Postgres) {
         DbConn.EseguiSql(conn, QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE "
-                                              "MovMagTes SET Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ "
-                                              "LANGUAGE plpgsql"));
+                                              "%1 SET Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ "
+                                              "LANGUAGE plpgsql").arg(tes));
         DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE "
                                               "FUNCTION azzera_cambio()")
                                    .arg(t));
     } else {
-        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes "
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE %2 "
                                               "SET Cambio = 0 WHERE Moneta = 'USD'; END")
-                                   .arg(t));
+                                   .arg(t, tes));
     }
 }
 
