@@ -93,31 +93,6 @@ protected:
         giornale(1, "mario", qPrintable(FamigliaOrdVen().programmaGiornale));
         esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '4' WHERE NumRif = 1"));
     }
-    // The run stops where it writes the second line of a document into `righe`.
-    void fermaAllaSecondaRiga(const char *righe)
-    {
-        const QString t = QLatin1String(righe);
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("CREATE FUNCTION ferma_riga() RETURNS trigger AS $$ BEGIN IF (SELECT COUNT(*) FROM "
-                                  "%1) > 1 THEN RAISE EXCEPTION 'fermo'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                       .arg(t));
-            esegui(QStringLiteral("CREATE TRIGGER ferma_riga AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION ferma_riga()")
-                       .arg(t));
-        } else {
-            esegui(QStringLiteral("CREATE TRIGGER ferma_riga AFTER INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'fermo') "
-                                  "WHERE (SELECT COUNT(*) FROM %1) > 1; END")
-                       .arg(t));
-        }
-    }
-    void togliFermo(const char *righe)
-    {
-        if (GetParam() == Motore::Postgres) {
-            esegui(QStringLiteral("DROP TRIGGER ferma_riga ON %1").arg(QLatin1String(righe)));
-            esegui(QStringLiteral("DROP FUNCTION ferma_riga()"));
-        } else {
-            esegui(QStringLiteral("DROP TRIGGER ferma_riga"));
-        }
-    }
     // A whole automatic run into delivery notes (invoices with `tipo` "FV", or counter sales), with
     // the rates given.
     std::unique_ptr<scEvaOrdVen> lancia(bool corrisp, const QList<std::pair<const char *, double>> &cambi,
@@ -445,9 +420,9 @@ TEST_P(CambioMancanteVen, RecoveryOfADocumentLeftAtRateZeroWithOrderLines)
                 continue;
             }
             AzzeraCambioMovimentiDopo(nome, GetParam(), c.righe, c.testate);
-            fermaAllaSecondaRiga(c.righe);
+            FermaAllaSecondaRiga(nome, GetParam(), c.righe);
             lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), c.tipo);
-            togliFermo(c.righe);
+            TogliFermo(nome, GetParam(), c.righe);
             ComeLaBuildPrecedente(nome, GetParam(), c.righe);
             EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(c.testate)),
                                           {"Moneta", "Cambio"}),
