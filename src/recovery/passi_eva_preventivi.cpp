@@ -213,6 +213,8 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
             DocCreatoSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev())) {
             AnnullaDocSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
         } else {
+            // With the quote's lines already in it, it takes the quote's rate and is finished.
+            CambioDocDaOrdine(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
             if (!riprendi(r, acquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
                 return false;
             if (LockPresente(tipoLock, anno, numero)) {

@@ -116,11 +116,16 @@ bool figlioDocumento(RipristinoLock &r, bool pbFattura)
         // A header the run made at rate 0, in a currency whose rate the run was to be given: none
         // of the order's lines could ever be converted into it. It is undone as the run refuses
         // such an order, so that nothing of it is left and the user can run again.
-        if (DocCreatoSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen()))
+        // With the order's lines already in it, it takes the order's rate and is finished.
+        if (DocCreatoSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen())) {
             AnnullaDocSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre,
                                   r.mlNumPadre);
-        else if (!riprendiDocumento(r, f->anno, f->numero))
-            return false;
+        } else {
+            CambioDocDaOrdine(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre,
+                              r.mlNumPadre);
+            if (!riprendiDocumento(r, f->anno, f->numero))
+                return false;
+        }
     } else {
         return true;
     }

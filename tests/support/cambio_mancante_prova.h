@@ -21,21 +21,24 @@
 #include "support/interruzioni.h"
 
 // From the insert of a row into `tabella` ("MovMagTes": once the header is made; "MovMagDettApp":
-// once the first line is in), every movement header in USD holds rate 0.
-inline void AzzeraCambioMovimentiDopo(const QString &conn, Motore motore, const char *tabella)
+// once the first line is in), every header of `testate` (stock movements, or "DdtTest" / "FatTest"
+// for documents) in USD holds rate 0.
+inline void AzzeraCambioMovimentiDopo(const QString &conn, Motore motore, const char *tabella,
+                                      const char *testate = "MovMagTes")
 {
     const QString t = QLatin1String(tabella);
+    const QString tes = QLatin1String(testate);
     if (motore == Motore::Postgres) {
         DbConn.EseguiSql(conn, QStringLiteral("CREATE FUNCTION azzera_cambio() RETURNS trigger AS $$ BEGIN UPDATE "
-                                              "MovMagTes SET Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ "
-                                              "LANGUAGE plpgsql"));
+                                              "%1 SET Cambio = 0 WHERE Moneta = 'USD'; RETURN NEW; END $$ "
+                                              "LANGUAGE plpgsql").arg(tes));
         DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 FOR EACH ROW EXECUTE "
                                               "FUNCTION azzera_cambio()")
                                    .arg(t));
     } else {
-        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE MovMagTes "
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER azzera_cambio AFTER INSERT ON %1 BEGIN UPDATE %2 "
                                               "SET Cambio = 0 WHERE Moneta = 'USD'; END")
-                                   .arg(t));
+                                   .arg(t, tes));
     }
 }
 
@@ -49,6 +52,36 @@ inline void ComeLaBuildPrecedente(const QString &conn, Motore motore, const char
         DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio"));
     }
     DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
+}
+
+// The run stops where it writes the second line of an order or quote into the document lines
+// `righe` (an error raised by the database, as a crash there would leave it).
+inline void FermaAllaSecondaRiga(const QString &conn, Motore motore, const char *righe)
+{
+    const QString t = QLatin1String(righe);
+    if (motore == Motore::Postgres) {
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE FUNCTION ferma_riga() RETURNS trigger AS $$ BEGIN IF (SELECT "
+                                              "COUNT(*) FROM %1 WHERE RigaRifProv > 0) > 1 THEN RAISE EXCEPTION "
+                                              "'fermo'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                                   .arg(t));
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER ferma_riga AFTER INSERT ON %1 FOR EACH ROW EXECUTE "
+                                              "FUNCTION ferma_riga()")
+                                   .arg(t));
+    } else {
+        DbConn.EseguiSql(conn, QStringLiteral("CREATE TRIGGER ferma_riga AFTER INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                                              "'fermo') WHERE (SELECT COUNT(*) FROM %1 WHERE RigaRifProv > 0) > 1; END")
+                                   .arg(t));
+    }
+}
+
+inline void TogliFermo(const QString &conn, Motore motore, const char *righe)
+{
+    if (motore == Motore::Postgres) {
+        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER ferma_riga ON %1").arg(QLatin1String(righe)));
+        DbConn.EseguiSql(conn, QStringLiteral("DROP FUNCTION ferma_riga()"));
+    } else {
+        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER ferma_riga"));
+    }
 }
 
 // A currency a run takes the rate of from its own rates: as the order's column holds it (an SQL

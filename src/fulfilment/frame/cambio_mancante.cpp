@@ -76,8 +76,16 @@ QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const Famiglia
            QStringLiteral(": cambio mancante per la moneta \"") + moneta + QStringLiteral("\", ") + psEsito;
 }
 
-bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                          const FamigliaOrdini &famiglia)
+namespace {
+
+enum class SenzaCambio {
+    No,         // not a header the run made at rate 0 in a currency whose rate it was to be given
+    SenzaRighe, // one, with no row of an order line staged or posted
+    ConRighe,   // one, with rows of order lines staged or posted
+};
+
+SenzaCambio docSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                           const FamigliaOrdini &famiglia)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
     scDbRs rs;
@@ -96,14 +104,53 @@ bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNum
                 CambioAssente(rs.LeggiCampoNull(k, doc.tabTes + QStringLiteral(".Cambio")));
     rs.ChiudiRs(k);
     if (!senza || PresaSulDocumento(doc, piAnno, plNumRif, psUtenteRun, famiglia) != PresaDoc::Creata)
-        return false;
+        return SenzaCambio::No;
     const QString r = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
                                    QStringLiteral("SELECT NumRif FROM ") + doc.tabDett +
                                        QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigaRifProv > 0"),
                                    chiave, TipoRs::SolaLettura);
     const bool righeOrdine = !rs.RsVuoto(r);
     rs.ChiudiRs(r);
-    return !righeOrdine;
+    return righeOrdine ? SenzaCambio::ConRighe : SenzaCambio::SenzaRighe;
+}
+
+// The order's own rate given to the header (`psTabTes`, key column `psChiave`) still at rate 0;
+// false, and nothing written, when the order holds none.
+bool cambioDallOrdine(const QString &psTabTes, const QString &psChiave, int16_t piAnno, int32_t plNum,
+                      const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT Cambio FROM ") + famiglia.tabTes +
+                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
+                                   ParametriSql{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    const Variant cambio = rs.RsVuoto(k) ? Variant::null() : rs.LeggiCampoNull(k, QStringLiteral("Cambio"));
+    rs.ChiudiRs(k);
+    if (CambioAssente(cambio))
+        return false;
+    // Only a header still at rate 0 is given the rate: one given it meanwhile keeps its own.
+    DbConn.EseguiSqlPar(gsNomeConn,
+                        QStringLiteral("UPDATE ") + psTabTes + QStringLiteral(" SET Cambio = ? WHERE Anno = ? AND ") +
+                            psChiave + QStringLiteral(" = ? AND (Cambio IS NULL OR Cambio = 0)"),
+                        ParametriSql{UtilLib.SqlPar(cambio.toDouble(), 5), UtilLib.SqlPar(piAnno, 2),
+                                     UtilLib.SqlPar(plNum, 3)});
+    return true;
+}
+
+}  // namespace
+
+bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                          const FamigliaOrdini &famiglia)
+{
+    return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::SenzaRighe;
+}
+
+bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                       const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::ConRighe &&
+           cambioDallOrdine(doc.tabTes, QStringLiteral("NumRif"), piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
 }
 
 void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
@@ -129,13 +176,7 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
 
 namespace {
 
-enum class MovSenzaCambio {
-    No,         // not a movement the run made at rate 0 in a currency whose rate it was to be given
-    SenzaRighe, // one, with no row of an order line staged or posted
-    ConRighe,   // one, with rows of order lines staged or posted
-};
-
-MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun,
+SenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun,
                               const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
@@ -152,7 +193,7 @@ MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &p
                 CambioAssente(rs.LeggiCampoNull(k, QStringLiteral("MovMagTes.Cambio")));
     rs.ChiudiRs(k);
     if (!senza)
-        return MovSenzaCambio::No;
+        return SenzaCambio::No;
     // A movement's lock is taken only with the header it creates, and names the order it was made
     // for: of the run's user and program, for this order, it is the run's own.
     const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
@@ -167,7 +208,7 @@ MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &p
                       QString::number(piAnnoOrd) + QLatin1Char('-') + QString::number(plNumOrd);
     rs.ChiudiRs(l);
     if (!propria)
-        return MovSenzaCambio::No;
+        return SenzaCambio::No;
     bool righeOrdine = false;
     for (const char *t : {"MovMagDett", "MovMagDettApp"}) {
         const QString r = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
@@ -177,7 +218,7 @@ MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &p
         righeOrdine = righeOrdine || !rs.RsVuoto(r);
         rs.ChiudiRs(r);
     }
-    return righeOrdine ? MovSenzaCambio::ConRighe : MovSenzaCambio::SenzaRighe;
+    return righeOrdine ? SenzaCambio::ConRighe : SenzaCambio::SenzaRighe;
 }
 
 }  // namespace
@@ -185,31 +226,15 @@ MovSenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &p
 bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
                           int16_t piAnnoOrd, int32_t plNumOrd)
 {
-    return movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) == MovSenzaCambio::SenzaRighe;
+    return movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) == SenzaCambio::SenzaRighe;
 }
 
 bool CambioMovDaOrdine(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
                        int16_t piAnnoOrd, int32_t plNumOrd)
 {
-    if (movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) != MovSenzaCambio::ConRighe)
-        return false;
-    scDbRs rs;
-    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT Cambio FROM ") + famiglia.tabTes +
-                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
-                                   ParametriSql{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)},
-                                   TipoRs::SolaLettura);
-    const Variant cambio = rs.RsVuoto(k) ? Variant::null() : rs.LeggiCampoNull(k, QStringLiteral("Cambio"));
-    rs.ChiudiRs(k);
-    if (CambioAssente(cambio))
-        return false;
-    // Only a header still at rate 0 is given the rate: one given it meanwhile keeps its own.
-    DbConn.EseguiSqlPar(gsNomeConn,
-                        QStringLiteral("UPDATE MovMagTes SET Cambio = ? WHERE Anno = ? AND NumReg = ? AND "
-                                       "(Cambio IS NULL OR Cambio = 0)"),
-                        ParametriSql{UtilLib.SqlPar(cambio.toDouble(), 5), UtilLib.SqlPar(piAnno, 2),
-                                     UtilLib.SqlPar(plNumReg, 3)});
-    return true;
+    return movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) == SenzaCambio::ConRighe &&
+           cambioDallOrdine(QStringLiteral("MovMagTes"), QStringLiteral("NumReg"), piAnno, plNumReg, famiglia, piAnnoOrd,
+                            plNumOrd);
 }
 
 void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,

@@ -50,6 +50,15 @@ struct DocumentiRun;
 bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                           const FamigliaOrdini &famiglia);
 
+// A document the run of the user created at rate 0, in a currency whose rate the run was to be
+// given, that already holds lines of the order (year, number) of `famiglia` (a build that did not
+// refuse such an order wrote them): no recovery of its remaining lines can convert at rate 0, and
+// it cannot be undone without losing what the written lines did to the order. Its header takes
+// the order's own rate, as a movement's does, and the document is finished as any interrupted
+// one. False, and nothing written, when it is not such a document or the order holds no rate.
+bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                       const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
+
 // Undoes such a document for the order (year, number) of `famiglia` that made it, as if the run
 // had refused the order: in one unit the document's rows go and the run's marks on the order's
 // lines and levels ("4") are given back ("0"); then the header goes as one without lines

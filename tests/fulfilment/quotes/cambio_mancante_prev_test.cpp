@@ -386,3 +386,54 @@ TEST_P(CambioMancantePrev, QuoteAtRateZeroInACurrencyRatedByTheQuoteIsListed)
 }
 
 ORV_SU_OGNI_MOTORE(CambioMancantePrev);
+
+// A delivery note or invoice an older build left at rate 0 in USD with the first of quote 1's two
+// lines already in it (the header zeroed once that line was written at the run's rate 1.25, which
+// the quote holds too, and the run stopped at the second): converting the rest at rate 0 would
+// fail at every try. The recovery gives the header the quote's rate and finishes the document,
+// and every table ends as the run given that rate leaves it.
+TEST_P(CambioMancantePrev, RecoveryOfADocumentLeftAtRateZeroWithQuoteLines)
+{
+    const struct Caso {
+        const char *tipo, *testate, *righe;
+    } casi[] = {{"BV", "DdtTest", "DdtDett"}, {"FV", "FatTest", "FatDett"}};
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.tipo);
+        QStringList foto[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            preventivi(1);
+            rigaPrev(1, 2, {{"Qta", 4.0}, {"ValUnitario", 2.5}, {"ValTotale", 10.0}, {"ValEuro", 10.0}, {"UM", "PZ"},
+                            {"FatCon", 1.0}});
+            esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
+            if (i == 0) {
+                const auto e = lancia(c.tipo, {{"USD", 1.25}}, QStringLiteral("USD"));
+                EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
+                foto[0] = FotoTabelle(nome);
+                continue;
+            }
+            AzzeraCambioMovimentiDopo(nome, GetParam(), c.righe, c.testate);
+            FermaAllaSecondaRiga(nome, GetParam(), c.righe);
+            lancia(c.tipo, {{"USD", 1.25}}, QStringLiteral("USD"));
+            TogliFermo(nome, GetParam(), c.righe);
+            ComeLaBuildPrecedente(nome, GetParam(), c.righe);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1 WHERE Moneta = 'USD' AND Cambio = 0").arg(QLatin1String(c.testate))), 1);
+            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1 WHERE RigaRifProv > 0").arg(QLatin1String(c.righe))), 1);
+            messaggi.azzera();
+            const QStringList esito = RecuperaDaFinestra(Famiglia::Preventivi);
+            EXPECT_EQ(esito, QStringList()) << esito.join(QLatin1Char('\n')).toStdString() << "\n"
+                                            << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[1] = FotoTabelle(nome);
+        }
+        EXPECT_EQ(RigheDiverse(foto[1], foto[0]), QStringList())
+            << RigheDiverse(foto[1], foto[0]).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
+    }
+}

@@ -390,3 +390,52 @@ TEST_P(CambioMancanteVen, OrderAtRateZeroInACurrencyRatedByTheOrderIsListed)
 }
 
 ORV_SU_OGNI_MOTORE(CambioMancanteVen);
+
+// A delivery note or invoice an older build left at rate 0 in USD with one of order 4's two lines
+// already in it (the header zeroed once the first line was written, at the run's rate 1.25, which
+// the order holds too, and the run stopped at the second): converting the rest at rate 0 would
+// fail at every try. The recovery gives the header the order's rate and finishes the document,
+// and every table ends as the run given that rate leaves it.
+TEST_P(CambioMancanteVen, RecoveryOfADocumentLeftAtRateZeroWithOrderLines)
+{
+    const struct Caso {
+        const char *tipo, *testate, *righe;
+    } casi[] = {{"BV", "DdtTest", "DdtDett"}, {"FV", "FatTest", "FatDett"}};
+    bool primo = true;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.tipo);
+        QStringList foto[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!primo) {
+                TearDown();
+                SetUp();
+            }
+            primo = false;
+            run_completo::OrdineDueRighe(nome, 4);
+            inDollari(4);
+            if (i == 0) {
+                const auto e = lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), c.tipo);
+                EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
+                foto[0] = FotoTabelle(nome);
+                continue;
+            }
+            AzzeraCambioMovimentiDopo(nome, GetParam(), c.righe, c.testate);
+            FermaAllaSecondaRiga(nome, GetParam(), c.righe);
+            lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), c.tipo);
+            TogliFermo(nome, GetParam(), c.righe);
+            ComeLaBuildPrecedente(nome, GetParam(), c.righe);
+            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(c.testate)),
+                                          {"Moneta", "Cambio"}),
+                      QStringList{QStringLiteral("USD|0")});
+            EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RigaRifProv > 0").arg(QLatin1String(c.righe))), 1);
+            messaggi.azzera();
+            const QStringList esito = RecuperaDaFinestra(Famiglia::Vendite);
+            EXPECT_EQ(esito, QStringList()) << esito.join(QLatin1Char('\n')).toStdString() << "\n"
+                                            << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            foto[1] = FotoTabelle(nome);
+        }
+        EXPECT_EQ(RigheDiverse(foto[1], foto[0]), QStringList());
+    }
+}
