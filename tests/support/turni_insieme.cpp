@@ -26,6 +26,25 @@ QStringList conTabella(const QStringList &foto)
     return out;
 }
 
+// A picture with the stock movements' numbers left out: two runs at the same moment each take
+// the next movement number as they come to it, so their numbers may come in either order where
+// everything else is as in one of the turns.
+QStringList senzaNumeriDiMovimento(const QStringList &foto)
+{
+    QStringList out;
+    for (QString r : conTabella(foto)) {
+        if (r.startsWith(QStringLiteral("MovMag"))) {
+            const int inizio = r.indexOf(QLatin1Char('|')) + 1;
+            const int fine = r.indexOf(QLatin1Char('|'), inizio);
+            if (inizio > 0 && fine > inizio)
+                r.replace(inizio, fine - inizio, QStringLiteral("#"));
+        }
+        out << r;
+    }
+    out.sort();
+    return out;
+}
+
 // The checks of a company whose runs are over, and the picture of its tables.
 QStringList Fotografa(DatabaseProva &db, const std::function<QStringList(const QString &)> &controlli,
                       const QString &chi, QStringList &anomalie)
@@ -85,6 +104,12 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
         } else if (foto == turni[1]) {
             ++esito.comeSecondoPoi;
         } else if (soloPrimoAmmesso && foto == soloPrimo) {
+            ++esito.comeSoloPrimo;
+        } else if (const QStringList n = senzaNumeriDiMovimento(foto); n == senzaNumeriDiMovimento(turni[0])) {
+            ++esito.comePrimoPoi;
+        } else if (n == senzaNumeriDiMovimento(turni[1])) {
+            ++esito.comeSecondoPoi;
+        } else if (soloPrimoAmmesso && n == senzaNumeriDiMovimento(soloPrimo)) {
             ++esito.comeSoloPrimo;
         } else {
             // Told against the nearer turn.
