@@ -36,7 +36,7 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 6, 102, 165, 98, 199, 239, 242, 140, 278};
+const uint32_t kSemiFissi[] = {4, 88, 128, 165, 98, 199, 239, 242, 140, 278};
 
 std::vector<uint32_t> Semi()
 {
