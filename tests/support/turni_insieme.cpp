@@ -52,9 +52,24 @@ QStringList Fotografa(DatabaseProva &db, const std::function<QStringList(const Q
     const QString conn = db.apri();
     for (const QString &a : TabelleCoordinamentoNonVuote(conn) + (controlli ? controlli(conn) : QStringList()))
         anomalie << chi + QStringLiteral(": ") + a;
+    // Whose locks are left, and at which stage, tells which user's work left them.
+    if (const QStringList lock = RigheQuery(conn, QStringLiteral("SELECT Tipo, Anno, NumReg, Utente, Stato, Varie FROM "
+                                                                 "LockGest ORDER BY Tipo, Anno, NumReg"));
+        !lock.isEmpty())
+        anomalie << chi + QStringLiteral(": lock rimasti ") + lock.mid(0, 8).join(QStringLiteral("; "));
     const QStringList foto = FotoTabelle(conn);
     DbConn.Chiudi(conn);
     return foto;
+}
+
+// The first rows found and the first rows missing: rows found only, cut short, hide whether
+// the other user's work is there at all.
+QStringList PrimeDiOgniVerso(const QStringList &diverse)
+{
+    QStringList trovate, mancanti;
+    for (const QString &r : diverse)
+        (r.startsWith(QLatin1Char('+')) ? trovate : mancanti) << r;
+    return trovate.mid(0, 8) + mancanti.mid(0, 8);
 }
 
 }  // namespace
@@ -118,7 +133,7 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
             const bool primoPiuVicino = d0.size() <= d1.size();
             esito.anomalie << chi + QStringLiteral(": tabelle come in nessun turno; rispetto al turno %1 poi %2: %3")
                                         .arg(ordine[primoPiuVicino ? 0 : 1][0]->nome, ordine[primoPiuVicino ? 0 : 1][1]->nome,
-                                             (primoPiuVicino ? d0 : d1).mid(0, 12).join(QLatin1Char(' ')));
+                                             PrimeDiOgniVerso(primoPiuVicino ? d0 : d1).join(QLatin1Char(' ')));
         }
     }
     return esito;

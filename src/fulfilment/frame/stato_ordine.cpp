@@ -186,3 +186,19 @@ void RileggiTestateRun(scDbRs &rs, QString &chiave, const QString &sql, const Fa
                                  UtilLib.SqlPar(utenteRun, 8)});
     rs.PrimoRec(chiave);
 }
+
+void LasciaTestateNonIniziate(scDbRs &rs, const QString &chiave, int32_t daPos, const FamigliaOrdini &f,
+                              const QString &utenteRun, const QString &stadioPreso)
+{
+    const QString anno = f.tabTes + QStringLiteral(".Anno"), num = f.tabTes + QStringLiteral(".NumRif");
+    QList<QPair<int16_t, int32_t>> lasciate;
+    for (rs.PrimoRec(chiave); !rs.FineRs(chiave); rs.ProssimoRec(chiave))
+        if (rs.PosizioneRec(chiave) >= daPos)
+            lasciate.append({rs.LeggiCampo(chiave, anno).toInteger(), rs.LeggiCampo(chiave, num).toLong()});
+    for (const auto &[a, n] : lasciate)
+        DbConn.EseguiSqlPar(gsNomeConn,
+                            QStringLiteral("DELETE FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND Utente = ? "
+                                           "AND Stato = ?"),
+                            {UtilLib.SqlPar(f.tipoLock, 8), UtilLib.SqlPar(a, 2), UtilLib.SqlPar(n, 3),
+                             UtilLib.SqlPar(utenteRun, 8), UtilLib.SqlPar(stadioPreso, 8)});
+}

@@ -54,3 +54,9 @@ bool SbloccaOrdineRimasto(QString &chiave, const FamigliaOrdini &f, int16_t piAn
 // recordset stands on its first row.
 void RileggiTestateRun(scDbRs &rs, QString &chiave, const QString &sql, const FamigliaOrdini &f,
                        const QString &utenteRun);
+// Gives back the run user's locks of the headers of `chiave` from the row at position `daPos`
+// to the last: the orders a run its user stopped ("Esci") had not begun. Only a lock still at
+// the stage the run took it at (`stadioPreso`) goes, one under which nothing of its order was
+// written; any other stays for the recovery.
+void LasciaTestateNonIniziate(scDbRs &rs, const QString &chiave, int32_t daPos, const FamigliaOrdini &f,
+                              const QString &utenteRun, const QString &stadioPreso);

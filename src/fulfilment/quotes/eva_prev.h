@@ -241,6 +241,9 @@ private:
     std::unique_ptr<scDbRs> mgRecs;
     QString msUtenteRun;
     bool mbRipri = false;
+    // The user answered "Esci" at a document another user holds: the run stops before the quote
+    // at hand writes anything.
+    bool mbEsciAlDocumento = false;
     QString msRidAppoggio;
     QList<QPair<int16_t, int32_t>> mPresiDalRun;  // quote locks this run took
     QString msSegnoDoc;  // sign of the header's document type

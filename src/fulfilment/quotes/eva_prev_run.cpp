@@ -81,11 +81,26 @@ void scEvaPrev::LanciaEvasionePrev()
                         if (!pbEsci) {
                             mgAvanz.ImpostaTesto(QStringLiteral("Elaborazione Preventivi"));
                             RileggiTestateRun(rs, msRidPreTes, selezione, FamigliaPrev(), utente);
+                            mbEsciAlDocumento = false;
+                            int32_t fermata = 0;
                             while (!rs.FineRs(msRidPreTes) && !pbEsci) {
                                 ++mlPosAvanz;
                                 mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);
+                                fermata = rs.PosizioneRec(msRidPreTes);
                                 EvadiPreventivo(pbEsci);
                                 rs.ProssimoRec(msRidPreTes);
+                            }
+                            // "Esci" at a document another user holds comes before the quote at
+                            // hand wrote anything: that quote and the ones after it were never
+                            // begun. They are let go and the run ends as after its last quote,
+                            // its documents closed, leaving its user nothing to recover.
+                            if (pbEsci && mbEsciAlDocumento && !mbRipri) {
+                                if (!msLocTesPre.isEmpty() && goRsLock)
+                                    goRsLock->ChiudiRs(msLocTesPre);
+                                msLocTesPre.clear();
+                                LasciaTestateNonIniziate(rs, msRidPreTes, fermata, FamigliaPrev(), utente,
+                                                         QStringLiteral("5"));
+                                pbEsci = false;
                             }
                         }
                         FineEvasione(pbEsci);

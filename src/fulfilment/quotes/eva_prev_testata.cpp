@@ -269,6 +269,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                 if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), QStringLiteral("Esci")) ==
                     2) {
                     pbEsci = true;
+                    mbEsciAlDocumento = true;
                     return;
                 }
                 continue;

@@ -285,6 +285,9 @@ private:
     QString msROrdDettCorr, msROrdDettRilCorr, msRMovDettApp, msRMovLivApp, msRMovTes;
     QString msUtenteRun;
     bool mbRipri = false;
+    // The user answered "Esci" at a document another user holds: the run stops before the order
+    // at hand writes anything.
+    bool mbEsciAlDocumento = false;
     QString msRsAppoggio;
     CampiRot mCampiNew, mCampiOld;
 };

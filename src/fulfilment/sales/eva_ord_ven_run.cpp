@@ -109,10 +109,24 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
                         mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Elaborazione Ordini"), true);
                         if (!esci)
                             RileggiTestateRun(rs, msROrdTes, selezione, FamigliaOrdVen(), utente);
+                        mbEsciAlDocumento = false;
+                        int32_t fermata = 0;
                         while (!esci && !rs.FineRs(msROrdTes)) {
                             mgInElabEva.Avanza(++mlPosAvanz, Variant::missing(), true);
+                            fermata = rs.PosizioneRec(msROrdTes);
                             EvadiOrdine(esci);
                             rs.ProssimoRec(msROrdTes);
+                        }
+                        // "Esci" at a document another user holds comes before the order at hand
+                        // wrote anything: that order and the ones after it were never begun. They
+                        // are let go and the run ends as after its last order, its documents
+                        // closed, leaving its user nothing to recover.
+                        if (esci && mbEsciAlDocumento && !mbRipri) {
+                            if (!msLocOrd.isEmpty() && goRsLock)
+                                goRsLock->ChiudiRs(msLocOrd);
+                            msLocOrd.clear();
+                            LasciaTestateNonIniziate(rs, msROrdTes, fermata, FamigliaOrdVen(), utente, QStringLiteral("0"));
+                            esci = false;
                         }
                         FineEvasione(esci);
                         if (fermatoAlLock)

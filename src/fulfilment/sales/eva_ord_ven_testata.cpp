@@ -178,8 +178,10 @@ PresaDoc scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psL
             if (nuovoDoc)
                 ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
             if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), Variant(QStringLiteral("Esci")),
-                       Variant::missing(), Variant::missing(), 80, false) != 1)
+                       Variant::missing(), Variant::missing(), 80, false) != 1) {
                 pbEsci = true;
+                mbEsciAlDocumento = true;
+            }
         } else {
             const ErroreCorrente err = UltimoErroreLock();
             AggiungiErroreOrd(UtilLib.NumErrore(err.numero),

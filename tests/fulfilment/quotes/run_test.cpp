@@ -216,6 +216,11 @@ TEST_P(RunPrev, ANewHeaderWhoseLockIsRefusedLeavesNoHeader)
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
     EXPECT_TRUE(esisteLock("D", 1));
+    // "Esci" came before the quote wrote anything: it is let go, and its user is left nothing to
+    // recover (a lock or saved parameter left would refuse the user's next run).
+    EXPECT_FALSE(esisteLock("P", 1));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
 }
 
 // Parameters no quote or document can have, codes that do not exist, a set-up that refuses and a

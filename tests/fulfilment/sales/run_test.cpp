@@ -133,16 +133,36 @@ TEST_P(Run, AManualRunLocksItsOrdersAndMakesTheirDocuments)
     EXPECT_FALSE(esisteLock("O", 1));
 }
 
+// "Esci" at a document another user holds stops the run before the order at hand writes
+// anything: that order and the ones after it are let go, the document the run made before is
+// closed, and the user has nothing to recover (a lock or saved parameter left would refuse the
+// user's next run).
 TEST_P(Run, ANewHeaderWhoseLockIsRefusedIsNotLeftBehind)
 {
-    ordineCompleto(1, {{"RagOrd", "N"}});
-    lock("D", 1, "luca", {{"Stato", "4"}});
-    messaggi.rispondi({1, 2});  // the order lock, then "Esci" at the document's
-    lancia();
-    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Doc. in uso da luca")));
-    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 0);
-    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D'"), "Stato"), QStringLiteral("4"));
-    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM LockGest WHERE Tipo = 'D'"), "Utente"), QStringLiteral("luca"));
+    for (const bool primaUnOrdine : {false, true}) {
+        SCOPED_TRACE(primaUnOrdine);
+        for (const char *t : {"LockGest", "OrdVenTest", "OrdVenDett", "DdtTest", "DdtDett", "AppoggioTemp", "DocDaElab"})
+            esegui(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        messaggi.azzera();
+        // With an order before it, the order met at the document in use is the second.
+        const int32_t fermato = primaUnOrdine ? 2 : 1;
+        for (int32_t num = 1; num <= fermato + 1; ++num) {
+            ordineCompleto(num, {{"RagOrd", "N"}});
+            rigaDaEvadere(num);
+        }
+        lock("D", fermato, "luca", {{"Stato", "4"}});
+        messaggi.rispondi({2});  // "Esci" at the document's lock
+        lancia();
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Doc. in uso da luca")));
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), primaUnOrdine ? 1 : 0);
+        EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT Tipo, NumReg, Utente, Stato FROM LockGest")),
+                  QStringList{QStringLiteral("D|%1|luca|4").arg(fermato)});
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+        EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, Stato FROM OrdVenTest ORDER BY NumRif")),
+                  primaUnOrdine ? (QStringList{"1|E", "2|", "3|"}) : (QStringList{"1|", "2|"}));
+    }
 }
 
 TEST_P(Run, AHeaderEditThatFailsKeepsItsLockAtTheHeaderStageUnderTheOrdersLock)
