@@ -36,12 +36,9 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 88, 128, 165, 98, 199, 239, 242, 140, 278};
-// On PostgreSQL the fixed seeds known to pass there: 165 ends there on a connection fault still
-// being mended, and 239, 242 and 278 were not yet run there (the README says so).
-const uint32_t kSemiFissiPostgres[] = {4, 88, 128, 98, 140, 199};
+const uint32_t kSemiFissi[] = {4, 6, 102, 165, 98, 199, 239, 242, 140, 278};
 
-std::vector<uint32_t> Semi(Motore motore)
+std::vector<uint32_t> Semi()
 {
     if (qEnvironmentVariableIsSet("ORV_SCENARIO_SEED"))
         return {uint32_t(qEnvironmentVariableIntValue("ORV_SCENARIO_SEED"))};
@@ -52,8 +49,6 @@ std::vector<uint32_t> Semi(Motore motore)
             s.push_back(uint32_t(da + i));
         return s;
     }
-    if (motore == Motore::Postgres)
-        return {std::begin(kSemiFissiPostgres), std::end(kSemiFissiPostgres)};
     return {std::begin(kSemiFissi), std::end(kSemiFissi)};
 }
 
@@ -755,7 +750,7 @@ protected:
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
 {
     int provati = 0, confrontati = 0;
-    const std::vector<uint32_t> semi = Semi(GetParam());
+    const std::vector<uint32_t> semi = Semi();
     for (size_t i = 0; i < semi.size(); ++i) {
         const QStringList rotti = scenario(GetParam(), semi[i]);
         ++provati;
