@@ -36,12 +36,9 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 88, 128, 165, 98, 199, 239, 242, 140, 278};
-// On PostgreSQL the fixed seeds known to pass there: 165 ends there on a connection fault still
-// being mended, and 239, 242 and 278 were not yet run there (the README says so).
-const uint32_t kSemiFissiPostgres[] = {4, 88, 128, 98, 140, 199};
+const uint32_t kSemiFissi[] = {4, 6, 102, 165, 98, 199, 239, 242, 140, 278};
 
-std::vector<uint32_t> Semi(Motore motore)
+std::vector<uint32_t> Semi()
 {
     if (qEnvironmentVariableIsSet("ORV_SCENARIO_SEED"))
         return {uint32_t(qEnvironmentVariableIntValue("ORV_SCENARIO_SEED"))};
@@ -52,8 +49,6 @@ std::vector<uint32_t> Semi(Motore motore)
             s.push_back(uint32_t(da + i));
         return s;
     }
-    if (motore == Motore::Postgres)
-        return {std::begin(kSemiFissiPostgres), std::end(kSemiFissiPostgres)};
     return {std::begin(kSemiFissi), std::end(kSemiFissi)};
 }
 
@@ -127,6 +122,14 @@ protected:
         m_c.clear();
         gsNomeConn = m_connFixture;
     }
+    // The fault set on the program's connection taken off, when it has one: a step that ended
+    // between two databases (a child's crash that went wrong) has none, and its own error is
+    // what the seed tells.
+    void togliGuasto()
+    {
+        if (!m_c.isEmpty())
+            DbConn.TogliGuasto(m_c);
+    }
 
     // The writes and commits of `esegui` run whole on a copy of the company as it is now (the
     // company itself left as it was): how many points a crash can be drawn from; `foto`, when
@@ -136,7 +139,15 @@ protected:
     {
         m_testiPassati << msg->tuttiITesti();
         scollega();
-        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*m_db);
+        // Back on the company however it went: a copy that cannot be made ends the step with its
+        // own error, the program's connection where the oracles look.
+        std::unique_ptr<DatabaseProva> copia;
+        const auto torna = qScopeGuard([&] {
+            scollega();
+            copia.reset();
+            collega(*m_db);
+        });
+        copia = DatabaseProva::copiaDi(*m_db);
         collega(*copia);
         const long long prima = DbConn.ScrittureContate(m_c);
         try {
@@ -147,9 +158,6 @@ protected:
         const long long scritture = DbConn.ScrittureContate(m_c) - prima;
         if (foto)
             *foto = FotoTabelle(m_c);
-        scollega();
-        copia.reset();
-        collega(*m_db);
         msg->azzera();
         return scritture;
     }
@@ -578,7 +586,8 @@ protected:
                         if (interrotta && !guasti) {
                             cosa += QStringLiteral(", intera");
                         } else if (interrotta) {
-                            const long long scritture = scrittureSuCopia(lancia);
+                            long long scritture = 0;
+                            altri.FuoriMentre(m_db->nomeDb(), [&] { scritture = scrittureSuCopia(lancia); });
                             guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
@@ -671,7 +680,7 @@ protected:
                         }
                     }
                 } catch (const VbError &e) {
-                    DbConn.TogliGuasto(m_c);
+                    togliGuasto();
                     rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
                 }
                 altri.Lascia();
@@ -690,12 +699,12 @@ protected:
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
             }
         } catch (const std::exception &e) {
-            DbConn.TogliGuasto(m_c);
+            togliGuasto();
             if (!cosa.isEmpty())
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
             return fallito({QStringLiteral("eccezione: ") + QString::fromUtf8(e.what())});
         } catch (...) {
-            DbConn.TogliGuasto(m_c);
+            togliGuasto();
             if (!cosa.isEmpty())
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
             return fallito({QStringLiteral("eccezione sconosciuta")});
@@ -741,7 +750,7 @@ protected:
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
 {
     int provati = 0, confrontati = 0;
-    const std::vector<uint32_t> semi = Semi(GetParam());
+    const std::vector<uint32_t> semi = Semi();
     for (size_t i = 0; i < semi.size(); ++i) {
         const QStringList rotti = scenario(GetParam(), semi[i]);
         ++provati;

@@ -7,6 +7,7 @@
 // they were before it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,45 @@ public:
     }
 
     bool Tiene() const { return !m_tenuti.empty(); }
+
+    // The two step out while `esegui` copies the company (and runs on the copy), and come back
+    // to it after with marks of their own: their programs end, their lock rows stay. A copy can
+    // be made of a company nobody else is in: on PostgreSQL it is made with the company as its
+    // template, which no other session may be connected to; a SQLite file copy lacks what the
+    // log holds until its last connection closes (their lock rows among it). On the copy their
+    // locks are as their programs' end left them, on both engines alike: their marks live on the
+    // company only. Their rows on the company must be as they left them but for the marks.
+    void FuoriMentre(const QString &nomeDb, const std::function<void()> &esegui)
+    {
+        std::vector<QString> marche;
+        for (Tenuto &t : m_tenuti) {
+            marche.push_back(t.marca->testo());
+            t.marca.reset();
+            DbConn.Chiudi(t.conn);
+            t.conn.clear();
+        }
+        const auto rientrano = [&] {
+            for (size_t i = 0; i < m_tenuti.size(); ++i) {
+                Tenuto &t = m_tenuti[i];
+                t.conn = DbConn.Apri(nomeDb);
+                t.marca = std::make_unique<MarcaEsecuzione>(t.conn);
+                Esegui(t.conn, QStringLiteral("UPDATE LockGest SET Varie = %1 WHERE Utente = '%2' AND Varie = %3")
+                                   .arg(Testo(t.marca->testo()), t.utente, Testo(marche[i])));
+                const QString vecchia = QLatin1Char('|') + marche[i];
+                for (QString &r : t.foto)
+                    if (r.startsWith(QStringLiteral("LockGest: ")) && r.endsWith(vecchia))
+                        r = r.chopped(vecchia.size()) + QLatin1Char('|') + t.marca->testo();
+                t.foto.sort();
+            }
+        };
+        try {
+            esegui();
+        } catch (...) {
+            rientrano();
+            throw;
+        }
+        rientrano();
+    }
 
     // The two close their orders: their locks go, their programs end.
     void Lascia()
