@@ -16,6 +16,7 @@
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
+#include "scenario_due_processi.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
@@ -520,7 +521,13 @@ protected:
                 // afresh does (the quotes' recovery window sets its family's).
                 ImpostaTabelleOrdiniVendita();
                 try {
-                    if (op <= 60) {
+                    if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
+                        m_daAperto = 0;
+                        cosa = PassoDueProcessi(
+                            *m_db, m_c, due, guasti, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
+                            [&](bool man) { run(*due.fam, due.doc, due.corrisp, man, due.cambio, false); }, [&] { scollega(); },
+                            [&] { collega(*m_db); }, rotti);
+                    } else if (op <= 60) {
                         const FamGen &fam = famigliaACaso(d);
                         // Orders into notes, invoices or counter sales; quotes into these or into orders;
                         // purchase orders into goods receipts.

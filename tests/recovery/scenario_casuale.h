@@ -12,8 +12,9 @@
 // of purchases and returns in scenario_acquisti.h), orders saved anew with a line changed (or
 // after part of it was fulfilled: scenario_risalvataggi_evasi.h), new orders, deletions by ranges,
 // two users taking turns (and two more holding orders in their order windows while a run goes on:
-// scenario_utenti_con_documenti.h), and now and then a run stopped at a write and recovered
-// through the recovery window as a user would (scenario_interruzioni.h).
+// scenario_utenti_con_documenti.h), two users' runs at once in two processes
+// (scenario_due_processi.h), and now and then a run stopped at a write and recovered through the
+// recovery window as a user would (scenario_interruzioni.h).
 //
 // After every step the test checks the oracles below, none of them the code under test's own
 // reading: the progressives against what the recompute makes of the same rows, nothing of a run's

@@ -22,6 +22,14 @@ public:
     // Answers of the system message box (MsgBoxRisposta values); when the queue is empty, the
     // first button of the set is pressed.
     void rispondiMsgBox(std::initializer_list<int> risposte) { m_msgBox.insert(m_msgBox.end(), risposte); }
+    // Drops the answers still queued: what comes next is answered afresh.
+    void senzaRisposte()
+    {
+        m_bottoni.clear();
+        m_input.clear();
+        m_file.clear();
+        m_msgBox.clear();
+    }
 
     // Called with the text of every message and message box as it is shown, before it is
     // answered: what happens meanwhile elsewhere (another user's work) while the user reads it.

@@ -50,13 +50,17 @@ QStringList Fotografa(DatabaseProva &db, const std::function<QStringList(const Q
                       const QString &chi, QStringList &anomalie)
 {
     const QString conn = db.apri();
-    for (const QString &a : TabelleCoordinamentoNonVuote(conn) + (controlli ? controlli(conn) : QStringList()))
+    for (QString a : TabelleCoordinamentoNonVuote(conn) + (controlli ? controlli(conn) : QStringList())) {
+        // Whose locks are left, and at which stage, tells which user's work left them.
+        if (a.endsWith(QLatin1String(" righe rimaste in LockGest")))
+            a += QStringLiteral(" (") +
+                 RigheQuery(conn, QStringLiteral("SELECT Tipo, Anno, NumReg, Utente, Stato, Varie FROM LockGest ORDER BY "
+                                                 "Tipo, Anno, NumReg"))
+                     .mid(0, 8)
+                     .join(QStringLiteral("; ")) +
+                 QLatin1Char(')');
         anomalie << chi + QStringLiteral(": ") + a;
-    // Whose locks are left, and at which stage, tells which user's work left them.
-    if (const QStringList lock = RigheQuery(conn, QStringLiteral("SELECT Tipo, Anno, NumReg, Utente, Stato, Varie FROM "
-                                                                 "LockGest ORDER BY Tipo, Anno, NumReg"));
-        !lock.isEmpty())
-        anomalie << chi + QStringLiteral(": lock rimasti ") + lock.mid(0, 8).join(QStringLiteral("; "));
+    }
     const QStringList foto = FotoTabelle(conn);
     DbConn.Chiudi(conn);
     return foto;
@@ -81,31 +85,65 @@ int ProveInsieme(int predefinite)
     return ok && n > 0 ? n : predefinite;
 }
 
+TurniAttesi::TurniAttesi(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
+                         const std::function<QStringList(const QString &conn)> &controlli, bool soloPrimoAmmesso)
+    : m_utenti{primo, secondo}, m_controlli(controlli), m_quanti(soloPrimoAmmesso ? 3 : 2)
+{
+    for (int t = 0; t < m_quanti; ++t)
+        m_copie[t] = DatabaseProva::copiaDi(modello);
+}
+
+TurniAttesi::~TurniAttesi() = default;
+
+// The first user's run whole and then the second's, the other way round, or the first's alone.
+const QStringList &TurniAttesi::turno(int t)
+{
+    if (m_foto[t])
+        return *m_foto[t];
+    std::vector<const UtenteInsieme *> ordine{&m_utenti[0], &m_utenti[1]};
+    if (t == 1)
+        std::swap(ordine[0], ordine[1]);
+    if (t == 2)
+        ordine.pop_back();
+    const QString chi = t == 2 ? QStringLiteral("turno solo %1").arg(m_utenti[0].nome)
+                               : QStringLiteral("turno %1 poi %2").arg(ordine[0]->nome, ordine[1]->nome);
+    for (const UtenteInsieme *u : ordine)
+        for (const QString &a : UtentiInsieme(m_copie[t]->nomeDb(), {*u}).anomalie)
+            anomalie << chi + QStringLiteral(": ") + a;
+    m_foto[t] = Fotografa(*m_copie[t], m_controlli, chi, anomalie);
+    m_copie[t].reset();
+    return *m_foto[t];
+}
+
+void TurniAttesi::tuttiITurni()
+{
+    for (int t = 0; t < m_quanti; ++t)
+        turno(t);
+}
+
+TurniAttesi::Turno TurniAttesi::quale(const QStringList &foto, QString &differenza)
+{
+    static const Turno turni[3] = {Turno::PrimoPoi, Turno::SecondoPoi, Turno::SoloPrimo};
+    const QStringList n = senzaNumeriDiMovimento(foto);
+    for (int t = 0; t < m_quanti; ++t)
+        if (foto == turno(t) || n == senzaNumeriDiMovimento(turno(t)))
+            return turni[t];
+    // Told against the nearer turn.
+    const QStringList d0 = RigheDiverse(conTabella(foto), conTabella(turno(0)));
+    const QStringList d1 = RigheDiverse(conTabella(foto), conTabella(turno(1)));
+    const int t = d0.size() <= d1.size() ? 0 : 1;
+    differenza = QStringLiteral("tabelle come in nessun turno; rispetto al turno %1 poi %2: %3")
+                     .arg(m_utenti[t].nome, m_utenti[1 - t].nome, PrimeDiOgniVerso(t == 0 ? d0 : d1).join(QLatin1Char(' ')));
+    return Turno::Nessuno;
+}
+
 EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
                         int prove, const std::function<QStringList(const QString &conn)> &controlli,
                         bool soloPrimoAmmesso)
 {
     EsitoATurni esito;
     esito.prove = prove;
-    // The two turns, each user's run whole and alone in its turn.
-    QStringList turni[2];
-    const UtenteInsieme *ordine[2][2] = {{&primo, &secondo}, {&secondo, &primo}};
-    for (int t = 0; t < 2; ++t) {
-        const std::unique_ptr<DatabaseProva> db = DatabaseProva::copiaDi(modello);
-        const QString chi = QStringLiteral("turno %1 poi %2").arg(ordine[t][0]->nome, ordine[t][1]->nome);
-        for (const UtenteInsieme *u : ordine[t])
-            for (const QString &a : UtentiInsieme(db->nomeDb(), {*u}).anomalie)
-                esito.anomalie << chi + QStringLiteral(": ") + a;
-        turni[t] = Fotografa(*db, controlli, chi, esito.anomalie);
-    }
-    QStringList soloPrimo;
-    if (soloPrimoAmmesso) {
-        const std::unique_ptr<DatabaseProva> db = DatabaseProva::copiaDi(modello);
-        const QString chi = QStringLiteral("turno solo %1").arg(primo.nome);
-        for (const QString &a : UtentiInsieme(db->nomeDb(), {primo}).anomalie)
-            esito.anomalie << chi + QStringLiteral(": ") + a;
-        soloPrimo = Fotografa(*db, controlli, chi, esito.anomalie);
-    }
+    TurniAttesi turni(modello, primo, secondo, controlli, soloPrimoAmmesso);
     for (int i = 1; i <= prove; ++i) {
         const std::unique_ptr<DatabaseProva> db = DatabaseProva::copiaDi(modello);
         const QString chi = QStringLiteral("prova %1").arg(i);
@@ -113,29 +151,24 @@ EsitoATurni ProvaATurni(const DatabaseProva &modello, const UtenteInsieme &primo
         esito.riprove += insieme.riprove;
         for (const QString &a : insieme.anomalie)
             esito.anomalie << chi + QStringLiteral(": ") + a;
-        const QStringList foto = Fotografa(*db, controlli, chi, esito.anomalie);
-        if (foto == turni[0]) {
+        QString differenza;
+        switch (turni.quale(Fotografa(*db, controlli, chi, esito.anomalie), differenza)) {
+        case TurniAttesi::Turno::PrimoPoi:
             ++esito.comePrimoPoi;
-        } else if (foto == turni[1]) {
+            break;
+        case TurniAttesi::Turno::SecondoPoi:
             ++esito.comeSecondoPoi;
-        } else if (soloPrimoAmmesso && foto == soloPrimo) {
+            break;
+        case TurniAttesi::Turno::SoloPrimo:
             ++esito.comeSoloPrimo;
-        } else if (const QStringList n = senzaNumeriDiMovimento(foto); n == senzaNumeriDiMovimento(turni[0])) {
-            ++esito.comePrimoPoi;
-        } else if (n == senzaNumeriDiMovimento(turni[1])) {
-            ++esito.comeSecondoPoi;
-        } else if (soloPrimoAmmesso && n == senzaNumeriDiMovimento(soloPrimo)) {
-            ++esito.comeSoloPrimo;
-        } else {
-            // Told against the nearer turn.
-            const QStringList d0 = RigheDiverse(conTabella(foto), conTabella(turni[0]));
-            const QStringList d1 = RigheDiverse(conTabella(foto), conTabella(turni[1]));
-            const bool primoPiuVicino = d0.size() <= d1.size();
-            esito.anomalie << chi + QStringLiteral(": tabelle come in nessun turno; rispetto al turno %1 poi %2: %3")
-                                        .arg(ordine[primoPiuVicino ? 0 : 1][0]->nome, ordine[primoPiuVicino ? 0 : 1][1]->nome,
-                                             PrimeDiOgniVerso(primoPiuVicino ? d0 : d1).join(QLatin1Char(' ')));
+            break;
+        case TurniAttesi::Turno::Nessuno:
+            esito.anomalie << chi + QStringLiteral(": ") + differenza;
+            break;
         }
     }
+    turni.tuttiITurni();
+    esito.anomalie << turni.anomalie;
     return esito;
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "support/utenti_insieme.h"
 
@@ -27,6 +29,33 @@ struct EsitoATurni {
     // Prints "[ cifre ] prova motore: prove N, riprove R, primo-poi A, secondo-poi B, solo-primo C,
     // anomalie K".
     void stampa(const char *prova, Motore motore) const;
+};
+
+// The turns of two users' runs, each made on a copy of `modello` taken now (no connection may be
+// open on it), with `controlli` checked after it, and which of them a company's tables hold. A
+// turn is run when a picture is first held to it: a try that ends as the first turn costs that
+// turn alone.
+class TurniAttesi {
+public:
+    enum class Turno { Nessuno, PrimoPoi, SecondoPoi, SoloPrimo };
+    TurniAttesi(const DatabaseProva &modello, const UtenteInsieme &primo, const UtenteInsieme &secondo,
+                const std::function<QStringList(const QString &conn)> &controlli, bool soloPrimoAmmesso);
+    ~TurniAttesi();
+    // The turn the picture `foto` (FotoTabelle) is; none: `differenza` gets its rows against the
+    // nearer turn.
+    Turno quale(const QStringList &foto, QString &differenza);
+    // Runs every turn not run yet, so that what goes wrong in any of them is told.
+    void tuttiITurni();
+    // What went wrong in the turns run so far ("turno ...: text").
+    QStringList anomalie;
+
+private:
+    const QStringList &turno(int t);
+    UtenteInsieme m_utenti[2];
+    std::function<QStringList(const QString &conn)> m_controlli;
+    int m_quanti;
+    std::unique_ptr<DatabaseProva> m_copie[3];
+    std::optional<QStringList> m_foto[3];
 };
 
 // Runs the tries on copies of `modello` (no connection may be open on it). `controlli` are the
