@@ -3,13 +3,15 @@
 // seed N alone, ORV_SCENARI=K runs seeds 1 to K instead of the fixed ones (scripts/check-all.sh
 // runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
 // prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
-// runs on both engines without its interruptions, and both must leave the same tables.
+// runs on SQLite, its runs stopped at the same writes (scenario_motori.h), and both engines must
+// leave the same tables.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QDate>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,7 @@
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
 #include "scenario_magazzino.h"
+#include "scenario_motori.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
 #include "purchasing/eva_acq_prova.h"
@@ -130,14 +133,16 @@ protected:
 
     // The writes and commits of `esegui` run whole on a copy of the company as it is now (the
     // company itself left as it was): how many points a crash can be drawn from; `foto`, when
-    // given, gets every table of the copy afterwards. What the step showed so far is kept for its
-    // oracles.
-    long long scrittureSuCopia(const std::function<void()> &esegui, QStringList *foto = nullptr)
+    // given, gets every table of the copy afterwards; `nomi`, what each write did
+    // (RegistraScritture). What the step showed so far is kept for its oracles.
+    long long scrittureSuCopia(const std::function<void()> &esegui, QStringList *foto = nullptr,
+                               QStringList *nomi = nullptr)
     {
         m_testiPassati << msg->tuttiITesti();
         scollega();
         std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*m_db);
         collega(*copia);
+        const std::shared_ptr<QStringList> registro = nomi ? RegistraScritture(m_c) : nullptr;
         const long long prima = DbConn.ScrittureContate(m_c);
         try {
             esegui();
@@ -145,6 +150,8 @@ protected:
             // What it wrote up to its error is counted all the same.
         }
         const long long scritture = DbConn.ScrittureContate(m_c) - prima;
+        if (nomi)
+            *nomi = *registro;
         if (foto)
             *foto = FotoTabelle(m_c);
         scollega();
@@ -432,11 +439,12 @@ protected:
 
     // The scenario of seed `seme` on a fresh company of `motore`; what broke, as "step: what"
     // lines (empty when every oracle held); `foto`, when given, gets every table at the end.
-    // `guasti` false: the steps that would stop a run at a write run whole (the writes of a run are
-    // not counted alike by the two engines, so a crash at the N-th write is not the same point on
-    // both: the engines are compared on the seed's steps without them).
-    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr, bool guasti = true)
+    // `perNome`: a run is stopped at a write named by what it does (scenario_motori.h), as it
+    // always is on PostgreSQL, so that a seed stops its runs at the same points on both engines;
+    // else at the write at its place in the engine's own count.
+    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr, bool perNome = false)
     {
+        m_perNome = perNome || motore == Motore::Postgres;
         apri(motore);
         msg->azzera();
         m_ereditato.clear();
@@ -575,15 +583,17 @@ protected:
                         }
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
-                        if (interrotta && !guasti) {
-                            cosa += QStringLiteral(", intera");
-                        } else if (interrotta) {
-                            const long long scritture = scrittureSuCopia(lancia);
+                        ScritturaNominata nominata;
+                        if (interrotta) {
+                            QStringList nomi;
+                            const long long scritture = scrittureSuCopia(lancia, nullptr, m_perNome ? &nomi : nullptr);
                             guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
-                            cosa += QStringLiteral(", %1 alla scrittura %2 di %3")
+                            nominata = m_perNome ? ScritturaAlMillesimo(nomi, millesimo) : ScritturaNominata();
+                            cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
                                         .arg(guasto)
-                                        .arg(scritture);
+                                        .arg(scritture)
+                                        .arg(m_perNome ? QStringLiteral(" (") + nominata.descrizione() + QLatin1Char(')') : QString());
                             ditta.raggiunte.insert(QStringLiteral("interruzioni"));
                             if (x.uscita)
                                 ditta.raggiunte.insert(QStringLiteral("processo terminato a una scrittura (%1)")
@@ -599,7 +609,12 @@ protected:
                             const QString testiFiglio = QDir::temp().filePath(
                                 QStringLiteral("scenario-testi-%1.txt").arg(QCoreApplication::applicationPid()));
                             QFile::remove(testiFiglio);
-                            fermata = FinitoInUnFiglio([&] { collega(*m_db); return m_c; }, guasto, [&] {
+                            fermata = FinitoInUnFiglio([&] {
+                                collega(*m_db);
+                                if (m_perNome)
+                                    GuastoAllaScrittura(m_c, nominata, TipoGuasto::Uscita);
+                                return m_c;
+                            }, m_perNome ? std::numeric_limits<int>::max() : guasto, [&] {
                                 lancia();
                                 QFile f(testiFiglio);
                                 if (f.open(QIODevice::WriteOnly))
@@ -610,12 +625,16 @@ protected:
                                 m_testiPassati << QString::fromUtf8(f.readAll()).split(QChar(0x1e), Qt::SkipEmptyParts);
                             QFile::remove(testiFiglio);
                         } else {
-                            if (guasto)
+                            std::shared_ptr<bool> colpita;
+                            if (guasto && m_perNome)
+                                colpita = GuastoAllaScrittura(m_c, nominata, TipoGuasto::Errore);
+                            else if (guasto)
                                 DbConn.ImpostaGuasto(m_c, guasto);
                             const long long scrittePrima = DbConn.ScrittureContate(m_c);
                             lancia();
-                            fermata = guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
+                            fermata = colpita ? *colpita : guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
                             DbConn.TogliGuasto(m_c);
+                            DbConn.ImpostaTraccia(m_c, {});
                         }
                         if (guasto) {
                             // The recovery run whole on a copy, against which an interrupted one is
@@ -736,6 +755,8 @@ protected:
     bool m_ordiniCancellati = false;
     // Each step's first draws (what it does, which user): the same whatever dimension is left out.
     std::vector<int> m_operazioni;
+    // The seed's runs are stopped at writes named by what they do (scenario()).
+    bool m_perNome = false;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
@@ -743,21 +764,17 @@ TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
     int provati = 0, confrontati = 0;
     const std::vector<uint32_t> semi = Semi(GetParam());
     for (size_t i = 0; i < semi.size(); ++i) {
-        const QStringList rotti = scenario(GetParam(), semi[i]);
+        const bool confronta = GetParam() == Motore::Postgres && (i % 4 == 0 || semi.size() == 1);
+        // The same seed, its runs stopped at the same writes, leaves the same rows on both engines.
+        QStringList foto[2];
+        const QStringList rotti = scenario(GetParam(), semi[i], confronta ? &foto[0] : nullptr);
         ++provati;
         EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
-        if (GetParam() != Motore::Postgres || (i % 4 != 0 && semi.size() > 1))
+        if (!confronta || !rotti.isEmpty())
             continue;
-        // The same seed (its runs whole) leaves the same rows on both engines.
-        QStringList foto[2];
-        const Motore motori[2] = {Motore::Postgres, Motore::Sqlite};
-        bool tenuti = true;
-        for (int m = 0; m < 2; ++m) {
-            const QStringList r = scenario(motori[m], semi[i], &foto[m], false);
-            EXPECT_TRUE(r.isEmpty()) << "senza interruzioni: " << r.join(QLatin1Char('\n')).toStdString();
-            tenuti = tenuti && r.isEmpty();
-        }
-        if (!tenuti)
+        const QStringList r = scenario(Motore::Sqlite, semi[i], &foto[1], true);
+        EXPECT_TRUE(r.isEmpty()) << "su SQLite, fermato alle scritture nominate: " << r.join(QLatin1Char('\n')).toStdString();
+        if (!r.isEmpty())
             continue;
         ++confrontati;
         const QStringList diverse = RigheDiverse(foto[0], foto[1]);
