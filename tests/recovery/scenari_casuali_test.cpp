@@ -116,6 +116,16 @@ protected:
         AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, m_c, DbConn.DbDao(m_c), glColNormale, glColErrore,
                               QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
     }
+    // After an error in a step: the fault hooks off, and the program's connection back when the
+    // error came while the step had it closed (a run in a process of its own ended in a way
+    // unlooked for), so that the error, not the missing connection, ends the seed.
+    void dopoUnErrore()
+    {
+        if (m_c.isEmpty() && m_db)
+            collega(*m_db);
+        DbConn.TogliGuasto(m_c);
+        DbConn.ImpostaTraccia(m_c, {});
+    }
     void scollega()
     {
         if (m_c.isEmpty())
@@ -690,7 +700,7 @@ protected:
                         }
                     }
                 } catch (const VbError &e) {
-                    DbConn.TogliGuasto(m_c);
+                    dopoUnErrore();
                     rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
                 }
                 altri.Lascia();
@@ -709,12 +719,12 @@ protected:
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
             }
         } catch (const std::exception &e) {
-            DbConn.TogliGuasto(m_c);
+            dopoUnErrore();
             if (!cosa.isEmpty())
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
             return fallito({QStringLiteral("eccezione: ") + QString::fromUtf8(e.what())});
         } catch (...) {
-            DbConn.TogliGuasto(m_c);
+            dopoUnErrore();
             if (!cosa.isEmpty())
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
             return fallito({QStringLiteral("eccezione sconosciuta")});
