@@ -3,13 +3,15 @@
 // seed N alone, ORV_SCENARI=K runs seeds 1 to K instead of the fixed ones (scripts/check-all.sh
 // runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
 // prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
-// runs on both engines without its interruptions, and both must leave the same tables.
+// runs on SQLite, its runs stopped at the same writes (scenario_motori.h), and both engines must
+// leave the same tables.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QDate>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,7 @@
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
 #include "scenario_magazzino.h"
+#include "scenario_motori.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
 #include "purchasing/eva_acq_prova.h"
@@ -109,6 +112,16 @@ protected:
         AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, m_c, DbConn.DbDao(m_c), glColNormale, glColErrore,
                               QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
     }
+    // After an error in a step: the fault hooks off, and the program's connection back when the
+    // error came while the step had it closed (a run in a process of its own ended in a way
+    // unlooked for), so that the error, not the missing connection, ends the seed.
+    void dopoUnErrore()
+    {
+        if (m_c.isEmpty() && m_db)
+            collega(*m_db);
+        DbConn.TogliGuasto(m_c);
+        DbConn.ImpostaTraccia(m_c, {});
+    }
     void scollega()
     {
         if (m_c.isEmpty())
@@ -126,17 +139,12 @@ protected:
     // The fault set on the program's connection taken off, when it has one: a step that ended
     // between two databases (a child's crash that went wrong) has none, and its own error is
     // what the seed tells.
-    void togliGuasto()
-    {
-        if (!m_c.isEmpty())
-            DbConn.TogliGuasto(m_c);
-    }
-
     // The writes and commits of `esegui` run whole on a copy of the company as it is now (the
     // company itself left as it was): how many points a crash can be drawn from; `foto`, when
-    // given, gets every table of the copy afterwards. What the step showed so far is kept for its
-    // oracles.
-    long long scrittureSuCopia(const std::function<void()> &esegui, QStringList *foto = nullptr)
+    // given, gets every table of the copy afterwards; `nomi`, what each write did
+    // (RegistraScritture). What the step showed so far is kept for its oracles.
+    long long scrittureSuCopia(const std::function<void()> &esegui, QStringList *foto = nullptr,
+                               QStringList *nomi = nullptr)
     {
         m_testiPassati << msg->tuttiITesti();
         scollega();
@@ -150,6 +158,7 @@ protected:
         });
         copia = DatabaseProva::copiaDi(*m_db);
         collega(*copia);
+        const std::shared_ptr<QStringList> registro = nomi ? RegistraScritture(m_c) : nullptr;
         const long long prima = DbConn.ScrittureContate(m_c);
         try {
             esegui();
@@ -157,6 +166,8 @@ protected:
             // What it wrote up to its error is counted all the same.
         }
         const long long scritture = DbConn.ScrittureContate(m_c) - prima;
+        if (nomi)
+            *nomi = *registro;
         if (foto)
             *foto = FotoTabelle(m_c);
         msg->azzera();
@@ -441,11 +452,12 @@ protected:
 
     // The scenario of seed `seme` on a fresh company of `motore`; what broke, as "step: what"
     // lines (empty when every oracle held); `foto`, when given, gets every table at the end.
-    // `guasti` false: the steps that would stop a run at a write run whole (the writes of a run are
-    // not counted alike by the two engines, so a crash at the N-th write is not the same point on
-    // both: the engines are compared on the seed's steps without them).
-    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr, bool guasti = true)
+    // `perNome`: a run is stopped at a write named by what it does (scenario_motori.h), as it
+    // always is on PostgreSQL, so that a seed stops its runs at the same points on both engines;
+    // else at the write at its place in the engine's own count.
+    QStringList scenario(Motore motore, uint32_t seme, QStringList *foto = nullptr, bool perNome = false)
     {
+        m_perNome = perNome || motore == Motore::Postgres;
         apri(motore);
         msg->azzera();
         m_ereditato.clear();
@@ -590,16 +602,22 @@ protected:
                         }
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
+                        ScritturaNominata nominata;
                         if (interrotta && !guasti) {
                             cosa += QStringLiteral(", intera");
                         } else if (interrotta) {
+                            QStringList nomi;
                             long long scritture = 0;
-                            altri.FuoriMentre(m_db->nomeDb(), [&] { scritture = scrittureSuCopia(lancia); });
+                            altri.FuoriMentre(m_db->nomeDb(), [&] {
+                                scritture = scrittureSuCopia(lancia, nullptr, m_perNome ? &nomi : nullptr);
+                            });
                             guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
-                            cosa += QStringLiteral(", %1 alla scrittura %2 di %3")
+                            nominata = m_perNome ? ScritturaAlMillesimo(nomi, millesimo) : ScritturaNominata();
+                            cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
                                         .arg(guasto)
-                                        .arg(scritture);
+                                        .arg(scritture)
+                                        .arg(m_perNome ? QStringLiteral(" (") + nominata.descrizione() + QLatin1Char(')') : QString());
                             ditta.raggiunte.insert(QStringLiteral("interruzioni"));
                             if (x.uscita)
                                 ditta.raggiunte.insert(QStringLiteral("processo terminato a una scrittura (%1)")
@@ -615,7 +633,12 @@ protected:
                             const QString testiFiglio = QDir::temp().filePath(
                                 QStringLiteral("scenario-testi-%1.txt").arg(QCoreApplication::applicationPid()));
                             QFile::remove(testiFiglio);
-                            fermata = FinitoInUnFiglio([&] { collega(*m_db); return m_c; }, guasto, [&] {
+                            fermata = FinitoInUnFiglio([&] {
+                                collega(*m_db);
+                                if (m_perNome)
+                                    GuastoAllaScrittura(m_c, nominata, TipoGuasto::Uscita);
+                                return m_c;
+                            }, m_perNome ? std::numeric_limits<int>::max() : guasto, [&] {
                                 lancia();
                                 QFile f(testiFiglio);
                                 if (f.open(QIODevice::WriteOnly))
@@ -626,12 +649,16 @@ protected:
                                 m_testiPassati << QString::fromUtf8(f.readAll()).split(QChar(0x1e), Qt::SkipEmptyParts);
                             QFile::remove(testiFiglio);
                         } else {
-                            if (guasto)
+                            std::shared_ptr<bool> colpita;
+                            if (guasto && m_perNome)
+                                colpita = GuastoAllaScrittura(m_c, nominata, TipoGuasto::Errore);
+                            else if (guasto)
                                 DbConn.ImpostaGuasto(m_c, guasto);
                             const long long scrittePrima = DbConn.ScrittureContate(m_c);
                             lancia();
-                            fermata = guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
+                            fermata = colpita ? *colpita : guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
                             DbConn.TogliGuasto(m_c);
+                            DbConn.ImpostaTraccia(m_c, {});
                         }
                         if (guasto) {
                             // The recovery run whole on a copy, against which an interrupted one is
@@ -687,7 +714,7 @@ protected:
                         }
                     }
                 } catch (const VbError &e) {
-                    togliGuasto();
+                    dopoUnErrore();
                     rotti << QStringLiteral("errore %1: %2").arg(e.numero()).arg(e.descrizione());
                 }
                 altri.Lascia();
@@ -706,12 +733,12 @@ protected:
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
             }
         } catch (const std::exception &e) {
-            togliGuasto();
+            dopoUnErrore();
             if (!cosa.isEmpty())
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
             return fallito({QStringLiteral("eccezione: ") + QString::fromUtf8(e.what())});
         } catch (...) {
-            togliGuasto();
+            dopoUnErrore();
             if (!cosa.isEmpty())
                 storia << QStringLiteral("%1. %2").arg(passo).arg(cosa);
             return fallito({QStringLiteral("eccezione sconosciuta")});
@@ -752,6 +779,8 @@ protected:
     bool m_ordiniCancellati = false;
     // Each step's first draws (what it does, which user): the same whatever dimension is left out.
     std::vector<int> m_operazioni;
+    // The seed's runs are stopped at writes named by what they do (scenario()).
+    bool m_perNome = false;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
@@ -759,21 +788,17 @@ TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
     int provati = 0, confrontati = 0;
     const std::vector<uint32_t> semi = Semi();
     for (size_t i = 0; i < semi.size(); ++i) {
-        const QStringList rotti = scenario(GetParam(), semi[i]);
+        const bool confronta = GetParam() == Motore::Postgres && (i % 4 == 0 || semi.size() == 1);
+        // The same seed, its runs stopped at the same writes, leaves the same rows on both engines.
+        QStringList foto[2];
+        const QStringList rotti = scenario(GetParam(), semi[i], confronta ? &foto[0] : nullptr);
         ++provati;
         EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
-        if (GetParam() != Motore::Postgres || (i % 4 != 0 && semi.size() > 1))
+        if (!confronta || !rotti.isEmpty())
             continue;
-        // The same seed (its runs whole) leaves the same rows on both engines.
-        QStringList foto[2];
-        const Motore motori[2] = {Motore::Postgres, Motore::Sqlite};
-        bool tenuti = true;
-        for (int m = 0; m < 2; ++m) {
-            const QStringList r = scenario(motori[m], semi[i], &foto[m], false);
-            EXPECT_TRUE(r.isEmpty()) << "senza interruzioni: " << r.join(QLatin1Char('\n')).toStdString();
-            tenuti = tenuti && r.isEmpty();
-        }
-        if (!tenuti)
+        const QStringList r = scenario(Motore::Sqlite, semi[i], &foto[1], true);
+        EXPECT_TRUE(r.isEmpty()) << "su SQLite, fermato alle scritture nominate: " << r.join(QLatin1Char('\n')).toStdString();
+        if (!r.isEmpty())
             continue;
         ++confrontati;
         const QStringList diverse = RigheDiverse(foto[0], foto[1]);

@@ -219,8 +219,10 @@ void Connessione::chiudiLivelloPerso()
         m_persa = false;
 }
 
-void Connessione::primaDiScrivere()
+void Connessione::primaDiScrivere(const char *tipo, const QString &tabella)
 {
+    if (m_traccia)
+        m_traccia(tipo ? QLatin1String(tipo) + QLatin1Char(' ') + tabella : tabella);
     ++m_generazioneDati;
     contaPasso();
     // A write outside a transaction commits on its own.
@@ -236,7 +238,7 @@ long long Connessione::esegui(const QString &sql) { return esegui(sql, {}); }
 
 long long Connessione::esegui(const QString &sql, const ParametriSql &parametri)
 {
-    primaDiScrivere();
+    primaDiScrivere(nullptr, sql);
     if (cambiaSchema(sql)) {
         dimenticaSchema();
         m_scritture_preparate.clear();
@@ -323,6 +325,8 @@ void Connessione::conferma()
         return;
     }
     try {
+        if (m_traccia)
+            m_traccia(QStringLiteral("COMMIT"));
         contaPasso();
     } catch (...) {
         // A commit that fails loses the transaction, as a real failed commit does.

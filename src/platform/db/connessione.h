@@ -47,8 +47,9 @@ public:
     // prepared as Driver::preparaInserimento.
     std::shared_ptr<Istruzione> preparaScrittura(const QString &sql, bool inserimento = false);
     // Called before each write of the layer's own (counts it for the fault hook, reads through
-    // open cursors). After the write, impostaRighe() records the rows it touched.
-    void primaDiScrivere();
+    // open cursors), with its kind and table, or with the statement's text when `tipo` is null
+    // (what the trace hook hears). After the write, impostaRighe() records the rows it touched.
+    void primaDiScrivere(const char *tipo, const QString &tabella);
     void impostaRighe(long long n) { m_righeModificate = n; }
 
     void inizia();
@@ -145,6 +146,10 @@ public:
     // Writes and commits of the connection since it was opened (what the fault hook counts):
     // a harness runs an operation once to learn how many steps it takes.
     long long scrittureContate() const { return m_scritture; }
+    // Tests: `traccia` hears of each write and commit just before it is counted ("UPDATE
+    // table", "INSERT table", "DELETE table", a statement's own text, "COMMIT"), so that a
+    // harness can name a write by what it does rather than by its place; empty: none.
+    void impostaTraccia(std::function<void(const QString &)> traccia) { m_traccia = std::move(traccia); }
 
 private:
     long long eseguiLegata(const QString &sql, const ParametriSql &parametri);
@@ -187,5 +192,6 @@ private:
     long m_guastoNumero = ErrNum::ServerCallFailed;
     int m_richiamoFra = 0;
     std::function<void()> m_richiamo;
+    std::function<void(const QString &)> m_traccia;
     long long m_scritture = 0;
 };

@@ -255,3 +255,8 @@ void scDbConn::ImpostaRichiamo(const QString &nomeConn, int n, std::function<voi
 }
 
 long long scDbConn::ScrittureContate(const QString &nomeConn) const { return connessione(nomeConn)->scrittureContate(); }
+
+void scDbConn::ImpostaTraccia(const QString &nomeConn, std::function<void(const QString &)> traccia)
+{
+    connessione(nomeConn)->impostaTraccia(std::move(traccia));
+}

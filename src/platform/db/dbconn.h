@@ -87,6 +87,9 @@ public:
     // now on, which then goes ahead.
     void ImpostaRichiamo(const QString &nomeConn, int n, std::function<void()> richiamo);
     long long ScrittureContate(const QString &nomeConn) const;
+    // Tests: `traccia` hears of each write and commit of the connection by what it does
+    // (Connessione::impostaTraccia); empty: none.
+    void ImpostaTraccia(const QString &nomeConn, std::function<void(const QString &)> traccia);
 
     std::shared_ptr<Connessione> connessione(const QString &nomeConn) const;
 

@@ -299,7 +299,7 @@ void Recordset::salvaModifica()
                 it = s.piani.insert(k.copia(), std::move(piano));
             }
             const Scrittura::Piano &piano = *it;
-            m_conn->primaDiScrivere();
+            m_conn->primaDiScrivere("UPDATE", tab.info->nome);
             Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
             int n = legaCampi(ist, 1, piano.parametri, tab, m_buffer);
@@ -371,7 +371,7 @@ void Recordset::salvaNuovo()
                 it = s.piani.insert(k.copia(), std::move(piano));
             }
             const Scrittura::Piano &piano = *it;
-            m_conn->primaDiScrivere();
+            m_conn->primaDiScrivere("INSERT", tab.info->nome);
             Istruzione &ist = *piano.ist;
             Esecuzione e{ist};
             legaCampi(ist, 1, piano.parametri, tab, m_buffer);
@@ -435,7 +435,7 @@ void Recordset::cancella()
             it = s.piani.insert(k.copia(), std::move(piano));
         }
         const Scrittura::Piano &piano = *it;
-        m_conn->primaDiScrivere();
+        m_conn->primaDiScrivere("DELETE", tab.info->nome);
         Istruzione &ist = *piano.ist;
         Esecuzione e{ist};
         // Every row is read by now: no reading through moves them.
