@@ -19,6 +19,7 @@
 #include "programma/globals.h"
 #include "purchasing/eva_ord_acq.h"
 #include "startup/transazioni.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 
 namespace {
 
@@ -325,52 +326,39 @@ bool scEvaOrdAcq::riprendiOrdine()
     mbLockMov = mbLockTes = false;
     const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
     const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
-    for (int tentativo = 1; tentativo <= 10; ++tentativo) {
+    return RiprendiDopoConflitto([&] {
         scEvaOrdAcq e;
         e.mbRipresaInterna = true;
-        try {
-            if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
-                return false;
-            e.msCarScarCau = msCarScarCau;
-            QString errori;
-            e.RileggiDocEOrd(anno, num, 0, 0, errori, msUtenteRun, miAnnoMov, mlNumRegMov);
-            bool esci = !errori.isEmpty();
-            if (!esci)
-                e.LeggiValTestOrd(esci);
-            int16_t righe = 0;
-            if (!esci) {
-                if (obSoloASaldo)
-                    e.EvadeDettSoloASaldo(esci);
-                else
-                    // Lines the stopped work had not yet marked are taken as a run takes them.
-                    e.EvadoAcqDett(esci, righe, mbRigheSegnate);
-                e.PostEvasioneDett(righe, esci);
-            }
-            e.mgInElab.Termina(true);
-            if (esci || e.mbLockTes || e.mbLockMov)
-                return false;
-            // What the order's work lists (a line refused) is the run's.
-            if (e.miNumErrori > 0) {
-                obErrore = true;
-                for (const QString &voce : e.msErrori.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-                    if (miNumErrori < 30)
-                        msErrori += voce + QStringLiteral("\r\n");
-                    else if (miNumErrori == 30)
-                        msErrori += QStringLiteral("..............");
-                    ++miNumErrori;
-                }
-            }
-            return true;
-        } catch (const VbError &w) {
-            const long numero = UtilLib.NumErrore(w.numero());
-            err([&] { e.mgInElab.Termina(true); });
-            while (LivelloTrans() > 0)
-                err([] { AnnullaTrans(); });
-            if (numero != ErrNum::RowChanged && numero != ErrNum::RowLocked)
-                return false;
+        struct Fine {
+            scEvaOrdAcq &e;
+            ~Fine() { ErroriIgnorati()([this] { e.mgInElab.Termina(true); }); }
+        } fine{e};
+        if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
+            return EsitoRipresa::Fallita;
+        e.msCarScarCau = msCarScarCau;
+        QString errori;
+        e.RileggiDocEOrd(anno, num, 0, 0, errori, msUtenteRun, miAnnoMov, mlNumRegMov);
+        bool esci = !errori.isEmpty();
+        if (!esci)
+            e.LeggiValTestOrd(esci);
+        int16_t righe = 0;
+        if (!esci) {
+            if (obSoloASaldo)
+                e.EvadeDettSoloASaldo(esci);
+            else
+                // Lines the stopped work had not yet marked are taken as a run takes them.
+                e.EvadoAcqDett(esci, righe, mbRigheSegnate);
+            e.PostEvasioneDett(righe, esci);
         }
-    }
-    return false;
+        if (esci || e.mbLockTes || e.mbLockMov)
+            return EsitoRipresa::Fallita;
+        // What the order's work lists (a line refused) is the run's.
+        if (e.miNumErrori > 0) {
+            obErrore = true;
+            AccodaErroriDi(msErrori, miNumErrori, e.msErrori);
+        }
+        return EsitoRipresa::Fatta;
+    });
 }
 
 bool scEvaOrdAcq::RifiutaSenzaConto()

@@ -1,4 +1,5 @@
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 
 #include <QSet>
 
@@ -97,9 +98,14 @@ int16_t CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma
     const int puntatore = Puntatore::corrente();
     Puntatore::imposta(Puntatore::Clessidra);
     try {
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp WHERE Utente = ") +
-                                         UtilLib.SqlVal(psUtente, 8) + QStringLiteral(" AND IdProgramma = ") +
-                                         UtilLib.SqlVal(psProgramma, 8));
+        // One statement: a row another user changed or held under it is simply deleted again.
+        RipetiSuConflitto(
+            [&] {
+                DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp WHERE Utente = ") +
+                                                 UtilLib.SqlVal(psUtente, 8) + QStringLiteral(" AND IdProgramma = ") +
+                                                 UtilLib.SqlVal(psProgramma, 8));
+            },
+            [] {});
     } catch (const VbError &e) {
         Puntatore::imposta(puntatore);
         // The error window's text, through the message seam.

@@ -1,4 +1,5 @@
 #include "fulfilment/frame/documenti_run.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 
 #include <memory>
 
@@ -246,7 +247,7 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
                 Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
             const bool rimasto = !prs.RsVuoto(kLock);
             prs.ChiudiRs(kLock);
-            if (rimasto) {
+            if (rimasto && !RilasciaLockRimasto(doc.tipoLock, anno, num, psUtenteRun)) {
                 errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: lock non rilasciato"));
                 prs.ProssimoRec(psRsDocDaElab);
                 continue;

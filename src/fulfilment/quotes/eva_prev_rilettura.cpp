@@ -6,6 +6,7 @@
 #include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/stato_ordine.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
@@ -133,7 +134,8 @@ void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
             }
         }
         // A lock the release left in place stops the run here: it is not to say it ended.
-        if (!msLocTesPre.isEmpty() && SbloccaOrdineRimasto(msLocTesPre, FamigliaPrev(), anno, num, msUtenteRun)) {
+        if (!msLocTesPre.isEmpty() && SbloccaOrdineRimasto(msLocTesPre, FamigliaPrev(), anno, num, msUtenteRun) &&
+            !RilasciaLockRimasto(FamigliaPrev().tipoLock, anno, num, msUtenteRun)) {
             AggiungiErrorePre(0, QStringLiteral("Preventivo n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                                      QString::number(anno) + QStringLiteral(" non chiuso: lock non rilasciato"));
             pbEsci = true;

@@ -8,6 +8,7 @@
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
 #include "platform/ui/puntatore.h"
+#include "platform/utillib.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ DocumentiRun scEvaOrdVen::documenti() const
 
 void scEvaOrdVen::AggiungiErroreOrd(long plNumero, const QString &psTesto)
 {
+    mbConflitto = ErroreDiConflitto(UtilLib.NumErrore(plNumero));
     AccodaErroreRun(msErrori, miNumErrori, plNumero, psTesto, msFase, QStringLiteral(" di Evasione Ordini"));
 }
 

@@ -21,6 +21,7 @@
 #include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "platform/db/dbrs.h"
 #include "platform/listar.h"
 #include "platform/variant.h"
@@ -183,8 +184,19 @@ public:
     double mdDivPezziConf = 0;
 
 private:
-    // One order of a full run: header, charge selection, lines, closing of the order.
+    // One order of a full run: header, charge selection, lines, closing of the order. Stopped by
+    // a row another user changed or held, the order is taken up again (riprendiOrdine).
     void EvadiOrdine(bool &pbEsci);
+    void evadiOrdine(bool &pbEsci);
+    // The current order taken up again from a fresh read after a row another user changed or
+    // held stopped its work, as the recovery takes up an interrupted order: a new engine in
+    // recovery mode, up to ten tries. True when the order was finished and its lock released.
+    bool riprendiOrdine();
+    // One try of riprendiOrdine on the order (piAnno, plNumRif), run by a new engine.
+    EsitoRipresa riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif);
+    // The run's documents closed, tried again at once when a row another user changed or held
+    // stops the closing.
+    void chiudiDocumentiRiprovando(bool &pbEsci);
     // The order's target document: an open one with the same grouping keys, or a new header,
     // locked, filled from the order and journalled.
     void EvadiOrdTesDoc(bool &pbEsci);
@@ -275,7 +287,7 @@ private:
     bool chiudiRigaScrittaNonScelta(const RigaScrittaNonPiuScelta &r, int16_t piAnno, int32_t plNumRif,
                                     int32_t plNumDoc);
     // The stage of the order's lock row held under msLocOrd ("" when none is held), and its
-    // rewrite (LockDati's answer).
+    // rewrite (LockDati's answer; a failure raises the lock's error).
     QString stadioLockOrd();
     int16_t avanzaLockOrd(const char *psStato);
 
@@ -288,6 +300,8 @@ private:
     // The user answered "Esci" at a document another user holds: the run stops before the order
     // at hand writes anything.
     bool mbEsciAlDocumento = false;
+    // The error the work stopped on was a row another user changed or held.
+    bool mbConflitto = false;
     QString msRsAppoggio;
     CampiRot mCampiNew, mCampiOld;
 };

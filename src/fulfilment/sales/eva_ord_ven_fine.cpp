@@ -3,7 +3,9 @@
 // nothing of the run is left interrupted, and its error list shown.
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/doc_senza_righe.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "fulfilment/frame/spese_run.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/sales/eva_ord_ven.h"
@@ -56,7 +58,8 @@ void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
             // A lock the release left in place stops the run here: it is not to say it ended.
             const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
             const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
-            if (SbloccaOrdineRimasto(msLocOrd, FamigliaOrdVen(), anno, num, msUtenteRun)) {
+            if (SbloccaOrdineRimasto(msLocOrd, FamigliaOrdVen(), anno, num, msUtenteRun) &&
+                !RilasciaLockRimasto(FamigliaOrdVen().tipoLock, anno, num, msUtenteRun)) {
                 AggiungiErroreOrd(0, QStringLiteral("Ordine n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
                                          QString::number(anno) + QStringLiteral(" non chiuso: lock non rilasciato"));
                 pbEsci = true;
@@ -75,7 +78,7 @@ void scEvaOrdVen::FineEvasione(bool &pbEsci)
         mgInElabEva.ImpostaMax(2 * conta(msROrdTes) + conta(msRDocDaElab), 0);
         mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Chiusura fatture o bolle"), true);
         if (!obSoloASaldo && !obEvACorrisp && !msRDocDaElab.isEmpty() && rs.Aperto(msRDocDaElab))
-            ChiudiDocumenti(msRDocDaElab, pbEsci, mgInElabEva);
+            chiudiDocumentiRiprovando(pbEsci);
     }
     rs.ChiudiRs(msROrdTes);
     msROrdTes.clear();
@@ -90,6 +93,17 @@ void scEvaOrdVen::FineEvasione(bool &pbEsci)
     if (miNumErrori >= 1)
         msgCom(msErrori, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false,
                600, Variant::missing(), 1, Variant::missing(), false);
+}
+
+void scEvaOrdVen::chiudiDocumentiRiprovando(bool &pbEsci)
+{
+    // Each document's closing is done again whole from its journal row, which goes last: the
+    // documents the journal still lists are closed again from a fresh read of it.
+    RipetiSuConflitto([&] { ChiudiDocumenti(msRDocDaElab, pbEsci, mgInElabEva); },
+                      [&] {
+                          msRDocDaElab = recs().ApriRs(DbConn, gsNomeConn, msRDocDaElab,
+                                                       SqlGiornaleRun(msUtenteRun, FamigliaOrdVen(), oiAnno));
+                      });
 }
 
 void scEvaOrdVen::EvadiSpese(bool &pbEsci)

@@ -43,8 +43,8 @@ void scEvaOrdVen::prendiRighe()
         DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
         if (msGesTaglie == QLatin1String("S"))
             DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());
-        if (!msLocOrd.isEmpty() && avanzaLockOrd("4") != 0)
-            throw VbError(0, QStringLiteral("Impossibile aggiornare il lock dell'ordine"));
+        if (!msLocOrd.isEmpty())
+            avanzaLockOrd("4");
     });
 }
 

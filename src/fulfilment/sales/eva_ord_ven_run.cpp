@@ -9,7 +9,9 @@
 #include "fulfilment/frame/conto_mancante.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "fulfilment/frame/stato_ordine.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/sales/eva_ord_ven.h"
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
@@ -20,6 +22,7 @@
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
 #include "startup/avvio_globali.h"
+#include "startup/transazioni.h"
 
 namespace {
 
@@ -253,6 +256,134 @@ void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
 }
 
 void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
+{
+    const QString errori = msErrori;
+    const int16_t numErrori = miNumErrori;
+    mbConflitto = false;
+    evadiOrdine(pbEsci);
+    if (!pbEsci || !mbConflitto)
+        return;
+    // A row another user changed (or held) under the order's work: what was written of the order
+    // is what an interrupted run leaves, and it is taken up again at once from a fresh read, as
+    // the recovery would, before the run goes on. What the stopped work listed goes with it.
+    const QString listati = msErrori;
+    const int16_t numListati = miNumErrori;
+    msErrori = errori;
+    miNumErrori = numErrori;
+    if (riprendiOrdine()) {
+        pbEsci = false;
+        return;
+    }
+    msErrori = listati;
+    miNumErrori = numListati;
+    // The stop names the order, not only the row: the recovery takes it up.
+    const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+    const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+    AggiungiErroreOrd(0, ordineInTesto(num, anno) +
+                             QStringLiteral(" interrotto: modificato da un altro utente durante l'evasione"));
+}
+
+bool scEvaOrdVen::riprendiOrdine()
+{
+    // A counter sale's movement is left to the recovery, which finishes and posts it.
+    if (obEvACorrisp)
+        return false;
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+    ErroriIgnorati ignora;
+    while (LivelloTrans() > 0)
+        ignora([] { AnnullaTrans(); });
+    for (QString *k : {&msROrdDett, &msRDocDett, &msRDocLiv, &msROrdDettRil, &msROrdLivRil, &msRDocTes, &msRSaldoDett,
+                       &msRSaldoLivRil, &msRSaldoDettRil, &msROrdDetAperti, &msROrdLivAperti, &msRUltRigDet}) {
+        if (!k->isEmpty())
+            ignora([&] { rs.ChiudiRs(*k); });
+        k->clear();
+    }
+    if (goRsLock)
+        for (QString *k : {&msLocOrd, &msLocMov})
+            if (!k->isEmpty())
+                ignora([&] { goRsLock->ChiudiRs(*k); });
+    msLocOrd.clear();
+    msLocMov.clear();
+    const bool ripreso = RiprendiDopoConflitto([&] { return riprendiOrdineTentativo(anno, num); });
+    // The journal as the order's work left it: the run closes at its end the documents it lists,
+    // and a later order joining one of them finds its row.
+    msRDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(msUtenteRun, FamigliaOrdVen(), oiAnno));
+    return ripreso;
+}
+
+EsitoRipresa scEvaOrdVen::riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif)
+{
+    scEvaOrdVen e;
+    struct Fine {
+        scEvaOrdVen &e;
+        ~Fine()
+        {
+            ErroriIgnorati ignora;
+            ignora([this] { e.mgInElabEva.Termina(true); });
+            if (goRsLock)
+                for (QString *k : {&e.msLocOrd, &e.msLocMov})
+                    if (!k->isEmpty())
+                        ignora([&] { goRsLock->ChiudiRs(*k); });
+        }
+    } fine{e};
+    if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
+        return EsitoRipresa::Fallita;
+    e.msDicIntentiVerif = msDicIntentiVerif;
+    // The document the order's work made or joined, when its header was complete: its lock, a
+    // child of the order's at stage "1", says so.
+    int16_t annoDoc = 0;
+    int32_t numDoc = 0;
+    {
+        scDbRs l;
+        const QString k = l.ApriRsPar(
+            DbConn, gsNomeConn, QString(),
+            QStringLiteral("SELECT Anno, NumReg FROM LockGest WHERE Tipo = ? AND PadreTipo = ? AND PadreAnno = ? AND "
+                           "PadreNumReg = ? AND Utente = ? AND Stato IN ('1', '2')"),
+            {UtilLib.SqlPar(msTipoLock, 8), UtilLib.SqlPar(FamigliaOrdVen().tipoLock, 8), UtilLib.SqlPar(piAnno, 2),
+             UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(msUtenteRun, 8)},
+            TipoRs::SolaLettura);
+        if (!l.RsVuoto(k)) {
+            annoDoc = l.LeggiCampo(k, QStringLiteral("Anno")).toInteger();
+            numDoc = l.LeggiCampo(k, QStringLiteral("NumReg")).toLong();
+        }
+        l.ChiudiRs(k);
+    }
+    QString errori;
+    e.RileggiDocEOrd(piAnno, plNumRif, annoDoc, numDoc, errori, msUtenteRun);
+    if (!errori.isEmpty())
+        return EsitoRipresa::Fallita;
+    QString copia;
+    e.LetCtrFatDocOrdErr(copia);
+    bool esci = false;
+    if (obSoloASaldo) {
+        e.LeggiValTestOrd(esci);
+        // At "6" the closing of the lines is committed: only the order's state is left.
+        if (!esci && e.stadioLockOrd() != QLatin1String("6"))
+            e.EvadeDettSoloASaldo(esci);
+        if (!esci)
+            e.PostEvasioneDett(0, esci);
+    } else if (numDoc > 0) {
+        // The header is there: the lines the work left, then the order's charges and state.
+        int16_t righe = 0;
+        e.LeggiValTestOrd(esci);
+        if (!esci)
+            e.EvadoOrdDett(esci, righe, true);
+        if (!esci)
+            e.PostEvasioneDett(righe, esci);
+    } else {
+        // Nothing of the order's document was kept: its work starts again as the run's did.
+        e.evadiOrdine(esci);
+    }
+    if (esci)
+        return e.mbConflitto ? EsitoRipresa::Conflitto : EsitoRipresa::Fallita;
+    // What the order's work lists (a line refused) is the run's.
+    AccodaErroriDi(msErrori, miNumErrori, e.msErrori);
+    return EsitoRipresa::Fatta;
+}
+
+void scEvaOrdVen::evadiOrdine(bool &pbEsci)
 {
     try {
         scDbRs &rs = recs();

@@ -27,10 +27,19 @@ QString scEvaOrdVen::stadioLockOrd()
 
 int16_t scEvaOrdVen::avanzaLockOrd(const char *psStato)
 {
+    // No window while the step's transaction may be open (it would hold the step's rows while the
+    // user reads it): the failure is raised with the lock's own error, for the step to tell, and
+    // a row another user changed or held is known as such.
     QString utente, gestione = QStringLiteral("M"), varie;
     bool nuovo = false;
-    return LockDati(QLatin1String(psStato), QString(), 0, 0, nuovo, true, msLocOrd, QStringLiteral("Il movimento"),
-                    utente, gestione, varie);
+    const int16_t esito = LockDati(QLatin1String(psStato), QString(), 0, 0, nuovo, false, msLocOrd,
+                                   QStringLiteral("Il movimento"), utente, gestione, varie);
+    if (esito != EsitoLock::Preso) {
+        const ErroreCorrente err = UltimoErroreLock();
+        throw VbError(err.numero != 0 ? err.numero : ErrNum::ServerCallFailed,
+                      QStringLiteral("Impossibile aggiornare il lock dell'ordine: ") + err.descrizione);
+    }
+    return esito;
 }
 
 void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)

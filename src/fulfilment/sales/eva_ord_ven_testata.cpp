@@ -296,8 +296,13 @@ void scEvaOrdVen::EvadiOrdTesDoc(bool &pbEsci)
                 QString utente, gestione, varie;
                 bool avanza = false;
                 if (LockDati(QStringLiteral("1"), msTipoLock, oiAnno, numDoc, avanza, false, lockDoc,
-                             QStringLiteral("La fattura"), utente, gestione, varie) != EsitoLock::Preso)
+                             QStringLiteral("La fattura"), utente, gestione, varie) != EsitoLock::Preso) {
+                    // The lock's own error: a row another user changed or held is told as such.
+                    const ErroreCorrente err = UltimoErroreLock();
+                    if (err.numero != 0)
+                        throw VbError(err.numero, err.descrizione);
                     throw VbError(ErrNum::ServerCallFailed, descrizioneErrore(ErrNum::ServerCallFailed));
+                }
             }
             DbConn.ConfermaTransazione(gsNomeConn);
         } catch (...) {

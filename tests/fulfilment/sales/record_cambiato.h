@@ -1,12 +1,16 @@
 // A run met by a record changed under it by another user (3197) at one of its writes in turn,
-// each on a fresh copy of the company: when it stopped with work left for the recovery (a lock,
-// a journal row, its saved parameters) it has listed the error and never says "Elaborazione
-// terminata".
+// each on a fresh copy of the company. The order whose work it stopped is taken up again from a
+// fresh read, and the run ends as it does untouched; or the run ends cleanly, listing the order
+// by its number, with nothing of it left for a recovery (no lock, journal row, saved parameters
+// or staged row) and the progressives equal to the recompute. Never work left behind, and never
+// "Elaborazione terminata" over it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "commitments/com_lock.h"
@@ -20,6 +24,82 @@
 
 namespace record_cambiato {
 
+// Runs `lancia` on the connection `conn` of a fresh copy of the company, as the program's
+// connection with the messages cleared, a record changed by another user at its `guasto`-th write
+// from now on (0: none). Answers `lancia`'s answer; `scritture` receives the count of writes.
+template <class F>
+auto SuCopia(const QString &conn, ScriptedMessages &messaggi, int guasto, long long &scritture, const F &lancia)
+{
+    gsNomeConn = conn;
+    goRsLock.reset();
+    messaggi.azzera();
+    const long long prima = DbConn.ScrittureContate(conn);
+    if (guasto > 0)
+        DbConn.ImpostaGuasto(conn, guasto, TipoGuasto::Errore, ErrNum::RowChanged);
+    const auto esito = lancia(conn);
+    DbConn.TogliGuasto(conn);
+    scritture = DbConn.ScrittureContate(conn) - prima;
+    return esito;
+}
+
+// `lancia` runs the run on the connection (gsNomeConn is set to it, the messages are cleared)
+// and answers the errors it listed (empty: none). `rotti` answers what is wrong in the company
+// once no run works on it (the progressives against the recompute, and the like). No connection
+// may be open on `modello`.
+inline void ProvaRipresa(const DatabaseProva &modello, Motore motore, ScriptedMessages &messaggi,
+                         const std::function<QString(const QString &conn)> &lancia,
+                         const std::function<QStringList(const QString &conn)> &rotti)
+{
+    QStringList foto;
+    const auto prova = [&](int guasto) {
+        SCOPED_TRACE(guasto);
+        const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
+        const QString conn = copia->apri();
+        long long scritture = 0;
+        const QString errori = SuCopia(conn, messaggi, guasto, scritture, lancia);
+        goRsLock.reset();
+        const QStringList lasciato = TabelleCoordinamentoNonVuote(conn);
+        const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        int esito = 0;  // 1 taken up again, 2 ended cleanly, 3 refused at its start
+        if (guasto == 0) {
+            EXPECT_EQ(errori.toStdString(), "");
+            EXPECT_EQ(lasciato.join(QLatin1Char('\n')).toStdString(), "");
+            foto = FotoTabelle(conn);
+        } else if (messaggi.haMostrato(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"))) {
+            // A run refused at its start, its saved parameters not all written, is no run.
+            esito = 3;
+        } else if (errori.isEmpty()) {
+            EXPECT_EQ(RigheDiverse(FotoTabelle(conn), foto).join(QLatin1Char('\n')).toStdString(), "") << testi;
+            esito = 1;
+        } else {
+            EXPECT_EQ(lasciato.join(QLatin1Char('\n')).toStdString(), "") << errori.toStdString();
+            EXPECT_TRUE(errori.contains(QRegularExpression(QStringLiteral("n\\.rif \\d+ anno \\d+"))))
+                << errori.toStdString();
+            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")) && !lasciato.isEmpty()) << testi;
+            esito = 2;
+        }
+        if (esito != 3) {
+            EXPECT_EQ(rotti(conn).join(QLatin1Char('\n')).toStdString(), "");
+        }
+        DbConn.Chiudi(conn);
+        return std::pair<long long, int>(scritture, esito);
+    };
+    const long long scritture = prova(0).first;
+    ASSERT_GT(scritture, 20);
+    int riprese = 0, finite = 0;
+    const int punti = motore == Motore::Postgres ? 12 : int(scritture);
+    for (int i = 1; i <= punti; ++i) {
+        const int guasto = motore == Motore::Postgres ? int(1 + (scritture - 1) * i / (punti + 1)) : i;
+        const int esito = prova(guasto).second;
+        riprese += esito == 1;
+        finite += esito == 2;
+    }
+    std::cout << "[ cifre ] scritture " << scritture << ", riprese " << riprese << ", finite " << finite << std::endl;
+    EXPECT_GT(riprese, 0);
+}
+
+// The weaker check: when the run stopped with work left for the recovery (a lock, a journal row,
+// its saved parameters) it has listed the error and never says "Elaborazione terminata".
 // `lancia` runs the run on the connection (gsNomeConn is set to it, the messages are cleared)
 // and says whether it listed errors. No connection may be open on `modello`.
 inline void Prova(const DatabaseProva &modello, Motore motore, ScriptedMessages &messaggi,
@@ -28,15 +108,8 @@ inline void Prova(const DatabaseProva &modello, Motore motore, ScriptedMessages 
     const auto prova = [&](int guasto, QStringList &lasciato) {
         const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
         const QString conn = copia->apri();
-        gsNomeConn = conn;
-        goRsLock.reset();
-        messaggi.azzera();
-        const long long prima = DbConn.ScrittureContate(conn);
-        if (guasto > 0)
-            DbConn.ImpostaGuasto(conn, guasto, TipoGuasto::Errore, ErrNum::RowChanged);
-        const bool errori = lancia(conn);
-        DbConn.TogliGuasto(conn);
-        const long long scritture = DbConn.ScrittureContate(conn) - prima;
+        long long scritture = 0;
+        const bool errori = SuCopia(conn, messaggi, guasto, scritture, lancia);
         lasciato = TabelleCoordinamentoNonVuote(conn);
         if (!lasciato.isEmpty() && !errori)
             ADD_FAILURE() << guasto << ": work left and no error listed: "

@@ -111,17 +111,22 @@ TEST_P(RunCompleto, TheRunsCommitsDoNotWaitAndAreOnDiskBeforeItsEndIsTold)
     EXPECT_EQ(run_completo::Differenze(nome, false, false).join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// A record changed under an automatic run by another user (3197) at one of its writes in turn.
-TEST_P(RunCompleto, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
+// A record changed under an automatic run by another user (3197) at one of its writes in turn:
+// the order's work is taken up again and the run ends as it does untouched, or the run ends
+// cleanly, naming the order, with nothing left behind.
+TEST_P(RunCompleto, ARecordChangedUnderARunIsTakenUpAgainOrEndsTheRunCleanly)
 {
     run_completo::Azienda(nome);
     DbConn.Chiudi(nome);
-    record_cambiato::Prova(*db, GetParam(), messaggi, [this](const QString &conn) {
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-        return run_completo::Lancia("BV", false)->miNumErrori != 0;
-    });
+    record_cambiato::ProvaRipresa(
+        *db, GetParam(), messaggi,
+        [this](const QString &conn) {
+            AiutoLib = std::make_shared<AiutoLibreria>();
+            AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                                  QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+            return run_completo::Lancia("BV", false)->msErrori;
+        },
+        [](const QString &conn) { return ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro); });
     nome = db->apri();
     gsNomeConn = nome;
 }

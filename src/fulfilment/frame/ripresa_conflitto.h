@@ -1,0 +1,39 @@
+// A row another user changed (3197) or held (3260) under the work of one order of a run: the
+// server's serialization failures and deadlocks arrive under these numbers too. The order's
+// work is taken up again from a fresh read, as the recovery takes up an interrupted order, a
+// few times at once before it is left to the recovery.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Whether the error (its number as the utility library maps it) is such a conflict.
+bool ErroreDiConflitto(long plNumero);
+
+// How one try at taking up an order ended.
+enum class EsitoRipresa {
+    Fatta,      // the order's work is finished
+    Fallita,    // it stopped on something else: the order is left to the recovery
+    Conflitto,  // another conflict: tried again from a fresh read
+};
+
+// Runs `tentativo` until it ends other than on a conflict, ten tries at most; an error it
+// raises counts as a conflict when ErroreDiConflitto says so, else as a failure. What a try
+// left open in a transaction is rolled back after it. True when a try finished the order.
+bool RiprendiDopoConflitto(const std::function<EsitoRipresa()> &tentativo);
+
+// Runs `passo`, a step that can be done again whole from a fresh read (the closing of a run's
+// documents from its journal), again while such a conflict stops it, ten tries at most, with
+// what it left open in a transaction rolled back and `rileggi` run before each new try. Any
+// other error, or the tenth conflict, reaches the caller.
+void RipetiSuConflitto(const std::function<void()> &passo, const std::function<void()> &rileggi);
+
+// A lock of the user (kind, year, number) that its release left in place (SbloccaDati tells no
+// failure), released again by its key. True when it is gone; a row another user changed or held
+// raises that error again, for the work to be taken up; any other failure answers false.
+bool RilasciaLockRimasto(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const QString &psUtente);
+
+// The entries of another engine's error list (psAltri, as AccodaErroreRun wrote them) added to
+// the run's own list: the first 30 in full, then one row of dots; the counter counts them all.
+void AccodaErroriDi(QString &psErrori, int16_t &piNumErrori, const QString &psAltri);
