@@ -96,17 +96,24 @@ int16_t CancellaAppoggioTemp(const QString &psUtente, const QString &psProgramma
 {
     const int puntatore = Puntatore::corrente();
     Puntatore::imposta(Puntatore::Clessidra);
-    try {
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp WHERE Utente = ") +
-                                         UtilLib.SqlVal(psUtente, 8) + QStringLiteral(" AND IdProgramma = ") +
-                                         UtilLib.SqlVal(psProgramma, 8));
-    } catch (const VbError &e) {
-        Puntatore::imposta(puntatore);
-        // The error window's text, through the message seam.
-        msgCom(QStringLiteral("Errore(") + QString::number(UtilLib.NumErrore(e.numero())) + QStringLiteral("): ") +
-                   e.descrizione(),
-               QStringLiteral("&Ok"));
-        return 1;
+    for (int tentativo = 1;; ++tentativo) {
+        try {
+            DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE FROM AppoggioTemp WHERE Utente = ") +
+                                             UtilLib.SqlVal(psUtente, 8) + QStringLiteral(" AND IdProgramma = ") +
+                                             UtilLib.SqlVal(psProgramma, 8));
+            break;
+        } catch (const VbError &e) {
+            // A row another user changed or held (the server's serialization failures too): the
+            // delete, which is all or nothing, is tried again.
+            const long numero = UtilLib.NumErrore(e.numero());
+            if ((numero == ErrNum::RowChanged || numero == ErrNum::RowLocked) && tentativo < 10)
+                continue;
+            Puntatore::imposta(puntatore);
+            // The error window's text, through the message seam.
+            msgCom(QStringLiteral("Errore(") + QString::number(numero) + QStringLiteral("): ") + e.descrizione(),
+                   QStringLiteral("&Ok"));
+            return 1;
+        }
     }
     Puntatore::imposta(puntatore);
     return 0;
