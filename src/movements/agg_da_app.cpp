@@ -48,7 +48,19 @@ public:
             riga.avanz.ImpostaTesto(riga.testo);
             riga.avanz.Avanza(++fatti, Variant::missing(), true);
             const QString questa = chiaveRiga();
-            const bool fatta = riga.esegui(passi, [&](const VbError &e) {
+            // A row tried again after its rollback (another user changed or held a row it
+            // writes): the recordsets still show what the rolled-back try did to them, so they
+            // are read again and the row found afresh before the steps run again.
+            bool ripresa = false;
+            const auto passiDellaRiga = [&] {
+                if (ripresa) {
+                    riapri();
+                    vaiA(questa);
+                }
+                ripresa = true;
+                passi();
+            };
+            const bool fatta = riga.esegui(passiDellaRiga, [&](const VbError &e) {
                 riapri();
                 vaiA(questa);
                 MostraErrAggMov(Variant(QStringLiteral("Errore (") + QString::number(e.numero()) + QStringLiteral(") ")

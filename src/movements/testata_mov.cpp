@@ -125,14 +125,22 @@ bool CreaTestMovMag(const QString &gestione, int16_t annoPadre, const VbDate &da
             const long n = UtilLib.NumErrore(e.numero());
             if (n == ErrNum::DuplicateKey && tentativi < kTentativiDuplicato)
                 continue;
-            if (n == ErrNum::ServerCallFailed && tentativi < kTentativiConnessione)
+            // A row another user changed or held meanwhile (the server's serialization failures
+            // and deadlocks too): nothing of the attempt stays, and it starts again from the
+            // next number read afresh.
+            if ((n == ErrNum::ServerCallFailed || n == ErrNum::RowChanged || n == ErrNum::RowLocked) &&
+                tentativi < kTentativiConnessione)
                 continue;
             lascia(rs, chiaveTes, chiaveLock);
             throw;
         }
         annulla(aperta);
-        // Refused as a duplicate or by a failed connection call: tried again like the header.
-        if (esitoLock == EsitoLock::Duplicato && tentativi < kTentativiConnessione)
+        // Refused as a duplicate or by a failed connection call, or by a row another user
+        // changed or held: tried again like the header. Only a lock another user holds is "in uso".
+        const long erroreLock = UtilLib.NumErrore(UltimoErroreLock().numero);
+        const bool conflitto =
+            esitoLock == EsitoLock::Errore && (erroreLock == ErrNum::RowChanged || erroreLock == ErrNum::RowLocked);
+        if ((esitoLock == EsitoLock::Duplicato || conflitto) && tentativi < kTentativiConnessione)
             continue;
         // The lock was not taken (held by another, or refused): nothing of the movement stays.
         lascia(rs, chiaveTes, chiaveLock);

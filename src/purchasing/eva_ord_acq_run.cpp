@@ -171,6 +171,7 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
         const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
         const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
         bool ferma = false;
+        int conflitti = 0;
         // Hand-picked runs lock their orders too: another user's run on the same order is asked
         // about and waited for, instead of both receiving it at once.
         for (;;) {
@@ -203,6 +204,15 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
                 }
                 continue;
             }
+            // The lock row met a row another user changed or held (the server's serialization
+            // failures too): nothing was taken, and it is asked for again.
+            if (numErr == 0) {
+                numErr = UltimoErroreLock().numero;
+                descErr = UltimoErroreLock().descrizione;
+            }
+            const long numero = UtilLib.NumErrore(numErr);
+            if ((numero == ErrNum::RowChanged || numero == ErrNum::RowLocked) && ++conflitti < 10)
+                continue;
             obErrore = true;
             AggiungiErroreAcq(UtilLib.NumErrore(numErr),
                               QStringLiteral("Acquisti n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
@@ -305,8 +315,9 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
 bool scEvaOrdAcq::riprendiOrdine()
 {
     // Only an order this run holds: its lock is what the work left of it hangs on. A settle-only
-    // closing is left to the recovery.
-    if (!mbLockTes || obSoloASaldo)
+    // closing is taken up too: each row is closed with its release in one step, and a row found
+    // closed releases nothing again.
+    if (!mbLockTes)
         return false;
     ErroriIgnorati err;
     while (LivelloTrans() > 0)

@@ -401,11 +401,16 @@ void scEvaOrdAcq::EvadoAcqDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipr
             bool nuovo = false;
             LockDati(QStringLiteral("3"), QString(), 0, 0, nuovo, true, msLockMov, QStringLiteral("Il movimento"), utente,
                      gestione, varie);
-            if (!AggiornaMovimento(miAnnoMov, mlNumRegMov, true, false, msLockMov, false))
-                throw VbError(ErrNum::InvalidProcedureCall,
+            // A posting stopped where another user changed or held its lock row can be run again
+            // whole: it ends on that error, and the order is taken up again from a fresh read.
+            if (!AggiornaMovimento(miAnnoMov, mlNumRegMov, true, false, msLockMov, false)) {
+                const long lock = UtilLib.NumErrore(UltimoErroreLock().numero);
+                throw VbError(lock == ErrNum::RowChanged || lock == ErrNum::RowLocked ? lock
+                                                                                      : long(ErrNum::InvalidProcedureCall),
                               QStringLiteral("Movimento di magazzino non aggiornato: Anno ") + QString::number(miAnnoMov) +
                                   QStringLiteral(" Numero ") + QString::number(mlNumRegMov),
                               QStringLiteral("Evasione acquisti"));
+            }
             if (pbRipri && !mbRipresaInterna)
                 msgCom(QStringLiteral("Inserito movimento Anno: ") + QString::number(miAnnoMov) +
                            QStringLiteral(" Numero: ") + QString::number(mlNumRegMov),

@@ -189,11 +189,13 @@ TEST_P(ConcorrenzaAcquisti, RunsOnOtherOrdersOfOneArticleAtOnceEndAsTakingTurns)
     prova("ricevimenti di altri ordini di un articolo", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano});
 }
 
-// A row changed by another user (3197) at each write of an automatic run of orders 1 to 3 in turn:
-// the order's work is taken up again from a fresh read and the run ends as it does untouched,
-// or, where nothing can be taken up, the run lists the error and sends the user to the recovery:
-// it never says "Elaborazione terminata" over locks, saved parameters or staged rows left behind.
-TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrLeftToTheRecoveryNeverEndedAsDone)
+// A row changed by another user (3197) at each write of an automatic run of orders 1 to 3 in turn,
+// receiving them (the goods-receipt header, the order lines, the posting) or closing them
+// without goods: the order's work is taken up again from a fresh read and the run ends as it does
+// untouched. A run whose lock pass meets it gives back every lock it took and ends having done
+// nothing, the error listed. Never a stop that leaves locks, saved parameters or staged rows for
+// the recovery.
+TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
 {
     const auto azienda = [this] {
         for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
@@ -206,47 +208,52 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrLeftToTheRecoveryNe
     const auto esito = [this] {
         return RigheQuery(nome, QStringLiteral("SELECT NumRifProv, RigaRifProv, Qta FROM MovMagDett ORDER BY 1, 2")) +
                RigheQuery(nome, QStringLiteral("SELECT NumRif, RigLiv, QtaEvasa, StatoRiga FROM OrdAcqDett ORDER BY 1, 2")) +
-               RigheQuery(nome, QStringLiteral("SELECT NumRif, Livello1, QtaEvasa FROM OrdAcqLiv ORDER BY 1, 2")) +
-               RigheQuery(nome, QStringLiteral("SELECT NumRif, Stato FROM OrdAcqTes ORDER BY 1"));
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, Livello1, QtaEvasa, StatoRiga FROM OrdAcqLiv ORDER BY 1, 2")) +
+               RigheQuery(nome, QStringLiteral("SELECT NumRif, Stato FROM OrdAcqTes ORDER BY 1")) +
+               RigheQuery(nome, QStringLiteral("SELECT Anno, Magazzino, Articolo, Livello1, QtaOrdFor FROM ArticoliProg "
+                                               "ORDER BY 1, 2, 3, 4"));
     };
-    azienda();
-    const long long prima = DbConn.ScrittureContate(nome);
-    run();
-    const long long scritture = DbConn.ScrittureContate(nome) - prima;
-    const QStringList atteso = esito();
-    ASSERT_EQ(errori.toStdString(), "");
-    int riprese = 0, interrotte = 0;
-    for (int n = 1; n <= scritture; ++n) {
-        SCOPED_TRACE(n);
+    for (const bool soloASaldo : {false, true}) {
+        SCOPED_TRACE(soloASaldo ? "chiusura senza merce" : "ricevimento");
+        const auto lancia = [&] { run([&](scEvaOrdAcq &e) { e.obSoloASaldo = soloASaldo; }); };
         azienda();
-        DbConn.ImpostaGuasto(nome, n, TipoGuasto::Errore, ErrNum::RowChanged);
-        run();
-        DbConn.TogliGuasto(nome);
-        goRsLock.reset();
-        const QStringList rimaste = TabelleCoordinamentoNonVuote(nome);
-        // A run refused at its start, its saved parameters not all written, is no run.
-        if (messaggi.haMostrato(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni")))
-            continue;
-        if (messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) {
-            // Saved parameters whose deletion at the very end failed (the error was shown) are
-            // no work: the user's next run replaces them.
-            QStringList lavoro = rimaste;
-            lavoro.removeIf([](const QString &r) { return r.endsWith(QStringLiteral(" AppoggioTemp")); });
-            EXPECT_EQ(lavoro.join(QLatin1Char('\n')).toStdString(), "");
-            if (errori.isEmpty()) {
-                EXPECT_EQ(esito(), atteso);
-                ++riprese;
-            }
-        } else {
-            EXPECT_NE(errori.toStdString(), "");
-            EXPECT_TRUE(messaggi.haMostrato(MsgElaborazioniInterrotte())) << messaggi.tuttiITesti().join('|').toStdString();
-            ++interrotte;
-        }
-        if (rimaste.isEmpty())
+        const QStringList iniziale = esito();
+        const long long prima = DbConn.ScrittureContate(nome);
+        lancia();
+        const long long scritture = DbConn.ScrittureContate(nome) - prima;
+        const QStringList atteso = esito();
+        ASSERT_EQ(errori.toStdString(), "");
+        ASSERT_NE(atteso, iniziale);
+        int riprese = 0;
+        for (int n = 1; n <= scritture; ++n) {
+            SCOPED_TRACE(n);
+            azienda();
+            DbConn.ImpostaGuasto(nome, n, TipoGuasto::Errore, ErrNum::RowChanged);
+            lancia();
+            DbConn.TogliGuasto(nome);
+            goRsLock.reset();
+            QStringList lavoro = TabelleCoordinamentoNonVuote(nome);
             EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
+            // A run refused at its start, its saved parameters not all written, is no run: the
+            // user's next run replaces what it wrote of them.
+            if (messaggi.haMostrato(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"))) {
+                lavoro.removeIf([](const QString &r) { return r.endsWith(QStringLiteral(" AppoggioTemp")); });
+                EXPECT_EQ(lavoro.join(QLatin1Char('\n')).toStdString(), "");
+                EXPECT_EQ(esito(), iniziale);
+                continue;
+            }
+            EXPECT_EQ(lavoro.join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_FALSE(messaggi.haMostrato(MsgElaborazioniInterrotte())) << errori.toStdString();
+            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
+                << messaggi.tuttiITesti().join('|').toStdString();
+            EXPECT_EQ(errori.toStdString(), "");
+            EXPECT_EQ(esito(), atteso);
+            ++riprese;
+        }
+        std::cout << "[ cifre ] " << (soloASaldo ? "a saldo" : "ricevimento") << ": scritture " << scritture
+                  << ", riprese " << riprese << std::endl;
+        EXPECT_GT(riprese, 0);
     }
-    std::cout << "[ cifre ] scritture " << scritture << ", riprese " << riprese << ", interrotte " << interrotte << std::endl;
-    EXPECT_GT(riprese, 0);
 }
 
 }  // namespace concorrenza_acq_test
