@@ -16,6 +16,7 @@
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
+#include "scenario_colpi.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
@@ -216,6 +217,7 @@ protected:
             Dado dado(x.semeScelte);
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
             m_altreRichieste.push_back(RichiestaManuale(m_c, utente, fam));
+            cosa += ScelteSenzaResto(m_c, m_colpi, utente, fam, ditta.raggiunte);
             m_perRiga = true;
             ditta.raggiunte.insert(
                 QStringLiteral("scelte rifatte prima del recupero (%1)").arg(QLatin1String(fam.nome)));
@@ -230,6 +232,7 @@ protected:
             if (x.runTraManuale) {
                 cosa += QStringLiteral(" [%1]").arg(sceltaACaso(dado, menu.utente, fam));
                 m_altreRichieste.push_back(RichiestaManuale(m_c, menu.utente, fam));
+                cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
                 m_perRiga = m_perRiga || menu.utente == utente;
             } else {
                 m_altreRichieste.push_back(RichiestaAutomatica(m_c, fam));
@@ -253,7 +256,8 @@ protected:
         if (x.recuperoInterrotto) {
             QStringList intero;
             const long long scritture = scrittureSuCopia(recupera, &intero);
-            const int k = scritture > 0 ? int(1 + x.millesimoRecupero * scritture / 1000) : 0;
+            const int k = ScritturaInChiusura(m_colpi, scritture, scritture > 0 ? int(1 + x.millesimoRecupero * scritture / 1000) : 0,
+                                              ditta.raggiunte, "recupero");
             cosa += QStringLiteral(", il recupero %1 alla scrittura %2 di %3")
                         .arg(x.recuperoUscita ? QStringLiteral("col processo terminato") : QStringLiteral("fermato"))
                         .arg(k)
@@ -501,6 +505,7 @@ protected:
                 // leave every later step's draws as they were: a seed with a dimension left out
                 // is the same sequence of steps.
                 Dado d = dadoSeme.figlio();
+                m_colpi = DadoDeiColpi(seme, passo);
                 const int op = d.tra(1, 100);
                 UtentiConDocumenti altri;
                 const int utente = d.tra(0, 1);
@@ -555,6 +560,7 @@ protected:
                         if (manuale) {
                             cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);
+                            cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
                         } else {
                             richiesta = RichiestaAutomatica(m_c, fam);
                         }
@@ -579,7 +585,8 @@ protected:
                             cosa += QStringLiteral(", intera");
                         } else if (interrotta) {
                             const long long scritture = scrittureSuCopia(lancia);
-                            guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
+                            guasto = ScritturaInChiusura(m_colpi, scritture, scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0,
+                                                         ditta.raggiunte, fam.nome);
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
                                         .arg(guasto)
@@ -728,6 +735,8 @@ protected:
     QStringList m_testiPassati;
     std::vector<Richiesta> m_altreRichieste;
     bool m_perRiga = false;
+    // The dice of the step's blows (scenario_colpi.h).
+    Dado m_colpi{0};
     // The step's run: how it creates purchase orders (quotes), the open-ended order it starts
     // from (0 none).
     CreazioneAcquisti m_creazione;
