@@ -37,7 +37,7 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 88, 128, 165, 98, 199, 239, 242, 140, 278};
+const uint32_t kSemiFissi[] = {4, 88, 128, 165, 98, 35, 193, 242, 199, 239, 245, 278};
 // On PostgreSQL the fixed seeds known to pass there: 165 ends there on a connection fault still
 // being mended, and 239, 242 and 278 were not yet run there (the README says so).
 const uint32_t kSemiFissiPostgres[] = {4, 88, 128, 98, 140, 199};
