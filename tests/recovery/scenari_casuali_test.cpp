@@ -18,6 +18,7 @@
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
+#include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_utenti_con_documenti.h"
@@ -40,7 +41,7 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 6, 102, 165, 98, 199, 239, 242, 140, 278};
+const uint32_t kSemiFissi[] = {4, 6, 102, 165, 98, 35, 193, 242, 199, 239, 245, 278};
 
 std::vector<uint32_t> Semi()
 {
@@ -236,6 +237,7 @@ protected:
             Dado dado(x.semeScelte);
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
             m_altreRichieste.push_back(RichiestaManuale(m_c, utente, fam));
+            cosa += ScelteSenzaResto(m_c, m_colpi, utente, fam, ditta.raggiunte);
             m_perRiga = true;
             ditta.raggiunte.insert(
                 QStringLiteral("scelte rifatte prima del recupero (%1)").arg(QLatin1String(fam.nome)));
@@ -250,6 +252,7 @@ protected:
             if (x.runTraManuale) {
                 cosa += QStringLiteral(" [%1]").arg(sceltaACaso(dado, menu.utente, fam));
                 m_altreRichieste.push_back(RichiestaManuale(m_c, menu.utente, fam));
+                cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
                 m_perRiga = m_perRiga || menu.utente == utente;
             } else {
                 m_altreRichieste.push_back(RichiestaAutomatica(m_c, fam));
@@ -273,7 +276,8 @@ protected:
         if (x.recuperoInterrotto) {
             QStringList intero;
             const long long scritture = scrittureSuCopia(recupera, &intero);
-            const int k = scritture > 0 ? int(1 + x.millesimoRecupero * scritture / 1000) : 0;
+            const int k = ScritturaInChiusura(m_colpi, scritture, scritture > 0 ? int(1 + x.millesimoRecupero * scritture / 1000) : 0,
+                                              ditta.raggiunte, "recupero");
             cosa += QStringLiteral(", il recupero %1 alla scrittura %2 di %3")
                         .arg(x.recuperoUscita ? QStringLiteral("col processo terminato") : QStringLiteral("fermato"))
                         .arg(k)
@@ -522,6 +526,7 @@ protected:
                 // leave every later step's draws as they were: a seed with a dimension left out
                 // is the same sequence of steps.
                 Dado d = dadoSeme.figlio();
+                m_colpi = DadoDeiColpi(seme, passo);
                 const int op = d.tra(1, 100);
                 UtentiConDocumenti altri;
                 const int utente = d.tra(0, 1);
@@ -582,6 +587,7 @@ protected:
                         if (manuale) {
                             cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);
+                            cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
                         } else {
                             richiesta = RichiestaAutomatica(m_c, fam);
                         }
@@ -611,8 +617,13 @@ protected:
                             altri.FuoriMentre(m_db->nomeDb(), [&] {
                                 scritture = scrittureSuCopia(lancia, nullptr, m_perNome ? &nomi : nullptr);
                             });
-                            guasto = scritture > 0 ? int(1 + millesimo * scritture / 1000) : 0;
-                            nominata = m_perNome ? ScritturaAlMillesimo(nomi, millesimo) : ScritturaNominata();
+                            // Stopped at a write named by what it does, the point is drawn among the
+                            // writes both engines make, so that it is the same point on each.
+                            const long long contate = m_perNome ? ScrittureDiDati(nomi) : scritture;
+                            guasto = ScritturaInChiusura(m_colpi, contate,
+                                                         contate > 0 ? int(1 + millesimo * contate / 1000) : 0,
+                                                         ditta.raggiunte, fam.nome);
+                            nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
                                         .arg(guasto)
@@ -771,6 +782,8 @@ protected:
     QStringList m_testiPassati;
     std::vector<Richiesta> m_altreRichieste;
     bool m_perRiga = false;
+    // The dice of the step's blows (scenario_colpi.h).
+    Dado m_colpi{0};
     // The step's run: how it creates purchase orders (quotes), the open-ended order it starts
     // from (0 none).
     CreazioneAcquisti m_creazione;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -57,19 +58,24 @@ inline std::shared_ptr<QStringList> RegistraScritture(const QString &conn)
 // engine only, it is no point of the run's to stop at.
 inline bool SoloTermini(const QString &cosa) { return cosa == QLatin1String("set"); }
 
-// The write of `tutte` (the run whole) at `millesimo` thousandths of its writes of data and
-// commits, named.
-inline ScritturaNominata ScritturaAlMillesimo(const QStringList &tutte, int millesimo)
+// The writes of data and the commits of `tutte` (the run whole): the points both engines make.
+inline long long ScrittureDiDati(const QStringList &tutte)
+{
+    return std::count_if(tutte.begin(), tutte.end(), [](const QString &s) { return !SoloTermini(s); });
+}
+
+// The `k`-th (from 1) of the writes of data and commits of `tutte` (the run whole), named.
+inline ScritturaNominata ScritturaAllaVolta(const QStringList &tutte, long long k)
 {
     QStringList scritture;
     for (const QString &s : tutte)
         if (!SoloTermini(s))
             scritture << s;
-    if (scritture.isEmpty())
+    if (scritture.isEmpty() || k < 1)
         return {};
-    const int n = int(millesimo * scritture.size() / 1000);
+    const qsizetype n = std::min<qsizetype>(qsizetype(k), scritture.size()) - 1;
     ScritturaNominata s{scritture[n], 0};
-    for (int i = 0; i <= n; ++i)
+    for (qsizetype i = 0; i <= n; ++i)
         s.volta += scritture[i] == s.cosa ? 1 : 0;
     return s;
 }
