@@ -29,7 +29,8 @@ QStringList senzaProgressivoAZero(const QStringList &diverse)
 {
     QStringList out;
     for (const QString &r : diverse) {
-        if (r.startsWith(QLatin1String("+ArticoliProg: ")) || r.startsWith(QLatin1String("-ArticoliProg: ")))
+        if (r.startsWith(QLatin1String("+ArticoliProg: "), Qt::CaseInsensitive) ||
+            r.startsWith(QLatin1String("-ArticoliProg: "), Qt::CaseInsensitive))
             continue;
         const QStringList campi = r.split(QLatin1Char('|'));
         if (r.startsWith(QLatin1String("+2024|M1|ART|")) &&
