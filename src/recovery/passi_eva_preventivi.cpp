@@ -209,9 +209,18 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
         // for the quote, it is undone as the run refuses such a quote, so that nothing of it is
         // left and the user can run again.
         const QString utente = r.cella(ColonneElenco::Utente);
-        if (!acquisti && !acquistiDelPreventivo(r.miAnnoPadre, r.mlNumPadre) &&
-            DocCreatoSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev())) {
+        // With the quote's lines in it and the quote holding no rate either, the rest of them cannot
+        // be converted at any rate: the quote's lines are given back and the document undone the
+        // same way.
+        const bool annullabile = !acquisti && !acquistiDelPreventivo(r.miAnnoPadre, r.mlNumPadre);
+        const bool senzaCambio =
+            annullabile && DocCreatoSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev());
+        if (senzaCambio || (annullabile && DocConRigheSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(),
+                                                                  r.miAnnoPadre, r.mlNumPadre))) {
+            if (!senzaCambio)
+                AnnullaRigheDocSenzaCambio(documentiRun(d), anno, numero, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
             AnnullaDocSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
+            AvvisoPasso(MsgOrdineSenzaCambio(FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre));
         } else {
             // With the quote's lines already in it, it takes the quote's rate and is finished.
             CambioDocDaOrdine(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);

@@ -19,6 +19,7 @@
 #include "platform/db/tipi.h"
 #include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
+#include "support/scripted_messages.h"
 
 // From the insert of a row into `tabella` ("MovMagTes": once the header is made; "MovMagDettApp":
 // once the first line is in), every header of `testate` (stock movements, or "DdtTest" / "FatTest"
@@ -141,4 +142,56 @@ inline void RecuperoInterrottoAOgniScrittura(const QString &conn, Motore motore,
         const QStringList diverse = RigheDiverse(FotoTabelle(conn), atteso);
         EXPECT_EQ(diverse, QStringList()) << diverse.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The documents of a run into notes, invoices or sales orders (quotes only): its type, header and
+// lines tables.
+struct DocumentoRun {
+    const char *tipo, *testate, *righe;
+};
+inline const DocumentoRun kDocumentiRun[] = {
+    {"BV", "DdtTest", "DdtDett"}, {"FV", "FatTest", "FatDett"}, {"OV", "OrdVenTest", "OrdVenDett"}};
+
+// What the recovery of a document left at rate 0 ends in, against a reference run.
+struct RecuperoACambioZero {
+    QStringList atteso, ottenuto;  // every table after the reference, and after the recovery
+    QStringList messaggi;          // what the recovery showed
+};
+
+// A delivery note or invoice (headers `testate`, lines `righe`) an older build left at rate 0 in
+// USD with the first of an order's or quote's two lines in it: `azienda` readies a fresh company
+// (its order or quote in USD at 1.25), `lancia` runs it into that document given the rate 1.25,
+// and the header is zeroed once that line is written and the run stopped at the second; then
+// `lasciato` changes what it left. The recovery through the window of `famiglia` must answer
+// nothing left undone. The reference is what `riferimento` leaves on a fresh company of its own.
+inline RecuperoACambioZero DocumentoACambioZero(const QString &conn, Motore motore, Famiglia famiglia,
+                                                ScriptedMessages &messaggi, const char *testate, const char *righe,
+                                                const std::function<void()> &azienda,
+                                                const std::function<void()> &riferimento,
+                                                const std::function<void()> &lancia,
+                                                const std::function<void()> &lasciato = {})
+{
+    RecuperoACambioZero r;
+    azienda();
+    riferimento();
+    r.atteso = FotoTabelle(conn);
+    azienda();
+    AzzeraCambioMovimentiDopo(conn, motore, righe, testate);
+    FermaAllaSecondaRiga(conn, motore, righe);
+    lancia();
+    TogliFermo(conn, motore, righe);
+    ComeLaBuildPrecedente(conn, motore, righe);
+    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Moneta = 'USD' AND Cambio = 0").arg(QLatin1String(testate))),
+              1);
+    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RigaRifProv > 0").arg(QLatin1String(righe))), 1);
+    if (lasciato)
+        lasciato();
+    messaggi.azzera();
+    const QStringList esito = RecuperaDaFinestra(famiglia);
+    r.messaggi = messaggi.testi();
+    EXPECT_EQ(esito, QStringList()) << esito.join(QLatin1Char('\n')).toStdString() << "\n"
+                                    << r.messaggi.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(conn), QStringList());
+    r.ottenuto = FotoTabelle(conn);
+    return r;
 }

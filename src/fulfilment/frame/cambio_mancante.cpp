@@ -3,6 +3,7 @@
 #include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/stato_ordine.h"
 #include "platform/db/dbconn.h"
 #include "platform/db/dbrs.h"
 #include "platform/db/vita_esecuzione.h"
@@ -26,6 +27,28 @@ void restituisciSegni(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t
                                 QStringLiteral("UPDATE ") + t +
                                     QStringLiteral(" SET FlagStato = ? WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
                                 segni);
+}
+
+// The run's error for an order it cannot rate.
+QString testoCambioMancante(const QString &psDocumento, const QString &psAnno, const QString &psNumRif,
+                            const QString &psMoneta, const QString &psEsito)
+{
+    return psDocumento + QStringLiteral(" n.rif ") + psNumRif + QStringLiteral(" anno ") + psAnno +
+           QStringLiteral(": cambio mancante per la moneta \"") + psMoneta + QStringLiteral("\", ") + psEsito;
+}
+
+// The order's header column `psCampo`; Null when the header is gone.
+Variant campoOrdine(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd, const QString &psCampo)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT ") + psCampo + QStringLiteral(" FROM ") + famiglia.tabTes +
+                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
+                                   ParametriSql{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    const Variant v = rs.RsVuoto(k) ? Variant::null() : rs.LeggiCampoNull(k, psCampo);
+    rs.ChiudiRs(k);
+    return v;
 }
 
 }  // namespace
@@ -72,8 +95,7 @@ QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const Famiglia
         return QString();
     if (!CambioAssente(cambio))
         return QString();
-    return psDocumento + QStringLiteral(" n.rif ") + tes("NumRif").text() + QStringLiteral(" anno ") + tes("Anno").text() +
-           QStringLiteral(": cambio mancante per la moneta \"") + moneta + QStringLiteral("\", ") + psEsito;
+    return testoCambioMancante(psDocumento, tes("Anno").text(), tes("NumRif").text(), moneta, psEsito);
 }
 
 namespace {
@@ -119,14 +141,7 @@ SenzaCambio docSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
 bool cambioDallOrdine(const QString &psTabTes, const QString &psChiave, int16_t piAnno, int32_t plNum,
                       const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
-    scDbRs rs;
-    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT Cambio FROM ") + famiglia.tabTes +
-                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
-                                   ParametriSql{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)},
-                                   TipoRs::SolaLettura);
-    const Variant cambio = rs.RsVuoto(k) ? Variant::null() : rs.LeggiCampoNull(k, QStringLiteral("Cambio"));
-    rs.ChiudiRs(k);
+    const Variant cambio = campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Cambio"));
     if (CambioAssente(cambio))
         return false;
     // Only a header still at rate 0 is given the rate: one given it meanwhile keeps its own.
@@ -151,6 +166,129 @@ bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif
 {
     return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::ConRighe &&
            cambioDallOrdine(doc.tabTes, QStringLiteral("NumRif"), piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
+}
+
+bool DocConRigheSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::ConRighe &&
+           CambioAssente(campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Cambio")));
+}
+
+QString MsgOrdineSenzaCambio(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const bool preventivo = famiglia.tabTes == FamigliaPrev().tabTes;
+    return testoCambioMancante(preventivo ? QStringLiteral("Preventivo") : QStringLiteral("Ordine"),
+                               QString::number(piAnnoOrd), QString::number(plNumOrd),
+                               campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Moneta")).text(),
+                               preventivo ? QStringLiteral("preventivo non evaso") : QStringLiteral("ordine non evaso"));
+}
+
+void AnnullaRigheDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif,
+                                const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
+    // Every row of the document but another order's: the run made the header for this order.
+    const QString altrui = QStringLiteral(" AND NOT (TipoProv IS NOT NULL AND TipoProv = ? AND (COALESCE(AnnoRifProv, 0) <> ? "
+                                          "OR COALESCE(NumRifProv, 0) <> ?))");
+    const ParametriSql propri{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(famiglia.tipoLock, 8),
+                              UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)};
+    // What each line of the order took, and each of its levels.
+    struct Presa {
+        int32_t rigLiv;
+        QString livello1, livello2;
+        double qta;
+    };
+    QList<Presa> righe, livelli;
+    // The rows of a sales order made from quotes say nothing of what they took: their quantity.
+    const QString presa = doc.tabTes == FamigliaOrdVen().tabTes ? QStringLiteral("NULL AS QtaProv") : QStringLiteral("QtaProv");
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT RigLiv, RigaRifProv, ") + presa + QStringLiteral(", Qta FROM ") + doc.tabDett +
+                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND TipoProv = ? AND AnnoRifProv = ? "
+                                                      "AND NumRifProv = ? AND RigaRifProv > 0"),
+                                   ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
+                                                UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnnoOrd, 2),
+                                                UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    QList<std::pair<int32_t, int32_t>> rigaDoc;  // document line, order line
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        const Variant prov = rs.LeggiCampoNull(k, QStringLiteral("QtaProv"));
+        const int32_t rigaOrd = rs.LeggiCampo(k, QStringLiteral("RigaRifProv")).toLong();
+        righe.append({rigaOrd, {}, {},
+                      (prov.isNull() ? rs.LeggiCampoNull(k, QStringLiteral("Qta")) : prov).toDouble()});
+        rigaDoc.append({rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), rigaOrd});
+    }
+    rs.ChiudiRs(k);
+    if (!doc.tabLiv.isEmpty() && !famiglia.tabLiv.isEmpty())
+        for (const auto &[docRiga, ordRiga] : rigaDoc) {
+            const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                           QStringLiteral("SELECT Livello1, Livello2, ") + presa + QStringLiteral(", Qta FROM ") + doc.tabLiv +
+                                               QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"),
+                                           ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
+                                                        UtilLib.SqlPar(docRiga, 3)},
+                                           TipoRs::SolaLettura);
+            for (; !rs.FineRs(l); rs.ProssimoRec(l)) {
+                const Variant prov = rs.LeggiCampoNull(l, QStringLiteral("QtaProv"));
+                livelli.append({ordRiga, rs.LeggiCampo(l, QStringLiteral("Livello1")).text(),
+                                rs.LeggiCampo(l, QStringLiteral("Livello2")).text(),
+                                (prov.isNull() ? rs.LeggiCampoNull(l, QStringLiteral("Qta")) : prov).toDouble()});
+            }
+            rs.ChiudiRs(l);
+        }
+    const auto restituisci = [&](const QString &t, const Presa &p, bool livello) {
+        ParametriSql par{UtilLib.SqlPar(Variant(p.qta), 5), UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3),
+                         UtilLib.SqlPar(p.rigLiv, 3)};
+        QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
+        if (livello) {
+            dove += QStringLiteral(" AND COALESCE(Livello1, '') = ? AND COALESCE(Livello2, '') = ?");
+            par.push_back(UtilLib.SqlPar(p.livello1, 8));
+            par.push_back(UtilLib.SqlPar(p.livello2, 8));
+        }
+        DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE ") + t + QStringLiteral(" SET QtaEvasa = COALESCE(QtaEvasa, 0) - ?") +
+                                            dove,
+                            par);
+        par.erase(par.begin());
+        // A line with some of it still fulfilled by earlier documents stays in part.
+        DbConn.EseguiSqlPar(gsNomeConn,
+                            QStringLiteral("UPDATE ") + t +
+                                QStringLiteral(" SET StatoRiga = CASE WHEN QtaEvasa > 0 THEN 'P' ELSE NULL END, "
+                                               "FlagStato = '0'") +
+                                dove,
+                            par);
+    };
+    DbConn.IniziaTransazione(gsNomeConn);
+    try {
+        // A sales order made from quotes committed its lines: that goes with them.
+        if (doc.tabTes == FamigliaOrdVen().tabTes)
+            ImpegniRigheAperteDi(FamigliaOrdVen(), QStringLiteral("D"), piAnno, plNumRif);
+        ImpegniRigheAperteDi(famiglia, QStringLiteral("D"), piAnnoOrd, plNumOrd);
+        for (const Presa &p : righe)
+            restituisci(famiglia.tabDett, p, false);
+        for (const Presa &p : livelli)
+            restituisci(famiglia.tabLiv, p, true);
+        restituisciSegni(famiglia, piAnnoOrd, plNumOrd);
+        ImpegniRigheAperteDi(famiglia, QStringLiteral("A"), piAnnoOrd, plNumOrd);
+        if (!doc.tabLiv.isEmpty())
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("DELETE FROM ") + doc.tabLiv +
+                                    QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv IN (SELECT RigLiv FROM ") +
+                                    doc.tabDett + QStringLiteral(" WHERE Anno = ? AND NumRif = ?") + altrui +
+                                    QLatin1Char(')'),
+                                [&] {
+                                    ParametriSql p = chiave;
+                                    p.insert(p.end(), propri.begin(), propri.end());
+                                    return p;
+                                }());
+        DbConn.EseguiSqlPar(gsNomeConn,
+                            QStringLiteral("DELETE FROM ") + doc.tabDett + QStringLiteral(" WHERE Anno = ? AND NumRif = ?") +
+                                altrui,
+                            propri);
+        DbConn.ConfermaTransazione(gsNomeConn);
+    } catch (...) {
+        ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+        throw;
+    }
 }
 
 void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,

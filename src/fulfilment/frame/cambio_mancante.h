@@ -59,6 +59,27 @@ bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNum
 bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                        const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
 
+// A document the run of the user created at rate 0, in a currency whose rate the run was to be
+// given, that already holds lines of the order (year, number) of `famiglia`, the order holding no
+// rate either (an older build copied whole lines into it at the order's rate 0): the lines still
+// to come can be converted at no rate, now or later, and the header can take none. It is undone
+// whole, as the run refuses such an order.
+bool DocConRigheSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
+
+// Undoes the rows such a document holds of the order (year, number) of `famiglia`, in one unit:
+// what the order's open lines commit comes off, the quantities its lines and levels took
+// (QtaProv) are given back, with their state ("P" while some is still fulfilled, none otherwise)
+// and the run's marks ("0"), their open lines commit again, and the document's rows and level
+// rows of the order go (for a sales order made from quotes, what its lines committed comes off
+// first). The header, then without lines, is the caller's (AnnullaDocSenzaCambio).
+void AnnullaRigheDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif,
+                                const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
+
+// The message of an order (or quote) a recovery undid for its currency: "Ordine" or "Preventivo"
+// after the family, the order's number, year and currency, as the run's error names it.
+QString MsgOrdineSenzaCambio(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
+
 // Undoes such a document for the order (year, number) of `famiglia` that made it, as if the run
 // had refused the order: in one unit the document's rows go and the run's marks on the order's
 // lines and levels ("4") are given back ("0"); then the header goes as one without lines

@@ -3,6 +3,8 @@
 // goes on with the others, into delivery notes as into sales orders, leaving every table as the
 // run on the Euro quotes alone does. A header an older build wrote at rate 0 for such a quote is
 // undone by the recovery, and the user's next run goes ahead.
+#include <algorithm>
+
 #include "maintenance/riferimento_ordinato.h"
 #include "prev_prova.h"
 #include "fulfilment/frame/famiglia_ordini.h"
@@ -18,6 +20,27 @@ const char *const kErrore = "Preventivo n.rif 2 anno 2024: cambio mancante per l
 QByteArray errore(int num, const char *moneta)
 {
     return TestoCambioMancante("Preventivo", num, moneta, "preventivo non evaso");
+}
+
+// The differences of two pictures of every table (RigheDiverse) but the stock progressive row of
+// ART the posting of a sales order's lines made and the taking off of what they commit left at
+// zero: a row at zero counts for nothing.
+QStringList senzaProgressivoAZero(const QStringList &diverse)
+{
+    QStringList out;
+    for (const QString &r : diverse) {
+        if (r.startsWith(QLatin1String("+ArticoliProg: "), Qt::CaseInsensitive) ||
+            r.startsWith(QLatin1String("-ArticoliProg: "), Qt::CaseInsensitive))
+            continue;
+        const QStringList campi = r.split(QLatin1Char('|'));
+        if (r.startsWith(QLatin1String("+2024|M1|ART|")) &&
+            std::all_of(campi.begin() + 3, campi.end(), [](const QString &c) {
+                return c.isEmpty() || c == QLatin1String("0") || c == QStringLiteral("~\u00e7~");
+            }))
+            continue;
+        out << r;
+    }
+    return out;
 }
 
 class CambioMancantePrev : public PrevDb {
@@ -42,6 +65,17 @@ protected:
                 preventivo(num, {{"Cambio", 1.0}, {"MagazzProv", "M1"}});
             rigaPrev(num, 1, {{"ValUnitario", 5.0}, {"ValTotale", 50.0}, {"ValEuro", 50.0}, {"UM", "PZ"}, {"FatCon", 1.0}});
         }
+    }
+    // A fresh company with quotes 1 (in USD at 1.25, a second line of 4 ART at 2.50) and 2, their
+    // lines given back ("0").
+    void dueRigheInDollari()
+    {
+        TearDown();
+        SetUp();
+        preventivi(1);
+        rigaPrev(1, 2, {{"Qta", 4.0}, {"ValUnitario", 2.5}, {"ValTotale", 10.0}, {"ValEuro", 10.0}, {"UM", "PZ"},
+                        {"FatCon", 1.0}});
+        esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
     }
     // The counter sale of quotes: its causal, its customer and the stock year.
     void corrispettivo()
@@ -304,12 +338,7 @@ TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrit
     for (const char *tabella : {"MovMagDettApp", "MovMagTes"}) {
         SCOPED_TRACE(tabella);
         RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Preventivi, [&] {
-            TearDown();
-            SetUp();
-            preventivi(1);
-            rigaPrev(1, 2, {{"Qta", 4.0}, {"ValUnitario", 2.5}, {"ValTotale", 10.0}, {"ValEuro", 10.0}, {"UM", "PZ"},
-                            {"FatCon", 1.0}});
-            esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
+            dueRigheInDollari();
             corrispettivo();
             AzzeraCambioMovimentiDopo(nome, GetParam(), tabella);
             lanciaCorrisp({{"USD", 1.25}});
@@ -394,46 +423,46 @@ ORV_SU_OGNI_MOTORE(CambioMancantePrev);
 // and every table ends as the run given that rate leaves it.
 TEST_P(CambioMancantePrev, RecoveryOfADocumentLeftAtRateZeroWithQuoteLines)
 {
-    const struct Caso {
-        const char *tipo, *testate, *righe;
-    } casi[] = {{"BV", "DdtTest", "DdtDett"}, {"FV", "FatTest", "FatDett"}};
-    bool primo = true;
-    for (const Caso &c : casi) {
-        SCOPED_TRACE(c.tipo);
-        QStringList foto[2];
-        for (int i = 0; i < 2; ++i) {
-            if (!primo) {
-                TearDown();
-                SetUp();
-            }
-            primo = false;
-            preventivi(1);
-            rigaPrev(1, 2, {{"Qta", 4.0}, {"ValUnitario", 2.5}, {"ValTotale", 10.0}, {"ValEuro", 10.0}, {"UM", "PZ"},
-                            {"FatCon", 1.0}});
-            esegui(QStringLiteral("UPDATE PreVenDett SET FlagStato = '0'"));
-            if (i == 0) {
-                const auto e = lancia(c.tipo, {{"USD", 1.25}}, QStringLiteral("USD"));
+    for (const DocumentoRun &d : {kDocumentiRun[0], kDocumentiRun[1]}) {
+        SCOPED_TRACE(d.tipo);
+        const RecuperoACambioZero r = DocumentoACambioZero(
+            nome, GetParam(), Famiglia::Preventivi, messaggi, d.testate, d.righe, [&] { dueRigheInDollari(); },
+            [&] {
+                const auto e = lancia(d.tipo, {{"USD", 1.25}}, QStringLiteral("USD"));
                 EXPECT_EQ(e->oiNumErrori, 0) << e->osErrori.toStdString();
-                foto[0] = FotoTabelle(nome);
-                continue;
-            }
-            AzzeraCambioMovimentiDopo(nome, GetParam(), c.righe, c.testate);
-            FermaAllaSecondaRiga(nome, GetParam(), c.righe);
-            lancia(c.tipo, {{"USD", 1.25}}, QStringLiteral("USD"));
-            TogliFermo(nome, GetParam(), c.righe);
-            ComeLaBuildPrecedente(nome, GetParam(), c.righe);
-            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1 WHERE Moneta = 'USD' AND Cambio = 0").arg(QLatin1String(c.testate))), 1);
-            EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1 WHERE RigaRifProv > 0").arg(QLatin1String(c.righe))), 1);
-            messaggi.azzera();
-            const QStringList esito = RecuperaDaFinestra(Famiglia::Preventivi);
-            EXPECT_EQ(esito, QStringList()) << esito.join(QLatin1Char('\n')).toStdString() << "\n"
-                                            << messaggi.testi().join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
-            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
-            foto[1] = FotoTabelle(nome);
-        }
-        EXPECT_EQ(RigheDiverse(foto[1], foto[0]), QStringList())
-            << RigheDiverse(foto[1], foto[0]).join(QLatin1Char('\n')).toStdString();
+            },
+            [&] { lancia(d.tipo, {{"USD", 1.25}}, QStringLiteral("USD")); });
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+        EXPECT_EQ(RigheDiverse(r.ottenuto, r.atteso), QStringList())
+            << RigheDiverse(r.ottenuto, r.atteso).join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(statoPrev(1), QStringLiteral("E"));
     }
+}
+
+// The same document, or sales order, where quote 1 holds no rate either: rate 0 in a currency the
+// run rates (USD, empty, Null, a code the table does not hold). No rate can convert the rest of
+// its lines, now or later: the recovery gives the quote's lines back, undoes the document (with
+// what a sales order's lines committed) and says so naming the quote and its currency, and every
+// table ends as before the run, commitments equal to the recompute.
+TEST_P(CambioMancantePrev, RecoveryUndoesADocumentLeftAtRateZeroForAQuoteWithoutRate)
+{
+    for (const MonetaDelRun &m : kMoneteDelRun)
+        for (const DocumentoRun &d : kDocumentiRun) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(m.sql), QLatin1String(d.tipo)).toStdString());
+            const auto senzaCambio = [&] { inMoneta(1, m.sql, 0.0); };
+            const RecuperoACambioZero r = DocumentoACambioZero(
+                nome, GetParam(), Famiglia::Preventivi, messaggi, d.testate, d.righe, [&] { dueRigheInDollari(); },
+                senzaCambio, [&] { lancia(d.tipo, {{"USD", 1.25}}, QStringLiteral("USD")); },
+                [&] {
+                    senzaCambio();
+                    esegui(QStringLiteral("UPDATE %1 SET Moneta = %2").arg(QLatin1String(d.testate), QLatin1String(m.sql)));
+                });
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+            const QStringList diverse = cambio_mancante_prev::senzaProgressivoAZero(RigheDiverse(r.ottenuto, r.atteso));
+            EXPECT_EQ(diverse, QStringList()) << diverse.join(QLatin1Char('\n')).toStdString();
+            const QByteArray atteso = cambio_mancante_prev::errore(1, m.mostrata);
+            EXPECT_TRUE(r.messaggi.join(QLatin1Char('\n')).contains(QString::fromUtf8(atteso)))
+                << r.messaggi.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(statoPrev(1), QString());
+        }
 }

@@ -35,6 +35,14 @@ protected:
     }
     // Order `num` in USD at its own rate 1.25: a currency whose rate a run takes from its own.
     void inDollari(int num) { inMoneta(num, "'USD'", 1.25); }
+    // A fresh company with order `num` of two lines (OrdineDueRighe) in USD at 1.25.
+    void ordineInDollari(int num)
+    {
+        TearDown();
+        SetUp();
+        run_completo::OrdineDueRighe(nome, num);
+        inDollari(num);
+    }
     void inMoneta(int num, const char *monetaSql, double cambio)
     {
         esegui(QStringLiteral("UPDATE OrdVenTest SET Moneta = %1, Cambio = %2 WHERE NumRif = %3")
@@ -398,44 +406,68 @@ ORV_SU_OGNI_MOTORE(CambioMancanteVen);
 // and every table ends as the run given that rate leaves it.
 TEST_P(CambioMancanteVen, RecoveryOfADocumentLeftAtRateZeroWithOrderLines)
 {
-    const struct Caso {
-        const char *tipo, *testate, *righe;
-    } casi[] = {{"BV", "DdtTest", "DdtDett"}, {"FV", "FatTest", "FatDett"}};
-    bool primo = true;
-    for (const Caso &c : casi) {
-        SCOPED_TRACE(c.tipo);
-        QStringList foto[2];
-        for (int i = 0; i < 2; ++i) {
-            if (!primo) {
-                TearDown();
-                SetUp();
-            }
-            primo = false;
-            run_completo::OrdineDueRighe(nome, 4);
-            inDollari(4);
-            if (i == 0) {
-                const auto e = lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), c.tipo);
+    for (const DocumentoRun &d : {kDocumentiRun[0], kDocumentiRun[1]}) {
+        SCOPED_TRACE(d.tipo);
+        const RecuperoACambioZero r = DocumentoACambioZero(
+            nome, GetParam(), Famiglia::Vendite, messaggi, d.testate, d.righe, [&] { ordineInDollari(4); },
+            [&] {
+                const auto e = lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), d.tipo);
                 EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
-                foto[0] = FotoTabelle(nome);
-                continue;
-            }
-            AzzeraCambioMovimentiDopo(nome, GetParam(), c.righe, c.testate);
-            FermaAllaSecondaRiga(nome, GetParam(), c.righe);
-            lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), c.tipo);
-            TogliFermo(nome, GetParam(), c.righe);
-            ComeLaBuildPrecedente(nome, GetParam(), c.righe);
-            EXPECT_EQ(run_completo::Righe(nome, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(c.testate)),
-                                          {"Moneta", "Cambio"}),
-                      QStringList{QStringLiteral("USD|0")});
-            EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RigaRifProv > 0").arg(QLatin1String(c.righe))), 1);
-            messaggi.azzera();
-            const QStringList esito = RecuperaDaFinestra(Famiglia::Vendite);
-            EXPECT_EQ(esito, QStringList()) << esito.join(QLatin1Char('\n')).toStdString() << "\n"
-                                            << messaggi.testi().join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
-            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
-            foto[1] = FotoTabelle(nome);
-        }
-        EXPECT_EQ(RigheDiverse(foto[1], foto[0]), QStringList());
+            },
+            [&] { lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), d.tipo); });
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+        EXPECT_EQ(RigheDiverse(r.ottenuto, r.atteso), QStringList())
+            << RigheDiverse(r.ottenuto, r.atteso).join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The same document where order 4 holds no rate either: rate 0 in a currency the run rates (USD,
+// empty, Null, a code the table does not hold). No rate can convert the rest of its lines, now or
+// later: the recovery gives the order's lines back (what they delivered, their state and what they
+// commit), undoes the document and says so naming the order and its currency, and every table
+// ends as before the run, commitments equal to the recompute; the user's next run lists the order
+// again.
+TEST_P(CambioMancanteVen, RecoveryUndoesADocumentLeftAtRateZeroForAnOrderWithoutRate)
+{
+    for (const MonetaDelRun &m : kMoneteDelRun)
+        for (const DocumentoRun &d : {kDocumentiRun[0], kDocumentiRun[1]}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(m.sql), QLatin1String(d.tipo)).toStdString());
+            const auto senzaCambio = [&] {
+                inMoneta(4, m.sql, 0.0);
+                esegui(QStringLiteral("UPDATE OrdVenDett SET FlagStato = '0' WHERE NumRif = 4"));
+            };
+            const RecuperoACambioZero r = DocumentoACambioZero(
+                nome, GetParam(), Famiglia::Vendite, messaggi, d.testate, d.righe, [&] { ordineInDollari(4); }, senzaCambio,
+                [&] { lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"), d.tipo); },
+                [&] {
+                    senzaCambio();
+                    esegui(QStringLiteral("UPDATE %1 SET Moneta = %2").arg(QLatin1String(d.testate), QLatin1String(m.sql)));
+                });
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(RigheDiverse(r.ottenuto, r.atteso), QStringList())
+                << RigheDiverse(r.ottenuto, r.atteso).join(QLatin1Char('\n')).toStdString();
+            const QByteArray atteso = cambio_mancante_ven::errore(4, m.mostrata);
+            EXPECT_TRUE(r.messaggi.join(QLatin1Char('\n')).contains(QString::fromUtf8(atteso)))
+                << r.messaggi.join(QLatin1Char('\n')).toStdString();
+            const auto e = lancia(false, {}, {}, d.tipo);
+            EXPECT_EQ(e->miNumErrori, 1) << e->msErrori.toStdString();
+            EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(atteso))) << e->msErrori.toStdString();
+        }
+}
+
+// The undo failing at each of its writes in turn, then taken up again by the user through the
+// window: it ends as the uninterrupted undo does.
+TEST_P(CambioMancanteVen, RecoveryUndoingADocumentForAnOrderWithoutRateFailingAtEachWrite)
+{
+    RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Vendite, [&] {
+        ordineInDollari(4);
+        AzzeraCambioMovimentiDopo(nome, GetParam(), "DdtDett", "DdtTest");
+        FermaAllaSecondaRiga(nome, GetParam(), "DdtDett");
+        lancia(false, {{"USD", 1.25}}, QStringLiteral("USD"));
+        TogliFermo(nome, GetParam(), "DdtDett");
+        ComeLaBuildPrecedente(nome, GetParam(), "DdtDett");
+        inMoneta(4, "''", 0.0);
+        esegui(QStringLiteral("UPDATE DdtTest SET Moneta = ''"));
+        messaggi.azzera();
+    });
 }
