@@ -541,7 +541,7 @@ protected:
                     if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
                         cosa = PassoDueProcessi(
-                            *m_db, m_c, due, guasti, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
+                            *m_db, m_c, due, /*insieme=*/foto == nullptr, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
                             [&](bool man) { run(*due.fam, due.doc, due.corrisp, man, due.cambio, false); }, [&] { scollega(); },
                             [&] { collega(*m_db); }, rotti);
                     } else if (op <= 60) {
@@ -609,9 +609,7 @@ protected:
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         ScritturaNominata nominata;
-                        if (interrotta && !guasti) {
-                            cosa += QStringLiteral(", intera");
-                        } else if (interrotta) {
+                        if (interrotta) {
                             QStringList nomi;
                             long long scritture = 0;
                             altri.FuoriMentre(m_db->nomeDb(), [&] {

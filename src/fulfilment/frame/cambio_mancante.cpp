@@ -153,6 +153,19 @@ bool cambioDallOrdine(const QString &psTabTes, const QString &psChiave, int16_t 
     return true;
 }
 
+// The rows of a document (year, number) that are not another order's of the family: with
+// parametriPropri, after " WHERE Anno = ? AND NumRif = ?".
+const QString kNonDiAltriOrdini =
+    QStringLiteral(" AND NOT (TipoProv IS NOT NULL AND TipoProv = ? AND (COALESCE(AnnoRifProv, 0) <> ? "
+                   "OR COALESCE(NumRifProv, 0) <> ?))");
+
+ParametriSql parametriPropri(int16_t piAnno, int32_t plNumRif, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
+                             int32_t plNumOrd)
+{
+    return {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(famiglia.tipoLock, 8),
+            UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)};
+}
+
 }  // namespace
 
 bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
@@ -189,10 +202,8 @@ void AnnullaRigheDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
     // Every row of the document but another order's: the run made the header for this order.
-    const QString altrui = QStringLiteral(" AND NOT (TipoProv IS NOT NULL AND TipoProv = ? AND (COALESCE(AnnoRifProv, 0) <> ? "
-                                          "OR COALESCE(NumRifProv, 0) <> ?))");
-    const ParametriSql propri{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(famiglia.tipoLock, 8),
-                              UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)};
+    const QString altrui = kNonDiAltriOrdini;
+    const ParametriSql propri = parametriPropri(piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
     // What each line of the order took, and each of its levels.
     struct Presa {
         int32_t rigLiv;
@@ -295,13 +306,26 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)};
+    // Another order's rows stay: an order in the same currency at rate 0 may have joined the
+    // document, and its rows are that order's to undo. The header then stays with them.
+    const QString altrui = kNonDiAltriOrdini;
+    const ParametriSql propri = parametriPropri(piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
     DbConn.IniziaTransazione(gsNomeConn);
     try {
-        for (const QString &t : {doc.tabLiv, doc.tabDett})
-            if (!t.isEmpty())
-                DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + t +
-                                                    QStringLiteral(" WHERE Anno = ? AND NumRif = ?"),
-                                    chiave);
+        if (!doc.tabLiv.isEmpty()) {
+            ParametriSql p = chiave;
+            p.insert(p.end(), propri.begin(), propri.end());
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("DELETE FROM ") + doc.tabLiv +
+                                    QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv IN (SELECT RigLiv FROM ") +
+                                    doc.tabDett + QStringLiteral(" WHERE Anno = ? AND NumRif = ?") + altrui +
+                                    QLatin1Char(')'),
+                                p);
+        }
+        DbConn.EseguiSqlPar(gsNomeConn,
+                            QStringLiteral("DELETE FROM ") + doc.tabDett + QStringLiteral(" WHERE Anno = ? AND NumRif = ?") +
+                                altrui,
+                            propri);
         restituisciSegni(famiglia, piAnnoOrd, plNumOrd);
         DbConn.ConfermaTransazione(gsNomeConn);
     } catch (...) {

@@ -81,7 +81,7 @@ void AnnullaRigheDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t
 QString MsgOrdineSenzaCambio(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
 
 // Undoes such a document for the order (year, number) of `famiglia` that made it, as if the run
-// had refused the order: in one unit the document's rows go and the run's marks on the order's
+// had refused the order: in one unit the document's rows but another order's go and the run's marks on the order's
 // lines and levels ("4") are given back ("0"); then the header goes as one without lines
 // (LasciaDocSenzaRighe), with its charge rows, the user's journal rows naming it and the run's
 // lock on it. The order's own lock is the caller's to release.

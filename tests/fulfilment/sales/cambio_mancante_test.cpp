@@ -6,6 +6,8 @@
 // next run goes ahead.
 #include <functional>
 
+#include "fulfilment/frame/cambio_mancante.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "recovery/recupero_da_finestra.h"
 #include "run_completo.h"
@@ -470,4 +472,20 @@ TEST_P(CambioMancanteVen, RecoveryUndoingADocumentForAnOrderWithoutRateFailingAt
         esegui(QStringLiteral("UPDATE DdtTest SET Moneta = ''"));
         messaggi.azzera();
     });
+}
+
+// Another order at rate 0 in the same currency may have joined the note: undoing the note for
+// order 4 takes away order 4's rows only. Order 5's row, and the header holding it, are left for
+// order 5's own undo (deleted here, order 5's lines would count as delivered with no note).
+TEST_P(CambioMancanteVen, UndoingANoteForOneOrderLeavesAnotherOrdersRows)
+{
+    esegui(QStringLiteral("INSERT INTO DdtTest (Anno, NumRif, Moneta, Cambio) VALUES (2024, 1, '', 0)"));
+    for (const auto &[riga, ordine] : {std::pair{1, 4}, std::pair{2, 5}, std::pair{3, 4}})
+        esegui(QStringLiteral("INSERT INTO DdtDett (Anno, NumRif, RigLiv, Riga, TipoRiga, TipoProv, AnnoRifProv, NumRifProv, "
+                              "RigaRifProv, Qta) VALUES (2024, 1, %1, %1, 'A', 'O', 2024, %2, 1, 1)")
+                   .arg(riga)
+                   .arg(ordine));
+    AnnullaDocSenzaCambio(DocumentiDaTipo(QStringLiteral("B")), 2024, 1, QStringLiteral("mario"), FamigliaOrdVen(), 2024, 4);
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRifProv FROM DdtDett ORDER BY RigLiv")), QStringList{"5"});
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1);
 }
