@@ -481,8 +481,8 @@ TEST_P(CambioMancanteVen, UndoingANoteForOneOrderLeavesAnotherOrdersRows)
 {
     esegui(QStringLiteral("INSERT INTO DdtTest (Anno, NumRif, Moneta, Cambio) VALUES (2024, 1, '', 0)"));
     for (const auto &[riga, ordine] : {std::pair{1, 4}, std::pair{2, 5}, std::pair{3, 4}})
-        esegui(QStringLiteral("INSERT INTO DdtDett (Anno, NumRif, RigLiv, Riga, TipoRiga, TipoProv, AnnoRifProv, NumRifProv, "
-                              "RigaRifProv, Qta) VALUES (2024, 1, %1, %1, 'A', 'O', 2024, %2, 1, 1)")
+        esegui(QStringLiteral("INSERT INTO DdtDett (Anno, NumRif, RigLiv, TipoRiga, TipoProv, AnnoRifProv, NumRifProv, "
+                              "RigaRifProv, Qta) VALUES (2024, 1, %1, 'A', 'O', 2024, %2, 1, 1)")
                    .arg(riga)
                    .arg(ordine));
     AnnullaDocSenzaCambio(DocumentiDaTipo(QStringLiteral("B")), 2024, 1, QStringLiteral("mario"), FamigliaOrdVen(), 2024, 4);
