@@ -41,7 +41,7 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 6, 102, 165, 98, 35, 193, 242, 199, 239, 245, 278};
+const uint32_t kSemiFissi[] = {278, 199, 242, 165, 98, 254, 193, 2, 6, 102, 239, 245};
 
 std::vector<uint32_t> Semi()
 {
