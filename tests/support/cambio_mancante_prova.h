@@ -43,15 +43,22 @@ inline void AzzeraCambioMovimentiDopo(const QString &conn, Motore motore, const 
     }
 }
 
+// The trigger `nome` on `tabella` gone, with its function on a server.
+inline void TogliTrigger(const QString &conn, Motore motore, const char *nome, const char *tabella)
+{
+    const QString n = QLatin1String(nome);
+    if (motore == Motore::Postgres) {
+        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER %1 ON %2").arg(n, QLatin1String(tabella)));
+        DbConn.EseguiSql(conn, QStringLiteral("DROP FUNCTION %1()").arg(n));
+    } else {
+        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER %1").arg(n));
+    }
+}
+
 // The trigger gone, and the rates taken out of the run's saved parameters.
 inline void ComeLaBuildPrecedente(const QString &conn, Motore motore, const char *tabella)
 {
-    if (motore == Motore::Postgres) {
-        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio ON %1").arg(QLatin1String(tabella)));
-        DbConn.EseguiSql(conn, QStringLiteral("DROP FUNCTION azzera_cambio()"));
-    } else {
-        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER azzera_cambio"));
-    }
+    TogliTrigger(conn, motore, "azzera_cambio", tabella);
     DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM AppoggioTemp WHERE IdCampo LIKE 'ogCambi%'"));
 }
 
@@ -77,12 +84,7 @@ inline void FermaAllaSecondaRiga(const QString &conn, Motore motore, const char 
 
 inline void TogliFermo(const QString &conn, Motore motore, const char *righe)
 {
-    if (motore == Motore::Postgres) {
-        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER ferma_riga ON %1").arg(QLatin1String(righe)));
-        DbConn.EseguiSql(conn, QStringLiteral("DROP FUNCTION ferma_riga()"));
-    } else {
-        DbConn.EseguiSql(conn, QStringLiteral("DROP TRIGGER ferma_riga"));
-    }
+    TogliTrigger(conn, motore, "ferma_riga", righe);
 }
 
 // A currency a run takes the rate of from its own rates: as the order's column holds it (an SQL

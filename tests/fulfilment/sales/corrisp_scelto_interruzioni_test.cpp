@@ -45,17 +45,7 @@ void Azienda(const QString &conn)
         DbConn.EseguiSql(conn, QString::fromUtf8(sql));
 }
 
-int LanciaScelta()
-{
-    scEvaOrdVen e;
-    e.oiAnno = 2024;
-    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-    e.osFattDocOrd = QStringLiteral("OV");
-    e.obEvACorrisp = true;
-    e.obEvasManule = true;
-    e.LanciaEvasioneOrdVen(false);
-    return e.miNumErrori;
-}
+int LanciaScelta() { return run_completo::Lancia("", true, true)->miNumErrori; }
 
 // The lines and levels still taken by a run ("4" or "B", "D").
 long long Marcate(const QString &conn)

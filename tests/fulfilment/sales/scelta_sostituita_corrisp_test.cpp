@@ -12,13 +12,7 @@ namespace scelta_sostituita_corrisp {
 
 void Lancia(bool manuale)
 {
-    scEvaOrdVen e;
-    e.oiAnno = 2024;
-    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-    e.osFattDocOrd = QStringLiteral("OV");
-    e.obEvACorrisp = true;
-    e.obEvasManule = manuale;
-    e.LanciaEvasioneOrdVen(false);
+    run_completo::Lancia("", manuale, true);
     goRsLock.reset();
 }
 

@@ -10,13 +10,7 @@ namespace scelta_sostituita_taglie {
 
 void Lancia(bool manuale)
 {
-    scEvaOrdVen e;
-    e.oiAnno = 2024;
-    e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
-    e.osFattDocOrd = QStringLiteral("OV");
-    e.osTipoDocEva = QStringLiteral("BV");
-    e.obEvasManule = manuale;
-    e.LanciaEvasioneOrdVen(false);
+    run_completo::Lancia("BV", manuale);
     goRsLock.reset();
 }
 
