@@ -212,14 +212,8 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
         // With the quote's lines in it and the quote holding no rate either, the rest of them cannot
         // be converted at any rate: the quote's lines are given back and the document undone the
         // same way.
-        const bool annullabile = !acquisti && !acquistiDelPreventivo(r.miAnnoPadre, r.mlNumPadre);
-        const bool senzaCambio =
-            annullabile && DocCreatoSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev());
-        if (senzaCambio || (annullabile && DocConRigheSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(),
-                                                                  r.miAnnoPadre, r.mlNumPadre))) {
-            if (!senzaCambio)
-                AnnullaRigheDocSenzaCambio(documentiRun(d), anno, numero, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
-            AnnullaDocSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
+        if (!acquisti && !acquistiDelPreventivo(r.miAnnoPadre, r.mlNumPadre) &&
+            AnnullaSeSenzaCambio(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre)) {
             AvvisoPasso(MsgOrdineSenzaCambio(FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre));
         } else {
             // With the quote's lines already in it, it takes the quote's rate and is finished.

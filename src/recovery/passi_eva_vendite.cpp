@@ -119,14 +119,8 @@ bool figlioDocumento(RipristinoLock &r, bool pbFattura)
         // With the order's lines already in it, it takes the order's rate and is finished.
         // With them in it and the order holding no rate either, the rest of them cannot be converted
         // at any rate: the order's lines are given back and the document undone the same way.
-        const bool senzaCambio =
-            DocCreatoSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen());
-        if (senzaCambio || DocConRigheSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(),
-                                                  r.miAnnoPadre, r.mlNumPadre)) {
-            if (!senzaCambio)
-                AnnullaRigheDocSenzaCambio(f->doc, f->anno, f->numero, FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre);
-            AnnullaDocSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre,
-                                  r.mlNumPadre);
+        if (AnnullaSeSenzaCambio(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre,
+                                 r.mlNumPadre)) {
             AvvisoPasso(MsgOrdineSenzaCambio(FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre));
         } else {
             CambioDocDaOrdine(f->doc, f->anno, f->numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre,

@@ -168,24 +168,11 @@ ParametriSql parametriPropri(int16_t piAnno, int32_t plNumRif, const FamigliaOrd
 
 }  // namespace
 
-bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                          const FamigliaOrdini &famiglia)
-{
-    return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::SenzaRighe;
-}
-
 bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                        const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::ConRighe &&
            cambioDallOrdine(doc.tabTes, QStringLiteral("NumRif"), piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
-}
-
-bool DocConRigheSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
-{
-    return docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia) == SenzaCambio::ConRighe &&
-           CambioAssente(campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Cambio")));
 }
 
 QString MsgOrdineSenzaCambio(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
@@ -333,6 +320,18 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
         throw;
     }
     LasciaDocSenzaRighe(doc, piAnno, plNumRif, psUtenteRun, famiglia);
+}
+
+bool AnnullaSeSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                          const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const SenzaCambio senza = docSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia);
+    if (senza == SenzaCambio::ConRighe && CambioAssente(campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Cambio"))))
+        AnnullaRigheDocSenzaCambio(doc, piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
+    else if (senza != SenzaCambio::SenzaRighe)
+        return false;
+    AnnullaDocSenzaCambio(doc, piAnno, plNumRif, psUtenteRun, famiglia, piAnnoOrd, plNumOrd);
+    return true;
 }
 
 

@@ -43,13 +43,6 @@ QString ErroreCambioMancante(scDbRs &prs, const QString &psRsTes, const Famiglia
 
 struct DocumentiRun;
 
-// Whether the document (year, number) of `doc` is a header the run of the user created (its lock
-// says so) in a currency that takes its rate from the run, held at rate 0, with no line that came
-// from a line of an order or quote (at most reference rows): a run that did not refuse its order
-// left it so, and no recovery of its lines can ever convert them.
-bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                          const FamigliaOrdini &famiglia);
-
 // A document the run of the user created at rate 0, in a currency whose rate the run was to be
 // given, that already holds lines of the order (year, number) of `famiglia` (a build that did not
 // refuse such an order wrote them): no recovery of its remaining lines can convert at rate 0, and
@@ -58,14 +51,6 @@ bool DocCreatoSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNum
 // one. False, and nothing written, when it is not such a document or the order holds no rate.
 bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                        const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
-
-// A document the run of the user created at rate 0, in a currency whose rate the run was to be
-// given, that already holds lines of the order (year, number) of `famiglia`, the order holding no
-// rate either (an older build copied whole lines into it at the order's rate 0): the lines still
-// to come can be converted at no rate, now or later, and the header can take none. It is undone
-// whole, as the run refuses such an order.
-bool DocConRigheSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
-                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
 
 // Undoes the rows such a document holds of the order (year, number) of `famiglia`, in one unit:
 // what the order's open lines commit comes off, the quantities its lines and levels took
@@ -87,6 +72,17 @@ QString MsgOrdineSenzaCambio(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, 
 // lock on it. The order's own lock is the caller's to release.
 void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                            const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
+
+// The recovery's end of a document (year, number) of `doc` the run of the user created at rate
+// 0, in a currency whose rate the run was to be given, for the order (year, number) of
+// `famiglia`, when no rate can ever finish it: a header with no line that came from a line of an
+// order or quote (at most reference rows), or one that already holds the order's lines while the
+// order holds no rate either (an older build copied whole lines into it at the order's rate 0).
+// It is undone as the run refuses such an order: the order's rows first
+// (AnnullaRigheDocSenzaCambio), then the header (AnnullaDocSenzaCambio). Answers whether it was;
+// the caller tells the user (MsgOrdineSenzaCambio).
+bool AnnullaSeSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
+                          const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
 
 // Whether the stock movement (year, number) is a header the run of the user created for the order
 // (year, number) of `famiglia` (its lock, of the family's program, names that order as the one it
