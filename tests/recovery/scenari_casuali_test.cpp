@@ -488,6 +488,7 @@ protected:
         try {
             m_testate = Testate(m_c);
             m_annoPrima = FotoAnnoPrima(m_c);
+            m_riferimento = ProgressiviDiRiferimento(m_c);
             QStringList rotti = oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
                 return fallito(rotti);
@@ -735,6 +736,10 @@ protected:
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 m_annoPrima = FotoAnnoPrima(m_c);
+                const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c);
+                RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, annoPrima.riferimento,
+                                   m_annoPrima.riferimento, ditta.raggiunte);
+                m_riferimento = riferimento;
                 if (!apertiCancellati)
                     rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
@@ -773,6 +778,8 @@ protected:
     QHash<QString, double> m_grezzo;
     QSet<QString> m_testate;
     AnnoPrima m_annoPrima;
+    // The reference of the working year as the last step left it (the reach of scenario_valori.h).
+    QHash<QString, Progressivo> m_riferimento;
     // The orders of the step's run it cannot rate, with their currency (OrdiniSenzaCambio).
     QHash<QString, QString> m_senzaCambio;
     // Of the step: what it showed before a run on a copy (scrittureSuCopia), the requests that

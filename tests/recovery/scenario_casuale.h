@@ -234,6 +234,9 @@ inline bool OrdineFornitoreAperto(const QString &c, Dado &d, const FamGen &f, in
 inline bool RigaPrezziPerTaglia(Dado &d, const FamGen &f, const Articolo &a);
 inline double PrezzoDiLivello(double prezzo, const QString &livello, bool perTaglia);
 inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const Articolo &a);
+// Shapes of values at or below zero, in scenario_valori.h (included at the end).
+inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, double cambio,
+                                  int decimali, bool scrivi, const std::function<void(const QString &)> &raggiunta);
 
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
@@ -418,6 +421,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         }
         righe << r;
     }
+    if (const QString r = ResoOltreLaVendita(c, d, f, anno, num, cambio, valutaOrd.decimali, scrivi, raggiunta); !r.isEmpty())
+        righe << r;
     if (scrivi)
         ScriviSpese(c, f, anno, num, spese);
     if (f.posta && scrivi)
@@ -1081,9 +1086,9 @@ inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
 
 // The rows of the year before the working year, which the recompute does not rebuild: what a
 // step changed in them must be what it changed in the reference of that year (its orders of that
-// year or before), but where the row's quantity is at or below zero before or after the step
-// (there the clearing rules above govern) or the step deleted open orders (their commitments
-// are left for the recompute of the working year).
+// year or before), whatever the row holds (a take-off moves the values with the quantity, and the
+// rows of the line's year always), but where the step deleted open orders (their commitments are
+// left for the recompute of the working year).
 struct AnnoPrima {
     QHash<QString, Progressivo> postati, riferimento;
 };
@@ -1098,9 +1103,6 @@ inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dop
         const Progressivo pp = prima.postati.value(k), pd = dopo.postati.value(k), rp = prima.riferimento.value(k),
                           rd = dopo.riferimento.value(k);
         for (int i = 0; i < 6; ++i) {
-            const int q = i < 3 ? 0 : 3;
-            if (pp.v[q] <= kQuartaCifra || pd.v[q] <= kQuartaCifra)
-                continue;
             if (!StessaCifra(pd.v[i] - pp.v[i], rd.v[i] - rp.v[i]))
                 diversi << QStringLiteral("%1/%2 %3: da %4 a %5, il riferimento da %6 a %7")
                                .arg(kAnnoLavoro - 1)
@@ -1147,3 +1149,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 }  // namespace scenario_casuale
 
 #include "scenario_acquisti.h"
+#include "scenario_valori.h"
