@@ -30,7 +30,9 @@ inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, in
     const bool estratto = d.su(35);
     const int piu = d.tra(0, 3), quale = d.tra(0, 99);
     const double prezzoEstratto = d.importo(1, 40);
-    if (!f.posta || !scrivi || !Con(estratto, "resi_oltre_la_vendita"))
+    // Return lines of the family left out: none of these either.
+    if (!f.posta || !scrivi || !Con(estratto, "resi_oltre_la_vendita") ||
+        !Dimensione(&f == &kOrdini ? "resi" : "resi_acquisti"))
         return {};
     const QString dett = QLatin1String(f.dett);
     const QStringList righe = RigheQuery(
