@@ -20,6 +20,7 @@
 #include "scenario_casuale.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
+#include "scenario_resi_oltre.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
@@ -446,6 +447,7 @@ protected:
         rotti << DocumentiFuoriConto(m_c);
         rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
+        rotti << RigheOltreODiverseDalloStato(m_c, consegnato, m_abbassate);
         const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
         rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
         rotti << MagazzinoDiversoDaiMovimenti(m_c);
@@ -512,6 +514,7 @@ protected:
                 const AnnoPrima annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
                 std::optional<Richiesta> richiesta;
+                std::vector<SceltaOltre> oltre;
                 // What the oracle of done-or-given-back reads of a run: picked by hand, settle-only,
                 // really stopped at a write (a point past the run's last write stops nothing).
                 bool manuale = false, soloASaldo = false, fermata = false;
@@ -589,6 +592,8 @@ protected:
                             cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);
                             cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
+                            cosa += ResiOltreIlResto(m_c, DadoOltreIlResto(seme, passo), menu.utente, fam, *richiesta, oltre, ditta.raggiunte,
+                                                     /*livelli=*/!corrisp);
                         } else {
                             richiesta = RichiestaAutomatica(m_c, fam);
                         }
@@ -735,6 +740,7 @@ protected:
                 PotaAbbassate(m_abbassate, m_testate);
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
+                TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
                 m_annoPrima = FotoAnnoPrima(m_c);
                 const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c);
                 RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, annoPrima.riferimento,

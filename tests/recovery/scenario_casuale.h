@@ -71,6 +71,10 @@ namespace scenario_casuale {
 //  3. A user may save an order line, or a size level, lowered below what was already delivered
 //     of it: it then holds more than it asks, by the user's doing. What it held then is allowed
 //     on that row alone, and nothing more (scenario_risalvataggi_evasi.h).
+//  4. A user may pick a line, or a size level, for more than is left of it: the document carries
+//     what was asked, the order row takes what was left. What the documents took beyond it, when
+//     they took such a pick whole, is the user's, and is not counted as the row's
+//     (scenario_resi_oltre.h).
 // (Every take-off moves the values with the quantity, whatever it comes to, and moves the
 // working year's row whatever it holds: a progressive is the recompute's to the fourth decimal.)
 // ---------------------------------------------------------------------------------------------
