@@ -22,6 +22,7 @@
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
 #include "scenario_risalvataggi_evasi.h"
+#include "scenario_scelte_rilanciate.h"
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
 #include "scenario_magazzino.h"
@@ -588,8 +589,12 @@ protected:
                             ditta.raggiunte.insert(QStringLiteral("solo a saldo"));
                         if (creaAcquisti)
                             ditta.raggiunte.insert(QStringLiteral("ordini fornitore creati"));
+                        // Now and then a hand-picked run started again once it ended (scenario_scelte_rilanciate.h).
+                        const bool rilancio = RilancioEstratto(seme, passo, manuale && !interrotta && !soloASaldo && !tenuti && !m_daAperto);
                         if (manuale) {
                             cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
+                            if (rilancio)
+                                cosa += LivelliInParte(m_c, menu.utente, fam);
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);
                             cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
                             cosa += ResiOltreIlResto(m_c, DadoOltreIlResto(seme, passo), menu.utente, fam, *richiesta, oltre, ditta.raggiunte,
@@ -685,6 +690,12 @@ protected:
                             rotti << riprendi(fam, xr, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
+                        }
+                        if (rilancio && !guasto && !altri.Tiene()) {
+                            m_altreRichieste.push_back({});
+                            cosa += ScelteRilanciate(m_c, menu.utente, fam, m_altreRichieste.back(), ditta.raggiunte);
+                            m_senzaCambio.insert(OrdiniSenzaCambio(m_c, fam, cambio, false, kDataRun));
+                            run(fam, doc, corrisp, true, cambio, false);
                         }
                         rotti << altri.Rotti(m_testiPassati + msg->tuttiITesti(), *richiesta, manuale, fermata);
                         altri.Lascia();
