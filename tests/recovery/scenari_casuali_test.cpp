@@ -487,8 +487,9 @@ protected:
         storia << ditta.descrizione;
         try {
             m_testate = Testate(m_c);
-            m_annoPrima = FotoAnnoPrima(m_c);
-            QStringList rotti = oracoli({}, {}, nullptr);
+            m_annoPrima = FotoAltriAnni(m_c);
+            QStringList rotti = AltriAnniDiversi(m_annoPrima, {}, false);
+            rotti << oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
                 return fallito(rotti);
         } catch (const std::exception &e) {
@@ -508,7 +509,7 @@ protected:
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
-                const AnnoPrima annoPrima = m_annoPrima;
+                const AltriAnni annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
                 std::optional<Richiesta> richiesta;
                 // What the oracle of done-or-given-back reads of a run: picked by hand, settle-only,
@@ -734,9 +735,9 @@ protected:
                 PotaAbbassate(m_abbassate, m_testate);
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
-                m_annoPrima = FotoAnnoPrima(m_c);
-                if (!apertiCancellati)
-                    rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
+                m_annoPrima = FotoAltriAnni(m_c);
+                rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati);
+                AnniRaggiunti(m_c, ditta.raggiunte);
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
@@ -772,7 +773,7 @@ protected:
     // rows of the year before.
     QHash<QString, double> m_grezzo;
     QSet<QString> m_testate;
-    AnnoPrima m_annoPrima;
+    AltriAnni m_annoPrima;
     // The orders of the step's run it cannot rate, with their currency (OrdiniSenzaCambio).
     QHash<QString, QString> m_senzaCambio;
     // Of the step: what it showed before a run on a copy (scrittureSuCopia), the requests that
