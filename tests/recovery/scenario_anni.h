@@ -32,12 +32,15 @@ namespace scenario_casuale {
 
 // Rows of the year before and of the working year for some of the articles (sizes by level,
 // kits and their component too), with nothing on them yet, made before the company's first
-// orders are posted. Drawn once; which keys, from a die of its own.
-inline void ProgressiviDegliAnni(const QString &c, Dado &d, Ditta &ditta)
+// orders are posted. Drawn from a die of its own, seeded by what the company is so far, so that
+// every draw of the generator stays as it was.
+inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta)
 {
-    const bool con = Con(d.su(60), "progressivi_anni");
-    Dado dd = d.figlio();
-    if (!con)
+    uint32_t seme = 2166136261u;
+    for (const QChar ch : ditta.descrizione.join(QLatin1Char('\n')))
+        seme = (seme ^ ch.unicode()) * 16777619u;
+    Dado dd(seme);
+    if (!Con(dd.su(60), "progressivi_anni"))
         return;
     QStringList articoli;
     for (const Articolo &a : ditta.articoli) {

@@ -17,7 +17,8 @@
 // recovery window as a user would (scenario_interruzioni.h).
 //
 // After every step the test checks the oracles below, none of them the code under test's own
-// reading: the progressives against what the recompute makes of the same rows, nothing of a run's
+// reading: the progressives against what the recompute makes of the same rows (those of the other
+// years against the reference: scenario_anni.h), nothing of a run's
 // coordination left, each document line the sum of its levels and at its header's rate, the
 // documents that were there before a run unchanged unless the run added to them, the sizes of
 // the purchase-order lines a quote run created at their purchase prices, nothing
@@ -236,7 +237,7 @@ inline bool RigaPrezziPerTaglia(Dado &d, const FamGen &f, const Articolo &a);
 inline double PrezzoDiLivello(double prezzo, const QString &livello, bool perTaglia);
 inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const Articolo &a);
 // Rows of the year before and of the working year made before any order (scenario_anni.h).
-inline void ProgressiviDegliAnni(const QString &c, Dado &d, Ditta &ditta);
+inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
 
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
@@ -480,7 +481,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
             ditta.descrizione << QLatin1String(kit);
         }
     }
-    ProgressiviDegliAnni(c, d, ditta);
+    ProgressiviDegliAnni(c, ditta);
     for (const FamGen *f : kFamiglie) {
         // A family left out: its orders drawn, not written.
         const bool scrivi = !((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")));
