@@ -139,12 +139,12 @@ inline QStringList AltriAnniDiversi(AltriAnni &ora, const AltriAnni &prima, bool
     return diversi;
 }
 
-// Reach: a quote of the year before turned into a sales order of a later year onto an article
-// that holds a row of the quote's year, and such an order delivered.
+// Reach: an article line of a quote of the year before turned into a sales order of a later year
+// onto an article that holds a row of the quote's year, and such an order delivered.
 inline void AnniRaggiunti(const QString &c, QSet<QString> &raggiunte)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM OrdVenDett d INNER JOIN OrdVenTest t ON t.Anno = d.Anno AND "
-                                       "t.NumRif = d.NumRif WHERE d.TipoProv = 'P' AND d.AnnoRifProv < d.Anno AND "
+                                       "t.NumRif = d.NumRif WHERE d.TipoRiga = 'A' AND d.TipoProv = 'P' AND d.AnnoRifProv < d.Anno AND "
                                        "EXISTS (SELECT 1 FROM ArticoliProg p WHERE p.Anno = d.AnnoRifProv AND p.Articolo = "
                                        "d.Articolo AND p.Magazzino = t.MagazzProv)");
     if (Conta(c, sql) > 0)
