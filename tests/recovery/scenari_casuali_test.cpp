@@ -490,9 +490,10 @@ protected:
         storia << ditta.descrizione;
         try {
             m_testate = Testate(m_c);
-            m_annoPrima = FotoAnnoPrima(m_c);
+            m_annoPrima = FotoAltriAnni(m_c);
             m_riferimento = ProgressiviDiRiferimento(m_c);
-            QStringList rotti = oracoli({}, {}, nullptr);
+            QStringList rotti = AltriAnniDiversi(m_annoPrima, {}, false);
+            rotti << oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
                 return fallito(rotti);
         } catch (const std::exception &e) {
@@ -512,7 +513,7 @@ protected:
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
-                const AnnoPrima annoPrima = m_annoPrima;
+                const AltriAnni annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
                 std::optional<Richiesta> richiesta;
                 std::vector<SceltaOltre> oltre;
@@ -752,13 +753,13 @@ protected:
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
-                m_annoPrima = FotoAnnoPrima(m_c);
+                m_annoPrima = FotoAltriAnni(m_c);
+                rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati);
+                AnniRaggiunti(m_c, ditta.raggiunte);
                 const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c);
-                RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, annoPrima.riferimento,
-                                   m_annoPrima.riferimento, ditta.raggiunte);
+                RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, DellAnno(annoPrima.riferimento, kAnnoLavoro - 1),
+                                   DellAnno(m_annoPrima.riferimento, kAnnoLavoro - 1), ditta.raggiunte);
                 m_riferimento = riferimento;
-                if (!apertiCancellati)
-                    rotti << AnnoPrimaDiverso(annoPrima, m_annoPrima);
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
@@ -794,7 +795,7 @@ protected:
     // rows of the year before.
     QHash<QString, double> m_grezzo;
     QSet<QString> m_testate;
-    AnnoPrima m_annoPrima;
+    AltriAnni m_annoPrima;
     // The reference of the working year as the last step left it (the reach of scenario_valori.h).
     QHash<QString, Progressivo> m_riferimento;
     // The orders of the step's run it cannot rate, with their currency (OrdiniSenzaCambio).

@@ -17,7 +17,8 @@
 // recovery window as a user would (scenario_interruzioni.h).
 //
 // After every step the test checks the oracles below, none of them the code under test's own
-// reading: the progressives against what the recompute makes of the same rows, nothing of a run's
+// reading: the progressives against what the recompute makes of the same rows (those of the other
+// years against the reference: scenario_anni.h), nothing of a run's
 // coordination left, each document line the sum of its levels and at its header's rate, the
 // documents that were there before a run unchanged unless the run added to them, the sizes of
 // the purchase-order lines a quote run created at their purchase prices, nothing
@@ -65,7 +66,8 @@ namespace scenario_casuale {
 //
 //  1. The posting of an order also carries its figures into the rows of the years after its own,
 //     which the recompute of the working year neither rebuilds nor reads: only the rows of the
-//     working year are compared.
+//     working year are compared with the recompute; those of the other years are held to the
+//     reference alone, with the allowances stated in scenario_anni.h.
 //  2. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
 //     are the same.
 //  3. A user may save an order line, or a size level, lowered below what was already delivered
@@ -241,6 +243,8 @@ inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const 
 // Shapes of values at or below zero, in scenario_valori.h (included at the end).
 inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, double cambio,
                                   int decimali, bool scrivi, const std::function<void(const QString &)> &raggiunta);
+// Rows of the year before and of the working year made before any order (scenario_anni.h).
+inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
 
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
@@ -486,6 +490,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
             ditta.descrizione << QLatin1String(kit);
         }
     }
+    ProgressiviDegliAnni(c, ditta);
     for (const FamGen *f : kFamiglie) {
         // A family left out: its orders drawn, not written.
         const bool scrivi = !((f == &kPreventivi && !Dimensione("preventivi")) || (f == &kAcquisti && !Dimensione("acquisti")));
@@ -1088,39 +1093,6 @@ inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
     return FigureDiverse(Progressivi(c), ProgressiviDiRiferimento(c), kNomiProgressivi, "riferimento");
 }
 
-// The rows of the year before the working year, which the recompute does not rebuild: what a
-// step changed in them must be what it changed in the reference of that year (its orders of that
-// year or before), whatever the row holds (a take-off moves the values with the quantity, and the
-// rows of the line's year always), but where the step deleted open orders (their commitments are
-// left for the recompute of the working year).
-struct AnnoPrima {
-    QHash<QString, Progressivo> postati, riferimento;
-};
-inline AnnoPrima FotoAnnoPrima(const QString &c)
-{
-    return {Progressivi(c, kAnnoLavoro - 1), ProgressiviDiRiferimento(c, kAnnoLavoro - 1)};
-}
-inline QStringList AnnoPrimaDiverso(const AnnoPrima &prima, const AnnoPrima &dopo)
-{
-    QStringList diversi;
-    for (const QString &k : ChiaviDi({&prima.postati, &dopo.postati, &prima.riferimento, &dopo.riferimento})) {
-        const Progressivo pp = prima.postati.value(k), pd = dopo.postati.value(k), rp = prima.riferimento.value(k),
-                          rd = dopo.riferimento.value(k);
-        for (int i = 0; i < 6; ++i) {
-            if (!StessaCifra(pd.v[i] - pp.v[i], rd.v[i] - rp.v[i]))
-                diversi << QStringLiteral("%1/%2 %3: da %4 a %5, il riferimento da %6 a %7")
-                               .arg(kAnnoLavoro - 1)
-                               .arg(k, QLatin1String(kNomiProgressivi[i]))
-                               .arg(pp.v[i], 0, 'f', 4)
-                               .arg(pd.v[i], 0, 'f', 4)
-                               .arg(rp.v[i], 0, 'f', 4)
-                               .arg(rd.v[i], 0, 'f', 4);
-        }
-    }
-    diversi.sort();
-    return diversi;
-}
-
 // Each article line and size level of an order, quote or purchase order (open-ended ones aside,
 // whose lines keep no count) marked fulfilled as far as the documents made from it hold, return
 // lines too.
@@ -1154,3 +1126,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 
 #include "scenario_acquisti.h"
 #include "scenario_valori.h"
+#include "scenario_anni.h"
