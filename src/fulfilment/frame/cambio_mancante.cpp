@@ -201,6 +201,52 @@ void restituisciPresa(const QString &t, const Presa &p, bool livello, bool evasa
                         par);
 }
 
+// What the rows of a document or staged movement (lines `psTabDett`, level rows `psTabLiv`, none
+// when empty; its number in the column `psColNum`) made for the order (year, number) of
+// `famiglia` took from its lines and levels: the column `psPresa` (as QtaProv), or their quantity
+// where it holds none.
+void preseDelleRighe(const QString &psTabDett, const QString &psTabLiv, const QString &psColNum, const QString &psPresa,
+                     int16_t piAnno, int32_t plNum, const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd,
+                     QList<Presa> &righe, QList<Presa> &livelli)
+{
+    const auto presa = [](scDbRs &rs, const QString &k) {
+        const Variant prov = rs.LeggiCampoNull(k, QStringLiteral("QtaProv"));
+        return (prov.isNull() ? rs.LeggiCampoNull(k, QStringLiteral("Qta")) : prov).toDouble();
+    };
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT RigLiv, RigaRifProv, ") + psPresa + QStringLiteral(", Qta FROM ") +
+                                       psTabDett + QStringLiteral(" WHERE Anno = ? AND ") + psColNum +
+                                       QStringLiteral(" = ? AND TipoProv = ? AND AnnoRifProv = ? AND NumRifProv = ? "
+                                                      "AND RigaRifProv > 0"),
+                                   ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNum, 3),
+                                                UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnnoOrd, 2),
+                                                UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    QList<std::pair<int32_t, int32_t>> rigaDoc;  // document line, order line
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        const int32_t rigaOrd = rs.LeggiCampo(k, QStringLiteral("RigaRifProv")).toLong();
+        righe.append({rigaOrd, {}, {}, presa(rs, k)});
+        rigaDoc.append({rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), rigaOrd});
+    }
+    rs.ChiudiRs(k);
+    if (psTabLiv.isEmpty())
+        return;
+    for (const auto &[docRiga, ordRiga] : rigaDoc) {
+        const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("SELECT Livello1, Livello2, ") + psPresa + QStringLiteral(", Qta FROM ") +
+                                           psTabLiv + QStringLiteral(" WHERE Anno = ? AND ") + psColNum +
+                                           QStringLiteral(" = ? AND RigLiv = ?"),
+                                       ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNum, 3),
+                                                    UtilLib.SqlPar(docRiga, 3)},
+                                       TipoRs::SolaLettura);
+        for (; !rs.FineRs(l); rs.ProssimoRec(l))
+            livelli.append({ordRiga, rs.LeggiCampo(l, QStringLiteral("Livello1")).text(),
+                            rs.LeggiCampo(l, QStringLiteral("Livello2")).text(), presa(rs, l)});
+        rs.ChiudiRs(l);
+    }
+}
+
 }  // namespace
 
 bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
@@ -233,40 +279,8 @@ void AnnullaRigheDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t
     QList<Presa> righe, livelli;
     // The rows of a sales order made from quotes say nothing of what they took: their quantity.
     const QString presa = doc.tabTes == FamigliaOrdVen().tabTes ? QStringLiteral("NULL AS QtaProv") : QStringLiteral("QtaProv");
-    scDbRs rs;
-    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT RigLiv, RigaRifProv, ") + presa + QStringLiteral(", Qta FROM ") + doc.tabDett +
-                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND TipoProv = ? AND AnnoRifProv = ? "
-                                                      "AND NumRifProv = ? AND RigaRifProv > 0"),
-                                   ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
-                                                UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnnoOrd, 2),
-                                                UtilLib.SqlPar(plNumOrd, 3)},
-                                   TipoRs::SolaLettura);
-    QList<std::pair<int32_t, int32_t>> rigaDoc;  // document line, order line
-    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        const Variant prov = rs.LeggiCampoNull(k, QStringLiteral("QtaProv"));
-        const int32_t rigaOrd = rs.LeggiCampo(k, QStringLiteral("RigaRifProv")).toLong();
-        righe.append({rigaOrd, {}, {},
-                      (prov.isNull() ? rs.LeggiCampoNull(k, QStringLiteral("Qta")) : prov).toDouble()});
-        rigaDoc.append({rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), rigaOrd});
-    }
-    rs.ChiudiRs(k);
-    if (!doc.tabLiv.isEmpty() && !famiglia.tabLiv.isEmpty())
-        for (const auto &[docRiga, ordRiga] : rigaDoc) {
-            const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                           QStringLiteral("SELECT Livello1, Livello2, ") + presa + QStringLiteral(", Qta FROM ") + doc.tabLiv +
-                                               QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"),
-                                           ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
-                                                        UtilLib.SqlPar(docRiga, 3)},
-                                           TipoRs::SolaLettura);
-            for (; !rs.FineRs(l); rs.ProssimoRec(l)) {
-                const Variant prov = rs.LeggiCampoNull(l, QStringLiteral("QtaProv"));
-                livelli.append({ordRiga, rs.LeggiCampo(l, QStringLiteral("Livello1")).text(),
-                                rs.LeggiCampo(l, QStringLiteral("Livello2")).text(),
-                                (prov.isNull() ? rs.LeggiCampoNull(l, QStringLiteral("Qta")) : prov).toDouble()});
-            }
-            rs.ChiudiRs(l);
-        }
+    preseDelleRighe(doc.tabDett, famiglia.tabLiv.isEmpty() ? QString() : doc.tabLiv, QStringLiteral("NumRif"), presa, piAnno,
+                    plNumRif, famiglia, piAnnoOrd, plNumOrd, righe, livelli);
     const auto restituisci = [&](const QString &t, const Presa &p, bool livello) {
         restituisciPresa(t, p, livello, true, piAnnoOrd, plNumOrd);
     };
@@ -409,42 +423,6 @@ bool CambioMovDaOrdine(int16_t piAnno, int32_t plNumReg, const QString &psUtente
 
 namespace {
 
-// What the rows staged in the movement (year, number) for the order (year, number) of `famiglia`
-// took from its lines (a line with levels: the sum of its levels) and from its levels.
-void preseStaged(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
-                 int32_t plNumOrd, QList<Presa> &righe, QList<Presa> &livelli)
-{
-    scDbRs rs;
-    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT RigLiv, RigaRifProv, Qta FROM MovMagDettApp WHERE Anno = ? AND "
-                                                  "NumReg = ? AND TipoProv = ? AND AnnoRifProv = ? AND NumRifProv = ? "
-                                                  "AND RigaRifProv > 0"),
-                                   ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3),
-                                                UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnnoOrd, 2),
-                                                UtilLib.SqlPar(plNumOrd, 3)},
-                                   TipoRs::SolaLettura);
-    QList<std::pair<int32_t, int32_t>> rigaMov;  // staged line, order line
-    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        const int32_t rigaOrd = rs.LeggiCampo(k, QStringLiteral("RigaRifProv")).toLong();
-        righe.append({rigaOrd, {}, {}, rs.LeggiCampoNull(k, QStringLiteral("Qta")).toDouble()});
-        rigaMov.append({rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), rigaOrd});
-    }
-    rs.ChiudiRs(k);
-    for (const auto &[movRiga, ordRiga] : rigaMov) {
-        const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                       QStringLiteral("SELECT Livello1, Livello2, Qta FROM MovMagLivApp WHERE Anno = ? AND "
-                                                      "NumReg = ? AND RigLiv = ?"),
-                                       ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3),
-                                                    UtilLib.SqlPar(movRiga, 3)},
-                                       TipoRs::SolaLettura);
-        for (; !rs.FineRs(l); rs.ProssimoRec(l))
-            livelli.append({ordRiga, rs.LeggiCampo(l, QStringLiteral("Livello1")).text(),
-                            rs.LeggiCampo(l, QStringLiteral("Livello2")).text(),
-                            rs.LeggiCampoNull(l, QStringLiteral("Qta")).toDouble()});
-        rs.ChiudiRs(l);
-    }
-}
-
 bool ordineAperto(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     const QString colonna =
@@ -459,7 +437,9 @@ void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdin
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
     QList<Presa> righe, livelli;
-    preseStaged(piAnno, plNumReg, famiglia, piAnnoOrd, plNumOrd, righe, livelli);
+    preseDelleRighe(QStringLiteral("MovMagDettApp"), famiglia.tabLiv.isEmpty() ? QString() : QStringLiteral("MovMagLivApp"),
+                    QStringLiteral("NumReg"), QStringLiteral("NULL AS QtaProv"), piAnno, plNumReg, famiglia, piAnnoOrd,
+                    plNumOrd, righe, livelli);
     // An open-ended order's sale leaves what its lines fulfilled as it was: only their marks.
     const bool evasa = !ordineAperto(famiglia, piAnnoOrd, plNumOrd);
     const ParametriSql ordine{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)};
