@@ -12,10 +12,12 @@
 // engine, and for a receipt posted whole the engine writes the order's state.
 //
 // A receipt the run created at rate 0, in a currency whose rate the run was to be given, with no
-// row of an order line posted or staged, can never be posted: it is undone as the run refuses such
-// an order (header, staged rows, lock, the marks on the order's lines), and the order is left as
-// it was before the run. One into which rows of the order's lines were already staged or posted
-// (at the order's own rate, with what the lines received) takes that rate and is finished.
+// row of an order line posted or staged, or with rows of its lines staged while the order holds no
+// rate either, can never be posted: it is undone as the run refuses such an order (what the staged
+// rows received given back, header, staged rows, lock, the marks on the order's lines), the order
+// is left as it was before the run and the user is told. One into which rows of the order's lines
+// were already staged or posted (at the order's own rate, with what the lines received) takes that
+// rate and is finished.
 //
 // A resume that the engine refused or stopped leaves everything for another try: no lock and no
 // saved parameter is released then, and the row stays listed.
@@ -85,14 +87,15 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoMov = 0, int32_t numM
     return !esci;
 }
 
-// A receipt left at rate 0 by a run that did not refuse its order (see MovCreatoSenzaCambio) for
-// the order (annoOrd, numOrd): undone, its lock left to the caller. False when it is not one.
+// A receipt left at rate 0 by a run that did not refuse its order (see AnnullaMovSeSenzaCambio)
+// for the order (annoOrd, numOrd): undone, the user told, its lock left to the caller. False when
+// it is not one.
 bool annulla(RipristinoLock &r, int16_t annoMov, int32_t numMov, int16_t annoOrd, int32_t numOrd)
 {
-    if (!MovCreatoSenzaCambio(annoMov, numMov, r.cella(ColonneElenco::Utente), FamigliaOrdAcq(), annoOrd, numOrd))
-        return false;
     r.mbAvanzElab = true;
-    AnnullaMovSenzaCambio(annoMov, numMov, FamigliaOrdAcq(), annoOrd, numOrd);
+    if (!AnnullaMovSeSenzaCambio(annoMov, numMov, r.cella(ColonneElenco::Utente), FamigliaOrdAcq(), annoOrd, numOrd))
+        return false;
+    AvvisoPasso(MsgOrdineSenzaCambio(FamigliaOrdAcq(), annoOrd, numOrd));
     return true;
 }
 

@@ -276,13 +276,14 @@ void RiprEvaDocLock(RipristinoLock &r)
         const int16_t anno = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")).toInteger();
         const int32_t numero = goRsLock->LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")).toLong();
         // A movement the run made at rate 0, in a currency whose rate the run was to be given, can
-        // never be posted as it is: with nothing of the quote in it, it is undone as the run
-        // refuses such a quote; with the quote's lines already in it, it takes the rate they were
+        // never be posted as it is: with nothing of the quote in it, or with the quote's lines in
+        // it while the quote holds no rate either, it is undone as the run refuses such a quote,
+        // and the user told; with the quote's lines already in it, it takes the rate they were
         // worked at and is finished.
-        if (MovCreatoSenzaCambio(anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre)) {
-            r.mbAvanzElab = true;
-            AnnullaMovSenzaCambio(anno, numero, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
+        r.mbAvanzElab = true;
+        if (AnnullaMovSeSenzaCambio(anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre)) {
             SbloccaDati(r.msRsLockMovRie, true);
+            AvvisoPasso(MsgOrdineSenzaCambio(FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre));
         } else {
             CambioMovDaOrdine(anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
             // The counter-sale recovery posts the movement and releases its lock itself.

@@ -138,9 +138,9 @@ bool figlioDocumento(RipristinoLock &r, bool pbFattura)
 // A counter sale's stock movement: the engine's recovery of a counter sale finishes it, posts
 // it and releases its lock itself. A movement whose lock is still there was not finished.
 // A movement the run made at rate 0, in a currency whose rate the run was to be given, can never
-// be posted as it is: with nothing of the order in it, it is undone as the run refuses such an
-// order; with the order's lines already in it, it takes the rate they were worked at and is
-// finished.
+// be posted as it is: with nothing of the order in it, or with the order's lines in it while the
+// order holds no rate either, it is undone as the run refuses such an order, and the user told;
+// with the order's lines already in it, it takes the rate they were worked at and is finished.
 bool figlioMovimento(RipristinoLock &r)
 {
     if (!r.LeggiRecLockMMagRie(kGestione))
@@ -148,9 +148,9 @@ bool figlioMovimento(RipristinoLock &r)
     scDbRs &lock = CreaRsLock();
     const int16_t anno = UtilLib.ValInt(lock.LeggiCampo(r.msRsLockMovRie, QStringLiteral("Anno")), true, true);
     const int32_t numero = UtilLib.ValLng(lock.LeggiCampo(r.msRsLockMovRie, QStringLiteral("NumReg")), true);
-    if (MovCreatoSenzaCambio(anno, numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre)) {
-        AnnullaMovSenzaCambio(anno, numero, FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre);
+    if (AnnullaMovSeSenzaCambio(anno, numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre)) {
         SbloccaDati(r.msRsLockMovRie, true);
+        AvvisoPasso(MsgOrdineSenzaCambio(FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre));
         return true;
     }
     CambioMovDaOrdine(anno, numero, r.msUtenteLock, FamigliaOrdVen(), r.miAnnoPadre, r.mlNumPadre);

@@ -269,12 +269,62 @@ TEST_P(CambioMancanteAcq, RecoveryFinishesAReceiptLeftAtRateZeroWithTheOrdersLin
     }
 }
 
+// Such a receipt where order 2 holds no rate either: rate 0 in a currency the run rates (USD,
+// empty, Null, a code the table does not hold). No rate can post what is staged, now or later: the
+// recovery gives back what the staged rows received (the lines' received quantity, their state and
+// what they have on order), undoes the receipt (staged rows, header, lock) and says so naming the
+// order and its currency; every table ends as before the run but for the supplier data, ordered
+// quantities equal to the recompute, and the user's next run lists the order again. The receipt is reached under its
+// order's lock, and without it.
+TEST_P(CambioMancanteAcq, RecoveryUndoesAReceiptLeftAtRateZeroForAnOrderWithoutRate)
+{
+    for (const MonetaDelRun &m : kMoneteDelRun)
+        for (const bool lockOrdine : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(m.sql), lockOrdine ? "lock" : "senza lock").toStdString());
+            const auto senzaCambio = [&] {
+                esegui(QStringLiteral("UPDATE OrdAcqTes SET Moneta = %1, Cambio = 0 WHERE NumRif = 2").arg(QLatin1String(m.sql)));
+            };
+            TearDown();
+            SetUp();
+            ordini();
+            acq::riga(nome, 2, 2, "A1", 3, 10);
+            acq::ordinatoIniziale(nome);
+            senzaCambio();
+            const QStringList atteso = FotoTabelle(nome);
+
+            TearDown();
+            SetUp();
+            ricevimentoConRighe();
+            if (!lockOrdine)
+                esegui(QStringLiteral("DELETE FROM LockGest WHERE Tipo = 'A'"));
+            senzaCambio();
+            esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = %1").arg(QLatin1String(m.sql)));
+            EXPECT_EQ(conta(QStringLiteral("MovMagDettApp")), 2);
+            EXPECT_EQ(conta(QStringLiteral("OrdAcqDett WHERE QtaEvasa > 0 AND NumRif = 2")), 2);
+            messaggi.azzera();
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti), QStringList());
+            EXPECT_EQ(ordinatoDiverso(), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            // The supplier data the receipt wrote with its lines stay: what they held before is
+            // recorded nowhere.
+            esegui(QStringLiteral("DELETE FROM ArticoliFor"));
+            esegui(QStringLiteral("UPDATE OrdAcqDett SET DataUEva = NULL, DocUEva = NULL"));
+            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), atteso), QStringList())
+                << RigheDiverse(FotoTabelle(nome), atteso).join(QLatin1Char('\n')).toStdString();
+            const QByteArray errore = cambio_mancante_acq::errore(2, m.mostrata);
+            EXPECT_TRUE(messaggi.testi().join(QLatin1Char('\n')).contains(QString::fromUtf8(errore)))
+                << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+            run();
+            EXPECT_TRUE(errori.contains(QString::fromUtf8(errore))) << errori.toStdString();
+        }
+}
+
 // The recovery of such a receipt (left bare under its order's lock and without it, or with the
 // order's lines staged) failing at each of its writes in turn, then taken up again by the user
 // through the window: it ends as the uninterrupted recovery does.
 TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
 {
-    enum class Stato { SenzaRigheConLock, SenzaRigheSenzaLock, ConRighe };
+    enum class Stato { SenzaRigheConLock, SenzaRigheSenzaLock, ConRighe, ConRigheSenzaCambio };
     const struct Caso {
         const char *nome;
         Stato stato;
@@ -282,16 +332,21 @@ TEST_P(CambioMancanteAcq, RecoveryOfAReceiptLeftAtRateZeroFailingAtEachWrite)
         {"senza righe, sotto il blocco dell'ordine", Stato::SenzaRigheConLock},
         {"senza righe, senza il blocco dell'ordine", Stato::SenzaRigheSenzaLock},
         {"con le righe dell'ordine", Stato::ConRighe},
+        {"con le righe di un ordine senza cambio", Stato::ConRigheSenzaCambio},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Acquisti, [&] {
             TearDown();
             SetUp();
-            if (c.stato == Stato::ConRighe)
+            if (c.stato == Stato::ConRighe || c.stato == Stato::ConRigheSenzaCambio)
                 ricevimentoConRighe();
             else
                 ricevimentoSenzaRighe(c.stato == Stato::SenzaRigheConLock);
+            if (c.stato == Stato::ConRigheSenzaCambio) {
+                esegui(QStringLiteral("UPDATE OrdAcqTes SET Moneta = 'XXX', Cambio = 0 WHERE NumRif = 2"));
+                esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = 'XXX'"));
+            }
             messaggi.azzera();
         });
     }

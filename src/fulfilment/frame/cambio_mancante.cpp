@@ -166,6 +166,87 @@ ParametriSql parametriPropri(int16_t piAnno, int32_t plNumRif, const FamigliaOrd
             UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)};
 }
 
+// What a line (rigLiv) of an order took, or one of its levels.
+struct Presa {
+    int32_t rigLiv;
+    QString livello1, livello2;
+    double qta;
+};
+
+// Gives back to the order's line or level (table `t`) what it took (with `evasa`: its fulfilled
+// quantity, which an open-ended order's run leaves alone), with its state and its mark, in the
+// caller's unit.
+void restituisciPresa(const QString &t, const Presa &p, bool livello, bool evasa, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    ParametriSql par{UtilLib.SqlPar(Variant(p.qta), 5), UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3),
+                     UtilLib.SqlPar(p.rigLiv, 3)};
+    QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
+    if (livello) {
+        dove += QStringLiteral(" AND COALESCE(Livello1, '') = ? AND COALESCE(Livello2, '') = ?");
+        par.push_back(UtilLib.SqlPar(p.livello1, 8));
+        par.push_back(UtilLib.SqlPar(p.livello2, 8));
+    }
+    if (evasa)
+        DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE ") + t + QStringLiteral(" SET QtaEvasa = COALESCE(QtaEvasa, 0) - ?") +
+                                            dove,
+                            par);
+    par.erase(par.begin());
+    // A line with some of it still fulfilled by earlier documents stays in part.
+    DbConn.EseguiSqlPar(gsNomeConn,
+                        QStringLiteral("UPDATE ") + t +
+                            (evasa ? QStringLiteral(" SET StatoRiga = CASE WHEN QtaEvasa > 0 THEN 'P' ELSE NULL END, "
+                                                    "FlagStato = '0'")
+                                   : QStringLiteral(" SET FlagStato = '0'")) +
+                            dove,
+                        par);
+}
+
+// What the rows of a document or staged movement (lines `psTabDett`, level rows `psTabLiv`, none
+// when empty; its number in the column `psColNum`) made for the order (year, number) of
+// `famiglia` took from its lines and levels: the column `psPresa` (as QtaProv), or their quantity
+// where it holds none.
+void preseDelleRighe(const QString &psTabDett, const QString &psTabLiv, const QString &psColNum, const QString &psPresa,
+                     int16_t piAnno, int32_t plNum, const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd,
+                     QList<Presa> &righe, QList<Presa> &livelli)
+{
+    const auto presa = [](scDbRs &rs, const QString &k) {
+        const Variant prov = rs.LeggiCampoNull(k, QStringLiteral("QtaProv"));
+        return (prov.isNull() ? rs.LeggiCampoNull(k, QStringLiteral("Qta")) : prov).toDouble();
+    };
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT RigLiv, RigaRifProv, ") + psPresa + QStringLiteral(", Qta FROM ") +
+                                       psTabDett + QStringLiteral(" WHERE Anno = ? AND ") + psColNum +
+                                       QStringLiteral(" = ? AND TipoProv = ? AND AnnoRifProv = ? AND NumRifProv = ? "
+                                                      "AND RigaRifProv > 0"),
+                                   ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNum, 3),
+                                                UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnnoOrd, 2),
+                                                UtilLib.SqlPar(plNumOrd, 3)},
+                                   TipoRs::SolaLettura);
+    QList<std::pair<int32_t, int32_t>> rigaDoc;  // document line, order line
+    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
+        const int32_t rigaOrd = rs.LeggiCampo(k, QStringLiteral("RigaRifProv")).toLong();
+        righe.append({rigaOrd, {}, {}, presa(rs, k)});
+        rigaDoc.append({rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), rigaOrd});
+    }
+    rs.ChiudiRs(k);
+    if (psTabLiv.isEmpty())
+        return;
+    for (const auto &[docRiga, ordRiga] : rigaDoc) {
+        const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("SELECT Livello1, Livello2, ") + psPresa + QStringLiteral(", Qta FROM ") +
+                                           psTabLiv + QStringLiteral(" WHERE Anno = ? AND ") + psColNum +
+                                           QStringLiteral(" = ? AND RigLiv = ?"),
+                                       ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNum, 3),
+                                                    UtilLib.SqlPar(docRiga, 3)},
+                                       TipoRs::SolaLettura);
+        for (; !rs.FineRs(l); rs.ProssimoRec(l))
+            livelli.append({ordRiga, rs.LeggiCampo(l, QStringLiteral("Livello1")).text(),
+                            rs.LeggiCampo(l, QStringLiteral("Livello2")).text(), presa(rs, l)});
+        rs.ChiudiRs(l);
+    }
+}
+
 }  // namespace
 
 bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
@@ -178,7 +259,10 @@ bool CambioDocDaOrdine(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif
 QString MsgOrdineSenzaCambio(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
 {
     const bool preventivo = famiglia.tabTes == FamigliaPrev().tabTes;
-    return testoCambioMancante(preventivo ? QStringLiteral("Preventivo") : QStringLiteral("Ordine"),
+    const bool acquisti = famiglia.tabTes == FamigliaOrdAcq().tabTes;
+    return testoCambioMancante(preventivo ? QStringLiteral("Preventivo")
+                               : acquisti ? QStringLiteral("Acquisti")
+                                          : QStringLiteral("Ordine"),
                                QString::number(piAnnoOrd), QString::number(plNumOrd),
                                campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Moneta")).text(),
                                preventivo ? QStringLiteral("preventivo non evaso") : QStringLiteral("ordine non evaso"));
@@ -192,68 +276,13 @@ void AnnullaRigheDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t
     const QString altrui = kNonDiAltriOrdini;
     const ParametriSql propri = parametriPropri(piAnno, plNumRif, famiglia, piAnnoOrd, plNumOrd);
     // What each line of the order took, and each of its levels.
-    struct Presa {
-        int32_t rigLiv;
-        QString livello1, livello2;
-        double qta;
-    };
     QList<Presa> righe, livelli;
     // The rows of a sales order made from quotes say nothing of what they took: their quantity.
     const QString presa = doc.tabTes == FamigliaOrdVen().tabTes ? QStringLiteral("NULL AS QtaProv") : QStringLiteral("QtaProv");
-    scDbRs rs;
-    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                   QStringLiteral("SELECT RigLiv, RigaRifProv, ") + presa + QStringLiteral(", Qta FROM ") + doc.tabDett +
-                                       QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND TipoProv = ? AND AnnoRifProv = ? "
-                                                      "AND NumRifProv = ? AND RigaRifProv > 0"),
-                                   ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
-                                                UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnnoOrd, 2),
-                                                UtilLib.SqlPar(plNumOrd, 3)},
-                                   TipoRs::SolaLettura);
-    QList<std::pair<int32_t, int32_t>> rigaDoc;  // document line, order line
-    for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
-        const Variant prov = rs.LeggiCampoNull(k, QStringLiteral("QtaProv"));
-        const int32_t rigaOrd = rs.LeggiCampo(k, QStringLiteral("RigaRifProv")).toLong();
-        righe.append({rigaOrd, {}, {},
-                      (prov.isNull() ? rs.LeggiCampoNull(k, QStringLiteral("Qta")) : prov).toDouble()});
-        rigaDoc.append({rs.LeggiCampo(k, QStringLiteral("RigLiv")).toLong(), rigaOrd});
-    }
-    rs.ChiudiRs(k);
-    if (!doc.tabLiv.isEmpty() && !famiglia.tabLiv.isEmpty())
-        for (const auto &[docRiga, ordRiga] : rigaDoc) {
-            const QString l = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                           QStringLiteral("SELECT Livello1, Livello2, ") + presa + QStringLiteral(", Qta FROM ") + doc.tabLiv +
-                                               QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?"),
-                                           ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
-                                                        UtilLib.SqlPar(docRiga, 3)},
-                                           TipoRs::SolaLettura);
-            for (; !rs.FineRs(l); rs.ProssimoRec(l)) {
-                const Variant prov = rs.LeggiCampoNull(l, QStringLiteral("QtaProv"));
-                livelli.append({ordRiga, rs.LeggiCampo(l, QStringLiteral("Livello1")).text(),
-                                rs.LeggiCampo(l, QStringLiteral("Livello2")).text(),
-                                (prov.isNull() ? rs.LeggiCampoNull(l, QStringLiteral("Qta")) : prov).toDouble()});
-            }
-            rs.ChiudiRs(l);
-        }
+    preseDelleRighe(doc.tabDett, famiglia.tabLiv.isEmpty() ? QString() : doc.tabLiv, QStringLiteral("NumRif"), presa, piAnno,
+                    plNumRif, famiglia, piAnnoOrd, plNumOrd, righe, livelli);
     const auto restituisci = [&](const QString &t, const Presa &p, bool livello) {
-        ParametriSql par{UtilLib.SqlPar(Variant(p.qta), 5), UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3),
-                         UtilLib.SqlPar(p.rigLiv, 3)};
-        QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND RigLiv = ?");
-        if (livello) {
-            dove += QStringLiteral(" AND COALESCE(Livello1, '') = ? AND COALESCE(Livello2, '') = ?");
-            par.push_back(UtilLib.SqlPar(p.livello1, 8));
-            par.push_back(UtilLib.SqlPar(p.livello2, 8));
-        }
-        DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("UPDATE ") + t + QStringLiteral(" SET QtaEvasa = COALESCE(QtaEvasa, 0) - ?") +
-                                            dove,
-                            par);
-        par.erase(par.begin());
-        // A line with some of it still fulfilled by earlier documents stays in part.
-        DbConn.EseguiSqlPar(gsNomeConn,
-                            QStringLiteral("UPDATE ") + t +
-                                QStringLiteral(" SET StatoRiga = CASE WHEN QtaEvasa > 0 THEN 'P' ELSE NULL END, "
-                                               "FlagStato = '0'") +
-                                dove,
-                            par);
+        restituisciPresa(t, p, livello, true, piAnnoOrd, plNumOrd);
     };
     DbConn.IniziaTransazione(gsNomeConn);
     try {
@@ -384,12 +413,6 @@ SenzaCambio movSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUt
 
 }  // namespace
 
-bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
-                          int16_t piAnnoOrd, int32_t plNumOrd)
-{
-    return movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd) == SenzaCambio::SenzaRighe;
-}
-
 bool CambioMovDaOrdine(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
                        int16_t piAnnoOrd, int32_t plNumOrd)
 {
@@ -398,12 +421,44 @@ bool CambioMovDaOrdine(int16_t piAnno, int32_t plNumReg, const QString &psUtente
                             plNumOrd);
 }
 
+namespace {
+
+bool ordineAperto(const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const QString colonna =
+        famiglia.tabTes == FamigliaPrev().tabTes ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto");
+    return uguali(campoOrdine(famiglia, piAnnoOrd, plNumOrd, colonna).text().trimmed(), QStringLiteral("S"));
+}
+
+}  // namespace
+
 void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
                            int32_t plNumOrd)
 {
     const ParametriSql chiave{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)};
+    QList<Presa> righe, livelli;
+    preseDelleRighe(QStringLiteral("MovMagDettApp"), famiglia.tabLiv.isEmpty() ? QString() : QStringLiteral("MovMagLivApp"),
+                    QStringLiteral("NumReg"), QStringLiteral("NULL AS QtaProv"), piAnno, plNumReg, famiglia, piAnnoOrd,
+                    plNumOrd, righe, livelli);
+    // An open-ended order's sale leaves what its lines fulfilled as it was: only their marks.
+    const bool evasa = !ordineAperto(famiglia, piAnnoOrd, plNumOrd);
+    const ParametriSql ordine{UtilLib.SqlPar(piAnnoOrd, 2), UtilLib.SqlPar(plNumOrd, 3)};
     DbConn.IniziaTransazione(gsNomeConn);
     try {
+        ImpegniRigheAperteDi(famiglia, QStringLiteral("D"), piAnnoOrd, plNumOrd);
+        for (const Presa &p : righe)
+            restituisciPresa(famiglia.tabDett, p, false, evasa, piAnnoOrd, plNumOrd);
+        for (const Presa &p : livelli)
+            restituisciPresa(famiglia.tabLiv, p, true, evasa, piAnnoOrd, plNumOrd);
+        // A line whose levels were under way ("B") and its levels done ("D") with nothing staged
+        // for them (an article kept out of stock) are the run's no longer either.
+        for (const auto &[t, segno] : {std::pair{famiglia.tabDett, "B"}, std::pair{famiglia.tabLiv, "D"}})
+            if (!t.isEmpty())
+                DbConn.EseguiSqlPar(gsNomeConn,
+                                    QStringLiteral("UPDATE ") + t +
+                                        QStringLiteral(" SET FlagStato = '0' WHERE Anno = ? AND NumRif = ? AND FlagStato = ?"),
+                                    ParametriSql{ordine[0], ordine[1], UtilLib.SqlPar(QString::fromLatin1(segno), 8)});
+        ImpegniRigheAperteDi(famiglia, QStringLiteral("A"), piAnnoOrd, plNumOrd);
         for (const char *t : {"MovMagLivApp", "MovMagDettApp", "MovMagTes"})
             DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + QLatin1String(t) +
                                                 QStringLiteral(" WHERE Anno = ? AND NumReg = ?"),
@@ -418,4 +473,29 @@ void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdin
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
         throw;
     }
+}
+
+bool AnnullaMovSeSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun,
+                             const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd)
+{
+    const SenzaCambio senza = movSenzaCambio(piAnno, plNumReg, psUtenteRun, famiglia, piAnnoOrd, plNumOrd);
+    if (senza == SenzaCambio::No)
+        return false;
+    if (senza == SenzaCambio::ConRighe) {
+        // Rows of it posted already moved stock: not undone here. Staged rows of an order that
+        // holds a rate take that rate instead (CambioMovDaOrdine).
+        if (!CambioAssente(campoOrdine(famiglia, piAnnoOrd, plNumOrd, QStringLiteral("Cambio"))))
+            return false;
+        scDbRs rs;
+        const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("SELECT NumReg FROM MovMagDett WHERE Anno = ? AND NumReg = ?"),
+                                       ParametriSql{UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3)},
+                                       TipoRs::SolaLettura);
+        const bool registrate = !rs.RsVuoto(k);
+        rs.ChiudiRs(k);
+        if (registrate)
+            return false;
+    }
+    AnnullaMovSenzaCambio(piAnno, plNumReg, famiglia, piAnnoOrd, plNumOrd);
+    return true;
 }

@@ -84,25 +84,31 @@ void AnnullaDocSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNu
 bool AnnullaSeSenzaCambio(const DocumentiRun &doc, int16_t piAnno, int32_t plNumRif, const QString &psUtenteRun,
                           const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
 
-// Whether the stock movement (year, number) is a header the run of the user created for the order
-// (year, number) of `famiglia` (its lock, of the family's program, names that order as the one it
-// was made for), in a currency that takes its rate from the run, held at rate 0, with no row, posted
-// or staged, that came from a line of an order: a run that did not refuse its order left it so,
-// and no posting of its rows can ever convert them.
-bool MovCreatoSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun, const FamigliaOrdini &famiglia,
-                          int16_t piAnnoOrd, int32_t plNumOrd);
+// Undoes the stock movement (year, number) the run of the user created for the order (year,
+// number) of `famiglia` (its lock, of the family's program, names that order as the one it was
+// made for), in a currency that takes its rate from the run, held at rate 0, when no rate can
+// ever post it: it holds no row, posted or staged, that came from a line of an order, or it holds
+// such rows staged (none posted) while the order holds no rate either (an older build staged
+// whole lines into it at the order's rate 0). Undone as if the run had refused the order
+// (AnnullaMovSenzaCambio). Answers whether it was; the caller releases its own hold of the
+// movement's lock and tells the user (MsgOrdineSenzaCambio).
+bool AnnullaMovSeSenzaCambio(int16_t piAnno, int32_t plNumReg, const QString &psUtenteRun,
+                             const FamigliaOrdini &famiglia, int16_t piAnnoOrd, int32_t plNumOrd);
 
-// Undoes such a movement as if the run had refused the order: in one unit the movement's staged
-// rows, its header and its lock row go and the run's marks on the order's lines and levels ("4")
-// are given back ("0"). The caller closes its own hold of the movement's lock; the order's lock is
-// the caller's to release.
+// Undoes such a movement in one unit: what the rows staged for the order's lines and levels took
+// (their quantity; an open-ended order's run took none) is given back, with their state ("P"
+// while some is still fulfilled, none otherwise) and the run's marks ("4", and "B" / "D" of lines
+// and levels under way, to "0"), what the order's open lines commit or have on order is posted
+// again, and the movement's staged rows, its header and its lock row go. A line of an article
+// kept out of stock stages no row: what the sale gave it is recorded nowhere else and stays. The
+// caller closes its own hold of the movement's lock; the order's lock is the caller's to release.
 void AnnullaMovSenzaCambio(int16_t piAnno, int32_t plNumReg, const FamigliaOrdini &famiglia, int16_t piAnnoOrd,
                            int32_t plNumOrd);
 
 // A movement the run of the user made for the order (year, number) of `famiglia` at rate 0, in a
 // currency whose rate the run was to be given, into which rows of the order's lines were already
-// staged or posted (by a build that did not refuse such an order): those rows were worked at the
-// order's own rate, in the units of work that also wrote what the order's lines got, so the
+// staged or posted (by a build that did not refuse such an order) while the order holds a rate:
+// those rows were worked at the order's own rate, in the units of work that also wrote what the order's lines got, so the
 // movement cannot be undone without losing what it already did. Its header takes the order's
 // rate, the rate of its rows, and the movement can be finished as any interrupted one. False,
 // and nothing written, when it is not such a movement or the order holds no rate either.

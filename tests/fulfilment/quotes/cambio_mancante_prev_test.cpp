@@ -348,6 +348,59 @@ TEST_P(CambioMancantePrev, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrit
     }
 }
 
+// Such a counter sale of quote 1's two lines, the first in, where the quote holds no rate either:
+// rate 0 in a currency the run rates (USD, empty, Null, a code the table does not hold). No rate
+// can post what is staged, now or later: the recovery gives the quote's lines back, undoes the
+// movement (staged rows, header, lock) and says so naming the quote and its currency; every table
+// ends as before the run, commitments equal to the recompute.
+TEST_P(CambioMancantePrev, RecoveryUndoesACounterSaleLeftAtRateZeroForAQuoteWithoutRate)
+{
+    for (const MonetaDelRun &m : kMoneteDelRun) {
+        SCOPED_TRACE(m.sql);
+        const auto senzaCambio = [&] { inMoneta(1, m.sql, 0.0); };
+        dueRigheInDollari();
+        corrispettivo();
+        senzaCambio();
+        const QStringList atteso = FotoTabelle(nome);
+
+        dueRigheInDollari();
+        corrispettivo();
+        AzzeraCambioMovimentiDopo(nome, GetParam(), "MovMagDettApp");
+        lanciaCorrisp({{"USD", 1.25}});
+        ComeLaBuildPrecedente(nome, GetParam(), "MovMagDettApp");
+        senzaCambio();
+        esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = %1").arg(QLatin1String(m.sql)));
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM MovMagDettApp")), 1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM PreVenDett WHERE QtaEvasa > 0")), 1);
+        messaggi.azzera();
+        EXPECT_EQ(RecuperaDaFinestra(Famiglia::Preventivi), QStringList());
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2), QStringList());
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+        const QStringList diverse = RigheDiverse(FotoTabelle(nome), atteso);
+        EXPECT_EQ(diverse, QStringList()) << diverse.join(QLatin1Char('\n')).toStdString();
+        const QByteArray errore = cambio_mancante_prev::errore(1, m.mostrata);
+        EXPECT_TRUE(messaggi.testi().join(QLatin1Char('\n')).contains(QString::fromUtf8(errore)))
+            << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(statoPrev(1), QString());
+    }
+}
+
+// The undo of such a counter sale failing at each of its writes in turn, then taken up again by
+// the user through the window: it ends as the uninterrupted undo does.
+TEST_P(CambioMancantePrev, RecoveryUndoingACounterSaleForAQuoteWithoutRateFailingAtEachWrite)
+{
+    RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Preventivi, [&] {
+        dueRigheInDollari();
+        corrispettivo();
+        AzzeraCambioMovimentiDopo(nome, GetParam(), "MovMagDettApp");
+        lanciaCorrisp({{"USD", 1.25}});
+        ComeLaBuildPrecedente(nome, GetParam(), "MovMagDettApp");
+        inMoneta(1, "NULL", 0.0);
+        esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = NULL"));
+        messaggi.azzera();
+    });
+}
+
 // A pick of a quote deleted after it was picked is passed over, as before the check: no error
 // entry (no "Preventivo n.rif  anno : cambio mancante ..." with blank number and year), and the
 // run ends as the run of the other pick alone.

@@ -343,6 +343,62 @@ TEST_P(CambioMancanteVen, RecoveryOfACounterSaleLeftAtRateZeroFailingAtEachWrite
     }
 }
 
+// Such a counter sale (the order's one line in and the posting refused, order 1, or the first of
+// two lines in and the second refused, order 4) where the order holds no rate either: rate 0 in a
+// currency the run rates (USD, empty, Null, a code the table does not hold). No rate can post what
+// is staged, now or later: the recovery gives the order's lines back (what they sold, their state
+// and what they commit), undoes the movement (staged rows, header, lock) and says so naming the
+// order and its currency; every table ends as before the run, commitments equal to the recompute,
+// and the user's next run lists the order again.
+TEST_P(CambioMancanteVen, RecoveryUndoesACounterSaleLeftAtRateZeroForAnOrderWithoutRate)
+{
+    for (const MonetaDelRun &m : kMoneteDelRun)
+        for (const int ordine : {1, 4}) {
+            SCOPED_TRACE(QStringLiteral("%1 ordine %2").arg(QLatin1String(m.sql)).arg(ordine).toStdString());
+            const auto senzaCambio = [&] { inMoneta(ordine, m.sql, 0.0); };
+            TearDown();
+            SetUp();
+            if (ordine == 4)
+                run_completo::OrdineDueRighe(nome, 4);
+            senzaCambio();
+            corrispettivo();
+            // The run's selection of the order's charges, which every run leaves.
+            if (ordine == 1)
+                esegui(QStringLiteral("INSERT INTO OrdVenEvaSpese (Utente, Anno, NumRif, Riga, Selez) "
+                                      "VALUES ('mario', 2024, 1, 1, 'S')"));
+            const QStringList atteso = FotoTabelle(nome);
+
+            corrispettivoABuildPrecedente(ordine, "MovMagDettApp");
+            senzaCambio();
+            esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = %1").arg(QLatin1String(m.sql)));
+            EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM MovMagDettApp")), 1);
+            EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE QtaEvasa > 0")), 1);
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite), QStringList());
+            EXPECT_EQ(ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro), QStringList());
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome), QStringList());
+            EXPECT_EQ(RigheDiverse(FotoTabelle(nome), atteso), QStringList())
+                << RigheDiverse(FotoTabelle(nome), atteso).join(QLatin1Char('\n')).toStdString();
+            const QByteArray errore = cambio_mancante_ven::errore(ordine, m.mostrata);
+            EXPECT_TRUE(messaggi.testi().join(QLatin1Char('\n')).contains(QString::fromUtf8(errore)))
+                << messaggi.testi().join(QLatin1Char('\n')).toStdString();
+            const auto e = lancia(true, {});
+            EXPECT_EQ(e->miNumErrori, 1) << e->msErrori.toStdString();
+            EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(errore))) << e->msErrori.toStdString();
+        }
+}
+
+// The undo of such a counter sale failing at each of its writes in turn, then taken up again by
+// the user through the window: it ends as the uninterrupted undo does.
+TEST_P(CambioMancanteVen, RecoveryUndoingACounterSaleForAnOrderWithoutRateFailingAtEachWrite)
+{
+    RecuperoInterrottoAOgniScrittura(nome, GetParam(), Famiglia::Vendite, [&] {
+        corrispettivoABuildPrecedente(4, "MovMagDettApp");
+        inMoneta(4, "''", 0.0);
+        esegui(QStringLiteral("UPDATE MovMagTes SET Moneta = ''"));
+        messaggi.azzera();
+    });
+}
+
 // A pick of an order deleted after it was picked is passed over, as before the check: no error
 // entry, and the run ends as the run of the other pick alone.
 TEST_P(CambioMancanteVen, APickOfAVanishedOrderIsPassedOver)
