@@ -22,28 +22,20 @@ protected:
     void aziendaCorrispettivo()
     {
         run_completo::Azienda(nome);
-        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
-        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+        corrispettivo();
     }
-    // A record changed under an automatic run (a counter sale with `corrispettivo`) by another
-    // user at each of its writes in turn.
-    void provaRecordCambiato(bool corrispettivo)
+    // A record changed under an automatic run (a counter sale with `banco`) by another user at
+    // each of its writes in turn.
+    void provaRecordCambiato(bool banco)
     {
         DbConn.Chiudi(nome);
         record_cambiato::ProvaRipresa(
             *db, GetParam(), messaggi,
-            [this, corrispettivo](const QString &conn) {
+            [this, banco](const QString &conn) {
                 AiutoLib = std::make_shared<AiutoLibreria>();
                 AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale,
                                       glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-                return run_completo::Lancia(corrispettivo ? "" : "BV", false, corrispettivo)->msErrori;
+                return run_completo::Lancia(banco ? "" : "BV", false, banco)->msErrori;
             },
             [](const QString &conn) { return ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro); });
         nome = db->apri();
