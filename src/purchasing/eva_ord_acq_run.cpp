@@ -88,10 +88,13 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
             return;
         }
         // The mark comes before the saved parameters, which carry it too. A run refused because
-        // the user's interrupted orders keep their saved parameters writes nothing.
+        // the user's interrupted orders keep their saved parameters writes nothing; one refused
+        // while saving them (a row another user changed or held) drops what it saved.
         marca = std::make_unique<MarcaLockRun>(gsNomeConn);
-        if (!LeggiComuniOK(false))
+        if (!LeggiComuniOK(false)) {
+            ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
             return;
+        }
         // The causal of the document type (none when the type is not read: the field keeps its
         // name otherwise).
         Variant causale(QStringLiteral("MagCausale"));

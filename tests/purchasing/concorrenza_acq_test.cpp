@@ -232,12 +232,11 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
             lancia();
             DbConn.TogliGuasto(nome);
             goRsLock.reset();
-            QStringList lavoro = TabelleCoordinamentoNonVuote(nome);
+            const QStringList lavoro = TabelleCoordinamentoNonVuote(nome);
             EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
-            // A run refused at its start, its saved parameters not all written, is no run: the
-            // user's next run replaces what it wrote of them.
+            // A run refused at its start, its saved parameters not all written, is no run and
+            // leaves nothing of them.
             if (messaggi.haMostrato(QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"))) {
-                lavoro.removeIf([](const QString &r) { return r.endsWith(QStringLiteral(" AppoggioTemp")); });
                 EXPECT_EQ(lavoro.join(QLatin1Char('\n')).toStdString(), "");
                 EXPECT_EQ(esito(), iniziale);
                 continue;

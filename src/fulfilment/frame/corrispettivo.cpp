@@ -282,10 +282,14 @@ void ConcludiCorrisp(scDbRs &rs, MovimentoCorrisp &m, bool aperto, bool righeApe
     LockDati(QStringLiteral("3"), QString(), 0, 0, nuovo, true, m.kLocMov, QStringLiteral("Il movimento"), utente,
              gestione, varie);
     // The posting's progress flag as every caller of the movement save passes it: set.
-    if (!AggiornaMovimento(m.anno, m.numReg, true, false, m.kLocMov, false))
-        // The staged rows and the lock stay for a recovery to post them.
-        throw VbError(0, QStringLiteral("Il movimento n. ") + QString::number(m.numReg) + QStringLiteral(" anno ") +
-                             QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));
+    if (!AggiornaMovimento(m.anno, m.numReg, true, false, m.kLocMov, false)) {
+        // The staged rows and the lock stay for a recovery to post them. A posting stopped where
+        // another user changed or held its lock row ends on that error: it can be run again whole.
+        const long lock = UtilLib.NumErrore(UltimoErroreLock().numero);
+        throw VbError(lock == ErrNum::RowChanged || lock == ErrNum::RowLocked ? lock : 0,
+                      QStringLiteral("Il movimento n. ") + QString::number(m.numReg) + QStringLiteral(" anno ") +
+                          QString::number(m.anno) + QStringLiteral(" non è stato aggiornato"));
+    }
     const FamigliaOrdini &f = *m.famiglia;
     // An open-ended order keeps its state whatever was sold, as after a document: the sale
     // leaves its lines as they were, for the next one.

@@ -194,6 +194,8 @@ private:
     bool riprendiOrdine();
     // One try of riprendiOrdine on the order (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif);
+    // How the try run by `e` ended (pbEsci: stopped), what it listed added to the run's list.
+    EsitoRipresa riprendiOrdineFine(scEvaOrdVen &e, bool pbEsci);
     // The run's documents closed, tried again at once when a row another user changed or held
     // stops the closing.
     void chiudiDocumentiRiprovando(bool &pbEsci);
@@ -227,6 +229,12 @@ private:
     // The levels of the current counter-sale line (rigaMov: it has its staged line), then the
     // line's closing; and the end of the counter sale (contaRighe: lines staged, 0 none).
     void livelliCorrisp(bool rigaMov);
+    // The counter sale of order piAnnoOrd/plNumRifOrd taken up where its work was left, its
+    // movement piAnnoMov/plNumRegMov (0: none was made): the order and the movement taken back
+    // (psErrori: what could not be read), the lines finished, the movement posted, the order's
+    // state and lock settled. A movement that was never made leaves marked lines to a fresh pass.
+    void riprendiCorrisp(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoMov, int32_t plNumRegMov,
+                         QString &psErrori, bool &pbEsci);
     void fineCorrisp(int32_t contaRighe);
     MovimentoCorrisp movimento() const;
 

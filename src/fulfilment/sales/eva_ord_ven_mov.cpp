@@ -118,27 +118,37 @@ bool scEvaOrdVen::RiprendiEvasioneCorrisp(const QString &psUtente, int16_t piAnn
         return false;
     }
     QString errori;
-    obEvACorrisp = true;
-    RileggiDocEOrd(piAnnoOrd, plNumRifOrd, 0, 0, errori, psUtente, piAnnoMov, plNumRegMov);
+    bool esci = false;
+    riprendiCorrisp(piAnnoOrd, plNumRifOrd, piAnnoMov, plNumRegMov, errori, esci);
     if (!errori.isEmpty()) {
         msgCom(errori, QStringLiteral("&Ok"), Variant::missing(), Variant::missing(), Variant::missing(), 80, false, 600,
                Variant::missing(), 1, Variant::missing(), false);
         return false;
     }
-    bool esci = false;
-    LeggiValTestOrd(esci);
+    FineEvasione(esci);
+    return true;
+}
+
+void scEvaOrdVen::riprendiCorrisp(int16_t piAnnoOrd, int32_t plNumRifOrd, int16_t piAnnoMov, int32_t plNumRegMov,
+                                  QString &psErrori, bool &pbEsci)
+{
+    obEvACorrisp = true;
+    RileggiDocEOrd(piAnnoOrd, plNumRifOrd, 0, 0, psErrori, msUtenteRun, piAnnoMov, plNumRegMov);
+    if (!psErrori.isEmpty())
+        return;
+    LeggiValTestOrd(pbEsci);
     QString errore;
     LetCtrFatDocOrdErr(errore);
-    if (!esci) {
+    if (!pbEsci) {
         scDbRs &rs = recs();
-        if (conMovimento) {
+        if (plNumRegMov > 0) {
             msRMovTes = rs.ApriRs(DbConn, gsNomeConn, msRMovTes,
                                   QStringLiteral("select * from MovMagTes where Anno = ") + UtilLib.SqlVal(miAnnoMov, 2) +
                                       QStringLiteral(" and NumReg = ") + UtilLib.SqlVal(mlNumRegMov, 3));
-            EvadeDettCorrisp(esci, true);
+            EvadeDettCorrisp(pbEsci, true);
         } else if (stadioLockOrd() == QLatin1String("0")) {
             // The step never took the lines: it runs now as the run would have run it.
-            EvadeDettCorrisp(esci, false);
+            EvadeDettCorrisp(pbEsci, false);
         } else {
             // Lines taken while no movement is left: its header was never made (the lines are
             // still marked, and get it now), or the sale ended and only the order's closing is
@@ -149,13 +159,11 @@ bool scEvaOrdVen::RiprendiEvasioneCorrisp(const QString &psUtente, int16_t piAnn
             const bool marcate = !rs.RsVuoto(k);
             rs.ChiudiRs(k);
             if (marcate) {
-                EvadiOrdTesMov(esci);
-                if (!esci)
-                    EvadeDettCorrisp(esci, true);
+                EvadiOrdTesMov(pbEsci);
+                if (!pbEsci)
+                    EvadeDettCorrisp(pbEsci, true);
             }
         }
     }
-    PostEvasioneDett(0, esci);
-    FineEvasione(esci);
-    return true;
+    PostEvasioneDett(0, pbEsci);
 }

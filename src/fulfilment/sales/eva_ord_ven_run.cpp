@@ -7,6 +7,7 @@
 #include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/errori_run.h"
 #include "fulfilment/frame/conto_mancante.h"
+#include "fulfilment/frame/corrispettivo.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/ripresa_conflitto.h"
@@ -37,6 +38,21 @@ QString ordineInTesto(int32_t num, int16_t anno)
 {
     return QStringLiteral("Ordini vendita n.rif ") + QString::number(num) + QStringLiteral(" anno ") +
            QString::number(anno);
+}
+
+// The stage of the user's lock of an order ("" when there is none).
+QString stadioLockDi(const QString &psTipo, int16_t piAnno, int32_t plNumReg, const QString &psUtente)
+{
+    scDbRs l;
+    const QString k = l.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                  QStringLiteral("SELECT Stato FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ? "
+                                                 "AND Utente = ?"),
+                                  {UtilLib.SqlPar(psTipo, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumReg, 3),
+                                   UtilLib.SqlPar(psUtente, 8)},
+                                  TipoRs::SolaLettura);
+    const QString stadio = l.RsVuoto(k) ? QString() : l.LeggiCampo(k, QStringLiteral("Stato")).text();
+    l.ChiudiRs(k);
+    return stadio;
 }
 
 }  // namespace
@@ -285,9 +301,6 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
 
 bool scEvaOrdVen::riprendiOrdine()
 {
-    // A counter sale's movement is left to the recovery, which finishes and posts it.
-    if (obEvACorrisp)
-        return false;
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
@@ -295,7 +308,8 @@ bool scEvaOrdVen::riprendiOrdine()
     while (LivelloTrans() > 0)
         ignora([] { AnnullaTrans(); });
     for (QString *k : {&msROrdDett, &msRDocDett, &msRDocLiv, &msROrdDettRil, &msROrdLivRil, &msRDocTes, &msRSaldoDett,
-                       &msRSaldoLivRil, &msRSaldoDettRil, &msROrdDetAperti, &msROrdLivAperti, &msRUltRigDet}) {
+                       &msRSaldoLivRil, &msRSaldoDettRil, &msROrdDetAperti, &msROrdLivAperti, &msRUltRigDet,
+                       &msRMovTes}) {
         if (!k->isEmpty())
             ignora([&] { rs.ChiudiRs(*k); });
         k->clear();
@@ -331,6 +345,23 @@ EsitoRipresa scEvaOrdVen::riprendiOrdineTentativo(int16_t piAnno, int32_t plNumR
     if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
         return EsitoRipresa::Fallita;
     e.msDicIntentiVerif = msDicIntentiVerif;
+    bool esci = false;
+    if (obEvACorrisp) {
+        // The counter sale's movement, when its header was made: its lock names the order. With
+        // none, and the order's lines not yet taken, the order's work starts again as the run's
+        // did, below.
+        int16_t annoMov = 0;
+        int32_t numMov = 0;
+        QString detentore;
+        MovimentoInterrotto(FamigliaOrdVen(), piAnno, Variant(plNumRif), annoMov, numMov, detentore);
+        if (numMov > 0 || stadioLockDi(FamigliaOrdVen().tipoLock, piAnno, plNumRif, msUtenteRun) != QLatin1String("0")) {
+            QString errori;
+            e.riprendiCorrisp(piAnno, plNumRif, annoMov, numMov, errori, esci);
+            if (!errori.isEmpty())
+                return EsitoRipresa::Fallita;
+            return riprendiOrdineFine(e, esci);
+        }
+    }
     // The document the order's work made or joined, when its header was complete: its lock, a
     // child of the order's at stage "1", says so.
     int16_t annoDoc = 0;
@@ -356,7 +387,6 @@ EsitoRipresa scEvaOrdVen::riprendiOrdineTentativo(int16_t piAnno, int32_t plNumR
         return EsitoRipresa::Fallita;
     QString copia;
     e.LetCtrFatDocOrdErr(copia);
-    bool esci = false;
     if (obSoloASaldo) {
         e.LeggiValTestOrd(esci);
         // At "6" the closing of the lines is committed: only the order's state is left.
@@ -376,7 +406,12 @@ EsitoRipresa scEvaOrdVen::riprendiOrdineTentativo(int16_t piAnno, int32_t plNumR
         // Nothing of the order's document was kept: its work starts again as the run's did.
         e.evadiOrdine(esci);
     }
-    if (esci)
+    return riprendiOrdineFine(e, esci);
+}
+
+EsitoRipresa scEvaOrdVen::riprendiOrdineFine(scEvaOrdVen &e, bool pbEsci)
+{
+    if (pbEsci)
         return e.mbConflitto ? EsitoRipresa::Conflitto : EsitoRipresa::Fallita;
     // What the order's work lists (a line refused) is the run's.
     AccodaErroriDi(msErrori, miNumErrori, e.msErrori);

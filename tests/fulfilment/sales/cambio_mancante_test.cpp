@@ -52,18 +52,6 @@ protected:
                    .arg(cambio)
                    .arg(num));
     }
-    void corrispettivo()
-    {
-        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
-        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
-    }
     // A fresh company where an older build left a counter sale of order `ordine` (4: two lines) in
     // USD at rate 0, the header zeroed after the insert into `tabella` (see cambio_mancante_prova.h).
     void corrispettivoABuildPrecedente(int ordine, const char *tabella)

@@ -33,18 +33,6 @@ protected:
         }
         return f;
     }
-    void corrispettivo()
-    {
-        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
-        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
-    }
 };
 
 struct CasoVen {

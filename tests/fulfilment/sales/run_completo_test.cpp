@@ -18,6 +18,29 @@ protected:
         imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
         ImpostaTabelleOrdiniVendita();
     }
+    // The whole-run company sold over the counter under the causal "VC".
+    void aziendaCorrispettivo()
+    {
+        run_completo::Azienda(nome);
+        corrispettivo();
+    }
+    // A record changed under an automatic run (a counter sale with `banco`) by another user at
+    // each of its writes in turn.
+    void provaRecordCambiato(bool banco)
+    {
+        DbConn.Chiudi(nome);
+        record_cambiato::ProvaRipresa(
+            *db, GetParam(), messaggi,
+            [this, banco](const QString &conn) {
+                AiutoLib = std::make_shared<AiutoLibreria>();
+                AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale,
+                                      glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+                return run_completo::Lancia(banco ? "" : "BV", false, banco)->msErrori;
+            },
+            [](const QString &conn) { return ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro); });
+        nome = db->apri();
+        gsNomeConn = nome;
+    }
     void prova(bool fatture, bool manuale)
     {
         try {
@@ -53,16 +76,7 @@ TEST_P(RunCompleto, ManualIntoInvoices) { prova(true, true); }
 // orders fulfilled, their commitments released, nothing left locked, staged or saved.
 TEST_P(RunCompleto, AutomaticCounterSale)
 {
-    run_completo::Azienda(nome);
-    esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
-    inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                             {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                             {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-    imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-    imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-    imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
-    imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
-    imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));
+    aziendaCorrispettivo();
     scEvaOrdVen e;
     e.oiAnno = 2024;
     e.otDataEvasione = VbDate::fromYmd(2024, 6, 30);
@@ -117,18 +131,15 @@ TEST_P(RunCompleto, TheRunsCommitsDoNotWaitAndAreOnDiskBeforeItsEndIsTold)
 TEST_P(RunCompleto, ARecordChangedUnderARunIsTakenUpAgainOrEndsTheRunCleanly)
 {
     run_completo::Azienda(nome);
-    DbConn.Chiudi(nome);
-    record_cambiato::ProvaRipresa(
-        *db, GetParam(), messaggi,
-        [this](const QString &conn) {
-            AiutoLib = std::make_shared<AiutoLibreria>();
-            AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                                  QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
-            return run_completo::Lancia("BV", false)->msErrori;
-        },
-        [](const QString &conn) { return ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro); });
-    nome = db->apri();
-    gsNomeConn = nome;
+    provaRecordCambiato(false);
+}
+
+// The same under a counter sale: the order's movement is finished from a fresh read, or the run
+// ends cleanly.
+TEST_P(RunCompleto, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEndsTheRunCleanly)
+{
+    aziendaCorrispettivo();
+    provaRecordCambiato(true);
 }
 
 // The wait for the disk before the run's end is told fails (SQLite: the disk refuses the flush;
