@@ -1,5 +1,8 @@
 #include "fulfilment/frame/ripresa_conflitto.h"
 
+#include "fulfilment/frame/famiglia_ordini.h"
+#include "platform/db/dbrs.h"
+
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
@@ -76,4 +79,56 @@ void AccodaErroriDi(QString &psErrori, int16_t &piNumErrori, const QString &psAl
         if (piNumErrori < INT16_MAX)
             ++piNumErrori;
     }
+}
+
+LockDocRipresa LockDocDellOrdine(const QString &psTipoDoc, const FamigliaOrdini &famiglia, int16_t piAnno,
+                                 int32_t plNumRif, const QString &psUtente, const QStringList &pStati)
+{
+    LockDocRipresa d;
+    scDbRs l;
+    const QString k = l.ApriRsPar(
+        DbConn, gsNomeConn, QString(),
+        QStringLiteral("SELECT Anno, NumReg, Stato FROM LockGest WHERE Tipo = ? AND PadreTipo = ? AND PadreAnno = ? AND "
+                       "PadreNumReg = ? AND Utente = ? ORDER BY Anno, NumReg"),
+        {UtilLib.SqlPar(psTipoDoc, 8), UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnno, 2),
+         UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(psUtente, 8)},
+        TipoRs::SolaLettura);
+    for (; !l.FineRs(k); l.ProssimoRec(k)) {
+        const QString stato = l.LeggiCampo(k, QStringLiteral("Stato")).text();
+        if (!pStati.contains(stato, Qt::CaseInsensitive))
+            continue;
+        d.anno = l.LeggiCampo(k, QStringLiteral("Anno")).toInteger();
+        d.numero = l.LeggiCampo(k, QStringLiteral("NumReg")).toLong();
+        d.stato = stato;
+        break;
+    }
+    l.ChiudiRs(k);
+    return d;
+}
+
+void EvadiRiprendendo(QString &psErrori, int16_t &piNumErrori, bool &pbEsci, const std::function<bool()> &lavoro,
+                      const std::function<bool()> &riprendi, const std::function<void()> &interrotto)
+{
+    const QString errori = psErrori;
+    const int16_t numErrori = piNumErrori;
+    if (!lavoro() || !pbEsci)
+        return;
+    // What was written of the order is what an interrupted run leaves: it is taken up at once
+    // from a fresh read, as the recovery would, before the run goes on.
+    const QString listati = psErrori;
+    const int16_t numListati = piNumErrori;
+    psErrori = errori;
+    piNumErrori = numErrori;
+    if (riprendi()) {
+        pbEsci = false;
+        return;
+    }
+    psErrori = listati;
+    piNumErrori = numListati;
+    interrotto();
+}
+
+QString MsgInterrottoDaAltroUtente(const QString &psOrdine)
+{
+    return psOrdine + QStringLiteral(" interrotto: modificato da un altro utente durante l'evasione");
 }

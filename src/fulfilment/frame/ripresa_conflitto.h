@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+
+struct FamigliaOrdini;
 
 // Whether the error (its number as the utility library maps it) is such a conflict.
 bool ErroreDiConflitto(long plNumero);
@@ -37,3 +40,25 @@ bool RilasciaLockRimasto(const QString &psTipo, int16_t piAnno, int32_t plNumReg
 // The entries of another engine's error list (psAltri, as AccodaErroreRun wrote them) added to
 // the run's own list: the first 30 in full, then one row of dots; the counter counts them all.
 void AccodaErroriDi(QString &psErrori, int16_t &piNumErrori, const QString &psAltri);
+
+// The run's lock on the document an order of the family wrote into (the child of the order's
+// lock of kind psTipoDoc, of the user psUtente) at one of the stages pStati: its year, number
+// and stage; number 0 when there is none.
+struct LockDocRipresa {
+    int16_t anno = 0;
+    int32_t numero = 0;
+    QString stato;
+};
+LockDocRipresa LockDocDellOrdine(const QString &psTipoDoc, const FamigliaOrdini &famiglia, int16_t piAnno,
+                                 int32_t plNumRif, const QString &psUtente, const QStringList &pStati);
+
+// One order's work of a run, `lavoro` (it sets pbEsci when it stops, and answers whether such a
+// conflict stopped it), taken up again by `riprendi` (true when it finished the order) when a
+// conflict stopped it. Taken up, what the stopped work listed in psErrori / piNumErrori goes and
+// pbEsci is cleared; not, it stays and `interrotto` lists the order (MsgInterrottoDaAltroUtente).
+void EvadiRiprendendo(QString &psErrori, int16_t &piNumErrori, bool &pbEsci, const std::function<bool()> &lavoro,
+                      const std::function<bool()> &riprendi, const std::function<void()> &interrotto);
+
+// The error that names an order whose work such a conflict stopped and that was not taken up
+// again: psOrdine is the family's caption with the order's number and year.
+QString MsgInterrottoDaAltroUtente(const QString &psOrdine);

@@ -43,6 +43,7 @@ DocumentiRun scEvaPrev::documenti() const
 
 void scEvaPrev::AggiungiErrorePre(long plNumero, const QString &psTesto)
 {
+    mbConflitto = ErroreDiConflitto(UtilLib.NumErrore(plNumero));
     AccodaErroreRun(osErrori, oiNumErrori, plNumero, psTesto, msFase, QStringLiteral(" di Evasione Preventivi"));
 }
 

@@ -23,6 +23,7 @@
 #include "fulfilment/frame/doc_senza_righe.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/istruzioni_run.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "platform/db/dbrs.h"
 #include "platform/listar.h"
 #include "platform/variant.h"
@@ -203,7 +204,19 @@ private:
         std::array<QString, 25> testi;
     };
 
+    // One quote of a full run: header, purchase orders, lines, charges, state. Stopped by a row
+    // another user changed or held, the quote is taken up again (riprendiPreventivo).
     void EvadiPreventivo(bool &pbEsci);
+    void evadiPreventivo(bool &pbEsci);
+    // The current quote taken up again from a fresh read after a row another user changed or
+    // held stopped its work, as the recovery takes up an interrupted quote: a new engine in
+    // recovery mode, up to ten tries. True when the quote was finished and its lock released.
+    bool riprendiPreventivo();
+    // One try of riprendiPreventivo on the quote (piAnno, plNumRif), run by a new engine.
+    EsitoRipresa riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif);
+    // Whether the line step of the quote (year, number) took its lines into the current target
+    // document: lines or levels of it still under way, or rows of it written there.
+    bool righePrese(int16_t piAnnoPre, int32_t plNumPre);
     void EvadiPreTesDoc(bool &pbEsci);
     void ScriviCampiTestata(bool pbNuova, double pdCambio);
     void ScriviNoteTestata(bool pbNuova);
@@ -235,12 +248,17 @@ private:
     // Whether the run wrote rows for the quote (year, number) into the current target document:
     // lines of it, or its reference rows.
     bool documentoConRighe(int16_t piAnnoPre, int32_t plNumPre);
+    // Whether the current target document holds rows of the quote: lines from it, or its
+    // reference rows.
+    bool righeDelPreventivoNelDocumento(int16_t piAnnoPre, int32_t plNumPre);
     // "E" when no article or valued line of the current quote is open, else "P".
     QString statoPreventivo();
 
     std::unique_ptr<scDbRs> mgRecs;
     QString msUtenteRun;
     bool mbRipri = false;
+    // The error the work stopped on was a row another user changed or held.
+    bool mbConflitto = false;
     // The user answered "Esci" at a document another user holds: the run stops before the quote
     // at hand writes anything.
     bool mbEsciAlDocumento = false;

@@ -2,7 +2,9 @@
 // documents closed, its recordsets closed, its saved parameters deleted once nothing of the
 // run is left interrupted, and its error list shown.
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "fulfilment/frame/spese_run.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/messaggi.h"
@@ -21,7 +23,13 @@ void scEvaPrev::FineEvasione(bool &pbEsci)
         mgAvanz.ImpostaMax(2 * conta(msRidPreTes) + conta(msRidDocDaElab), 0);
         mgAvanz.Avanza(mlPosAvanz, QStringLiteral("Chiusura fatture o bolle"), true);
         if (!obSoloASaldo && !obEvACorrisp && !msRidDocDaElab.isEmpty() && rs.Aperto(msRidDocDaElab))
-            ChiudiDocumenti(msRidDocDaElab, pbEsci, mgAvanz);
+            // Each document's closing is done again whole from its journal row, which goes last:
+            // the documents the journal still lists are closed again from a fresh read of it.
+            RipetiSuConflitto([&] { ChiudiDocumenti(msRidDocDaElab, pbEsci, mgAvanz); },
+                              [&] {
+                                  msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab,
+                                                             SqlGiornaleRun(msUtenteRun, FamigliaPrev(), oiAnno));
+                              });
     }
     rs.ChiudiRs(msRidPreTes);
     msRidPreTes.clear();

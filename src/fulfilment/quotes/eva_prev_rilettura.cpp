@@ -90,6 +90,13 @@ bool scEvaPrev::documentoConRighe(int16_t piAnnoPre, int32_t plNumPre)
     case RigheDelRun::Nessuna: return false;
     case RigheDelRun::Ignote: break;
     }
+    return righeDelPreventivoNelDocumento(piAnnoPre, plNumPre);
+}
+
+bool scEvaPrev::righeDelPreventivoNelDocumento(int16_t piAnnoPre, int32_t plNumPre)
+{
+    scDbRs &rs = recs();
+    const int32_t numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
     if (DocumentoConRigheDi(msTabDett, oiAnno, numDoc, QStringLiteral("P"), piAnnoPre, plNumPre))
         return true;
     // The reference rows carry no provenance: they are told by their text, which names the

@@ -7,6 +7,8 @@
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/cambio_mancante.h"
 #include "fulfilment/frame/conto_mancante.h"
+#include "fulfilment/frame/doc_senza_righe.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
 #include "fulfilment/frame/stato_ordine.h"
@@ -19,6 +21,7 @@
 #include "fulfilment/frame/errori_run.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "startup/transazioni.h"
 
 void scEvaPrev::LanciaEvasionePrev()
 {
@@ -240,6 +243,142 @@ void scEvaPrev::SbloccaPresiDalRun()
 }
 
 void scEvaPrev::EvadiPreventivo(bool &pbEsci)
+{
+    EvadiRiprendendo(
+        osErrori, oiNumErrori, pbEsci,
+        [&] {
+            mbConflitto = false;
+            evadiPreventivo(pbEsci);
+            return mbConflitto;
+        },
+        [&] { return riprendiPreventivo(); },
+        [&] {
+            // The stop names the quote, not only the row: the recovery takes it up.
+            scDbRs &rs = recs();
+            AggiungiErrorePre(0, MsgInterrottoDaAltroUtente(
+                                     QStringLiteral("Preventivi n.rif ") +
+                                     rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).text() +
+                                     QStringLiteral(" anno ") +
+                                     rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).text()));
+        });
+}
+
+bool scEvaPrev::riprendiPreventivo()
+{
+    // A counter sale's movement, and the purchase orders a run creates for a quote, are left to
+    // the recovery, which finishes them.
+    if (obEvACorrisp || oiCreAcq != 0)
+        return false;
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    ErroriIgnorati ignora;
+    while (LivelloTrans() > 0)
+        ignora([] { AnnullaTrans(); });
+    for (QString *k : {&msRidPreDett, &msRidDocDett, &msRidDocLiv, &msRidPreDettRil, &msRidPreLivRil, &msRidDocTes,
+                       &msRPreDetCorr, &msRPreDetCorrAgg, &msRPreLivAgg, &msRPreDetAperti, &msMovDettApp, &msMovLivApp,
+                       &msRLivAperti, &msRUltRig, &msRPreDetSaldo, &msRPreLivSaldo, &msRPreDetSaldoAgg}) {
+        if (!k->isEmpty())
+            ignora([&] { rs.ChiudiRs(*k); });
+        k->clear();
+    }
+    if (goRsLock)
+        for (QString *k : {&msLocTesPre, &msLocTesDoc, &msLocMov})
+            if (!k->isEmpty())
+                ignora([&] { goRsLock->ChiudiRs(*k); });
+    msLocTesPre.clear();
+    msLocTesDoc.clear();
+    msLocMov.clear();
+    const bool ripreso = RiprendiDopoConflitto([&] { return riprendiPreventivoTentativo(anno, num); });
+    // The journal as the quote's work left it: the run closes at its end the documents it lists,
+    // and a later quote joining one of them finds its row.
+    msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab, SqlGiornaleRun(msUtenteRun, FamigliaPrev(), oiAnno));
+    return ripreso;
+}
+
+EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif)
+{
+    scEvaPrev e;
+    struct Fine {
+        scEvaPrev &e;
+        ~Fine()
+        {
+            ErroriIgnorati ignora;
+            ignora([this] { e.mgAvanz.Termina(true); });
+            if (goRsLock)
+                for (QString *k : {&e.msLocTesPre, &e.msLocTesDoc, &e.msLocMov})
+                    if (!k->isEmpty())
+                        ignora([&] { goRsLock->ChiudiRs(*k); });
+        }
+    } fine{e};
+    if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
+        return EsitoRipresa::Fallita;
+    // The document the quote's work made or joined. A header still at "0" holds its keys only
+    // (nothing of the quote was written into one it joined): one the run made goes with its lock,
+    // one it joined is left as it was and only the run's lock on it goes, and the quote's work
+    // starts again as the run's did. One at "1" or later is complete and is carried on.
+    LockDocRipresa doc = LockDocDellOrdine(e.msTipoLockDoc, FamigliaPrev(), piAnno, plNumRif, msUtenteRun,
+                                           {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    if (doc.numero > 0 && doc.stato == QLatin1String("0")) {
+        if (!LasciaDocSenzaRighe(e.documenti(), doc.anno, doc.numero, msUtenteRun, FamigliaPrev()) &&
+            !RilasciaLockRimasto(e.msTipoLockDoc, doc.anno, doc.numero, msUtenteRun))
+            return EsitoRipresa::Fallita;
+        doc = LockDocRipresa();
+    }
+    QString errori;
+    e.RileggiDocEOrd(piAnno, plNumRif, doc.anno, doc.numero, errori, msUtenteRun);
+    if (!errori.isEmpty())
+        return EsitoRipresa::Fallita;
+    bool esci = false;
+    int16_t righe = 0;
+    if (obSoloASaldo) {
+        // The closing writes the lines' states as they stand: done again, it changes nothing.
+        e.LeggiValTestOrd(esci);
+        if (!esci)
+            e.EvadeDettSoloASaldo(esci);
+        if (!esci)
+            e.PostEvasioneDett(0, esci);
+    } else if (doc.numero > 0) {
+        // The header is there: the lines the work left (taken afresh when it never took them),
+        // then the quote's charges and state.
+        e.LeggiValTestOrd(esci);
+        if (!esci)
+            e.EvadoPreDett(esci, righe, e.righePrese(piAnno, plNumRif));
+        if (!esci)
+            e.PostEvasioneDett(righe, esci);
+    } else {
+        // Nothing of the quote's document was kept: its work starts again as the run's did.
+        e.evadiPreventivo(esci);
+    }
+    if (esci)
+        return e.mbConflitto ? EsitoRipresa::Conflitto : EsitoRipresa::Fallita;
+    // What the quote's work lists (a line refused) is the run's.
+    AccodaErroriDi(osErrori, oiNumErrori, e.osErrori);
+    return EsitoRipresa::Fatta;
+}
+
+bool scEvaPrev::righePrese(int16_t piAnnoPre, int32_t plNumPre)
+{
+    // The marks of the lines and the reference rows are committed together, and a line done goes
+    // back to "0" with its document row: lines still marked, or rows of the quote in the
+    // document, say the step took the lines.
+    scDbRs &rs = recs();
+    bool prese = false;
+    for (const QString &tab : {FamigliaPrev().tabDett, FamigliaPrev().tabLiv}) {
+        const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                       QStringLiteral("SELECT NumRif FROM ") + tab +
+                                           QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND FlagStato IN (?, ?, ?)"),
+                                       {UtilLib.SqlPar(piAnnoPre, 2), UtilLib.SqlPar(plNumPre, 3),
+                                        UtilLib.SqlPar(QStringLiteral("4"), 8), UtilLib.SqlPar(QStringLiteral("B"), 8),
+                                        UtilLib.SqlPar(QStringLiteral("D"), 8)},
+                                       TipoRs::SolaLettura);
+        prese = prese || !rs.RsVuoto(k);
+        rs.ChiudiRs(k);
+    }
+    return prese || righeDelPreventivoNelDocumento(piAnnoPre, plNumPre);
+}
+
+void scEvaPrev::evadiPreventivo(bool &pbEsci)
 {
     int16_t righe = 0;
     try {

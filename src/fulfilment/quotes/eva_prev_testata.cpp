@@ -275,9 +275,11 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                 continue;
             }
             if (esito == EsitoLock::Errore) {
-                AggiungiErrorePre(0, QStringLiteral("Doc. n.rif ") + QString::number(numDoc) + QStringLiteral(" anno ") +
-                                         QString::number(oiAnno) +
-                                         QStringLiteral(" errore nel loccaggio della testata fattura: "));
+                // The lock's own error number: a row another user changed or held is told as such.
+                AggiungiErrorePre(UltimoErroreLock().numero,
+                                  QStringLiteral("Doc. n.rif ") + QString::number(numDoc) + QStringLiteral(" anno ") +
+                                      QString::number(oiAnno) +
+                                      QStringLiteral(" errore nel loccaggio della testata fattura: "));
                 pbEsci = true;
                 return;
             }
@@ -306,8 +308,14 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                     SegnaDocumentoUnito(msLocTesDoc, scrive, delPreventivo);
                 QString utente, gestione = FamigliaPrev().gestione, varie;
                 bool avanza = false;
-                LockDati(QStringLiteral("1"), QString(), 0, 0, avanza, false, msLocTesDoc, QStringLiteral("La fattura"),
-                         utente, gestione, varie);
+                if (LockDati(QStringLiteral("1"), QString(), 0, 0, avanza, false, msLocTesDoc,
+                             QStringLiteral("La fattura"), utente, gestione, varie) != EsitoLock::Preso) {
+                    // Not at "1", the header would read as keys only: the unit goes back whole,
+                    // with the lock's own error (a row another user changed or held is told so).
+                    const ErroreCorrente err = UltimoErroreLock();
+                    throw VbError(err.numero != 0 ? err.numero : ErrNum::ServerCallFailed,
+                                  err.numero != 0 ? err.descrizione : descrizioneErrore(ErrNum::ServerCallFailed));
+                }
             }
         });
         // The header row again as saved, current for the line step.

@@ -273,30 +273,20 @@ void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
 
 void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
 {
-    const QString errori = msErrori;
-    const int16_t numErrori = miNumErrori;
-    mbConflitto = false;
-    evadiOrdine(pbEsci);
-    if (!pbEsci || !mbConflitto)
-        return;
-    // A row another user changed (or held) under the order's work: what was written of the order
-    // is what an interrupted run leaves, and it is taken up again at once from a fresh read, as
-    // the recovery would, before the run goes on. What the stopped work listed goes with it.
-    const QString listati = msErrori;
-    const int16_t numListati = miNumErrori;
-    msErrori = errori;
-    miNumErrori = numErrori;
-    if (riprendiOrdine()) {
-        pbEsci = false;
-        return;
-    }
-    msErrori = listati;
-    miNumErrori = numListati;
-    // The stop names the order, not only the row: the recovery takes it up.
-    const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
-    const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
-    AggiungiErroreOrd(0, ordineInTesto(num, anno) +
-                             QStringLiteral(" interrotto: modificato da un altro utente durante l'evasione"));
+    EvadiRiprendendo(
+        msErrori, miNumErrori, pbEsci,
+        [&] {
+            mbConflitto = false;
+            evadiOrdine(pbEsci);
+            return mbConflitto;
+        },
+        [&] { return riprendiOrdine(); },
+        [&] {
+            // The stop names the order, not only the row: the recovery takes it up.
+            const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+            const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+            AggiungiErroreOrd(0, MsgInterrottoDaAltroUtente(ordineInTesto(num, anno)));
+        });
 }
 
 bool scEvaOrdVen::riprendiOrdine()

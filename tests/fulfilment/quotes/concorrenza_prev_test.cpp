@@ -98,10 +98,18 @@ protected:
     // recompute (a quote run commits nothing).
     static QStringList ConsegnatoDiversoDaEvaso(const QString &conn)
     {
+        return EvasoDiversoDaiDocumenti(conn, QStringLiteral("DdtDett"), QStringLiteral("QtaProv"));
+    }
+
+    // The same for the document lines of `tabella`, whose column `qta` takes the quantity off the
+    // quote line.
+    static QStringList EvasoDiversoDaiDocumenti(const QString &conn, const QString &tabella, const QString &qta)
+    {
         QStringList rotti;
         const QString consegnato = QStringLiteral(
-            "(SELECT SUM(x.QtaProv) FROM DdtDett x WHERE x.TipoProv = 'P' AND x.AnnoRifProv = d.Anno AND "
-            "x.NumRifProv = d.NumRif AND x.RigaRifProv = d.RigLiv AND x.TipoRiga = 'A')");
+            "(SELECT SUM(x.%1) FROM %2 x WHERE x.TipoProv = 'P' AND x.AnnoRifProv = d.Anno AND "
+            "x.NumRifProv = d.NumRif AND x.RigaRifProv = d.RigLiv AND x.TipoRiga = 'A')")
+                                       .arg(qta, tabella);
         for (const QString &r :
              RigheQuery(conn, QStringLiteral("SELECT d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, %1 FROM PreVenDett d WHERE "
                                              "d.QtaEvasa > d.Qta + 0.0001 OR ABS(d.QtaEvasa - COALESCE(%1, 0)) > 0.0001")
@@ -133,16 +141,29 @@ TEST_P(ConcorrenzaPreventivi, HandAgainstAutomaticAtOnceEndAsTakingTurns)
 }
 
 // A record changed under an automatic run by another user (3197) at one of its writes in turn,
-// each on a fresh copy of the company: when the run stopped with work left for the recovery, it
-// lists the error and never says "Elaborazione terminata".
-TEST_P(ConcorrenzaPreventivi, ARunStoppedByARecordChangedUnderItNeverSaysItEnded)
+// each on a fresh copy of the company, into delivery notes and into sales orders: the quote's
+// work is taken up again from a fresh read and the run ends as it does untouched (no line
+// written twice, no header left behind), or the run ends cleanly, naming the quote, with
+// nothing left behind.
+TEST_P(ConcorrenzaPreventivi, ARecordChangedUnderARunIsTakenUpAgainOrEndsTheRunCleanly)
 {
     DbConn.Chiudi(nome);
-    record_cambiato::Prova(*db, GetParam(), messaggi, [this](const QString &conn) {
-        RapportoUtente r;
-        evade(conn, r, false);
-        return !r.anomalie.isEmpty();
-    });
+    for (const char *tipo : {"BV", "OV"}) {
+        SCOPED_TRACE(tipo);
+        const bool ordini = QLatin1String(tipo) == QLatin1String("OV");
+        record_cambiato::ProvaRipresa(
+            *db, GetParam(), messaggi,
+            [this, tipo](const QString &conn) {
+                AiutoLib = std::make_shared<AiutoLibreria>();
+                AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale,
+                                      glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+                return run_completo_prev::Lancia(tipo)->osErrori;
+            },
+            [ordini](const QString &conn) {
+                return ordini ? EvasoDiversoDaiDocumenti(conn, QStringLiteral("OrdVenDett"), QStringLiteral("Qta"))
+                              : ConsegnatoDiversoDaEvaso(conn);
+            });
+    }
     nome = db->apri();
     gsNomeConn = nome;
 }
