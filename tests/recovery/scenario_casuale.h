@@ -1146,4 +1146,5 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 
 }  // namespace scenario_casuale
 
+#include "scenario_preventivi_aperti.h"
 #include "scenario_acquisti.h"
