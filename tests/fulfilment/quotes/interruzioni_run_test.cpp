@@ -56,11 +56,19 @@ protected:
         imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
     }
 
-    static QStringList invarianti(const QString &c, const Bersaglio &b)
+    // What no finished run leaves: coordination rows, and ordered or committed quantities other
+    // than a recompute's.
+    static QStringList fuoriPosto(const QString &c)
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(c);
         rotti += ProgressiviDiversiDaRiferimento(c, true, 2024, giNumDecLire, giNumDecEuro);
         rotti += ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, giNumDecEuro);
+        return rotti;
+    }
+
+    static QStringList invarianti(const QString &c, const Bersaglio &b)
+    {
+        QStringList rotti = fuoriPosto(c);
         const long long marcate =
             Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato IN ('4','B','D','N')")) +
             Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N')"));
@@ -194,9 +202,7 @@ TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBac
     RecuperaDaFinestra(Famiglia::Preventivi);
     goRsLock.reset();
 
-    QStringList rotti = TabelleCoordinamentoNonVuote(nome);
-    rotti += ProgressiviDiversiDaRiferimento(nome, true, 2024, giNumDecLire, giNumDecEuro);
-    rotti += ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro);
+    const QStringList rotti = fuoriPosto(nome);
     EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
     // Quote 2024/1 sold once, every line of it, and bought for once.
     const auto perRiga = [this](const char *tab, int num) {
@@ -281,9 +287,7 @@ TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryTh
     RecuperaDaFinestra(Famiglia::Preventivi);
     goRsLock.reset();
 
-    QStringList rotti = TabelleCoordinamentoNonVuote(nome);
-    rotti += ProgressiviDiversiDaRiferimento(nome, true, 2024, giNumDecLire, giNumDecEuro);
-    rotti += ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro);
+    const QStringList rotti = fuoriPosto(nome);
     EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messaggi.tuttiITesti().contains(
         QStringLiteral("Preventivo n.rif 1 anno 2024: le righe 1, 3 non sono più tra quelle scelte e non sono state "
