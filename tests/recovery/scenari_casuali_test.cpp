@@ -554,7 +554,8 @@ protected:
                         const FamGen &fam = famigliaACaso(d);
                         // Orders into notes, invoices or counter sales; quotes into these or into orders;
                         // purchase orders into goods receipts.
-                        const int tipo = &fam == &kAcquisti ? 0 : d.tra(1, &fam == &kPreventivi ? 5 : 4);
+                        const int tipo = VersoOrdiniDaPreventivoAperto(
+                            m_c, seme, passo, fam, &fam == &kAcquisti ? 0 : d.tra(1, &fam == &kPreventivi ? 5 : 4));
                         const bool corrisp = Dimensione("corrispettivi") && tipo == 4;
                         const QString doc = tipo == 0   ? QStringLiteral("BF")
                                             : tipo == 3 ? QStringLiteral("FV")
@@ -761,6 +762,7 @@ protected:
                                    DellAnno(m_annoPrima.riferimento, kAnnoLavoro - 1), ditta.raggiunte);
                 m_riferimento = riferimento;
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
+                RaggiuntiPreventiviAperti(m_c, m_grezzo, ditta.raggiunte);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
             }

@@ -28,7 +28,7 @@ inline QString RigaDiReso(Dado &d, const FamGen &f)
 // An open-ended order of the family: sales orders and quotes ("aperti"), purchase orders too.
 inline bool OrdineAperto(Dado &d, const FamGen &f)
 {
-    return Con(d.su(15), &f == &kAcquisti ? "aperti_acquisti" : "aperti");
+    return Con(d.su(&f == &kPreventivi ? kPercentoPreventiviAperti : 15), &f == &kAcquisti ? "aperti_acquisti" : "aperti");
 }
 inline QString ColonnaAperto(const FamGen &f)
 {

@@ -1124,6 +1124,7 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 
 }  // namespace scenario_casuale
 
+#include "scenario_preventivi_aperti.h"
 #include "scenario_acquisti.h"
 #include "scenario_valori.h"
 #include "scenario_anni.h"

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <iterator>
+#include <tuple>
 
 #include "scenario_casuale.h"
 
@@ -90,24 +91,29 @@ inline QStringList MagazzinoDiversoDaiMovimenti(const QString &c)
     return FigureDiverse(ProgressiviMagazzino(c), MagazzinoDiRiferimento(c), kNomiMagazzino, "movimenti");
 }
 
-// The documents FotoDocumenti takes, and the sales orders a quote run made (those with a line
-// from a quote), each without what fulfilling it writes (its state, its lines' fulfilled
-// quantities, states and pick marks): what DocumentiToccati holds unchanged but for lines added.
+// The documents FotoDocumenti takes, and the sales orders a quote run made or added to (those
+// with a line from a quote): their headers and the lines from quotes with their levels, each
+// without what fulfilling it writes (its state, its lines' fulfilled quantities, states and pick
+// marks): what DocumentiToccati holds unchanged but for lines added. The order's own lines are
+// the user's to save again.
 inline QHash<QString, QStringList> FotoDocumentiEOrdiniDaPreventivi(const QString &c)
 {
     QHash<QString, QStringList> out = FotoDocumenti(c);
     const QString daPreventivo = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM OrdVenDett p WHERE p.Anno = x.Anno AND "
                                                 "p.NumRif = x.NumRif AND p.TipoProv = 'P')");
-    const std::pair<const char *, const char *> tabelle[] = {
+    const QString rigaDaPreventivo = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM OrdVenDett p WHERE p.Anno = x.Anno AND "
+                                                    "p.NumRif = x.NumRif AND p.RigLiv = x.RigLiv AND p.TipoProv = 'P')");
+    const std::tuple<const char *, const char *, const QString &> tabelle[] = {
         {"OrdVenTest", "Anno, NumRif, DataRif, FattDocumento, GruppoCli, MastroCli, ContoCli, OrdAperto, Iva, PrezziIvati, "
-                       "Moneta, Cambio, Pagamento, RagOrd, MagazzProv"},
+                       "Moneta, Cambio, Pagamento, RagOrd, MagazzProv", daPreventivo},
         {"OrdVenDett", "Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, UM, Qta, FatCon, ValUnitario, "
-                       "ValTotale, Iva, Omaggio, TipoProv, AnnoRifProv, NumRifProv, RigaRifProv, ValLire, ValEuro"},
-        {"OrdVenLiv", "Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, ValUnitario, ValTotale, ValLire, ValEuro"},
+                       "ValTotale, Iva, Omaggio, TipoProv, AnnoRifProv, NumRifProv, RigaRifProv, ValLire, ValEuro", rigaDaPreventivo},
+        {"OrdVenLiv", "Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, ValUnitario, ValTotale, ValLire, ValEuro",
+         rigaDaPreventivo},
     };
-    for (const auto &[tab, colonne] : tabelle)
+    for (const auto &[tab, colonne, dove] : tabelle)
         for (const QString &r : RigheQuery(c, QStringLiteral("SELECT %1 FROM %2 x").arg(QLatin1String(colonne), QLatin1String(tab)) +
-                                                  daPreventivo)) {
+                                                  dove)) {
             const QStringList f = r.split(QLatin1Char('|'));
             out[QStringLiteral("OrdVenTest|") + f.value(0) + QLatin1Char('|') + f.value(1)]
                 << QLatin1String(tab) + QStringLiteral(": ") + r;

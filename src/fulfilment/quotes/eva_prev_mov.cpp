@@ -59,12 +59,11 @@ void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
-    // A line bought for the run (a purchase-order line made from it) waits for its line step
-    // with "4" too: the run wrote for it, and it is not given back.
-    QStringList righe = LiberaRigheNonPiuScelte(
-        FamigliaPrev(), UtenteRun(), anno, num,
-        QStringLiteral("EXISTS (SELECT 1 FROM OrdAcqDett a WHERE a.TipoProv = 'P' AND a.AnnoRifProv = d.Anno AND "
-                       "a.NumRifProv = d.NumRif AND a.RigaRifProv = d.RigLiv)"));
+    // A line bought for the run (a purchase-order line made from it) is given back too: the
+    // line step reads only the user's picks and would never take it again. Its purchase line
+    // stays, an order of the user's like any other; the quote line itself has nothing of the
+    // purchase in it but the mark.
+    QStringList righe = LiberaRigheNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num);
     const bool conta = !Uguale(Variant(msPrevAperto), "S");
     const QList<RigaScrittaNonPiuScelta> scritte = plNumDoc > 0
                                                        ? RigheScritteNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num)

@@ -56,11 +56,19 @@ protected:
         imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
     }
 
-    static QStringList invarianti(const QString &c, const Bersaglio &b)
+    // What no finished run leaves: coordination rows, and ordered or committed quantities other
+    // than a recompute's.
+    static QStringList fuoriPosto(const QString &c)
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(c);
         rotti += ProgressiviDiversiDaRiferimento(c, true, 2024, giNumDecLire, giNumDecEuro);
         rotti += ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, giNumDecEuro);
+        return rotti;
+    }
+
+    static QStringList invarianti(const QString &c, const Bersaglio &b)
+    {
+        QStringList rotti = fuoriPosto(c);
         const long long marcate =
             Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato IN ('4','B','D','N')")) +
             Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N')"));
@@ -194,9 +202,7 @@ TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBac
     RecuperaDaFinestra(Famiglia::Preventivi);
     goRsLock.reset();
 
-    QStringList rotti = TabelleCoordinamentoNonVuote(nome);
-    rotti += ProgressiviDiversiDaRiferimento(nome, true, 2024, giNumDecLire, giNumDecEuro);
-    rotti += ImpegniDiversiDaRiferimento(nome, 2024, giNumDecLire, giNumDecEuro);
+    const QStringList rotti = fuoriPosto(nome);
     EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
     // Quote 2024/1 sold once, every line of it, and bought for once.
     const auto perRiga = [this](const char *tab, int num) {
@@ -220,6 +226,83 @@ TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBac
               0);
     EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato IN ('4','B','D','N')")) +
                   Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N')")),
+              0);
+}
+
+// A hand-picked run of lines 1-3 of the quote into a sales order stops while it closes the purchase
+// orders it made, lines 1-3 bought and none written into the order. Before the recovery the user
+// picks line 2 alone. The recovery sells line 2 and gives back lines 1 and 3, bought but no longer
+// picked, instead of leaving them taken for good: their purchase lines stay (the user's orders),
+// the quote lines are as before the run, and the user is told.
+TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryTheirPurchasesKept)
+{
+    // The stop is found by reading the run's own rows between its writes, which the server's
+    // connection cannot do inside a unit of work without undoing it.
+    if (GetParam() == Motore::Postgres)
+        GTEST_SKIP() << "the stop point is found by reading between the run's writes";
+    const auto perRiga = [this](const char *tab) {
+        return RigheQuery(nome, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT COUNT(*) FROM %1 o WHERE o.TipoProv = "
+                                               "'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = d.NumRif AND "
+                                               "o.RigaRifProv = d.RigLiv) FROM PreVenDett d ORDER BY d.RigLiv")
+                                    .arg(QLatin1String(tab)))
+            .join(QLatin1Char(' '))
+            .toStdString();
+    };
+    const QString righe = QStringLiteral("SELECT RigLiv || '|' || COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, "
+                                         "'0') || '|' || QtaEvasa FROM PreVenDett ORDER BY RigLiv");
+    const QStringList prima = RigheQuery(nome, righe);
+    // The run's picks: lines 1-3, the lines bought.
+    ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
+    esegui(QStringLiteral("DELETE FROM PreVenEvaDett WHERE RigLiv IN (4, 5)"));
+
+    // Stopped at the first write of the closing of a purchase order once lines 1-3 are all
+    // bought: the closing of the second order, line 2's.
+    bool fermata = false;
+    DbConn.ImpostaTraccia(nome, [&](const QString &scrittura) {
+        if (fermata || !scrittura.contains(QStringLiteral("OrdAcqTes"), Qt::CaseInsensitive) ||
+            scrittura.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive))
+            return;
+        if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE RigLiv IN (1, 2, 3) AND FlagStato = "
+                                       "'4'")) == 3) {
+            fermata = true;
+            DbConn.ImpostaGuasto(nome, 1);
+        }
+    });
+    {
+        scEvaPrev e;
+        configuraRun(e);
+        e.obEvasManule = true;
+        e.LanciaEvasionePrev();
+    }
+    DbConn.ImpostaTraccia(nome, {});
+    DbConn.TogliGuasto(nome);
+    goRsLock.reset();
+    ASSERT_TRUE(fermata);
+    ASSERT_EQ(perRiga("OrdAcqDett"), "1:1 2:1 3:1 4:0 5:0");
+    ASSERT_EQ(perRiga("OrdVenDett"), "1:0 2:0 3:0 4:0 5:0");
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 1);
+
+    ScegliSoloRiga(nome, menu.utente, FamigliaPrev(), 1, 2, 4, true);
+    messaggi.azzera();
+    RecuperaDaFinestra(Famiglia::Preventivi);
+    goRsLock.reset();
+
+    const QStringList rotti = fuoriPosto(nome);
+    EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggi.tuttiITesti().contains(
+        QStringLiteral("Preventivo n.rif 1 anno 2024: le righe 1, 3 non sono più tra quelle scelte e non sono state "
+                       "evase.\r\nRestano da evadere: sceglierle di nuovo per evaderle.")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    // Line 2 sold, once; every purchase kept, closed, none made again.
+    EXPECT_EQ(perRiga("OrdVenDett"), "1:0 2:1 3:0 4:0 5:0");
+    EXPECT_EQ(perRiga("OrdAcqDett"), "1:1 2:1 3:1 4:0 5:0");
+    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 0);
+    // The other lines as before the run, nothing of them marked.
+    QStringList attese = prima;
+    attese[1] = QStringLiteral("2|E|0|4.0");
+    EXPECT_EQ(RigheQuery(nome, righe), attese);
+    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N') OR "
+                                         "QtaEvasa <> 0")),
               0);
 }
 
