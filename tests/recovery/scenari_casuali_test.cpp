@@ -599,8 +599,7 @@ protected:
                                 cosa += LivelliInParte(m_c, menu.utente, fam);
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);
                             cosa += ScelteSenzaResto(m_c, m_colpi, menu.utente, fam, ditta.raggiunte);
-                            cosa += ResiOltreIlResto(m_c, DadoOltreIlResto(seme, passo), menu.utente, fam, *richiesta, oltre, ditta.raggiunte,
-                                                     /*livelli=*/!corrisp);
+                            cosa += ResiOltreIlResto(m_c, DadoOltreIlResto(seme, passo), menu.utente, fam, *richiesta, oltre, ditta.raggiunte);
                         } else {
                             richiesta = RichiestaAutomatica(m_c, fam);
                         }

@@ -192,7 +192,7 @@ void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Curre
 }
 
 void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, const MovimentoCorrisp &m, Currency q,
-                     Currency presa, const Variant &rigaStaged)
+                     const Variant &rigaStaged)
 {
     const FamigliaOrdini &f = *m.famiglia;
     const auto liv = [&](const char *nome) { return rs.LeggiCampo(kSel, campo(f.tabLiv, nome)); };
@@ -216,7 +216,9 @@ void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, co
     totale = netto(totale, numDec);
     lire = netto(lire, giNumDecLire);
     euro = netto(euro, giNumDecEuro);
-    const double aggMag = presa.toDouble() * k;
+    // The stock moves what the row stages, as a line without sizes does: a hand pick beyond what
+    // is left moves the pick, though the order counts only what was left.
+    const double aggMag = q.toDouble() * k;
     rs.NuovoRec(kLivApp);
     rs.ScriviCampo(kLivApp, QStringLiteral("Anno"), m.anno);
     rs.ScriviCampo(kLivApp, QStringLiteral("NumReg"), m.numReg);

@@ -68,13 +68,13 @@ void StageRigaMov(scDbRs &rs, const QString &kApp, const QString &kSel, const Mo
 void ValoriParte(scDbRs &rs, const QString &kRiga, const QString &tabella, Currency q, const QString &kTes,
                  const Variant &cambio, int numDec, int numDecGest, Variant &totale, Variant &lire, Variant &euro);
 
-// A new staged level row for the level at the current row of kSel: q staged, `presa` (in the
+// A new staged level row for the level at the current row of kSel: q staged and q (in the
 // order's unit) times its factor into stock, its values for q net of VAT on VAT-inclusive
 // prices, its Lira and Euro values at the rate of the movement's header. When the line has its
 // staged line (rigaStaged: its RigLiv, not empty) the row's figures, as written, are added to
 // it. Runs inside the caller's unit of work.
 void StageLivelloMov(scDbRs &rs, const QString &kLivApp, const QString &kSel, const MovimentoCorrisp &m,
-                     Currency q, Currency presa, const Variant &rigaStaged);
+                     Currency q, const Variant &rigaStaged);
 
 // Removes the header of a movement that got no line and releases its lock, in one transaction;
 // a failure leaves both and reaches the caller, whose step must stop there. m.kLocMov is emptied.

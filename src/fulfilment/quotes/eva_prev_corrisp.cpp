@@ -141,7 +141,7 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
             const Currency q = presa.q, f = presa.f;
             InTransazione([&] {
                 if (rigaMov && !senzaResto)
-                    StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, f, rigaStaged);
+                    StageLivelloMov(rs, msMovLivApp, msRPreDetCorr, movimento(), q, rigaStaged);
                 msRPreLivAgg = ApriRilettLivRun(rs, msRPreLivAgg, msRPreDetCorr, FamigliaPrev());
                 rs.ModificaRec(msRPreLivAgg);
                 if (!aperto) {

@@ -180,8 +180,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                                      : residuo;
             InTransazione([&] {
                 if (rigaMov && !senzaResto)
-                    StageLivelloMov(rs, msRMovLivApp, s, movimento(), Currency::fromDouble(q),
-                                    Currency::fromDouble(presa), rigaStaged);
+                    StageLivelloMov(rs, msRMovLivApp, s, movimento(), Currency::fromDouble(q), rigaStaged);
                 const QString &l = msROrdLivRil;
                 msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
                 const double prima = rs.LeggiCampo(l, QStringLiteral("QtaEvasa")).toDouble();

@@ -210,6 +210,39 @@ TEST_P(Corrispettivo, LevelsOfALineWithoutStagedLineLeaveTheOtherLinesTotals)
     EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty());
 }
 
+// A hand pick of a return size beyond what is left: the movement carries the pick (the order
+// counts only what was left), and its stock quantity is the pick times the pack, as on a line
+// without sizes, so that the stock takes what the movement says. Line 3 (packs of 6) takes back
+// 4 of S and 6 of M; mario picks S for -4 and M for -10.
+TEST_P(Corrispettivo, AReturnSizePickedBeyondWhatIsLeftMovesThePickTimesThePack)
+{
+    const CasoRighe c{true, true, false, true};
+    nuovaDitta();
+    stagia(c);
+    esegui(QStringLiteral("UPDATE OrdVenDett SET Qta = -10, ValTotale = -100, ValEuro = -100, ValLire = -200, FatCon = 6 "
+                          "WHERE RigLiv = 3"));
+    esegui(QStringLiteral("UPDATE OrdVenLiv SET Qta = -Qta, ValTotale = -ValTotale, ValEuro = -ValEuro, ValLire = "
+                          "-ValLire, FatCon = 6"));
+    esegui(QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = -4 WHERE Livello1 = 'S'"));
+    esegui(QStringLiteral("UPDATE OrdVenEvaDett SET QtaDaEva = -10 WHERE Livello1 = 'M'"));
+    impegniDaCapo();
+    scEvaOrdVen e;
+    ASSERT_FALSE(passo(c, false, &e)) << e.msErrori.toStdString();
+    EXPECT_EQ(righe("SELECT Livello1 || ' ' || CAST(Qta AS INTEGER) || ' ' || CAST(QtaAggMag AS INTEGER) FROM MovMagLiv "
+                    "ORDER BY Livello1"),
+              (QStringList{QStringLiteral("M -10 -60"), QStringLiteral("S -4 -24")}));
+    EXPECT_EQ(righe("SELECT CAST(Qta AS INTEGER) || ' ' || CAST(QtaAggMag AS INTEGER) FROM MovMagDett WHERE RigLiv = 3"),
+              QStringList{QStringLiteral("-14 -84")});
+    EXPECT_EQ(righe("SELECT Livello1 || ' ' || CAST(QtaScarico AS INTEGER) FROM ArticoliProg WHERE Articolo = 'TAG' "
+                    "ORDER BY Livello1"),
+              (QStringList{QStringLiteral("M 60"), QStringLiteral("S 24")}));
+    EXPECT_EQ(righe("SELECT Livello1 || ' ' || CAST(QtaEvasa AS INTEGER) || ' ' || StatoRiga FROM OrdVenLiv ORDER BY "
+                    "Livello1"),
+              (QStringList{QStringLiteral("M -6 E"), QStringLiteral("S -4 E")}));
+    EXPECT_TRUE(ImpegniDiversiDaRiferimento(nome, 2024, 0, 2).isEmpty());
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(nome).isEmpty()) << TabelleCoordinamentoNonVuote(nome).join(' ').toStdString();
+}
+
 // A sale that finds nothing to stage (no line left to fulfil, or only lines kept out of stock)
 // removes the movement's header with its lock and leaves the order's state as it was.
 TEST_P(Corrispettivo, NothingToStageLeavesNoHeaderNorLock)

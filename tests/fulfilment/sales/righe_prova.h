@@ -184,6 +184,11 @@ protected:
             s.ogCambi.Aggiungi(QStringLiteral("USD"), true, Variant(cambioRun));
             ASSERT_TRUE(s.LeggiComuniOK(false));
         }
+        impegniDaCapo();
+    }
+    // Order 1's commitments posted afresh from its rows as they now stand.
+    void impegniDaCapo()
+    {
         esegui(QStringLiteral("UPDATE ArticoliProg SET QtaImpCli = 0, ValImpCli = 0, ValImpCliLire = 0"));
         ImpostaTabelleOrdiniVendita();
         scDbRs rs;
