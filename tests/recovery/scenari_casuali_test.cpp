@@ -43,7 +43,7 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {278, 199, 242, 165, 98, 254, 193, 2, 6, 102, 239, 245};
+const uint32_t kSemiFissi[] = {8, 15, 16, 17, 48, 51, 78, 98, 165, 167, 184, 199, 218, 239, 242, 278};
 
 std::vector<uint32_t> Semi()
 {
