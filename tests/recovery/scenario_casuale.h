@@ -211,7 +211,7 @@ inline void Posta(int16_t anno, int32_t num, const FamGen &f = kOrdini, bool tog
         gsTabLiv = QLatin1String(f.liv);
     }
     const auto vendite = qScopeGuard([] { ImpostaTabelleOrdiniVendita(); });
-    for (const QString fase : {QStringLiteral("D"), QStringLiteral("L")}) {
+    for (const QString &fase : {QStringLiteral("D"), QStringLiteral("L")}) {
         scDbRs rs;
         QString tes, righe;
         int16_t errore = -2;

@@ -207,8 +207,9 @@ void InterruzioniRighePrev::provaRunCorrispettivo(bool pbManuale)
     // A run selects only quotes marked as not internal.
     const QString esterno = QStringLiteral("UPDATE PreVenTest SET Interno = 'N'");
     DbConn.EseguiSql(nome, esterno);
-    if (pbManuale)
+    if (pbManuale) {
         ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
+    }
     runCorrispettivo(pbManuale);
     ASSERT_TRUE(ultimiErrori.isEmpty()) << ultimiErrori.toStdString();
     scarichi = RigheQuery(nome, sqlScarichi());
