@@ -32,9 +32,8 @@ protected:
         AiutoLib.reset();
         PiedeDb::TearDown();
     }
-    // The counter sale of the order type: its causal "VC", unloading to the customer, the stock
-    // year 2024, and the counter-sale customer's account.
-    void corrispettivo()
+    // The order type's counter-sale causal, unloading the customer's goods, and the stock year 2024.
+    void causaleCorrispettivo()
     {
         esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
         inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
@@ -42,6 +41,12 @@ protected:
                                  {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
         imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
         imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    }
+    // The counter sale of the order type: its causal "VC", unloading to the customer, the stock
+    // year 2024, and the counter-sale customer's account.
+    void corrispettivo()
+    {
+        causaleCorrispettivo();
         imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
         imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0009"));

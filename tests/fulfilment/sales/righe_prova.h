@@ -143,12 +143,7 @@ protected:
     // year the movement falls in.
     void venditaBanco()
     {
-        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'OV'"));
-        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+        causaleCorrispettivo();
         imposta(QStringLiteral("Mag.AnnoCorr"), QStringLiteral("2024"));
     }
 
