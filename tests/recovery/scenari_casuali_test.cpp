@@ -18,6 +18,7 @@
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
+#include "scenario_acquisti_creati.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
@@ -447,6 +448,7 @@ protected:
         rotti << RigheFuoriRegola(m_c);
         rotti << DocumentiFuoriConto(m_c);
         rotti << PrezziDiAcquistoDiversi(m_c);
+        rotti << AcquistiCreatiFuoriRegola(m_c, m_righeCreate, m_creazione.modo);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
         rotti << RigheOltreODiverseDalloStato(m_c, consegnato, m_abbassate);
         const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
@@ -508,6 +510,7 @@ protected:
         try {
             for (passo = 1; passo <= passi; ++passo) {
                 const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
+                m_righeCreate = RigheDaPreventivi(m_c);
                 m_ordiniCancellati = false;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
@@ -646,6 +649,15 @@ protected:
                             if (millesimo >= 500)
                                 ditta.raggiunte.insert(QStringLiteral("interruzioni oltre la metà del run"));
                         }
+                        // A creation mode of none of the three named: the tables of the same run
+                        // in mode 3, made first on a copy (scenario_acquisti_creati.h).
+                        QStringList comeModo3;
+                        if (creaAcquisti && m_creazione.modo == 4 && !guasto && !altri.Tiene())
+                            scrittureSuCopia([&] {
+                                const auto torna = qScopeGuard([&] { m_creazione.modo = 4; });
+                                m_creazione.modo = 3;
+                                lancia();
+                            }, &comeModo3);
                         if (guasto && x.uscita) {
                             scollega();
                             // A run that ends on its own before the drawn write (another user's
@@ -680,6 +692,11 @@ protected:
                             fermata = colpita ? *colpita : guasto && DbConn.ScrittureContate(m_c) - scrittePrima >= guasto;
                             DbConn.TogliGuasto(m_c);
                             DbConn.ImpostaTraccia(m_c, {});
+                        }
+                        if (!comeModo3.isEmpty()) {
+                            if (const QStringList diverse = RigheDiverse(FotoTabelle(m_c), comeModo3); !diverse.isEmpty())
+                                rotti << QStringLiteral("la creazione in modo 4 non lascia le tabelle del modo 3: ") +
+                                             diverse.mid(0, 12).join(QStringLiteral("; "));
                         }
                         if (guasto) {
                             // The recovery run whole on a copy, against which an interrupted one is
@@ -811,6 +828,8 @@ protected:
     // The step's run: how it creates purchase orders (quotes), the open-ended order it starts
     // from (0 none).
     CreazioneAcquisti m_creazione;
+    // The purchase-order lines creations had written before the step (scenario_acquisti_creati.h).
+    QSet<QString> m_righeCreate;
     int32_t m_daAperto = 0;
     // The step deleted sales orders: the only documents a step may take away.
     bool m_ordiniCancellati = false;

@@ -124,8 +124,9 @@ inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const 
 }
 
 // How a quote run creates purchase orders: the mode (1 every line it takes, 2 what the
-// availability leaves below the minimum stock, 3 what it leaves below zero) and whether the
-// availability counts what is ordered from suppliers and committed to customers.
+// availability leaves below the minimum stock, 3 what it leaves below zero, now and then 4, a
+// value of none of them, which buys as 3 does) and whether the availability counts what is
+// ordered from suppliers and committed to customers.
 struct CreazioneAcquisti {
     int16_t modo = 0;
     bool suDispon = false;
@@ -139,10 +140,13 @@ inline CreazioneAcquisti CreazioneACaso(Dado &d, bool crea, Ditta &ditta)
 {
     const int modo = d.tra(1, 3);
     const bool dispon = d.su(50);
+    const bool altroModo = d.su(25);
     CreazioneAcquisti out;
     if (!crea)
         return out;
     out.modo = int16_t(Con(modo != 1, "crea_acquisti_modi") ? modo : 1);
+    if (Con(altroModo, "crea_acquisti_altro_modo") && Dimensione("crea_acquisti_modi"))
+        out.modo = 4;
     out.suDispon = Con(dispon, "crea_acquisti_disponibilita");
     ditta.raggiunte.insert(QStringLiteral("ordini fornitore creati modo %1").arg(out.modo));
     if (out.suDispon)

@@ -132,7 +132,13 @@ inline double ImpostaIva(double imponibile, double aliquota, int decimali)
 //    document is in Euro;
 //  - every total at the decimals of its currency.
 // A document a run or a recovery left unclosed has no totals and fails here.
-inline QStringList DocumentiFuoriConto(const QString &c)
+// The tables of the documents held so: header, lines and charges; the account the header names
+// ("Cli", "For"); where its stamp-duty flag is (empty: the document bears none); which headers
+// (a condition on the header `t`; empty: all).
+struct TabellePiede {
+    QString tes, dett, spese, conto, bolli, dove;
+};
+inline QStringList DocumentiFuoriConto(const QString &c, const TabellePiede &tab)
 {
     struct Iva {
         double aliquota = 0;
@@ -154,15 +160,15 @@ inline QStringList DocumentiFuoriConto(const QString &c)
         bolloEsente = UtilLib.ValDbl(Variant(x[1]));
     }
     QStringList out;
-    for (const bool fatture : {false, true}) {
-        const QString t = fatture ? QStringLiteral("FatTest") : QStringLiteral("DdtTest"), pre = t.left(3);
+    {
+        const QString &t = tab.tes;
         // Goods and charges of each document ("Anno|NumRif") by VAT key.
         QHash<QString, QHash<QString, double>> merce;
         for (const QString &r :
-             RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, COALESCE(Iva, ''), SUM(ValTotale) FROM %1Dett "
+             RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, COALESCE(Iva, ''), SUM(ValTotale) FROM %1 "
                                           "WHERE TipoRiga IN ('A', 'M') AND COALESCE(Omaggio, 'N') <> "
                                           "'S' GROUP BY Anno, NumRif, COALESCE(Iva, '')")
-                               .arg(pre))) {
+                               .arg(tab.dett))) {
             const QStringList x = r.split(QLatin1Char('|'));
             merce[x[0] + QLatin1Char('|') + x[1]][x[2].trimmed()] += UtilLib.ValDbl(Variant(x[3]));
         }
@@ -175,8 +181,8 @@ inline QStringList DocumentiFuoriConto(const QString &c)
         for (const QString &r :
              RigheQuery(c, QStringLiteral("SELECT s.Anno, s.NumRif, COALESCE(s.Iva, ''), s.Importo, s.Percentuale, "
                                           "COALESCE(m.TipoAddebito, ''), COALESCE(s.TipoAddebito, '') FROM "
-                                          "%1Spese s LEFT JOIN Spese m ON m.Spesa = s.Spesa")
-                               .arg(pre))) {
+                                          "%1 s LEFT JOIN Spese m ON m.Spesa = s.Spesa")
+                               .arg(tab.spese))) {
             const QStringList x = r.split(QLatin1Char('|'));
             if (x[6].trimmed() == QLatin1String("T"))
                 continue;
@@ -184,14 +190,14 @@ inline QStringList DocumentiFuoriConto(const QString &c)
                                                              UtilLib.ValDbl(Variant(x[4])),
                                                              x[5].trimmed() == QLatin1String("P")});
         }
-        const QString bolli = fatture ? QStringLiteral("t.Bolli") : QStringLiteral("p.Bolli");
         for (const QString &r : RigheQuery(
                  c, QStringLiteral(
                         "SELECT t.Anno, t.NumRif, t.PrezziIvati, t.TotMerce, t.TotSpese, t.TotImpon, t.TotIva, "
                         "t.TotDocum, COALESCE(m.NumDec, 2), COALESCE(t.Moneta, ''), COALESCE(%2, '') FROM %1 t LEFT "
-                        "JOIN Monete m ON m.Moneta = t.Moneta LEFT JOIN PianoConti p ON p.Gruppo = t.GruppoCli AND "
-                        "p.Mastro = t.MastroCli AND p.Conto = t.ContoCli")
-                        .arg(t, bolli))) {
+                        "JOIN Monete m ON m.Moneta = t.Moneta LEFT JOIN PianoConti p ON p.Gruppo = t.Gruppo%3 AND "
+                        "p.Mastro = t.Mastro%3 AND p.Conto = t.Conto%3%4")
+                        .arg(t, tab.bolli.isEmpty() ? QStringLiteral("''") : tab.bolli, tab.conto,
+                             tab.dove.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tab.dove))) {
             const QStringList x = r.split(QLatin1Char('|'));
             const auto n = [&](int i) { return UtilLib.ValDbl(Variant(x[i])); };
             const QString doc = x[0] + QLatin1Char('|') + x[1];
@@ -247,6 +253,14 @@ inline QStringList DocumentiFuoriConto(const QString &c)
         }
     }
     return out;
+}
+// Every delivery note and invoice (an invoice's stamp duty by its header, a note's by its customer).
+inline QStringList DocumentiFuoriConto(const QString &c)
+{
+    return DocumentiFuoriConto(c, {QStringLiteral("DdtTest"), QStringLiteral("DdtDett"), QStringLiteral("DdtSpese"),
+                                   QStringLiteral("Cli"), QStringLiteral("p.Bolli"), QString()}) +
+           DocumentiFuoriConto(c, {QStringLiteral("FatTest"), QStringLiteral("FatDett"), QStringLiteral("FatSpese"),
+                                   QStringLiteral("Cli"), QStringLiteral("t.Bolli"), QString()});
 }
 
 }  // namespace scenario_casuale
