@@ -21,6 +21,8 @@ TEST_P(CreaAcq, OgniModoDiBisognoCompraCiòCheServe)
         {2, 17, 10, false, 0},  // available 10: not below the minimum
         {3, 3, 0, true, 4},     // available 3 - 7 = -4: 4 to buy
         {3, 7, 0, false, 0},    // available exactly 0: nothing
+        {4, 3, 0, true, 4},     // a mode of none of the three buys as 3 does, for what is missing
+        {4, 7, 0, false, 0},
     };
     for (const Caso &c : casi) {
         esegui(QStringLiteral("DELETE FROM OrdAcqDett"));
