@@ -24,6 +24,7 @@
 #include "scenario_resi_oltre.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_scelte_rilanciate.h"
+#include "scenario_spese_documenti.h"
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
 #include "scenario_magazzino.h"
@@ -197,6 +198,7 @@ protected:
             // Started from one open-ended order: its number alone.
             e.olNumRifDa = e.olNumRifA = m_daAperto;
         };
+        RegistraRunSpese(m_spese, menu.utente, f, manuale);
         if (&f == &kOrdini) {
             scEvaOrdVen e;
             comuni(e);
@@ -511,6 +513,7 @@ protected:
             for (passo = 1; passo <= passi; ++passo) {
                 const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
                 m_righeCreate = RigheDaPreventivi(m_c);
+                m_spese = FotografaSpese(m_c);
                 m_ordiniCancellati = false;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
@@ -621,6 +624,7 @@ protected:
                             cosa += QStringLiteral(", dall'aperto n.rif %1").arg(m_daAperto);
                             ditta.raggiunte.insert(QStringLiteral("run da un %1 aperto").arg(QLatin1String(fam.nome)));
                         }
+                        cosa += ScegliSpese(m_c, DadoDelleSpese(seme, passo), menu.utente, fam, manuale, m_spese, ditta.raggiunte);
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         ScritturaNominata nominata;
@@ -778,6 +782,7 @@ protected:
                                    DellAnno(m_annoPrima.riferimento, kAnnoLavoro - 1), ditta.raggiunte);
                 m_riferimento = riferimento;
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
+                rotti << SpeseFuoriRegola(m_c, m_spese, ditta.raggiunte);
                 RaggiuntiPreventiviAperti(m_c, m_grezzo, ditta.raggiunte);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
@@ -831,6 +836,8 @@ protected:
     // The purchase-order lines creations had written before the step (scenario_acquisti_creati.h).
     QSet<QString> m_righeCreate;
     int32_t m_daAperto = 0;
+    // The charges of the documents and the picks the step started from, and its runs.
+    FotoSpese m_spese;
     // The step deleted sales orders: the only documents a step may take away.
     bool m_ordiniCancellati = false;
     // Each step's first draws (what it does, which user): the same whatever dimension is left out.

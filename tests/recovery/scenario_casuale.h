@@ -243,6 +243,9 @@ inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const 
 // Shapes of values at or below zero, in scenario_valori.h (included at the end).
 inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, double cambio,
                                   int decimali, bool scrivi, const std::function<void(const QString &)> &raggiunta);
+// The header fields a document compares to take in another order, filled (scenario_spese_documenti.h).
+inline bool UnibileAdAltri(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool scrivi,
+                           const std::function<void(const QString &)> &raggiunta);
 // Rows of the year before and of the working year made before any order (scenario_anni.h).
 inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
 
@@ -435,6 +438,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         ScriviSpese(c, f, anno, num, spese);
     if (f.posta && scrivi)
         Posta(anno, num, f);
+    if (UnibileAdAltri(c, d, f, anno, num, scrivi, raggiunta))
+        righe << QStringLiteral("unibile ad altri");
     return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
         .arg(anno)
         .arg(num)
@@ -1128,3 +1133,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_acquisti.h"
 #include "scenario_valori.h"
 #include "scenario_anni.h"
+#include "scenario_spese_documenti.h"
