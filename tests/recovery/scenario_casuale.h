@@ -557,13 +557,17 @@ inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &a
     return diversi;
 }
 
-// A pick mark left on an order line or level: a run or its recovery that ended left it behind.
+// A pick mark left on an order line or level: a run or its recovery that ended left it behind
+// (and on a quote's, the mark of a line to be bought by the run's purchase creation).
 inline QStringList SegniRimasti(const QString &c)
 {
     QStringList out;
-    for (const char *t : {"OrdVenDett", "OrdVenLiv", "PreVenDett", "PreVenLiv", "OrdAcqDett", "OrdAcqLiv"})
-        if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FlagStato IN ('4', 'B')").arg(QLatin1String(t))))
-            out << QStringLiteral("%1 righe di %2 segnate '4' o 'B'").arg(n).arg(QLatin1String(t));
+    for (const char *t : {"OrdVenDett", "OrdVenLiv", "PreVenDett", "PreVenLiv", "OrdAcqDett", "OrdAcqLiv"}) {
+        const bool preventivo = QLatin1String(t).startsWith(QLatin1String("Pre"));
+        const QString segni = preventivo ? QStringLiteral("'4', 'B', 'N'") : QStringLiteral("'4', 'B'");
+        if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FlagStato IN (%2)").arg(QLatin1String(t), segni)))
+            out << QStringLiteral("%1 righe di %2 segnate %3").arg(n).arg(QLatin1String(t), segni);
+    }
     return out;
 }
 
