@@ -243,6 +243,10 @@ inline void AcquistiDellArticolo(const QString &c, Dado &d, Ditta &ditta, const 
 // Shapes of values at or below zero, in scenario_valori.h (included at the end).
 inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, double cambio,
                                   int decimali, bool scrivi, const std::function<void(const QString &)> &raggiunta);
+// A line of quantity 0 with a value (scenario_righe_zero.h, included at the end).
+inline QString RigaQuantitaZero(const QString &c, Dado &d, const Ditta &ditta, const FamGen &f, int16_t anno, int32_t num,
+                                double cambio, int decimali, const QString &iva, bool soloDescrizioni, bool scrivi,
+                                const std::function<void(const QString &)> &raggiunta);
 // Rows of the year before and of the working year made before any order (scenario_anni.h).
 inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
 
@@ -430,6 +434,10 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         righe << r;
     }
     if (const QString r = ResoOltreLaVendita(c, d, f, anno, num, cambio, valutaOrd.decimali, scrivi, raggiunta); !r.isEmpty())
+        righe << r;
+    if (const QString r = RigaQuantitaZero(c, d, ditta, f, anno, num, cambio, valutaOrd.decimali, spese.iva,
+                                           spese.soloDescrizioni, scrivi, raggiunta);
+        !r.isEmpty())
         righe << r;
     if (scrivi)
         ScriviSpese(c, f, anno, num, spese);
@@ -1132,3 +1140,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_acquisti.h"
 #include "scenario_valori.h"
 #include "scenario_anni.h"
+#include "scenario_righe_zero.h"
