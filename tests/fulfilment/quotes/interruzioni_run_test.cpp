@@ -67,10 +67,10 @@ protected:
         return rotti;
     }
 
-    // Each quote line with its state, mark and fulfilled quantity.
+    // Each quote line with its state, mark and fulfilled quantity (whole, alike on every engine).
     static inline const QString kRighePre = QStringLiteral(
-        "SELECT RigLiv || '|' || COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '0') || '|' || QtaEvasa FROM "
-        "PreVenDett ORDER BY RigLiv");
+        "SELECT RigLiv || '|' || COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '0') || '|' || CAST(QtaEvasa AS "
+        "INTEGER) FROM PreVenDett ORDER BY RigLiv");
 
     // Each quote line with the number of lines of `tab` made from it.
     std::string perRiga(const char *tab) const
@@ -322,7 +322,7 @@ TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryTh
     EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 0);
     // The other lines as before the run, nothing of them marked.
     QStringList attese = prima;
-    attese[1] = QStringLiteral("2|E|0|4.0");
+    attese[1] = QStringLiteral("2|E|0|4");
     EXPECT_EQ(RigheQuery(nome, kRighePre), attese);
 }
 
@@ -346,7 +346,7 @@ TEST_P(InterruzioniRunPrev, LinesMarkedToBeBoughtNoLongerPickedAreGivenBackByThe
     EXPECT_EQ(perRiga("OrdAcqDett"), "1:0 2:1 3:0 4:0 5:0");
     EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 0);
     QStringList attese = prima;
-    attese[1] = QStringLiteral("2|E|0|4.0");
+    attese[1] = QStringLiteral("2|E|0|4");
     EXPECT_EQ(RigheQuery(nome, kRighePre), attese);
 }
 
