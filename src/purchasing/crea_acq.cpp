@@ -198,6 +198,8 @@ void scCreaAcq::LanciaCreaz()
         }
         if (ordineAperto && !obEsci)
             ChiudiAcq();
+        if (!obEsci)
+            togliAcqSenzaRighe();
     } catch (const VbError &e) {
         AggiungiErroreCreaz(e.numero(), e.descrizione());
         obEsci = true;

@@ -11,9 +11,11 @@
 // purchase orders its interrupted run left locked.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/db/dbrs.h"
 #include "platform/errors.h"
@@ -79,6 +81,11 @@ private:
     void scriviNota();
     void ChiudiAcq();
     void chiudiAcqRimasti();
+    // The orders chiudiAcqRimasti found without a line: the resumed creation adds to them what it
+    // still buys; one it adds nothing to is a header the interrupted run made for lines no longer
+    // to be bought (the user's picks replaced), and goes, as an order that never was.
+    QList<std::pair<int16_t, int32_t>> mAcqSenzaRighe;
+    void togliAcqSenzaRighe();
 
     void CreaDettAcq(int16_t &piRigaCreata, double pdDispon, double pdScortaMin);
     void CercaUltRigDetLiv();

@@ -13,6 +13,7 @@
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
 #include "purchasing/crea_acq.h"
+#include "purchasing/in_transazione.h"
 #include "startup/transazioni.h"
 #include "totals/calc_piede_fat.h"
 
@@ -402,6 +403,8 @@ void scCreaAcq::chiudiAcqRimasti()
         const bool senzaRighe = r.RsVuoto(k);
         r.ChiudiRs(k);
         if (r.RsVuoto(msRAcqTes) || senzaRighe) {
+            if (!r.RsVuoto(msRAcqTes))
+                mAcqSenzaRighe.append({anno, num});
             r.ChiudiRs(msRAcqTes);
             SbloccaDatiCerto(msLocTesAcq, msTipoLockAcq, anno, num);
             continue;
@@ -410,4 +413,30 @@ void scCreaAcq::chiudiAcqRimasti()
         if (obEsci)
             return;
     }
+}
+
+void scCreaAcq::togliAcqSenzaRighe()
+{
+    for (const auto &[anno, num] : mAcqSenzaRighe) {
+        const ParametriSql chiave{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3)};
+        const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ?");
+        // Only while nobody holds it and it is still without a line.
+        InTransazione([&] {
+            scDbRs rs;
+            const QString k = rs.ApriRsPar(
+                DbConn, gsNomeConn, QString(),
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM ") + msTabDett + dove +
+                    QStringLiteral(") + (SELECT COUNT(*) FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?) AS Altro"),
+                {UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3), UtilLib.SqlPar(msTipoLockAcq, 8), UtilLib.SqlPar(anno, 2),
+                 UtilLib.SqlPar(num, 3)},
+                TipoRs::SolaLettura);
+            const bool vuoto = UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("Altro"))) == 0;
+            rs.ChiudiRs(k);
+            if (!vuoto)
+                return;
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + msTabSpese + dove, chiave);
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + msTabTesta + dove, chiave);
+        });
+    }
+    mAcqSenzaRighe.clear();
 }

@@ -246,6 +246,10 @@ inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, in
 // The header fields a document compares to take in another order, filled (scenario_spese_documenti.h).
 inline bool UnibileAdAltri(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool scrivi,
                            const std::function<void(const QString &)> &raggiunta);
+// A line of quantity 0 with a value (scenario_righe_zero.h, included at the end).
+inline QString RigaQuantitaZero(const QString &c, Dado &d, const Ditta &ditta, const FamGen &f, int16_t anno, int32_t num,
+                                double cambio, int decimali, const QString &iva, bool soloDescrizioni, bool scrivi,
+                                const std::function<void(const QString &)> &raggiunta);
 // Rows of the year before and of the working year made before any order (scenario_anni.h).
 inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
 
@@ -434,6 +438,10 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     }
     if (const QString r = ResoOltreLaVendita(c, d, f, anno, num, cambio, valutaOrd.decimali, scrivi, raggiunta); !r.isEmpty())
         righe << r;
+    if (const QString r = RigaQuantitaZero(c, d, ditta, f, anno, num, cambio, valutaOrd.decimali, spese.iva,
+                                           spese.soloDescrizioni, scrivi, raggiunta);
+        !r.isEmpty())
+        righe << r;
     if (scrivi)
         ScriviSpese(c, f, anno, num, spese);
     if (f.posta && scrivi)
@@ -562,13 +570,17 @@ inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &a
     return diversi;
 }
 
-// A pick mark left on an order line or level: a run or its recovery that ended left it behind.
+// A pick mark left on an order line or level: a run or its recovery that ended left it behind
+// (and on a quote's, the mark of a line to be bought by the run's purchase creation).
 inline QStringList SegniRimasti(const QString &c)
 {
     QStringList out;
-    for (const char *t : {"OrdVenDett", "OrdVenLiv", "PreVenDett", "PreVenLiv", "OrdAcqDett", "OrdAcqLiv"})
-        if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FlagStato IN ('4', 'B')").arg(QLatin1String(t))))
-            out << QStringLiteral("%1 righe di %2 segnate '4' o 'B'").arg(n).arg(QLatin1String(t));
+    for (const char *t : {"OrdVenDett", "OrdVenLiv", "PreVenDett", "PreVenLiv", "OrdAcqDett", "OrdAcqLiv"}) {
+        const bool preventivo = QLatin1String(t).startsWith(QLatin1String("Pre"));
+        const QString segni = preventivo ? QStringLiteral("'4', 'B', 'N'") : QStringLiteral("'4', 'B'");
+        if (const long long n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FlagStato IN (%2)").arg(QLatin1String(t), segni)))
+            out << QStringLiteral("%1 righe di %2 segnate %3").arg(n).arg(QLatin1String(t), segni);
+    }
     return out;
 }
 
@@ -1134,3 +1146,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_valori.h"
 #include "scenario_anni.h"
 #include "scenario_spese_documenti.h"
+#include "scenario_righe_zero.h"

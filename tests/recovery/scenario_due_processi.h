@@ -75,32 +75,34 @@ inline bool DomandaOrdineInUso(const QString &t)
            t.contains(QStringLiteral(" in uso da ")) && !t.contains(QStringLiteral(" : "));
 }
 
-// A receipt is of what arrived: a purchase run receives the quantity picked whole, beyond what is
-// left of the line if so (counting on the order no more than what was left), and the line then
-// holds in its documents more than it asks. Two users' picks of one line, both made before either
-// run, are kept within what is left of it together, as the goods that arrive for one order line
-// are: luigi's pick of each line and level of a purchase order is lowered (a return line's raised)
-// to what mario's leaves of it.
-inline void PreseAcquistiNelResto(const QString &c)
+// A document carries what was picked, a receipt what arrived: a run takes the quantity picked
+// whole, beyond what is left of the line if so (counting on the order no more than what was
+// left), and the line then holds in its documents more than it asks (allowance 4 of
+// scenario_casuale.h, which a step of one run records). Two users' picks of one line, both made
+// before either run, are kept within what is left of it together, as the goods that leave or
+// arrive for one order line are: luigi's pick of each line and level of the family `f` is lowered
+// (a return line's raised) to what mario's leaves of it.
+inline void PreseNelResto(const QString &c, const FamGen &f)
 {
+    const QString eva = f.eva().tabEvaDett;
     const QString sql = QStringLiteral(
         "SELECT e.Anno, e.NumRif, e.RigLiv, e.Livello1, e.Livello2, e.QtaDaEva, COALESCE(m.QtaDaEva, 0), CASE WHEN "
-        "e.Livello1 = %1 THEN d.Qta - COALESCE(d.QtaEvasa, 0) ELSE l.Qta - COALESCE(l.QtaEvasa, 0) END FROM OrdAcqEvaDett e "
-        "INNER JOIN OrdAcqDett d ON d.Anno = e.Anno AND d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv LEFT JOIN OrdAcqLiv l "
+        "e.Livello1 = %1 THEN d.Qta - COALESCE(d.QtaEvasa, 0) ELSE l.Qta - COALESCE(l.QtaEvasa, 0) END FROM %2 e "
+        "INNER JOIN %3 d ON d.Anno = e.Anno AND d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv LEFT JOIN %4 l "
         "ON l.Anno = e.Anno AND l.NumRif = e.NumRif AND l.RigLiv = e.RigLiv AND l.Livello1 = e.Livello1 AND l.Livello2 = "
-        "e.Livello2 LEFT JOIN OrdAcqEvaDett m ON m.Utente = 'mario' AND m.Anno = e.Anno AND m.NumRif = e.NumRif AND "
+        "e.Livello2 LEFT JOIN %2 m ON m.Utente = 'mario' AND m.Anno = e.Anno AND m.NumRif = e.NumRif AND "
         "m.RigLiv = e.RigLiv AND m.Livello1 = e.Livello1 AND m.Livello2 = e.Livello2 WHERE e.Utente = 'luigi'")
-                            .arg(Testo(QStringLiteral("~ç~")));
+                            .arg(Testo(QStringLiteral("~ç~")), eva, QLatin1String(f.dett), QLatin1String(f.liv));
     for (const QString &r : RigheQuery(c, sql)) {
-        const QStringList f = r.split(QLatin1Char('|'));
-        const double luigi = UtilLib.ValDbl(Variant(f[5])), mario = UtilLib.ValDbl(Variant(f[6])),
-                     resto = UtilLib.ValDbl(Variant(f[7]));
+        const QStringList x = r.split(QLatin1Char('|'));
+        const double luigi = UtilLib.ValDbl(Variant(x[5])), mario = UtilLib.ValDbl(Variant(x[6])),
+                     resto = UtilLib.ValDbl(Variant(x[7]));
         const double lasciato = resto - mario;
         const double presa = resto >= 0 ? std::min(luigi, std::max(0.0, lasciato)) : std::max(luigi, std::min(0.0, lasciato));
         if (!StessaCifra(presa, luigi))
-            Esegui(c, QStringLiteral("UPDATE OrdAcqEvaDett SET QtaDaEva = %1 WHERE Utente = 'luigi' AND Anno = %2 AND NumRif = "
+            Esegui(c, QStringLiteral("UPDATE %7 SET QtaDaEva = %1 WHERE Utente = 'luigi' AND Anno = %2 AND NumRif = "
                                      "%3 AND RigLiv = %4 AND Livello1 = %5 AND Livello2 = %6")
-                          .arg(Num(presa), f[0], f[1], f[2], Testo(f[3]), Testo(f[4])));
+                          .arg(Num(presa), x[0], x[1], x[2], Testo(x[3]), Testo(x[4]), eva));
     }
 }
 
@@ -123,10 +125,8 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
     if (x.secondoManuale) {
         Dado dl(x.semi[1]);
         cosa += QStringLiteral(" e manuale di luigi [%1]").arg(scegli(dl, luigi));
-        if (x.fam == &kAcquisti) {
-            PreseAcquistiNelResto(c);
-            cosa += QStringLiteral(" entro quanto resta dopo mario");
-        }
+        PreseNelResto(c, *x.fam);
+        cosa += QStringLiteral(" entro quanto resta dopo mario");
     } else {
         cosa += QStringLiteral(" e automatica di luigi");
     }

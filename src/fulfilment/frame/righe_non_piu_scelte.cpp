@@ -8,9 +8,9 @@
 #include "programma/globals.h"
 
 QStringList LiberaRigheNonPiuScelte(const FamigliaOrdini &f, const QString &psUtente, int16_t piAnno, int32_t plNumRif,
-                                    const QString &psAltroScritto)
+                                    const QString &psAltroScritto, const QString &psSegno)
 {
-    const Variant preso(QStringLiteral("4"));
+    const Variant preso(psSegno);
     const Variant libero(QStringLiteral("0"));
     QStringList righe;
     QList<Variant> chiavi;

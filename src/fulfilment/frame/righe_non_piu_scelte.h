@@ -20,9 +20,10 @@ struct FamigliaOrdini;
 // left, in one unit. Lines the run wrote (levels still to write, "B") and lines picked again are
 // left to the recovery, and so are those `psAltroScritto` names (a condition on the line, alias
 // "d": what else the run may have written for it). Answers the display numbers (RigDet) of the
-// lines given back.
+// lines given back. `psSegno` names the mark of a line taken: "N", a quote line marked to be
+// bought by the run's purchase creation and not bought yet, is given back the same way.
 QStringList LiberaRigheNonPiuScelte(const FamigliaOrdini &f, const QString &psUtente, int16_t piAnno, int32_t plNumRif,
-                                    const QString &psAltroScritto = QString());
+                                    const QString &psAltroScritto = QString(), const QString &psSegno = QStringLiteral("4"));
 
 // A line with size levels the run wrote ("B": its document line written, its levels still to
 // do) for which the user has no pick left: nothing says any more what its levels not yet done

@@ -164,6 +164,10 @@ private:
     // whose picks is left is ended too: completed from the levels it did, or, none done, its
     // document line removed and the line given back.
     void liberaRigheNonScelte(int32_t plNumDoc = 0);
+    // The lines marked to be bought ("N") that the recovery of the purchase creation gave back
+    // free because the user's picks no longer name them: told with the lines liberaRigheNonScelte
+    // gives back.
+    QStringList mRigheNonComprate;
     struct RigaPre;
     void CercaUltRigDetLiv(int32_t &plRigDet, int32_t &plRigLiv, int32_t plNumRif);
     void EvadiPreTesMov(bool &pbEsci);

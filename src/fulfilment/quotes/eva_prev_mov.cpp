@@ -64,6 +64,8 @@ void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
     // stays, an order of the user's like any other; the quote line itself has nothing of the
     // purchase in it but the mark.
     QStringList righe = LiberaRigheNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num);
+    righe << mRigheNonComprate;
+    mRigheNonComprate.clear();
     const bool conta = !Uguale(Variant(msPrevAperto), "S");
     const QList<RigaScrittaNonPiuScelta> scritte = plNumDoc > 0
                                                        ? RigheScritteNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num)

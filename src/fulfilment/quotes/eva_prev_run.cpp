@@ -11,6 +11,7 @@
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/righe_non_evadibili.h"
+#include "fulfilment/frame/righe_non_piu_scelte.h"
 #include "fulfilment/frame/stato_ordine.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "purchasing/crea_acq_preventivo.h"
@@ -448,5 +449,12 @@ void scEvaPrev::CreaAcq(bool &pbEsci, bool pbRipri)
     p.sqlSegnaDett = PrepSqlDett(3, false).text();
     if (msGesTaglie == QLatin1String("S"))
         p.sqlSegnaLiv = PrepSqlDett(4, false).text();
+    // A hand-picked run's recovery buys only what the user's picks still name: a line marked to
+    // be bought that is no longer picked goes back free, with its levels, instead of being bought
+    // for nothing (a line without levels) or staying marked for good (one with levels, which the
+    // creation never reads again).
+    if (pbRipri && obEvasManule && !msLocTesPre.isEmpty())
+        mRigheNonComprate = LiberaRigheNonPiuScelte(FamigliaPrev(), UtenteRun(), p.annoPrev, p.numRifPrev, QString(),
+                                                    QStringLiteral("N"));
     CreaAcqDaPreventivo(p, pbEsci, pbRipri, msFase, oiNumErrori, osErrori);
 }

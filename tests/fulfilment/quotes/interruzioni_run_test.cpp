@@ -12,6 +12,7 @@
 // recompute, nothing left locked, journalled, saved or staged.
 #include <QTableWidget>
 #include <functional>
+#include <string>
 
 #include "maintenance/riferimento_ordinato.h"
 #include "recovery/recupero_da_finestra.h"
@@ -64,6 +65,67 @@ protected:
         rotti += ProgressiviDiversiDaRiferimento(c, true, 2024, giNumDecLire, giNumDecEuro);
         rotti += ImpegniDiversiDaRiferimento(c, 2024, giNumDecLire, giNumDecEuro);
         return rotti;
+    }
+
+    // Each quote line with its state, mark and fulfilled quantity (whole, alike on every engine).
+    static inline const QString kRighePre = QStringLiteral(
+        "SELECT RigLiv || '|' || COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '0') || '|' || CAST(QtaEvasa AS "
+        "INTEGER) FROM PreVenDett ORDER BY RigLiv");
+
+    // Each quote line with the number of lines of `tab` made from it.
+    std::string perRiga(const char *tab) const
+    {
+        return RigheQuery(nome, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT COUNT(*) FROM %1 o WHERE o.TipoProv = "
+                                               "'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = d.NumRif AND "
+                                               "o.RigaRifProv = d.RigLiv) FROM PreVenDett d ORDER BY d.RigLiv")
+                                    .arg(QLatin1String(tab)))
+            .join(QLatin1Char(' '))
+            .toStdString();
+    }
+
+    // A hand-picked run of lines 1-3 into a sales order with purchases, its write failing at the
+    // first one `fermaQui` names. True when it stopped there.
+    bool lanciaFermato(const std::function<bool(const QString &)> &fermaQui)
+    {
+        if (!ScegliAperti(nome, menu.utente, FamigliaPrev()))
+            return false;
+        esegui(QStringLiteral("DELETE FROM PreVenEvaDett WHERE RigLiv IN (4, 5)"));
+        bool fermata = false;
+        DbConn.ImpostaTraccia(nome, [&](const QString &scrittura) {
+            if (!fermata && fermaQui(scrittura)) {
+                fermata = true;
+                DbConn.ImpostaGuasto(nome, 1);
+            }
+        });
+        {
+            scEvaPrev e;
+            configuraRun(e);
+            e.obEvasManule = true;
+            e.LanciaEvasionePrev();
+        }
+        DbConn.ImpostaTraccia(nome, {});
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        return fermata;
+    }
+
+    // The user picks line 2 alone and recovers through the window: the recovery gives back lines
+    // 1 and 3, telling the user, and leaves nothing out of place or marked.
+    void recuperaConLaSolaRiga2()
+    {
+        ScegliSoloRiga(nome, menu.utente, FamigliaPrev(), 1, 2, 4, true);
+        messaggi.azzera();
+        RecuperaDaFinestra(Famiglia::Preventivi);
+        goRsLock.reset();
+        const QStringList rotti = fuoriPosto(nome);
+        EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messaggi.tuttiITesti().contains(
+            QStringLiteral("Preventivo n.rif 1 anno 2024: le righe 1, 3 non sono più tra quelle scelte e non sono state "
+                           "evase.\r\nRestano da evadere: sceglierle di nuovo per evaderle.")))
+            << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N') OR "
+                                             "QtaEvasa <> 0")),
+                  0);
     }
 
     static QStringList invarianti(const QString &c, const Bersaglio &b)
@@ -240,70 +302,52 @@ TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryTh
     // connection cannot do inside a unit of work without undoing it.
     if (GetParam() == Motore::Postgres)
         GTEST_SKIP() << "the stop point is found by reading between the run's writes";
-    const auto perRiga = [this](const char *tab) {
-        return RigheQuery(nome, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT COUNT(*) FROM %1 o WHERE o.TipoProv = "
-                                               "'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = d.NumRif AND "
-                                               "o.RigaRifProv = d.RigLiv) FROM PreVenDett d ORDER BY d.RigLiv")
-                                    .arg(QLatin1String(tab)))
-            .join(QLatin1Char(' '))
-            .toStdString();
-    };
-    const QString righe = QStringLiteral("SELECT RigLiv || '|' || COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, "
-                                         "'0') || '|' || QtaEvasa FROM PreVenDett ORDER BY RigLiv");
-    const QStringList prima = RigheQuery(nome, righe);
-    // The run's picks: lines 1-3, the lines bought.
-    ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
-    esegui(QStringLiteral("DELETE FROM PreVenEvaDett WHERE RigLiv IN (4, 5)"));
-
+    const QStringList prima = RigheQuery(nome, kRighePre);
     // Stopped at the first write of the closing of a purchase order once lines 1-3 are all
     // bought: the closing of the second order, line 2's.
-    bool fermata = false;
-    DbConn.ImpostaTraccia(nome, [&](const QString &scrittura) {
-        if (fermata || !scrittura.contains(QStringLiteral("OrdAcqTes"), Qt::CaseInsensitive) ||
-            scrittura.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive))
-            return;
-        if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE RigLiv IN (1, 2, 3) AND FlagStato = "
-                                       "'4'")) == 3) {
-            fermata = true;
-            DbConn.ImpostaGuasto(nome, 1);
-        }
-    });
-    {
-        scEvaPrev e;
-        configuraRun(e);
-        e.obEvasManule = true;
-        e.LanciaEvasionePrev();
-    }
-    DbConn.ImpostaTraccia(nome, {});
-    DbConn.TogliGuasto(nome);
-    goRsLock.reset();
-    ASSERT_TRUE(fermata);
+    ASSERT_TRUE(lanciaFermato([&](const QString &scrittura) {
+        return scrittura.contains(QStringLiteral("OrdAcqTes"), Qt::CaseInsensitive) &&
+               !scrittura.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive) &&
+               Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE RigLiv IN (1, 2, 3) AND FlagStato = "
+                                          "'4'")) == 3;
+    }));
     ASSERT_EQ(perRiga("OrdAcqDett"), "1:1 2:1 3:1 4:0 5:0");
     ASSERT_EQ(perRiga("OrdVenDett"), "1:0 2:0 3:0 4:0 5:0");
     ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 1);
 
-    ScegliSoloRiga(nome, menu.utente, FamigliaPrev(), 1, 2, 4, true);
-    messaggi.azzera();
-    RecuperaDaFinestra(Famiglia::Preventivi);
-    goRsLock.reset();
-
-    const QStringList rotti = fuoriPosto(nome);
-    EXPECT_TRUE(rotti.isEmpty()) << rotti.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(messaggi.tuttiITesti().contains(
-        QStringLiteral("Preventivo n.rif 1 anno 2024: le righe 1, 3 non sono più tra quelle scelte e non sono state "
-                       "evase.\r\nRestano da evadere: sceglierle di nuovo per evaderle.")))
-        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    recuperaConLaSolaRiga2();
     // Line 2 sold, once; every purchase kept, closed, none made again.
     EXPECT_EQ(perRiga("OrdVenDett"), "1:0 2:1 3:0 4:0 5:0");
     EXPECT_EQ(perRiga("OrdAcqDett"), "1:1 2:1 3:1 4:0 5:0");
     EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 0);
     // The other lines as before the run, nothing of them marked.
     QStringList attese = prima;
-    attese[1] = QStringLiteral("2|E|0|4.0");
-    EXPECT_EQ(RigheQuery(nome, righe), attese);
-    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N') OR "
-                                         "QtaEvasa <> 0")),
-              0);
+    attese[1] = QStringLiteral("2|E|0|4");
+    EXPECT_EQ(RigheQuery(nome, kRighePre), attese);
+}
+
+// The same run stopped at the first purchase line it writes: lines 1-3 (line 3 with its two size
+// levels) are marked to be bought ("N"), a purchase order is open and nothing is bought yet. Before the recovery
+// the user picks line 2 alone. The recovery buys and sells line 2 only, and gives back lines 1
+// and 3: line 1 is not bought for nothing, and line 3 and its levels do not stay marked to be
+// bought for good, which no later run or recovery would ever clear.
+TEST_P(InterruzioniRunPrev, LinesMarkedToBeBoughtNoLongerPickedAreGivenBackByTheRecoveryUnbought)
+{
+    const QStringList prima = RigheQuery(nome, kRighePre);
+    ASSERT_TRUE(lanciaFermato([](const QString &scrittura) {
+        return scrittura.startsWith(QStringLiteral("INSERT OrdAcqDett"), Qt::CaseInsensitive);
+    }));
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato = 'N'")), 3);
+    ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato = 'N'")), 2);
+    ASSERT_EQ(perRiga("OrdAcqDett"), "1:0 2:0 3:0 4:0 5:0");
+
+    recuperaConLaSolaRiga2();
+    EXPECT_EQ(perRiga("OrdVenDett"), "1:0 2:1 3:0 4:0 5:0");
+    EXPECT_EQ(perRiga("OrdAcqDett"), "1:0 2:1 3:0 4:0 5:0");
+    EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 0);
+    QStringList attese = prima;
+    attese[1] = QStringLiteral("2|E|0|4");
+    EXPECT_EQ(RigheQuery(nome, kRighePre), attese);
 }
 
 TEST_P(InterruzioniRunPrev, AQuoteRunWithSizesOfOneGroupIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
