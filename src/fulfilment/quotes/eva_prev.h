@@ -221,6 +221,8 @@ private:
     // Whether the line step of the quote (year, number) took its lines into the current target
     // document: lines or levels of it still under way, or rows of it written there.
     bool righePrese(int16_t piAnnoPre, int32_t plNumPre);
+    // Whether lines or levels of the quote (year, number) are marked as taken and not done.
+    bool righeMarcate(int16_t piAnnoPre, int32_t plNumPre);
     void EvadiPreTesDoc(bool &pbEsci);
     void ScriviCampiTestata(bool pbNuova, double pdCambio);
     void ScriviNoteTestata(bool pbNuova);
@@ -263,6 +265,10 @@ private:
     bool mbRipri = false;
     // The error the work stopped on was a row another user changed or held.
     bool mbConflitto = false;
+    // The current quote's counter sale made its movement's header, with its lock: once the lock
+    // is gone, the sale has ended (its movement posted, or removed with nothing staged) and only
+    // the quote's closing is left, which nothing else in the tables tells.
+    bool mbMovCorrispFatto = false;
     // The user answered "Esci" at a document another user holds: the run stops before the quote
     // at hand writes anything.
     bool mbEsciAlDocumento = false;

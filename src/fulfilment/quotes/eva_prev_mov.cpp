@@ -27,6 +27,8 @@ void scEvaPrev::EvadiPreTesMov(bool &pbEsci)
         if (!fatto)
             // The reason was shown; nothing of the movement is left.
             pbEsci = true;
+        else
+            mbMovCorrispFatto = true;
     } catch (const VbError &e) {
         AggiungiErrorePre(e.numero(), e.descrizione());
         pbEsci = true;

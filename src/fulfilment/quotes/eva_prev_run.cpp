@@ -249,6 +249,7 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
         osErrori, oiNumErrori, pbEsci,
         [&] {
             mbConflitto = false;
+            mbMovCorrispFatto = false;
             evadiPreventivo(pbEsci);
             return mbConflitto;
         },
@@ -266,9 +267,8 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 
 bool scEvaPrev::riprendiPreventivo()
 {
-    // A counter sale's movement, and the purchase orders a run creates for a quote, are left to
-    // the recovery, which finishes them.
-    if (obEvACorrisp || oiCreAcq != 0)
+    // The purchase orders a run creates for a quote are left to the recovery, which finishes them.
+    if (oiCreAcq != 0)
         return false;
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
@@ -278,7 +278,7 @@ bool scEvaPrev::riprendiPreventivo()
         ignora([] { AnnullaTrans(); });
     for (QString *k : {&msRidPreDett, &msRidDocDett, &msRidDocLiv, &msRidPreDettRil, &msRidPreLivRil, &msRidDocTes,
                        &msRPreDetCorr, &msRPreDetCorrAgg, &msRPreLivAgg, &msRPreDetAperti, &msMovDettApp, &msMovLivApp,
-                       &msRLivAperti, &msRUltRig, &msRPreDetSaldo, &msRPreLivSaldo, &msRPreDetSaldoAgg}) {
+                       &msRLivAperti, &msRUltRig, &msRPreDetSaldo, &msRPreLivSaldo, &msRPreDetSaldoAgg, &msMovTes}) {
         if (!k->isEmpty())
             ignora([&] { rs.ChiudiRs(*k); });
         k->clear();
@@ -302,8 +302,12 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
     scEvaPrev e;
     struct Fine {
         scEvaPrev &e;
+        bool &movCorrispFatto;
         ~Fine()
         {
+            // A try that made the counter sale's movement tells the next one where the sale
+            // stands, as the run's own work does.
+            movCorrispFatto = movCorrispFatto || e.mbMovCorrispFatto;
             ErroriIgnorati ignora;
             ignora([this] { e.mgAvanz.Termina(true); });
             if (goRsLock)
@@ -311,9 +315,21 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
                     if (!k->isEmpty())
                         ignora([&] { goRsLock->ChiudiRs(*k); });
         }
-    } fine{e};
+    } fine{e, mbMovCorrispFatto};
     if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
         return EsitoRipresa::Fallita;
+    // A counter sale is taken up as the recovery takes it up once its work began: its movement's
+    // lock names the quote, or lines were taken before the movement was made, or the movement
+    // was made and its lock is gone (the sale ended: only the quote's closing is left).
+    // Otherwise the quote's work starts again as the run's did.
+    int16_t annoMov = 0;
+    int32_t numMov = 0;
+    bool corrisp = false;
+    if (obEvACorrisp) {
+        QString detentore;
+        MovimentoInterrotto(FamigliaPrev(), piAnno, Variant(plNumRif), annoMov, numMov, detentore);
+        corrisp = numMov > 0 || mbMovCorrispFatto || e.righeMarcate(piAnno, plNumRif);
+    }
     // The document the quote's work made or joined. A header still at "0" holds its keys only
     // (nothing of the quote was written into one it joined): one the run made goes with its lock,
     // one it joined is left as it was and only the run's lock on it goes, and the quote's work
@@ -327,9 +343,15 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
         doc = LockDocRipresa();
     }
     QString errori;
-    e.RileggiDocEOrd(piAnno, plNumRif, doc.anno, doc.numero, errori, msUtenteRun);
+    e.RileggiDocEOrd(piAnno, plNumRif, doc.anno, doc.numero, errori, msUtenteRun, annoMov, numMov);
     if (!errori.isEmpty())
         return EsitoRipresa::Fallita;
+    // A movement's header needs the counter-sale causal and customer account the run read before
+    // its first quote; as in the run, what is missing is not a reason to stop.
+    if (obEvACorrisp) {
+        QString motivo;
+        e.LetCtrFatDocOrdErr(motivo);
+    }
     bool esci = false;
     int16_t righe = 0;
     if (obSoloASaldo) {
@@ -337,6 +359,13 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
         e.LeggiValTestOrd(esci);
         if (!esci)
             e.EvadeDettSoloASaldo(esci);
+        if (!esci)
+            e.PostEvasioneDett(0, esci);
+    } else if (corrisp) {
+        // The movement finished and posted, or made for the lines taken, then the quote's closing.
+        e.LeggiValTestOrd(esci);
+        if (!esci)
+            e.RiprendiEvasioneCorrisp(esci);
         if (!esci)
             e.PostEvasioneDett(0, esci);
     } else if (doc.numero > 0) {
@@ -363,6 +392,11 @@ bool scEvaPrev::righePrese(int16_t piAnnoPre, int32_t plNumPre)
     // The marks of the lines and the reference rows are committed together, and a line done goes
     // back to "0" with its document row: lines still marked, or rows of the quote in the
     // document, say the step took the lines.
+    return righeMarcate(piAnnoPre, plNumPre) || righeDelPreventivoNelDocumento(piAnnoPre, plNumPre);
+}
+
+bool scEvaPrev::righeMarcate(int16_t piAnnoPre, int32_t plNumPre)
+{
     scDbRs &rs = recs();
     bool prese = false;
     for (const QString &tab : {FamigliaPrev().tabDett, FamigliaPrev().tabLiv}) {
@@ -376,7 +410,7 @@ bool scEvaPrev::righePrese(int16_t piAnnoPre, int32_t plNumPre)
         prese = prese || !rs.RsVuoto(k);
         rs.ChiudiRs(k);
     }
-    return prese || righeDelPreventivoNelDocumento(piAnnoPre, plNumPre);
+    return prese;
 }
 
 void scEvaPrev::evadiPreventivo(bool &pbEsci)

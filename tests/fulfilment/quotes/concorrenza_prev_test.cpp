@@ -168,5 +168,53 @@ TEST_P(ConcorrenzaPreventivi, ARecordChangedUnderARunIsTakenUpAgainOrEndsTheRunC
     gsNomeConn = nome;
 }
 
+// The same under a counter sale, automatic and of the user's picks (part of quote 2): a stock
+// movement per quote, its lines staged and then posted. The quote's sale is finished from a
+// fresh read, its movement carried on or made again, or only the quote's closing done when the
+// sale had ended, so that every quote is sold once (every table as the uninterrupted run leaves
+// it), or the run ends cleanly, naming the quote, with no lock, journal row or staged row left.
+TEST_P(ConcorrenzaPreventivi, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEndsTheRunCleanly)
+{
+    corrispettivo();
+    esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
+    scelta("mario", 1, 10);
+    scelta("mario", 2, 3);
+    scelta("mario", 3, 1);
+    DbConn.Chiudi(nome);
+    for (const bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale ? "a mano" : "automatica");
+        record_cambiato::ProvaRipresa(
+            *db, GetParam(), messaggi,
+            [this, manuale](const QString &conn) {
+                AiutoLib = std::make_shared<AiutoLibreria>();
+                AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale,
+                                      glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+                auto e = std::make_unique<scEvaPrev>();
+                e->oiAnno = 2024;
+                e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+                e->osFattDocPre = QStringLiteral("PV");
+                e->obEvACorrisp = true;
+                e->obEvasManule = manuale;
+                e->LanciaEvasionePrev();
+                return e->osErrori;
+            },
+            [](const QString &conn) {
+                // What every quote line's posted movement lines take off it is its fulfilled quantity.
+                QStringList rotti;
+                for (const QString &r : RigheQuery(
+                         conn, QStringLiteral(
+                                   "SELECT d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, m.Venduto FROM PreVenDett d LEFT JOIN "
+                                   "(SELECT AnnoRifProv, NumRifProv, RigaRifProv, SUM(Qta) AS Venduto FROM MovMagDett WHERE "
+                                   "TipoProv = 'P' GROUP BY AnnoRifProv, NumRifProv, RigaRifProv) m ON m.AnnoRifProv = "
+                                   "d.Anno AND m.NumRifProv = d.NumRif AND m.RigaRifProv = d.RigLiv WHERE d.TipoRiga = 'A' "
+                                   "AND (d.QtaEvasa > d.Qta + 0.0001 OR ABS(d.QtaEvasa - COALESCE(m.Venduto, 0)) > 0.0001)")))
+                    rotti << QStringLiteral("riga di preventivo (numero|riga|qta|evasa|venduta): ") + r;
+                return rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+            });
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
 }  // namespace concorrenza_prev_test
 }  // namespace
