@@ -4,6 +4,7 @@
 
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/errori_run.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/utillib.h"
@@ -41,6 +42,7 @@ QString scCreaAcq::utente() const { return osUtenteRun.isEmpty() ? menuClient().
 
 void scCreaAcq::AggiungiErroreCreaz(long plNumero, const QString &psTesto)
 {
+    obConflitto = ErroreDiConflitto(UtilLib.NumErrore(plNumero));
     AccodaErroreRun(osErrori, oiNumErrori, plNumero, psTesto, msFase, QStringLiteral(" di CreaAcq"));
 }
 

@@ -41,6 +41,8 @@ public:
     QString osUtenteRun;
     // A resumed creation: first closes the purchase orders the interrupted run left locked.
     bool obRipri = false;
+    // The error the creation stopped on was a row another user changed or held.
+    bool obConflitto = false;
 
     void LanciaCreaz();
 

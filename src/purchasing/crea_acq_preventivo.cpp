@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "commitments/com_lock.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "platform/errors.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
@@ -70,10 +71,15 @@ void CreaAcqDaPreventivo(const CreaAcqPreventivo &p, bool &pbEsci, bool pbRipri,
                 bool nuovo = false;
                 // The stage and the marks stand or fall together: a recovery that finds the
                 // stage must find the lines to buy.
-                if (LockDati(QStringLiteral("N"), QString(), 0, 0, nuovo, true, *p.locTesDoc,
-                             QStringLiteral("Il movimento"), utente, gestione, varie) != EsitoLock::Preso)
-                    throw VbError(ErrNum::ServerCallFailed,
+                // No message inside the transaction: a stage not written is listed with the run's
+                // errors, under the lock's own error when another user changed or held the row
+                // (the quote's work is then taken up again).
+                if (LockDati(QStringLiteral("N"), QString(), 0, 0, nuovo, false, *p.locTesDoc,
+                             QStringLiteral("Il movimento"), utente, gestione, varie) != EsitoLock::Preso) {
+                    const ErroreCorrente err = UltimoErroreLock();
+                    throw VbError(ErroreDiConflitto(UtilLib.NumErrore(err.numero)) ? err.numero : ErrNum::ServerCallFailed,
                                   QStringLiteral("Fase del documento non registrata: acquisti non creati"));
+                }
             }
             DbConn.EseguiSql(gsNomeConn, p.sqlSegnaDett);
             if (!p.sqlSegnaLiv.isEmpty())
@@ -98,6 +104,28 @@ void CreaAcqDaPreventivo(const CreaAcqPreventivo &p, bool &pbEsci, bool pbRipri,
     crea.obRipri = pbRipri;
     crea.LanciaCreaz();
     pbEsci = crea.obEsci;
+    if (p.conflitto)
+        *p.conflitto = crea.obEsci && crea.obConflitto;
     piNumErrori = int16_t(std::min<int>(INT16_MAX, piNumErrori + crea.oiNumErrori));
     psErrori += crea.osErrori;
+}
+
+bool CreazioneAcquistiInCorso(int16_t piAnnoPrev, int32_t plNumRifPrev)
+{
+    scDbRs rs;
+    const auto trovate = [&](const QString &sql, const ParametriSql &par) {
+        const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(), sql, par, TipoRs::SolaLettura);
+        const bool trovata = !rs.RsVuoto(k);
+        rs.ChiudiRs(k);
+        return trovata;
+    };
+    const ParametriSql riga{UtilLib.SqlPar(piAnnoPrev, 2), UtilLib.SqlPar(plNumRifPrev, 3),
+                              UtilLib.SqlPar(QStringLiteral("N"), 8)};
+    return trovate(QStringLiteral("Select NumRif from PreVenDett Where Anno = ? AND NumRif = ? AND FlagStato = ?"), riga) ||
+           trovate(QStringLiteral("Select NumRif from PreVenLiv Where Anno = ? AND NumRif = ? AND FlagStato = ?"), riga) ||
+           trovate(QStringLiteral("Select NumReg from LockGest Where Tipo = ? AND Gestione = ? AND PadreTipo = ? AND "
+                                  "PadreAnno = ? AND PadreNumReg = ?"),
+                   {UtilLib.SqlPar(QStringLiteral("A"), 8), UtilLib.SqlPar(QStringLiteral("5"), 8),
+                    UtilLib.SqlPar(QStringLiteral("P"), 8), UtilLib.SqlPar(piAnnoPrev, 2),
+                    UtilLib.SqlPar(plNumRifPrev, 3)});
 }

@@ -23,9 +23,16 @@ struct CreaAcqPreventivo {
     QString *locTesDoc = nullptr;  // key in goRsLock of the document's lock; may be empty
     QString sqlSegnaDett;       // marks the selected lines "N"
     QString sqlSegnaLiv;        // marks their levels "N" (empty without size levels)
+    bool *conflitto = nullptr;  // when given: whether the stop was a row another user changed or held
 };
 
 // Does nothing when oiCreAcq is 0. pbEsci takes the creation's stop flag; its errors are added
 // to the caller's list (piNumErrori, psErrori) and psFase follows the hand-over's step.
 void CreaAcqDaPreventivo(const CreaAcqPreventivo &p, bool &pbEsci, bool pbRipri, QString &psFase,
                          int16_t &piNumErrori, QString &psErrori);
+
+// Whether the purchase-order creation for the quote had not finished: lines or levels still
+// marked to be bought, or purchase orders it created still locked. Once it has finished, the
+// document's lock still reads "N" while the line step works, and the line step's own marks must
+// not be taken for the creation's.
+bool CreazioneAcquistiInCorso(int16_t piAnnoPrev, int32_t plNumRifPrev);

@@ -6,6 +6,7 @@
 
 #include "commitments/com_lock.h"
 #include "common/aiuto_client.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "platform/errors.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
@@ -27,6 +28,14 @@ const QString kPrefissoNota = QStringLiteral("Generato da prev. (rif.): ");
 QString uguale(const QString &colonna, const QString &valore)
 {
     return QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(colonna, Variant(valore));
+}
+
+// The number a failed lock is listed under: the lock's own error when it was a row another user
+// changed or held (the quote's work is then taken up again), else none.
+long erroreLock()
+{
+    const long numero = UltimoErroreLock().numero;
+    return ErroreDiConflitto(UtilLib.NumErrore(numero)) ? numero : 0;
 }
 
 void annulla()
@@ -220,7 +229,7 @@ bool scCreaAcq::creaTestata(const QString &magDest, const QString &listino, cons
                 goRsLock->ChiudiRs(msLocTesAcq);
             msLocTesAcq.clear();
             if (esito == 3) {
-                AggiungiErroreCreaz(0, QStringLiteral("Acquisto n.rif ") + QString::number(mlNumRifAcq) +
+                AggiungiErroreCreaz(erroreLock(), QStringLiteral("Acquisto n.rif ") + QString::number(mlNumRifAcq) +
                                            QStringLiteral(" anno ") + QString::number(miAnnoAcq) +
                                            QStringLiteral(" errore nel loccaggio della testata fattura: "));
                 obEsci = true;
@@ -268,7 +277,7 @@ bool scCreaAcq::prendiLock()
                 return true;
         }
         if (esito == 3) {
-            AggiungiErroreCreaz(0, QStringLiteral("Acquisto n.rif ") + QString::number(mlNumRifAcq) +
+            AggiungiErroreCreaz(erroreLock(), QStringLiteral("Acquisto n.rif ") + QString::number(mlNumRifAcq) +
                                        QStringLiteral(" anno ") + QString::number(miAnnoTesAcq) +
                                        QStringLiteral(" errore nel loccaggio della testata fattura: "));
         } else if (esito == 1 || esito == 2) {
@@ -343,8 +352,12 @@ void scCreaAcq::ChiudiAcq()
     }
     IniziaTrans();
     try {
-        LockDati(QStringLiteral("2"), QString(), 0, 0, nuovo, true, msLocTesAcq, QStringLiteral("Il movimento"),
-                 detentore, gestione, varie);
+        // No message inside the transaction; a row another user changed or held undoes the
+        // closing, which is done again when the quote's work is taken up.
+        if (LockDati(QStringLiteral("2"), QString(), 0, 0, nuovo, false, msLocTesAcq, QStringLiteral("Il movimento"),
+                     detentore, gestione, varie) != EsitoLock::Preso &&
+            erroreLock() != 0)
+            throw VbError(erroreLock(), UltimoErroreLock().descrizione);
         scDbRs &r = recs();
         r.ModificaRec(msRAcqTes);
         r.ScriviCampo(msRAcqTes, QStringLiteral("TotMerce"), piede.odTotMerce);

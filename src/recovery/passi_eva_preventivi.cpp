@@ -18,6 +18,7 @@
 #include "fulfilment/quotes/eva_prev.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "purchasing/crea_acq_preventivo.h"
 #include "recovery/passi.h"
 #include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/doc_senza_righe.h"
@@ -139,25 +140,6 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numD
     return !esci;
 }
 
-// Whether the purchase-order creation for the quote had not finished: lines or levels still
-// marked to be bought, or purchase orders it created still locked. Once it has finished, the
-// document's lock still reads "N" while the line step works, and the line step's own marks must
-// not be taken for the creation's.
-bool creazioneAcquistiInCorso(int16_t anno, int32_t numero)
-{
-    const QString chiave = QStringLiteral(" Where Anno = ") + UtilLib.SqlVal(Variant(anno), 2) +
-                           QStringLiteral(" AND NumRif = ") + UtilLib.SqlVal(Variant(numero), 3) +
-                           QStringLiteral(" AND FlagStato = ") + UtilLib.SqlVal(Variant(QStringLiteral("N")), 8);
-    return RigheTrovate(QStringLiteral("Select * from PreVenDett") + chiave) ||
-           RigheTrovate(QStringLiteral("Select * from PreVenLiv") + chiave) ||
-           RigheTrovate(QStringLiteral("Select * from LockGest Where Tipo = ") +
-                        UtilLib.SqlVal(Variant(QStringLiteral("A")), 8) + QStringLiteral(" AND Gestione = ") +
-                        UtilLib.SqlVal(Variant(kGestione), 8) + QStringLiteral(" AND PadreTipo = ") +
-                        UtilLib.SqlVal(Variant(QStringLiteral("P")), 8) + QStringLiteral(" AND PadreAnno = ") +
-                        UtilLib.SqlVal(Variant(anno), 2) + QStringLiteral(" AND PadreNumReg = ") +
-                        UtilLib.SqlVal(Variant(numero), 3));
-}
-
 // Whether purchase orders hold lines made for the quote's lines.
 bool acquistiDelPreventivo(int16_t anno, int32_t numero)
 {
@@ -203,7 +185,7 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
         // the engine writes what is missing and closes the run's documents, releasing their
         // locks. A document it could not close keeps its lock, and the row stays listed.
         const bool acquisti =
-            testoUguale(stato, QStringLiteral("N")) && creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
+            testoUguale(stato, QStringLiteral("N")) && CreazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
         // A header the run made at rate 0, in a currency whose rate the run was to be given: none
         // of the quote's lines could ever be converted into it. Unless purchase orders were made
         // for the quote, it is undone as the run refuses such a quote, so that nothing of it is
@@ -250,11 +232,11 @@ void RiprEvaDocLock(RipristinoLock &r)
             // bought, an order still locked under it) is finished first, then the sale it was made
             // for. Purchase orders the quote already has say nothing of this run: a later quote of
             // the run, never reached, has them from an earlier one and is given back untouched.
-            const bool acquisti = creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
+            const bool acquisti = CreazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre);
             if (!riprendi(r, acquisti ? Ripresa::AcquistiECorrispettivo : Ripresa::Corrispettivo))
                 return;
             // A purchase order the creation could not close keeps its lock, and the row stays.
-            if (creazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre)) {
+            if (CreazioneAcquistiInCorso(r.miAnnoPadre, r.mlNumPadre)) {
                 r.miNonEseguito = 1;
                 return;
             }

@@ -267,8 +267,9 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 
 bool scEvaPrev::riprendiPreventivo()
 {
-    // The purchase orders a run creates for a quote are left to the recovery, which finishes them.
-    if (oiCreAcq != 0)
+    // A counter sale that also creates purchase orders is left to the recovery, which finishes
+    // both.
+    if (obEvACorrisp && oiCreAcq != 0)
         return false;
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
@@ -333,9 +334,11 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
     // The document the quote's work made or joined. A header still at "0" holds its keys only
     // (nothing of the quote was written into one it joined): one the run made goes with its lock,
     // one it joined is left as it was and only the run's lock on it goes, and the quote's work
-    // starts again as the run's did. One at "1" or later is complete and is carried on.
+    // starts again as the run's did. One at "1" or later is complete and is carried on; at "N"
+    // the quote's purchase orders were being created, or its lines written after them.
     LockDocRipresa doc = LockDocDellOrdine(e.msTipoLockDoc, FamigliaPrev(), piAnno, plNumRif, msUtenteRun,
-                                           {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+                                           {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                            QStringLiteral("N")});
     if (doc.numero > 0 && doc.stato == QLatin1String("0")) {
         if (!LasciaDocSenzaRighe(e.documenti(), doc.anno, doc.numero, msUtenteRun, FamigliaPrev()) &&
             !RilasciaLockRimasto(e.msTipoLockDoc, doc.anno, doc.numero, msUtenteRun))
@@ -369,11 +372,27 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
         if (!esci)
             e.PostEvasioneDett(0, esci);
     } else if (doc.numero > 0) {
-        // The header is there: the lines the work left (taken afresh when it never took them),
-        // then the quote's charges and state.
+        // The header is there: the purchase orders and the lines the work left (taken afresh when
+        // it never took them), then the quote's charges and state.
         e.LeggiValTestOrd(esci);
+        bool prese = false;
+        if (!esci && doc.stato == QLatin1String("N")) {
+            // The lines were marked to be bought with the stage: the creation is carried on as the
+            // recovery carries it on (a line bought is not bought again, a purchase order left
+            // locked is closed and filled further). Bought lines are marked as taken, so only rows
+            // of the quote in the document say that the line step had begun.
+            if (CreazioneAcquistiInCorso(piAnno, plNumRif))
+                e.CreaAcq(esci, true);
+            prese = e.righeDelPreventivoNelDocumento(piAnno, plNumRif);
+        } else if (!esci) {
+            prese = e.righePrese(piAnno, plNumRif);
+            // A complete header whose lines were never taken: they were not marked to be bought
+            // either, and the purchase orders come first, as in the run.
+            if (!prese && doc.stato == QLatin1String("1"))
+                e.CreaAcq(esci, false);
+        }
         if (!esci)
-            e.EvadoPreDett(esci, righe, e.righePrese(piAnno, plNumRif));
+            e.EvadoPreDett(esci, righe, prese);
         if (!esci)
             e.PostEvasioneDett(righe, esci);
     } else {
@@ -481,6 +500,7 @@ void scEvaPrev::CreaAcq(bool &pbEsci, bool pbRipri)
     p.utenteRun = UtenteRun();
     p.locTesDoc = &msLocTesDoc;
     p.sqlSegnaDett = PrepSqlDett(3, false).text();
+    p.conflitto = &mbConflitto;
     if (msGesTaglie == QLatin1String("S"))
         p.sqlSegnaLiv = PrepSqlDett(4, false).text();
     // A hand-picked run's recovery buys only what the user's picks still name: a line marked to

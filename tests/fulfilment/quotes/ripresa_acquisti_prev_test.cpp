@@ -1,0 +1,97 @@
+// A quote run that creates purchase orders, met by a record changed under it by another user
+// (3197) at one of its writes in turn, each on a fresh copy of the company: the quote's work is
+// taken up again from a fresh read, its purchase creation carried on (a line bought is not bought
+// again, an order left locked is closed and filled further), and the run ends as it does
+// untouched; or it ends cleanly, naming the quote, with nothing of it left behind.
+#include "fulfilment/sales/record_cambiato.h"
+#include "maintenance/riferimento_ordinato.h"
+#include "run_acquisti_prova.h"
+#include "support/interruzioni.h"
+
+namespace {
+namespace ripresa_acquisti_prev_test {
+
+class RipresaAcquistiPrev : public RunPrevAcquistiDb {
+protected:
+    void SetUp() override
+    {
+        RunPrevAcquistiDb::SetUp();
+        if (IsSkipped())
+            return;
+        // Quote 2 of the same customer, a sales order of its own: A2 from the supplier of quote
+        // 1's first order (which it joins), B1 beyond the stock the need test of mode 3 sees.
+        inserisci("PreVenTest", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(2)}, {"FattDocumento", "PV"},
+                                 {"MagazzProv", "M1"}, {"Moneta", "Euro"}});
+        esegui(QStringLiteral("UPDATE PreVenTest SET DataRif = '2024-03-01', Pagamento = 'RD', GruppoCli = '01', "
+                              "MastroCli = '01', ContoCli = '0001', Interno = 'N', RagOrd = 'N', Iva = '22', "
+                              "RagSoc = 'Cliente', PrezziIvati = 'N', Cambio = 1 WHERE NumRif = 2"));
+        inserisci("PreVenDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(2)}, {"RigLiv", int32_t(1)},
+                                 {"RigDet", int32_t(1)}, {"TipoRiga", "A"}, {"Articolo", "A2"}, {"Descrizione", "A2"},
+                                 {"UM", "PZ"}, {"Iva", "22"}, {"Qta", 5.0}, {"QtaEvasa", 0.0}, {"ValUnitario", 8.0},
+                                 {"ValTotale", 40.0}, {"ValEuro", 40.0}, {"FatCon", 1.0}});
+        inserisci("PreVenDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(2)}, {"RigLiv", int32_t(2)},
+                                 {"RigDet", int32_t(2)}, {"TipoRiga", "A"}, {"Articolo", "B1"}, {"Descrizione", "B1"},
+                                 {"UM", "PZ"}, {"Iva", "22"}, {"Qta", 12.0}, {"QtaEvasa", 0.0}, {"ValUnitario", 5.0},
+                                 {"ValTotale", 60.0}, {"ValEuro", 60.0}, {"FatCon", 1.0}});
+        // Stock of B1 (quote 1's 4 need none of it bought, quote 2's 12 need 2) and of T1 size M.
+        progressivo("B1", 10);
+        progressivo("T1", 2, "M");
+        // Each quote is introduced in its sales order by a reference row, written with the marks
+        // of its lines.
+        esegui(QStringLiteral("UPDATE PianoConti SET StRifOrd = 'S' WHERE Gruppo = '01' AND Mastro = '01' AND "
+                              "Conto = '0001'"));
+    }
+
+    // What is wrong once no run works on the company: a quote line fulfilled other than by its
+    // sales order lines or beyond its quantity, bought more than once, and ordered or committed
+    // quantities other than the recompute's.
+    static QStringList Rotti(const QString &conn)
+    {
+        QStringList rotti;
+        const QString ordinato = QStringLiteral(
+            "(SELECT SUM(o.Qta) FROM OrdVenDett o WHERE o.TipoProv = 'P' AND o.AnnoRifProv = d.Anno AND "
+            "o.NumRifProv = d.NumRif AND o.RigaRifProv = d.RigLiv AND o.TipoRiga = 'A')");
+        for (const QString &r :
+             RigheQuery(conn, QStringLiteral("SELECT d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, %1 FROM PreVenDett d WHERE "
+                                             "d.TipoRiga = 'A' AND (d.QtaEvasa > d.Qta + 0.0001 OR "
+                                             "ABS(d.QtaEvasa - COALESCE(%1, 0)) > 0.0001)")
+                                  .arg(ordinato)))
+            rotti << QStringLiteral("riga di preventivo (numero|riga|qta|evasa|ordinata al cliente): ") + r;
+        for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT NumRifProv || '/' || RigaRifProv FROM OrdAcqDett "
+                                                                "GROUP BY NumRifProv, RigaRifProv HAVING COUNT(*) > 1")))
+            rotti << QStringLiteral("riga di preventivo comprata più volte: ") + r;
+        rotti << ProgressiviDiversiDaRiferimento(conn, true, 2024, giNumDecLire, giNumDecEuro);
+        rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+        return rotti;
+    }
+};
+
+// Mode 1 buys every line with a supplier; mode 3 only what the stock lacks (B1 of quote 1 and
+// size L's stock are left, size M bought for what its stock lacks).
+TEST_P(RipresaAcquistiPrev, ARecordChangedUnderThePurchaseCreationIsTakenUpAgainOrEndsTheRunCleanly)
+{
+    DbConn.Chiudi(nome);
+    for (const int16_t modo : {int16_t(1), int16_t(3)}) {
+        SCOPED_TRACE(modo);
+        record_cambiato::ProvaRipresa(
+            *db, GetParam(), messaggi,
+            [this, modo](const QString &conn) {
+                AiutoLib = std::make_shared<AiutoLibreria>();
+                AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale,
+                                      glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+                scEvaPrev e;
+                configuraRun(e);
+                e.oiCreAcq = modo;
+                e.LanciaEvasionePrev();
+                return e.osErrori;
+            },
+            Rotti);
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
+ORV_SU_OGNI_MOTORE(RipresaAcquistiPrev);
+
+}  // namespace ripresa_acquisti_prev_test
+}  // namespace
