@@ -134,10 +134,15 @@ private:
     // held stopped its work, as the recovery takes up an interrupted order (a new engine in
     // recovery mode, up to ten tries). True when the order was finished and its locks released.
     bool riprendiOrdine();
+    // The current order, not taken up, let go when nothing of it was committed: listed, its lock
+    // gone (LasciaOrdineNonScritto). A closing without goods is never let go. True when let go.
+    bool lasciaOrdine();
     // An engine that takes up an order for the run that stopped on it: it tells nothing of its own.
     bool mbRipresaInterna = false;
     // The current order's lines are marked as taken by the run: a recovery finds them.
     bool mbRigheSegnate = false;
+    // The order at hand was let go (lasciaOrdine): nothing more of it is done.
+    bool mbLasciato = false;
     void EvadiAcqTesMov(bool &pbEsci);
     void AggArtFor();
     QList<CampoSalvato> campiSalvati();

@@ -273,6 +273,7 @@ void scEvaOrdAcq::sbloccaTestate(QString &psLockRun, const QList<QPair<int16_t, 
 void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
 {
     mbRigheSegnate = false;
+    mbLasciato = false;
     try {
         LeggiValTestOrd(pbEsci);
         // An order another user holds is not worked on.
@@ -293,7 +294,7 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
         }
         if (!obSoloASaldo)
             EvadiAcqTesMov(pbEsci);
-        if (pbEsci)
+        if (pbEsci || mbLasciato)
             return;
         int16_t righe = 0;
         if (obSoloASaldo)
@@ -307,12 +308,41 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
         // order is what an interrupted run leaves, and it is taken up again at once from a fresh
         // read, as the recovery would, before the run goes on.
         const long numero = UtilLib.NumErrore(e.numero());
-        if ((numero == ErrNum::RowChanged || numero == ErrNum::RowLocked) && riprendiOrdine())
+        const bool conflitto = numero == ErrNum::RowChanged || numero == ErrNum::RowLocked;
+        const bool tenuto = mbLockTes;
+        if (conflitto && riprendiOrdine())
             return;
         obErrore = true;
         AggiungiErroreAcq(e.numero(), e.descrizione());
+        // Not taken up, and nothing of the order committed: it is let go, listed, and the run goes
+        // on with the rest, leaving nothing for a recovery.
+        if (conflitto && tenuto && lasciaOrdine())
+            return;
         pbEsci = true;
     }
+}
+
+bool scEvaOrdAcq::lasciaOrdine()
+{
+    // A closing without goods commits each line as it closes it: the lines tell nothing of it.
+    if (obSoloASaldo)
+        return false;
+    const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
+    const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
+    if (!LasciaOrdineNonScritto(FamigliaOrdAcq(), QStringLiteral("0"), anno, num, msUtenteRun, nullptr, {}))
+        return false;
+    // The order's lock went with it: the run holds nothing of it any more.
+    if (goRsLock)
+        for (QString *k : {&msLockMov, &msLockTes})
+            if (!k->isEmpty())
+                ErroriIgnorati()([&] { goRsLock->ChiudiRs(*k); });
+    msLockMov.clear();
+    msLockTes.clear();
+    mbLockMov = mbLockTes = false;
+    mbLasciato = true;
+    AggiungiErroreAcq(0, MsgNonEvasoDaAltroUtente(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
+                                                  QStringLiteral(" anno ") + QString::number(anno)));
+    return true;
 }
 
 bool scEvaOrdAcq::riprendiOrdine()

@@ -7,6 +7,7 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "purchasing/eva_ord_acq.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "startup/transazioni.h"
 
 namespace {
@@ -52,6 +53,10 @@ void scEvaOrdAcq::EvadiAcqTesMov(bool &pbEsci)
     } catch (const VbError &e) {
         obErrore = true;
         AggiungiErroreAcq(e.numero(), e.descrizione());
+        // A row another user changed or held, over every try of the header: nothing of the order
+        // was committed, and it is let go, listed, while the run goes on with the rest.
+        if (ErroreDiConflitto(UtilLib.NumErrore(e.numero())) && mbLockTes && lasciaOrdine())
+            return;
         pbEsci = true;
     }
 }

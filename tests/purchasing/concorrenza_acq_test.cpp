@@ -13,6 +13,8 @@
 #include "platform/db/connessione.h"
 #include "support/interruzioni.h"
 #include "support/turni_insieme.h"
+#include "fulfilment/sales/record_cambiato.h"
+#include "recovery/recupero_da_finestra.h"
 
 namespace {
 namespace concorrenza_acq_test {
@@ -252,6 +254,100 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
         std::cout << "[ cifre ] " << (soloASaldo ? "a saldo" : "ricevimento") << ": scritture " << scritture
                   << ", riprese " << riprese << std::endl;
         EXPECT_GT(riprese, 0);
+    }
+}
+
+// Another user's change meets order 2 of an automatic run at its first try and at each of the ten
+// take-ups (the same write, named by what it writes and what comes before it). With nothing of
+// the order committed (its goods-receipt header not made), the run lets it go and lists it, and
+// ends as the run of orders 1 and 3 alone does: order 2 untouched, its lock and the run's staged
+// rows gone, "Elaborazione terminata". With its receipt's header committed, the run stops for the
+// recovery; after it, the user's next run receives what is left, and all ends as the run
+// untouched does.
+TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
+{
+    const auto azienda = [this] {
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "MovMagDettApp", "MovMagLivApp", "ArticoliFor", "ArticoliCosti", "LockGest",
+                              "AppoggioTemp", "DocDaElab"})
+            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ordini();
+        messaggi.azzera();
+        goRsLock.reset();
+    };
+    // Each order's receipt rows and lines, order by order ("order|...").
+    const auto esito = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT 'mov ' || NumRifProv || '|' || RigaRifProv || '|' || Qta FROM "
+                                               "MovMagDett ORDER BY 1")) +
+               RigheQuery(nome, QStringLiteral("SELECT 'dett ' || NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || "
+                                               "COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '') FROM OrdAcqDett "
+                                               "ORDER BY 1")) +
+               RigheQuery(nome, QStringLiteral("SELECT 'liv ' || NumRif || '|' || Livello1 || '|' || QtaEvasa || '|' || "
+                                               "COALESCE(StatoRiga, '') FROM OrdAcqLiv ORDER BY 1")) +
+               RigheQuery(nome, QStringLiteral("SELECT 'tes ' || NumRif || '|' || COALESCE(Stato, '') FROM OrdAcqTes "
+                                               "ORDER BY 1"));
+    };
+    const auto dellOrdine2 = [](const QStringList &righe, bool si) {
+        QStringList out;
+        for (const QString &r : righe)
+            if (QRegularExpression(QStringLiteral("^\\w+ 2\\|")).match(r).hasMatch() == si)
+                out << r;
+        return out;
+    };
+    azienda();
+    const QStringList iniziale = esito();
+    const auto scritture = record_cambiato::Scritture(nome);
+    run();
+    DbConn.ImpostaTraccia(nome, {});
+    ASSERT_EQ(errori.toStdString(), "");
+    const QStringList atteso = esito();
+    struct Caso {
+        const char *scrittura;  // the write that fails, the first from order 2's receipt header on
+        int volte;              // how many times: every try of the order's work meets it
+        bool lasciato;          // let go, else stopped for the recovery
+    };
+    // The receipt's header is tried ten times before the order's work stops; the lines are taken
+    // up ten times after the first stop.
+    for (const Caso &c : {Caso{"INSERT MovMagTes", 10, true}, Caso{"UPDATE OrdAcqDett", 11, false}}) {
+        SCOPED_TRACE(c.scrittura);
+        const int turno = record_cambiato::Turno(*scritture, QLatin1String(c.scrittura), QStringLiteral("INSERT MovMagTes"), 2);
+        ASSERT_GT(turno, 0);
+        azienda();
+        const auto colpite = record_cambiato::ConflittoRipetuto(nome, QLatin1String(c.scrittura), turno, c.volte);
+        run();
+        DbConn.ImpostaTraccia(nome, {});
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(*colpite, c.volte) << errori.toStdString();
+        if (c.lasciato) {
+            EXPECT_TRUE(errori.contains(QStringLiteral(
+                "Acquisti n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
+                << errori.toStdString();
+            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
+            const QStringList ora = esito();
+            EXPECT_EQ(dellOrdine2(ora, true).join(QLatin1Char('\n')).toStdString(),
+                      dellOrdine2(iniziale, true).join(QLatin1Char('\n')).toStdString());
+            EXPECT_EQ(dellOrdine2(ora, false).join(QLatin1Char('\n')).toStdString(),
+                      dellOrdine2(atteso, false).join(QLatin1Char('\n')).toStdString());
+        } else {
+            EXPECT_FALSE(errori.isEmpty());
+            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
+            EXPECT_FALSE(TabelleCoordinamentoNonVuote(nome).isEmpty());
+            messaggi.azzera();
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti).join(QLatin1Char('\n')).toStdString(), "");
+            goRsLock.reset();
+            // What the recovery left to receive, and order 3, never begun, are the user's next
+            // run's.
+            run();
+            goRsLock.reset();
+            EXPECT_EQ(errori.toStdString(), "");
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(esito().join(QLatin1Char('\n')).toStdString(), atteso.join(QLatin1Char('\n')).toStdString())
+                << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

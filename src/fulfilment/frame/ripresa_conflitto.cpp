@@ -1,5 +1,7 @@
 #include "fulfilment/frame/ripresa_conflitto.h"
 
+#include "fulfilment/frame/doc_senza_righe.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "platform/db/dbrs.h"
 
@@ -107,7 +109,8 @@ LockDocRipresa LockDocDellOrdine(const QString &psTipoDoc, const FamigliaOrdini 
 }
 
 void EvadiRiprendendo(QString &psErrori, int16_t &piNumErrori, bool &pbEsci, const std::function<bool()> &lavoro,
-                      const std::function<bool()> &riprendi, const std::function<void()> &interrotto)
+                      const std::function<bool()> &riprendi, const std::function<bool()> &lascia,
+                      const std::function<void()> &interrotto)
 {
     const QString errori = psErrori;
     const int16_t numErrori = piNumErrori;
@@ -125,10 +128,91 @@ void EvadiRiprendendo(QString &psErrori, int16_t &piNumErrori, bool &pbEsci, con
     }
     psErrori = listati;
     piNumErrori = numListati;
+    // Nothing of the order committed: it is let go, listed, and the run goes on with the rest,
+    // leaving nothing for a recovery.
+    if (lascia()) {
+        pbEsci = false;
+        return;
+    }
     interrotto();
+}
+
+namespace {
+
+// Whether a query of the connection gives any row.
+bool CiSonoRighe(const QString &psSql, const ParametriSql &pPar)
+{
+    scDbRs l;
+    const QString k = l.ApriRsPar(DbConn, gsNomeConn, QString(), psSql, pPar, TipoRs::SolaLettura);
+    const bool righe = !l.RsVuoto(k);
+    l.ChiudiRs(k);
+    return righe;
+}
+
+}  // namespace
+
+bool LasciaOrdineNonScritto(const FamigliaOrdini &famiglia, const QString &psStadio, int16_t piAnno, int32_t plNumRif,
+                            const QString &psUtente, const DocumentiRun *doc, const std::function<void()> &scarta)
+{
+    ErroriIgnorati ignora;
+    while (LivelloTrans() > 0)
+        ignora([] { AnnullaTrans(); });
+    try {
+        if (!CiSonoRighe(QStringLiteral("SELECT NumReg FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND "
+                                        "Utente = ? AND Stato = ?"),
+                         {UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
+                          UtilLib.SqlPar(psUtente, 8), UtilLib.SqlPar(psStadio, 8)}))
+            return false;
+        // What the run holds under the order: only documents whose header holds nothing of it.
+        QList<std::pair<int16_t, int32_t>> documenti;
+        {
+            scDbRs l;
+            const QString k = l.ApriRsPar(
+                DbConn, gsNomeConn, QString(),
+                QStringLiteral("SELECT Tipo, Anno, NumReg, Stato FROM LockGest WHERE PadreTipo = ? AND PadreAnno = ? AND "
+                               "PadreNumReg = ? AND Utente = ?"),
+                {UtilLib.SqlPar(famiglia.tipoLock, 8), UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3),
+                 UtilLib.SqlPar(psUtente, 8)},
+                TipoRs::SolaLettura);
+            bool altro = false;
+            for (; !l.FineRs(k) && !altro; l.ProssimoRec(k)) {
+                altro = !doc || l.LeggiCampo(k, QStringLiteral("Tipo")).text().compare(doc->tipoLock, Qt::CaseInsensitive) != 0 ||
+                        l.LeggiCampo(k, QStringLiteral("Stato")).text() != QLatin1String("0");
+                documenti.append({int16_t(l.LeggiCampo(k, QStringLiteral("Anno")).toInteger()),
+                                  l.LeggiCampo(k, QStringLiteral("NumReg")).toLong()});
+            }
+            l.ChiudiRs(k);
+            if (altro)
+                return false;
+        }
+        for (const QString &tab : {famiglia.tabDett, famiglia.tabLiv})
+            if (CiSonoRighe(QStringLiteral("SELECT NumRif FROM ") + tab +
+                                QStringLiteral(" WHERE Anno = ? AND NumRif = ? AND FlagStato IN (?, ?, ?)"),
+                            {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(QStringLiteral("4"), 8),
+                             UtilLib.SqlPar(QStringLiteral("B"), 8), UtilLib.SqlPar(QStringLiteral("D"), 8)}))
+                return false;
+        for (const auto &[anno, numero] : std::as_const(documenti))
+            if (!LasciaDocSenzaRighe(*doc, anno, numero, psUtente, famiglia) &&
+                !RilasciaLockRimasto(doc->tipoLock, anno, numero, psUtente))
+                return false;
+        if (scarta)
+            scarta();
+        return RilasciaLockRimasto(famiglia.tipoLock, piAnno, plNumRif, psUtente);
+    } catch (const VbError &) {
+        // Another conflict, or any other failure, on the way: the order waits for the recovery,
+        // which finds it as the run's work left it.
+        while (LivelloTrans() > 0)
+            ignora([] { AnnullaTrans(); });
+        return false;
+    }
 }
 
 QString MsgInterrottoDaAltroUtente(const QString &psOrdine)
 {
     return psOrdine + QStringLiteral(" interrotto: modificato da un altro utente durante l'evasione");
+}
+
+QString MsgNonEvasoDaAltroUtente(const QString &psOrdine)
+{
+    return psOrdine + QStringLiteral(" non evaso: modificato da un altro utente durante l'evasione");
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+struct DocumentiRun;
 struct FamigliaOrdini;
 
 // Whether the error (its number as the utility library maps it) is such a conflict.
@@ -55,10 +56,30 @@ LockDocRipresa LockDocDellOrdine(const QString &psTipoDoc, const FamigliaOrdini 
 // One order's work of a run, `lavoro` (it sets pbEsci when it stops, and answers whether such a
 // conflict stopped it), taken up again by `riprendi` (true when it finished the order) when a
 // conflict stopped it. Taken up, what the stopped work listed in psErrori / piNumErrori goes and
-// pbEsci is cleared; not, it stays and `interrotto` lists the order (MsgInterrottoDaAltroUtente).
+// pbEsci is cleared. Not taken up, what it listed stays; `lascia` ends the order's work when
+// nothing of it was committed (LasciaOrdineNonScritto, the order listed): pbEsci is cleared and
+// the run goes on; else `interrotto` lists the order (MsgInterrottoDaAltroUtente) and the run
+// stops for the recovery.
 void EvadiRiprendendo(QString &psErrori, int16_t &piNumErrori, bool &pbEsci, const std::function<bool()> &lavoro,
-                      const std::function<bool()> &riprendi, const std::function<void()> &interrotto);
+                      const std::function<bool()> &riprendi, const std::function<bool()> &lascia,
+                      const std::function<void()> &interrotto);
+
+// The end of one order's work of a run that such conflicts kept stopping, when nothing of it was
+// committed: the order's lock of the user (kind famiglia.tipoLock) still at its first stage
+// psStadio, no lock of the user under it but a document's at "0" (of kind doc->tipoLock: its
+// header holds its keys only, nothing of the order), no line of the order marked as taken ("4",
+// "B", "D"). Then those documents are let go as a take-up lets them go (LasciaDocSenzaRighe, else
+// only the run's lock on it), `scarta` drops what the run saved for the order alone, and the
+// order's lock goes last: the order is as before the run, and nothing of it is left for a
+// recovery. True when it was so ended; false leaves it as it is for the recovery. Locks of other
+// users are never touched.
+bool LasciaOrdineNonScritto(const FamigliaOrdini &famiglia, const QString &psStadio, int16_t piAnno, int32_t plNumRif,
+                            const QString &psUtente, const DocumentiRun *doc, const std::function<void()> &scarta);
 
 // The error that names an order whose work such a conflict stopped and that was not taken up
 // again: psOrdine is the family's caption with the order's number and year.
 QString MsgInterrottoDaAltroUtente(const QString &psOrdine);
+
+// The error that names an order whose work such conflicts kept stopping and that the run let go,
+// nothing of it written.
+QString MsgNonEvasoDaAltroUtente(const QString &psOrdine);

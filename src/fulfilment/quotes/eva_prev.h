@@ -216,6 +216,10 @@ private:
     // held stopped its work, as the recovery takes up an interrupted quote: a new engine in
     // recovery mode, up to ten tries. True when the quote was finished and its lock released.
     bool riprendiPreventivo();
+    // The current quote, not taken up, let go when nothing of it was committed: listed, its lock
+    // gone (LasciaOrdineNonScritto). A closing without documents is never let go: the lines it
+    // closed tell nothing of it. True when let go.
+    bool lasciaPreventivo();
     // One try of riprendiPreventivo on the quote (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif);
     // Whether the line step of the quote (year, number) took its lines into the current target

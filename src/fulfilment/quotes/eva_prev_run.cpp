@@ -254,6 +254,7 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
             return mbConflitto;
         },
         [&] { return riprendiPreventivo(); },
+        [&] { return lasciaPreventivo(); },
         [&] {
             // The stop names the quote, not only the row: the recovery takes it up.
             scDbRs &rs = recs();
@@ -263,6 +264,21 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
                                      QStringLiteral(" anno ") +
                                      rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).text()));
         });
+}
+
+bool scEvaPrev::lasciaPreventivo()
+{
+    if (obSoloASaldo || obEvACorrisp || oiCreAcq != 0)
+        return false;
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    const DocumentiRun doc = documenti();
+    if (!LasciaOrdineNonScritto(FamigliaPrev(), QStringLiteral("5"), anno, num, msUtenteRun, &doc, {}))
+        return false;
+    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(QStringLiteral("Preventivi n.rif ") + QString::number(num) +
+                                                  QStringLiteral(" anno ") + QString::number(anno)));
+    return true;
 }
 
 bool scEvaPrev::riprendiPreventivo()

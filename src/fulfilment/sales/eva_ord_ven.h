@@ -192,6 +192,9 @@ private:
     // held stopped its work, as the recovery takes up an interrupted order: a new engine in
     // recovery mode, up to ten tries. True when the order was finished and its lock released.
     bool riprendiOrdine();
+    // The current order, not taken up, let go when nothing of it was committed: listed, its lock
+    // and its refreshed charge selection gone (LasciaOrdineNonScritto). True when let go.
+    bool lasciaOrdine();
     // One try of riprendiOrdine on the order (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif);
     // How the try run by `e` ended (pbEsci: stopped), what it listed added to the run's list.

@@ -281,12 +281,31 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
             return mbConflitto;
         },
         [&] { return riprendiOrdine(); },
+        [&] { return lasciaOrdine(); },
         [&] {
             // The stop names the order, not only the row: the recovery takes it up.
             const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
             const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
             AggiungiErroreOrd(0, MsgInterrottoDaAltroUtente(ordineInTesto(num, anno)));
         });
+}
+
+bool scEvaOrdVen::lasciaOrdine()
+{
+    const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
+    const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
+    const DocumentiRun doc = documenti();
+    // The selection of the order's charges an automatic run refreshed for it is the run's alone;
+    // a hand run's is the user's picks, kept for the user's next run.
+    const bool lasciato = LasciaOrdineNonScritto(FamigliaOrdVen(), QStringLiteral("0"), anno, num, msUtenteRun, &doc, [&] {
+        if (!obEvasManule)
+            DbConn.EseguiSqlPar(gsNomeConn,
+                                QStringLiteral("DELETE FROM OrdVenEvaSpese WHERE Utente = ? AND Anno = ? AND NumRif = ?"),
+                                {UtilLib.SqlPar(msUtenteRun, 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3)});
+    });
+    if (lasciato)
+        AggiungiErroreOrd(0, MsgNonEvasoDaAltroUtente(ordineInTesto(num, anno)));
+    return lasciato;
 }
 
 bool scEvaOrdVen::riprendiOrdine()

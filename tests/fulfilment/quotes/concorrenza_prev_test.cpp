@@ -6,6 +6,7 @@
 // gave up), and nothing of either run behind.
 #include "fulfilment/quotes/run_completo_prev.h"
 #include "fulfilment/sales/record_cambiato.h"
+#include "recovery/recupero_da_finestra.h"
 #include "support/turni_insieme.h"
 #include "support/utenti_insieme.h"
 
@@ -211,6 +212,113 @@ TEST_P(ConcorrenzaPreventivi, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEnd
                     rotti << QStringLiteral("riga di preventivo (numero|riga|qta|evasa|venduta): ") + r;
                 return rotti << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
             });
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
+// Another user's change meets quote 2 of an automatic run at its first try and at each of the ten
+// take-ups (the same write, named by what it writes and what comes before it). With nothing of
+// the quote committed (its joining of document 1 undone), the run lets it go and lists it, and
+// ends as the run of quotes 1 and 3 alone does: quote 2 untouched, its lock and the run's staged
+// rows gone, "Elaborazione terminata". With its lines taken, the run stops for the recovery, which
+// finishes the quote; the user's next run does quote 3, and all ends as the run untouched does.
+TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
+{
+    DbConn.Chiudi(nome);
+    // A run on a fresh copy of the company (`senza2`: quote 2 taken out first), `guasto` set on its
+    // connection; answers the connection, its copy, the errors listed and what the run left.
+    const auto prova = [&](bool senza2, const std::function<std::shared_ptr<int>(const QString &conn)> &guasto) {
+        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
+        const QString conn = copia->apri();
+        gsNomeConn = conn;
+        goRsLock.reset();
+        messaggi.azzera();
+        AiutoLib = std::make_shared<AiutoLibreria>();
+        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+        if (senza2)
+            for (const char *t : {"PreVenTest", "PreVenDett", "PreVenSpese"})
+                DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM %1 WHERE NumRif = 2").arg(QLatin1String(t)));
+        const std::shared_ptr<int> colpite = guasto ? guasto(conn) : nullptr;
+        const QString errori = run_completo_prev::Lancia("BV")->osErrori;
+        DbConn.ImpostaTraccia(conn, {});
+        DbConn.TogliGuasto(conn);
+        goRsLock.reset();
+        return std::make_tuple(conn, std::move(copia), colpite ? *colpite : 0, errori);
+    };
+    const auto senzaQuote2 = [](const QStringList &righe) {
+        QStringList out;
+        for (const QString &r : righe)
+            if (!r.startsWith(QStringLiteral("PreVenTest: 2|")) && !r.startsWith(QStringLiteral("PreVenDett: 2|")))
+                out << r;
+        return out;
+    };
+    const auto quote2 = [](const QString &conn) {
+        return RigheQuery(conn, QStringLiteral("SELECT NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || "
+                                               "COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '') FROM PreVenDett "
+                                               "WHERE NumRif = 2 UNION ALL SELECT NumRif || '|' || COALESCE(Stato, '') "
+                                               "FROM PreVenTest WHERE NumRif = 2"));
+    };
+    std::shared_ptr<QStringList> scritture;
+    QStringList intera, soli13, prima2;
+    {
+        auto [conn, copia, colpite, errori] = prova(false, [&](const QString &conn) {
+            scritture = record_cambiato::Scritture(conn);
+            return std::shared_ptr<int>();
+        });
+        ASSERT_EQ(errori.toStdString(), "");
+        intera = run_completo_prev::Fotografia(conn, "Ddt");
+        DbConn.Chiudi(conn);
+    }
+    {
+        auto [conn, copia, colpite, errori] = prova(true, {});
+        ASSERT_EQ(errori.toStdString(), "");
+        soli13 = run_completo_prev::Fotografia(conn, "Ddt");
+        DbConn.Chiudi(conn);
+    }
+    struct Caso {
+        const char *scrittura, *dopo;  // the write that fails, the first from the `volta`-th `dopo` on
+        int volta;
+        bool lasciato;  // let go, else stopped for the recovery
+    };
+    for (const Caso &c : {Caso{"UPDATE DdtTest", "INSERT DdtDett", 1, true}, Caso{"UPDATE PreVenDett", "UPDATE DdtTest", 2, false}}) {
+        SCOPED_TRACE(std::string(c.scrittura) + " dopo " + c.dopo);
+        const int turno = record_cambiato::Turno(*scritture, QLatin1String(c.scrittura), QLatin1String(c.dopo), c.volta);
+        ASSERT_GT(turno, 0);
+        auto [conn, copia, colpite, errori] = prova(false, [&](const QString &conn) {
+            prima2 = quote2(conn);
+            return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
+        });
+        const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(colpite, 11) << errori.toStdString();
+        if (c.lasciato) {
+            EXPECT_TRUE(errori.contains(QStringLiteral(
+                "Preventivi n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
+                << errori.toStdString();
+            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(quote2(conn), prima2);
+            EXPECT_EQ(senzaQuote2(run_completo_prev::Fotografia(conn, "Ddt")).join(QLatin1Char('\n')).toStdString(),
+                      soli13.join(QLatin1Char('\n')).toStdString());
+        } else {
+            EXPECT_TRUE(errori.contains(QStringLiteral(
+                "Preventivi n.rif 2 anno 2024 interrotto: modificato da un altro utente durante l'evasione")))
+                << errori.toStdString();
+            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
+            EXPECT_FALSE(TabelleCoordinamentoNonVuote(conn).isEmpty());
+            messaggi.azzera();
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Preventivi).join(QLatin1Char('\n')).toStdString(), "");
+            goRsLock.reset();
+            // Quote 3, never begun, is the user's next run's.
+            EXPECT_EQ(run_completo_prev::Lancia("BV")->osErrori.toStdString(), "");
+            goRsLock.reset();
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(run_completo_prev::Fotografia(conn, "Ddt").join(QLatin1Char('\n')).toStdString(),
+                      intera.join(QLatin1Char('\n')).toStdString())
+                << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        }
+        DbConn.Chiudi(conn);
     }
     nome = db->apri();
     gsNomeConn = nome;

@@ -42,6 +42,49 @@ auto SuCopia(const QString &conn, ScriptedMessages &messaggi, int guasto, long l
     return esito;
 }
 
+// What the connection's trace tells of each write (its kind and table, "COMMIT", or a statement's
+// own text), in order, from now on.
+inline std::shared_ptr<QStringList> Scritture(const QString &conn)
+{
+    auto scritture = std::make_shared<QStringList>();
+    DbConn.ImpostaTraccia(conn, [scritture](const QString &t) { *scritture << t.simplified(); });
+    return scritture;
+}
+
+// The turn (from 1) among the writes of `scritture` that start with `cosa` (no case) of the first
+// such write from the `volta`-th write that contains `dopo` on (empty: from the first write);
+// 0: none.
+inline int Turno(const QStringList &scritture, const QString &cosa, const QString &dopo = {}, int volta = 1)
+{
+    bool oltre = dopo.isEmpty();
+    int turno = 0, viste = 0;
+    for (const QString &s : scritture) {
+        oltre = oltre || (s.contains(dopo, Qt::CaseInsensitive) && ++viste >= volta);
+        if (!s.startsWith(cosa, Qt::CaseInsensitive))
+            continue;
+        ++turno;
+        if (oltre)
+            return turno;
+    }
+    return 0;
+}
+
+// From now on the writes of the connection that start with `cosa` (no case) fail as a record
+// changed by another user, from the `turno`-th of them on, `volte` of them in all: a unit of work
+// that meets such a write is stopped on it at every try. Answers how many it stopped so far.
+inline std::shared_ptr<int> ConflittoRipetuto(const QString &conn, const QString &cosa, int turno, int volte)
+{
+    auto colpite = std::make_shared<int>(0);
+    auto viste = std::make_shared<int>(0);
+    DbConn.ImpostaTraccia(conn, [conn, cosa, turno, volte, colpite, viste](const QString &t) {
+        if (*colpite >= volte || !t.simplified().startsWith(cosa, Qt::CaseInsensitive) || ++*viste < turno)
+            return;
+        ++*colpite;
+        DbConn.ImpostaGuasto(conn, 1, TipoGuasto::Errore, ErrNum::RowChanged);
+    });
+    return colpite;
+}
+
 // `lancia` runs the run on the connection (gsNomeConn is set to it, the messages are cleared)
 // and answers the errors it listed (empty: none). `rotti` answers what is wrong in the company
 // once no run works on it (the progressives against the recompute, and the like). No connection

@@ -6,6 +6,8 @@
 #include "record_cambiato.h"
 #include "run_completo.h"
 
+#include "recovery/recupero_da_finestra.h"
+
 #include "platform/db/connessione.h"
 
 namespace {
@@ -140,6 +142,97 @@ TEST_P(RunCompleto, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEndsTheRunCle
 {
     aziendaCorrispettivo();
     provaRecordCambiato(true);
+}
+
+// Another user's change meets order 2 of a run at its first try and at each of the ten take-ups
+// (the same write, from the point named by what it writes and what comes before it). With
+// nothing of the order committed (its charge selection refreshed, its joining of document 1
+// undone), the run lets it go and lists it, and ends as the run of orders 1 and 3 alone does:
+// order 2 untouched, its lock and the run's staged rows gone, "Elaborazione terminata". With its
+// document's header committed (at its first line), the run stops for the recovery, which finishes
+// the order; the user's next run does order 3, and all ends as the run untouched does.
+TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
+{
+    run_completo::Azienda(nome);
+    DbConn.Chiudi(nome);
+    struct Caso {
+        bool manuale;
+        const char *scrittura, *dopo;  // the write that fails, from the first after `dopo`
+        bool lasciato;                 // let go, else stopped for the recovery
+    };
+    for (const Caso &c : {Caso{true, "UPDATE DdtTest", "INSERT DdtDett", true},
+                          Caso{false, "DELETE FROM OrdVenEvaSpese", "NumRif=2", true},
+                          Caso{false, "UPDATE DdtTest", "NumRif=2", true},
+                          Caso{false, "INSERT DdtDett", "NumRif=2", false}}) {
+        SCOPED_TRACE(std::string(c.scrittura) + " dopo " + c.dopo + (c.manuale ? ", a mano" : ""));
+        const auto prova = [&](const std::function<std::shared_ptr<int>(const QString &conn)> &guasto) {
+            std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
+            const QString conn = copia->apri();
+            gsNomeConn = conn;
+            goRsLock.reset();
+            messaggi.azzera();
+            AiutoLib = std::make_shared<AiutoLibreria>();
+            AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                                  QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+            if (c.manuale)
+                run_completo::SelezioneManuale(conn, "mario", {1, 2, 3});
+            const QString ordine2 = QStringLiteral("SELECT NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || "
+                                                   "COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '') FROM "
+                                                   "OrdVenDett WHERE NumRif = 2");
+            const QStringList prima = RigheQuery(conn, ordine2);
+            const std::shared_ptr<int> colpite = guasto(conn);
+            const auto e = run_completo::Lancia("BV", c.manuale);
+            DbConn.ImpostaTraccia(conn, {});
+            DbConn.TogliGuasto(conn);
+            goRsLock.reset();
+            return std::make_tuple(conn, std::move(copia), colpite ? *colpite : 0, e->msErrori, prima,
+                                   RigheQuery(conn, ordine2));
+        };
+        // The run untouched, to name the point.
+        std::shared_ptr<QStringList> scritture;
+        {
+            auto [conn, copia, colpite, errori, prima, dopo] =
+                prova([&](const QString &conn) {
+                scritture = record_cambiato::Scritture(conn);
+                return std::shared_ptr<int>();
+            });
+            DbConn.Chiudi(conn);
+        }
+        const int turno = record_cambiato::Turno(*scritture, QLatin1String(c.scrittura), QLatin1String(c.dopo));
+        ASSERT_GT(turno, 0);
+        auto [conn, copia, colpite, errori, prima, dopo] = prova([&](const QString &conn) {
+            return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
+        });
+        const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(colpite, 11) << errori.toStdString();
+        if (c.lasciato) {
+            EXPECT_TRUE(errori.contains(QStringLiteral(
+                "Ordini vendita n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
+                << errori.toStdString();
+            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
+            EXPECT_EQ(dopo, prima);
+            EXPECT_EQ(run_completo::Differenze(conn, false, true).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenEvaSpese WHERE NumRif = 2")), 0);
+            EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenEvaTest WHERE NumRif = 2")), c.manuale ? 1 : 0);
+        } else {
+            EXPECT_TRUE(errori.contains(QStringLiteral(
+                "Ordini vendita n.rif 2 anno 2024 interrotto: modificato da un altro utente durante l'evasione")))
+                << errori.toStdString();
+            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
+            EXPECT_FALSE(TabelleCoordinamentoNonVuote(conn).isEmpty());
+            messaggi.azzera();
+            EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite).join(QLatin1Char('\n')).toStdString(), "");
+            goRsLock.reset();
+            // Order 3, never begun, is the user's next run's.
+            EXPECT_EQ(run_completo::Lancia("BV", false)->msErrori.toStdString(), "");
+            goRsLock.reset();
+            EXPECT_EQ(run_completo::Differenze(conn, false, false).join(QLatin1Char('\n')).toStdString(), "")
+                << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        }
+        DbConn.Chiudi(conn);
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
 }
 
 // The wait for the disk before the run's end is told fails (SQLite: the disk refuses the flush;
