@@ -31,7 +31,7 @@ const QString kGestione = QStringLiteral("5");
 // What the engine does between re-reading the quote and closing it.
 enum class Ripresa {
     Righe,          // the document's missing lines
-    AcquistiERighe, // the purchase orders still to create, then the lines
+    AcquistiERighe, // at "N": the purchase orders still to create or close, then the lines
     Acquisti,       // the purchase orders still to create or close, no document
     Corrispettivo,  // the counter sale's movement
     AcquistiECorrispettivo, // the purchase orders still to create or close, then the counter sale
@@ -114,11 +114,7 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numD
     }
     if (!esci) {
         switch (modo) {
-        case Ripresa::AcquistiERighe:
-            e.CreaAcq(esci, true);
-            if (!esci)
-                e.EvadoPreDett(esci, righe, true);
-            break;
+        case Ripresa::AcquistiERighe: e.RiprendiAcquistiERighe(esci, righe); break;
         case Ripresa::Acquisti: e.CreaAcq(esci, true); break;
         case Ripresa::Righe: e.EvadoPreDett(esci, righe, true); break;
         case Ripresa::Corrispettivo: e.RiprendiEvasioneCorrisp(esci); break;
@@ -200,7 +196,8 @@ bool figlioDocumento(RipristinoLock &r, const QString &tipo, const QString &stat
         } else {
             // With the quote's lines already in it, it takes the quote's rate and is finished.
             CambioDocDaOrdine(documentiRun(d), anno, numero, utente, FamigliaPrev(), r.miAnnoPadre, r.mlNumPadre);
-            if (!riprendi(r, acquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
+            const bool faseAcquisti = testoUguale(stato, QStringLiteral("N"));
+            if (!riprendi(r, faseAcquisti ? Ripresa::AcquistiERighe : Ripresa::Righe, anno, numero))
                 return false;
             if (LockPresente(tipoLock, anno, numero)) {
                 r.miNonEseguito = 1;

@@ -96,6 +96,10 @@ public:
 
     // ---- the quote-line steps (document lines, settle-only closing, counter sale) ----------------
     void EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    // The current quote's work taken up where its document's lock stands at "N" (the quote's
+    // lines marked to be bought): the purchase orders still under way created or closed, then the
+    // line step, carried on when it had begun, begun afresh (reference rows first) when not.
+    void RiprendiAcquistiERighe(bool &pbEsci, int16_t &piRigheCreate);
     void EvadeDettSoloASaldo(bool &pbEsci);
     void EvadeDettCorrisp(bool &pbEsci, bool pbRipri);
     // Adds the quantity fulfilled now to the quote line re-read under psRPreDetAgg and sets its

@@ -391,24 +391,19 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
         // The header is there: the purchase orders and the lines the work left (taken afresh when
         // it never took them), then the quote's charges and state.
         e.LeggiValTestOrd(esci);
-        bool prese = false;
         if (!esci && doc.stato == QLatin1String("N")) {
-            // The lines were marked to be bought with the stage: the creation is carried on as the
-            // recovery carries it on (a line bought is not bought again, a purchase order left
-            // locked is closed and filled further). Bought lines are marked as taken, so only rows
-            // of the quote in the document say that the line step had begun.
-            if (CreazioneAcquistiInCorso(piAnno, plNumRif))
-                e.CreaAcq(esci, true);
-            prese = e.righeDelPreventivoNelDocumento(piAnno, plNumRif);
+            // The lines were marked to be bought with the stage: taken up as the recovery takes
+            // them up.
+            e.RiprendiAcquistiERighe(esci, righe);
         } else if (!esci) {
-            prese = e.righePrese(piAnno, plNumRif);
+            const bool prese = e.righePrese(piAnno, plNumRif);
             // A complete header whose lines were never taken: they were not marked to be bought
             // either, and the purchase orders come first, as in the run.
             if (!prese && doc.stato == QLatin1String("1"))
                 e.CreaAcq(esci, false);
+            if (!esci)
+                e.EvadoPreDett(esci, righe, prese);
         }
-        if (!esci)
-            e.EvadoPreDett(esci, righe, prese);
         if (!esci)
             e.PostEvasioneDett(righe, esci);
     } else {
@@ -420,6 +415,22 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
     // What the quote's work lists (a line refused) is the run's.
     AccodaErroriDi(osErrori, oiNumErrori, e.osErrori);
     return EsitoRipresa::Fatta;
+}
+
+void scEvaPrev::RiprendiAcquistiERighe(bool &pbEsci, int16_t &piRigheCreate)
+{
+    scDbRs &rs = recs();
+    const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
+    const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    // The creation is carried on as where it stopped: a line bought is not bought again, a
+    // purchase order left locked is closed and filled further.
+    if (CreazioneAcquistiInCorso(anno, num))
+        CreaAcq(pbEsci, true);
+    if (pbEsci)
+        return;
+    // Bought lines are marked as taken, so only rows of the quote in the document say that the
+    // line step had begun; one not begun writes the quote's reference rows before its lines.
+    EvadoPreDett(pbEsci, piRigheCreate, righeDelPreventivoNelDocumento(anno, num));
 }
 
 bool scEvaPrev::righePrese(int16_t piAnnoPre, int32_t plNumPre)

@@ -37,6 +37,9 @@ struct Bersaglio {
     bool aperto = false;
     // A counter sale instead of a document: the quote's article lines go into one stock movement.
     bool corrispettivo = false;
+    // The customer asks for the quote's reference row ("Prev RIF. N. ...") above its lines, and
+    // the document's rows are compared whole with the uninterrupted run's, at every write.
+    bool riferimento = false;
 };
 
 class InterruzioniRunPrev : public RunPrevAcquistiDb {
@@ -372,6 +375,16 @@ TEST_P(InterruzioniRunPrev, TheQuotesPurchaseCreationOnItsOwnIsFinishedOnceThrou
     prova({"OV", "OrdVen", true, false, true});
 }
 
+// The reference row goes above the quote's lines when the line step begins: a run stopped while
+// it creates the purchase orders (or closes them) has not begun it yet, and the recovery writes
+// the row as the run would have, once.
+TEST_P(InterruzioniRunPrev, AQuoteRunWithPurchasesKeepsItsReferenceRowWhereverItWasStopped)
+{
+    Bersaglio b{"OV", "OrdVen", true};
+    b.riferimento = true;
+    prova(b);
+}
+
 void InterruzioniRunPrev::prova(const Bersaglio &b)
 {
     // Uninterrupted first, on the test's own company: what every interrupted run must come to.
@@ -399,6 +412,8 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
             DbConn.EseguiSql(c, QStringLiteral("UPDATE PreVenLiv SET Livello2 = ''"));
         if (b.aperto)
             DbConn.EseguiSql(c, QStringLiteral("UPDATE PreVenTest SET PrevAperto = 'S'"));
+        if (b.riferimento)
+            DbConn.EseguiSql(c, QStringLiteral("UPDATE PianoConti SET StRifOrd = 'S'"));
     };
     livelli(nome);
     if (b.manuale) {
@@ -412,6 +427,19 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
     const QStringList intera = invarianti(nome, b);
     ASSERT_TRUE(intera.isEmpty()) << intera.join(QLatin1Char('\n')).toStdString();
+    // The document's rows in order: kind, text, the quote line they come from, quantity.
+    const QString righeDoc =
+        QStringLiteral("SELECT RigDet || '|' || TipoRiga || '|' || COALESCE(NotaSopra, '') || '|' || "
+                       "COALESCE(TipoProv, '') || COALESCE(RigaRifProv, 0) || '|' || CAST(COALESCE(Qta, 0) AS "
+                       "INTEGER) FROM %1Dett ORDER BY RigDet")
+            .arg(QLatin1String(b.famiglia));
+    const QStringList documentoIntero = RigheQuery(nome, righeDoc);
+    if (b.riferimento) {
+        ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1Dett WHERE NotaSopra LIKE 'Prev RIF. N. 1 %'")
+                                  .arg(QLatin1String(b.famiglia))),
+                  1)
+            << documentoIntero.join(QLatin1Char('\n')).toStdString();
+    }
     messaggi.azzera();
 
     OperazioneInterrompibile op;
@@ -470,7 +498,14 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         if (b.manuale && ScegliAperti(c, menu.utente, FamigliaPrev()))
             lancia();
     };
-    op.invarianti = [&b](const QString &c, const QString &) { return invarianti(c, b); };
+    op.invarianti = [&](const QString &c, const QString &) {
+        QStringList rotti = invarianti(c, b);
+        // A document left is the uninterrupted run's, row for row.
+        if (b.riferimento && Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1Test").arg(QLatin1String(b.famiglia))) > 0 &&
+            RigheQuery(c, righeDoc) != documentoIntero)
+            rotti << QStringLiteral("righe del documento: ") + RigheQuery(c, righeDoc).join(QLatin1Char(' '));
+        return rotti;
+    };
     op.pulisci = [] { goRsLock.reset(); };
     // A dropped connection fails every retry: whoever is asked to try a lock again gives up.
     messaggi.mentreMostra = [this](const QString &t) {
@@ -482,7 +517,7 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
         op.interrompiRecupero = 12;
     EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
-                          GetParam() == Motore::Postgres ? 4 : 12, true);
+                          GetParam() == Motore::Postgres ? (b.riferimento ? 12 : 4) : 12, !b.riferimento);
     // With sizes of one group the file engine also fails every write in turn.
     if (b.livello2Vuoto && GetParam() == Motore::Sqlite)
         e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore}).violazioni;
