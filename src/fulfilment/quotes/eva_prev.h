@@ -95,7 +95,9 @@ public:
     bool LetCtrFatDocOrdErr(QString &psErrore);
 
     // ---- the quote-line steps (document lines, settle-only closing, counter sale) ----------------
-    void EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri);
+    // pbLiberaNonScelte: a step begun afresh in a take-up first gives back the lines bought or
+    // marked for the run that the user's picks no longer name, as a step carried on does.
+    void EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri, bool pbLiberaNonScelte = false);
     // The current quote's work taken up where its document's lock stands at "N" (the quote's
     // lines marked to be bought): the purchase orders still under way created or closed, then the
     // line step, carried on when it had begun, begun afresh (reference rows first) when not.

@@ -179,7 +179,7 @@ bool scEvaPrev::PreventivoScriveNelDocumento()
     return scrive;
 }
 
-void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
+void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri, bool pbLiberaNonScelte)
 {
     scDbRs &rs = recs();
     const bool livelliInUso = Uguale(Variant(msGesTaglie), "S");
@@ -202,6 +202,8 @@ void scEvaPrev::EvadoPreDett(bool &pbEsci, int16_t &piRigheCreate, bool pbRipri)
             leggiImpostazioni();
 
         if (!pbRipri) {
+            if (pbLiberaNonScelte)
+                liberaRigheNonScelte(r.numDoc);
             // The marks and the reference rows stand or fall together: a recovery that finds
             // the quote's lines still marked knows that the document has its reference rows.
             IniziaTrans(Variant(int16_t(0)), Variant(true), nullptr, true, QString());

@@ -430,7 +430,8 @@ void scEvaPrev::RiprendiAcquistiERighe(bool &pbEsci, int16_t &piRigheCreate)
         return;
     // Bought lines are marked as taken, so only rows of the quote in the document say that the
     // line step had begun; one not begun writes the quote's reference rows before its lines.
-    EvadoPreDett(pbEsci, piRigheCreate, righeDelPreventivoNelDocumento(anno, num));
+    const bool iniziata = righeDelPreventivoNelDocumento(anno, num);
+    EvadoPreDett(pbEsci, piRigheCreate, iniziata, !iniziata);
 }
 
 bool scEvaPrev::righePrese(int16_t piAnnoPre, int32_t plNumPre)

@@ -433,7 +433,7 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
                        "COALESCE(TipoProv, '') || COALESCE(RigaRifProv, 0) || '|' || CAST(COALESCE(Qta, 0) AS "
                        "INTEGER) FROM %1Dett ORDER BY RigDet")
             .arg(QLatin1String(b.famiglia));
-    const QStringList documentoIntero = RigheQuery(nome, righeDoc);
+    const QStringList documentoIntero = b.riferimento ? RigheQuery(nome, righeDoc) : QStringList();
     if (b.riferimento) {
         ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM %1Dett WHERE NotaSopra LIKE 'Prev RIF. N. 1 %'")
                                   .arg(QLatin1String(b.famiglia))),
