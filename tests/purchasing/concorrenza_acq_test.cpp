@@ -58,6 +58,17 @@ protected:
         }
     }
 
+    // The company's orders as the fixture made them, with nothing received, locked or staged.
+    void ordiniDaCapo()
+    {
+        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
+                              "MovMagLiv", "MovMagDettApp", "MovMagLivApp", "ArticoliFor", "ArticoliCosti", "LockGest",
+                              "AppoggioTemp", "DocDaElab"})
+            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ordini();
+        messaggi.azzera();
+    }
+
     // Orders 1 to 3 of 10 pieces of A1 each, from one supplier (the runs share the article's
     // ordered progressive and the supplier's article data); order 3 has a second line of T1 in
     // two sizes. The picks ("user|order|quantity" on line 1), then the test's run of them.
@@ -199,14 +210,7 @@ TEST_P(ConcorrenzaAcquisti, RunsOnOtherOrdersOfOneArticleAtOnceEndAsTakingTurns)
 // the recovery.
 TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
 {
-    const auto azienda = [this] {
-        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
-                              "MovMagLiv", "MovMagDettApp", "MovMagLivApp", "ArticoliFor", "ArticoliCosti", "LockGest",
-                              "AppoggioTemp", "DocDaElab"})
-            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        ordini();
-        messaggi.azzera();
-    };
+    const auto azienda = [this] { ordiniDaCapo(); };
     const auto esito = [this] {
         return RigheQuery(nome, QStringLiteral("SELECT NumRifProv, RigaRifProv, Qta FROM MovMagDett ORDER BY 1, 2")) +
                RigheQuery(nome, QStringLiteral("SELECT NumRif, RigLiv, QtaEvasa, StatoRiga FROM OrdAcqDett ORDER BY 1, 2")) +
@@ -267,12 +271,7 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
 TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
 {
     const auto azienda = [this] {
-        for (const char *t : {"OrdAcqTes", "OrdAcqDett", "OrdAcqLiv", "ArticoliProg", "MovMagTes", "MovMagDett",
-                              "MovMagLiv", "MovMagDettApp", "MovMagLivApp", "ArticoliFor", "ArticoliCosti", "LockGest",
-                              "AppoggioTemp", "DocDaElab"})
-            DbConn.EseguiSql(nome, QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        ordini();
-        messaggi.azzera();
+        ordiniDaCapo();
         goRsLock.reset();
     };
     // Each order's receipt rows and lines, order by order ("order|...").

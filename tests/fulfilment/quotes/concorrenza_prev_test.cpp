@@ -290,23 +290,14 @@ TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOf
             prima2 = quote2(conn);
             return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
         });
-        const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(colpite, 11) << errori.toStdString();
+        record_cambiato::FineDopoOgniTentativo(c.lasciato, QStringLiteral("Preventivi n.rif 2 anno 2024"), errori, messaggi,
+                                               conn);
         if (c.lasciato) {
-            EXPECT_TRUE(errori.contains(QStringLiteral(
-                "Preventivi n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
-                << errori.toStdString();
-            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
-            EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(quote2(conn), prima2);
             EXPECT_EQ(senzaQuote2(run_completo_prev::Fotografia(conn, "Ddt")).join(QLatin1Char('\n')).toStdString(),
                       soli13.join(QLatin1Char('\n')).toStdString());
         } else {
-            EXPECT_TRUE(errori.contains(QStringLiteral(
-                "Preventivi n.rif 2 anno 2024 interrotto: modificato da un altro utente durante l'evasione")))
-                << errori.toStdString();
-            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
-            EXPECT_FALSE(TabelleCoordinamentoNonVuote(conn).isEmpty());
             messaggi.azzera();
             EXPECT_EQ(RecuperaDaFinestra(Famiglia::Preventivi).join(QLatin1Char('\n')).toStdString(), "");
             goRsLock.reset();

@@ -178,4 +178,20 @@ inline void Prova(const DatabaseProva &modello, Motore motore, ScriptedMessages 
     EXPECT_GT(conLavoroLasciato, 0);
 }
 
+// How a run ends whose order `ordine` (its caption, number and year) met the change at every try:
+// let go (`lasciato`: nothing of it was written), it is listed as not fulfilled and the run is
+// done, nothing left for a recovery; otherwise it is listed as interrupted, its work left for the
+// recovery, and nothing says the run is done.
+inline void FineDopoOgniTentativo(bool lasciato, const QString &ordine, const QString &errori,
+                                  const ScriptedMessages &messaggi, const QString &conn)
+{
+    const QString atteso = ordine + (lasciato ? QStringLiteral(" non evaso") : QStringLiteral(" interrotto")) +
+                           QStringLiteral(": modificato da un altro utente durante l'evasione");
+    EXPECT_TRUE(errori.contains(atteso)) << errori.toStdString();
+    EXPECT_EQ(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")), lasciato)
+        << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).isEmpty(), lasciato)
+        << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace record_cambiato

@@ -203,23 +203,15 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
         auto [conn, copia, colpite, errori, prima, dopo] = prova([&](const QString &conn) {
             return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
         });
-        const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(colpite, 11) << errori.toStdString();
+        record_cambiato::FineDopoOgniTentativo(c.lasciato, QStringLiteral("Ordini vendita n.rif 2 anno 2024"), errori,
+                                               messaggi, conn);
         if (c.lasciato) {
-            EXPECT_TRUE(errori.contains(QStringLiteral(
-                "Ordini vendita n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
-                << errori.toStdString();
-            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
             EXPECT_EQ(dopo, prima);
             EXPECT_EQ(run_completo::Differenze(conn, false, true).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenEvaSpese WHERE NumRif = 2")), 0);
             EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM OrdVenEvaTest WHERE NumRif = 2")), c.manuale ? 1 : 0);
         } else {
-            EXPECT_TRUE(errori.contains(QStringLiteral(
-                "Ordini vendita n.rif 2 anno 2024 interrotto: modificato da un altro utente durante l'evasione")))
-                << errori.toStdString();
-            EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
-            EXPECT_FALSE(TabelleCoordinamentoNonVuote(conn).isEmpty());
             messaggi.azzera();
             EXPECT_EQ(RecuperaDaFinestra(Famiglia::Vendite).join(QLatin1Char('\n')).toStdString(), "");
             goRsLock.reset();
