@@ -231,12 +231,7 @@ TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOf
     const auto prova = [&](bool senza2, const std::function<std::shared_ptr<int>(const QString &conn)> &guasto) {
         std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
         const QString conn = copia->apri();
-        gsNomeConn = conn;
-        goRsLock.reset();
-        messaggi.azzera();
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                              QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+        record_cambiato::ConnessioneDelRun(conn, menu, messaggi);
         if (senza2)
             for (const char *t : {"PreVenTest", "PreVenDett", "PreVenSpese"})
                 DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM %1 WHERE NumRif = 2").arg(QLatin1String(t)));

@@ -17,12 +17,25 @@
 #include "platform/db/connessione.h"
 #include "platform/db/dbconn.h"
 #include "platform/errors.h"
+#include "platform/lookup/aiuto_lib.h"
 #include "programma/globals.h"
 #include "support/db_prova.h"
 #include "support/interruzioni.h"
 #include "support/scripted_messages.h"
 
 namespace record_cambiato {
+
+// The program's connection for a new run put on `conn`: the lock cache and the messages cleared,
+// the library set up on it for `menu`'s user.
+inline void ConnessioneDelRun(const QString &conn, MenuClient &menu, ScriptedMessages &messaggi)
+{
+    gsNomeConn = conn;
+    goRsLock.reset();
+    messaggi.azzera();
+    AiutoLib = std::make_shared<AiutoLibreria>();
+    AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                          QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+}
 
 // Runs `lancia` on the connection `conn` of a fresh copy of the company, as the program's
 // connection with the messages cleared, a record changed by another user at its `guasto`-th write

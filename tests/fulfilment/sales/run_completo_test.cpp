@@ -168,12 +168,7 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
         const auto prova = [&](const std::function<std::shared_ptr<int>(const QString &conn)> &guasto) {
             std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
             const QString conn = copia->apri();
-            gsNomeConn = conn;
-            goRsLock.reset();
-            messaggi.azzera();
-            AiutoLib = std::make_shared<AiutoLibreria>();
-            AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
-                                  QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+            record_cambiato::ConnessioneDelRun(conn, menu, messaggi);
             if (c.manuale)
                 run_completo::SelezioneManuale(conn, "mario", {1, 2, 3});
             const QString ordine2 = QStringLiteral("SELECT NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || "
