@@ -243,6 +243,17 @@ void scEvaPrev::SbloccaPresiDalRun()
     mPresiDalRun.clear();
 }
 
+namespace {
+
+// The quote on which the header selection `psRs` stands, as the run's messages name it.
+QString preventivoInTesto(scDbRs &rs, const QString &psRs)
+{
+    return QStringLiteral("Preventivi n.rif ") + rs.LeggiCampo(psRs, QStringLiteral("PreVenTest.NumRif")).text() +
+           QStringLiteral(" anno ") + rs.LeggiCampo(psRs, QStringLiteral("PreVenTest.Anno")).text();
+}
+
+}  // namespace
+
 void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 {
     EvadiRiprendendo(
@@ -257,12 +268,7 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
         [&] { return lasciaPreventivo(); },
         [&] {
             // The stop names the quote, not only the row: the recovery takes it up.
-            scDbRs &rs = recs();
-            AggiungiErrorePre(0, MsgInterrottoDaAltroUtente(
-                                     QStringLiteral("Preventivi n.rif ") +
-                                     rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).text() +
-                                     QStringLiteral(" anno ") +
-                                     rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).text()));
+            AggiungiErrorePre(0, MsgInterrottoDaAltroUtente(preventivoInTesto(recs(), msRidPreTes)));
         });
 }
 
@@ -276,8 +282,7 @@ bool scEvaPrev::lasciaPreventivo()
     const DocumentiRun doc = documenti();
     if (!LasciaOrdineNonScritto(FamigliaPrev(), QStringLiteral("5"), anno, num, msUtenteRun, &doc, {}))
         return false;
-    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(QStringLiteral("Preventivi n.rif ") + QString::number(num) +
-                                                  QStringLiteral(" anno ") + QString::number(anno)));
+    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(preventivoInTesto(rs, msRidPreTes)));
     return true;
 }
 
