@@ -209,20 +209,28 @@ void ChiudiDocumentiRun(scDbRs &prs, QString &psRsDocDaElab, const bool &pbEsci,
         piede->osTabSpese = doc.tabSpese;
         const Variant addBolli =
             doc.fatture ? Variant::missing() : prs.LeggiCampoNull(kTes, QStringLiteral("Pianoconti.Bolli"));
-        if (!piede->CalcPiedeFat(anno, num, false, -1.0, addBolli)) {
-            // Totals of a footer that stopped are incomplete: the document stays as it is, with
-            // its journal row and lock, for a later step to close.
+        // The document stays as it is, with its journal row and lock, for a later step to close.
+        const auto lasciaAperto = [&](const QString &motivo) {
             prs.ChiudiRs(kTes);
             if (!chiaveLock.isEmpty() && goRsLock)
                 goRsLock->ChiudiRs(chiaveLock);
-            errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: ") +
-                          piede->osErrori.trimmed());
+            errore(0, QStringLiteral("Documento n. ") + docTesto + QStringLiteral(" non chiuso: ") + motivo);
             prs.ProssimoRec(psRsDocDaElab);
+        };
+        if (!piede->CalcPiedeFat(anno, num, false, -1.0, addBolli)) {
+            // Totals of a footer that stopped are incomplete.
+            lasciaAperto(piede->osErrori.trimmed());
             continue;
         }
+        // An invoice whose stamp fields could not be written is not closed either: a later step
+        // writes them, where closing it would leave them missing for good.
+        QString erroreBollo;
         if (doc.fatture &&
-            uguali(prs.LeggiCampo(kTes, t + QStringLiteral(".Bolli")).text(), QStringLiteral("S")))
-            AggBolloFe(anno, num, QStringLiteral("S"), piede->odTotBolli.toDouble());
+            uguali(prs.LeggiCampo(kTes, t + QStringLiteral(".Bolli")).text(), QStringLiteral("S")) &&
+            AggBolloFe(anno, num, QStringLiteral("S"), piede->odTotBolli.toDouble(), &erroreBollo) != 0) {
+            lasciaAperto(erroreBollo);
+            continue;
+        }
 
         prs.ModificaRec(kTes);
         prs.ScriviCampo(kTes, t + QStringLiteral(".TotMerce"), piede->odTotMerce);

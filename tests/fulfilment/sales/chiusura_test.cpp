@@ -4,6 +4,8 @@
 #include "eva_prova.h"
 #include "support/interruzioni.h"
 
+#include <memory>
+
 namespace {
 
 using Chiusura = EvaPassi;
@@ -89,6 +91,44 @@ TEST_P(Chiusura, InvoiceClosedWithItsStampFields)
     EXPECT_EQ(valore(QStringLiteral("SELECT * FROM FatTestFe"), QStringLiteral("FENumeroBollo")).text(), QStringLiteral("SI"));
     EXPECT_FALSE(esisteLock("F", 1));
     EXPECT_EQ(righeAppoggio("mario"), 0);
+}
+
+// Stamp fields that cannot be written leave the invoice open for the next step: closed without
+// them, nothing would ever write them.
+TEST_P(Chiusura, AnInvoiceWhoseStampFieldsFailStaysOpenForTheNextStep)
+{
+    imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
+    avviaRun("mario", "FV");
+    tabellaBolli();
+    ordine(1);
+    rigaOrdine(1, 1, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+    testata("Fat", 1, {{"Bolli", "S"}});
+    riga("Fat", 1, 1, "E", 1, 100, 100);
+    lock("F", 1, "mario");
+    giornale(1, "mario");
+
+    auto colpita = std::make_shared<bool>(false);
+    DbConn.ImpostaTraccia(nome, [this, colpita](const QString &t) {
+        if (*colpita || !t.contains(QStringLiteral("FatTestFe"), Qt::CaseInsensitive))
+            return;
+        *colpita = true;
+        DbConn.ImpostaGuasto(nome, 1);
+    });
+    scEvaOrdVen e;
+    recupera(e, "mario", 1, 0, 0);
+    DbConn.ImpostaTraccia(nome, {});
+    ASSERT_TRUE(*colpita);
+    EXPECT_TRUE(e.msErrori.contains(QStringLiteral("Documento n. 1/2024 non chiuso"))) << e.msErrori.toStdString();
+    EXPECT_TRUE(esisteLock("F", 1));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab WHERE NumReg = 1")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatTestFe")), 0);
+
+    EXPECT_FALSE(recupera("mario", 1, 0, 0));
+    EXPECT_EQ(valore(QStringLiteral("SELECT * FROM FatTestFe"), QStringLiteral("FENumeroBollo")).text(), QStringLiteral("SI"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT * FROM FatTest"), QStringLiteral("TotDocum")).toCurrency(),
+              calcola("Fat", 1)->odTotFattura);
+    EXPECT_FALSE(esisteLock("F", 1));
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
 }
 
 TEST_P(Chiusura, AnotherUsersLocksAreLeftAlone)
