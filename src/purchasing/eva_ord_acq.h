@@ -21,6 +21,7 @@
 #include "fulfilment/frame/appoggio_temp.h"
 #include "fulfilment/frame/avvio_run.h"
 #include "fulfilment/frame/corrispettivo.h"
+#include "fulfilment/frame/ripresa_conflitto.h"
 #include "platform/db/dbrs.h"
 #include "platform/listar.h"
 #include "platform/variant.h"
@@ -194,6 +195,8 @@ private:
     QString msLockMov, msLockTes;
     // Whether the rows under those keys are this run's locks, to be released with the order.
     bool mbLockMov = false, mbLockTes = false;
+    // The other users the lock pass waited for, order by order.
+    AltriDetentori mAltriDetentori;
     QString msGesTaglie = QStringLiteral("N");
     int32_t mlNumRegMov = 0;
     int16_t miAnnoMov = 0;

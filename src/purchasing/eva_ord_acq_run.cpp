@@ -169,6 +169,7 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
 bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t>> &presi)
 {
     scDbRs &rs = recs();
+    mAltriDetentori.azzera();
     for (; !rs.FineRs(msRsTes); rs.ProssimoRec(msRsTes)) {
         mgInElab.Avanza(++mlPosAvanz);
         const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
@@ -195,6 +196,7 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
                 break;
             }
             if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                mAltriDetentori.annota(anno, num, utente, msUtenteRun);
                 const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                          QStringLiteral(" anno ") + QString::number(anno) +
                                          QStringLiteral(" in uso da ") + utente,
@@ -341,7 +343,8 @@ bool scEvaOrdAcq::lasciaOrdine()
     mbLockMov = mbLockTes = false;
     mbLasciato = true;
     AggiungiErroreAcq(0, MsgNonEvasoDaAltroUtente(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
-                                                  QStringLiteral(" anno ") + QString::number(anno)));
+                                                      QStringLiteral(" anno ") + QString::number(anno),
+                                                  mAltriDetentori.di(anno, num)));
     return true;
 }
 

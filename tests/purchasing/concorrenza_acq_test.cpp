@@ -267,7 +267,8 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
 // ends as the run of orders 1 and 3 alone does: order 2 untouched, its lock and the run's staged
 // rows gone, "Elaborazione terminata". With its receipt's header committed, the run stops for the
 // recovery; after it, the user's next run receives what is left, and all ends as the run
-// untouched does.
+// untouched does. When the run waited for anna's lock on order 2 before taking it, the entry of
+// the order let go names her; a wait for her lock on order 1 names nobody for order 2.
 TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
 {
     const auto azienda = [this] {
@@ -304,14 +305,19 @@ TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfI
         const char *scrittura;  // the write that fails, the first from order 2's receipt header on
         int volte;              // how many times: every try of the order's work meets it
         bool lasciato;          // let go, else stopped for the recovery
+        int32_t diAnna = 0;     // the order anna holds when the run starts, waited for (0: none)
     };
     // The receipt's header is tried ten times before the order's work stops; the lines are taken
     // up ten times after the first stop.
-    for (const Caso &c : {Caso{"INSERT MovMagTes", 10, true}, Caso{"UPDATE OrdAcqDett", 11, false}}) {
-        SCOPED_TRACE(c.scrittura);
+    for (const Caso &c : {Caso{"INSERT MovMagTes", 10, true}, Caso{"UPDATE OrdAcqDett", 11, false},
+                          Caso{"INSERT MovMagTes", 10, true, 2}, Caso{"INSERT MovMagTes", 10, true, 1}}) {
+        SCOPED_TRACE(std::string(c.scrittura) + (c.diAnna ? ", anna tiene " + std::to_string(c.diAnna) : ""));
         const int turno = record_cambiato::Turno(*scritture, QLatin1String(c.scrittura), QStringLiteral("INSERT MovMagTes"), 2);
         ASSERT_GT(turno, 0);
         azienda();
+        messaggi.mentreMostra = nullptr;
+        if (c.diAnna)
+            record_cambiato::AltroUtenteTiene(nome, messaggi, QStringLiteral("A"), c.diAnna, QStringLiteral("anna"));
         const auto colpite = record_cambiato::ConflittoRipetuto(nome, QLatin1String(c.scrittura), turno, c.volte);
         run();
         DbConn.ImpostaTraccia(nome, {});
@@ -319,9 +325,12 @@ TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfI
         goRsLock.reset();
         const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(*colpite, c.volte) << errori.toStdString();
+        EXPECT_EQ(messaggi.haMostrato(QStringLiteral(" in uso da anna")), c.diAnna != 0);
         if (c.lasciato) {
-            EXPECT_TRUE(errori.contains(QStringLiteral(
-                "Acquisti n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
+            // Only the order the run waited on anna for names her; the step follows the text.
+            EXPECT_TRUE(errori.contains(
+                QStringLiteral("Acquisti n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione") +
+                (c.diAnna == 2 ? QStringLiteral(" (in uso da anna)") : QString()) + QStringLiteral(" in ")))
                 << errori.toStdString();
             EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata"))) << testi;
             EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
@@ -348,6 +357,7 @@ TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfI
         }
         EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
     }
+    messaggi.mentreMostra = nullptr;
 }
 
 }  // namespace concorrenza_acq_test

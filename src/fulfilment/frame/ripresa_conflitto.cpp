@@ -212,7 +212,14 @@ QString MsgInterrottoDaAltroUtente(const QString &psOrdine)
     return psOrdine + QStringLiteral(" interrotto: modificato da un altro utente durante l'evasione");
 }
 
-QString MsgNonEvasoDaAltroUtente(const QString &psOrdine)
+void AltriDetentori::annota(int16_t piAnno, int32_t plNumRif, const QString &psUtente, const QString &psUtenteRun)
 {
-    return psOrdine + QStringLiteral(" non evaso: modificato da un altro utente durante l'evasione");
+    if (!psUtente.isEmpty() && psUtente.compare(psUtenteRun, Qt::CaseInsensitive) != 0)
+        mDetentori.insert({piAnno, plNumRif}, psUtente);
+}
+
+QString MsgNonEvasoDaAltroUtente(const QString &psOrdine, const QString &psDetentore)
+{
+    return psOrdine + QStringLiteral(" non evaso: modificato da un altro utente durante l'evasione") +
+           (psDetentore.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + psDetentore + QLatin1Char(')'));
 }

@@ -4,6 +4,7 @@
 // few times at once before it is left to the recovery.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -80,6 +81,22 @@ bool LasciaOrdineNonScritto(const FamigliaOrdini &famiglia, const QString &psSta
 // again: psOrdine is the family's caption with the order's number and year.
 QString MsgInterrottoDaAltroUtente(const QString &psOrdine);
 
+// The other users a run's lock pass found holding its orders: for each order, the last one the
+// run was told it is "in uso da" and waited for. A conflict tells no user; that one is the only
+// other user the run knows to have held the order while it waited.
+class AltriDetentori {
+public:
+    void azzera() { mDetentori.clear(); }
+    // The order (year, number) found held by psUtente, unless that is the run's own user
+    // (psUtenteRun) or unknown (empty: the lock was taken by someone at the same moment).
+    void annota(int16_t piAnno, int32_t plNumRif, const QString &psUtente, const QString &psUtenteRun);
+    // The user annotated for the order; empty when none.
+    QString di(int16_t piAnno, int32_t plNumRif) const { return mDetentori.value({piAnno, plNumRif}); }
+
+private:
+    QMap<std::pair<int16_t, int32_t>, QString> mDetentori;
+};
+
 // The error that names an order whose work such conflicts kept stopping and that the run let go,
-// nothing of it written.
-QString MsgNonEvasoDaAltroUtente(const QString &psOrdine);
+// nothing of it written; with the other user who held the order (psDetentore) when one is known.
+QString MsgNonEvasoDaAltroUtente(const QString &psOrdine, const QString &psDetentore = {});

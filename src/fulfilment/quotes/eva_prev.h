@@ -284,6 +284,7 @@ private:
     bool mbEsciAlDocumento = false;
     QString msRidAppoggio;
     QList<QPair<int16_t, int32_t>> mPresiDalRun;  // quote locks this run took
+    AltriDetentori mAltriDetentori;               // the other users the lock pass waited for
     QString msSegnoDoc;  // sign of the header's document type
     CampiRot mtRotNew, mtRotOld;
 };

@@ -167,6 +167,7 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
     mgAvanz.ImpostaTesto(QStringLiteral("Lock testate Preventivi"));
     mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);
     mPresiDalRun.clear();
+    mAltriDetentori.azzera();
     while (!rs.FineRs(msRidPreTes) && !pbEsci) {
         ++mlPosAvanz;
         mgAvanz.Avanza(mlPosAvanz, Variant::missing(), true);
@@ -187,6 +188,7 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
                 break;
             }
             if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                mAltriDetentori.annota(anno, num, utente, msUtenteRun);
                 if (msgCom(QStringLiteral("Preventivi n.rif ") + rif + QStringLiteral(" in uso da ") + utente,
                            QStringLiteral("Riprova"), QStringLiteral("Esci")) == 2) {
                     pbEsci = true;
@@ -282,7 +284,7 @@ bool scEvaPrev::lasciaPreventivo()
     const DocumentiRun doc = documenti();
     if (!LasciaOrdineNonScritto(FamigliaPrev(), QStringLiteral("5"), anno, num, msUtenteRun, &doc, {}))
         return false;
-    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(preventivoInTesto(rs, msRidPreTes)));
+    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
     return true;
 }
 

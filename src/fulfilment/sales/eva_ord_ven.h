@@ -313,6 +313,8 @@ private:
     bool mbEsciAlDocumento = false;
     // The error the work stopped on was a row another user changed or held.
     bool mbConflitto = false;
+    // The other users the lock pass waited for, order by order.
+    AltriDetentori mAltriDetentori;
     QString msRsAppoggio;
     CampiRot mCampiNew, mCampiOld;
 };

@@ -184,6 +184,7 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
     mgInElabEva.Avanza(mlPosAvanz, QStringLiteral("Lock testate Ordini vendita"), true);
     QString chiave;
     bool presoFermata = false;
+    mAltriDetentori.azzera();
     while (!rs.FineRs(msROrdTes)) {
         mgInElabEva.Avanza(++mlPosAvanz, Variant::missing(), true);
         const int16_t anno = rs.LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
@@ -201,6 +202,7 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
                 break;
             }
             if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+                mAltriDetentori.annota(anno, num, utente, msUtenteRun);
                 if (msgCom(ordineInTesto(num, anno) + QStringLiteral(" in uso da ") + utente, QStringLiteral("Riprova"),
                            Variant(QStringLiteral("Esci"))) != 1)
                     pbEsci = true;
@@ -304,7 +306,7 @@ bool scEvaOrdVen::lasciaOrdine()
                                 {UtilLib.SqlPar(msUtenteRun, 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3)});
     });
     if (lasciato)
-        AggiungiErroreOrd(0, MsgNonEvasoDaAltroUtente(ordineInTesto(num, anno)));
+        AggiungiErroreOrd(0, MsgNonEvasoDaAltroUtente(ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));
     return lasciato;
 }
 

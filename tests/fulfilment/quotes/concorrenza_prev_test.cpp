@@ -223,15 +223,22 @@ TEST_P(ConcorrenzaPreventivi, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEnd
 // ends as the run of quotes 1 and 3 alone does: quote 2 untouched, its lock and the run's staged
 // rows gone, "Elaborazione terminata". With its lines taken, the run stops for the recovery, which
 // finishes the quote; the user's next run does quote 3, and all ends as the run untouched does.
+// When the run waited for anna's lock on quote 2 before taking it, the entry of the quote let go
+// names her; a wait for her lock on quote 1 names nobody for quote 2.
 TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
 {
     DbConn.Chiudi(nome);
-    // A run on a fresh copy of the company (`senza2`: quote 2 taken out first), `guasto` set on its
-    // connection; answers the connection, its copy, the errors listed and what the run left.
-    const auto prova = [&](bool senza2, const std::function<std::shared_ptr<int>(const QString &conn)> &guasto) {
+    // A run on a fresh copy of the company (`senza2`: quote 2 taken out first; `diAnna`: the quote
+    // anna holds when it starts, waited for), `guasto` set on its connection; answers the
+    // connection, its copy, the errors listed and what the run left.
+    const auto prova = [&](bool senza2, const std::function<std::shared_ptr<int>(const QString &conn)> &guasto,
+                           int32_t diAnna = 0) {
         std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
         const QString conn = copia->apri();
         record_cambiato::ConnessioneDelRun(conn, menu, messaggi);
+        messaggi.mentreMostra = nullptr;
+        if (diAnna)
+            record_cambiato::AltroUtenteTiene(conn, messaggi, QStringLiteral("P"), diAnna, QStringLiteral("anna"));
         if (senza2)
             for (const char *t : {"PreVenTest", "PreVenDett", "PreVenSpese"})
                 DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM %1 WHERE NumRif = 2").arg(QLatin1String(t)));
@@ -275,19 +282,25 @@ TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOf
     struct Caso {
         const char *scrittura, *dopo;  // the write that fails, the first from the `volta`-th `dopo` on
         int volta;
-        bool lasciato;  // let go, else stopped for the recovery
+        bool lasciato;       // let go, else stopped for the recovery
+        int32_t diAnna = 0;  // the quote anna holds when the run starts, waited for (0: none)
     };
-    for (const Caso &c : {Caso{"UPDATE DdtTest", "INSERT DdtDett", 1, true}, Caso{"UPDATE PreVenDett", "UPDATE DdtTest", 2, false}}) {
-        SCOPED_TRACE(std::string(c.scrittura) + " dopo " + c.dopo);
+    for (const Caso &c : {Caso{"UPDATE DdtTest", "INSERT DdtDett", 1, true}, Caso{"UPDATE PreVenDett", "UPDATE DdtTest", 2, false},
+                          Caso{"UPDATE DdtTest", "INSERT DdtDett", 1, true, 2}, Caso{"UPDATE DdtTest", "INSERT DdtDett", 1, true, 1}}) {
+        SCOPED_TRACE(std::string(c.scrittura) + " dopo " + c.dopo + (c.diAnna ? ", anna tiene " + std::to_string(c.diAnna) : ""));
         const int turno = record_cambiato::Turno(*scritture, QLatin1String(c.scrittura), QLatin1String(c.dopo), c.volta);
         ASSERT_GT(turno, 0);
-        auto [conn, copia, colpite, errori] = prova(false, [&](const QString &conn) {
-            prima2 = quote2(conn);
-            return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
-        });
+        auto [conn, copia, colpite, errori] = prova(
+            false,
+            [&](const QString &conn) {
+                prima2 = quote2(conn);
+                return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
+            },
+            c.diAnna);
         EXPECT_EQ(colpite, 11) << errori.toStdString();
+        EXPECT_EQ(messaggi.haMostrato(QStringLiteral(" in uso da anna")), c.diAnna != 0);
         record_cambiato::FineDopoOgniTentativo(c.lasciato, QStringLiteral("Preventivi n.rif 2 anno 2024"), errori, messaggi,
-                                               conn);
+                                               conn, c.diAnna == 2 ? QStringLiteral("anna") : QString());
         if (c.lasciato) {
             EXPECT_EQ(quote2(conn), prima2);
             EXPECT_EQ(senzaQuote2(run_completo_prev::Fotografia(conn, "Ddt")).join(QLatin1Char('\n')).toStdString(),
@@ -306,6 +319,7 @@ TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOf
         }
         DbConn.Chiudi(conn);
     }
+    messaggi.mentreMostra = nullptr;
     nome = db->apri();
     gsNomeConn = nome;
 }

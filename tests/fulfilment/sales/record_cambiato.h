@@ -191,16 +191,38 @@ inline void Prova(const DatabaseProva &modello, Motore motore, ScriptedMessages 
     EXPECT_GT(conLavoroLasciato, 0);
 }
 
+// Another user's lock on the order of kind `tipo`, year 2024 and number `num` when the run on
+// `conn` starts, given back when the run is told the order is in use by that user: the run waits
+// for it ("Riprova") and then takes the order.
+inline void AltroUtenteTiene(const QString &conn, ScriptedMessages &messaggi, const QString &tipo, int32_t num,
+                             const QString &utente)
+{
+    const QString chiave = QStringLiteral("Tipo = '%1' AND Anno = 2024 AND NumReg = %2").arg(tipo).arg(num);
+    DbConn.EseguiSql(conn, QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, Utente, Stato, Gestione) VALUES "
+                                          "('%1', 2024, %2, '%3', '0', '3')")
+                               .arg(tipo)
+                               .arg(num)
+                               .arg(utente));
+    messaggi.mentreMostra = [conn, chiave, utente](const QString &testo) {
+        if (testo.endsWith(QStringLiteral(" in uso da ") + utente))
+            DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM LockGest WHERE ") + chiave);
+    };
+}
+
 // How a run ends whose order `ordine` (its caption, number and year) met the change at every try:
-// let go (`lasciato`: nothing of it was written), it is listed as not fulfilled and the run is
-// done, nothing left for a recovery; otherwise it is listed as interrupted, its work left for the
+// let go (`lasciato`: nothing of it was written), it is listed as not fulfilled, naming the other
+// user whose lock on it the run waited for (`detentore`, empty: none), and the run is done,
+// nothing left for a recovery; otherwise it is listed as interrupted, its work left for the
 // recovery, and nothing says the run is done.
 inline void FineDopoOgniTentativo(bool lasciato, const QString &ordine, const QString &errori,
-                                  const ScriptedMessages &messaggi, const QString &conn)
+                                  const ScriptedMessages &messaggi, const QString &conn,
+                                  const QString &detentore = {})
 {
     const QString atteso = ordine + (lasciato ? QStringLiteral(" non evaso") : QStringLiteral(" interrotto")) +
-                           QStringLiteral(": modificato da un altro utente durante l'evasione");
-    EXPECT_TRUE(errori.contains(atteso)) << errori.toStdString();
+                           QStringLiteral(": modificato da un altro utente durante l'evasione") +
+                           (lasciato && !detentore.isEmpty() ? QStringLiteral(" (in uso da ") + detentore + ")" : QString());
+    // The entry's whole text: the step it was listed in follows it.
+    EXPECT_TRUE(errori.contains(atteso + QStringLiteral(" in "))) << errori.toStdString();
     EXPECT_EQ(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")), lasciato)
         << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).isEmpty(), lasciato)

@@ -150,7 +150,9 @@ TEST_P(RunCompleto, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEndsTheRunCle
 // undone), the run lets it go and lists it, and ends as the run of orders 1 and 3 alone does:
 // order 2 untouched, its lock and the run's staged rows gone, "Elaborazione terminata". With its
 // document's header committed (at its first line), the run stops for the recovery, which finishes
-// the order; the user's next run does order 3, and all ends as the run untouched does.
+// the order; the user's next run does order 3, and all ends as the run untouched does. When the
+// run waited for anna's lock on order 2 before taking it, the entry of the order let go names her;
+// a wait for her lock on order 1 names nobody for order 2.
 TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
 {
     run_completo::Azienda(nome);
@@ -159,16 +161,24 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
         bool manuale;
         const char *scrittura, *dopo;  // the write that fails, from the first after `dopo`
         bool lasciato;                 // let go, else stopped for the recovery
+        int32_t diAnna = 0;            // the order anna holds when the run starts, waited for (0: none)
     };
     for (const Caso &c : {Caso{true, "UPDATE DdtTest", "INSERT DdtDett", true},
                           Caso{false, "DELETE FROM OrdVenEvaSpese", "NumRif=2", true},
                           Caso{false, "UPDATE DdtTest", "NumRif=2", true},
-                          Caso{false, "INSERT DdtDett", "NumRif=2", false}}) {
-        SCOPED_TRACE(std::string(c.scrittura) + " dopo " + c.dopo + (c.manuale ? ", a mano" : ""));
+                          Caso{false, "INSERT DdtDett", "NumRif=2", false},
+                          Caso{true, "UPDATE DdtTest", "INSERT DdtDett", true, 2},
+                          Caso{false, "DELETE FROM OrdVenEvaSpese", "NumRif=2", true, 2},
+                          Caso{false, "UPDATE DdtTest", "NumRif=2", true, 1}}) {
+        SCOPED_TRACE(std::string(c.scrittura) + " dopo " + c.dopo + (c.manuale ? ", a mano" : "") +
+                     (c.diAnna ? ", anna tiene " + std::to_string(c.diAnna) : ""));
         const auto prova = [&](const std::function<std::shared_ptr<int>(const QString &conn)> &guasto) {
             std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(*db);
             const QString conn = copia->apri();
             record_cambiato::ConnessioneDelRun(conn, menu, messaggi);
+            messaggi.mentreMostra = nullptr;
+            if (c.diAnna)
+                record_cambiato::AltroUtenteTiene(conn, messaggi, QStringLiteral("O"), c.diAnna, QStringLiteral("anna"));
             if (c.manuale)
                 run_completo::SelezioneManuale(conn, "mario", {1, 2, 3});
             const QString ordine2 = QStringLiteral("SELECT NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || "
@@ -199,8 +209,10 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
             return record_cambiato::ConflittoRipetuto(conn, QLatin1String(c.scrittura), turno, 11);
         });
         EXPECT_EQ(colpite, 11) << errori.toStdString();
+        EXPECT_EQ(messaggi.haMostrato(QStringLiteral(" in uso da anna")), c.diAnna != 0);
+        // Only the order the run waited on anna for names her.
         record_cambiato::FineDopoOgniTentativo(c.lasciato, QStringLiteral("Ordini vendita n.rif 2 anno 2024"), errori,
-                                               messaggi, conn);
+                                               messaggi, conn, c.diAnna == 2 ? QStringLiteral("anna") : QString());
         if (c.lasciato) {
             EXPECT_EQ(dopo, prima);
             EXPECT_EQ(run_completo::Differenze(conn, false, true).join(QLatin1Char('\n')).toStdString(), "");
@@ -218,6 +230,7 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
         }
         DbConn.Chiudi(conn);
     }
+    messaggi.mentreMostra = nullptr;
     nome = db->apri();
     gsNomeConn = nome;
 }
