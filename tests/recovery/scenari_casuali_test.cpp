@@ -80,6 +80,10 @@ protected:
         // quantities of components rounded to three decimals.
         menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
         giNumDecQtaArr = 3;
+        // The company's codes of the Lira and of the Euro, as the start-up sets them when the
+        // company's parameters leave them empty.
+        gsCodLira = QStringLiteral("L.");
+        gsCodEuro = QStringLiteral("Euro");
         // A run that finds an order in use by the other user gives up on it.
         msg->mentreMostra = [this](const QString &testo) {
             if (testo.contains(QStringLiteral(" in uso da ")))
@@ -90,6 +94,8 @@ protected:
     void TearDown() override
     {
         giNumDecQtaArr = 0;
+        gsCodLira.clear();
+        gsCodEuro.clear();
         chiudi();
         gsNomeConn = m_connFixture;
         AiutoLib = std::make_shared<AiutoLibreria>();
@@ -783,6 +789,7 @@ protected:
                 m_riferimento = riferimento;
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 rotti << SpeseFuoriRegola(m_c, m_spese, ditta.raggiunte);
+                rotti << SpeseBancaFuoriRegola(m_c, ditta.raggiunte);
                 RaggiuntiPreventiviAperti(m_c, m_grezzo, ditta.raggiunte);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
