@@ -45,7 +45,7 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {6, 8, 93, 119, 218, 241, 242, 278, 313, 314, 419, 425, 452, 483, 613};
+const uint32_t kSemiFissi[] = {6, 8, 93, 119, 208, 218, 241, 242, 278, 313, 314, 419, 425, 452, 483, 613};
 
 std::vector<uint32_t> Semi()
 {
@@ -80,6 +80,10 @@ protected:
         // quantities of components rounded to three decimals.
         menu.impostaParam(QStringLiteral("Ditta.InstDiBa"), Variant(QStringLiteral("S")));
         giNumDecQtaArr = 3;
+        // The company's codes of the Lira and of the Euro, as the start-up sets them when the
+        // company's parameters leave them empty.
+        gsCodLira = QStringLiteral("L.");
+        gsCodEuro = QStringLiteral("Euro");
         // A run that finds an order in use by the other user gives up on it.
         msg->mentreMostra = [this](const QString &testo) {
             if (testo.contains(QStringLiteral(" in uso da ")))
@@ -90,6 +94,8 @@ protected:
     void TearDown() override
     {
         giNumDecQtaArr = 0;
+        gsCodLira.clear();
+        gsCodEuro.clear();
         chiudi();
         gsNomeConn = m_connFixture;
         AiutoLib = std::make_shared<AiutoLibreria>();
@@ -783,6 +789,7 @@ protected:
                 m_riferimento = riferimento;
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 rotti << SpeseFuoriRegola(m_c, m_spese, ditta.raggiunte);
+                rotti << SpeseBancaFuoriRegola(m_c, ditta.raggiunte);
                 RaggiuntiPreventiviAperti(m_c, m_grezzo, ditta.raggiunte);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());

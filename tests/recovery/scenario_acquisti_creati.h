@@ -48,7 +48,7 @@ inline QStringList AcquistiCreatiFuoriRegola(const QString &c, const QSet<QStrin
     QStringList out = DocumentiFuoriConto(c, {QStringLiteral("OrdAcqTes"), QStringLiteral("OrdAcqDett"),
                                               // its charge rows carry no way of passing to documents
                                               QStringLiteral("(SELECT Anno, NumRif, Iva, Importo, Percentuale, Spesa, '' AS "
-                                                             "TipoAddebito FROM OrdAcqSpese)"),
+                                                             "TipoAddebito, ImportoMax, ImportoMin FROM OrdAcqSpese)"),
                                               QStringLiteral("For"), QString(), quali.join(QStringLiteral(" OR "))});
     if (modo == 1)
         return out;

@@ -146,6 +146,7 @@ inline QString Testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 
 #include "scenario_spese.h"
 #include "scenario_valute.h"
+#include "scenario_spese_banca.h"
 
 namespace scenario_casuale {
 
@@ -274,6 +275,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     const int32_t num = scrivi ? UltimoNumero(c, f, anno) + 1 : 0;
     QString moneta = QStringLiteral("Euro");
     double cambio = 1;
+    const BancaOrdine banca = BancaDellOrdine(c, d, f, scrivi);
     bool valuta = d.su(40);
     if (valuta) {
         moneta = d.su(50) ? QStringLiteral("CHF") : QStringLiteral("USD");
@@ -284,7 +286,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         moneta = QStringLiteral("Euro");
         cambio = 1;
     }
-    const ValutaOrdine valutaOrd = ValutaDellOrdine(d, moneta, cambio, raggiunta);
+    const ValutaOrdine valutaOrd = InLire(ValutaDellOrdine(d, moneta, cambio, raggiunta), banca, raggiunta);
     cambio = valutaOrd.cambio;
     const bool ivati = Con(d.su(30), "ivati");
     const bool ragOrd = d.su(60);
@@ -311,6 +313,7 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
                   .arg(UtilLib.SqlVal(Variant(VbDate::fromYmd(anno, d.tra(1, 12), d.tra(1, 28))), 7), valutaOrd.sql,
                        Num(cambio), ivati ? QStringLiteral("S") : QStringLiteral("N"),
                        ragOrd ? QStringLiteral("S") : QStringLiteral("N"), tes, QLatin1String(f.fattDoc)));
+    const QString clienteBanca = ScriviBancaDellOrdine(c, f, anno, num, banca);
     // An open-ended order or quote: a run fulfils its lines again and again, leaving its state
     // and its lines' fulfilled quantities and states as they were (its lines stay open).
     const bool aperto = OrdineAperto(d, f);
@@ -321,6 +324,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     if (OrdineFornitoreAperto(c, d, f, anno, num, !valuta, ivati, aperto, scrivi))
         raggiunta(QStringLiteral("ordine fornitore raggruppabile"));
     QStringList righe;
+    if (!clienteBanca.isEmpty())
+        righe << clienteBanca;
     const int quante = d.tra(1, 4);
     for (int32_t rig = 1; rig <= quante; ++rig) {
         const Articolo &a = ditta.articoli[size_t(d.tra(0, int(ditta.articoli.size()) - 1))];
@@ -464,6 +469,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
     Ditta ditta;
     Anagrafiche(c);
     BolliDelCliente(c, d, ditta.raggiunte);
+    SpeseBancaDellaDitta(c, d, ditta.raggiunte);
     const int articoli = d.tra(2, 4);
     for (int i = 1; i <= articoli; ++i) {
         Articolo a{QStringLiteral("ART%1").arg(i), Con(d.su(40), "taglie")};

@@ -121,10 +121,12 @@ inline double ImpostaIva(double imponibile, double aliquota, int decimali)
 }
 
 // Each delivery note and invoice held to its own arithmetic, at the decimals of its currency
-// (every line of the generator undiscounted, every charge without bounds):
+// (every line of the generator undiscounted, every charge by percentage without bounds):
 //  - its goods the sum of its article lines, net of VAT key by key for VAT-inclusive prices;
 //  - its charges the sum of its charge rows, each at the currency's decimals: a fixed one its
-//    amount, one by percentage that share of the goods;
+//    amount, or 0 when its bounds leave the goods out (both: the goods from the lower to the
+//    upper one; a lower one alone: up to it; an upper one alone: from it), one by percentage that
+//    share of the goods; a stamp-duty row the program added counts as the fixed charge it is;
 //  - with prices net of VAT, its taxable amount the goods and charges of its VAT keys that are
 //    not exempt, its VAT each such key's rounded;
 //  - its total the taxable amount, the VAT, the exempt amounts and the stamp duty: the exempt
@@ -176,11 +178,12 @@ inline QStringList DocumentiFuoriConto(const QString &c, const TabellePiede &tab
             QString iva;
             double importo, percentuale;
             bool percentualeDellaMerce;
+            double massimo, minimo;
         };
         QHash<QString, std::vector<Spesa>> spese;
         for (const QString &r :
              RigheQuery(c, QStringLiteral("SELECT s.Anno, s.NumRif, COALESCE(s.Iva, ''), s.Importo, s.Percentuale, "
-                                          "COALESCE(m.TipoAddebito, ''), COALESCE(s.TipoAddebito, '') FROM "
+                                          "COALESCE(m.TipoAddebito, ''), COALESCE(s.TipoAddebito, ''), s.ImportoMax, s.ImportoMin FROM "
                                           "%1 s LEFT JOIN Spese m ON m.Spesa = s.Spesa")
                                .arg(tab.spese))) {
             const QStringList x = r.split(QLatin1Char('|'));
@@ -188,7 +191,8 @@ inline QStringList DocumentiFuoriConto(const QString &c, const TabellePiede &tab
                 continue;
             spese[x[0] + QLatin1Char('|') + x[1]].push_back({x[2].trimmed(), UtilLib.ValDbl(Variant(x[3])),
                                                              UtilLib.ValDbl(Variant(x[4])),
-                                                             x[5].trimmed() == QLatin1String("P")});
+                                                             x[5].trimmed() == QLatin1String("P"),
+                                                             UtilLib.ValDbl(Variant(x[7])), UtilLib.ValDbl(Variant(x[8]))});
         }
         for (const QString &r : RigheQuery(
                  c, QStringLiteral(
@@ -213,7 +217,14 @@ inline QStringList DocumentiFuoriConto(const QString &c, const TabellePiede &tab
                 totMerce += netto;
             }
             for (const Spesa &s : spese.value(doc)) {
-                const double v = ArrotondaA(s.percentualeDellaMerce ? s.percentuale * totMerce / 100 : s.importo, dec);
+                const double massimo = ArrotondaA(s.massimo, dec), minimo = ArrotondaA(s.minimo, dec);
+                const bool entro = massimo > 1e-8 && minimo > 1e-8 ? totMerce >= minimo - 1e-8 && totMerce <= massimo + 1e-8
+                                   : minimo > 1e-8                 ? totMerce <= minimo + 1e-8
+                                   : massimo > 1e-8                ? totMerce >= massimo - 1e-8
+                                                                   : true;
+                const double v = s.percentualeDellaMerce ? ArrotondaA(s.percentuale * totMerce / 100, dec)
+                                 : entro                 ? ArrotondaA(s.importo, dec)
+                                                         : 0;
                 imponibili[s.iva] += v;
                 totSpese += v;
             }
