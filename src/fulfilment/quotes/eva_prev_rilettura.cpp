@@ -145,8 +145,10 @@ void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
         // another user's) would pass it, and its removal would leave a gap in the numbering.
         if (!righe && !obEvACorrisp && !msRidDocTes.isEmpty()) {
             const int32_t numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
-            if (PresaSulDocumento(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaPrev()) == PresaDoc::Creata)
-                LasciaDocSenzaRighe(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaPrev());
+            // The journal read again without its row: a later quote may take the number again.
+            if (PresaSulDocumento(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaPrev()) == PresaDoc::Creata &&
+                LasciaDocSenzaRighe(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaPrev()))
+                msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab, SqlGiornaleRun(msUtenteRun, FamigliaPrev(), oiAnno));
         }
         // A lock the release left in place stops the run here: it is not to say it ended.
         if (!msLocTesPre.isEmpty() && SbloccaOrdineRimasto(msLocTesPre, FamigliaPrev(), anno, num, msUtenteRun) &&

@@ -59,8 +59,11 @@ void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
         // another user's) would pass it, and its removal would leave a gap in the numbering.
         if (!righe && !obEvACorrisp && !msRDocTes.isEmpty()) {
             const int32_t numDoc = recs().LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
-            if (PresaSulDocumento(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaOrdVen()) == PresaDoc::Creata)
-                LasciaDocSenzaRighe(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaOrdVen());
+            // The journal read again without its row: a later order may take the number again.
+            if (PresaSulDocumento(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaOrdVen()) == PresaDoc::Creata &&
+                LasciaDocSenzaRighe(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaOrdVen()))
+                msRDocDaElab =
+                    recs().ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(msUtenteRun, FamigliaOrdVen(), oiAnno));
         }
         if (!msLocOrd.isEmpty()) {
             // A lock the release left in place stops the run here: it is not to say it ended.
