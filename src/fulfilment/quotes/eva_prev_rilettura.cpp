@@ -140,6 +140,16 @@ void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
                 rs.AggiornaRec(msRidPreTes);
             }
         }
+        // A header the run made for this quote and nothing was written under goes now, while the
+        // quote is still held: left for the run's end, a later number (the run's next document,
+        // another user's) would pass it, and its removal would leave a gap in the numbering.
+        if (!righe && !obEvACorrisp && !msRidDocTes.isEmpty()) {
+            const int32_t numDoc = rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
+            // The journal read again without its row: a later quote may take the number again.
+            if (PresaSulDocumento(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaPrev()) == PresaDoc::Creata &&
+                LasciaDocSenzaRighe(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaPrev()))
+                msRidDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRidDocDaElab, SqlGiornaleRun(msUtenteRun, FamigliaPrev(), oiAnno));
+        }
         // A lock the release left in place stops the run here: it is not to say it ended.
         if (!msLocTesPre.isEmpty() && SbloccaOrdineRimasto(msLocTesPre, FamigliaPrev(), anno, num, msUtenteRun) &&
             !RilasciaLockRimasto(FamigliaPrev().tipoLock, anno, num, msUtenteRun)) {

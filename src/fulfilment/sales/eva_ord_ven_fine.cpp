@@ -54,6 +54,17 @@ void scEvaOrdVen::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
             if (!stato.isEmpty())
                 ScriviStatoOrdine(recs(), msROrdTes, FamigliaOrdVen(), stato);
         }
+        // A header the run made for this order and nothing was written under goes now, while the
+        // order is still held: left for the run's end, a later number (the run's next document,
+        // another user's) would pass it, and its removal would leave a gap in the numbering.
+        if (!righe && !obEvACorrisp && !msRDocTes.isEmpty()) {
+            const int32_t numDoc = recs().LeggiCampo(msRDocTes, QStringLiteral("NumRif")).toLong();
+            // The journal read again without its row: a later order may take the number again.
+            if (PresaSulDocumento(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaOrdVen()) == PresaDoc::Creata &&
+                LasciaDocSenzaRighe(documenti(), oiAnno, numDoc, msUtenteRun, FamigliaOrdVen()))
+                msRDocDaElab =
+                    recs().ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(msUtenteRun, FamigliaOrdVen(), oiAnno));
+        }
         if (!msLocOrd.isEmpty()) {
             // A lock the release left in place stops the run here: it is not to say it ended.
             const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();

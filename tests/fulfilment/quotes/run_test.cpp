@@ -379,6 +379,31 @@ TEST_P(RunPrev, ASettleOnlyPickMakesNoDocumentAndLeavesAnOpenOneItJoinsAsItWas)
     }
 }
 
+// A document number is never lost: a quote that the run made a header for and wrote nothing
+// under (its one line picked for 0) gives that header up, and the next quote's document, made
+// after it, is not numbered past it.
+TEST_P(RunPrev, AHeaderGivenUpForAQuoteWithNothingToWriteLeavesNoGapInTheNumbers)
+{
+    for (int32_t n : {1, 2}) {
+        preventivo(n, {{"RagOrd", "N"}});
+        rigaPrev(n, 1);
+        esegui(QStringLiteral("INSERT INTO PreVenEvaTest (Utente, Anno, NumRif, Selez) VALUES ('mario', 2024, %1, 'S')")
+                   .arg(n));
+        esegui(QStringLiteral("INSERT INTO PreVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, "
+                              "QtaDaEva, ASaldo) VALUES ('mario', 2024, %1, 1, '~ç~', '~ç~', 'S', %2, 'N')")
+                   .arg(n)
+                   .arg(n == 1 ? 0 : 2));
+    }
+    scEvaPrev e;
+    configura(e, "FV");
+    e.obEvasManule = true;
+    e.LanciaEvasionePrev();
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif FROM FatTest")), QStringList{QStringLiteral("1")})
+        << e.osErrori.toStdString();
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, Qta FROM FatDett WHERE TipoRiga = 'A'")),
+              QStringList{QStringLiteral("1|2")});
+}
+
 // An invoice takes its payment's standing note into NumNota3 only when the payment has one: a
 // payment without (its note number 0, or none) leaves the invoice's notes as they are.
 TEST_P(RunPrev, AnInvoiceTakesItsPaymentsStandingNoteOnlyWhenThePaymentHasOne)

@@ -133,6 +133,27 @@ TEST_P(Run, AManualRunLocksItsOrdersAndMakesTheirDocuments)
     EXPECT_FALSE(esisteLock("O", 1));
 }
 
+// A document number is never lost: an order that the run made a header for and wrote nothing
+// under (its one line picked for 0) gives that header up, and the next order's document, made
+// after it, is not numbered past it.
+TEST_P(Run, AHeaderGivenUpForAnOrderWithNothingToWriteLeavesNoGapInTheNumbers)
+{
+    ordineCompleto(1, {{"RagOrd", "N"}});
+    ordineCompleto(2, {{"RagOrd", "N"}});
+    rigaDaEvadere(1);
+    rigaDaEvadere(2);
+    for (int32_t n : {1, 2})
+        inserisci("OrdVenEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                          "ASaldo) VALUES ('mario', 2024, 1, 1, '', '', 'S', 0, 'N')"));
+    esegui(QStringLiteral("INSERT INTO OrdVenEvaDett (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, "
+                          "ASaldo) VALUES ('mario', 2024, 2, 1, '', '', 'S', 4, 'N')"));
+    const auto e = lancia("BV", true);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), 1) << e->msErrori.toStdString();
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest"), "OrdNumRif"), QStringLiteral("2"));
+    EXPECT_EQ(testo(QStringLiteral("SELECT * FROM DdtTest"), "NumRif"), QStringLiteral("1"));
+}
+
 // "Esci" at a document another user holds stops the run before the order at hand writes
 // anything: that order and the ones after it are let go, the document the run made before is
 // closed, and the user has nothing to recover (a lock or saved parameter left would refuse the
