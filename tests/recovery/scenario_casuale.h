@@ -247,6 +247,9 @@ inline QString ResoOltreLaVendita(const QString &c, Dado &d, const FamGen &f, in
 // The header fields a document compares to take in another order, filled (scenario_spese_documenti.h).
 inline bool UnibileAdAltri(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool scrivi,
                            const std::function<void(const QString &)> &raggiunta);
+// Some of those fields left without value, as empty texts or Nulls (scenario_raggruppamento_vuoti.h).
+inline QString CampiRaggruppamentoVuoti(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool scrivi,
+                                        const std::function<void(const QString &)> &raggiunta);
 // A line of quantity 0 with a value (scenario_righe_zero.h, included at the end).
 inline QString RigaQuantitaZero(const QString &c, Dado &d, const Ditta &ditta, const FamGen &f, int16_t anno, int32_t num,
                                 double cambio, int decimali, const QString &iva, bool soloDescrizioni, bool scrivi,
@@ -453,6 +456,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         Posta(anno, num, f);
     if (UnibileAdAltri(c, d, f, anno, num, scrivi, raggiunta))
         righe << QStringLiteral("unibile ad altri");
+    if (const QString r = CampiRaggruppamentoVuoti(c, d, f, anno, num, scrivi, raggiunta); !r.isEmpty())
+        righe << r;
     return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
         .arg(anno)
         .arg(num)
@@ -1153,3 +1158,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_anni.h"
 #include "scenario_spese_documenti.h"
 #include "scenario_righe_zero.h"
+#include "scenario_raggruppamento_vuoti.h"

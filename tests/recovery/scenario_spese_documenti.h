@@ -47,8 +47,8 @@ inline QString TabSpeseOrdine(const FamGen &f)
 // An order or quote whose header has every field a run compares before it writes another order
 // into the same document (shipping address, bank, carrier, terms, agents, tender codes), the same
 // for all such: a run writes the orders of one customer alike into one document when they ask to
-// be grouped, as such an order does. A header that leaves any of them empty gets a document of
-// its own. One draw, always made, the order's last. True when the order was so made.
+// be grouped, as such an order does (some of them may then be left without value:
+// scenario_raggruppamento_vuoti.h). One draw, always made. True when the order was so made.
 inline bool UnibileAdAltri(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool scrivi,
                            const std::function<void(const QString &)> &raggiunta)
 {

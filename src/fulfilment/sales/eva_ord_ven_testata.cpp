@@ -29,6 +29,12 @@ QString parametro(const char *chiave)
 }
 bool vuoto(const Variant &v) { return UtilLib.ValVuoto(v, 8, 1, false); }
 QString lett(const Variant &v, int tipo) { return UtilLib.SqlVal(v, tipo); }
+// A text column equal to the order's value. An order's field without value is an empty text or a
+// Null, and so is the header that copied it: either form matches either, and nothing else.
+QString ugualeTesto(const QString &colonna, const Variant &valore)
+{
+    return QStringLiteral(" AND ") + UtilLib.SqlUgualeTesto(colonna, valore);
+}
 
 constexpr int kTentativiTestata = 10;
 
@@ -47,21 +53,22 @@ QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua, int3
     s += QStringLiteral(" and Anno =") + lett(oiAnno, 2);
     s += QStringLiteral(" and FattDocumento =") + lett(osTipoDocEva, 8);
     if (!ord("IndSped").text().isEmpty())
-        s += QStringLiteral(" AND IndSped =") + lett(ord("IndSped"), 8);
+        s += ugualeTesto(QStringLiteral("IndSped"), ord("IndSped"));
     else
-        s += QStringLiteral(" AND RagSoc =") + lett(ord("RagSoc"), 8) + QStringLiteral(" AND IndirizzoSped =") +
-             lett(ord("IndirizzoSped"), 8) + QStringLiteral(" AND IndSped is null");
+        s += ugualeTesto(QStringLiteral("RagSoc"), ord("RagSoc")) +
+             ugualeTesto(QStringLiteral("IndirizzoSped"), ord("IndirizzoSped")) +
+             ugualeTesto(QStringLiteral("IndSped"), Variant());
     for (const char *c : {"GruppoCli", "MastroCli", "ContoCli"})
-        s += QStringLiteral(" AND ") + QLatin1String(c) + QStringLiteral(" =") + lett(ord(c), 8);
-    s += QStringLiteral(" AND RagOrd =") + lett(msRagOrd, 8);
-    s += QStringLiteral(" AND MagazzProv =") + lett(ord("MagazzProv"), 8);
+        s += ugualeTesto(QLatin1String(c), ord(c));
+    s += ugualeTesto(QStringLiteral("RagOrd"), Variant(msRagOrd));
+    s += ugualeTesto(QStringLiteral("MagazzProv"), ord("MagazzProv"));
     if (oiSplitPay == 2)
         s += QStringLiteral(" AND IvaSosp='N'");
     else
-        s += QStringLiteral(" AND IvaSosp=") + lett(ord("IvaSosp"), 8);
+        s += ugualeTesto(QStringLiteral("IvaSosp"), ord("IvaSosp"));
     for (const char *c : {"Iva", "Pagamento", "PrezziIvati", "ScontoPag", "Banca", "Vettore", "Resa", "Agente1",
                           "Agente2", "Moneta"})
-        s += QStringLiteral(" AND ") + QLatin1String(c) + QLatin1Char('=') + lett(ord(c), 8);
+        s += ugualeTesto(QLatin1String(c), ord(c));
     s += QStringLiteral(" AND Cambio=") + lett(pdCambio, 5);
     s += QStringLiteral(" AND Provenienza = ") + lett(QStringLiteral("O"), 8);
     if (vuoto(psLingua))
@@ -74,20 +81,21 @@ QString scEvaOrdVen::SqlDocAperto(double pdCambio, const QString &psLingua, int3
     else
         s += QStringLiteral(" AND PercRitAcc=") + lett(ritAcc, 5);
     if (uguali(msRagOrd, QStringLiteral("C")))
-        s += QStringLiteral(" AND Contratto=") + lett(ord("Contratto"), 8);
+        s += ugualeTesto(QStringLiteral("Contratto"), ord("Contratto"));
     if (uguali(msRagOrd, QStringLiteral("O")))
         s += QStringLiteral(" AND OrdAnno=") + lett(ord("Anno"), 2) + QStringLiteral(" AND OrdNumRif=") +
              lett(ord("NumRif"), 3);
     for (const char *c : {"CIG", "CUP", "ScoPagSuDett"})
-        s += QStringLiteral(" AND ") + QLatin1String(c) + QLatin1Char('=') + lett(ord(c), 8);
+        s += ugualeTesto(QLatin1String(c), ord(c));
     if (uguali(osDocEvaTipo, QStringLiteral("F")))
         s += QStringLiteral(" AND Riepilogativa = 'N'");
-    // The declaration is a code stored as text in both headers: compared as text.
+    // The declaration is a code stored as text in both headers: compared as text. An empty one
+    // is no declaration, as a Null is.
     const Variant dic = rs.LeggiCampoNull(msROrdTes, QStringLiteral("OrdVenTest.PdcDicIntenti"));
-    if (!dic.isNull())
+    if (!dic.isNull() && !dic.text().isEmpty())
         s += QStringLiteral(" AND PdcDicIntenti=") + lett(dic, 8);
     else if (!uguali(msDicIntentiVerif, QStringLiteral("S")))
-        s += QStringLiteral(" AND PdcDicIntenti is null");
+        s += ugualeTesto(QStringLiteral("PdcDicIntenti"), Variant());
     if (plNumDoc > 0)
         s += QStringLiteral(" AND NumRif=") + lett(plNumDoc, 3);
     // Several open documents may qualify: taken in their numbers' order, whatever the engine.

@@ -368,6 +368,47 @@ TEST_P(Run, ANewHeaderTakesTheOrdersFieldsAndNotes)
         EXPECT_EQ(testo(ddt, a.campo), QLatin1String(a.atteso)) << a.campo;
 }
 
+// Two orders of one customer whose grouping fields hold no value join one document, whether a
+// field is an empty text or a Null on either of them (a private customer's orders have no CIG or
+// CUP, often no bank or carrier); one of those fields set on one order only keeps them apart.
+TEST_P(Run, GroupingFieldsWithoutValueJoinWhetherEmptyOrNull)
+{
+    const char *const senzaValore[] = {"CIG",     "CUP",     "Banca",      "Vettore",       "Resa",
+                                       "Agente2", "MagazzProv", "IndSped", "IndirizzoSped", "Contratto",
+                                       "PdcDicIntenti"};
+    // How each order holds those fields ('' an empty text, "NULL" no value), the one field that
+    // order 2 holds instead, and whether the two share a document.
+    const struct {
+        const char *ragOrd, *primo, *secondo, *campo, *valore;
+        bool uniti;
+    } casi[] = {{"S", "''", "''", nullptr, nullptr, true},       {"S", "NULL", "NULL", nullptr, nullptr, true},
+                {"S", "''", "NULL", nullptr, nullptr, true},     {"S", "NULL", "''", nullptr, nullptr, true},
+                {"C", "''", "NULL", nullptr, nullptr, true},     {"S", "''", "''", "CIG", "'Z9'", false},
+                {"S", "NULL", "NULL", "Vettore", "'V1'", false}, {"S", "''", "NULL", "IndSped", "'SP'", false},
+                {"C", "NULL", "''", "Contratto", "'K1'", false}, {"S", "''", "NULL", "PdcDicIntenti", "'5'", false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(QStringLiteral("%1 %2/%3 %4").arg(QLatin1String(c.ragOrd), QLatin1String(c.primo), QLatin1String(c.secondo),
+                                                       QLatin1String(c.campo ? c.campo : "")).toStdString());
+        for (const char *t : {"OrdVenTest", "OrdVenDett", "DdtTest", "DdtDett", "DdtLiv", "DdtSpese"})
+            esegui(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        for (int32_t num : {1, 2}) {
+            ordineCompleto(num, {{"RagOrd", c.ragOrd}});
+            rigaDaEvadere(num);
+            for (const char *campo : senzaValore)
+                esegui(QStringLiteral("UPDATE OrdVenTest SET %1 = %2 WHERE NumRif = %3")
+                           .arg(QLatin1String(campo), QLatin1String(num == 1 ? c.primo : c.secondo))
+                           .arg(num));
+        }
+        if (c.campo)
+            esegui(QStringLiteral("UPDATE OrdVenTest SET %1 = %2 WHERE NumRif = 2").arg(QLatin1String(c.campo), QLatin1String(c.valore)));
+        lancia();
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtTest")), c.uniti ? 1 : 2);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DdtDett WHERE TipoRiga = 'A'")), 2);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenTest WHERE Stato = 'E'")), 2);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    }
+}
+
 // Parameters no order or document can have, and codes that do not exist, refuse the run before
 // it writes anything: no document, lock, journal row or saved parameter, not a row changed.
 TEST_P(Run, ParametersNoOrderCanHaveAndMissingCodesAreRefusedBeforeAnythingIsWritten)
