@@ -118,13 +118,7 @@ bool riprendi(RipristinoLock &r, Ripresa modo, int16_t annoDoc = 0, int32_t numD
         case Ripresa::Acquisti: e.CreaAcq(esci, true); break;
         case Ripresa::Righe: e.EvadoPreDett(esci, righe, true); break;
         case Ripresa::Corrispettivo: e.RiprendiEvasioneCorrisp(esci); break;
-        case Ripresa::AcquistiECorrispettivo:
-            // A counter-sale run buys for the quote's lines before it sells them: once the
-            // purchase orders are done, the lines are sold even if the run had not taken them.
-            e.CreaAcq(esci, true);
-            if (!esci)
-                e.RiprendiEvasioneCorrisp(esci, e.oiCreAcq != 0);
-            break;
+        case Ripresa::AcquistiECorrispettivo: e.RiprendiAcquistiECorrisp(esci); break;
         case Ripresa::SoloASaldo: e.EvadeDettSoloASaldo(esci); break;
         case Ripresa::Chiusura: break;
         }

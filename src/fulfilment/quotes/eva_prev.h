@@ -115,6 +115,10 @@ public:
     // not have reached the quote's lines yet (it was still buying for them), so with no line
     // taken and no movement the lines are sold afresh, as the run would have.
     void RiprendiEvasioneCorrisp(bool &pbEsci, bool pbNonPrese = false);
+    // The current quote's counter sale taken up while the purchase orders it buys for were still
+    // being created (lines marked to be bought, or an order still locked under the quote): the
+    // creation carried on, then the sale, its lines taken afresh when it had not taken them.
+    void RiprendiAcquistiECorrisp(bool &pbEsci);
     void CancellaTestMovMag(scDbRs &pgRecs, QString &psMovTes, QString &psLocMov, QString &psRidDocTest,
                             bool pbFatRiep, const QString &psCamNumMovim, const QString &psCamAnnoMovim);
 

@@ -290,10 +290,6 @@ bool scEvaPrev::lasciaPreventivo()
 
 bool scEvaPrev::riprendiPreventivo()
 {
-    // A counter sale that also creates purchase orders is left to the recovery, which finishes
-    // both.
-    if (obEvACorrisp && oiCreAcq != 0)
-        return false;
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
@@ -346,13 +342,20 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
     // lock names the quote, or lines were taken before the movement was made, or the movement
     // was made and its lock is gone (the sale ended: only the quote's closing is left).
     // Otherwise the quote's work starts again as the run's did.
+    // A counter sale buys for the quote's lines before it sells them: a creation still under way
+    // (lines marked to be bought, a purchase order still locked under the quote) is carried on
+    // first, then the lines are sold even if the work had not taken them yet. Lines already
+    // bought are marked as taken, so without that test they would be sold alone, and the lines
+    // still to buy or the order left locked would be forgotten.
     int16_t annoMov = 0;
     int32_t numMov = 0;
     bool corrisp = false;
+    bool acquisti = false;
     if (obEvACorrisp) {
         QString detentore;
         MovimentoInterrotto(FamigliaPrev(), piAnno, Variant(plNumRif), annoMov, numMov, detentore);
-        corrisp = numMov > 0 || mbMovCorrispFatto || e.righeMarcate(piAnno, plNumRif);
+        acquisti = oiCreAcq != 0 && CreazioneAcquistiInCorso(piAnno, plNumRif);
+        corrisp = acquisti || numMov > 0 || mbMovCorrispFatto || e.righeMarcate(piAnno, plNumRif);
     }
     // The document the quote's work made or joined. A header still at "0" holds its keys only
     // (nothing of the quote was written into one it joined): one the run made goes with its lock,
@@ -388,9 +391,12 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
         if (!esci)
             e.PostEvasioneDett(0, esci);
     } else if (corrisp) {
-        // The movement finished and posted, or made for the lines taken, then the quote's closing.
+        // The purchase orders still under way, then the movement finished and posted, or made for
+        // the lines taken, then the quote's closing.
         e.LeggiValTestOrd(esci);
-        if (!esci)
+        if (!esci && acquisti)
+            e.RiprendiAcquistiECorrisp(esci);
+        else if (!esci)
             e.RiprendiEvasioneCorrisp(esci);
         if (!esci)
             e.PostEvasioneDett(0, esci);
@@ -439,6 +445,16 @@ void scEvaPrev::RiprendiAcquistiERighe(bool &pbEsci, int16_t &piRigheCreate)
     // line step had begun; one not begun writes the quote's reference rows before its lines.
     const bool iniziata = righeDelPreventivoNelDocumento(anno, num);
     EvadoPreDett(pbEsci, piRigheCreate, iniziata, !iniziata);
+}
+
+void scEvaPrev::RiprendiAcquistiECorrisp(bool &pbEsci)
+{
+    // A line bought is not bought again, a purchase order left locked is closed and filled
+    // further; once the purchase orders are done, the lines are sold even if the sale had not
+    // taken them.
+    CreaAcq(pbEsci, true);
+    if (!pbEsci)
+        RiprendiEvasioneCorrisp(pbEsci, oiCreAcq != 0);
 }
 
 bool scEvaPrev::righePrese(int16_t piAnnoPre, int32_t plNumPre)

@@ -46,20 +46,6 @@ class InterruzioniRunPrev : public RunPrevAcquistiDb {
 protected:
     void prova(const Bersaglio &b);
 
-    // The counter sale's stock causal and customer account, on the connection `nome`.
-    void impostaCorrispettivo()
-    {
-        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
-        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
-                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
-                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
-        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
-        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
-        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
-        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
-    }
-
     // What no finished run leaves: coordination rows, and ordered or committed quantities other
     // than a recompute's.
     static QStringList fuoriPosto(const QString &c)

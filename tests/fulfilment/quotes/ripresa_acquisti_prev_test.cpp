@@ -2,11 +2,15 @@
 // (3197) at one of its writes in turn, each on a fresh copy of the company: the quote's work is
 // taken up again from a fresh read, its purchase creation carried on (a line bought is not bought
 // again, an order left locked is closed and filled further), and the run ends as it does
-// untouched; or it ends cleanly, naming the quote, with nothing of it left behind.
+// untouched; or it ends cleanly, naming the quote, with nothing of it left behind. Into a sales
+// order, and into a counter sale (automatic and of the user's picks), which buys for the quote's
+// lines before it sells them.
+#include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/sales/record_cambiato.h"
 #include "maintenance/riferimento_ordinato.h"
 #include "run_acquisti_prova.h"
 #include "support/interruzioni.h"
+#include "support/scelta_aperti.h"
 
 namespace {
 namespace ripresa_acquisti_prev_test {
@@ -43,20 +47,22 @@ protected:
     }
 
     // What is wrong once no run works on the company: a quote line fulfilled other than by its
-    // sales order lines or beyond its quantity, bought more than once, and ordered or committed
-    // quantities other than the recompute's.
-    static QStringList Rotti(const QString &conn)
+    // sales order lines (`corrisp`: its posted movement lines) or beyond its quantity, bought more
+    // than once, and ordered or committed quantities other than the recompute's.
+    static QStringList Rotti(const QString &conn, bool corrisp)
     {
         QStringList rotti;
-        const QString ordinato = QStringLiteral(
-            "(SELECT SUM(o.Qta) FROM OrdVenDett o WHERE o.TipoProv = 'P' AND o.AnnoRifProv = d.Anno AND "
-            "o.NumRifProv = d.NumRif AND o.RigaRifProv = d.RigLiv AND o.TipoRiga = 'A')");
+        const QString evaso =
+            corrisp ? QStringLiteral("(SELECT SUM(m.Qta) FROM MovMagDett m WHERE m.TipoProv = 'P' AND m.AnnoRifProv = "
+                                     "d.Anno AND m.NumRifProv = d.NumRif AND m.RigaRifProv = d.RigLiv)")
+                    : QStringLiteral("(SELECT SUM(o.Qta) FROM OrdVenDett o WHERE o.TipoProv = 'P' AND o.AnnoRifProv = "
+                                     "d.Anno AND o.NumRifProv = d.NumRif AND o.RigaRifProv = d.RigLiv AND o.TipoRiga = 'A')");
         for (const QString &r :
              RigheQuery(conn, QStringLiteral("SELECT d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, %1 FROM PreVenDett d WHERE "
                                              "d.TipoRiga = 'A' AND (d.QtaEvasa > d.Qta + 0.0001 OR "
                                              "ABS(d.QtaEvasa - COALESCE(%1, 0)) > 0.0001)")
-                                  .arg(ordinato)))
-            rotti << QStringLiteral("riga di preventivo (numero|riga|qta|evasa|ordinata al cliente): ") + r;
+                                  .arg(evaso)))
+            rotti << QStringLiteral("riga di preventivo (numero|riga|qta|evasa|consegnata): ") + r;
         for (const QString &r : RigheQuery(conn, QStringLiteral("SELECT NumRifProv || '/' || RigaRifProv FROM OrdAcqDett "
                                                                 "GROUP BY NumRifProv, RigaRifProv HAVING COUNT(*) > 1")))
             rotti << QStringLiteral("riga di preventivo comprata più volte: ") + r;
@@ -67,25 +73,40 @@ protected:
 };
 
 // Mode 1 buys every line with a supplier; mode 3 only what the stock lacks (B1 of quote 1 and
-// size L's stock are left, size M bought for what its stock lacks).
+// size L's stock are left, size M bought for what its stock lacks). Into a sales order, and into
+// a counter sale, automatic and of the user's picks (everything open): there the lines already
+// bought wait, marked as taken, beside those still to buy, and the take-up carries the creation
+// on before it sells them all.
 TEST_P(RipresaAcquistiPrev, ARecordChangedUnderThePurchaseCreationIsTakenUpAgainOrEndsTheRunCleanly)
 {
+    impostaCorrispettivo();
+    ASSERT_TRUE(ScegliAperti(nome, menu.utente, FamigliaPrev()));
     DbConn.Chiudi(nome);
-    for (const int16_t modo : {int16_t(1), int16_t(3)}) {
-        SCOPED_TRACE(modo);
+    struct Caso {
+        int16_t modo;
+        bool corrisp, manuale;
+    };
+    for (const Caso &c : {Caso{1, false, false}, Caso{3, false, false}, Caso{1, true, false}, Caso{3, true, false},
+                          Caso{1, true, true}, Caso{3, true, true}}) {
+        SCOPED_TRACE(QStringLiteral("modo %1%2%3")
+                         .arg(c.modo)
+                         .arg(QLatin1String(c.corrisp ? ", corrispettivo" : ""), QLatin1String(c.manuale ? ", a mano" : ""))
+                         .toStdString());
         record_cambiato::ProvaRipresa(
             *db, GetParam(), messaggi,
-            [this, modo](const QString &conn) {
+            [this, c](const QString &conn) {
                 AiutoLib = std::make_shared<AiutoLibreria>();
                 AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale,
                                       glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
                 scEvaPrev e;
                 configuraRun(e);
-                e.oiCreAcq = modo;
+                e.oiCreAcq = c.modo;
+                e.obEvACorrisp = c.corrisp;
+                e.obEvasManule = c.manuale;
                 e.LanciaEvasionePrev();
                 return e.osErrori;
             },
-            Rotti);
+            [c](const QString &conn) { return Rotti(conn, c.corrisp); });
     }
     nome = db->apri();
     gsNomeConn = nome;

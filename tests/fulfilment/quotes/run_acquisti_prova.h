@@ -41,6 +41,19 @@ protected:
         inserisci("PreVenDett", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"RigLiv", int32_t(5)},
                                  {"RigDet", int32_t(5)}, {"TipoRiga", "D"}, {"Descrizione", "Consegna a maggio"}});
     }
+    // The counter sale's stock causal and customer account, on the connection `nome`.
+    void impostaCorrispettivo()
+    {
+        esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
+        inserisci("MagCausali", {{"MagCausale", "VC"}, {"CarScar", "S"}, {"Segno", "-"}, {"TipoMov", "N"},
+                                 {"QualeProgrQta", "0"}, {"Prov", "M"}, {"Dest", "C"}, {"ValorizzScarico", "N"},
+                                 {"AggMedioPon", "N"}, {"AggCostoUlt", "N"}, {"AggMedioCar", "N"}, {"AcqVen", "V"}});
+        imposta(QStringLiteral("CauCon.GruppoCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.MastroCliCorr"), QStringLiteral("01"));
+        imposta(QStringLiteral("CauCon.ContoCliCorr"), QStringLiteral("0001"));
+        imposta(QStringLiteral("Mag.DataInizio"), QStringLiteral("01/01/2024"));
+        imposta(QStringLiteral("Mag.DataFine"), QStringLiteral("31/12/2024"));
+    }
     // A run of the quote into a sales order with purchase creation on.
     static void configuraRun(scEvaPrev &e)
     {
