@@ -2,6 +2,25 @@
 // run user's selection, also when the step runs again.
 #include "eva_prova.h"
 
+namespace spese_test {
+
+// The delivery notes' charge rows, "Riga:Spesa=Importo" in row order.
+inline std::string RigheDdtSpese(const QString &conn)
+{
+    QStringList r;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM DdtSpese ORDER BY Riga"),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    for (; !rs.FineRs(k); rs.ProssimoRec(k))
+        r << rs.LeggiCampo(k, QStringLiteral("Riga")).text() + QLatin1Char(':') +
+                 rs.LeggiCampo(k, QStringLiteral("Spesa")).text() + QLatin1Char('=') +
+                 rs.LeggiCampo(k, QStringLiteral("Importo")).text();
+    rs.ChiudiRs(k);
+    return r.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace spese_test
+
 namespace {
 
 using Spese = EvaPassi;
@@ -42,19 +61,8 @@ TEST_P(Spese, KindsOneTwoThreeCarriedOnceAlsoWhenTheStepRunsTwice)
     lock("D", 3, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(7)}});
     giornale(3, "anna");
 
-    const auto righe = [&] {
-        QStringList r;
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, nome, QString(), QStringLiteral("SELECT * FROM DdtSpese ORDER BY Riga"),
-                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        for (; !rs.FineRs(k); rs.ProssimoRec(k))
-            r << rs.LeggiCampo(k, QStringLiteral("Riga")).text() + QLatin1Char(':') +
-                     rs.LeggiCampo(k, QStringLiteral("Spesa")).text() + QLatin1Char('=') +
-                     rs.LeggiCampo(k, QStringLiteral("Importo")).text();
-        rs.ChiudiRs(k);
-        return r.join(QLatin1Char(' '));
-    };
-    const QString attese = QStringLiteral("4:ZZ=1 5:T1=3 6:T2=4 7:T3=15");
+    const auto righe = [&] { return spese_test::RigheDdtSpese(nome); };
+    const std::string attese = "4:ZZ=1 5:T1=3 6:T2=4 7:T3=15";
     EXPECT_FALSE(recupera("anna", 7, 3, 1));
     EXPECT_EQ(righe(), attese);
 
@@ -107,18 +115,7 @@ TEST_P(Spese, ChargesPickedAnewBeforeTheRecoveryAreCarriedOnce)
     lock("O", 7, "anna");
     lock("D", 3, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(7)}});
     giornale(3, "anna");
-    const auto righe = [&] {
-        QStringList r;
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, nome, QString(), QStringLiteral("SELECT * FROM DdtSpese ORDER BY Riga"),
-                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        for (; !rs.FineRs(k); rs.ProssimoRec(k))
-            r << rs.LeggiCampo(k, QStringLiteral("Riga")).text() + QLatin1Char(':') +
-                     rs.LeggiCampo(k, QStringLiteral("Spesa")).text() + QLatin1Char('=') +
-                     rs.LeggiCampo(k, QStringLiteral("Importo")).text();
-        rs.ChiudiRs(k);
-        return r.join(QLatin1Char(' ')).toStdString();
-    };
+    const auto righe = [&] { return spese_test::RigheDdtSpese(nome); };
 
     // Which write carries the second charge: the recovery run whole once, then the rows put back.
     int scrittura = 0, inserite = 0, seconda = 0;
