@@ -24,6 +24,27 @@ int32_t CercaUltRigaSpeseRun(scDbRs &prs, const QString &psTabSpese, int16_t piA
     return riga;
 }
 
+QString IdCampoSpesaPortata(int16_t piAnnoOrd, int32_t plNumOrd, int32_t plRiga)
+{
+    return QStringLiteral("SpesaPortata_%1_%2_%3").arg(piAnnoOrd).arg(plNumOrd).arg(plRiga);
+}
+
+namespace {
+bool SpesaPortataDalRun(const QString &psUtente, const QString &psProgramma, const QString &psIdCampo)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                QStringLiteral("SELECT IdCampo FROM AppoggioTemp WHERE Utente = ") +
+                                    UtilLib.SqlVal(psUtente, 8) + QStringLiteral(" AND IdProgramma = ") +
+                                    UtilLib.SqlVal(psProgramma, 8) + QStringLiteral(" AND IdCampo = ") +
+                                    UtilLib.SqlVal(psIdCampo, 8),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    const bool c = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return c;
+}
+}  // namespace
+
 void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s, const bool &pbEsci,
                    QString &psPasso)
 {
@@ -59,8 +80,11 @@ void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s
             while (!prs.FineRs(kSel) && !pbEsci) {
                 const int16_t tipo =
                     s.perTipoEvasione ? prs.LeggiCampo(kSel, QStringLiteral("Spese.TipoEvasione")).toInteger() : int16_t(2);
+                // A charge this run already carried stays as it went, picked anew or not.
+                const QString portata = IdCampoSpesaPortata(s.annoOrd, s.numOrd, campo("Riga").toLong());
+                const bool giaPortata = SpesaPortataDalRun(s.utente, f.idProgramma, portata);
                 bool aggiungi = false, somma = false;
-                if (tipo == 1 || tipo == 3) {
+                if (!giaPortata && (tipo == 1 || tipo == 3)) {
                     kDoc = prs.ApriRs(DbConn, gsNomeConn, kDoc,
                                       QStringLiteral("Select * from ") + s.tabDocSpese + QStringLiteral(" Where Anno = ") +
                                           UtilLib.SqlVal(s.annoDoc, 2) + QStringLiteral(" and NumRif = ") +
@@ -68,7 +92,7 @@ void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s
                                           UtilLib.SqlVal(campo("Spesa"), 8) + QStringLiteral(" Order by Riga"));
                     aggiungi = prs.RsVuoto(kDoc);
                     somma = !aggiungi && tipo == 3;
-                } else if (tipo == 2) {
+                } else if (!giaPortata && tipo == 2) {
                     aggiungi = true;
                 }
                 IniziaTrans();
@@ -90,7 +114,20 @@ void EvadiSpeseRun(scDbRs &prs, const FamigliaOrdini &f, const SpeseDaEvadere &s
                                             campo("Importo").toDouble());
                         prs.AggiornaRec(kDoc);
                     }
-                    // The selection row is marked in the same transaction as the document row.
+                    // The selection row is marked in the same transaction as the document row, and
+                    // the run keeps a mark of its own, which outlasts the user's picks made anew
+                    // before its recovery.
+                    if (!giaPortata)
+                        DbConn.EseguiSql(gsNomeConn,
+                                         QStringLiteral("INSERT INTO AppoggioTemp (Utente, IdProgramma, IdCampo, "
+                                                        "Valorestringa) VALUES (") +
+                                             UtilLib.SqlVal(s.utente, 8) + QStringLiteral(", ") +
+                                             UtilLib.SqlVal(f.idProgramma, 8) + QStringLiteral(", ") +
+                                             UtilLib.SqlVal(portata, 8) + QStringLiteral(", ") +
+                                             UtilLib.SqlVal(s.tabDocSpese + QLatin1Char(' ') + QString::number(s.annoDoc) +
+                                                                QLatin1Char('/') + QString::number(s.numDoc),
+                                                            8) +
+                                             QStringLiteral(")"));
                     DbConn.EseguiSql(gsNomeConn,
                                      QStringLiteral("UPDATE ") + e + QStringLiteral(" SET FlagStato = ") +
                                          UtilLib.SqlVal(QStringLiteral("0"), 8) + QStringLiteral(" WHERE Utente = ") +

@@ -2,6 +2,25 @@
 // run user's selection, also when the step runs again.
 #include "eva_prova.h"
 
+namespace spese_test {
+
+// The delivery notes' charge rows, "Riga:Spesa=Importo" in row order.
+inline std::string RigheDdtSpese(const QString &conn)
+{
+    QStringList r;
+    scDbRs rs;
+    const QString k = rs.ApriRs(DbConn, conn, QString(), QStringLiteral("SELECT * FROM DdtSpese ORDER BY Riga"),
+                                Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
+    for (; !rs.FineRs(k); rs.ProssimoRec(k))
+        r << rs.LeggiCampo(k, QStringLiteral("Riga")).text() + QLatin1Char(':') +
+                 rs.LeggiCampo(k, QStringLiteral("Spesa")).text() + QLatin1Char('=') +
+                 rs.LeggiCampo(k, QStringLiteral("Importo")).text();
+    rs.ChiudiRs(k);
+    return r.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace spese_test
+
 namespace {
 
 using Spese = EvaPassi;
@@ -42,19 +61,8 @@ TEST_P(Spese, KindsOneTwoThreeCarriedOnceAlsoWhenTheStepRunsTwice)
     lock("D", 3, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(7)}});
     giornale(3, "anna");
 
-    const auto righe = [&] {
-        QStringList r;
-        scDbRs rs;
-        const QString k = rs.ApriRs(DbConn, nome, QString(), QStringLiteral("SELECT * FROM DdtSpese ORDER BY Riga"),
-                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
-        for (; !rs.FineRs(k); rs.ProssimoRec(k))
-            r << rs.LeggiCampo(k, QStringLiteral("Riga")).text() + QLatin1Char(':') +
-                     rs.LeggiCampo(k, QStringLiteral("Spesa")).text() + QLatin1Char('=') +
-                     rs.LeggiCampo(k, QStringLiteral("Importo")).text();
-        rs.ChiudiRs(k);
-        return r.join(QLatin1Char(' '));
-    };
-    const QString attese = QStringLiteral("4:ZZ=1 5:T1=3 6:T2=4 7:T3=15");
+    const auto righe = [&] { return spese_test::RigheDdtSpese(nome); };
+    const std::string attese = "4:ZZ=1 5:T1=3 6:T2=4 7:T3=15";
     EXPECT_FALSE(recupera("anna", 7, 3, 1));
     EXPECT_EQ(righe(), attese);
 
@@ -76,6 +84,66 @@ TEST_P(Spese, KindsOneTwoThreeCarriedOnceAlsoWhenTheStepRunsTwice)
     EXPECT_FALSE(recupera("anna", 7, 3, 0));
     EXPECT_EQ(righe(), attese);
     EXPECT_EQ(valore(QStringLiteral("SELECT Stato FROM OrdVenTest"), QStringLiteral("Stato")).text(), QStringLiteral("E"));
+}
+
+TEST_P(Spese, ChargesPickedAnewBeforeTheRecoveryAreCarriedOnce)
+{
+    // anna's recovery of order 7 stops at the write that carries her second picked charge; before
+    // it is taken up again she picks the order's charges anew, all three. Order 7's charges: T2
+    // (kind 2) 4, T3 (kind 3) 10, T1 (kind 1) 3; picked at first: the first two.
+    avviaRun("anna");
+    menu.utente = QStringLiteral("anna");
+    codiceSpesa("T1", {{"TipoEvasione", int16_t(1)}});
+    codiceSpesa("T2", {{"TipoEvasione", int16_t(2)}});
+    codiceSpesa("T3", {{"TipoEvasione", int16_t(3)}});
+    ordine(7);
+    rigaOrdine(7, 1, {{"QtaEvasa", 10.0}, {"StatoRiga", "E"}});
+    const std::pair<const char *, double> spese[] = {{"T2", 4}, {"T3", 10}, {"T1", 3}};
+    for (int32_t r = 1; r <= 3; ++r)
+        inserisci("OrdVenSpese", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(7)}, {"Riga", r}, {"Spesa", spese[r - 1].first},
+                                  {"Iva", "22"}, {"Importo", spese[r - 1].second}});
+    const auto scegli = [&](int32_t fino) {
+        esegui(QStringLiteral("DELETE FROM OrdVenEvaSpese WHERE Utente = 'anna'"));
+        for (int32_t r = 1; r <= fino; ++r)
+            inserisci("OrdVenEvaSpese", {{"Utente", "anna"}, {"Anno", int16_t(2024)}, {"NumRif", int32_t(7)},
+                                         {"Riga", r}, {"Selez", "S"}});
+    };
+    scegli(2);
+    testata("Ddt", 3);
+    riga("Ddt", 3, 1, "22", 1, 10, 10,
+         {{"TipoProv", "O"}, {"AnnoRifProv", int16_t(2024)}, {"NumRifProv", int32_t(7)}, {"RigaRifProv", int32_t(1)}});
+    lock("O", 7, "anna");
+    lock("D", 3, "anna", {{"PadreTipo", "O"}, {"PadreAnno", int16_t(2024)}, {"PadreNumReg", int32_t(7)}});
+    giornale(3, "anna");
+    const auto righe = [&] { return spese_test::RigheDdtSpese(nome); };
+
+    // Which write carries the second charge: the recovery run whole once, then the rows put back.
+    int scrittura = 0, inserite = 0, seconda = 0;
+    DbConn.ImpostaTraccia(nome, [&](const QString &w) {
+        ++scrittura;
+        if (w.startsWith(QLatin1String("INSERT")) && w.contains(QLatin1String("DdtSpese")) &&
+            !w.contains(QLatin1String("AppoggioTemp")) && ++inserite == 2)
+            seconda = scrittura;
+    });
+    EXPECT_FALSE(recupera("anna", 7, 3, 1));
+    DbConn.ImpostaTraccia(nome, {});
+    ASSERT_EQ(righe(), "1:T2=4 2:T3=10");
+    ASSERT_GT(seconda, 0);
+    esegui(QStringLiteral("DELETE FROM DdtSpese"));
+    esegui(QStringLiteral("UPDATE OrdVenEvaSpese SET FlagStato = NULL"));
+    esegui(QStringLiteral("UPDATE OrdVenTest SET Stato = NULL"));
+    giornale(3, "anna");
+    lock("O", 7, "anna");
+    avviaRun("anna");
+
+    // The failed write ends the step, as it ends the recovery window's.
+    DbConn.ImpostaGuasto(nome, seconda);
+    EXPECT_THROW(recupera("anna", 7, 3, 1), VbError);
+    DbConn.TogliGuasto(nome);
+    ASSERT_EQ(righe(), "1:T2=4");
+    scegli(3);
+    EXPECT_FALSE(recupera("anna", 7, 3, 1));
+    EXPECT_EQ(righe(), "1:T2=4 2:T3=10 3:T1=3");
 }
 
 TEST_P(Spese, NoSelectedChargeWritesNothing)
