@@ -136,7 +136,8 @@ private:
     // recovery mode, up to ten tries). True when the order was finished and its locks released.
     bool riprendiOrdine();
     // The current order, not taken up, let go when nothing of it was committed: listed, its lock
-    // gone (LasciaOrdineNonScritto). A closing without goods is never let go. True when let go.
+    // gone (LasciaOrdineNonScritto); a closing without goods with the lines it closed whole, each
+    // on its own, and the header's state as they give it. True when let go.
     bool lasciaOrdine();
     // An engine that takes up an order for the run that stopped on it: it tells nothing of its own.
     bool mbRipresaInterna = false;

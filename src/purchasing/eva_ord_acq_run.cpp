@@ -326,12 +326,15 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
 
 bool scEvaOrdAcq::lasciaOrdine()
 {
-    // A closing without goods commits each line as it closes it: the lines tell nothing of it.
-    if (obSoloASaldo)
-        return false;
     const int16_t anno = tes(QStringLiteral("OrdAcqTes.Anno")).toInteger();
     const int32_t num = tes(QStringLiteral("OrdAcqTes.NumRif")).toLong();
-    if (!LasciaOrdineNonScritto(FamigliaOrdAcq(), QStringLiteral("0"), anno, num, msUtenteRun, nullptr, {}))
+    // A closing without goods closes each line whole on its own, its ordered remainder released
+    // with it: the lines it closed stay closed, the rest untouched, and the header takes the
+    // state they give it, as the closing of those lines alone leaves it.
+    if (!LasciaOrdineNonScritto(FamigliaOrdAcq(), QStringLiteral("0"), anno, num, msUtenteRun, nullptr, [&] {
+            if (obSoloASaldo && msOrdAperto == QLatin1String("N"))
+                StatoTestataDaRighe(FamigliaOrdAcq(), anno, num);
+        }))
         return false;
     // The order's lock went with it: the run holds nothing of it any more.
     if (goRsLock)
@@ -351,8 +354,8 @@ bool scEvaOrdAcq::lasciaOrdine()
 bool scEvaOrdAcq::riprendiOrdine()
 {
     // Only an order this run holds: its lock is what the work left of it hangs on. A settle-only
-    // closing is taken up too: each row is closed with its release in one step, and a row found
-    // closed releases nothing again.
+    // closing is taken up too: each line is closed with its levels and their releases in one
+    // step, and a row found closed releases nothing again.
     if (!mbLockTes)
         return false;
     ErroriIgnorati err;

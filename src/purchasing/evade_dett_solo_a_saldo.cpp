@@ -1,6 +1,7 @@
 // Line completion (fulfilled quantity and state of an order line) and the settle-only closing
-// of an order's selected lines and levels, without goods: each row closed and its ordered
-// remainder released in one transaction, so that a resumed closing releases it exactly once.
+// of an order's selected lines and levels, without goods: each line closed with its levels and
+// their ordered remainders released in one transaction, so that a resumed closing releases each
+// exactly once and a stop leaves every line closed whole or untouched.
 #include <optional>
 
 #include "commitments/ord_eva_ut.h"
@@ -98,23 +99,23 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         }
         msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
         const bool livelli = gesTaglie && !s("OrdAcqLiv.Livello1").text().isEmpty();
-        if (livelli) {
-            const int32_t rigLiv = s("OrdAcqLiv.RigLiv").toLong();
-            while (!rs.FineRs(msRsSaldo) && s("OrdAcqLiv.RigLiv").toLong() == rigLiv) {
-                InTransazione([&] {
+        // The line is closed whole: its levels, itself and their releases in one transaction, so
+        // that no stop leaves levels closed under a line still open.
+        InTransazione([&] {
+            if (livelli) {
+                const int32_t rigLiv = s("OrdAcqLiv.RigLiv").toLong();
+                while (!rs.FineRs(msRsSaldo) && s("OrdAcqLiv.RigLiv").toLong() == rigLiv) {
                     msRsSaldoLiv = ApriRilettAcqDettLiv(msRsSaldoLiv, msRsSaldo);
                     if (const std::optional<double> letta = chiudi(msRsSaldoLiv, QStringLiteral("OrdAcqLiv")))
                         rilasciaResiduo(QStringLiteral("OrdAcqLiv"), s("OrdAcqLiv.Livello1").text(),
                                         s("OrdAcqLiv.Livello2").text(), *letta);
-                });
-                rs.ProssimoRec(msRsSaldo);
+                    rs.ProssimoRec(msRsSaldo);
+                }
+                if (rs.FineRs(msRsSaldo))
+                    rs.UltimoRec(msRsSaldo);
+                else
+                    rs.PrecedenteRec(msRsSaldo);
             }
-            if (rs.FineRs(msRsSaldo))
-                rs.UltimoRec(msRsSaldo);
-            else
-                rs.PrecedenteRec(msRsSaldo);
-        }
-        InTransazione([&] {
             msRsSaldoDett = ApriRilettAcqDett(msRsSaldoDett, msRsSaldo);
             const std::optional<double> letta = chiudi(msRsSaldoDett, QStringLiteral("OrdAcqDett"));
             if (!livelli && letta)

@@ -360,5 +360,83 @@ TEST_P(ConcorrenzaAcquisti, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfI
     messaggi.mentreMostra = nullptr;
 }
 
+// A closing without goods of every order, order 2 with a second line in two sizes, met by another
+// user's change at each write of order 2's closing in turn, at its first try and at each of the
+// ten take-ups. Each line closes whole on its own (its sizes, itself and the ordered remainders
+// they release), so the run lets the order go: listed, the lines it closed closed and the others
+// untouched, the header's state as they give it, its lock gone, nothing left for the recovery,
+// the ordered quantities as the recompute gives them, "Elaborazione terminata". The user's next
+// run closes what is left, and every table ends as the run untouched leaves it.
+TEST_P(ConcorrenzaAcquisti, AClosingChangedUnderEveryTryIsLetGoWithItsLinesWhole)
+{
+    const auto azienda = [this] {
+        ordiniDaCapo();
+        acq::riga(nome, 2, 2, "T1", 6, 4);
+        acq::livello(nome, 2, 2, "S", 2, 4);
+        acq::livello(nome, 2, 2, "M", 4, 4);
+        acq::ordinatoIniziale(nome);
+        goRsLock.reset();
+    };
+    const auto lancia = [this] { run([](scEvaOrdAcq &e) { e.obSoloASaldo = true; }); };
+    // Order 2's lines, each with its sizes: "line|received|state|size state,...".
+    const auto righe2 = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT d.RigLiv || '|' || d.QtaEvasa || '|' || COALESCE(d.StatoRiga, '') || "
+                                               "'|' || COALESCE((SELECT MIN(COALESCE(l.StatoRiga, '')) || ',' || "
+                                               "MAX(COALESCE(l.StatoRiga, '')) FROM OrdAcqLiv l WHERE l.Anno = d.Anno AND "
+                                               "l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv), '') FROM OrdAcqDett d WHERE "
+                                               "d.NumRif = 2 ORDER BY d.RigLiv"));
+    };
+    const auto stato2 = [this] {
+        return RigheQuery(nome, QStringLiteral("SELECT COALESCE(Stato, '') FROM OrdAcqTes WHERE NumRif = 2")).value(0);
+    };
+    azienda();
+    const QStringList prima2 = righe2();
+    const auto scritture = record_cambiato::Scritture(nome);
+    lancia();
+    DbConn.ImpostaTraccia(nome, {});
+    ASSERT_EQ(errori.toStdString(), "");
+    goRsLock.reset();
+    const QStringList intera = FotoTabelle(nome);
+    const QStringList dopo2 = righe2();
+    ASSERT_EQ(dopo2.size(), 2);
+    const auto punti = record_cambiato::PuntiDelSecondoOrdine(*scritture);
+    ASSERT_GE(punti.size(), 3) << scritture->join(QLatin1Char('\n')).toStdString();
+    int lasciati = 0;
+    for (const auto &[scrittura, turno] : punti) {
+        SCOPED_TRACE(scrittura.toStdString() + " " + std::to_string(turno));
+        azienda();
+        const auto colpite = record_cambiato::ConflittoRipetuto(nome, scrittura, turno, 11);
+        lancia();
+        DbConn.ImpostaTraccia(nome, {});
+        DbConn.TogliGuasto(nome);
+        goRsLock.reset();
+        // A write that the take-up makes another way (the lock's release by its key) lets it
+        // finish the order: the run ends as untouched. Otherwise the order is let go.
+        const bool lasciato = !errori.isEmpty();
+        lasciati += lasciato;
+        if (lasciato) {
+            EXPECT_EQ(*colpite, 11) << errori.toStdString();
+            EXPECT_TRUE(errori.contains(
+                QStringLiteral("Acquisti n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
+                << errori.toStdString();
+            EXPECT_EQ(record_cambiato::ChiusuraNonIntera(righe2(), prima2, dopo2, stato2()).join('\n').toStdString(), "");
+        }
+        EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
+            << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ordinatoDiverso().join(QLatin1Char('\n')).toStdString(), "");
+        messaggi.azzera();
+        EXPECT_EQ(RecuperaDaFinestra(Famiglia::Acquisti).join(QLatin1Char('\n')).toStdString(), "");
+        goRsLock.reset();
+        messaggi.azzera();
+        lancia();
+        goRsLock.reset();
+        EXPECT_EQ(errori.toStdString(), "");
+        EXPECT_EQ(RigheDiverse(FotoTabelle(nome), intera).join(QLatin1Char('\n')).toStdString(), "");
+    }
+    std::cout << "[ cifre ] punti " << punti.size() << ", lasciati " << lasciati << std::endl;
+    EXPECT_GT(lasciati, 0);
+}
+
 }  // namespace concorrenza_acq_test
 }  // namespace

@@ -195,9 +195,17 @@ bool LasciaOrdineNonScritto(const FamigliaOrdini &famiglia, const QString &psSta
             if (!LasciaDocSenzaRighe(*doc, anno, numero, psUtente, famiglia) &&
                 !RilasciaLockRimasto(doc->tipoLock, anno, numero, psUtente))
                 return false;
+        // What is settled of the order and its lock go together: a stop between them leaves the
+        // order locked for the recovery, never settled in part with nothing to say so.
+        IniziaTrans();
         if (scarta)
             scarta();
-        return RilasciaLockRimasto(famiglia.tipoLock, piAnno, plNumRif, psUtente);
+        if (!RilasciaLockRimasto(famiglia.tipoLock, piAnno, plNumRif, psUtente)) {
+            AnnullaTrans();
+            return false;
+        }
+        ConfermaTrans();
+        return true;
     } catch (const VbError &) {
         // Another conflict, or any other failure, on the way: the order waits for the recovery,
         // which finds it as the run's work left it.

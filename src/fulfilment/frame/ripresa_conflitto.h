@@ -70,10 +70,12 @@ void EvadiRiprendendo(QString &psErrori, int16_t &piNumErrori, bool &pbEsci, con
 // psStadio, no lock of the user under it but a document's at "0" (of kind doc->tipoLock: its
 // header holds its keys only, nothing of the order), no line of the order marked as taken ("4",
 // "B", "D"). Then those documents are let go as a take-up lets them go (LasciaDocSenzaRighe, else
-// only the run's lock on it), `scarta` drops what the run saved for the order alone, and the
-// order's lock goes last: the order is as before the run, and nothing of it is left for a
-// recovery. True when it was so ended; false leaves it as it is for the recovery. Locks of other
-// users are never touched.
+// only the run's lock on it), and in one transaction `scarta` settles what the run leaves of the
+// order (drops what it saved for the order alone; after a settle-only closing, whose lines close
+// whole each on its own, writes the header's state as they give it) and the order's lock goes:
+// the order is as before the run, or as the closing of some of its lines alone leaves it, and
+// nothing of it is left for a recovery. True when it was so ended; false leaves it as it is for
+// the recovery. Locks of other users are never touched.
 bool LasciaOrdineNonScritto(const FamigliaOrdini &famiglia, const QString &psStadio, int16_t piAnno, int32_t plNumRif,
                             const QString &psUtente, const DocumentiRun *doc, const std::function<void()> &scarta);
 

@@ -156,6 +156,23 @@ void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f,
     });
 }
 
+void StatoTestataDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
+{
+    const QString stato = StatoDaRighe(f, piAnno, plNumRif);
+    if (stato.isEmpty())
+        return;
+    const QString &t = f.tabTes;
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE ") + t +
+                                       QStringLiteral(".Anno = ? AND ") + t + QStringLiteral(".NumRif = ?"),
+                                   {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)});
+    if (!rs.RsVuoto(k) &&
+        rs.LeggiCampo(k, t + QStringLiteral(".Stato")).text().trimmed().compare(stato, Qt::CaseInsensitive) != 0)
+        ScriviStatoOrdine(rs, k, f, stato);
+    rs.ChiudiRs(k);
+}
+
 bool SbloccaOrdineRimasto(QString &chiave, const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif,
                           const QString &utenteRun)
 {

@@ -37,6 +37,11 @@ CausaleDistinta CausaleDistintaDi(const FamigliaOrdini &f, int16_t anno, int32_t
 // its commitment for good. Quotes commit nothing that is counted again: only their state is
 // written.
 void ScriviStatoOrdine(scDbRs &rs, const QString &kTes, const FamigliaOrdini &f, const QString &stato);
+// The state the order's lines give it now (StatoDaRighe), written into its header when it differs
+// from the stored one (ScriviStatoOrdine): what a settle-only closing let go after some of its
+// lines leaves, as the closing of those lines alone would. Nothing when the lines give none or the
+// header is gone; the caller keeps an open-ended order's state out.
+void StatoTestataDaRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
 // The header's state as stored now, not as a selection read before the run locked the order
 // saw it: another user's run may have fulfilled the order while this one waited for its lock.
 // Empty when the header is gone.

@@ -227,8 +227,8 @@ private:
     // recovery mode, up to ten tries. True when the quote was finished and its lock released.
     bool riprendiPreventivo();
     // The current quote, not taken up, let go when nothing of it was committed: listed, its lock
-    // gone (LasciaOrdineNonScritto). A closing without documents is never let go: the lines it
-    // closed tell nothing of it. True when let go.
+    // gone (LasciaOrdineNonScritto). A settle-only closing is let go with the lines it closed
+    // whole, each on its own, and the header's state as they give it. True when let go.
     bool lasciaPreventivo();
     // One try of riprendiPreventivo on the quote (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif);

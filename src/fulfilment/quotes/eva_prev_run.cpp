@@ -276,13 +276,20 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 
 bool scEvaPrev::lasciaPreventivo()
 {
-    if (obSoloASaldo || obEvACorrisp || oiCreAcq != 0)
+    if (obEvACorrisp || (oiCreAcq != 0 && !obSoloASaldo))
         return false;
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
     const DocumentiRun doc = documenti();
-    if (!LasciaOrdineNonScritto(FamigliaPrev(), QStringLiteral("5"), anno, num, msUtenteRun, &doc, {}))
+    // A settle-only closing closes each line whole on its own: the lines it closed stay closed,
+    // the rest untouched, and the header takes the state they give it, as the closing of those
+    // lines alone leaves it.
+    const bool aperto = msPrevAperto.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+    if (!LasciaOrdineNonScritto(FamigliaPrev(), QStringLiteral("5"), anno, num, msUtenteRun, &doc, [&] {
+            if (obSoloASaldo && !aperto)
+                StatoTestataDaRighe(FamigliaPrev(), anno, num);
+        }))
         return false;
     AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
     return true;

@@ -3,8 +3,12 @@
 // lines never add to the committed quantities (only the sales-order lines a quote creates do),
 // so the closing releases nothing; the commitment posting of a sales-order target is called
 // with nothing fulfilled now and no value, as the closing makes no order line to commit one.
+// Each line is closed whole in a transaction of its own (its levels, its state and their
+// postings): a line is closed or untouched, never left with levels closed and itself open, or
+// closed while a level of it the user did not pick is still open.
 #include "commitments/ord_eva_ut.h"
 #include "fulfilment/frame/famiglia_ordini.h"
+#include "fulfilment/frame/in_transazione.h"
 #include "fulfilment/frame/istruzioni_run.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
 #include "platform/db/dbconn.h"
@@ -43,29 +47,31 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
     while (!rs.FineRs(msRPreDetSaldo) && !pbEsci) {
         msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
         const bool perLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
-        if (perLivelli) {
-            const int32_t chiave = sel("PreVenLiv.RigLiv").toLong();
-            do {
-                msRPreLivSaldo = ApriRilettLivRun(rs, msRPreLivSaldo, msRPreDetSaldo, FamigliaPrev());
-                rs.ModificaRec(msRPreLivSaldo);
-                rs.ScriviCampo(msRPreLivSaldo, QStringLiteral("PreVenLiv.StatoRiga"), QStringLiteral("E"));
-                rs.AggiornaRec(msRPreLivSaldo);
-                if (ordine)
-                    impegni(QStringLiteral("PreVenLiv"), msRPreLivSaldo, true);
-                rs.ProssimoRec(msRPreDetSaldo);
-            } while (!rs.FineRs(msRPreDetSaldo) && sel("PreVenLiv.RigLiv").toLong() == chiave);
-            if (rs.FineRs(msRPreDetSaldo))
-                rs.UltimoRec(msRPreDetSaldo);
-            else
-                rs.PrecedenteRec(msRPreDetSaldo);
-        }
-        msRPreDetSaldoAgg = ApriRilettDettRun(rs, msRPreDetSaldoAgg, msRPreDetSaldo, FamigliaPrev());
-        rs.ModificaRec(msRPreDetSaldoAgg);
-        rs.ScriviCampo(msRPreDetSaldoAgg, QStringLiteral("PreVenDett.StatoRiga"), QStringLiteral("E"));
-        rs.AggiornaRec(msRPreDetSaldoAgg);
-        if (!perLivelli && ordine)
-            impegni(QStringLiteral("PreVenDett"), msRPreDetSaldoAgg, false);
-        ControllaDettaglioEvaso(msRPreDetSaldoAgg, msRPreDetSaldo, Currency{});
+        InTransazione([&] {
+            if (perLivelli) {
+                const int32_t chiave = sel("PreVenLiv.RigLiv").toLong();
+                do {
+                    msRPreLivSaldo = ApriRilettLivRun(rs, msRPreLivSaldo, msRPreDetSaldo, FamigliaPrev());
+                    rs.ModificaRec(msRPreLivSaldo);
+                    rs.ScriviCampo(msRPreLivSaldo, QStringLiteral("PreVenLiv.StatoRiga"), QStringLiteral("E"));
+                    rs.AggiornaRec(msRPreLivSaldo);
+                    if (ordine)
+                        impegni(QStringLiteral("PreVenLiv"), msRPreLivSaldo, true);
+                    rs.ProssimoRec(msRPreDetSaldo);
+                } while (!rs.FineRs(msRPreDetSaldo) && sel("PreVenLiv.RigLiv").toLong() == chiave);
+                if (rs.FineRs(msRPreDetSaldo))
+                    rs.UltimoRec(msRPreDetSaldo);
+                else
+                    rs.PrecedenteRec(msRPreDetSaldo);
+            }
+            msRPreDetSaldoAgg = ApriRilettDettRun(rs, msRPreDetSaldoAgg, msRPreDetSaldo, FamigliaPrev());
+            rs.ModificaRec(msRPreDetSaldoAgg);
+            rs.ScriviCampo(msRPreDetSaldoAgg, QStringLiteral("PreVenDett.StatoRiga"), QStringLiteral("E"));
+            rs.AggiornaRec(msRPreDetSaldoAgg);
+            if (!perLivelli && ordine)
+                impegni(QStringLiteral("PreVenDett"), msRPreDetSaldoAgg, false);
+            ControllaDettaglioEvaso(msRPreDetSaldoAgg, msRPreDetSaldo, Currency{});
+        });
         rs.ProssimoRec(msRPreDetSaldo);
     }
 }

@@ -193,7 +193,9 @@ private:
     // recovery mode, up to ten tries. True when the order was finished and its lock released.
     bool riprendiOrdine();
     // The current order, not taken up, let go when nothing of it was committed: listed, its lock
-    // and its refreshed charge selection gone (LasciaOrdineNonScritto). True when let go.
+    // and its refreshed charge selection gone (LasciaOrdineNonScritto). A settle-only closing is
+    // let go committed whole or not at all, the header's state as its lines give it. True when
+    // let go.
     bool lasciaOrdine();
     // One try of riprendiOrdine on the order (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif);

@@ -297,13 +297,24 @@ bool scEvaOrdVen::lasciaOrdine()
     const int16_t anno = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger();
     const int32_t num = recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong();
     const DocumentiRun doc = documenti();
+    // A settle-only closing takes the order's lock to "5" before its one transaction and to "6"
+    // with its commit: at "5" nothing of the closing is committed, at "6" all of it is, and only
+    // the header's state is owed, written here as the closing's end writes it.
+    QString stadio = QStringLiteral("0");
+    if (obSoloASaldo) {
+        stadio = stadioLockDi(FamigliaOrdVen().tipoLock, anno, num, msUtenteRun);
+        if (stadio != QLatin1String("0") && stadio != QLatin1String("5") && stadio != QLatin1String("6"))
+            return false;
+    }
     // The selection of the order's charges an automatic run refreshed for it is the run's alone;
     // a hand run's is the user's picks, kept for the user's next run.
-    const bool lasciato = LasciaOrdineNonScritto(FamigliaOrdVen(), QStringLiteral("0"), anno, num, msUtenteRun, &doc, [&] {
+    const bool lasciato = LasciaOrdineNonScritto(FamigliaOrdVen(), stadio, anno, num, msUtenteRun, &doc, [&] {
         if (!obEvasManule)
             DbConn.EseguiSqlPar(gsNomeConn,
                                 QStringLiteral("DELETE FROM OrdVenEvaSpese WHERE Utente = ? AND Anno = ? AND NumRif = ?"),
                                 {UtilLib.SqlPar(msUtenteRun, 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3)});
+        if (obSoloASaldo && msOrdAperto == QLatin1String("N"))
+            StatoTestataDaRighe(FamigliaOrdVen(), anno, num);
     });
     if (lasciato)
         AggiungiErroreOrd(0, MsgNonEvasoDaAltroUtente(ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));

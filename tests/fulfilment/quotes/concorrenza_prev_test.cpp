@@ -324,5 +324,43 @@ TEST_P(ConcorrenzaPreventivi, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOf
     gsNomeConn = nome;
 }
 
+// A settle-only run of every quote into sales orders, quote 2 of two lines, met by another user's
+// change at each write of quote 2's closing in turn, at its first try and at each of the ten
+// take-ups. Each line closes whole on its own, so the run lets the quote go: listed, the lines it
+// closed closed and the others untouched, the header's state as they give it, its lock gone,
+// nothing left for the recovery, "Elaborazione terminata". The user's next run closes what is
+// left, and every table ends as the run untouched leaves it.
+TEST_P(ConcorrenzaPreventivi, AQuoteClosingChangedUnderEveryTryIsLetGoWithItsLinesWhole)
+{
+    esegui(QStringLiteral("INSERT INTO PreVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
+                          "ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen) SELECT "
+                          "Anno, NumRif, 2, 2, TipoRiga, Articolo, Iva, 3, 0, ValUnitario, ValTotale, ValEuro, UM, FatCon, "
+                          "Omaggio, GruppoVen, MastroVen, ContoVen FROM PreVenDett WHERE NumRif = 2"));
+    DbConn.Chiudi(nome);
+    const auto lancia = [] {
+        auto e = std::make_unique<scEvaPrev>();
+        e->oiAnno = 2024;
+        e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e->osFattDocPre = QStringLiteral("PV");
+        e->osTipoDocEva = QStringLiteral("OV");
+        e->obSoloASaldo = true;
+        e->LanciaEvasionePrev();
+        return e->osErrori;
+    };
+    const auto righe2 = [](const QString &conn) {
+        return RigheQuery(conn, QStringLiteral("SELECT RigLiv || '|' || QtaEvasa || '|' || COALESCE(StatoRiga, '') FROM "
+                                               "PreVenDett WHERE NumRif = 2 ORDER BY RigLiv"));
+    };
+    const auto stato2 = [](const QString &conn) {
+        return RigheQuery(conn, QStringLiteral("SELECT COALESCE(Stato, '') FROM PreVenTest WHERE NumRif = 2")).value(0);
+    };
+    record_cambiato::ProvaChiusuraLasciata(
+        *db, menu, messaggi, QStringLiteral("Preventivi n.rif 2 anno 2024"), false, lancia, righe2, stato2,
+        [](const QString &conn) { return ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro); },
+        [] { return RecuperaDaFinestra(Famiglia::Preventivi); });
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
 }  // namespace concorrenza_prev_test
 }  // namespace

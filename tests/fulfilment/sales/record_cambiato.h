@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -80,6 +81,56 @@ inline int Turno(const QStringList &scritture, const QString &cosa, const QStrin
             return turno;
     }
     return 0;
+}
+
+// The writes of the second order's unit of a run whose units each end by deleting the order's
+// lock (one write or more in a row that delete from LockGest, and the commit that may follow
+// them): from the write after the first unit's end to the second's, each named as
+// ConflittoRipetuto names a write, what the trace tells of it and its turn among the writes that
+// start with that. Empty when the run ended fewer than two such units.
+inline QList<std::pair<QString, int>> PuntiDelSecondoOrdine(const QStringList &scritture)
+{
+    const auto rilascio = [&](int i) {
+        return i < scritture.size() && scritture[i].startsWith(QStringLiteral("DELETE"), Qt::CaseInsensitive) &&
+               scritture[i].contains(QStringLiteral("LockGest"), Qt::CaseInsensitive);
+    };
+    QList<int> fini;
+    for (int i = 0; i < scritture.size(); ++i) {
+        if (!rilascio(i))
+            continue;
+        while (rilascio(i + 1))
+            ++i;
+        if (i + 1 < scritture.size() && scritture[i + 1] == QLatin1String("COMMIT"))
+            ++i;
+        fini << i;
+    }
+    QList<std::pair<QString, int>> punti;
+    for (int i = fini.size() >= 2 ? fini[0] + 1 : 1; fini.size() >= 2 && i <= fini[1]; ++i) {
+        int turno = 0;
+        for (int j = 0; j <= i; ++j)
+            turno += scritture[j].startsWith(scritture[i], Qt::CaseInsensitive);
+        punti.append({scritture[i], turno});
+    }
+    return punti;
+}
+
+// What is wrong with an order's lines (`ora`, a row per line) once a closing of them was let go:
+// a line neither as before the run (`prima`) nor as the run untouched leaves it (`dopo`), closed
+// in part; or a header state (`stato`) other than its lines give: "E" all closed, "P" some, none.
+inline QStringList ChiusuraNonIntera(const QStringList &ora, const QStringList &prima, const QStringList &dopo,
+                                     const QString &stato)
+{
+    QStringList rotti;
+    int chiuse = 0;
+    for (int r = 0; r < ora.size(); ++r) {
+        if (ora[r] != prima.value(r) && ora[r] != dopo.value(r))
+            rotti << QStringLiteral("riga chiusa in parte: ") + ora[r];
+        chiuse += ora[r] == dopo.value(r);
+    }
+    const QString atteso = chiuse == ora.size() ? QStringLiteral("E") : chiuse > 0 ? QStringLiteral("P") : QString();
+    if (stato != atteso)
+        rotti << QStringLiteral("stato della testata: ") + stato + QStringLiteral(" invece di ") + atteso;
+    return rotti;
 }
 
 // From now on the writes of the connection that start with `cosa` (no case) fail as a record
@@ -227,6 +278,81 @@ inline void FineDopoOgniTentativo(bool lasciato, const QString &ordine, const QS
         << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).isEmpty(), lasciato)
         << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
+}
+
+// A settle-only run (`lancia` runs it on the program's connection and answers its errors) on fresh
+// copies of `modello`, met by another user's change at each write of its second order's closing
+// in turn, at the first try and at each of the ten take-ups. The run lets the order go (`ordine`,
+// FineDopoOgniTentativo), each of its lines (`righe`, a row per line) closed whole or untouched,
+// all or none of them when `tutteONessuna`, and its header's state (`stato`) as they give it
+// (ChiusuraNonIntera); or, where a take-up makes that write another way, it finishes the order
+// and ends as untouched. Either way nothing is left for the recovery (`recupera` answers the rows
+// its window still lists), `rotti` finds nothing wrong (the progressives against the recompute),
+// and the user's next run leaves every table as the run untouched does. No connection may be
+// open on `modello`.
+inline void ProvaChiusuraLasciata(const DatabaseProva &modello, MenuClient &menu, ScriptedMessages &messaggi,
+                                  const QString &ordine, bool tutteONessuna, const std::function<QString()> &lancia,
+                                  const std::function<QStringList(const QString &conn)> &righe,
+                                  const std::function<QString(const QString &conn)> &stato,
+                                  const std::function<QStringList(const QString &conn)> &rotti,
+                                  const std::function<QStringList()> &recupera)
+{
+    std::shared_ptr<QStringList> scritture;
+    QStringList intera, prima, dopo;
+    {
+        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
+        const QString conn = copia->apri();
+        ConnessioneDelRun(conn, menu, messaggi);
+        prima = righe(conn);
+        scritture = Scritture(conn);
+        ASSERT_EQ(lancia().toStdString(), "");
+        DbConn.ImpostaTraccia(conn, {});
+        goRsLock.reset();
+        intera = FotoTabelle(conn);
+        dopo = righe(conn);
+        DbConn.Chiudi(conn);
+    }
+    ASSERT_GE(dopo.size(), 2);
+    const auto punti = PuntiDelSecondoOrdine(*scritture);
+    ASSERT_GE(punti.size(), 3) << scritture->join(QLatin1Char('\n')).toStdString();
+    int lasciati = 0;
+    for (const auto &[scrittura, turno] : punti) {
+        SCOPED_TRACE(scrittura.toStdString() + " " + std::to_string(turno));
+        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
+        const QString conn = copia->apri();
+        ConnessioneDelRun(conn, menu, messaggi);
+        const auto colpite = ConflittoRipetuto(conn, scrittura, turno, 11);
+        const QString errori = lancia();
+        DbConn.ImpostaTraccia(conn, {});
+        DbConn.TogliGuasto(conn);
+        goRsLock.reset();
+        // A write that the take-up makes another way (the lock's release by its key) lets it
+        // finish the order: the run ends as untouched. Otherwise the order is let go.
+        const bool lasciato = !errori.isEmpty();
+        lasciati += lasciato;
+        if (lasciato) {
+            EXPECT_EQ(*colpite, 11) << errori.toStdString();
+            FineDopoOgniTentativo(true, ordine, errori, messaggi, conn);
+            const QStringList ora = righe(conn);
+            if (tutteONessuna)
+                EXPECT_TRUE(ora == prima || ora == dopo) << ora.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(ChiusuraNonIntera(ora, prima, dopo, stato(conn)).join(QLatin1Char('\n')).toStdString(), "");
+        } else {
+            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString(), "");
+        }
+        EXPECT_EQ(rotti(conn).join(QLatin1Char('\n')).toStdString(), "");
+        messaggi.azzera();
+        EXPECT_EQ(recupera().join(QLatin1Char('\n')).toStdString(), "");
+        goRsLock.reset();
+        messaggi.azzera();
+        EXPECT_EQ(lancia().toStdString(), "");
+        goRsLock.reset();
+        EXPECT_EQ(RigheDiverse(FotoTabelle(conn), intera).join(QLatin1Char('\n')).toStdString(), "");
+        DbConn.Chiudi(conn);
+    }
+    std::cout << "[ cifre ] punti " << punti.size() << ", lasciati " << lasciati << std::endl;
+    EXPECT_GT(lasciati, 0);
 }
 
 }  // namespace record_cambiato

@@ -235,6 +235,52 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
     gsNomeConn = nome;
 }
 
+// A settle-only run of every order, order 2 of two lines, met by another user's change at each
+// write of order 2's closing in turn, at its first try and at each of the ten take-ups. The run
+// lets the order go: listed, its lines all closed or all untouched (they close in one unit), the
+// header's state as they give it, its lock and its refreshed charge selection gone, nothing left
+// for the recovery, the commitments as the recompute gives them, "Elaborazione terminata". The
+// user's next run closes what is left, and every table ends as the run untouched leaves it.
+TEST_P(RunCompleto, AnOrderClosingChangedUnderEveryTryIsLetGoWithItsLinesWhole)
+{
+    run_completo::Azienda(nome);
+    esegui(QStringLiteral("INSERT INTO OrdVenDett (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Iva, Qta, QtaEvasa, "
+                          "ValUnitario, ValTotale, ValEuro, UM, FatCon, Omaggio, GruppoVen, MastroVen, ContoVen) SELECT "
+                          "Anno, NumRif, 2, 2, TipoRiga, Articolo, Iva, 3, 0, ValUnitario, ValTotale, ValEuro, UM, FatCon, "
+                          "Omaggio, GruppoVen, MastroVen, ContoVen FROM OrdVenDett WHERE NumRif = 2"));
+    // The new line committed as the recompute counts it.
+    ASSERT_EQ(ConfrontaConRicalcolo(nome, 2024).esito, 0);
+    DbConn.Chiudi(nome);
+    const auto lancia = [] {
+        auto e = std::make_unique<scEvaOrdVen>();
+        e->oiAnno = 2024;
+        e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+        e->osFattDocOrd = QStringLiteral("OV");
+        e->osTipoDocEva = QStringLiteral("BV");
+        e->obSoloASaldo = true;
+        e->LanciaEvasioneOrdVen(false);
+        return e->msErrori;
+    };
+    const auto righe2 = [](const QString &conn) {
+        return RigheQuery(conn, QStringLiteral("SELECT RigLiv || '|' || QtaEvasa || '|' || COALESCE(StatoRiga, '') FROM "
+                                               "OrdVenDett WHERE NumRif = 2 ORDER BY RigLiv"));
+    };
+    const auto stato2 = [](const QString &conn) {
+        return RigheQuery(conn, QStringLiteral("SELECT COALESCE(Stato, '') FROM OrdVenTest WHERE NumRif = 2")).value(0);
+    };
+    record_cambiato::ProvaChiusuraLasciata(
+        *db, menu, messaggi, QStringLiteral("Ordini vendita n.rif 2 anno 2024"), true, lancia, righe2, stato2,
+        [](const QString &conn) {
+            // The charge selection the run refreshed for order 2 went with it.
+            return ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro)
+                   << RigheQuery(conn, QStringLiteral("SELECT 'selezione di spese: ' || Utente FROM OrdVenEvaSpese "
+                                                      "WHERE NumRif = 2"));
+        },
+        [] { return RecuperaDaFinestra(Famiglia::Vendite); });
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
 // The wait for the disk before the run's end is told fails (SQLite: the disk refuses the flush;
 // PostgreSQL: the server ends the session right then): the user is told the error with its
 // cause, and nothing says the run is done. Its work stays as it is for the recovery.
