@@ -90,6 +90,17 @@ Variant QtaPresa(const Variant &pvQtaRiga, const Variant &pvResiduo, const Varia
 inline bool QtaRaggiunta(double qta, double evasa) { return qta < 0 ? evasa <= qta : evasa >= qta; }
 inline bool QtaRaggiunta(Currency qta, Currency evasa) { return qta < Currency{} ? evasa <= qta : evasa >= qta; }
 
+// The state of an order line (or level) of quantity `qta` left with `evasa` fulfilled by a pick
+// (`saldo`: closed by it): closed ("E") when closed or fulfilled to its quantity, in part ("P")
+// while something of it is fulfilled, and open (Null) when nothing is, as a pick of 0 that a
+// recovery finishes leaves it.
+inline Variant StatoDopoPresa(bool saldo, double qta, double evasa)
+{
+    if (saldo || QtaRaggiunta(qta, evasa))
+        return Variant(QStringLiteral("E"));
+    return evasa > 1e-9 || evasa < -1e-9 ? Variant(QStringLiteral("P")) : Variant::null();
+}
+
 // The fulfilled quantity of a line (or level) of quantity `qta` as it counts: `evasa` kept
 // between zero and the line's quantity. A line saved again below what was already fulfilled (a
 // return of -2 with -3 back, a line of 2 with 3 delivered) counts as fulfilled to its quantity,

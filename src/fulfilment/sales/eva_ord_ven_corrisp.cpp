@@ -99,10 +99,8 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                 rs.ModificaRec(r);
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.QtaEvasa"), dopo);
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.StatoRiga"),
-                                               uguali(sel("ASaldo"), "S") ||
-                                                       QtaRaggiunta(rs.LeggiCampo(r, QStringLiteral("OrdVenDett.Qta")).toDouble(), dopo)
-                                                   ? QStringLiteral("E")
-                                                   : QStringLiteral("P"));
+                                               StatoDopoPresa(uguali(sel("ASaldo"), "S"),
+                                                              rs.LeggiCampo(r, QStringLiteral("OrdVenDett.Qta")).toDouble(), dopo));
                                 rs.AggiornaRec(r);
                                 // Counted in stock units through the line's factor, as the order
                                 // posting and the recompute count the line; a line closed before
@@ -190,9 +188,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                 if (!aperto) {
                     rs.ScriviCampo(l, QStringLiteral("QtaEvasa"), dopo);
                     rs.ScriviCampo(l, QStringLiteral("StatoRiga"),
-                                   uguali(sel("ASaldo"), "S") || QtaRaggiunta(rs.LeggiCampo(l, QStringLiteral("Qta")).toDouble(), dopo)
-                                       ? QStringLiteral("E")
-                                       : QStringLiteral("P"));
+                                   StatoDopoPresa(uguali(sel("ASaldo"), "S"), rs.LeggiCampo(l, QStringLiteral("Qta")).toDouble(), dopo));
                 }
                 // Also in an open-ended order: the mark tells a recovery the level is staged.
                 rs.ScriviCampo(l, QStringLiteral("FlagStato"), QStringLiteral("D"));

@@ -160,10 +160,8 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             rs.ModificaRec(msROrdLivRil);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("QtaEvasa"), dopo);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("StatoRiga"),
-                           uguali(sel("ASaldo"), "S") ||
-                                   QtaRaggiunta(rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble(), dopo)
-                               ? QStringLiteral("E")
-                               : QStringLiteral("P"));
+                           StatoDopoPresa(uguali(sel("ASaldo"), "S"),
+                                          rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble(), dopo));
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("FlagStato"), QStringLiteral("D"));
             rs.AggiornaRec(msROrdLivRil);
             rs.ChiudiRs(msROrdLivRil);

@@ -636,8 +636,7 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("QtaEvasa"), dopo);
         const bool saldo = uguali(sel("ASaldo"), "S");
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("StatoRiga"),
-                       saldo || QtaRaggiunta(rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble(), dopo) ? QStringLiteral("E")
-                                                                                                     : QStringLiteral("P"));
+                       StatoDopoPresa(saldo, rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble(), dopo));
         rs.AggiornaRec(msROrdDettRil);
         // Counted in stock units through the line's factor, as the order posting and the recompute
         // count the line. A line closed before this movement (picked again) committed nothing

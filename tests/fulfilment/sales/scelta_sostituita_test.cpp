@@ -191,6 +191,40 @@ TEST_P(SceltaSostituita, TheRecoveryTellsOfTheLineGivenBackAndTheUsersNextRunsGo
     gsNomeConn = nome;
 }
 
+// mario's line 2, taken by a note run that stopped before writing it, picked
+// anew for nothing (0, not to close) before the recovery: the recovery that finishes the line
+// takes nothing from it and leaves it open, never "in part" with nothing fulfilled.
+TEST_P(SceltaSostituita, ALinePickedForNothingBeforeItsRecoveryIsLeftOpen)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "the state is sought write by write on the file engine only";
+    {
+        std::unique_ptr<DatabaseProva> modello, copia;
+        const QString conn = run_interrotto::InterrottaQuando(
+            GetParam(), [](const QString &c) { Fixture(c, {"", 1, false}); },
+            [] { LanciaScelta(); },
+            [](const QString &c) {
+                return Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdVenDett WHERE NumRif = 4 AND RigLiv = 2 AND "
+                                               "COALESCE(FlagStato, '0') NOT IN ('0', '') AND COALESCE(QtaEvasa, 0) = 0")) == 1;
+            },
+            modello, copia);
+        ASSERT_FALSE(conn.isEmpty());
+        ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaOrdVen(), 4, 2, 0, false);
+        ApriAiuto(conn);
+        goRsLock.reset();
+        RecuperaDaFinestra(Famiglia::Vendite);
+        goRsLock.reset();
+        EXPECT_EQ(RigheOrdine4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
+        EXPECT_EQ(ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro).join(QLatin1Char('\n')).toStdString(),
+                  "");
+        EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty());
+        Chiudi();
+        DbRs.ChiudiTutti();
+        DbConn.Chiudi(conn);
+        gsNomeConn = nome;
+    }
+}
+
 ORV_SU_OGNI_MOTORE(SceltaSostituita);
 
 }  // namespace scelta_sostituita
