@@ -121,8 +121,9 @@ TEST_P(Spese, ChargesPickedAnewBeforeTheRecoveryAreCarriedOnce)
     int scrittura = 0, inserite = 0, seconda = 0;
     DbConn.ImpostaTraccia(nome, [&](const QString &w) {
         ++scrittura;
-        if (w.startsWith(QLatin1String("INSERT")) && w.contains(QLatin1String("DdtSpese")) &&
-            !w.contains(QLatin1String("AppoggioTemp")) && ++inserite == 2)
+        if (w.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) &&
+            w.contains(QLatin1String("DdtSpese"), Qt::CaseInsensitive) &&
+            !w.contains(QLatin1String("AppoggioTemp"), Qt::CaseInsensitive) && ++inserite == 2)
             seconda = scrittura;
     });
     EXPECT_FALSE(recupera("anna", 7, 3, 1));
