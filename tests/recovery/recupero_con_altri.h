@@ -15,6 +15,7 @@
 
 #include "commitments/com_lock.h"
 #include "fulfilment/frame/appoggio_temp.h"
+#include "fulfilment/frame/spese_run.h"
 #include "platform/db/vita_esecuzione.h"
 #include "recovery/ambiente_ripristino.h"
 #include "recovery/recupero_da_finestra.h"
@@ -327,6 +328,10 @@ protected:
             DbConn.EseguiSql(gsNomeConn, QStringLiteral("DELETE") + dove + QStringLiteral(" AND IdCampo = ") +
                                              UtilLib.SqlVal(Variant(id), 8));
         oltre.removeAll(IdCampoMarcaRun);
+        // The marks of the charges the run carried are this program's own, as its liveness mark:
+        // another program's set has none, and its picks' marks tell the same.
+        const QString spesaPortata = IdCampoSpesaPortata(0, 0, 0).section(QLatin1Char('_'), 0, 0) + QLatin1Char('_');
+        oltre.removeIf([&](const QString &id) { return id.startsWith(spesaPortata); });
         oltre.sort();
         if (oltre != tolti)
             anomalie << QStringLiteral("salvati oltre il set: ") + oltre.join(QLatin1Char(','));
