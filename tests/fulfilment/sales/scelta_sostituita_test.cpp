@@ -53,6 +53,18 @@ QStringList RigheOrdine4(const QString &conn)
                                {"RigLiv", "StatoRiga", "Segno", "QtaEvasa"});
 }
 
+// The end of a test on its own copy: the commitments equal the reference, nothing is left in
+// the coordination tables, and what the program keeps and the copy's connection are closed.
+void FineSenzaResti(const QString &conn)
+{
+    EXPECT_EQ(ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro).join(QLatin1Char('\n')).toStdString(),
+              "");
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty());
+    Chiudi();
+    DbRs.ChiudiTutti();
+    DbConn.Chiudi(conn);
+}
+
 // Every table but the picks (replaced by the user) and the order lines (compared apart), each
 // row named by its table.
 QStringList FotoSenzaScelte(const QString &conn)
@@ -182,12 +194,7 @@ TEST_P(SceltaSostituita, TheRecoveryTellsOfTheLineGivenBackAndTheUsersNextRunsGo
     e = LanciaScelta();
     EXPECT_EQ(e->miNumErrori, 0) << e->msErrori.toStdString();
     EXPECT_EQ(RigheOrdine4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2|P|0|1")}));
-    EXPECT_EQ(ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro).join(QLatin1Char('\n')).toStdString(),
-              "");
-    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty());
-    Chiudi();
-    DbRs.ChiudiTutti();
-    DbConn.Chiudi(conn);
+    FineSenzaResti(conn);
     gsNomeConn = nome;
 }
 
@@ -215,12 +222,7 @@ TEST_P(SceltaSostituita, ALinePickedForNothingBeforeItsRecoveryIsLeftOpen)
         RecuperaDaFinestra(Famiglia::Vendite);
         goRsLock.reset();
         EXPECT_EQ(RigheOrdine4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
-        EXPECT_EQ(ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro).join(QLatin1Char('\n')).toStdString(),
-                  "");
-        EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty());
-        Chiudi();
-        DbRs.ChiudiTutti();
-        DbConn.Chiudi(conn);
+        FineSenzaResti(conn);
         gsNomeConn = nome;
     }
 }
