@@ -28,6 +28,7 @@
 #include "scenario_utenti_con_documenti.h"
 #include "scenario_interruzioni.h"
 #include "scenario_magazzino.h"
+#include "scenario_raggruppamento.h"
 #include "scenario_motori.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
@@ -521,6 +522,7 @@ protected:
                 m_righeCreate = RigheDaPreventivi(m_c);
                 m_spese = FotografaSpese(m_c);
                 m_ordiniCancellati = false;
+                m_raggruppa = nullptr;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
@@ -725,6 +727,11 @@ protected:
                             m_senzaCambio.insert(OrdiniSenzaCambio(m_c, fam, cambio, false, kDataRun));
                             run(fam, doc, corrisp, true, cambio, false);
                         }
+                        // The grouping of the run's orders, where the rule plainly applies
+                        // (scenario_raggruppamento.h).
+                        if (&fam != &kAcquisti && !corrisp && (doc == QLatin1String("BV") || doc == QLatin1String("FV")) &&
+                            !soloASaldo && !m_daAperto && !altri.Tiene() && !(guasto && x.runTra) && !(rilancio && !guasto))
+                            m_raggruppa = &fam;
                         rotti << altri.Rotti(m_testiPassati + msg->tuttiITesti(), *richiesta, manuale, fermata);
                         altri.Lascia();
                     } else if (op <= 70) {
@@ -790,6 +797,8 @@ protected:
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
                 rotti << SpeseFuoriRegola(m_c, m_spese, ditta.raggiunte);
                 rotti << SpeseBancaFuoriRegola(m_c, ditta.raggiunte);
+                if (m_raggruppa)
+                    rotti << OrdiniFuoriRaggruppamento(m_c, documenti, *m_raggruppa, ditta.raggiunte);
                 RaggiuntiPreventiviAperti(m_c, m_grezzo, ditta.raggiunte);
                 if (!rotti.isEmpty())
                     return fallito(rotti << QStringLiteral("messaggi del passo:") << m_testiPassati << msg->tuttiITesti());
@@ -847,6 +856,8 @@ protected:
     FotoSpese m_spese;
     // The step deleted sales orders: the only documents a step may take away.
     bool m_ordiniCancellati = false;
+    // The family of the step's run whose orders' grouping is held (none: not held).
+    const FamGen *m_raggruppa = nullptr;
     // Each step's first draws (what it does, which user): the same whatever dimension is left out.
     std::vector<int> m_operazioni;
     // The seed's runs are stopped at writes named by what they do (scenario()).

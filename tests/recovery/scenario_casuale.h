@@ -22,8 +22,9 @@
 // coordination left, each document line the sum of its levels and at its header's rate, the
 // documents that were there before a run unchanged unless the run added to them, the sizes of
 // the purchase-order lines a quote run created at their purchase prices, nothing
-// delivered beyond its order, and every order a run was asked for either done as asked or given
-// back whole.
+// delivered beyond its order, every order a run was asked for either done as asked or given
+// back whole, and a run's orders sharing a document as far as their grouping fields match
+// (scenario_raggruppamento.h).
 //
 // The same seed makes the same company and the same steps on every platform: the generator draws
 // only from std::mt19937, whose output the standard fixes, and maps it to ranges itself (the
