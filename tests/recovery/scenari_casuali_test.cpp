@@ -903,7 +903,7 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
     DimensioniSenza().clear();
     scenario(GetParam(), seme);
     const std::vector<int> tutte = m_operazioni;
-    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi"}) {
+    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato"}) {
         DimensioniSenza() = QStringList{QLatin1String(dimensione)};
         scenario(GetParam(), seme);
         // A narrowed seed that fails ends early: its steps up to there.

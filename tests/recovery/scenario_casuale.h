@@ -251,6 +251,9 @@ inline bool UnibileAdAltri(const QString &c, Dado &d, const FamGen &f, int16_t a
 // Some of those fields left without value, as empty texts or Nulls (scenario_raggruppamento_vuoti.h).
 inline QString CampiRaggruppamentoVuoti(const QString &c, Dado &d, const FamGen &f, int16_t anno, int32_t num, bool scrivi,
                                         const std::function<void(const QString &)> &raggiunta);
+// The grouping fields of an earlier open order taken (scenario_raggruppamento_copiato.h).
+inline QString CampiRaggruppamentoCopiati(const QString &c, const Dado &d, const FamGen &f, int16_t anno, int32_t num,
+                                          bool scrivi, const std::function<void(const QString &)> &raggiunta);
 // A line of quantity 0 with a value (scenario_righe_zero.h, included at the end).
 inline QString RigaQuantitaZero(const QString &c, Dado &d, const Ditta &ditta, const FamGen &f, int16_t anno, int32_t num,
                                 double cambio, int decimali, const QString &iva, bool soloDescrizioni, bool scrivi,
@@ -458,6 +461,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     if (UnibileAdAltri(c, d, f, anno, num, scrivi, raggiunta))
         righe << QStringLiteral("unibile ad altri");
     if (const QString r = CampiRaggruppamentoVuoti(c, d, f, anno, num, scrivi, raggiunta); !r.isEmpty())
+        righe << r;
+    if (const QString r = CampiRaggruppamentoCopiati(c, d, f, anno, num, scrivi, raggiunta); !r.isEmpty())
         righe << r;
     return QStringLiteral("%8 %1/%2 %3 %4%5%6 [%7]")
         .arg(anno)
@@ -1160,3 +1165,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_spese_documenti.h"
 #include "scenario_righe_zero.h"
 #include "scenario_raggruppamento_vuoti.h"
+#include "scenario_raggruppamento_copiato.h"

@@ -1,5 +1,6 @@
 // The grouping of a run's orders into its documents (the oracle; the shapes that make orders
-// joinable are in scenario_spese_documenti.h, UnibileAdAltri, and scenario_raggruppamento_vuoti.h).
+// joinable are in scenario_spese_documenti.h, UnibileAdAltri, scenario_raggruppamento_vuoti.h and
+// scenario_raggruppamento_copiato.h).
 //
 // A run of sales orders or quotes into delivery notes or invoices writes an order that asks to be
 // grouped into an open document of the same kind whose header fields all equal the order's, and
