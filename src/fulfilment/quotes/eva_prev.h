@@ -228,7 +228,9 @@ private:
     bool riprendiPreventivo();
     // The current quote, not taken up, let go when nothing of it was committed: listed, its lock
     // gone (LasciaOrdineNonScritto). A settle-only closing is let go with the lines it closed
-    // whole, each on its own, and the header's state as they give it. True when let go.
+    // whole, each on its own, and the header's state as they give it. A counter sale is let go
+    // only before its movement was made, a purchase creation only before it marked a line to be
+    // bought. True when let go.
     bool lasciaPreventivo();
     // One try of riprendiPreventivo on the quote (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif);

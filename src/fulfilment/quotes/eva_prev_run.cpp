@@ -276,11 +276,23 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 
 bool scEvaPrev::lasciaPreventivo()
 {
-    if (obEvACorrisp || (oiCreAcq != 0 && !obSoloASaldo))
-        return false;
     scDbRs &rs = recs();
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
+    // A counter sale whose movement one of the tries made has written the quote's lines with it:
+    // an open movement leaves its lock under the quote's, which LasciaOrdineNonScritto finds, but
+    // one posted (or removed empty) leaves nothing else to tell it.
+    if (obEvACorrisp && mbMovCorrispFatto)
+        return false;
+    // Lines marked to be bought, or a purchase order still locked under the quote: the creation
+    // began (in a counter sale no document's stage says so). Lines it bought are marked as taken.
+    if (oiCreAcq != 0 && !obSoloASaldo) {
+        bool iniziata = true;
+        ErroriIgnorati ignora;
+        ignora([&] { iniziata = CreazioneAcquistiInCorso(anno, num); });
+        if (iniziata)
+            return false;
+    }
     const DocumentiRun doc = documenti();
     // A settle-only closing closes each line whole on its own: the lines it closed stay closed,
     // the rest untouched, and the header takes the state they give it, as the closing of those

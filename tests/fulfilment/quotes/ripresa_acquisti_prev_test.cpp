@@ -8,6 +8,7 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/sales/record_cambiato.h"
 #include "maintenance/riferimento_ordinato.h"
+#include "recovery/recupero_da_finestra.h"
 #include "run_acquisti_prova.h"
 #include "support/interruzioni.h"
 #include "support/scelta_aperti.h"
@@ -107,6 +108,60 @@ TEST_P(RipresaAcquistiPrev, ARecordChangedUnderThePurchaseCreationIsTakenUpAgain
                 return e.osErrori;
             },
             [c](const QString &conn) { return Rotti(conn, c.corrisp); });
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
+// Another user's change meets quote 2 at the same write at its first try and at each of the ten
+// take-ups, in a run that sells at the counter or creates purchase orders (into a sales order or
+// at the counter). Met before anything of the quote was committed (its lines' marks and its
+// movement's or order's header undone with the unit that failed), the run lets the quote go and
+// lists it: quote 2 untouched, nothing of it left behind (no lock, journal or staged row),
+// "Elaborazione terminata", and the user's next run ends all as the run untouched does. Met once
+// its lines were marked, its movement made or its sales order's header complete, the run stops for
+// the recovery, which finishes the quote, and all ends as the run untouched does. So it does when
+// the sale was posted and only the quote's lock is left, whose release (and release by its key)
+// fails at every try: the quote was sold, and nothing but its lock tells so.
+TEST_P(RipresaAcquistiPrev, AQuoteChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritten)
+{
+    impostaCorrispettivo();
+    DbConn.Chiudi(nome);
+    struct Caso {
+        bool corrisp;
+        int16_t modo;  // the purchase creation's mode (0: none)
+        record_cambiato::PuntoOgniTentativo punto;
+    };
+    for (const Caso &c : {Caso{true, 0, {"UPDATE PreVenDett SET FlagStato = '4'", "NumRif = 2", 1, true}},
+                          Caso{true, 0, {"INSERT MovMagDettApp", "NumRif = 2", 1, false}},
+                          Caso{true, 0, {"DELETE", "DELETE FROM LockGest WHERE Tipo", 2, false, 21}},
+                          Caso{true, 1, {"UPDATE PreVenDett SET FlagStato = 'N'", "NumRif = 2", 1, true}},
+                          Caso{true, 1, {"INSERT LockGest", "NumRif = 2", 1, false}},
+                          Caso{true, 1, {"INSERT OrdAcqDett", "NumRif = 2", 1, false}},
+                          Caso{false, 1, {"UPDATE OrdVenTest", "INSERT OrdVenTest", 2, true}},
+                          Caso{false, 1, {"UPDATE PreVenDett SET FlagStato = 'N'", "NumRif = 2", 1, false}}}) {
+        SCOPED_TRACE(std::string(c.punto.scrittura) + " dopo " + c.punto.dopo + ", modo " + std::to_string(c.modo) +
+                     (c.corrisp ? ", corrispettivo" : ""));
+        record_cambiato::ProvaSoloSeNonScritto(
+            *db, menu, messaggi, c.punto, QStringLiteral("Preventivi n.rif 2 anno 2024"),
+            [this, c] {
+                scEvaPrev e;
+                configuraRun(e);
+                e.oiCreAcq = c.modo;
+                e.obEvACorrisp = c.corrisp;
+                e.LanciaEvasionePrev();
+                return e.osErrori;
+            },
+            [](const QString &conn) {
+                return RigheQuery(conn, QStringLiteral(
+                                            "SELECT NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || COALESCE(StatoRiga, "
+                                            "'') || '|' || COALESCE(FlagStato, '') FROM PreVenDett WHERE NumRif = 2 UNION ALL "
+                                            "SELECT NumRif || '|' || RigLiv || '|' || COALESCE(FlagStato, '') FROM PreVenLiv "
+                                            "WHERE NumRif = 2 UNION ALL SELECT NumRif || '|' || COALESCE(Stato, '') FROM "
+                                            "PreVenTest WHERE NumRif = 2"));
+            },
+            [c](const QString &conn) { return Rotti(conn, c.corrisp); },
+            [] { return RecuperaDaFinestra(Famiglia::Preventivi); });
     }
     nome = db->apri();
     gsNomeConn = nome;

@@ -355,4 +355,70 @@ inline void ProvaChiusuraLasciata(const DatabaseProva &modello, MenuClient &menu
     EXPECT_GT(lasciati, 0);
 }
 
+// One point of ProvaSoloSeNonScritto: the write that fails (the first that starts with
+// `scrittura` from the `volta`-th write that contains `dopo` on, in the run untouched), `volte`
+// writes that start so from it on, and whether the order is let go (else stopped for the recovery).
+struct PuntoOgniTentativo {
+    const char *scrittura, *dopo;
+    int volta;
+    bool lasciato;
+    int volte = 11;
+};
+
+// A run (`lancia` runs it on the program's connection and answers its errors) on a fresh copy of
+// `modello`, met by another user's change at the point `p` at its first try and at each of the ten
+// take-ups. Let go, the order (`ordine`, FineDopoOgniTentativo) keeps its rows (`righe`) as before
+// the run; stopped, the recovery (`recupera` answers the rows its window still lists) finishes it.
+// Either way `rotti` finds nothing wrong (the progressives against the recompute), and the user's
+// next run leaves every table as the run untouched does. No connection may be open on `modello`.
+inline void ProvaSoloSeNonScritto(const DatabaseProva &modello, MenuClient &menu, ScriptedMessages &messaggi,
+                                  const PuntoOgniTentativo &p, const QString &ordine,
+                                  const std::function<QString()> &lancia,
+                                  const std::function<QStringList(const QString &conn)> &righe,
+                                  const std::function<QStringList(const QString &conn)> &rotti,
+                                  const std::function<QStringList()> &recupera)
+{
+    std::shared_ptr<QStringList> scritture;
+    QStringList intera;
+    {
+        std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
+        const QString conn = copia->apri();
+        ConnessioneDelRun(conn, menu, messaggi);
+        scritture = Scritture(conn);
+        ASSERT_EQ(lancia().toStdString(), "");
+        DbConn.ImpostaTraccia(conn, {});
+        goRsLock.reset();
+        intera = FotoTabelle(conn);
+        DbConn.Chiudi(conn);
+    }
+    const int turno = Turno(*scritture, QLatin1String(p.scrittura), QLatin1String(p.dopo), p.volta);
+    ASSERT_GT(turno, 0);
+    std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
+    const QString conn = copia->apri();
+    ConnessioneDelRun(conn, menu, messaggi);
+    const QStringList prima = righe(conn);
+    const auto colpite = ConflittoRipetuto(conn, QLatin1String(p.scrittura), turno, p.volte);
+    const QString errori = lancia();
+    DbConn.ImpostaTraccia(conn, {});
+    DbConn.TogliGuasto(conn);
+    goRsLock.reset();
+    EXPECT_EQ(*colpite, p.volte) << errori.toStdString();
+    FineDopoOgniTentativo(p.lasciato, ordine, errori, messaggi, conn);
+    if (p.lasciato) {
+        EXPECT_EQ(righe(conn), prima);
+    } else {
+        messaggi.azzera();
+        EXPECT_EQ(recupera().join(QLatin1Char('\n')).toStdString(), "");
+        goRsLock.reset();
+    }
+    EXPECT_EQ(rotti(conn).join(QLatin1Char('\n')).toStdString(), "");
+    // What is left of the order is the user's next run's.
+    ConnessioneDelRun(conn, menu, messaggi);
+    EXPECT_EQ(lancia().toStdString(), "");
+    goRsLock.reset();
+    EXPECT_EQ(RigheDiverse(FotoTabelle(conn), intera).join(QLatin1Char('\n')).toStdString(), "")
+        << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+    DbConn.Chiudi(conn);
+}
+
 }  // namespace record_cambiato

@@ -235,6 +235,39 @@ TEST_P(RunCompleto, AnOrderChangedUnderEveryTryIsLetGoOnlyWhenNothingOfItIsWritt
     gsNomeConn = nome;
 }
 
+// The same under a counter sale of every order, at order 3 (the last: sold by the user's next run,
+// its movement takes the number it takes untouched). Taking its lines moves its lock on with
+// their marks, so met at that write, nothing of the order committed, the run lets it go; met once
+// its movement was made, or its sale posted and only the order's lock left to release, the run
+// stops for the recovery, which finishes it.
+TEST_P(RunCompleto, AnOrderSoldOverTheCounterIsLetGoOnlyWhenNothingOfItIsWritten)
+{
+    aziendaCorrispettivo();
+    DbConn.Chiudi(nome);
+    for (const record_cambiato::PuntoOgniTentativo &p :
+         {record_cambiato::PuntoOgniTentativo{"UPDATE OrdVenDett SET FlagStato", "NumRif = 3", 1, true},
+          record_cambiato::PuntoOgniTentativo{"INSERT MovMagDettApp", "NumRif = 3", 1, false},
+          record_cambiato::PuntoOgniTentativo{"DELETE", "DELETE FROM LockGest WHERE Tipo", 3, false, 21}}) {
+        SCOPED_TRACE(std::string(p.scrittura) + " dopo " + p.dopo);
+        record_cambiato::ProvaSoloSeNonScritto(
+            *db, menu, messaggi, p, QStringLiteral("Ordini vendita n.rif 3 anno 2024"),
+            [] { return run_completo::Lancia("", false, true)->msErrori; },
+            [](const QString &conn) {
+                return RigheQuery(conn, QStringLiteral("SELECT NumRif || '|' || RigLiv || '|' || QtaEvasa || '|' || "
+                                                       "COALESCE(StatoRiga, '') || '|' || COALESCE(FlagStato, '') FROM "
+                                                       "OrdVenDett WHERE NumRif = 3 UNION ALL SELECT NumRif || '|' || "
+                                                       "COALESCE(Stato, '') FROM OrdVenTest WHERE NumRif = 3"));
+            },
+            [](const QString &conn) {
+                return ProgressiviDiversiDaRiferimento(conn, true, 2024, giNumDecLire, giNumDecEuro)
+                       << ImpegniDiversiDaRiferimento(conn, 2024, giNumDecLire, giNumDecEuro);
+            },
+            [] { return RecuperaDaFinestra(Famiglia::Vendite); });
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
 // A settle-only run of every order, order 2 of two lines, met by another user's change at each
 // write of order 2's closing in turn, at its first try and at each of the ten take-ups. The run
 // lets the order go: listed, its lines all closed or all untouched (they close in one unit), the
