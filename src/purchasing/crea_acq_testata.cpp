@@ -114,6 +114,10 @@ void scCreaAcq::CercaCreaTestAcq()
             // The lowest number first: the same order whatever the engine returns.
             msRAcqTes = r.ApriRs(DbConn, gsNomeConn, msRAcqTes, sql + QStringLiteral(" order by NumRif"));
             if (r.RsVuoto(msRAcqTes)) {
+                // An order an interrupted creation left without a line goes before a new one is
+                // numbered: left for the end, the new number would pass it and its removal leave a
+                // gap; gone now, the new order takes its number back when it was the last.
+                togliAcqSenzaRighe();
                 if (!creaTestata(magDest, listino, vettore, scontoPag))
                     return;
                 break;

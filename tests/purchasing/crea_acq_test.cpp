@@ -274,4 +274,25 @@ TEST_P(CreaAcq, ModoZeroNonSegnaNiente)
     EXPECT_EQ(flag(1), QString());
 }
 
+// A document number is never lost: a purchase order an interrupted creation made and the resumed
+// one writes nothing into (its line no longer to be bought) goes before the resumed creation
+// numbers an order of its own, which then takes the number back instead of passing it.
+TEST_P(CreaAcq, UnOrdineRimastoSenzaRigheNonLasciaUnBucoNeiNumeri)
+{
+    riga(1, "A1", 2, {{"FlagStato", "0"}});
+    riga(2, "B1", 4, {{"FlagStato", "N"}});
+    inserisci("OrdAcqTes", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"FattDocumento", "OA"},
+                            {"GruppoFor", "40"}, {"MastroFor", "01"}, {"ContoFor", "0001"}, {"RagOrd", "S"}});
+    inserisci("LockGest", {{"Tipo", "A"}, {"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"Utente", "mario"},
+                           {"Stato", "0"}, {"Gestione", "5"}, {"PadreTipo", "P"}, {"PadreAnno", int16_t(2024)},
+                           {"PadreNumReg", int32_t(1)}});
+    const Esito e = crea(consegna(1), true);
+    EXPECT_FALSE(e.esci) << e.errori.toStdString();
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, ContoFor FROM OrdAcqTes")),
+              QStringList{QStringLiteral("1|0002")});
+    EXPECT_EQ(RigheQuery(nome, QStringLiteral("SELECT NumRif, Articolo FROM OrdAcqDett")),
+              QStringList{QStringLiteral("1|B1")});
+    EXPECT_EQ(conta(QStringLiteral("Select * from LockGest")), 0);
+}
+
 ORV_SU_OGNI_MOTORE(CreaAcq);
