@@ -73,6 +73,9 @@ struct FotoSpese {
     QSet<QString> righeDoc;
     QHash<QString, QSet<int>> scelte;
     std::vector<std::pair<QString, bool>> run;
+    // Orders whose charges were picked anew before a recovery that takes them up: the rows owed,
+    // in the order they are carried (scenario_spese_tipi.h).
+    QHash<QString, std::vector<int>> rifatte;
 };
 
 // The documents' tables of lines and charges: delivery notes, invoices, sales orders made from quotes.
@@ -136,6 +139,15 @@ inline void RegistraRunSpese(FotoSpese &foto, const QString &utente, const FamGe
         foto.run.emplace_back(utente, &f == &kOrdini && !manuale);
 }
 
+// The charge rows of the family's open orders ("Anno|NumRif|Riga"), in order.
+inline QStringList SpeseDegliAperti(const QString &c, const FamGen &f)
+{
+    return RigheQuery(c, QStringLiteral("SELECT s.Anno, s.NumRif, s.Riga FROM %1 s INNER JOIN %2 t ON t.Anno = s.Anno AND "
+                                        "t.NumRif = s.NumRif WHERE t.Stato IS NULL OR t.Stato <> 'E' ORDER BY s.Anno, "
+                                        "s.NumRif, s.Riga")
+                             .arg(TabSpeseOrdine(f), QLatin1String(f.tes)));
+}
+
 // The user's pick of the charges of the family's open orders, made anew before a hand-picked run
 // of sales orders or any quote run (an automatic run of sales orders picks its own): of each charge
 // row, picked three times in four, left out or not picked otherwise. The picks of the charges
@@ -145,10 +157,7 @@ inline QString ScegliSpese(const QString &c, Dado d, const QString &utente, cons
 {
     if (&f == &kAcquisti || (&f == &kOrdini && !manuale))
         return {};
-    const QStringList righe = RigheQuery(
-        c, QStringLiteral("SELECT s.Anno, s.NumRif, s.Riga FROM %1 s INNER JOIN %2 t ON t.Anno = s.Anno AND t.NumRif = "
-                          "s.NumRif WHERE t.Stato IS NULL OR t.Stato <> 'E' ORDER BY s.Anno, s.NumRif, s.Riga")
-               .arg(TabSpeseOrdine(f), QLatin1String(f.tes)));
+    const QStringList righe = SpeseDegliAperti(c, f);
     std::vector<int> quali;
     for (qsizetype i = 0; i < righe.size(); ++i)
         quali.push_back(d.tra(1, 100));
@@ -246,9 +255,22 @@ inline QStringList SpeseFuoriRegola(const QString &c, const FotoSpese &prima, QS
             // A quote's charges go by their code's kind into an invoice alone.
             const bool perTipo = !preventivo || d.tabSpese == QLatin1String("FatSpese");
             const QSet<int> scelte = prima.scelte.value(utente + QLatin1Char('|') + ordine);
+            // The charges owed, in the order they are carried: the picks, or those made anew.
+            std::vector<std::pair<int, QString>> dovute;
+            const auto rifatte = prima.rifatte.constFind(utente + QLatin1Char('|') + ordine);
+            if (tutte || rifatte == prima.rifatte.cend()) {
+                for (const auto &r : dellOrdine.value(ordine))
+                    if (tutte || scelte.contains(r.first))
+                        dovute.push_back(r);
+            } else {
+                for (const int riga : *rifatte)
+                    for (const auto &r : dellOrdine.value(ordine))
+                        if (r.first == riga)
+                            dovute.push_back(r);
+            }
             QSet<QString> portati;
-            for (const auto &[riga, spesa] : dellOrdine.value(ordine)) {
-                if (!tutte && (primo.value(ordine) != it.key() || !scelte.contains(riga)))
+            for (const auto &[riga, spesa] : dovute) {
+                if (!tutte && primo.value(ordine) != it.key())
                     continue;
                 const QString codice = spesa.section(QLatin1Char('|'), 0, 0);
                 const int tipo = perTipo ? tipoEvasione.value(codice) : 2;
@@ -262,6 +284,9 @@ inline QStringList SpeseFuoriRegola(const QString &c, const FotoSpese &prima, QS
                     s[3] = QString::number(s[3].toDouble() + spesa.section(QLatin1Char('|'), 3, 3).toDouble(), 'f', 4);
                     *stessa = s.join(QLatin1Char('|'));
                 }
+                if (const int delCodice = tipoEvasione.value(codice); delCodice < 1 || delCodice > 3)
+                    raggiunte.insert(perTipo ? QStringLiteral("spesa fuori dei tre tipi lasciata fuori")
+                                             : QStringLiteral("spesa fuori dei tre tipi portata da un preventivo"));
                 if (tipo >= 1 && tipo <= 3) {
                     portati.insert(codice);
                     percentuale = percentuale || spesa.section(QLatin1Char('|'), 2, 2).toDouble() != 0;
