@@ -153,6 +153,12 @@ inline QString SpeseRifatte(const QString &c, uint32_t semeScelte, const QString
             if (portate.value(ordine).contains(r))
                 raggiunte.insert(QStringLiteral("spesa già portata scelta di nuovo prima del recupero (%1)").arg(QLatin1String(f.nome)));
     }
+    // A run the same user starts before the recovery (allowed when the stop left nothing to take
+    // up) carries the new picks.
+    foto.scelteRifatte = true;
+    foto.righeDocAlleNuoveScelte = RigheDocDaOrdini(c);
+    for (auto it = nuove.cbegin(); it != nuove.cend(); ++it)
+        foto.nuoveScelte[it.key()] = QSet<int>(it.value().begin(), it.value().end());
     raggiunte.insert(QStringLiteral("spese scelte di nuovo prima del recupero (%1)").arg(QLatin1String(f.nome)));
     return QStringLiteral(", spese scelte di nuovo [%1]").arg(dette.isEmpty() ? QStringLiteral("nessuna") : dette.join(QLatin1Char(' ')));
 }
