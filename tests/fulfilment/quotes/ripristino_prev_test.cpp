@@ -333,12 +333,15 @@ TEST_P(RipristinoPrev, AQuoteItsRunLetGoOwesNoChargePickedBeforeTheRecovery)
     sceltaSpesa("mario", 1, 2);
     // The run fails at the note's totals, after the first lock it deletes, the quote's.
     bool lasciato = false, fermata = false;
+    const auto scrive = [](const QString &w, const char *come, const char *tabella) {
+        return w.startsWith(QLatin1String(come), Qt::CaseInsensitive) && w.contains(QLatin1String(tabella), Qt::CaseInsensitive);
+    };
     DbConn.ImpostaTraccia(nome, [&](const QString &w) {
-        if (lasciato && !fermata && w.startsWith(QLatin1String("UPDATE DdtTest"))) {
+        if (lasciato && !fermata && scrive(w, "UPDATE", "DdtTest")) {
             fermata = true;
             DbConn.ImpostaGuasto(nome, 1);
         }
-        lasciato = lasciato || w.startsWith(QLatin1String("DELETE LockGest"));
+        lasciato = lasciato || scrive(w, "DELETE", "LockGest");
     });
     {
         scEvaPrev e;
