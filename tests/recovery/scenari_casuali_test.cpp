@@ -245,6 +245,7 @@ protected:
     {
         QStringList rotti;
         const QString utente = menu.utente;
+        cosa += SpeseRifatte(m_c, x.semeScelte, utente, fam, m_spese, ditta.raggiunte);
         if (x.scelteCambiate) {
             Dado dado(x.semeScelte);
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
@@ -640,7 +641,7 @@ protected:
                             QStringList nomi;
                             long long scritture = 0;
                             altri.FuoriMentre(m_db->nomeDb(), [&] {
-                                scritture = scrittureSuCopia(lancia, nullptr, m_perNome ? &nomi : nullptr);
+                                scritture = scrittureSuCopia(lancia, nullptr, &nomi);
                             });
                             // Stopped at a write named by what it does, the point is drawn among the
                             // writes both engines make, so that it is the same point on each.
@@ -648,6 +649,8 @@ protected:
                             guasto = ScritturaInChiusura(m_colpi, contate,
                                                          contate > 0 ? int(1 + millesimo * contate / 1000) : 0,
                                                          ditta.raggiunte, fam.nome);
+                            guasto = StopSulleSpese(seme, passo, fam, manuale || &fam == &kPreventivi, nomi, m_perNome, guasto,
+                                                    ditta.raggiunte);
                             nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))

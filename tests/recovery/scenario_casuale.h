@@ -151,6 +151,9 @@ inline QString Testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 
 namespace scenario_casuale {
 
+// Charge codes outside the three kinds (scenario_spese_tipi.h).
+inline void AnagraficheSpeseFuoriTipo(const QString &c);
+
 // The masters every scenario needs: currencies (Euro; CHF, European, fulfilled at the order's
 // rate; USD, whose rate a run is given), VAT codes, the customer and the counter-sale customer,
 // the document types of orders, delivery notes and invoices, the stock causals of sales and of
@@ -186,6 +189,7 @@ inline void Anagrafiche(const QString &c)
         Esegui(c, QLatin1String(sql));
     AnagraficheValute(c);
     AnagraficheSpese(c);
+    AnagraficheSpeseFuoriTipo(c);
     // What a quote run needs to create purchase orders: the purchase parameters (document type
     // "OA", received under "CA" into M1, price list "LB") and the supplier's payment and VAT; the
     // articles are bought from that supplier (NuovaDitta).
@@ -260,6 +264,9 @@ inline QString RigaQuantitaZero(const QString &c, Dado &d, const Ditta &ditta, c
                                 const std::function<void(const QString &)> &raggiunta);
 // Rows of the year before and of the working year made before any order (scenario_anni.h).
 inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
+// An order's charges given codes outside the three kinds (scenario_spese_tipi.h).
+inline QString SpeseFuoriTipo(const QString &c, const FamGen &f, int16_t anno, int32_t num, const SpeseOrdine &s,
+                              bool scrivi, const std::function<void(const QString &)> &raggiunta);
 
 // A new order (or quote) of `anno` with one to four lines, posted when the family posts; its
 // description for the message.
@@ -456,6 +463,8 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
         righe << r;
     if (scrivi)
         ScriviSpese(c, f, anno, num, spese);
+    if (const QString r = SpeseFuoriTipo(c, f, anno, num, spese, scrivi, raggiunta); !r.isEmpty())
+        righe << r;
     if (f.posta && scrivi)
         Posta(anno, num, f);
     if (UnibileAdAltri(c, d, f, anno, num, scrivi, raggiunta))
@@ -1163,6 +1172,7 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_valori.h"
 #include "scenario_anni.h"
 #include "scenario_spese_documenti.h"
+#include "scenario_spese_tipi.h"
 #include "scenario_righe_zero.h"
 #include "scenario_raggruppamento_vuoti.h"
 #include "scenario_raggruppamento_copiato.h"

@@ -73,6 +73,14 @@ struct FotoSpese {
     QSet<QString> righeDoc;
     QHash<QString, QSet<int>> scelte;
     std::vector<std::pair<QString, bool>> run;
+    // Orders whose charges were picked anew before a recovery that takes them up: the rows owed,
+    // in the order they are carried (scenario_spese_tipi.h).
+    QHash<QString, std::vector<int>> rifatte;
+    // When the picks were made anew: the documents' lines then, and the new picks, which the runs
+    // after them carry for the orders they write lines of (scenario_spese_tipi.h).
+    bool scelteRifatte = false;
+    QSet<QString> righeDocAlleNuoveScelte;
+    QHash<QString, QSet<int>> nuoveScelte;
 };
 
 // The documents' tables of lines and charges: delivery notes, invoices, sales orders made from quotes.
@@ -109,10 +117,21 @@ inline QHash<QString, QSet<int>> SpeseScelte(const QString &c)
     return out;
 }
 
+// The documents' lines made from orders ("DdtDett|Anno|NumRif|RigLiv").
+inline QSet<QString> RigheDocDaOrdini(const QString &c)
+{
+    QSet<QString> righe;
+    for (const TabSpeseDoc &t : kSpeseDoc)
+        for (const QString &r :
+             RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv FROM %1 WHERE TipoProv IN %2").arg(QLatin1String(t.dett), QLatin1String(t.prov))))
+            righe.insert(QLatin1String(t.dett) + QLatin1Char('|') + r);
+    return righe;
+}
+
 inline FotoSpese FotografaSpese(const QString &c)
 {
     FotoSpese foto;
-    for (const TabSpeseDoc &t : kSpeseDoc) {
+    for (const TabSpeseDoc &t : kSpeseDoc)
         for (const QString &r : RigheQuery(c, QStringLiteral("SELECT s.Anno, s.NumRif, s.Spesa, s.Iva, s.Percentuale, "
                                                              "s.Importo FROM %1 s WHERE 1 = 1")
                                                       .arg(QLatin1String(t.spese)) +
@@ -120,10 +139,7 @@ inline FotoSpese FotografaSpese(const QString &c)
             const QStringList x = r.split(QLatin1Char('|'));
             foto.righe[QStringList{QLatin1String(t.spese), x[0], x[1]}.join(QLatin1Char('|'))] << RigaSpesa(x, 2);
         }
-        for (const QString &r :
-             RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv FROM %1 WHERE TipoProv IN %2").arg(QLatin1String(t.dett), QLatin1String(t.prov))))
-            foto.righeDoc.insert(QLatin1String(t.dett) + QLatin1Char('|') + r);
-    }
+    foto.righeDoc = RigheDocDaOrdini(c);
     foto.scelte = SpeseScelte(c);
     return foto;
 }
@@ -136,6 +152,15 @@ inline void RegistraRunSpese(FotoSpese &foto, const QString &utente, const FamGe
         foto.run.emplace_back(utente, &f == &kOrdini && !manuale);
 }
 
+// The charge rows of the family's open orders ("Anno|NumRif|Riga"), in order.
+inline QStringList SpeseDegliAperti(const QString &c, const FamGen &f)
+{
+    return RigheQuery(c, QStringLiteral("SELECT s.Anno, s.NumRif, s.Riga FROM %1 s INNER JOIN %2 t ON t.Anno = s.Anno AND "
+                                        "t.NumRif = s.NumRif WHERE t.Stato IS NULL OR t.Stato <> 'E' ORDER BY s.Anno, "
+                                        "s.NumRif, s.Riga")
+                             .arg(TabSpeseOrdine(f), QLatin1String(f.tes)));
+}
+
 // The user's pick of the charges of the family's open orders, made anew before a hand-picked run
 // of sales orders or any quote run (an automatic run of sales orders picks its own): of each charge
 // row, picked three times in four, left out or not picked otherwise. The picks of the charges
@@ -145,10 +170,7 @@ inline QString ScegliSpese(const QString &c, Dado d, const QString &utente, cons
 {
     if (&f == &kAcquisti || (&f == &kOrdini && !manuale))
         return {};
-    const QStringList righe = RigheQuery(
-        c, QStringLiteral("SELECT s.Anno, s.NumRif, s.Riga FROM %1 s INNER JOIN %2 t ON t.Anno = s.Anno AND t.NumRif = "
-                          "s.NumRif WHERE t.Stato IS NULL OR t.Stato <> 'E' ORDER BY s.Anno, s.NumRif, s.Riga")
-               .arg(TabSpeseOrdine(f), QLatin1String(f.tes)));
+    const QStringList righe = SpeseDegliAperti(c, f);
     std::vector<int> quali;
     for (qsizetype i = 0; i < righe.size(); ++i)
         quali.push_back(d.tra(1, 100));
@@ -201,10 +223,14 @@ inline QStringList SpeseFuoriRegola(const QString &c, const FotoSpese &prima, QS
         QString tabSpese;
         std::vector<std::pair<int, QString>> ordini;  // first line, order
         bool soloDescrizioni = true;
+        // Orders whose lines here came before, and after, the picks made anew (all before when
+        // none were made).
+        QSet<QString> primaDelleNuove, dopoLeNuove;
     };
     QHash<QString, Doc> documenti;
-    // The first document of the step each order went into ("DdtSpese|Anno|NumRif").
-    QHash<QString, QString> primo;
+    // The first document of the step each order went into ("DdtSpese|Anno|NumRif"): of all its
+    // lines, of those before the picks made anew, of those after.
+    QHash<QString, QString> primo, primoPrima, primoDopo;
     const auto numero = [](const QString &doc) { return doc.section(QLatin1Char('|'), 1).split(QLatin1Char('|')); };
     for (const TabSpeseDoc &t : kSpeseDoc)
         for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, TipoProv, AnnoRifProv, NumRifProv, "
@@ -220,10 +246,15 @@ inline QStringList SpeseFuoriRegola(const QString &c, const FotoSpese &prima, QS
             d.soloDescrizioni = d.soloDescrizioni && x[6].trimmed() != QLatin1String("A");
             if (std::none_of(d.ordini.begin(), d.ordini.end(), [&](const auto &o) { return o.second == ordine; }))
                 d.ordini.emplace_back(x[2].toInt(), ordine);
-            const QString p = primo.value(ordine);
-            const QStringList a = numero(doc), b = numero(p);
-            if (p.isEmpty() || a[0].toInt() < b[0].toInt() || (a[0] == b[0] && a[1].toInt() < b[1].toInt()))
-                primo[ordine] = doc;
+            const bool dopo = prima.scelteRifatte && !prima.righeDocAlleNuoveScelte.contains(
+                                                         QLatin1String(t.dett) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|')));
+            (dopo ? d.dopoLeNuove : d.primaDelleNuove).insert(ordine);
+            for (QHash<QString, QString> *primi : {&primo, dopo ? &primoDopo : &primoPrima}) {
+                const QString p = primi->value(ordine);
+                const QStringList a = numero(doc), b = numero(p);
+                if (p.isEmpty() || a[0].toInt() < b[0].toInt() || (a[0] == b[0] && a[1].toInt() < b[1].toInt()))
+                    (*primi)[ordine] = doc;
+            }
         }
     if (documenti.isEmpty())
         return {};
@@ -245,11 +276,37 @@ inline QStringList SpeseFuoriRegola(const QString &c, const FotoSpese &prima, QS
             const bool preventivo = ordine.startsWith(QLatin1Char('P'));
             // A quote's charges go by their code's kind into an invoice alone.
             const bool perTipo = !preventivo || d.tabSpese == QLatin1String("FatSpese");
-            const QSet<int> scelte = prima.scelte.value(utente + QLatin1Char('|') + ordine);
+            // The charges owed here, in the order they are carried: every one (an automatic run of
+            // sales orders); in the first document the order went into, what the recovery that took
+            // it up owed it; otherwise the picks, in the first document the order's lines went into
+            // before the picks made anew, and the new picks in the first one after them (a run that
+            // reached the order after them, with no recovery to take it up).
+            const QString chiave = utente + QLatin1Char('|') + ordine;
+            const auto rifatte = prima.rifatte.constFind(chiave);
+            std::vector<std::pair<int, QString>> dovute;
+            const auto dalleScelte = [&](const QSet<int> &righe) {
+                for (const auto &r : dellOrdine.value(ordine))
+                    if (tutte || righe.contains(r.first))
+                        dovute.push_back(r);
+            };
+            if (tutte) {
+                dalleScelte({});
+            } else if (rifatte != prima.rifatte.cend()) {
+                if (primo.value(ordine) == it.key())
+                    for (const int riga : *rifatte)
+                        for (const auto &r : dellOrdine.value(ordine))
+                            if (r.first == riga)
+                                dovute.push_back(r);
+            } else {
+                if (d.primaDelleNuove.contains(ordine) && primoPrima.value(ordine) == it.key())
+                    dalleScelte(prima.scelte.value(chiave));
+                if (d.dopoLeNuove.contains(ordine) && primoDopo.value(ordine) == it.key()) {
+                    dalleScelte(prima.nuoveScelte.value(chiave));
+                    raggiunte.insert(QStringLiteral("spese scelte di nuovo portate da un run prima del recupero"));
+                }
+            }
             QSet<QString> portati;
-            for (const auto &[riga, spesa] : dellOrdine.value(ordine)) {
-                if (!tutte && (primo.value(ordine) != it.key() || !scelte.contains(riga)))
-                    continue;
+            for (const auto &[riga, spesa] : dovute) {
                 const QString codice = spesa.section(QLatin1Char('|'), 0, 0);
                 const int tipo = perTipo ? tipoEvasione.value(codice) : 2;
                 const auto stessa = std::find_if(righe.begin(), righe.end(), [&](const QString &r) {
@@ -262,6 +319,9 @@ inline QStringList SpeseFuoriRegola(const QString &c, const FotoSpese &prima, QS
                     s[3] = QString::number(s[3].toDouble() + spesa.section(QLatin1Char('|'), 3, 3).toDouble(), 'f', 4);
                     *stessa = s.join(QLatin1Char('|'));
                 }
+                if (const int delCodice = tipoEvasione.value(codice); delCodice < 1 || delCodice > 3)
+                    raggiunte.insert(perTipo ? QStringLiteral("spesa fuori dei tre tipi lasciata fuori")
+                                             : QStringLiteral("spesa fuori dei tre tipi portata da un preventivo"));
                 if (tipo >= 1 && tipo <= 3) {
                     portati.insert(codice);
                     percentuale = percentuale || spesa.section(QLatin1Char('|'), 2, 2).toDouble() != 0;

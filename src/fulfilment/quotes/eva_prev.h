@@ -288,6 +288,9 @@ private:
     // The user answered "Esci" at a document another user holds: the run stops before the quote
     // at hand writes anything.
     bool mbEsciAlDocumento = false;
+    // A recovery found the current quote's lock gone: its run let the quote go, which it does only
+    // once the quote's charges are carried and its state written.
+    bool mbPreLasciato = false;
     QString msRidAppoggio;
     QList<QPair<int16_t, int32_t>> mPresiDalRun;  // quote locks this run took
     AltriDetentori mAltriDetentori;               // the other users the lock pass waited for

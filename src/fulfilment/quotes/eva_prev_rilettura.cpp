@@ -62,6 +62,7 @@ void scEvaPrev::LeggiValTestOrd(bool &pbEsci)
     bool nuovo = true;
     const int16_t esito = LockDati(QStringLiteral("5"), QStringLiteral("P"), anno, num, nuovo, false, msLocTesPre,
                                    QStringLiteral("Il Doc"), utente, gestione, varie, true);
+    mbPreLasciato = mbRipri && esito == EsitoLock::Assente;
     if (esito == EsitoLock::Assente) {
         msLocTesPre.clear();
         return;
@@ -126,7 +127,9 @@ void scEvaPrev::PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci)
     // document holds lines of the quote, or the reference rows that the run writes with the
     // marks of the lines it takes. Lines closed with nothing to fulfil wrote none.
     const bool righe = piRigheCreate > 0 || (mbRipri && !msRidDocTes.isEmpty() && documentoConRighe(anno, num));
-    if (righe && !obEvACorrisp && !msRidDocTes.isEmpty()) {
+    // A quote its run had let go owes nothing more: carried now, the charges its user picked
+    // since would go into a document the run had finished with the quote.
+    if (righe && !obEvACorrisp && !msRidDocTes.isEmpty() && !mbPreLasciato) {
         EvadiSpese(pbEsci);
         msFase = QStringLiteral("Dopo Evasione Spese");
     }

@@ -318,6 +318,62 @@ TEST_P(RipristinoPrev, AQuoteMarkedWithNoDocumentToLeadToIsNotReportedDone)
     EXPECT_GT(righeAppoggioPrev("mario"), 0);
 }
 
+// mario's run carried the one charge he picked of quote 1 (row 2) and let the quote go, then
+// stopped while closing its delivery note. Before the recovery he picks the quote's charges
+// anew, both rows: the window closes the note, and the quote, finished before the stop, owes no
+// charge of those picked afterwards.
+TEST_P(RipristinoPrev, AQuoteItsRunLetGoOwesNoChargePickedBeforeTheRecovery)
+{
+    codiceSpesa("K1", {{"TipoEvasione", int16_t(2)}});
+    codiceSpesa("K2", {{"TipoEvasione", int16_t(2)}});
+    preventivo(1);
+    rigaPrev(1, 1, {{"ValUnitario", 10.0}, {"ValTotale", 100.0}, {"ValEuro", 100.0}});
+    spesaPrev(1, 1, "K1", 4.0);
+    spesaPrev(1, 2, "K2", 6.0);
+    sceltaSpesa("mario", 1, 2);
+    // The run fails at the note's totals, after the first lock it deletes, the quote's.
+    bool lasciato = false, fermata = false;
+    const auto scrive = [](const QString &w, const char *come, const char *tabella) {
+        return w.startsWith(QLatin1String(come), Qt::CaseInsensitive) && w.contains(QLatin1String(tabella), Qt::CaseInsensitive);
+    };
+    DbConn.ImpostaTraccia(nome, [&](const QString &w) {
+        if (lasciato && !fermata && scrive(w, "UPDATE", "DdtTest")) {
+            fermata = true;
+            DbConn.ImpostaGuasto(nome, 1);
+        }
+        lasciato = lasciato || scrive(w, "DELETE", "LockGest");
+    });
+    {
+        scEvaPrev e;
+        configura(e, "BV");
+        e.LanciaEvasionePrev();
+    }
+    DbConn.ImpostaTraccia(nome, {});
+    DbConn.TogliGuasto(nome);
+    goRsLock.reset();
+    ASSERT_TRUE(fermata);
+    ASSERT_EQ(statoPrev(1), QStringLiteral("E"));
+    ASSERT_TRUE(esisteLock("D", 1));
+    const auto speseDdt = [&] {
+        return RigheQuery(nome, QStringLiteral("SELECT Spesa || '=' || CAST(Importo AS INTEGER) FROM DdtSpese ORDER BY Riga"))
+            .join(QLatin1Char(' '))
+            .toStdString();
+    };
+    ASSERT_EQ(speseDdt(), "K2=6");
+
+    esegui(QStringLiteral("DELETE FROM PreVenEvaSpese"));
+    sceltaSpesa("mario", 1, 1);
+    sceltaSpesa("mario", 1, 2);
+    messaggi.azzera();
+    EXPECT_TRUE(RecuperaDaFinestra(Famiglia::Preventivi).isEmpty());
+    EXPECT_EQ(speseDdt(), "K2=6");
+    // The goods, 100, and the charge, 6, with their VAT.
+    EXPECT_EQ(valore(QStringLiteral("SELECT * FROM DdtTest"), QStringLiteral("TotDocum")).toDouble(), 129.32);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT * FROM DocDaElab")), 0);
+    EXPECT_EQ(righeAppoggioPrev("mario"), 0);
+}
+
 ORV_SU_OGNI_MOTORE(RipristinoPrev);
 
 }  // namespace
