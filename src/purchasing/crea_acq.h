@@ -86,7 +86,8 @@ private:
     // The orders chiudiAcqRimasti found without a line: the resumed creation adds to them what it
     // still buys; one it adds nothing to is a header the interrupted run made for lines no longer
     // to be bought (the user's picks replaced), and goes, as an order that never was: before the
-    // creation numbers an order of its own, else at its end.
+    // creation numbers an order of its own, else at its end. Each keeps the interrupted run's lock
+    // until then, so that a recovery after another stop still finds it as this creation's own.
     QList<std::pair<int16_t, int32_t>> mAcqSenzaRighe;
     void togliAcqSenzaRighe();
 

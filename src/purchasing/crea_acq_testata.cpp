@@ -408,8 +408,8 @@ void scCreaAcq::chiudiAcqRimasti()
         msRAcqTes = r.ApriRs(DbConn, gsNomeConn, msRAcqTes,
                              QStringLiteral("Select * from ") + msTabTesta + QStringLiteral(" Where Anno = ") +
                                  UtilLib.SqlVal(anno, 2) + QStringLiteral(" And NumRif = ") + UtilLib.SqlVal(num, 3));
-        // An order that got no line before the stop has no totals to write: its lock is let go and
-        // the resumed run finds the order again for the lines it still has to buy.
+        // An order that got no line before the stop has no totals to write: the resumed run finds
+        // it again for the lines it still has to buy, or removes it.
         const QString k = r.ApriRs(DbConn, gsNomeConn, QString(),
                                    DbConn.SqlPrimaRiga(gsNomeConn, QStringLiteral("Select RigLiv from ") + msTabDett +
                                                                        QStringLiteral(" Where Anno = ") +
@@ -419,11 +419,21 @@ void scCreaAcq::chiudiAcqRimasti()
                                    Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
         const bool senzaRighe = r.RsVuoto(k);
         r.ChiudiRs(k);
-        if (r.RsVuoto(msRAcqTes) || senzaRighe) {
-            if (!r.RsVuoto(msRAcqTes))
-                mAcqSenzaRighe.append({anno, num});
+        const bool senzaTestata = r.RsVuoto(msRAcqTes);
+        if (senzaTestata || senzaRighe) {
             r.ChiudiRs(msRAcqTes);
-            SbloccaDatiCerto(msLocTesAcq, msTipoLockAcq, anno, num);
+            if (senzaTestata) {
+                SbloccaDatiCerto(msLocTesAcq, msTipoLockAcq, anno, num);
+                continue;
+            }
+            // It keeps its lock row until a line is added to it or it is removed: let go now, a stop
+            // before either would leave it empty with nothing to tell a later recovery that it was
+            // this run's own. Only the recordset holding it is let go: the search for a compatible
+            // order takes the lock again, as this quote's creation's.
+            mAcqSenzaRighe.append({anno, num});
+            if (goRsLock)
+                goRsLock->ChiudiRs(msLocTesAcq);
+            msLocTesAcq.clear();
             continue;
         }
         ChiudiAcq();
@@ -437,22 +447,33 @@ void scCreaAcq::togliAcqSenzaRighe()
     for (const auto &[anno, num] : mAcqSenzaRighe) {
         const ParametriSql chiave{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3)};
         const QString dove = QStringLiteral(" WHERE Anno = ? AND NumRif = ?");
-        // Only while nobody holds it and it is still without a line.
+        // This quote's creation's lock on it, which it keeps until then.
+        const QString propria = QStringLiteral(" WHERE Tipo = ? AND Anno = ? AND NumReg = ? AND Gestione = '5' AND "
+                                               "PadreTipo = 'P' AND PadreAnno = ? AND PadreNumReg = ? AND "
+                                               "UPPER(Utente) = UPPER(?)");
+        const ParametriSql chiaveLock{UtilLib.SqlPar(msTipoLockAcq, 8), UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3),
+                                      UtilLib.SqlPar(oiAnnoPrev, 2),    UtilLib.SqlPar(olNumRifPrev, 3),
+                                      UtilLib.SqlPar(utente(), 8)};
+        // Only while it is still without a line and nobody else holds it; its lock row goes with it.
         InTransazione([&] {
             scDbRs rs;
+            ParametriSql parametri{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3), UtilLib.SqlPar(msTipoLockAcq, 8),
+                                   UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3)};
+            parametri.insert(parametri.end(), chiaveLock.begin(), chiaveLock.end());
             const QString k = rs.ApriRsPar(
                 DbConn, gsNomeConn, QString(),
                 QStringLiteral("SELECT (SELECT COUNT(*) FROM ") + msTabDett + dove +
-                    QStringLiteral(") + (SELECT COUNT(*) FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?) AS Altro"),
-                {UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(num, 3), UtilLib.SqlPar(msTipoLockAcq, 8), UtilLib.SqlPar(anno, 2),
-                 UtilLib.SqlPar(num, 3)},
-                TipoRs::SolaLettura);
+                    QStringLiteral(") + (SELECT COUNT(*) FROM LockGest WHERE Tipo = ? AND Anno = ? AND NumReg = ?)"
+                                   " - (SELECT COUNT(*) FROM LockGest") +
+                    propria + QStringLiteral(") AS Altro"),
+                parametri, TipoRs::SolaLettura);
             const bool vuoto = UtilLib.ValDbl(rs.LeggiCampo(k, QStringLiteral("Altro"))) == 0;
             rs.ChiudiRs(k);
             if (!vuoto)
                 return;
             DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + msTabSpese + dove, chiave);
             DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM ") + msTabTesta + dove, chiave);
+            DbConn.EseguiSqlPar(gsNomeConn, QStringLiteral("DELETE FROM LockGest") + propria, chiaveLock);
         });
     }
     mAcqSenzaRighe.clear();

@@ -176,4 +176,66 @@ TEST_P(CreaAcqInterrotta, OgniRigaCompratoUnaVoltaDopoLaRipresa)
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
 }
 
+// A resumed creation finds a purchase order its interrupted run made and left without a line (its
+// line no longer to be bought), and is itself interrupted at each of its writes: the recovery,
+// which resumes the creation again, still knows that order as the run's own and removes it, and
+// all ends as the resumed creation untouched does: no empty purchase order, no lock, each line
+// still to be bought bought once. With a line still to be bought (the empty order goes before
+// the new one is numbered) and with none (it goes at the end).
+TEST_P(CreaAcqInterrotta, UnOrdineRimastoSenzaRigheNonSopravviveAUnaSecondaInterruzione)
+{
+    struct Caso {
+        const char *flagB1;
+        QStringList ordini, righe, preventivo;
+    };
+    for (const Caso &caso : {Caso{"N", {"1|0002"}, {"1|B1|4"}, {"1|0|0", "2|4|1"}},
+                             Caso{"0", {}, {}, {"1|0|0", "2|0|0"}}}) {
+        SCOPED_TRACE(caso.flagB1);
+        OperazioneInterrompibile op;
+        op.nome = "ripresa della creazione degli acquisti con un ordine rimasto senza righe";
+        op.fixture = [this, &caso](const QString &c) {
+            const QString propria = nome;
+            nome = gsNomeConn = c;
+            mastriPiede();
+            riempi();
+            riga(1, "A1", 2, {{"FlagStato", "0"}});
+            riga(2, "B1", 4, {{"FlagStato", caso.flagB1}});
+            inserisci("OrdAcqTes", {{"Anno", int16_t(2024)}, {"NumRif", int32_t(1)}, {"FattDocumento", "OA"},
+                                    {"GruppoFor", "40"}, {"MastroFor", "01"}, {"ContoFor", "0001"}, {"RagOrd", "S"}});
+            inserisci("LockGest", {{"Tipo", "A"}, {"Anno", int16_t(2024)}, {"NumReg", int32_t(1)}, {"Utente", "mario"},
+                                   {"Stato", "0"}, {"Gestione", "5"}, {"PadreTipo", "P"}, {"PadreAnno", int16_t(2024)},
+                                   {"PadreNumReg", int32_t(1)}});
+            nome = gsNomeConn = propria;
+        };
+        op.pulisci = [] { goRsLock.reset(); };
+        const auto riprendi = [this]() {
+            const Esito e = crea(consegna(1), true);
+            if (e.esci)
+                throw VbError(ErrNum::ServerCallFailed, QStringLiteral("ripresa non riuscita: ") + e.errori);
+        };
+        op.esegui = [&](const QString &, const QString &) { crea(consegna(1), true); };
+        // The quote recovery's road for a document lock left at stage "N": the creation resumed.
+        op.recupera = [&](const QString &, const QString &) { riprendi(); };
+        op.invarianti = [&caso](const QString &c, const QString &) {
+            QStringList rotti = TabelleCoordinamentoNonVuote(c);
+            const QStringList ordini = RigheQuery(c, QStringLiteral("SELECT NumRif, ContoFor FROM OrdAcqTes"));
+            if (ordini != caso.ordini)
+                rotti << QStringLiteral("ordini: ") + ordini.join(QLatin1Char(','));
+            const QStringList righe = RigheQuery(c, QStringLiteral("SELECT NumRif, Articolo, Qta FROM OrdAcqDett"));
+            if (righe != caso.righe)
+                rotti << QStringLiteral("righe: ") + righe.join(QLatin1Char(','));
+            const QStringList preventivo = RigheQuery(
+                c, QStringLiteral("SELECT d.RigLiv, d.FlagStato, (SELECT COUNT(*) FROM OrdAcqDett a WHERE a.TipoProv = "
+                                  "'P' AND a.AnnoRifProv = d.Anno AND a.NumRifProv = d.NumRif AND a.RigaRifProv = "
+                                  "d.RigLiv) FROM PreVenDett d ORDER BY d.RigLiv"));
+            if (preventivo != caso.preventivo)
+                rotti << QStringLiteral("righe di preventivo: ") + preventivo.join(QLatin1Char(','));
+            rotti << OrdinatoDiversoDaRiferimento(c, 2024);
+            return rotti;
+        };
+        const EsitoInterruzioni e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita});
+        EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    }
+}
+
 ORV_SU_OGNI_MOTORE(CreaAcqInterrotta);
