@@ -90,7 +90,8 @@ class Dado {
 public:
     explicit Dado(uint32_t seme) : m_gen(seme) {}
     // A whole number from `da` to `a`, both included.
-    int tra(int da, int a) { return da + int(m_gen() % uint32_t(a - da + 1)); }
+    // The width in unsigned arithmetic: a range up to the largest int must not overflow.
+    int tra(int da, int a) { return da + int(m_gen() % (uint32_t(a) - uint32_t(da) + 1u)); }
     // True `percento` times out of a hundred.
     bool su(int percento) { return tra(1, 100) <= percento; }
     // An amount with two decimals from `da` to `a`.
