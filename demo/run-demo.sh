@@ -9,11 +9,13 @@
 #
 #   demo/run-demo.sh [BUILD_DIR]
 #
-# Environment: ORV_DEMO_DIR the folder for the rendered files and databases (default
+# Environment: ORV_BUILD_DIR the build folder when none is given (default build/ of the
+# checkout); ORV_DEMO_DIR the folder for the rendered files and databases (default
 # BUILD_DIR/demo); ORV_DEMO_FINESTRA the first window (default frmCaricOrd, the order load).
+# Nothing is written into the checkout.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+BUILD="$(cd "${1:-${ORV_BUILD_DIR:-$ROOT/build}}" && pwd)"
 # A build older than the sources would run an old program (or tools that lack the options used
 # below) and the demo would not start or end as described: bring it up to date first.
 if [[ -f "$BUILD/build.ninja" && -z "${ORV_DEMO_IN_BUS:-}" ]]; then
