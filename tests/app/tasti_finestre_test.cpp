@@ -225,6 +225,7 @@ TEST_F(TastiFinestre, EveryAccessKeyOfTheLookupPressesItsButtonFromEveryKindOfCo
 struct InvioAiModali {
     QStringList aperte;
     bool trattieniRicerca = false;
+    std::function<void(QWidget *)> prima;  // sees each modal window before the Enter
     QTimer timer;
     InvioAiModali()
     {
@@ -234,6 +235,8 @@ struct InvioAiModali {
                 return;
             if (trattieniRicerca && qobject_cast<FrmAiuto *>(m))
                 return;
+            if (prima)
+                prima(m);
             aperte << (m->objectName().isEmpty() ? QString::fromLatin1(m->metaObject()->className()) : m->objectName());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
@@ -333,10 +336,20 @@ TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuesti
     }
 }
 
-// The lookup opened again and again over the same window, chosen from by keyboard each time,
-// opens where it opened the first time, wholly on the screen.
+// The lookup opened again and again over the same window, chosen from by keyboard each time and
+// now and then with a message between two lookups, opens where it opened the first time, wholly
+// on the screen: with the screen factor start-up gives it, and whatever window the activation
+// still lags on.
 TEST_F(TastiFinestre, TheLookupOpensAgainWhereItOpenedBeforeWhollyOnTheScreen)
 {
+    InstallaFinestreMessaggi();
+    const auto fine = qScopeGuard([] {
+        impostaGestoreMsg({});
+        impostaGestoreMsgBox({});
+        impostaGestoreInput({});
+        impostaGestoreFile({});
+    });
+    AiutoLib->FrmAiuto()->odRisVid = 1.25;
     std::unique_ptr<FrmLavoro> f(NuovaFinestraLavoro(QStringLiteral("frmRicalcOrd")));
     ASSERT_NE(f, nullptr);
     f->Load();
@@ -349,25 +362,25 @@ TEST_F(TastiFinestre, TheLookupOpensAgainWhereItOpenedBeforeWhollyOnTheScreen)
     campo->setFocus();
     const QRect utile = Schermo::datiDi(f.get()).disponibile;
     QList<QRect> posti;
-    QTimer sonda;
-    sonda.setInterval(10);
-    QObject::connect(&sonda, &QTimer::timeout, [&] {
-        auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget());
-        if (!a || QApplication::activeWindow() != a || !QApplication::focusWidget())
-            return;
-        posti << a->frameGeometry();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    });
-    sonda.start();
+    InvioAiModali invio;
+    invio.prima = [&](QWidget *m) {
+        if (qobject_cast<FrmAiuto *>(m))
+            posti << m->frameGeometry();
+    };
     for (int volta = 0; volta < 4; ++volta) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == campo; }, 2000));
+        if (volta == 2)
+            msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok"));
         QTest::keyClick(campo, Qt::Key_F2);
     }
-    sonda.stop();
     ASSERT_EQ(posti.size(), 4);
+    const auto descriviPosto = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
     for (const QRect &r : posti) {
-        EXPECT_EQ(r, posti.first());
-        EXPECT_TRUE(utile.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_EQ(descriviPosto(r), descriviPosto(posti.first()));
+        EXPECT_TRUE(utile.contains(r)) << descriviPosto(r);
     }
 }
 
