@@ -179,6 +179,7 @@ TEST_F(TastiFinestre, EveryAccessKeyOfEveryWorkWindowPressesItsButtonFromEveryKi
         f->activateWindow();
         QApplication::setActiveWindow(f.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        EXPECT_TRUE(f->testAttribute(Qt::WA_KeyboardFocusChange)) << "the window opens without showing its focus";
         for (const auto &[nomeTipo, controllo] : unoPerTipo(f.get()))
             tipiProvati.insert(nomeTipo);
         const QStringList errori = provaTasti(f.get());
@@ -209,7 +210,9 @@ TEST_F(TastiFinestre, EveryAccessKeyOfTheLookupPressesItsButtonFromEveryKindOfCo
             return;
         sonda.stop();
         aperta = true;
-        errori = provaTasti(a);
+        if (!a->testAttribute(Qt::WA_KeyboardFocusChange))
+            errori << QStringLiteral("the lookup opens without showing its focus");
+        errori << provaTasti(a);
         a->HideFrm();
     });
     sonda.start();
@@ -266,6 +269,12 @@ TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuesti
     ASSERT_NE(campo, nullptr);
     FrmLavoro *w = f.get();
     InvioAiModali invio;
+    // Each of them shows its focus as it opens.
+    QStringList senzaFocus;
+    invio.prima = [&](QWidget *m) {
+        if (!m->testAttribute(Qt::WA_KeyboardFocusChange))
+            senzaFocus << m->objectName() + QLatin1Char(' ') + QString::fromLatin1(m->metaObject()->className());
+    };
 
     using Passo = std::function<void()>;
     const Passo messaggio = [] { msgCom(QStringLiteral("Elaborazione terminata"), QStringLiteral("&Ok")); };
@@ -334,6 +343,7 @@ TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuesti
             EXPECT_NE(QApplication::focusWidget(), campo) << "Tab did not reach the window";
         }
     }
+    EXPECT_TRUE(senzaFocus.isEmpty()) << senzaFocus.join(QStringLiteral(", ")).toStdString();
 }
 
 // The lookup opened again and again over the same window, chosen from by keyboard each time and

@@ -53,6 +53,8 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
+        if (evento->type() == QEvent::Show && oggetto->isWidgetType())
+            mostraIlFocus(static_cast<QWidget *>(oggetto));
         if (evento->type() == QEvent::KeyPress && oggetto->isWidgetType())
             return tastoSenzaScorciatoia(static_cast<QWidget *>(oggetto), static_cast<QKeyEvent *>(evento));
         if (evento->type() != QEvent::Shortcut)
@@ -69,6 +71,15 @@ public:
     }
 
 private:
+    // The toolkit draws where the focus is only once a key has moved it: a window shows it from
+    // the moment it opens, so that the user sees which control the keys go to.
+    static void mostraIlFocus(QWidget *w)
+    {
+        if (w->isWindow() && !w->testAttribute(Qt::WA_KeyboardFocusChange) &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            w->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+
     // A key press that no shortcut took: when it is a button's access key, the button acts as
     // by its shortcut; a key that several buttons share moves the focus from one to the next.
     static bool tastoSenzaScorciatoia(QWidget *destinatario, QKeyEvent *tasto)
