@@ -25,7 +25,7 @@
 #include <memory>
 #include <set>
 
-#include "app/finestre_programma.h"
+#include "app/programma_prova.h"
 #include "common/ambiente_finestre.h"
 #include "platform/db/dbconn.h"
 #include "platform/lookup/aiuto_lib.h"
@@ -44,12 +44,7 @@ protected:
     void SetUp() override
     {
         AmbienteFinestre::SetUp();
-        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
-        serviziParametri().leggiIni = [](const QString &, const QString &, const QString &d) { return d; };
-        RegistraFinestreProgramma();
-        db = std::make_unique<DatabaseProva>(Motore::Sqlite);
-        gsNomeConn = db->apri();
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M1', 'Sede')"));
+        programma = std::make_unique<ProgrammaProva>(menu);
         // A run's lock with its delivery note, so that each recovery window lists rows.
         const QString ora = UtilLib.SqlVal(Variant(VbDate::fromSerial(VbDate::fromYmd(2024, 12, 31).serial + 0.99)), 7);
         for (const char *riga : {"'O', 2024, 1, '', 0, 0, '3', '4'", "'D', 2024, 17, 'O', 2024, 1, '3', '1'",
@@ -58,18 +53,41 @@ protected:
                              QStringLiteral("INSERT INTO LockGest (Tipo, Anno, NumReg, PadreTipo, PadreAnno, PadreNumReg, "
                                             "Gestione, Stato, Utente, Ora, Varie) VALUES (%1, 'amministratore', %2, '')")
                                  .arg(QString::fromLatin1(riga), ora));
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, gsNomeConn, DbConn.DbDao(gsNomeConn), glColNormale,
-                              glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
     }
     void TearDown() override
     {
-        AiutoLib.reset();
-        db.reset();
-        gsNomeConn.clear();
+        programma.reset();
         AmbienteFinestre::TearDown();
     }
-    std::unique_ptr<DatabaseProva> db;
+    // The real message, input and file windows, until the guard goes.
+    [[nodiscard]] static auto finestreMessaggiVere()
+    {
+        InstallaFinestreMessaggi();
+        return qScopeGuard([] {
+            impostaGestoreMsg({});
+            impostaGestoreMsgBox({});
+            impostaGestoreInput({});
+            impostaGestoreFile({});
+        });
+    }
+    std::unique_ptr<ProgrammaProva> programma;
+};
+
+// Calls `fai` once with the lookup window, as soon as it is up and active.
+struct SuRicercaAttiva {
+    QTimer sonda;
+    explicit SuRicercaAttiva(std::function<void(FrmAiuto *)> fai)
+    {
+        sonda.setInterval(10);
+        QObject::connect(&sonda, &QTimer::timeout, [this, fai] {
+            auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget());
+            if (!a || QApplication::activeWindow() != a)
+                return;
+            sonda.stop();
+            fai(a);
+        });
+        sonda.start();
+    }
 };
 
 // The kind of control the focus is on, as a user tells them apart.
@@ -202,22 +220,14 @@ TEST_F(TastiFinestre, EveryAccessKeyOfTheLookupPressesItsButtonFromEveryKindOfCo
     QApplication::setActiveWindow(f.get());
     QStringList errori;
     bool aperta = false;
-    QTimer sonda;
-    sonda.setInterval(10);
-    QObject::connect(&sonda, &QTimer::timeout, [&] {
-        auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget());
-        if (!a || QApplication::activeWindow() != a)
-            return;
-        sonda.stop();
+    SuRicercaAttiva prova([&](FrmAiuto *a) {
         aperta = true;
         if (!a->testAttribute(Qt::WA_KeyboardFocusChange))
             errori << QStringLiteral("the lookup opens without showing its focus");
         errori << provaTasti(a);
         a->HideFrm();
     });
-    sonda.start();
     f->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
-    sonda.stop();
     ASSERT_TRUE(aperta);
     EXPECT_TRUE(errori.isEmpty()) << errori.join(QLatin1Char('\n')).toStdString();
 }
@@ -253,13 +263,7 @@ struct InvioAiModali {
 // activation back.
 TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuestionsInputBoxesAndLookups)
 {
-    InstallaFinestreMessaggi();
-    const auto fine = qScopeGuard([] {
-        impostaGestoreMsg({});
-        impostaGestoreMsgBox({});
-        impostaGestoreInput({});
-        impostaGestoreFile({});
-    });
+    const auto messaggi = finestreMessaggiVere();
     std::unique_ptr<FrmLavoro> f(NuovaFinestraLavoro(QStringLiteral("frmRicalcOrd")));
     ASSERT_NE(f, nullptr);
     f->Load();
@@ -287,13 +291,7 @@ TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuesti
     // A lookup with a message opened over it while it is open, then the lookup chosen from.
     const Passo messaggioSullaRicerca = [w, &invio] {
         invio.trattieniRicerca = true;
-        QTimer sonda;
-        sonda.setInterval(10);
-        QObject::connect(&sonda, &QTimer::timeout, [&] {
-            auto *a = qobject_cast<FrmAiuto *>(QApplication::activeModalWidget());
-            if (!a || QApplication::activeWindow() != a)
-                return;
-            sonda.stop();
+        SuRicercaAttiva sopra([&](FrmAiuto *a) {
             msgCom(QStringLiteral("Testo non trovato"), QStringLiteral("&Ok"));
             invio.trattieniRicerca = false;
             // The lookup takes the keys again; one that does not would wait for ever.
@@ -303,7 +301,6 @@ TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuesti
                 ricerca->HideFrm();
             }
         });
-        sonda.start();
         w->findChild<QPushButton *>(QStringLiteral("ComHlp(20)"))->click();
     };
     const QString msg = QStringLiteral("frmMsgCom"), aiuto = QStringLiteral("frmAiuto"),
@@ -352,13 +349,7 @@ TEST_F(TastiFinestre, TheWindowTakesTheKeysAgainAfterAnySequenceOfMessagesQuesti
 // still lags on.
 TEST_F(TastiFinestre, TheLookupOpensAgainWhereItOpenedBeforeWhollyOnTheScreen)
 {
-    InstallaFinestreMessaggi();
-    const auto fine = qScopeGuard([] {
-        impostaGestoreMsg({});
-        impostaGestoreMsgBox({});
-        impostaGestoreInput({});
-        impostaGestoreFile({});
-    });
+    const auto messaggi = finestreMessaggiVere();
     AiutoLib->FrmAiuto()->odRisVid = 1.25;
     std::unique_ptr<FrmLavoro> f(NuovaFinestraLavoro(QStringLiteral("frmRicalcOrd")));
     ASSERT_NE(f, nullptr);
