@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/finestre_programma.h"
+#include "app/programma_prova.h"
 #include "app/testi_tagliati.h"
 #include "common/ambiente_finestre.h"
 #include "platform/db/dbconn.h"
@@ -344,22 +345,12 @@ protected:
         AmbienteFinestre::SetUp();
         if (QGuiApplication::screens().size() < 2)
             return;
-        menu.impostaParam(QStringLiteral("Mag.AnnoCorr"), Variant(QStringLiteral("2025")));
-        serviziParametri().leggiIni = [](const QString &, const QString &, const QString &d) { return d; };
-        RegistraFinestreProgramma();
-        db = std::make_unique<DatabaseProva>(Motore::Sqlite);
-        gsNomeConn = db->apri();
-        DbConn.EseguiSql(gsNomeConn, QStringLiteral("INSERT INTO Magazzini (Magazzino, Descrizione) VALUES ('M1', 'Sede')"));
-        AiutoLib = std::make_shared<AiutoLibreria>();
-        AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, gsNomeConn, DbConn.DbDao(gsNomeConn), glColNormale,
-                              glColErrore, QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+        programma = std::make_unique<ProgrammaProva>(menu);
     }
     void TearDown() override
     {
-        AiutoLib.reset();
         impostaGestoreMsg({});
-        db.reset();
-        gsNomeConn.clear();
+        programma.reset();
         AmbienteFinestre::TearDown();
     }
     // Set in the process that runs the case on two screens: that process never starts another.
@@ -406,7 +397,7 @@ protected:
         foto.save(nome);
     }
 
-    std::unique_ptr<DatabaseProva> db;
+    std::unique_ptr<ProgrammaProva> programma;
 };
 
 // A work window on the second screen: the lookup and the questions opened over it, the

@@ -151,11 +151,13 @@ Variant AiutoLibreria::Ricerca(const QString &id, QWidget *codice, QWidget *desc
     // The lookup window itself may still be the active one after an earlier lookup.
     if (finestraAttiva && (finestraAttiva == frm || frm->isAncestorOf(finestraAttiva)))
         finestraAttiva = frm->ofrmAttiva;
+    // A window the activation still lags on (a message just closed) is not where the user
+    // works: the code field's window is.
+    if ((!finestraAttiva || !finestraAttiva->isVisible()) && codice && codice->window()->isVisible())
+        finestraAttiva = codice->window();
     // The window stays the library's (a work window that goes does not take it along); it
     // only opens over the window it serves.
     frm->ofrmAttiva = finestraAttiva;
-    if (finestraAttiva)
-        frm->move(finestraAttiva->geometry().center() - frm->rect().center());
     const ::FrmAiuto::Esito esito = frm->apri(r);
     scelto = 0;
     if (esito.vuoto)

@@ -17,6 +17,7 @@
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/lookup/aiuto_tabelle.h"
 #include "platform/ui/finestre.h"
+#include "platform/ui/schermo.h"
 #include "platform/utillib.h"
 
 FrmAiuto::FrmAiuto(AiutoLibreria &libreria, QWidget *parent) : QDialog(parent), m_lib(libreria)
@@ -184,6 +185,15 @@ FrmAiuto::Esito FrmAiuto::apri(const Richiesta &r)
     };
     layout()->setContentsMargins(m_margini.left() + margine("MargSin"), m_margini.top() + margine("MargSopra"),
                                  m_margini.right() + margine("MargDestra"), m_margini.bottom() + margine("MargSotto"));
+    // Over the middle of the window it serves, at the size it has now that its screen factor is
+    // applied, and wholly on that window's usable screen: the same place each time it opens
+    // over the same window.
+    if (ofrmAttiva && ofrmAttiva->isVisible()) {
+        const DatiSchermo schermo = Schermo::datiDi(ofrmAttiva);
+        QRect posto(QPoint(), size().grownBy(Schermo::cornice(this)));
+        posto.moveCenter(ofrmAttiva->frameGeometry().center());
+        move(Schermo::dentro(posto, schermo.disponibile.isValid() ? schermo.disponibile : schermo.geometria).topLeft());
+    }
     m_cerca->setFocus();
     Finestre::eseguiModale(*this);
     return m_esito;

@@ -51,15 +51,43 @@ QList<QWidget *> caricate()
 
 int conta() { return int(caricate().size()); }
 
+namespace {
+// The window the last modal window gave the keys back to. Its activation is on its way through
+// the window system for a while: a modal window opened meanwhile (a second message right after
+// the first) finds no active window, or the one just closed, and opens over this one.
+QPointer<QWidget> &restituita()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+// The window a modal window opens over, to which it gives the keys back when it closes.
+QWidget *finestraSotto(const QDialog &dialogo)
+{
+    QWidget *attiva = QApplication::activeWindow();
+    if (attiva && attiva != &dialogo && attiva->isVisible())
+        return attiva;
+    QWidget *prima = restituita();
+    if (prima && prima != &dialogo && prima->isVisible())
+        return prima;
+    if (QWidget *padre = dialogo.parentWidget(); padre && padre->window()->isVisible())
+        return padre->window();
+    return nullptr;
+}
+}  // namespace
+
 int eseguiModale(QDialog &dialogo)
 {
-    const QPointer<QWidget> attiva = QApplication::activeWindow();
-    const QPointer<QWidget> fuoco = attiva ? attiva->focusWidget() : nullptr;
+    const QPointer<QWidget> sotto = finestraSotto(dialogo);
+    const QPointer<QWidget> fuoco = sotto ? sotto->focusWidget() : nullptr;
     const int esito = dialogo.exec();
-    if (attiva && attiva != &dialogo && attiva->isVisible() && QApplication::activeWindow() != attiva) {
-        attiva->activateWindow();
-        if (fuoco && fuoco->isVisible() && fuoco->isEnabled())
-            fuoco->setFocus(Qt::ActiveWindowFocusReason);
+    if (sotto && sotto->isVisible()) {
+        restituita() = sotto;
+        if (QApplication::activeWindow() != sotto) {
+            sotto->activateWindow();
+            if (fuoco && fuoco->window() == sotto && fuoco->isVisible() && fuoco->isEnabled())
+                fuoco->setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
     return esito;
 }

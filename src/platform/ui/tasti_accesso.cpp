@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcutEvent>
@@ -9,13 +10,53 @@
 namespace TastiAccesso {
 namespace {
 
+// Takes the focus to the button, so that the field being left runs its exit, and says whether
+// the button may then act.
+bool focusAlBottone(QAbstractButton *bottone)
+{
+    const QPointer<QAbstractButton> visto(bottone);
+    bottone->setFocus(Qt::ShortcutFocusReason);
+    // The exit kept the focus in its field, or its window went: the button does not act.
+    if (!visto || !visto->isEnabled() || !visto->isVisible())
+        return false;
+    // An exit that asked a question leaves its window to be made active again once the
+    // question has gone, so no widget has the focus yet: where the exit left the window's
+    // own focus says whether the user goes on.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        focus = visto->window()->focusWidget();
+    return focus == visto.data();
+}
+
+// The buttons of the window whose caption underlines the key pressed with Alt, in sight and
+// enabled.
+QList<QAbstractButton *> bottoniDelTasto(QWidget *finestra, const QKeyEvent *tasto)
+{
+    QList<QAbstractButton *> trovati;
+    if ((tasto->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || tasto->key() == Qt::Key_Alt)
+        return trovati;
+    const QKeySequence sequenza(QKeyCombination(Qt::AltModifier, Qt::Key(tasto->key())));
+    for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>()) {
+        if (b->window() == finestra && b->isVisible() && b->isEnabled() &&
+            QKeySequence::mnemonic(b->text()) == sequenza)
+            trovati << b;
+    }
+    return trovati;
+}
+
 // Sees a button's shortcut before the button: the toolkit would press the button where the
-// focus is and leave the field's exit unrun.
+// focus is and leave the field's exit unrun. And an access key the toolkit no longer knows: a
+// button given another key as its shortcut (Esc for a cancel button) keeps the letter its
+// caption underlines, which would otherwise reach the control with the focus as a typed letter.
 class FocusPrimaDelTasto : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
+        if (evento->type() == QEvent::Show && oggetto->isWidgetType())
+            mostraIlFocus(static_cast<QWidget *>(oggetto));
+        if (evento->type() == QEvent::KeyPress && oggetto->isWidgetType())
+            return tastoSenzaScorciatoia(static_cast<QWidget *>(oggetto), static_cast<QKeyEvent *>(evento));
         if (evento->type() != QEvent::Shortcut)
             return false;
         auto *bottone = qobject_cast<QAbstractButton *>(oggetto);
@@ -26,18 +67,41 @@ public:
             return false;
         if (!bottone->isEnabled() || bottone->focusPolicy() == Qt::NoFocus || QApplication::focusWidget() == bottone)
             return false;
-        const QPointer<QAbstractButton> visto(bottone);
-        bottone->setFocus(Qt::ShortcutFocusReason);
-        // The exit kept the focus in its field, or its window went: the button does not act.
-        if (!visto || !visto->isEnabled() || !visto->isVisible())
+        return !focusAlBottone(bottone);
+    }
+
+private:
+    // The toolkit draws where the focus is only once a key has moved it: a window shows it from
+    // the moment it opens, so that the user sees which control the keys go to.
+    static void mostraIlFocus(QWidget *w)
+    {
+        if (w->isWindow() && !w->testAttribute(Qt::WA_KeyboardFocusChange) &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            w->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+
+    // A key press that no shortcut took: when it is a button's access key, the button acts as
+    // by its shortcut; a key that several buttons share moves the focus from one to the next.
+    static bool tastoSenzaScorciatoia(QWidget *destinatario, QKeyEvent *tasto)
+    {
+        const QList<QAbstractButton *> bottoni = bottoniDelTasto(destinatario->window(), tasto);
+        if (bottoni.isEmpty())
+            return false;
+        tasto->accept();
+        if (bottoni.size() > 1) {
+            const qsizetype qui = bottoni.indexOf(QApplication::focusWidget());
+            bottoni.at((qui + 1) % bottoni.size())->setFocus(Qt::ShortcutFocusReason);
             return true;
-        // An exit that asked a question leaves its window to be made active again once the
-        // question has gone, so no widget has the focus yet: where the exit left the window's
-        // own focus says whether the user goes on.
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus)
-            focus = visto->window()->focusWidget();
-        return focus != visto.data();
+        }
+        QAbstractButton *bottone = bottoni.first();
+        const QPointer<QAbstractButton> visto(bottone);
+        if (bottone->focusPolicy() != Qt::NoFocus && QApplication::focusWidget() != bottone && !focusAlBottone(bottone))
+            return true;
+        if (visto) {
+            visto->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            visto->animateClick();
+        }
+        return true;
     }
 };
 

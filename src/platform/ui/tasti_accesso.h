@@ -3,12 +3,14 @@
 // with its lookups and checks, so the button sees what the exit decided. An exit that keeps the
 // focus (it gives it back to its field, or the window goes) stops the button. A key that two
 // buttons share only moves the focus between them, as the toolkit does for an ambiguous key;
-// a key bound to a button as its shortcut (Esc for a cancel button) acts without moving it.
+// a key bound to a button as its shortcut (Esc for a cancel button) acts without moving it, and
+// the button keeps its access key besides. Every window shows which control has the focus from
+// the moment it opens, not only once a key has moved it.
 #pragma once
 
 namespace TastiAccesso {
 
-// For every button of every window from now on. Installed once on the application, which must
+// For every button and every window from now on. Installed once on the application, which must
 // exist.
 void installa();
 
