@@ -631,6 +631,7 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
         if (domanda < 0)
             domanda = orologio.elapsed();
         if (tenuto) {
+            silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
             DbConn.AnnullaTransazione(altra);
             tenuto = false;
         }
