@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include "platform/db/attesa_altri.h"
-
 #include "platform/ui/caratteri.h"
 #include "platform/ui/schermo.h"
 

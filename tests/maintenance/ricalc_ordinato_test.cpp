@@ -579,9 +579,9 @@ TEST_P(RicalcOrdTest, ARetryShowsThePhaseThatRuns)
 // Another user holds a write lock on the company (a file database's write lock; on the server,
 // the progressives' rows) for as long as the run tries. While each attempt waits, the windows
 // are served: timers fire, the processing window is painted and says which attempt is under way;
-// after the tenth attempt the question comes, within ten waits of the engine. Once the other
-// has let go, "Sì" runs it again from attempt 1, and the progressives come out as the recompute
-// makes them.
+// after the tenth attempt the question comes, within ten waits of the engine. "Sì" begins again
+// from attempt 1; once the other has let go, the progressives come out as the recompute makes
+// them.
 TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServedThenAsks)
 {
     constexpr int attesa = 300;  // ms the engine waits for the other, at each attempt
@@ -626,15 +626,16 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
         const QString t = w->LabMsgElab->text();
         if (visti.isEmpty() || visti.last() != t)
             visti << t;
+        // The attempts begun again after the question are seen waiting too; then the other lets go.
+        if (tenuto && domanda >= 0 && t.endsWith(QLatin1String("tentativo n. 1"))) {
+            DbConn.AnnullaTransazione(altra);
+            tenuto = false;
+        }
     });
     msg->mentreMostra = [&](const QString &) {
         if (domanda < 0)
             domanda = orologio.elapsed();
-        if (tenuto) {
-            silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
-            DbConn.AnnullaTransazione(altra);
-            tenuto = false;
-        }
+        silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
     };
     msg->rispondiMsgBox({MsgBoxRisposta::Si});
     campione.start();
@@ -658,8 +659,11 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
     QStringList attesi{d};
     for (int n = 2; n <= 10; ++n)
         attesi << d + QStringLiteral("\nDati bloccati tentativo n. %1").arg(n);
-    attesi << d + QStringLiteral("\nDati bloccati tentativo n. 1") << l + QStringLiteral("\nDati bloccati tentativo n. 1");
-    EXPECT_EQ(visti, attesi) << visti.join(QLatin1Char('|')).toStdString();
+    attesi << d + QStringLiteral("\nDati bloccati tentativo n. 1");
+    // Once the other has let go the run goes on without waiting: its later texts may pass unseen.
+    EXPECT_EQ(visti.mid(0, attesi.size()), attesi) << visti.join(QLatin1Char('|')).toStdString();
+    for (const QString &v : visti.mid(attesi.size()))
+        EXPECT_EQ(v, l + QStringLiteral("\nDati bloccati tentativo n. 1"));
     // Served all along the wait, not only between attempts.
     EXPECT_GE(battiti, 10);
     EXPECT_LT(silenzio, attesa / 2);

@@ -1,6 +1,7 @@
 // SQLite through its native C library: a company "file database". WAL journal, a busy wait
-// for writes that meet another connection's lock (the program served meanwhile), foreign keys on, extended result codes so
-// that a duplicate key is told apart from other constraint failures.
+// for writes that meet another connection's lock (the program served meanwhile), foreign keys
+// on, extended result codes so that a duplicate key is told apart from other constraint
+// failures.
 #include <sqlite3.h>
 
 #include <QElapsedTimer>

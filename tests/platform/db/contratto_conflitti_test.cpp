@@ -236,6 +236,30 @@ TEST_P(Contratto, UnaScritturaCheAttendeUnAltroChiamaIlProgrammaDuranteLAttesa)
         EXPECT_EQ(valore(QStringLiteral("SELECT Pezzi FROM ProvaArticoli WHERE Codice = 'ART1'")).toLong(),
                   pezzi + 10 + 1);
     }
+
+    // A row saved from a recordset waits the same way for a row the other holds without changing
+    // it (on a file database, for the other's write lock), and is saved once the other lets go.
+    Servito::azzera();
+    Servito::allaVolta = [&](int n) {
+        if (n == 3)
+            DbConn.AnnullaTransazione(altra);
+    };
+    DbConn.IniziaTransazione(altra);
+    if (GetParam() == Motore::Postgres) {
+        QString tieni = rs.ApriRs(DbConn, altra, QString(),
+                                  QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2' FOR UPDATE"), false, 4);
+        rs.ChiudiRs(tieni);
+    } else {
+        sql(altra, QStringLiteral("UPDATE ProvaTestate SET Totale = Totale"));
+    }
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2'"),
+                          false, 2);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("Dado lungo"));
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(k); }), 0);
+    EXPECT_GE(Servito::volte, 3);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART2' AND Descrizione = 'Dado lungo'")),
+              1);
 }
 
 // A transaction that checked a table and keeps it from changing under it: another user who
