@@ -339,6 +339,10 @@ void RicalcoloOrdinato::unita(AvanzElab &avanz)
 {
     m_totali.clear();
     m_testoFase = testoFase(m_g, QStringLiteral("D"));
+    // The processing window is up before the unit waits for another user's work: it says what
+    // waits, and which attempt.
+    avanz.AvviaConFrm(FrmInElab::istanza(), 0, testoMostrato(), 0, true, true, 16, QStringLiteral(" Ricalcolo Ordini"),
+                      2, true);
     DbConn.IniziaTransazione(gsNomeConn);
     DbConn.EseguiSql(gsNomeConn, SqlAzzeraOrdinato(m_g, m_annoCorr, m_magazzino));
     fase(QStringLiteral("D"), avanz);

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
 
+#include "platform/db/attesa_altri.h"
 #include "platform/ui/caratteri.h"
 #include "platform/ui/schermo.h"
 
@@ -38,6 +40,24 @@ QPoint postoLibero(const FrmInElab *f, const QPoint &posto)
         y = zona.bottom() + r.height() <= s.bottom() ? zona.bottom() + 1 : s.top();
     return QPoint(posto.x(), y);
 }
+
+// While a statement waits for another user's work, the windows stay painted and their clocks go
+// on: pending events run, except the user's input and the menu's commands, which could start
+// other work on the connection that waits (they run once the statement is done). Inside a
+// stretch that holds events back (EventiSospesi) the processing window alone is painted.
+void serviDuranteAttesa()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    if (EventiSospesi::attivi()) {
+        if (FrmInElab *f = FrmInElab::istanzaSeCaricata(); f && f->isVisible())
+            f->repaint();
+        return;
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+[[maybe_unused]] const bool attesaServita = (AttesaAltri::imposta(&serviDuranteAttesa), true);
 
 bool opzione(const Variant &v, bool predefinita)
 {

@@ -1,5 +1,7 @@
 // The order deletion window driven as a user: ranges typed, "&Ok" pressed, questions answered;
 // the rows left in the order tables tell what happened.
+#include <QElapsedTimer>
+
 #include "ambiente_manutenzione.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/frm_canc_ordini.h"
@@ -316,6 +318,55 @@ TEST_P(CancOrdiniTest, ALockTakenAfterTheCheckIsRespectedByTheDeletion)
     EXPECT_EQ(DbConn.LivelloTransazione(gsNomeConn), 0) << "the deletion's transaction has ended";
     EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(FrmInElab::caricata()) << "the processing window has gone";
+}
+
+// Another user holds the headers being deleted (on a file database, its write lock) for longer
+// than the engine waits: while the deletion waits the program's timers run and the processing
+// window is up; after one wait the error is shown, nothing is deleted and the window stays.
+TEST_P(CancOrdiniTest, ADeletionWaitingForAnotherUserKeepsTheWindowsServedThenSaysWhy)
+{
+    constexpr int attesa = 600;
+    vendite();
+    apri(QStringLiteral("P"));
+    anni(QStringLiteral("2023"), QStringLiteral("2024"));
+    const QString altra = db->apri();
+    DbConn.ImpostaAttesaBlocco(gsNomeConn, attesa);
+    DbConn.IniziaTransazione(altra);
+    DbConn.EseguiSql(altra, QStringLiteral("UPDATE OrdVenTest SET Stato = Stato WHERE Anno >= 2023"));
+    QElapsedTimer orologio;
+    qint64 ultimo = -1, silenzio = 0, errore = -1;
+    bool inElaborazione = false;
+    QTimer campione;
+    campione.setInterval(10);
+    QObject::connect(&campione, &QTimer::timeout, [&] {
+        if (errore >= 0)
+            return;
+        if (ultimo >= 0)
+            silenzio = std::max(silenzio, orologio.elapsed() - ultimo);
+        ultimo = orologio.elapsed();
+        inElaborazione = inElaborazione || (FrmInElab::istanzaSeCaricata() && FrmInElab::istanzaSeCaricata()->isVisible());
+    });
+    msg->mentreMostra = [&](const QString &testo) {
+        if (testo.startsWith(QLatin1String("Errore(")) && errore < 0) {
+            errore = orologio.elapsed();
+            silenzio = std::max(silenzio, errore - ultimo);
+        }
+    };
+    orologio.start();
+    campione.start();
+    premi(f.get(), QStringLiteral("comOk"));
+    campione.stop();
+    msg->mentreMostra = nullptr;
+    DbConn.AnnullaTransazione(altra);
+
+    ASSERT_EQ(msg->testi().size(), 2) << msg->testi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(msg->testi()[1].startsWith(QStringLiteral("Errore(3260)"))) << msg->testi()[1].toStdString();
+    EXPECT_GE(errore, attesa - 50);
+    EXPECT_LT(errore, attesa + 2000);
+    EXPECT_TRUE(inElaborazione);
+    EXPECT_LT(silenzio, attesa / 2);
+    EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(f->isVisible());
 }
 
 // Tab goes through the window in the order of its design: the family, the fields row by row,

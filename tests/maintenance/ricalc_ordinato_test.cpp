@@ -2,6 +2,7 @@
 // ArticoliProg must then hold what the open orders commit, as one set-based statement computes
 // it, and nothing else may change.
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
@@ -573,6 +574,103 @@ TEST_P(RicalcOrdTest, ARetryShowsThePhaseThatRuns)
     EXPECT_EQ(visti, (QStringList{d, l, d + tentativo, l + tentativo}));
     EXPECT_TRUE(msg->tuttiITesti().isEmpty());
     EXPECT_FALSE(f->isVisible());
+}
+
+// Another user holds a write lock on the company (a file database's write lock; on the server,
+// the progressives' rows) for as long as the run tries. While each attempt waits, the windows
+// are served: timers fire, the processing window is painted and says which attempt is under way;
+// after the tenth attempt the question comes, within ten waits of the engine. "Sì" begins again
+// from attempt 1; once the other has let go, the progressives come out as the recompute makes
+// them.
+TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServedThenAsks)
+{
+    constexpr int attesa = 300;  // ms the engine waits for the other, at each attempt
+    apri(false);
+    const QString altra = db->apri();
+    DbConn.ImpostaAttesaBlocco(gsNomeConn, attesa);
+    DbConn.IniziaTransazione(altra);
+    DbConn.EseguiSql(altra, QStringLiteral("UPDATE ArticoliProg SET QtaCarico = QtaCarico + 1 WHERE Anno = 2024"));
+    bool tenuto = true;
+
+    QElapsedTimer orologio;
+    QStringList visti;
+    int battiti = 0;       // timer events served while the other holds the lock
+    qint64 ultimoBattito = -1, silenzio = 0;  // the longest stretch without one, in ms
+    int ridisegni = 0;     // paints of the processing window meanwhile
+    qint64 domanda = -1;   // ms from the press to the question
+    struct ContaRidisegni : QObject {
+        int *n;
+        bool *attivo;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && *attivo)
+                ++*n;
+            return false;
+        }
+    } filtro;
+    filtro.n = &ridisegni;
+    filtro.attivo = &tenuto;
+    QTimer campione;
+    campione.setInterval(10);
+    QObject::connect(&campione, &QTimer::timeout, [&] {
+        if (tenuto) {
+            ++battiti;
+            if (ultimoBattito >= 0)
+                silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
+            ultimoBattito = orologio.elapsed();
+        }
+        FrmInElab *w = FrmInElab::istanzaSeCaricata();
+        if (!w || !w->isVisible())
+            return;
+        w->installEventFilter(&filtro);
+        const QString t = w->LabMsgElab->text();
+        if (visti.isEmpty() || visti.last() != t)
+            visti << t;
+        // The attempts begun again after the question are seen waiting too; then the other lets go.
+        if (tenuto && domanda >= 0 && t.endsWith(QLatin1String("tentativo n. 1"))) {
+            DbConn.AnnullaTransazione(altra);
+            tenuto = false;
+        }
+    });
+    msg->mentreMostra = [&](const QString &) {
+        if (domanda < 0)
+            domanda = orologio.elapsed();
+        silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
+    };
+    msg->rispondiMsgBox({MsgBoxRisposta::Si});
+    campione.start();
+    orologio.start();
+    premi(f.get(), QStringLiteral("ComEsegui"));
+    campione.stop();
+    if (tenuto)
+        DbConn.AnnullaTransazione(altra);
+
+    ASSERT_EQ(msg->msgBoxMostrati().size(), 1u) << msg->tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(msg->msgBoxMostrati()[0].testo,
+              QStringLiteral("Dati in uso da altri: RIPROVARE\r\n(In caso contrario i dati delle sintesi movimenti "
+                             "potrebbero non essere giusti)"));
+    EXPECT_EQ(msg->msgBoxMostrati()[0].stile, MsgBoxStile::SiNo + MsgBoxStile::Domanda);
+    // Ten attempts, each waiting for the other as long as the engine waits, and no longer.
+    EXPECT_GE(domanda, 9 * attesa);
+    EXPECT_LE(domanda, 10 * attesa + 3000);
+
+    const QString d = QStringLiteral("Aggiornamento Impegni in corso: Righe di dettaglio");
+    const QString l = QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli");
+    QStringList attesi{d};
+    for (int n = 2; n <= 10; ++n)
+        attesi << d + QStringLiteral("\nDati bloccati tentativo n. %1").arg(n);
+    attesi << d + QStringLiteral("\nDati bloccati tentativo n. 1");
+    // Once the other has let go the run goes on without waiting: its later texts may pass unseen.
+    EXPECT_EQ(visti.mid(0, attesi.size()), attesi) << visti.join(QLatin1Char('|')).toStdString();
+    for (const QString &v : visti.mid(attesi.size()))
+        EXPECT_EQ(v, l + QStringLiteral("\nDati bloccati tentativo n. 1"));
+    // Served all along the wait, not only between attempts.
+    EXPECT_GE(battiti, 10);
+    EXPECT_LT(silenzio, attesa / 2);
+    EXPECT_GT(ridisegni, 0);
+
+    EXPECT_FALSE(f->isVisible()) << "the run went through once the other let go";
+    comeRiferimento(false, progressivi(false));
 }
 
 // The status bar shows the time and the date; the processing window counts every open row of a

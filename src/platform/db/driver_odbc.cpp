@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/db/attesa_altri.h"
 #include "platform/db/driver.h"
 #include "platform/db/lessico_sql.h"
 #include "platform/db/letterali_sql.h"
@@ -227,6 +229,11 @@ struct StatoOdbc {
     // connection.
     unsigned long long idTransazione = 0;
     unsigned long long annullamenti = 0;
+    // How long a statement waits for a lock of another session, and the server's lock_timeout:
+    // the whole wait, or a step of it when the program is served while it waits (passoAttesa not
+    // 0; see eseguiProtetto).
+    int attesaBlocco = 0;
+    int passoAttesa = 0;
 };
 
 long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta = 0);
@@ -343,7 +350,7 @@ void assicuraPunto(StatoOdbc &s)
 // waits, goes in front of a statement sent as plain text, the savepoint after it: esegui is told
 // how many results of the text come before the statement's own.
 template <class F>
-void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
+void eseguiProtettoUnaVolta(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
 {
     if (!s.transazione) {
         esegui(sql, 0);
@@ -387,6 +394,38 @@ void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettur
         s.puntoPreso = true;
     } else if (!lettura) {
         s.punto = false;
+    }
+}
+
+// The server waits for another session's lock one step at a time (lock_timeout is the step):
+// a statement that waited a whole step and failed as locked had no effect, its transaction gone
+// back to the savepoint before it (or none open), so the program is served (its windows
+// painted) and the statement is sent again, until the wait set is over; then it fails as
+// locked, as after one wait of that length. A lock error that came before a step was over is
+// not a wait of this connection, nor one that lost the transaction: it is raised at once.
+template <class F>
+void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
+{
+    QElapsedTimer attesa;
+    for (;;) {
+        const bool dentro = s.transazione;
+        const unsigned long long transazione = s.idTransazione;
+        QElapsedTimer passo;
+        passo.start();
+        try {
+            eseguiProtettoUnaVolta(s, sql, proteggi, lettura, piega, esegui);
+            return;
+        } catch (const VbError &e) {
+            if (!attesa.isValid())
+                attesa.start();
+            const bool passoFinito = s.passoAttesa > 0 && passo.elapsed() >= s.passoAttesa &&
+                                     e.numero() == ErrNum::RowLocked &&
+                                     e.descrizione().endsWith(QLatin1String("(ODBC 55P03)"));
+            const bool transazioneIntatta = !dentro || (s.transazione && s.idTransazione == transazione);
+            if (!passoFinito || !transazioneIntatta || attesa.elapsed() + s.passoAttesa > s.attesaBlocco)
+                throw;
+        }
+        AttesaAltri::servi();
     }
 }
 
@@ -1501,7 +1540,14 @@ public:
 
     void impostaAttesaBlocco(int ms) override
     {
-        eseguiDiretto(QStringLiteral("SET lock_timeout = %1").arg(std::max(ms, 1)));
+        // A program that is served while a statement waits has the wait in steps short enough
+        // for its windows to look alive.
+        constexpr int PassoMs = 100;
+        const int attesa = std::max(ms, 1);
+        const int passo = AttesaAltri::impostata() && attesa > PassoMs ? PassoMs : 0;
+        eseguiDiretto(QStringLiteral("SET lock_timeout = %1").arg(passo > 0 ? passo : attesa));
+        m_stato->attesaBlocco = attesa;
+        m_stato->passoAttesa = passo;
     }
 
     void impostaAttesaDisco(bool attendi) override

@@ -1,18 +1,22 @@
-// SQLite through its native C library: a company "file database". WAL journal, a busy timeout
-// for writes that meet another connection's lock, foreign keys on, extended result codes so
-// that a duplicate key is told apart from other constraint failures.
+// SQLite through its native C library: a company "file database". WAL journal, a busy wait
+// for writes that meet another connection's lock (the program served meanwhile), foreign keys
+// on, extended result codes so that a duplicate key is told apart from other constraint
+// failures.
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <list>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/db/attesa_altri.h"
 #include "platform/db/driver.h"
 #include "platform/db/tipi.h"
 #include "platform/utillib.h"
@@ -715,7 +719,11 @@ public:
     bool cursoriStabili() const override { return false; }
     bool letteraliLegabili() const override { return true; }
     bool scrittoreUnico() const override { return true; }
-    void impostaAttesaBlocco(int ms) override { sqlite3_busy_timeout(m_db, ms); }
+    void impostaAttesaBlocco(int ms) override
+    {
+        m_attesaMs = std::max(ms, 0);
+        sqlite3_busy_handler(m_db, m_attesaMs > 0 ? &DriverSqlite::attendi : nullptr, this);
+    }
 
     void impostaAttesaDisco(bool attendi) override
     {
@@ -842,6 +850,31 @@ public:
     }
 
 private:
+    // The engine's call while another connection holds what a statement needs: sleeps a little
+    // (short sleeps first, as the engine's own timeout does, so that a lock held for a moment
+    // costs a moment), serves the program (its windows painted, its timers run) and tries
+    // again, until the wait set is over; then the statement fails as locked. The engine must
+    // not be used on this connection meanwhile: the program's call serves no user input.
+    static int attendi(void *p, int volte)
+    {
+        auto *d = static_cast<DriverSqlite *>(p);
+        if (volte == 0)
+            d->m_inizioAttesa.start();
+        qint64 resto = d->m_attesaMs - d->m_inizioAttesa.elapsed();
+        if (resto <= 0)
+            return 0;
+        if (d->m_inizioAttesa.elapsed() >= AttesaAltri::IntervalloMs) {
+            AttesaAltri::servi();
+            resto = d->m_attesaMs - d->m_inizioAttesa.elapsed();
+            if (resto <= 0)
+                return 0;
+        }
+        static constexpr int passi[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+        const int passo = volte < int(std::size(passi)) ? passi[volte] : 50;
+        sqlite3_sleep(int(std::min<qint64>(passo, resto)));
+        return 1;
+    }
+
     static bool soloSpazi(const char *p, const char *fine)
     {
         for (; p && p < fine; ++p)
@@ -853,6 +886,8 @@ private:
     sqlite3 *m_db;
     std::shared_ptr<CachePreparate> m_cache;
     int m_sincronoPrima = -1;  // the setting to go back to once commits wait for the disk again
+    int m_attesaMs = 0;          // how long a statement waits for another connection's lock
+    QElapsedTimer m_inizioAttesa;  // since the statement waiting now began to wait
 };
 
 }  // namespace

@@ -3,6 +3,10 @@
 // and action statements together, and the fault hook that interrupts any write or commit.
 #include "contratto.h"
 
+#include <QElapsedTimer>
+#include <functional>
+
+#include "platform/db/attesa_altri.h"
 #include "platform/utillib.h"
 
 TEST_P(Contratto, DueUtentiStessaRigaIlSecondoRiceve3197)
@@ -138,6 +142,124 @@ TEST_P(Contratto, RigaBloccataDaUnAltro3260)
     rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("x"));
     rs.AggiornaRec(k);
     EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Descrizione = 'x' AND Giacenza = 10.5")), 1);
+}
+
+namespace contratto_conflitti_test {
+// The program's call while a statement waits: counted, with the longest stretch between two
+// calls, and what the test does at the n-th call.
+struct Servito {
+    static inline int volte = 0;
+    static inline qint64 silenzio = 0;
+    static inline QElapsedTimer dall;
+    static inline std::function<void(int)> allaVolta;
+    static void chiamata()
+    {
+        ++volte;
+        if (dall.isValid())
+            silenzio = std::max(silenzio, dall.elapsed());
+        dall.start();
+        if (allaVolta)
+            allaVolta(volte);
+    }
+    static void azzera()
+    {
+        volte = 0;
+        silenzio = 0;
+        dall.invalidate();
+        allaVolta = nullptr;
+    }
+};
+}  // namespace contratto_conflitti_test
+
+// While a write waits for a row or the database another connection holds, the program is called
+// back all along the wait, not once at its end; the write fails as locked after the wait set.
+// When the other lets go meanwhile, the write goes through once, in its own transaction or none.
+TEST_P(Contratto, UnaScritturaCheAttendeUnAltroChiamaIlProgrammaDuranteLAttesa)
+{
+    using contratto_conflitti_test::Servito;
+    datiBase();
+    const QString altra = m_db->apri();
+    Servito::azzera();
+    AttesaAltri::imposta(&Servito::chiamata);
+    struct Togli {
+        ~Togli()
+        {
+            AttesaAltri::imposta(nullptr);
+            Servito::azzera();
+        }
+    } togli;
+    constexpr int attesa = 600;
+    DbConn.ImpostaAttesaBlocco(m_c, attesa);
+    const QString aggiorna = QStringLiteral("UPDATE ProvaArticoli SET Pezzi = Pezzi + 1 WHERE Codice = 'ART1'");
+
+    for (const bool inTransazione : {false, true}) {
+        SCOPED_TRACE(inTransazione ? "inside a transaction" : "on its own");
+        Servito::azzera();
+        DbConn.IniziaTransazione(altra);
+        sql(altra, QStringLiteral("UPDATE ProvaArticoli SET Pezzi = Pezzi + 10 WHERE Codice = 'ART1'"));
+        const long pezzi = valore(QStringLiteral("SELECT Pezzi FROM ProvaArticoli WHERE Codice = 'ART1'")).toLong();
+        // A file database is written by one connection at a time: there the transaction itself
+        // waits to begin.
+        const auto scrivi = [&] {
+            if (inTransazione)
+                DbConn.IniziaTransazione(m_c);
+            sql(aggiorna);
+        };
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(numeroErrore(scrivi), ErrNum::RowLocked);
+        const qint64 atteso = t.elapsed();
+        EXPECT_GE(atteso, attesa - 50);
+        EXPECT_LT(atteso, attesa + 1000);
+        EXPECT_GE(Servito::volte, 5);
+        EXPECT_LT(Servito::silenzio, 250);
+        if (GetParam() == Motore::Postgres) {
+            EXPECT_EQ(DbConn.LivelloTransazione(m_c), inTransazione ? 1 : 0);
+        }
+        if (DbConn.LivelloTransazione(m_c) > 0) {
+            // The transaction is still there: what it does next is kept.
+            sql(QStringLiteral("UPDATE ProvaArticoli SET Scorta = 4 WHERE Codice = 'ART2'"));
+            DbConn.ConfermaTransazione(m_c);
+            EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART2' AND Scorta = 4")), 1);
+        }
+
+        // The other ends its transaction while the write waits: the write goes through, once.
+        Servito::azzera();
+        Servito::allaVolta = [&](int n) {
+            if (n == 3)
+                DbConn.ConfermaTransazione(altra);
+        };
+        EXPECT_EQ(numeroErrore(scrivi), 0);
+        if (inTransazione)
+            DbConn.ConfermaTransazione(m_c);
+        EXPECT_GE(Servito::volte, 3);
+        EXPECT_EQ(valore(QStringLiteral("SELECT Pezzi FROM ProvaArticoli WHERE Codice = 'ART1'")).toLong(),
+                  pezzi + 10 + 1);
+    }
+
+    // A row saved from a recordset waits the same way for a row the other holds without changing
+    // it (on a file database, for the other's write lock), and is saved once the other lets go.
+    Servito::azzera();
+    Servito::allaVolta = [&](int n) {
+        if (n == 3)
+            DbConn.AnnullaTransazione(altra);
+    };
+    DbConn.IniziaTransazione(altra);
+    if (GetParam() == Motore::Postgres) {
+        QString tieni = rs.ApriRs(DbConn, altra, QString(),
+                                  QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2' FOR UPDATE"), false, 4);
+        rs.ChiudiRs(tieni);
+    } else {
+        sql(altra, QStringLiteral("UPDATE ProvaTestate SET Totale = Totale"));
+    }
+    QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE Codice = 'ART2'"),
+                          false, 2);
+    rs.ModificaRec(k);
+    rs.ScriviCampo(k, QStringLiteral("Descrizione"), QStringLiteral("Dado lungo"));
+    EXPECT_EQ(numeroErrore([&] { rs.AggiornaRec(k); }), 0);
+    EXPECT_GE(Servito::volte, 3);
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART2' AND Descrizione = 'Dado lungo'")),
+              1);
 }
 
 // A transaction that checked a table and keeps it from changing under it: another user who

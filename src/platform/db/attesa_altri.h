@@ -1,0 +1,21 @@
+// While a statement waits for what another user holds (a row, a table, the write lock of a file
+// database), the engine calls the program back again and again, so that its windows stay painted
+// and its clocks go on for as long as the wait lasts. The library itself draws nothing: the
+// program says what a call does; without one, a wait is only a wait.
+#pragma once
+
+namespace AttesaAltri {
+
+// How often at most the program is called during one wait, in ms.
+constexpr int IntervalloMs = 40;
+
+using Funzione = void (*)();
+// The program's call; nullptr: none.
+void imposta(Funzione f);
+// Whether a call is set.
+bool impostata();
+// For the engines while they wait: calls the program's function when the interval has passed
+// since the last call, never from inside a call of its own.
+void servi();
+
+}  // namespace AttesaAltri
