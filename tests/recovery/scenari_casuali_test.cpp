@@ -408,6 +408,10 @@ protected:
         return cambi.join(QStringLiteral(", "));
     }
 
+    // What the documents hold of each order row, net of what the check leaves out (the
+    // reference's count of what was fulfilled).
+    QHash<QString, double> evaso() const { return AlNetto(Consegnato(m_c), m_ereditato); }
+
     // The progressives against what the recompute makes of the same rows. On SQLite it runs on a
     // copy of the company (a file copy, cheap), so that the company keeps what the steps posted and
     // a difference stays visible to the next steps; on PostgreSQL, where a copy is a database of
@@ -465,7 +469,7 @@ protected:
         rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
         rotti << MagazzinoDiversoDaiMovimenti(m_c);
         rotti << ricalcoloSuCopia();
-        rotti << ProgressiviDiversiDalRiferimento(m_c);
+        rotti << ProgressiviDiversiDalRiferimento(m_c, consegnato);
         return rotti;
     }
 
@@ -502,8 +506,8 @@ protected:
         storia << ditta.descrizione;
         try {
             m_testate = Testate(m_c);
-            m_annoPrima = FotoAltriAnni(m_c);
-            m_riferimento = ProgressiviDiRiferimento(m_c);
+            m_annoPrima = FotoAltriAnni(m_c, evaso());
+            m_riferimento = ProgressiviDiRiferimento(m_c, evaso());
             QStringList rotti = AltriAnniDiversi(m_annoPrima, {}, false);
             rotti << oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
@@ -790,10 +794,10 @@ protected:
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
-                m_annoPrima = FotoAltriAnni(m_c);
+                m_annoPrima = FotoAltriAnni(m_c, evaso());
                 rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati);
                 AnniRaggiunti(m_c, ditta.raggiunte);
-                const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c);
+                const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c, evaso());
                 RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, DellAnno(annoPrima.riferimento, kAnnoLavoro - 1),
                                    DellAnno(m_annoPrima.riferimento, kAnnoLavoro - 1), ditta.raggiunte);
                 m_riferimento = riferimento;
