@@ -1,8 +1,10 @@
 // Random companies and random work on them (scenario_casuale.h), each from a seed, checked by the
-// oracles after every step. A failure names the seed and the step; ORV_SCENARIO_SEED=N replays
-// seed N alone, ORV_SCENARI=K runs seeds 1 to K instead of the fixed ones (scripts/check-all.sh
-// runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
-// prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
+// oracles after every step. A failure names the seed and the step, and ends with the line that
+// replays it (Replica); ORV_SCENARIO_SEED=N replays seed N alone, ORV_SCENARI=K runs seeds 1 to K
+// instead of the fixed ones (scripts/check-all.sh runs many), ORV_SCENARIO_SENZA leaves
+// dimensions out (see Dimensione), ORV_SCENARIO_TURNI makes steps of two processes take the
+// turns they ended as (scenario_due_processi.h), ORV_SCENARIO_STORIA prints the steps of seeds
+// that pass too. In the PostgreSQL instance a sample of the seeds also
 // runs on SQLite, its runs stopped at the same writes (scenario_motori.h), and both engines must
 // leave the same tables.
 #include <QCoreApplication>
@@ -473,6 +475,24 @@ protected:
         return rotti;
     }
 
+    // How to replay a failing seed: the seed, the dimensions left out, the turns its earlier
+    // steps of two processes ended as (its failing step runs at once again), the engine (a run
+    // of SQLite stopped at writes named by what they do is the PostgreSQL instance's comparison).
+    QString Replica(uint32_t seme, Motore motore, const QStringList &turni) const
+    {
+        QString r = QStringLiteral("per ripeterlo: ORV_SCENARIO_SEED=%1").arg(seme);
+        if (!DimensioniSenza().isEmpty())
+            r += QStringLiteral(" ORV_SCENARIO_SENZA=") + DimensioniSenza().join(QLatin1Char(','));
+        if (!turni.isEmpty())
+            r += QStringLiteral(" ORV_SCENARIO_TURNI=") + turni.join(QLatin1Char(','));
+        const bool pg = motore == Motore::Postgres || m_perNome;
+        r += QStringLiteral(" build/tests/recovery/recovery_tests --gtest_filter='*ScenariCasuali.EveryStep*/%1'")
+                 .arg(pg ? QStringLiteral("Postgres") : QStringLiteral("Sqlite"));
+        if (pg)
+            r += QStringLiteral(" (sotto pg_virtualenv)");
+        return r;
+    }
+
     // The scenario of seed `seme` on a fresh company of `motore`; what broke, as "step: what"
     // lines (empty when every oracle held); `foto`, when given, gets every table at the end.
     // `perNome`: a run is stopped at a write named by what it does (scenario_motori.h), as it
@@ -494,9 +514,11 @@ protected:
             r.sort();
             return QStringLiteral("dimensioni raggiunte: ") + r.join(QStringLiteral(", "));
         };
+        // The turns the seed's steps of two processes at once ended as ("step:turn"), for its replay.
+        QStringList turni;
         const auto fallito = [&](const QStringList &rotti) {
             return QStringList{QStringLiteral("seme %1 (ORV_SCENARIO_SEED=%1), passo %2, %3:").arg(seme).arg(passo).arg(nomeMotore(motore).c_str())}
-                   << rotti << QStringLiteral("passi:") << storia << raggiunte();
+                   << rotti << QStringLiteral("passi:") << storia << raggiunte() << Replica(seme, motore, turni);
         };
         try {
             ditta = NuovaDitta(m_c, dadoSeme);
@@ -565,8 +587,13 @@ protected:
                 try {
                     if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
+                        QString turno = TurnoImposto(passo);
+                        const auto registra = qScopeGuard([&] {
+                            if (!turno.isEmpty())
+                                turni << QStringLiteral("%1:%2").arg(passo).arg(turno);
+                        });
                         cosa = PassoDueProcessi(
-                            *m_db, m_c, due, /*insieme=*/foto == nullptr, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
+                            *m_db, m_c, due, /*insieme=*/foto == nullptr, turno, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
                             [&](bool man) { run(*due.fam, due.doc, due.corrisp, man, due.cambio, false); }, [&] { scollega(); },
                             [&] { collega(*m_db); }, rotti);
                     } else if (op <= 60) {
