@@ -7,6 +7,44 @@
 // that pass too. In the PostgreSQL instance a sample of the seeds also
 // runs on SQLite, its runs stopped at the same writes (scenario_motori.h), and both engines must
 // leave the same tables.
+//
+// Every place where the check holds less than its oracles say, stated once here (each is told
+// at length where it is made):
+//  - The figures: the four allowances of scenario_casuale.h (other years' rows held to the
+//    reference alone, the fourth decimal, rows the user lowered below what was delivered, picks
+//    beyond what is left), and the rules a-c of scenario_anni.h for the other years' rows. On
+//    PostgreSQL the recompute runs on the company itself, so that a difference it finds is
+//    mended for the next steps (on SQLite it runs on a copy).
+//  - The charges of the documents (scenario_spese_documenti.h) are not held on a step whose
+//    runs were not all of one user and one way of picking: two processes at once, or another
+//    user's run, or a run of the other way, before a recovery.
+//  - Two users' runs at once (scenario_due_processi.h): luigi's picks are kept within what
+//    mario's leave of each line (PreseNelResto), and the oracle of what a run was asked for does
+//    not apply to the step; the tables are held to one of the orders in which the two could have
+//    taken turns instead. Where a seed's steps run whole for the engines' comparison the two take
+//    turns in this process, mario first.
+//  - The grouping of a run's orders into documents (scenario_raggruppamento.h) is held only
+//    after a run of one user, of sales orders or quotes into delivery notes or invoices, not
+//    settle-only, not started from an open-ended order, not while other users held orders, not
+//    met by another run before its recovery nor started again; only on the documents the step
+//    made or wrote into, and only on orders in Euro, neither open-ended nor grouped by contract
+//    or by order.
+//  - Done or given back (NeFattoNeRestituito): an order the user picked and got nothing of is
+//    excused when a message names it by its family and number (OrdiniNominati), and every order
+//    of the step is when the run was stopped at a write, was refused for work left interrupted,
+//    or showed any message of an order or a document " in uso da " another user (the run gives
+//    up there and gives back the rest, which it does not name). With more than one request on
+//    the same orders (a run stopped, the user's picks made anew, a run between the crash and the
+//    recovery: NeFattoNeRestituitoTra) each order is held to what some of the requests asked of
+//    it added up, and, the picks replaced, each line so on its own. An automatic run may leave an
+//    order out whole. A settle-only run is held only to closing what it was asked for.
+//  - A run refused an order it cannot rate (RifiutatiSenzaCambio) is excused from naming it when
+//    the step was stopped or met an order or document in use.
+//  - Other users holding orders in their windows (scenario_utenti_con_documenti.h): the recovery
+//    of a run stopped then runs whole (it cannot be held to one run whole on a copy, where their
+//    windows are not), and a hand-picked run that met their orders need only say it met one in
+//    use ("in uso da" and the holder).
+//  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -948,6 +986,32 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
 }
 
 ORV_SU_OGNI_MOTORE(ScenariCasuali);
+
+// The done-or-given-back oracle excuses an order a message names by its family and number, as the
+// program's messages name it; a quote's number never excuses a sales order, nor a document's any.
+TEST(ScenariCasualiMessaggi, AMessageNamesAnOrderByItsFamilyAndNumber)
+{
+    const struct {
+        const char *messaggio;
+        QStringList nominati;
+    } casi[] = {
+        {"Ordini vendita n.rif 2 anno 2024 in uso da anna", {QStringLiteral("O|2024|2")}},
+        {"Errore nella riapertura del recordset di lock, Ordine n.rif 7 anno 2023", {QStringLiteral("O|2023|7")}},
+        {"Ord n.rif 3 anno 2024 Già evaso.", {QStringLiteral("O|2024|3")}},
+        {"Preventivi n.rif 2 anno 2024 in uso da anna", {QStringLiteral("P|2024|2")}},
+        {"Prev. n.rif 4 anno 2024 Già evaso. ", {QStringLiteral("P|2024|4")}},
+        {"Il preventivo n.rif 5 anno 2024 è stato lasciato", {QStringLiteral("P|2024|5")}},
+        {"Acquisti n.rif 6 anno 2024: cambio mancante per la moneta \"USD\"", {QStringLiteral("A|2024|6")}},
+        {"Doc. n.rif 2 anno 2024 in uso da anna", {}},
+        {"DDt n.rif 2 anno 2024", {}},
+        {"Errore nella riapertura del recordset di lock, Movimento n.rif 2 anno 2024", {}},
+        {"n.rif 2 anno 2024", {}},
+    };
+    for (const auto &c : casi) {
+        const QSet<QString> attesi(c.nominati.begin(), c.nominati.end());
+        EXPECT_EQ(OrdiniNominati(QString::fromUtf8(c.messaggio)), attesi) << c.messaggio;
+    }
+}
 
 }  // namespace scenari_casuali_test
 }  // namespace

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QString>
@@ -63,8 +64,8 @@ bool CancellaOrdiniScenario(int famiglia, int16_t annoDa, int16_t annoA, int num
 namespace scenario_casuale {
 
 // ---------------------------------------------------------------------------------------------
-// Where the engines differ from the recompute by design. Stated here once; no other place of
-// the check makes allowances.
+// Where the engines differ from the recompute by design. The other places where the check holds
+// less are listed once, with these, at the top of scenari_casuali_test.cpp.
 //
 //  1. The posting of an order also carries its figures into the rows of the years after its own,
 //     which the recompute of the working year neither rebuilds nor reads: only the rows of the
@@ -950,10 +951,32 @@ struct EsitoRun {
     const QSet<QString> *chiuse = nullptr;  // settle-only: the lines closed after it (RigheChiuse)
 };
 
+// The orders the messages name ("O|Anno|NumRif"), each by its family and number as the program's
+// messages name them: "Ordini vendita", "Ordine", "Ord" a sales order; "Preventivi",
+// "Preventivo", "Prev." a quote; "Acquisti", "Acquisto", "Acq" a purchase order; then "n.rif N
+// anno A". A document's number ("Doc. n.rif", "DDt n.rif", "Movimento n.rif") names no order.
+inline QSet<QString> OrdiniNominati(const QString &messaggi)
+{
+    static const QRegularExpression nome(
+        QStringLiteral(R"((?<![\w.])(ordini\s+vendita|ordine|ord|preventivi|preventivo|prev\.|acquisti|acquisto|acq)\s+n\.rif\s+(\d+)\s+anno\s+(\d+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> out;
+    for (auto it = nome.globalMatch(messaggi); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString famiglia = m.captured(1).toLower();
+        const QChar prov = famiglia.startsWith(QLatin1String("prev")) ? QLatin1Char('P')
+                           : famiglia.startsWith(QLatin1String("acq"))  ? QLatin1Char('A')
+                                                                        : QLatin1Char('O');
+        out.insert(QStringLiteral("%1|%2|%3").arg(prov).arg(m.captured(3), m.captured(2)));
+    }
+    return out;
+}
+
 // Each order the run was asked for: either every line of it got what was asked, or none got
 // anything. An order the user picked and got nothing was given back telling the user: a message
-// names it ("n.rif N anno A"), or one stopped the run (another user's order in use, work
-// interrupted), or a write failed and the recovery took over. A settle-only run delivers
+// names it by its family and number (OrdiniNominati: a quote's number never tells of a sales
+// order's), or one stopped the run (another user's order or document in use, work interrupted),
+// or a write failed and the recovery took over. A settle-only run delivers
 // nothing: what it was asked for is each line closed.
 inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<QString, double> &prima,
                                        const QHash<QString, double> &dopo, const EsitoRun &esito)
@@ -961,6 +984,7 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
     const QString tutti = esito.messaggi.join(QLatin1Char('\n'));
     const bool fermata = esito.interrotta || tutti.contains(QStringLiteral(" in uso da ")) ||
                          tutti.contains(QStringLiteral("Risultano delle elaborazioni interrotte"));
+    const QSet<QString> nominati = OrdiniNominati(tutti);
     QStringList out;
     for (auto o = richiesta.begin(); o != richiesta.end(); ++o) {
         bool tutto = true, niente = true;
@@ -978,11 +1002,9 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
             niente = niente && StessaCifra(dato, 0);
             righe << QStringLiteral("%1: %2 di %3").arg(r.key()).arg(dato).arg(*r);
         }
-        const QStringList x = o.key().split(QLatin1Char('|'));
-        const QString nome = QStringLiteral("n.rif %1 anno %2").arg(x.value(2), x.value(1));
         if (!tutto && !niente)
             out << QStringLiteral("ordine %1 evaso in parte: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
-        else if (!tutto && esito.manuale && !fermata && !tutti.contains(nome, Qt::CaseInsensitive))
+        else if (!tutto && esito.manuale && !fermata && !nominati.contains(o.key()))
             out << QStringLiteral("ordine %1 restituito senza messaggio: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
     }
     return out;
