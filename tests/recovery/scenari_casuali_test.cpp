@@ -59,6 +59,7 @@
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
 #include "scenario_acquisti_creati.h"
+#include "scenario_cancellazione_evasi.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
@@ -824,19 +825,25 @@ protected:
                         const FamGen &fam = famigliaACaso(d);
                         cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
                     } else {
-                        const FamGen &fam = famigliaACaso(d);
+                        const FamGen *famCanc = &famigliaACaso(d);
                         const bool soloEvasi = d.su(70);
-                        const int ultimo = UltimoNumero(m_c, fam);
-                        const int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
+                        const int ultimo = UltimoNumero(m_c, *famCanc);
+                        int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
+                        // Now and then widened to take in a partly fulfilled order (scenario_cancellazione_evasi.h).
+                        const QString allargata = RangeConUnEvasoInParte(m_c, DadoDellaCancellazione(seme, passo), famCanc,
+                                                                         soloEvasi, da, a, ditta.raggiunte);
+                        const FamGen &fam = *famCanc;
                         cosa = QStringLiteral("%1: cancellazione %2 %3-%4 del 2023-2024%5")
                                    .arg(menu.utente, QLatin1String(fam.nome))
                                    .arg(da)
                                    .arg(a)
-                                   .arg(soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo"));
+                                   .arg((soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo")) + allargata);
+                        const OrdiniDellaFamiglia primaDellaCancellazione = FotoOrdiniDellaFamiglia(m_c, fam);
                         ditta.raggiunte.insert(QStringLiteral("cancellazione ") +
                                                (soloEvasi ? QStringLiteral("solo evasi") : QStringLiteral("e ricalcolo")));
                         CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
                                                da, a, soloEvasi);
+                        rotti << CancellazioneFuoriRegola(m_c, fam, primaDellaCancellazione, da, a, soloEvasi);
                         TieniCancellati(m_ereditato, grezzo, Consegnato(m_c));
                         m_ordiniCancellati = &fam == &kOrdini;
                         // Orders deleted open leave their commitments: the user recomputes them next.
