@@ -60,6 +60,7 @@
 #include "scenario_casuale.h"
 #include "scenario_acquisti_creati.h"
 #include "scenario_cancellazione_evasi.h"
+#include "scenario_numeri.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
@@ -595,6 +596,10 @@ protected:
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
                 const AltriAnni annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
+                // The numbers the step starts from, and whether someone else numbers meanwhile
+                // (scenario_numeri.h).
+                const NumeriDocumenti numeriPrima = FotoNumeri(m_c);
+                bool altriNumerano = false;
                 std::optional<Richiesta> richiesta;
                 std::vector<SceltaOltre> oltre;
                 // What the oracle of done-or-given-back reads of a run: picked by hand, settle-only,
@@ -626,6 +631,7 @@ protected:
                 try {
                     if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
+                        altriNumerano = true;
                         QString turno = TurnoImposto(passo);
                         const auto registra = qScopeGuard([&] {
                             if (!turno.isEmpty())
@@ -790,6 +796,7 @@ protected:
                             Interruzione xr = x;
                             if (altri.Tiene())
                                 xr.recuperoInterrotto = false;
+                            altriNumerano = x.runTra;
                             rotti << riprendi(fam, xr, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
@@ -874,6 +881,8 @@ protected:
                                    DellAnno(m_annoPrima.riferimento, kAnnoLavoro - 1), ditta.raggiunte);
                 m_riferimento = riferimento;
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
+                if (!altriNumerano)
+                    rotti << NumeriSaltati(numeriPrima, FotoNumeri(m_c));
                 rotti << SpeseFuoriRegola(m_c, m_spese, ditta.raggiunte);
                 rotti << SpeseBancaFuoriRegola(m_c, ditta.raggiunte);
                 if (m_raggruppa)
