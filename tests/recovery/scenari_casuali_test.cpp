@@ -61,6 +61,7 @@
 #include "scenario_acquisti_creati.h"
 #include "scenario_cancellazione_evasi.h"
 #include "scenario_numeri.h"
+#include "scenario_stop_mirati.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
@@ -291,6 +292,8 @@ protected:
         if (x.scelteCambiate) {
             Dado dado(x.semeScelte);
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
+            if (m_bucoAcquisti)
+                cosa += TogliScelteDelFornitoreVuoto(m_c, utente, ditta.raggiunte);
             m_altreRichieste.push_back(RichiestaManuale(m_c, utente, fam));
             cosa += ScelteSenzaResto(m_c, m_colpi, utente, fam, ditta.raggiunte);
             m_perRiga = true;
@@ -590,6 +593,7 @@ protected:
                 m_spese = FotografaSpese(m_c);
                 m_ordiniCancellati = false;
                 m_raggruppa = nullptr;
+                m_bucoAcquisti = false;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
@@ -727,6 +731,8 @@ protected:
                                                          ditta.raggiunte, fam.nome);
                             guasto = StopSulleSpese(seme, passo, fam, manuale || &fam == &kPreventivi, nomi, m_perNome, guasto,
                                                     ditta.raggiunte);
+                            guasto = StopMirato(seme, passo, fam, corrisp, creaAcquisti, manuale && !soloASaldo, nomi, m_perNome, guasto,
+                                                m_bucoAcquisti, ditta.raggiunte);
                             nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
@@ -796,7 +802,11 @@ protected:
                             Interruzione xr = x;
                             if (altri.Tiene())
                                 xr.recuperoInterrotto = false;
-                            altriNumerano = x.runTra;
+                            // Picked anew without the lines of the supplier whose order the stop left
+                            // without a line (scenario_stop_mirati.h).
+                            xr.scelteCambiate = xr.scelteCambiate || m_bucoAcquisti;
+                            xr.runTra = xr.runTra && !m_bucoAcquisti;
+                            altriNumerano = xr.runTra;
                             rotti << riprendi(fam, xr, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
@@ -950,6 +960,9 @@ protected:
     std::vector<int> m_operazioni;
     // The seed's runs are stopped at writes named by what they do (scenario()).
     bool m_perNome = false;
+    // The step's run was stopped just after a purchase order's header, to be picked anew without
+    // that order's supplier (scenario_stop_mirati.h).
+    bool m_bucoAcquisti = false;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
