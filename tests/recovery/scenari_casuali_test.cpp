@@ -44,6 +44,9 @@
 //    of a run stopped then runs whole (it cannot be held to one run whole on a copy, where their
 //    windows are not), and a hand-picked run that met their orders need only say it met one in
 //    use ("in uso da" and the holder).
+//  - The year's numbers (scenario_numeri.h) are held to no new gap only on steps of one
+//    process: not on a step of two processes at once, nor on one with a run between a crash and
+//    its recovery, where someone else numbers meanwhile. A deletion's own gaps are not held.
 //  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
@@ -1004,7 +1007,8 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
     DimensioniSenza().clear();
     scenario(GetParam(), seme);
     const std::vector<int> tutte = m_operazioni;
-    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato"}) {
+    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato",
+                                   "cancellazione_evasi_in_parte", "interruzioni_mirate"}) {
         DimensioniSenza() = QStringList{QLatin1String(dimensione)};
         scenario(GetParam(), seme);
         // A narrowed seed that fails ends early: its steps up to there.
