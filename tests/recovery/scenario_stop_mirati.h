@@ -7,7 +7,7 @@
 //    charges carried and state written), before its document is closed: the recovery, after
 //    charges picked anew now and then (SpeseRifatte), must owe that quote none of them;
 //  - a hand-picked quote run creating purchase orders stopped at the first line of a purchase
-//    order whose header it made, and then picked anew without the lines of that order's
+//    order whose header it made before another one's, and then picked anew without the lines of that order's
 //    supplier, with no run before the recovery: the resumed creation adds nothing to the order,
 //    which goes, and numbers orders of its own for the other supplier's lines; no gap may stay
 //    in the year's numbers (scenario_numeri.h).
@@ -67,6 +67,10 @@ inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, b
     for (qsizetype i = 0; i < nomi.size(); ++i)
         if (nomi[i] == ancora)
             ancore.push_back(int(i) + 1);
+    // A purchase order the run made before another one: the run buys from more than one supplier,
+    // and the resumed creation still has the other's lines to number an order for.
+    if (buco && !ancore.empty())
+        ancore.pop_back();
     if (ancore.empty()) {
         buco = false;
         return guasto;
