@@ -1,10 +1,53 @@
 // Random companies and random work on them (scenario_casuale.h), each from a seed, checked by the
-// oracles after every step. A failure names the seed and the step; ORV_SCENARIO_SEED=N replays
-// seed N alone, ORV_SCENARI=K runs seeds 1 to K instead of the fixed ones (scripts/check-all.sh
-// runs many), ORV_SCENARIO_SENZA leaves dimensions out (see Dimensione), ORV_SCENARIO_STORIA
-// prints the steps of seeds that pass too. In the PostgreSQL instance a sample of the seeds also
+// oracles after every step. A failure names the seed and the step, and ends with the line that
+// replays it (Replica); ORV_SCENARIO_SEED=N replays seed N alone, ORV_SCENARI=K runs seeds 1 to K
+// instead of the fixed ones (scripts/check-all.sh runs many), ORV_SCENARIO_SENZA leaves
+// dimensions out (see Dimensione), ORV_SCENARIO_TURNI makes steps of two processes take the
+// turns they ended as (scenario_due_processi.h), ORV_SCENARIO_STORIA prints the steps of seeds
+// that pass too. In the PostgreSQL instance a sample of the seeds also
 // runs on SQLite, its runs stopped at the same writes (scenario_motori.h), and both engines must
 // leave the same tables.
+//
+// Every place where the check holds less than its oracles say, stated once here (each is told
+// at length where it is made):
+//  - The figures: the four allowances of scenario_casuale.h (other years' rows held to the
+//    reference alone, the fourth decimal, rows the user lowered below what was delivered, picks
+//    beyond what is left), and the rules a-c of scenario_anni.h for the other years' rows. On
+//    PostgreSQL the recompute runs on the company itself, so that a difference it finds is
+//    mended for the next steps (on SQLite it runs on a copy).
+//  - The charges of the documents (scenario_spese_documenti.h) are not held on a step whose
+//    runs were not all of one user and one way of picking: two processes at once, or another
+//    user's run, or a run of the other way, before a recovery.
+//  - Two users' runs at once (scenario_due_processi.h): luigi's picks are kept within what
+//    mario's leave of each line (PreseNelResto), and the oracle of what a run was asked for does
+//    not apply to the step; the tables are held to one of the orders in which the two could have
+//    taken turns instead. Where a seed's steps run whole for the engines' comparison the two take
+//    turns in this process, mario first.
+//  - The grouping of a run's orders into documents (scenario_raggruppamento.h) is held only
+//    after a run of one user, of sales orders or quotes into delivery notes or invoices, not
+//    settle-only, not started from an open-ended order, not while other users held orders, not
+//    met by another run before its recovery nor started again; only on the documents the step
+//    made or wrote into, and only on orders in Euro, neither open-ended nor grouped by contract
+//    or by order.
+//  - Done or given back (NeFattoNeRestituito): an order the user picked and got nothing of is
+//    excused when a message names it by its family and number (OrdiniNominati), and every order
+//    of the step is when the run was stopped at a write, was refused for work left interrupted,
+//    or showed any message of an order or a document " in uso da " another user (the run gives
+//    up there and gives back the rest, which it does not name). With more than one request on
+//    the same orders (a run stopped, the user's picks made anew, a run between the crash and the
+//    recovery: NeFattoNeRestituitoTra) each order is held to what some of the requests asked of
+//    it added up, and, the picks replaced, each line so on its own. An automatic run may leave an
+//    order out whole. A settle-only run is held only to closing what it was asked for.
+//  - A run refused an order it cannot rate (RifiutatiSenzaCambio) is excused from naming it when
+//    the step was stopped or met an order or document in use.
+//  - Other users holding orders in their windows (scenario_utenti_con_documenti.h): the recovery
+//    of a run stopped then runs whole (it cannot be held to one run whole on a copy, where their
+//    windows are not), and a hand-picked run that met their orders need only say it met one in
+//    use ("in uso da" and the holder).
+//  - The year's numbers (scenario_numeri.h) are held to no new gap only on steps of one
+//    process: not on a step of two processes at once, nor on one with a run between a crash and
+//    its recovery, where someone else numbers meanwhile. A deletion's own gaps are not held.
+//  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +62,9 @@
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
 #include "scenario_acquisti_creati.h"
+#include "scenario_cancellazione_evasi.h"
+#include "scenario_numeri.h"
+#include "scenario_stop_mirati.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
@@ -249,6 +295,8 @@ protected:
         if (x.scelteCambiate) {
             Dado dado(x.semeScelte);
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
+            if (m_bucoAcquisti)
+                cosa += TogliScelteDelFornitoreVuoto(m_c, utente, ditta.raggiunte);
             m_altreRichieste.push_back(RichiestaManuale(m_c, utente, fam));
             cosa += ScelteSenzaResto(m_c, m_colpi, utente, fam, ditta.raggiunte);
             m_perRiga = true;
@@ -408,6 +456,10 @@ protected:
         return cambi.join(QStringLiteral(", "));
     }
 
+    // What the documents hold of each order row, net of what the check leaves out (the
+    // reference's count of what was fulfilled).
+    QHash<QString, double> evaso() const { return AlNetto(Consegnato(m_c), m_ereditato); }
+
     // The progressives against what the recompute makes of the same rows. On SQLite it runs on a
     // copy of the company (a file copy, cheap), so that the company keeps what the steps posted and
     // a difference stays visible to the next steps; on PostgreSQL, where a copy is a database of
@@ -465,8 +517,26 @@ protected:
         rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
         rotti << MagazzinoDiversoDaiMovimenti(m_c);
         rotti << ricalcoloSuCopia();
-        rotti << ProgressiviDiversiDalRiferimento(m_c);
+        rotti << ProgressiviDiversiDalRiferimento(m_c, consegnato);
         return rotti;
+    }
+
+    // How to replay a failing seed: the seed, the dimensions left out, the turns its earlier
+    // steps of two processes ended as (its failing step runs at once again), the engine (a run
+    // of SQLite stopped at writes named by what they do is the PostgreSQL instance's comparison).
+    QString Replica(uint32_t seme, Motore motore, const QStringList &turni) const
+    {
+        QString r = QStringLiteral("per ripeterlo: ORV_SCENARIO_SEED=%1").arg(seme);
+        if (!DimensioniSenza().isEmpty())
+            r += QStringLiteral(" ORV_SCENARIO_SENZA=") + DimensioniSenza().join(QLatin1Char(','));
+        if (!turni.isEmpty())
+            r += QStringLiteral(" ORV_SCENARIO_TURNI=") + turni.join(QLatin1Char(','));
+        const bool pg = motore == Motore::Postgres || m_perNome;
+        r += QStringLiteral(" build/tests/recovery/recovery_tests --gtest_filter='*ScenariCasuali.EveryStep*/%1'")
+                 .arg(pg ? QStringLiteral("Postgres") : QStringLiteral("Sqlite"));
+        if (pg)
+            r += QStringLiteral(" (sotto pg_virtualenv)");
+        return r;
     }
 
     // The scenario of seed `seme` on a fresh company of `motore`; what broke, as "step: what"
@@ -490,9 +560,11 @@ protected:
             r.sort();
             return QStringLiteral("dimensioni raggiunte: ") + r.join(QStringLiteral(", "));
         };
+        // The turns the seed's steps of two processes at once ended as ("step:turn"), for its replay.
+        QStringList turni;
         const auto fallito = [&](const QStringList &rotti) {
             return QStringList{QStringLiteral("seme %1 (ORV_SCENARIO_SEED=%1), passo %2, %3:").arg(seme).arg(passo).arg(nomeMotore(motore).c_str())}
-                   << rotti << QStringLiteral("passi:") << storia << raggiunte();
+                   << rotti << QStringLiteral("passi:") << storia << raggiunte() << Replica(seme, motore, turni);
         };
         try {
             ditta = NuovaDitta(m_c, dadoSeme);
@@ -502,8 +574,8 @@ protected:
         storia << ditta.descrizione;
         try {
             m_testate = Testate(m_c);
-            m_annoPrima = FotoAltriAnni(m_c);
-            m_riferimento = ProgressiviDiRiferimento(m_c);
+            m_annoPrima = FotoAltriAnni(m_c, evaso());
+            m_riferimento = ProgressiviDiRiferimento(m_c, evaso());
             QStringList rotti = AltriAnniDiversi(m_annoPrima, {}, false);
             rotti << oracoli({}, {}, nullptr);
             if (!rotti.isEmpty())
@@ -524,12 +596,17 @@ protected:
                 m_spese = FotografaSpese(m_c);
                 m_ordiniCancellati = false;
                 m_raggruppa = nullptr;
+                m_bucoAcquisti = false;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
                 const AltriAnni annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
+                // The numbers the step starts from, and whether someone else numbers meanwhile
+                // (scenario_numeri.h).
+                const NumeriDocumenti numeriPrima = FotoNumeri(m_c);
+                bool altriNumerano = false;
                 std::optional<Richiesta> richiesta;
                 std::vector<SceltaOltre> oltre;
                 // What the oracle of done-or-given-back reads of a run: picked by hand, settle-only,
@@ -561,8 +638,14 @@ protected:
                 try {
                     if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
+                        altriNumerano = true;
+                        QString turno = TurnoImposto(passo);
+                        const auto registra = qScopeGuard([&] {
+                            if (!turno.isEmpty())
+                                turni << QStringLiteral("%1:%2").arg(passo).arg(turno);
+                        });
                         cosa = PassoDueProcessi(
-                            *m_db, m_c, due, /*insieme=*/foto == nullptr, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
+                            *m_db, m_c, due, /*insieme=*/foto == nullptr, turno, *msg, ditta, [&](Dado &dd, const QString &u) { return sceltaACaso(dd, u, *due.fam); },
                             [&](bool man) { run(*due.fam, due.doc, due.corrisp, man, due.cambio, false); }, [&] { scollega(); },
                             [&] { collega(*m_db); }, rotti);
                     } else if (op <= 60) {
@@ -651,6 +734,8 @@ protected:
                                                          ditta.raggiunte, fam.nome);
                             guasto = StopSulleSpese(seme, passo, fam, manuale || &fam == &kPreventivi, nomi, m_perNome, guasto,
                                                     ditta.raggiunte);
+                            guasto = StopMirato(seme, passo, fam, corrisp, creaAcquisti, manuale && !soloASaldo, nomi, m_perNome, guasto,
+                                                m_bucoAcquisti, ditta.raggiunte);
                             nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
@@ -720,6 +805,11 @@ protected:
                             Interruzione xr = x;
                             if (altri.Tiene())
                                 xr.recuperoInterrotto = false;
+                            // Picked anew without the lines of the supplier whose order the stop left
+                            // without a line (scenario_stop_mirati.h).
+                            xr.scelteCambiate = xr.scelteCambiate || m_bucoAcquisti;
+                            xr.runTra = xr.runTra && !m_bucoAcquisti;
+                            altriNumerano = xr.runTra;
                             rotti << riprendi(fam, xr, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
                                 ditta.raggiunte.insert(QStringLiteral("recupero con documenti tenuti"));
@@ -755,19 +845,25 @@ protected:
                         const FamGen &fam = famigliaACaso(d);
                         cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
                     } else {
-                        const FamGen &fam = famigliaACaso(d);
+                        const FamGen *famCanc = &famigliaACaso(d);
                         const bool soloEvasi = d.su(70);
-                        const int ultimo = UltimoNumero(m_c, fam);
-                        const int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
+                        const int ultimo = UltimoNumero(m_c, *famCanc);
+                        int da = d.tra(1, std::max(1, ultimo)), a = d.tra(da, std::max(da, ultimo));
+                        // Now and then widened to take in a partly fulfilled order (scenario_cancellazione_evasi.h).
+                        const QString allargata = RangeConUnEvasoInParte(m_c, DadoDellaCancellazione(seme, passo), famCanc,
+                                                                         soloEvasi, da, a, ditta.raggiunte);
+                        const FamGen &fam = *famCanc;
                         cosa = QStringLiteral("%1: cancellazione %2 %3-%4 del 2023-2024%5")
                                    .arg(menu.utente, QLatin1String(fam.nome))
                                    .arg(da)
                                    .arg(a)
-                                   .arg(soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo"));
+                                   .arg((soloEvasi ? QStringLiteral(" solo evasi") : QStringLiteral(", poi il ricalcolo")) + allargata);
+                        const OrdiniDellaFamiglia primaDellaCancellazione = FotoOrdiniDellaFamiglia(m_c, fam);
                         ditta.raggiunte.insert(QStringLiteral("cancellazione ") +
                                                (soloEvasi ? QStringLiteral("solo evasi") : QStringLiteral("e ricalcolo")));
                         CancellaOrdiniScenario(&fam == &kAcquisti ? 0 : &fam == &kOrdini ? 1 : 2, kAnnoLavoro - 1, kAnnoLavoro,
                                                da, a, soloEvasi);
+                        rotti << CancellazioneFuoriRegola(m_c, fam, primaDellaCancellazione, da, a, soloEvasi);
                         TieniCancellati(m_ereditato, grezzo, Consegnato(m_c));
                         m_ordiniCancellati = &fam == &kOrdini;
                         // Orders deleted open leave their commitments: the user recomputes them next.
@@ -790,14 +886,16 @@ protected:
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
-                m_annoPrima = FotoAltriAnni(m_c);
+                m_annoPrima = FotoAltriAnni(m_c, evaso());
                 rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati);
                 AnniRaggiunti(m_c, ditta.raggiunte);
-                const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c);
+                const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c, evaso());
                 RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, DellAnno(annoPrima.riferimento, kAnnoLavoro - 1),
                                    DellAnno(m_annoPrima.riferimento, kAnnoLavoro - 1), ditta.raggiunte);
                 m_riferimento = riferimento;
                 rotti << oracoli(documenti, consegnato, richiesta ? &*richiesta : nullptr, manuale, soloASaldo, fermata);
+                if (!altriNumerano)
+                    rotti << NumeriSaltati(numeriPrima, FotoNumeri(m_c));
                 rotti << SpeseFuoriRegola(m_c, m_spese, ditta.raggiunte);
                 rotti << SpeseBancaFuoriRegola(m_c, ditta.raggiunte);
                 if (m_raggruppa)
@@ -865,6 +963,9 @@ protected:
     std::vector<int> m_operazioni;
     // The seed's runs are stopped at writes named by what they do (scenario()).
     bool m_perNome = false;
+    // The step's run was stopped just after a purchase order's header, to be picked anew without
+    // that order's supplier (scenario_stop_mirati.h).
+    bool m_bucoAcquisti = false;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
@@ -906,7 +1007,8 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
     DimensioniSenza().clear();
     scenario(GetParam(), seme);
     const std::vector<int> tutte = m_operazioni;
-    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato"}) {
+    for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato",
+                                   "cancellazione_evasi_in_parte", "interruzioni_mirate"}) {
         DimensioniSenza() = QStringList{QLatin1String(dimensione)};
         scenario(GetParam(), seme);
         // A narrowed seed that fails ends early: its steps up to there.
@@ -917,6 +1019,32 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
 }
 
 ORV_SU_OGNI_MOTORE(ScenariCasuali);
+
+// The done-or-given-back oracle excuses an order a message names by its family and number, as the
+// program's messages name it; a quote's number never excuses a sales order, nor a document's any.
+TEST(ScenariCasualiMessaggi, AMessageNamesAnOrderByItsFamilyAndNumber)
+{
+    const struct {
+        const char *messaggio;
+        QStringList nominati;
+    } casi[] = {
+        {"Ordini vendita n.rif 2 anno 2024 in uso da anna", {QStringLiteral("O|2024|2")}},
+        {"Errore nella riapertura del recordset di lock, Ordine n.rif 7 anno 2023", {QStringLiteral("O|2023|7")}},
+        {"Ord n.rif 3 anno 2024 Già evaso.", {QStringLiteral("O|2024|3")}},
+        {"Preventivi n.rif 2 anno 2024 in uso da anna", {QStringLiteral("P|2024|2")}},
+        {"Prev. n.rif 4 anno 2024 Già evaso. ", {QStringLiteral("P|2024|4")}},
+        {"Il preventivo n.rif 5 anno 2024 è stato lasciato", {QStringLiteral("P|2024|5")}},
+        {"Acquisti n.rif 6 anno 2024: cambio mancante per la moneta \"USD\"", {QStringLiteral("A|2024|6")}},
+        {"Doc. n.rif 2 anno 2024 in uso da anna", {}},
+        {"DDt n.rif 2 anno 2024", {}},
+        {"Errore nella riapertura del recordset di lock, Movimento n.rif 2 anno 2024", {}},
+        {"n.rif 2 anno 2024", {}},
+    };
+    for (const auto &c : casi) {
+        const QSet<QString> attesi(c.nominati.begin(), c.nominati.end());
+        EXPECT_EQ(OrdiniNominati(QString::fromUtf8(c.messaggio)), attesi) << c.messaggio;
+    }
+}
 
 }  // namespace scenari_casuali_test
 }  // namespace

@@ -79,7 +79,8 @@ struct AltriAnni {
     QHash<QString, Progressivo> postati, riferimento, lasciato;
 };
 
-inline AltriAnni FotoAltriAnni(const QString &c)
+// `evaso`: what the documents hold of each order row (ProgressiviDiRiferimento).
+inline AltriAnni FotoAltriAnni(const QString &c, const QHash<QString, double> &evaso)
 {
     AltriAnni out;
     QSet<int> anni{kAnnoLavoro - 1};
@@ -88,7 +89,7 @@ inline AltriAnni FotoAltriAnni(const QString &c)
     for (const int anno : anni) {
         const QString prefisso = QString::number(anno) + QLatin1Char('|');
         const QHash<QString, Progressivo> postati = Progressivi(c, int16_t(anno)),
-                                          riferimento = ProgressiviDiRiferimento(c, int16_t(anno));
+                                          riferimento = ProgressiviDiRiferimento(c, evaso, int16_t(anno));
         for (auto it = postati.begin(); it != postati.end(); ++it)
             out.postati.insert(prefisso + it.key(), *it);
         for (auto it = riferimento.begin(); it != riferimento.end(); ++it)

@@ -32,10 +32,12 @@
 #pragma once
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -62,8 +64,8 @@ bool CancellaOrdiniScenario(int famiglia, int16_t annoDa, int16_t annoA, int num
 namespace scenario_casuale {
 
 // ---------------------------------------------------------------------------------------------
-// Where the engines differ from the recompute by design. Stated here once; no other place of
-// the check makes allowances.
+// Where the engines differ from the recompute by design. The other places where the check holds
+// less are listed once, with these, at the top of scenari_casuali_test.cpp.
 //
 //  1. The posting of an order also carries its figures into the rows of the years after its own,
 //     which the recompute of the working year neither rebuilds nor reads: only the rows of the
@@ -949,10 +951,32 @@ struct EsitoRun {
     const QSet<QString> *chiuse = nullptr;  // settle-only: the lines closed after it (RigheChiuse)
 };
 
+// The orders the messages name ("O|Anno|NumRif"), each by its family and number as the program's
+// messages name them: "Ordini vendita", "Ordine", "Ord" a sales order; "Preventivi",
+// "Preventivo", "Prev." a quote; "Acquisti", "Acquisto", "Acq" a purchase order; then "n.rif N
+// anno A". A document's number ("Doc. n.rif", "DDt n.rif", "Movimento n.rif") names no order.
+inline QSet<QString> OrdiniNominati(const QString &messaggi)
+{
+    static const QRegularExpression nome(
+        QStringLiteral(R"((?<![\w.])(ordini\s+vendita|ordine|ord|preventivi|preventivo|prev\.|acquisti|acquisto|acq)\s+n\.rif\s+(\d+)\s+anno\s+(\d+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> out;
+    for (auto it = nome.globalMatch(messaggi); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString famiglia = m.captured(1).toLower();
+        const QChar prov = famiglia.startsWith(QLatin1String("prev")) ? QLatin1Char('P')
+                           : famiglia.startsWith(QLatin1String("acq"))  ? QLatin1Char('A')
+                                                                        : QLatin1Char('O');
+        out.insert(QStringLiteral("%1|%2|%3").arg(prov).arg(m.captured(3), m.captured(2)));
+    }
+    return out;
+}
+
 // Each order the run was asked for: either every line of it got what was asked, or none got
 // anything. An order the user picked and got nothing was given back telling the user: a message
-// names it ("n.rif N anno A"), or one stopped the run (another user's order in use, work
-// interrupted), or a write failed and the recovery took over. A settle-only run delivers
+// names it by its family and number (OrdiniNominati: a quote's number never tells of a sales
+// order's), or one stopped the run (another user's order or document in use, work interrupted),
+// or a write failed and the recovery took over. A settle-only run delivers
 // nothing: what it was asked for is each line closed.
 inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<QString, double> &prima,
                                        const QHash<QString, double> &dopo, const EsitoRun &esito)
@@ -960,6 +984,7 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
     const QString tutti = esito.messaggi.join(QLatin1Char('\n'));
     const bool fermata = esito.interrotta || tutti.contains(QStringLiteral(" in uso da ")) ||
                          tutti.contains(QStringLiteral("Risultano delle elaborazioni interrotte"));
+    const QSet<QString> nominati = OrdiniNominati(tutti);
     QStringList out;
     for (auto o = richiesta.begin(); o != richiesta.end(); ++o) {
         bool tutto = true, niente = true;
@@ -977,11 +1002,9 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
             niente = niente && StessaCifra(dato, 0);
             righe << QStringLiteral("%1: %2 di %3").arg(r.key()).arg(dato).arg(*r);
         }
-        const QStringList x = o.key().split(QLatin1Char('|'));
-        const QString nome = QStringLiteral("n.rif %1 anno %2").arg(x.value(2), x.value(1));
         if (!tutto && !niente)
             out << QStringLiteral("ordine %1 evaso in parte: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
-        else if (!tutto && esito.manuale && !fermata && !tutti.contains(nome, Qt::CaseInsensitive))
+        else if (!tutto && esito.manuale && !fermata && !nominati.contains(o.key()))
             out << QStringLiteral("ordine %1 restituito senza messaggio: %2").arg(o.key(), righe.join(QStringLiteral(", ")));
     }
     return out;
@@ -995,6 +1018,12 @@ inline QStringList NeFattoNeRestituito(const Richiesta &richiesta, const QHash<Q
 // while nothing was fulfilled and else shared out over the remainder, net of VAT for VAT-inclusive
 // prices; a size-managed article by its size levels; a return line below zero as it is; a kit of a
 // sales order also its components by its bill (a kit among them by its own), quantities only.
+// What was fulfilled of a row is counted here too, not read from the row: what the documents made
+// from it hold (Consegnato, net of what allowance 4 and the numbers of deleted orders leave out),
+// nothing of an open-ended order's, whose lines keep no count; it counts up to the row's quantity
+// and on its side of zero, so that a row saved below what was delivered of it, or across zero,
+// has its whole quantity open or nothing. A row the program marked fulfilled beyond what its
+// documents hold, a return line above all, then moves the progressives away from the reference.
 
 inline constexpr const char *kNomiProgressivi[] = {"QtaImpCli", "ValImpCli", "ValImpCliLire", "QtaOrdFor", "ValOrdFor", "ValOrdForLire"};
 // The keys of every progressive the sets hold.
@@ -1028,8 +1057,10 @@ inline double ScorporoIva(double importo, double aliquota, int decimali)
     return arrotondato + ArrotondaA(arrotondato * aliquota / 100, decimali) > importo + 1e-9 ? troncato : arrotondato;
 }
 
-// `anno`: the orders of that year or before, for the rows of that year.
-inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, int16_t anno = kAnnoLavoro)
+// `evaso`: what the documents hold of each order row, as Consegnato keys it and net of what the
+// check leaves out; `anno`: the orders of that year or before, for the rows of that year.
+inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, const QHash<QString, double> &evaso,
+                                                             int16_t anno = kAnnoLavoro)
 {
     QHash<QString, Progressivo> out;
     const QString nessuno = QStringLiteral("~ç~");
@@ -1064,12 +1095,16 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, in
         const FamGen &f = fornitori ? kAcquisti : kOrdini;
         for (const bool livelli : {false, true}) {
             const QString r = livelli ? QStringLiteral("r") : QStringLiteral("d");
-            QString sql = QStringLiteral("SELECT t.%1, d.Articolo, %2, %3.Qta, %3.QtaEvasa, %3.FatCon, %3.ValLire, %3.ValEuro, "
-                                         "t.PrezziIvati, i.Aliquota, a.DistBase, c.MagCausaleDiBa, cd.MagScaricoComp FROM %4 t "
+            // The row's key columns and whether its order is open-ended come last: what was
+            // fulfilled of it is read from `evaso` by them.
+            QString sql = QStringLiteral("SELECT t.%1, d.Articolo, %2, %3.Qta, 0, %3.FatCon, %3.ValLire, %3.ValEuro, "
+                                         "t.PrezziIvati, i.Aliquota, a.DistBase, c.MagCausaleDiBa, cd.MagScaricoComp, "
+                                         "d.Anno, d.NumRif, d.RigLiv, %6, UPPER(COALESCE(t.OrdAperto, 'N')) FROM %4 t "
                                          "INNER JOIN %5 d ON d.Anno = t.Anno AND d.NumRif = t.NumRif ")
                               .arg(fornitori ? QStringLiteral("MagazzDest") : QStringLiteral("MagazzProv"),
                                    livelli ? QStringLiteral("r.Livello1, r.Livello2") : QStringLiteral("'', ''"), r,
-                                   QLatin1String(f.tes), QLatin1String(f.dett));
+                                   QLatin1String(f.tes), QLatin1String(f.dett),
+                                   livelli ? QStringLiteral("r.Livello1") : QStringLiteral("''"));
             if (livelli)
                 sql += QStringLiteral("INNER JOIN %1 r ON r.Anno = d.Anno AND r.NumRif = d.NumRif AND r.RigLiv = d.RigLiv ")
                            .arg(QLatin1String(f.liv));
@@ -1086,10 +1121,20 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, in
             for (const QString &riga : RigheQuery(c, sql)) {
                 const QStringList x = riga.split(QLatin1Char('|'));
                 const auto n = [&](int i) { return UtilLib.ValDbl(Variant(x[i])); };
+                const QString k = QLatin1String(f.prov) + QLatin1Char('|') + x.mid(14, 3).join(QLatin1Char('|')) +
+                                  (livelli ? QLatin1Char('|') + x[17] : QString());
+                const double qta = n(4), documenti = x[18] == QLatin1String("S") ? 0 : ArrotondaA(evaso.value(k), 4);
+                // What was fulfilled counts up to the row's quantity and on its side of zero: a row
+                // saved below what was delivered of it, or across zero from it, has its whole
+                // quantity open or nothing, never a remainder of the other sign (a row of no
+                // quantity counts what it holds).
+                const double evasa = qta == 0 ? documenti
+                                     : qta < 0 ? std::clamp(documenti, qta, 0.0)
+                                               : std::clamp(documenti, 0.0, qta);
                 const double fatCon = n(6) > 0 ? n(6) : 1;
-                const double ordinato = n(4) * fatCon, resto = (n(4) - n(5)) * fatCon;
+                const double ordinato = qta * fatCon, resto = (qta - evasa) * fatCon;
                 double lire = n(7), euro = n(8);
-                if (n(5) != 0) {
+                if (evasa != 0) {
                     lire = ordinato == 0 ? 0 : ArrotondaA(resto * lire / ordinato, giNumDecLire);
                     euro = ordinato == 0 ? 0 : ArrotondaA(resto * euro / ordinato, giNumDecEuro);
                 }
@@ -1132,9 +1177,9 @@ inline QStringList FigureDiverse(const QHash<QString, Progressivo> &ora, const Q
 
 // The progressives of the working year (as the steps left them; on PostgreSQL as the recompute
 // just left them) against the reference: the two must be the same figures, with no allowance.
-inline QStringList ProgressiviDiversiDalRiferimento(const QString &c)
+inline QStringList ProgressiviDiversiDalRiferimento(const QString &c, const QHash<QString, double> &evaso)
 {
-    return FigureDiverse(Progressivi(c), ProgressiviDiRiferimento(c), kNomiProgressivi, "riferimento");
+    return FigureDiverse(Progressivi(c), ProgressiviDiRiferimento(c, evaso), kNomiProgressivi, "riferimento");
 }
 
 // Each article line and size level of an order, quote or purchase order (open-ended ones aside,

@@ -15,6 +15,11 @@
 // Where the seed's steps run whole to compare the engines, the two runs take turns in this
 // process, mario's first: two processes at once may end as either turn, and the engines could
 // then differ by the order alone.
+//
+// A seed that fails is replayed with each earlier step of two processes taking turns in this
+// process in the order it ended as (ORV_SCENARIO_TURNI, "step:turn" comma-separated, the turn
+// "ml" mario then luigi, "lm" luigi then mario, "m" mario alone), so that the replay reaches the
+// failing step on the same tables.
 #pragma once
 
 #include <QThread>
@@ -66,6 +71,16 @@ inline DueProcessi DisegnaDueProcessi(uint32_t seme, int passo)
     return x;
 }
 
+// The turn step `passo` is made to take, when ORV_SCENARIO_TURNI names it ("" none: the two
+// processes at once).
+inline QString TurnoImposto(int passo)
+{
+    for (const QString &x : qEnvironmentVariable("ORV_SCENARIO_TURNI").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (x.section(QLatin1Char(':'), 0, 0).trimmed().toInt() == passo)
+            return x.section(QLatin1Char(':'), 1).trimmed();
+    return {};
+}
+
 // A question about an order another user's run holds ("Ordini vendita n.rif 2 anno 2024 in uso
 // da anna"), which the user answers "Riprova" or "Esci"; the errors that name a holder carry " : ".
 inline bool DomandaOrdineInUso(const QString &t)
@@ -110,9 +125,11 @@ inline void PreseNelResto(const QString &c, const FamGen &f)
 // (answering what it changed of them, for the step's message), `lancia` one user's run of the family on the connection set
 // up (gsNomeConn, AiutoLib), `scollega`/`collega` take the program's connection off the company and
 // put it back (the company is copied, and the processes fork, with none open). `insieme` false:
-// the two take turns here. What broke goes to `rotti`; answers what was done.
+// the two take turns here, mario first. `turno`: in, the turn to take here ("ml", "lm", "m":
+// TurnoImposto; "" none); out, the turn the step ended as ("" when it ended as none, or took
+// turns). What broke goes to `rotti`; answers what was done.
 inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const DueProcessi &x, bool insieme,
-                                ScriptedMessages &msg,
+                                QString &turno, ScriptedMessages &msg,
                                 Ditta &ditta, const std::function<QString(Dado &, const QString &)> &scegli,
                                 const std::function<void(bool manuale)> &lancia, const std::function<void()> &scollega,
                                 const std::function<void()> &collega, QStringList &rotti)
@@ -134,15 +151,18 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
         cosa += QStringLiteral(", USD a %1").arg(x.cambio);
     auto *menu = dynamic_cast<MenuFinto *>(menuClientAttuale());
     const QString utente = menu ? menu->utente : mario;
-    if (!insieme) {
-        for (const QString &u : {mario, luigi}) {
+    const QString imposto = !insieme && turno.isEmpty() ? QStringLiteral("ml") : turno;
+    turno.clear();
+    if (!imposto.isEmpty()) {
+        for (const QChar u : imposto) {
+            const QString nome = u == QLatin1Char('m') ? mario : luigi;
             if (menu)
-                menu->utente = u;
-            lancia(u == mario || x.secondoManuale);
+                menu->utente = nome;
+            lancia(nome == mario || x.secondoManuale);
         }
         if (menu)
             menu->utente = utente;
-        return cosa + QStringLiteral(", a turno");
+        return cosa + (insieme ? QStringLiteral(", a turno (%1)").arg(imposto) : QStringLiteral(", a turno"));
     }
     if (x.secondoEsce)
         cosa += QStringLiteral(", luigi esce se mario tiene un ordine");
@@ -196,12 +216,15 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
     switch (turni.quale(foto, differenza)) {
     case TurniAttesi::Turno::PrimoPoi:
         cosa += QStringLiteral(", come mario poi luigi");
+        turno = QStringLiteral("ml");
         break;
     case TurniAttesi::Turno::SecondoPoi:
         cosa += QStringLiteral(", come luigi poi mario");
+        turno = QStringLiteral("lm");
         break;
     case TurniAttesi::Turno::SoloPrimo:
         cosa += QStringLiteral(", come mario solo");
+        turno = QStringLiteral("m");
         break;
     case TurniAttesi::Turno::Nessuno:
         rotti << differenza;
