@@ -258,6 +258,12 @@ QString preventivoInTesto(scDbRs &rs, const QString &psRs)
 
 void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 {
+    // What a closing let go after some of its lines has done is told by the quote's lines.
+    mStatiRighePrima.clear();
+    if (obSoloASaldo)
+        mStatiRighePrima =
+            StatiChiusuraRighe(FamigliaPrev(), recs().LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
+                               recs().LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
     EvadiRiprendendo(
         osErrori, oiNumErrori, pbEsci,
         [&] {
@@ -303,7 +309,11 @@ bool scEvaPrev::lasciaPreventivo()
                 StatoTestataDaRighe(FamigliaPrev(), anno, num);
         }))
         return false;
-    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
+    // The lines the closing closed before it was let go are named: the quote is not "non evaso".
+    QStringList chiuse;
+    if (obSoloASaldo)
+        ErroriIgnorati()([&] { chiuse = RigheCambiate(mStatiRighePrima, StatiChiusuraRighe(FamigliaPrev(), anno, num)); });
+    AggiungiErrorePre(0, MsgLasciatoDaAltroUtente(preventivoInTesto(rs, msRidPreTes), chiuse, mAltriDetentori.di(anno, num)));
     return true;
 }
 

@@ -275,6 +275,12 @@ void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
 
 void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
 {
+    // What a closing let go after its commit has done is told by the order's lines.
+    mStatiRighePrima.clear();
+    if (obSoloASaldo)
+        mStatiRighePrima =
+            StatiChiusuraRighe(FamigliaOrdVen(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+                               recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
     EvadiRiprendendo(
         msErrori, miNumErrori, pbEsci,
         [&] {
@@ -316,9 +322,14 @@ bool scEvaOrdVen::lasciaOrdine()
         if (obSoloASaldo && msOrdAperto == QLatin1String("N"))
             StatoTestataDaRighe(FamigliaOrdVen(), anno, num);
     });
-    if (lasciato)
-        AggiungiErroreOrd(0, MsgNonEvasoDaAltroUtente(ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));
-    return lasciato;
+    if (!lasciato)
+        return false;
+    // A closing let go at "6" has closed the lines: they are named, the order is not "non evaso".
+    QStringList chiuse;
+    if (obSoloASaldo)
+        ErroriIgnorati()([&] { chiuse = RigheCambiate(mStatiRighePrima, StatiChiusuraRighe(FamigliaOrdVen(), anno, num)); });
+    AggiungiErroreOrd(0, MsgLasciatoDaAltroUtente(ordineInTesto(num, anno), chiuse, mAltriDetentori.di(anno, num)));
+    return true;
 }
 
 bool scEvaOrdVen::riprendiOrdine()
