@@ -48,6 +48,8 @@ void scEvaPrev::LanciaEvasionePrev()
             msgCom(rifiuto, QStringLiteral("&Ok"));
         } else if (!RunConclusa(utente, FamigliaPrev(), 0)) {
             // The parameters of an interrupted run are what its recovery reads: refuse first.
+            // Nothing done, and the run says so in its error count too.
+            AggiungiErrorePre(0, MsgElaborazioniInterrotte());
             msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
@@ -55,6 +57,7 @@ void scEvaPrev::LanciaEvasionePrev()
             avviato = LeggiComuniOK(false);
             if (!avviato) {
                 // Refused by its set-up (it has said why) before any quote was selected.
+                AggiungiErrorePre(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
                 ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
             } else {
                 // The counter-sale settings are loaded; the run goes on whatever they say.

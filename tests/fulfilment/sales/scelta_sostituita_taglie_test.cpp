@@ -38,6 +38,39 @@ TEST_P(SceltaSostituitaTaglie, ALineInSizesPickedAgainInPartBeforeItsRecoveryKee
     });
 }
 
+// The new pick run before the recovery as well, at every write of the interrupted run: refused
+// with nothing written, or gone ahead; never neither.
+TEST_P(SceltaSostituitaTaglie, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione(
+            "consegna in taglie scelte, nuove scelte lanciate prima del ripristino", FamigliaOrdVen(), Famiglia::Vendite,
+            "Ordine", "O", "4", true, messaggi, [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia,
+            scelta_taglie::kNuove, scelta_taglie::kNote, [] { Lancia(true); });
+    });
+}
+
+// The same when the user's new pick is run for another year's documents: the interrupted run's
+// journal and saved parameters are of its own year, and are kept for its recovery all the same.
+TEST_P(SceltaSostituitaTaglie, ARunOfAnotherYearBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione(
+            "consegna in taglie scelte, nuove scelte di un altro anno lanciate prima del ripristino", FamigliaOrdVen(),
+            Famiglia::Vendite, "Ordine", "O", "4", true, messaggi,
+            [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia, scelta_taglie::kNuove,
+            scelta_taglie::kNote, [] {
+                scEvaOrdVen e;
+                e.oiAnno = 2025;
+                e.otDataEvasione = VbDate::fromYmd(2025, 1, 15);
+                e.osFattDocOrd = QStringLiteral("OV");
+                e.osTipoDocEva = QStringLiteral("BV");
+                e.obEvasManule = true;
+                e.LanciaEvasioneOrdVen(false);
+            });
+    });
+}
+
 ORV_SU_OGNI_MOTORE(SceltaSostituitaTaglie);
 
 }  // namespace scelta_sostituita_taglie
