@@ -356,12 +356,10 @@ bool scEvaOrdAcq::lasciaOrdine()
     mbLockMov = mbLockTes = false;
     mbLasciato = true;
     // The lines the closing closed before it was let go are named: the order is not "non evaso".
-    QStringList chiuse;
-    if (obSoloASaldo)
-        ErroriIgnorati()([&] { chiuse = RigheCambiate(mStatiRighePrima, StatiChiusuraRighe(FamigliaOrdAcq(), anno, num)); });
-    AggiungiErroreAcq(0, MsgLasciatoDaAltroUtente(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
+    AggiungiErroreAcq(0, MsgLasciatoDaAltroUtente(FamigliaOrdAcq(), anno, num, obSoloASaldo, mStatiRighePrima,
+                                                  QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                                       QStringLiteral(" anno ") + QString::number(anno),
-                                                  chiuse, mAltriDetentori.di(anno, num)));
+                                                  mAltriDetentori.di(anno, num)));
     return true;
 }
 

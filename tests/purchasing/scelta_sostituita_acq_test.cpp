@@ -143,6 +143,18 @@ QStringList Ordine1(const QString &c, const QList<Scelta> &scelte)
     return rotti;
 }
 
+// Order 2, picked by mario instead, received whole once.
+QStringList Ordine2Ricevuto(const QString &c)
+{
+    QStringList rotti;
+    const QString due = RigheQuery(c, QStringLiteral("SELECT QtaEvasa, StatoRiga FROM OrdAcqDett WHERE NumRif = 2")).value(0);
+    if (Num(due.section(QLatin1Char('|'), 0, 0)) != QLatin1String("7") || due.section(QLatin1Char('|'), 1) != QLatin1String("E"))
+        rotti << QStringLiteral("ordine 2 riga %1 invece di 7|E").arg(due);
+    if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagDett WHERE TipoProv = 'A' AND NumRifProv = 2")); n != 1)
+        rotti << QStringLiteral("ordine 2 ricevuto in %1 righe di movimento").arg(n);
+    return rotti;
+}
+
 // The lines a recovery must give back, before it runs: those still taken ("4"), and those with
 // sizes whose row was staged and none of whose sizes was ("B").
 QStringList DaRestituire(const QString &c)
@@ -269,11 +281,7 @@ protected:
             r << TabelleCoordinamentoNonVuote(c);
             r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
             r << Ordine1(c, kTutte);
-            const QString due = RigheQuery(c, QStringLiteral("SELECT QtaEvasa, StatoRiga FROM OrdAcqDett WHERE NumRif = 2")).value(0);
-            if (Num(due.section(QLatin1Char('|'), 0, 0)) != QLatin1String("7") || due.section(QLatin1Char('|'), 1) != QLatin1String("E"))
-                r << QStringLiteral("ordine 2 riga %1 invece di 7|E").arg(due);
-            if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagDett WHERE TipoProv = 'A' AND NumRifProv = 2")); n != 1)
-                r << QStringLiteral("ordine 2 ricevuto in %1 righe di movimento").arg(n);
+            r << Ordine2Ricevuto(c);
             return r;
         };
         return op;
@@ -311,9 +319,7 @@ protected:
             r << TabelleCoordinamentoNonVuote(c);
             r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
             r << Ordine1(c, scelte);
-            const QString due = RigheQuery(c, QStringLiteral("SELECT QtaEvasa, StatoRiga FROM OrdAcqDett WHERE NumRif = 2")).value(0);
-            if (Num(due.section(QLatin1Char('|'), 0, 0)) != QLatin1String("7") || due.section(QLatin1Char('|'), 1) != QLatin1String("E"))
-                r << QStringLiteral("ordine 2 riga %1 invece di 7|E").arg(due);
+            r << Ordine2Ricevuto(c);
             return r;
         };
         return op;

@@ -278,3 +278,13 @@ QString MsgLasciatoDaAltroUtente(const QString &psOrdine, const QStringList &psR
            QStringLiteral(": modificato da un altro utente durante l'evasione") +
            (psDetentore.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + psDetentore + QLatin1Char(')'));
 }
+
+QString MsgLasciatoDaAltroUtente(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif, bool pbSoloASaldo,
+                                 const QMap<int32_t, QString> &prima, const QString &psOrdine,
+                                 const QString &psDetentore)
+{
+    QStringList chiuse;
+    if (pbSoloASaldo)
+        ErroriIgnorati()([&] { chiuse = RigheCambiate(prima, StatiChiusuraRighe(f, piAnno, plNumRif)); });
+    return MsgLasciatoDaAltroUtente(psOrdine, chiuse, psDetentore);
+}

@@ -113,3 +113,9 @@ QStringList RigheCambiate(const QMap<int32_t, QString> &prima, const QMap<int32_
 // the run let go: the lines it closed (psRighe), so that no order whose lines were closed is said
 // not fulfilled; with none, MsgNonEvasoDaAltroUtente.
 QString MsgLasciatoDaAltroUtente(const QString &psOrdine, const QStringList &psRighe, const QString &psDetentore = {});
+// The same for the order (piAnno, plNumRif) of the family just let go: with pbSoloASaldo, the
+// lines whose states differ from `prima` (StatiChiusuraRighe before the closing) are named; a
+// failed reading names none.
+QString MsgLasciatoDaAltroUtente(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif, bool pbSoloASaldo,
+                                 const QMap<int32_t, QString> &prima, const QString &psOrdine,
+                                 const QString &psDetentore);

@@ -313,10 +313,8 @@ bool scEvaPrev::lasciaPreventivo()
         }))
         return false;
     // The lines the closing closed before it was let go are named: the quote is not "non evaso".
-    QStringList chiuse;
-    if (obSoloASaldo)
-        ErroriIgnorati()([&] { chiuse = RigheCambiate(mStatiRighePrima, StatiChiusuraRighe(FamigliaPrev(), anno, num)); });
-    AggiungiErrorePre(0, MsgLasciatoDaAltroUtente(preventivoInTesto(rs, msRidPreTes), chiuse, mAltriDetentori.di(anno, num)));
+    AggiungiErrorePre(0, MsgLasciatoDaAltroUtente(FamigliaPrev(), anno, num, obSoloASaldo, mStatiRighePrima,
+                                                  preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
     return true;
 }
 

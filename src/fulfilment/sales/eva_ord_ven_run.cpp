@@ -330,10 +330,8 @@ bool scEvaOrdVen::lasciaOrdine()
     if (!lasciato)
         return false;
     // A closing let go at "6" has closed the lines: they are named, the order is not "non evaso".
-    QStringList chiuse;
-    if (obSoloASaldo)
-        ErroriIgnorati()([&] { chiuse = RigheCambiate(mStatiRighePrima, StatiChiusuraRighe(FamigliaOrdVen(), anno, num)); });
-    AggiungiErroreOrd(0, MsgLasciatoDaAltroUtente(ordineInTesto(num, anno), chiuse, mAltriDetentori.di(anno, num)));
+    AggiungiErroreOrd(0, MsgLasciatoDaAltroUtente(FamigliaOrdVen(), anno, num, obSoloASaldo, mStatiRighePrima,
+                                                  ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));
     return true;
 }
 
