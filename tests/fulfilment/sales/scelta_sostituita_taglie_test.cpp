@@ -60,13 +60,8 @@ TEST_P(SceltaSostituitaTaglie, ARunOfAnotherYearBeforeTheRecoveryIsRefusedOrGoes
             Famiglia::Vendite, "Ordine", "O", "4", true, messaggi,
             [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia, scelta_taglie::kNuove,
             scelta_taglie::kNote, [] {
-                scEvaOrdVen e;
-                e.oiAnno = 2025;
-                e.otDataEvasione = VbDate::fromYmd(2025, 1, 15);
-                e.osFattDocOrd = QStringLiteral("OV");
-                e.osTipoDocEva = QStringLiteral("BV");
-                e.obEvasManule = true;
-                e.LanciaEvasioneOrdVen(false);
+                run_completo::Lancia("BV", true, false, 2025);
+                goRsLock.reset();
             });
     });
 }
