@@ -145,6 +145,8 @@ private:
     bool mbRigheSegnate = false;
     // The order at hand was let go (lasciaOrdine): nothing more of it is done.
     bool mbLasciato = false;
+    // The states of the order's lines before a settle-only closing (StatiChiusuraRighe).
+    QMap<int32_t, QString> mStatiRighePrima;
     void EvadiAcqTesMov(bool &pbEsci);
     void AggArtFor();
     QList<CampoSalvato> campiSalvati();

@@ -78,12 +78,14 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
                       QStringLiteral(" (solo cifre, fino a 2147483647; la serie va nel prefisso)"));
             return;
         }
-        // A goods receipt of the user that awaits its recovery comes first (a hand-picked run
-        // locks no order: the receipt's lock is all that is left of it): the run's saved
-        // parameters are what that recovery reloads, so nothing of them may be replaced, nor
-        // dropped at this run's end, before the run is refused. An order the user's run left
-        // locked alone keeps them anyway, and its lock is met in the lock pass.
-        if (MovimentiInterrotti(menuClient().Utente(), FamigliaOrdAcq())) {
+        // Work of the user that awaits its recovery comes first: an order the user's run left
+        // locked (whatever it had written of it, and whichever orders this run is asked for) or a
+        // goods receipt left without its order's lock. The saved parameters are what that
+        // recovery reloads: nothing of them may be replaced, nor dropped at this run's end, and
+        // a run that could not save its own would receive nothing. It is refused, and says so.
+        if (RunInterrotta(menuClient().Utente())) {
+            obErrore = true;
+            AggiungiErroreAcq(0, MsgElaborazioniInterrotte());
             messaggio(MsgElaborazioniInterrotte());
             return;
         }
@@ -92,6 +94,9 @@ void scEvaOrdAcq::LanciaEvasioneAcqVen()
         // while saving them (a row another user changed or held) drops what it saved.
         marca = std::make_unique<MarcaLockRun>(gsNomeConn);
         if (!LeggiComuniOK(false)) {
+            // It has said why; nothing was received, and the run says it failed.
+            obErrore = true;
+            AggiungiErroreAcq(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
             ScartaParametriRun(msUtenteRun, FamigliaOrdAcq(), oiAnno);
             return;
         }
@@ -276,7 +281,12 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
 {
     mbRigheSegnate = false;
     mbLasciato = false;
+    mStatiRighePrima.clear();
     try {
+        // What a closing let go after some of its lines has done is told by its lines.
+        if (obSoloASaldo)
+            mStatiRighePrima = StatiChiusuraRighe(FamigliaOrdAcq(), tes(QStringLiteral("OrdAcqTes.Anno")).toInteger(),
+                                                  tes(QStringLiteral("OrdAcqTes.NumRif")).toLong());
         LeggiValTestOrd(pbEsci);
         // An order another user holds is not worked on.
         if (pbEsci)
@@ -345,7 +355,9 @@ bool scEvaOrdAcq::lasciaOrdine()
     msLockTes.clear();
     mbLockMov = mbLockTes = false;
     mbLasciato = true;
-    AggiungiErroreAcq(0, MsgNonEvasoDaAltroUtente(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
+    // The lines the closing closed before it was let go are named: the order is not "non evaso".
+    AggiungiErroreAcq(0, MsgLasciatoDaAltroUtente(FamigliaOrdAcq(), anno, num, obSoloASaldo, mStatiRighePrima,
+                                                  QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                                       QStringLiteral(" anno ") + QString::number(anno),
                                                   mAltriDetentori.di(anno, num)));
     return true;

@@ -416,10 +416,15 @@ TEST_P(ConcorrenzaAcquisti, AClosingChangedUnderEveryTryIsLetGoWithItsLinesWhole
         lasciati += lasciato;
         if (lasciato) {
             EXPECT_EQ(*colpite, 11) << errori.toStdString();
+            // The entry says what was done: the lines closed, or the order not fulfilled.
+            const QStringList ora2 = righe2();
             EXPECT_TRUE(errori.contains(
-                QStringLiteral("Acquisti n.rif 2 anno 2024 non evaso: modificato da un altro utente durante l'evasione")))
-                << errori.toStdString();
-            EXPECT_EQ(record_cambiato::ChiusuraNonIntera(righe2(), prima2, dopo2, stato2()).join('\n').toStdString(), "");
+                record_cambiato::AttesoChiusuraLasciata(QStringLiteral("Acquisti n.rif 2 anno 2024"), ora2, prima2)))
+                << errori.toStdString() << ora2.join(QLatin1Char(' ')).toStdString();
+            if (ora2 != prima2) {
+                EXPECT_FALSE(errori.contains(QStringLiteral("Acquisti n.rif 2 anno 2024 non evaso"))) << errori.toStdString();
+            }
+            EXPECT_EQ(record_cambiato::ChiusuraNonIntera(ora2, prima2, dopo2, stato2()).join('\n').toStdString(), "");
         }
         EXPECT_EQ(TabelleCoordinamentoNonVuote(nome).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eva_acq_prova.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "support/interruzioni.h"
 
 namespace {
@@ -139,9 +140,9 @@ TEST_P(RunAcq, AnotherUsersLockIsReportedAndRespected)
     EXPECT_TRUE(val(QStringLiteral("SELECT Stato FROM OrdAcqTes")).text().isEmpty());
 }
 
-// A stop in the lock pass releases exactly the locks the run took: the user's own lock of an
-// interrupted order, asked about, stays; the lock the run took on an order before one found
-// already fulfilled, and that order's, go.
+// A stop in the lock pass releases exactly the locks the run took: the lock the run took on an
+// order before one found already fulfilled, and that order's, go; another user's stays. The
+// user's own lock of an interrupted order refuses the run before it takes any, and stays.
 TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
 {
     ordine(nome, 1);
@@ -151,9 +152,10 @@ TEST_P(RunAcq, AStopInTheLockPassReleasesOnlyTheLocksTheRunTook)
     lock("A", 1, "mario");
     for (int32_t n : {1, 2})
         inserisci(nome, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
-    messaggi.rispondi({2});  // "Esci"
+    messaggi.rispondi({2});  // "Esci" to a lock question a regression would ask
     run([](scEvaOrdAcq &e) { e.obEvasManule = true; });
-    EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Acquisti n.rif 1 anno 2024 in uso da mario")));
+    EXPECT_TRUE(messaggi.haMostrato(MsgElaborazioniInterrotte()));
+    EXPECT_FALSE(messaggi.haMostrato(QStringLiteral(" in uso da ")));
     EXPECT_TRUE(esisteLock("A", 1)) << "the interrupted order's lock is not this run's";
     EXPECT_FALSE(esisteLock("A", 2));
     esegui(QStringLiteral("DELETE FROM LockGest"));

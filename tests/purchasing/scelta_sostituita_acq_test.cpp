@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "eva_acq_prova.h"
+#include "fulfilment/frame/documenti_run.h"
 #include "orderload/impegni_ricalcolati.h"
 #include "recovery/recupero_da_finestra.h"
 #include "support/interruzioni.h"
@@ -61,7 +62,8 @@ void Fixture(const QString &c, const QList<Scelta> &scelte)
     Scegli(c, scelte);
 }
 
-void Lancia(bool manuale, int32_t soloOrdine = 0)
+// Whether the run said it met an error (its flag or its error list).
+bool Lancia(bool manuale, int32_t soloOrdine = 0)
 {
     scEvaOrdAcq e;
     acq::parametri(e);
@@ -69,6 +71,7 @@ void Lancia(bool manuale, int32_t soloOrdine = 0)
     e.olNumRifDa = e.olNumRifA = soloOrdine;
     e.LanciaEvasioneAcqVen();
     goRsLock.reset();
+    return e.obErrore || e.miNumErrori > 0;
 }
 
 long long RicevimentiInSospeso(const QString &c)
@@ -137,6 +140,18 @@ QStringList Ordine1(const QString &c, const QList<Scelta> &scelte)
     if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagTes t WHERE NOT EXISTS (SELECT 1 FROM MovMagDett "
                                                "d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg)")))
         rotti << QStringLiteral("%1 testate di movimento vuote").arg(n);
+    return rotti;
+}
+
+// Order 2, picked by mario instead, received whole once.
+QStringList Ordine2Ricevuto(const QString &c)
+{
+    QStringList rotti;
+    const QString due = RigheQuery(c, QStringLiteral("SELECT QtaEvasa, StatoRiga FROM OrdAcqDett WHERE NumRif = 2")).value(0);
+    if (Num(due.section(QLatin1Char('|'), 0, 0)) != QLatin1String("7") || due.section(QLatin1Char('|'), 1) != QLatin1String("E"))
+        rotti << QStringLiteral("ordine 2 riga %1 invece di 7|E").arg(due);
+    if (const auto n = Conta(c, QStringLiteral("SELECT COUNT(*) FROM MovMagDett WHERE TipoProv = 'A' AND NumRifProv = 2")); n != 1)
+        rotti << QStringLiteral("ordine 2 ricevuto in %1 righe di movimento").arg(n);
     return rotti;
 }
 
@@ -217,6 +232,61 @@ protected:
         return op;
     }
 
+    // The picked receipt interrupted; mario picks order 2 instead and runs his new picks before
+    // any recovery: the run is either refused, writing nothing and saying it failed, or it
+    // receives order 2 whole; never neither. Then the recovery through the window, and the new
+    // picks again when they were refused: order 1 ends as in the other case, order 2 received once.
+    OperazioneInterrompibile primaDelRipristino()
+    {
+        OperazioneInterrompibile op = base("ricevimento scelto, scelte sostituite e lanciate prima del ripristino", kTutte);
+        auto rotti = std::make_shared<QStringList>();
+        op.recupera = [this, rotti](const QString &c, const QString &) {
+            acq::aiuto(c, &menu);
+            goRsLock.reset();
+            ScegliSoloRiga(c, QStringLiteral("mario"), FamigliaOrdAcq(), 2, 1, 7, false);
+            const QStringList prima = FotoTabelle(c);
+            messaggi.azzera();
+            const bool errori = Lancia(true);
+            const bool rifiutata = messaggi.haMostrato(MsgElaborazioniInterrotte());
+            const bool ricevuto =
+                Num(RigheQuery(c, QStringLiteral("SELECT QtaEvasa FROM OrdAcqDett WHERE NumRif = 2")).value(0)) ==
+                QLatin1String("7");
+            const QString detto = messaggi.tuttiITesti().join(QStringLiteral(" / "));
+            if (rifiutata) {
+                if (const QStringList d = RigheDiverse(FotoTabelle(c), prima); !d.isEmpty())
+                    *rotti << QStringLiteral("la run rifiutata ha scritto: ") + d.mid(0, 6).join(QLatin1Char(' '));
+                if (!errori)
+                    *rotti << QStringLiteral("la run rifiutata non dice di aver fallito");
+            } else if (!ricevuto) {
+                *rotti << QStringLiteral("la run delle nuove scelte né rifiutata né eseguita: ") + detto;
+                if (!errori)
+                    *rotti << QStringLiteral("la run fallita riporta 0 errori");
+            } else if (errori || detto.contains(QStringLiteral("Errore"))) {
+                *rotti << QStringLiteral("la run eseguita riporta errori: ") + detto;
+            }
+            const QStringList rimaste = RecuperaDaFinestra(Famiglia::Acquisti);
+            goRsLock.reset();
+            if (!rimaste.isEmpty())
+                *rotti << QStringLiteral("righe rimaste: ") + rimaste.join(QLatin1Char(' '));
+            if (!ricevuto) {
+                messaggi.azzera();
+                Lancia(true);
+                if (messaggi.haMostrato(MsgElaborazioniInterrotte()))
+                    *rotti << QStringLiteral("la run delle nuove scelte è stata rifiutata dopo il ripristino");
+            }
+        };
+        op.invarianti = [rotti](const QString &c, const QString &) {
+            QStringList r = *rotti;
+            rotti->clear();
+            r << TabelleCoordinamentoNonVuote(c);
+            r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
+            r << Ordine1(c, kTutte);
+            r << Ordine2Ricevuto(c);
+            return r;
+        };
+        return op;
+    }
+
     // The picked receipt interrupted; mario picks order 2 instead and recovers through the
     // window, then runs his new picks.
     OperazioneInterrompibile sostituita(const char *nome, const QList<Scelta> &scelte)
@@ -249,9 +319,7 @@ protected:
             r << TabelleCoordinamentoNonVuote(c);
             r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
             r << Ordine1(c, scelte);
-            const QString due = RigheQuery(c, QStringLiteral("SELECT QtaEvasa, StatoRiga FROM OrdAcqDett WHERE NumRif = 2")).value(0);
-            if (Num(due.section(QLatin1Char('|'), 0, 0)) != QLatin1String("7") || due.section(QLatin1Char('|'), 1) != QLatin1String("E"))
-                r << QStringLiteral("ordine 2 riga %1 invece di 7|E").arg(due);
+            r << Ordine2Ricevuto(c);
             return r;
         };
         return op;
@@ -272,6 +340,24 @@ EsitoInterruzioni ProvaOgniScrittura(const OperazioneInterrompibile &op, Motore 
 TEST_P(SceltaSostituitaAcq, ARunOfTheUserWhileAPickedReceiptAwaitsItsRecoveryIsRefusedAndTheRecoveryEndsAsTheRunsAlone)
 {
     const EsitoInterruzioni e = ProvaOgniScrittura(rifiutata(), GetParam(), 8);
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 40) << e.riepilogo().toStdString();
+}
+
+// The user's next run, of other picks, at every write of the interrupted one: refused or done.
+TEST_P(SceltaSostituitaAcq, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    // Every write on the file engine, both ways: the process ended at a write leaves what an
+    // error handled by the run does not (the order's lock alone, with the saved parameters).
+    // On the server a wide sample, the process ended.
+    const OperazioneInterrompibile op = primaDelRipristino();
+    EsitoInterruzioni e;
+    if (GetParam() == Motore::Sqlite) {
+        e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita});
+    } else {
+        e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Uscita}, 48);
+        e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore}, 8).violazioni;
+    }
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     EXPECT_GT(e.scritture, 40) << e.riepilogo().toStdString();
 }

@@ -231,3 +231,60 @@ QString MsgNonEvasoDaAltroUtente(const QString &psOrdine, const QString &psDeten
     return psOrdine + QStringLiteral(" non evaso: modificato da un altro utente durante l'evasione") +
            (psDetentore.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + psDetentore + QLatin1Char(')'));
 }
+
+QMap<int32_t, QString> StatiChiusuraRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif)
+{
+    QMap<int32_t, QString> stati;
+    scDbRs l;
+    const QString k = l.ApriRsPar(
+        DbConn, gsNomeConn, QString(),
+        QStringLiteral("SELECT d.RigLiv, d.RigDet, d.StatoRiga, l.Livello1, l.Livello2, l.StatoRiga AS StatoLiv FROM ") +
+            f.tabDett + QStringLiteral(" d LEFT JOIN ") + f.tabLiv +
+            QStringLiteral(" l ON l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv WHERE d.Anno = ? AND "
+                           "d.NumRif = ? ORDER BY d.RigLiv, l.Livello1, l.Livello2"),
+        {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3)}, TipoRs::SolaLettura);
+    for (; !l.FineRs(k); l.ProssimoRec(k)) {
+        const int32_t rigLiv = l.LeggiCampo(k, QStringLiteral("RigLiv")).toLong();
+        QString &stato = stati[rigLiv];
+        if (stato.isEmpty())
+            stato = QString::number(l.LeggiCampo(k, QStringLiteral("RigDet")).toLong()) + QLatin1Char('|') +
+                    l.LeggiCampo(k, QStringLiteral("StatoRiga")).text().trimmed().toUpper();
+        const Variant livello = l.LeggiCampo(k, QStringLiteral("Livello1"));
+        if (!livello.isNull())
+            stato += QLatin1Char(';') + livello.text() + QLatin1Char('/') +
+                     l.LeggiCampo(k, QStringLiteral("Livello2")).text() + QLatin1Char('=') +
+                     l.LeggiCampo(k, QStringLiteral("StatoLiv")).text().trimmed().toUpper();
+    }
+    l.ChiudiRs(k);
+    return stati;
+}
+
+QStringList RigheCambiate(const QMap<int32_t, QString> &prima, const QMap<int32_t, QString> &ora)
+{
+    QStringList righe;
+    for (auto r = ora.begin(); r != ora.end(); ++r)
+        if (prima.value(r.key()) != r.value())
+            righe << r.value().section(QLatin1Char('|'), 0, 0);
+    return righe;
+}
+
+QString MsgLasciatoDaAltroUtente(const QString &psOrdine, const QStringList &psRighe, const QString &psDetentore)
+{
+    if (psRighe.isEmpty())
+        return MsgNonEvasoDaAltroUtente(psOrdine, psDetentore);
+    return psOrdine +
+           (psRighe.size() == 1 ? QStringLiteral(" chiuso a saldo nella riga ") + psRighe[0]
+                                : QStringLiteral(" chiuso a saldo nelle righe ") + psRighe.join(QStringLiteral(", "))) +
+           QStringLiteral(": modificato da un altro utente durante l'evasione") +
+           (psDetentore.isEmpty() ? QString() : QStringLiteral(" (in uso da ") + psDetentore + QLatin1Char(')'));
+}
+
+QString MsgLasciatoDaAltroUtente(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif, bool pbSoloASaldo,
+                                 const QMap<int32_t, QString> &prima, const QString &psOrdine,
+                                 const QString &psDetentore)
+{
+    QStringList chiuse;
+    if (pbSoloASaldo)
+        ErroriIgnorati()([&] { chiuse = RigheCambiate(prima, StatiChiusuraRighe(f, piAnno, plNumRif)); });
+    return MsgLasciatoDaAltroUtente(psOrdine, chiuse, psDetentore);
+}

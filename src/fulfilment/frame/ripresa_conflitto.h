@@ -102,3 +102,20 @@ private:
 // The error that names an order whose work such conflicts kept stopping and that the run let go,
 // nothing of it written; with the other user who held the order (psDetentore) when one is known.
 QString MsgNonEvasoDaAltroUtente(const QString &psOrdine, const QString &psDetentore = {});
+
+// What a settle-only closing changes of an order's lines: each line's state with its levels'
+// states, by the line's key, the line's number (RigDet) first. Read before the closing's first
+// try and again when the order is let go, the two tell the lines the run closed (RigheCambiate).
+QMap<int32_t, QString> StatiChiusuraRighe(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif);
+// The numbers (RigDet) of the lines whose states differ between the two readings, in order.
+QStringList RigheCambiate(const QMap<int32_t, QString> &prima, const QMap<int32_t, QString> &ora);
+// The error that names an order whose settle-only closing such conflicts kept stopping and that
+// the run let go: the lines it closed (psRighe), so that no order whose lines were closed is said
+// not fulfilled; with none, MsgNonEvasoDaAltroUtente.
+QString MsgLasciatoDaAltroUtente(const QString &psOrdine, const QStringList &psRighe, const QString &psDetentore = {});
+// The same for the order (piAnno, plNumRif) of the family just let go: with pbSoloASaldo, the
+// lines whose states differ from `prima` (StatiChiusuraRighe before the closing) are named; a
+// failed reading names none.
+QString MsgLasciatoDaAltroUtente(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif, bool pbSoloASaldo,
+                                 const QMap<int32_t, QString> &prima, const QString &psOrdine,
+                                 const QString &psDetentore);

@@ -232,6 +232,8 @@ private:
     // only before its movement was made, a purchase creation only before it marked a line to be
     // bought. True when let go.
     bool lasciaPreventivo();
+    // The states of the quote's lines before a settle-only closing (StatiChiusuraRighe).
+    QMap<int32_t, QString> mStatiRighePrima;
     // One try of riprendiPreventivo on the quote (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif);
     // Whether the line step of the quote (year, number) took its lines into the current target

@@ -48,6 +48,8 @@ void scEvaPrev::LanciaEvasionePrev()
             msgCom(rifiuto, QStringLiteral("&Ok"));
         } else if (!RunConclusa(utente, FamigliaPrev(), 0)) {
             // The parameters of an interrupted run are what its recovery reads: refuse first.
+            // Nothing done, and the run says so in its error count too.
+            AggiungiErrorePre(0, MsgElaborazioniInterrotte());
             msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
@@ -55,6 +57,7 @@ void scEvaPrev::LanciaEvasionePrev()
             avviato = LeggiComuniOK(false);
             if (!avviato) {
                 // Refused by its set-up (it has said why) before any quote was selected.
+                AggiungiErrorePre(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
                 ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
             } else {
                 // The counter-sale settings are loaded; the run goes on whatever they say.
@@ -258,6 +261,12 @@ QString preventivoInTesto(scDbRs &rs, const QString &psRs)
 
 void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 {
+    // What a closing let go after some of its lines has done is told by the quote's lines.
+    mStatiRighePrima.clear();
+    if (obSoloASaldo)
+        mStatiRighePrima =
+            StatiChiusuraRighe(FamigliaPrev(), recs().LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
+                               recs().LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong());
     EvadiRiprendendo(
         osErrori, oiNumErrori, pbEsci,
         [&] {
@@ -303,7 +312,9 @@ bool scEvaPrev::lasciaPreventivo()
                 StatoTestataDaRighe(FamigliaPrev(), anno, num);
         }))
         return false;
-    AggiungiErrorePre(0, MsgNonEvasoDaAltroUtente(preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
+    // The lines the closing closed before it was let go are named: the quote is not "non evaso".
+    AggiungiErrorePre(0, MsgLasciatoDaAltroUtente(FamigliaPrev(), anno, num, obSoloASaldo, mStatiRighePrima,
+                                                  preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
     return true;
 }
 

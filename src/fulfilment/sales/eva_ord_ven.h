@@ -197,6 +197,8 @@ private:
     // let go committed whole or not at all, the header's state as its lines give it. True when
     // let go.
     bool lasciaOrdine();
+    // The states of the order's lines before a settle-only closing (StatiChiusuraRighe).
+    QMap<int32_t, QString> mStatiRighePrima;
     // One try of riprendiOrdine on the order (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif);
     // How the try run by `e` ended (pbEsci: stopped), what it listed added to the run's list.

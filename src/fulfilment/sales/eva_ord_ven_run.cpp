@@ -88,17 +88,22 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
     std::unique_ptr<MarcaLockRun> marca;
     try {
         // Interrupted runs of the user come first: their saved parameters are what their
-        // recovery reloads, so nothing of theirs may be replaced before the run is refused.
+        // recovery reloads, so nothing of theirs may be replaced before the run is refused. Of
+        // whatever year: a run of another year's documents saves its parameters under the same
+        // user and program, and would drop those of the run whose documents are still open.
         msFase = QStringLiteral("Evasione Ord: Controllo elaborazioni in corso");
         const QString utente = menuClient().Utente();
         msRDocDaElab = rs.ApriRs(DbConn, gsNomeConn, msRDocDaElab, SqlGiornaleRun(utente, FamigliaOrdVen(), oiAnno));
-        if (!rs.RsVuoto(msRDocDaElab) || AltriOrdiniInterrotti(utente, FamigliaOrdVen())) {
+        if (!rs.RsVuoto(msRDocDaElab) || !RunConclusa(utente, FamigliaOrdVen(), 0)) {
+            // Refused: nothing done, and the run says so in its error count too.
+            AggiungiErroreOrd(0, MsgElaborazioniInterrotte());
             msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
             if (!LeggiComuniOK(false)) {
                 // Refused by its set-up (it has said why) before any order was selected.
+                AggiungiErroreOrd(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
                 ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
             } else {
                 avanzamento = true;
@@ -275,6 +280,12 @@ void scEvaOrdVen::SbloccaOrdini(int32_t plFermata, bool pbPresoFermata)
 
 void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
 {
+    // What a closing let go after its commit has done is told by the order's lines.
+    mStatiRighePrima.clear();
+    if (obSoloASaldo)
+        mStatiRighePrima =
+            StatiChiusuraRighe(FamigliaOrdVen(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
+                               recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.NumRif")).toLong());
     EvadiRiprendendo(
         msErrori, miNumErrori, pbEsci,
         [&] {
@@ -316,9 +327,12 @@ bool scEvaOrdVen::lasciaOrdine()
         if (obSoloASaldo && msOrdAperto == QLatin1String("N"))
             StatoTestataDaRighe(FamigliaOrdVen(), anno, num);
     });
-    if (lasciato)
-        AggiungiErroreOrd(0, MsgNonEvasoDaAltroUtente(ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));
-    return lasciato;
+    if (!lasciato)
+        return false;
+    // A closing let go at "6" has closed the lines: they are named, the order is not "non evaso".
+    AggiungiErroreOrd(0, MsgLasciatoDaAltroUtente(FamigliaOrdVen(), anno, num, obSoloASaldo, mStatiRighePrima,
+                                                  ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));
+    return true;
 }
 
 bool scEvaOrdVen::riprendiOrdine()

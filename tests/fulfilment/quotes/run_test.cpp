@@ -126,6 +126,8 @@ TEST_P(RunPrev, ARunRefusesBeforeTouchingTheParametersOfAnInterruptedOne)
         configura(e, "FV");
         e.LanciaEvasionePrev();
         EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")));
+        // Refused, it did nothing: it does not say it met no error.
+        EXPECT_GT(e.oiNumErrori, 0);
         EXPECT_EQ(valore(tipo, QStringLiteral("Valorestringa")).text(), QStringLiteral("BV"));
         EXPECT_EQ(righeAppoggioPrev("mario"), 28);
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM FatTest")), 0);

@@ -58,6 +58,17 @@ TEST_P(SceltaSostituitaTagliePrev, APickInSizesReplacedBeforeItsRecoveryInterrup
     });
 }
 
+// The new pick run before the recovery as well, at every write of the interrupted run: refused
+// with nothing written, or gone ahead; never neither.
+TEST_P(SceltaSostituitaTagliePrev, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione("preventivo in taglie scelte, nuove scelte lanciate prima del ripristino",
+                                         FamigliaPrev(), Famiglia::Preventivi, "Preventivo", "P", "", false, messaggi,
+                                         Preventivi, Lancia, scelta_taglie::kNuove, scelta_taglie::kNote, [] { Lancia(true); });
+    });
+}
+
 ORV_SU_OGNI_MOTORE(SceltaSostituitaTagliePrev);
 
 // The same picks sold over the counter: a line whose staged movement line the sale wrote is
@@ -86,6 +97,21 @@ TEST_P(SceltaSostituitaCorrispPrev, ACounterSaleInSizesWhosePicksWereReplacedBef
                 scelta_taglie::AlBanco(conn, "PV");
             },
             LanciaAlBanco, scelta_taglie::kNuove, scelta_taglie::kMovimenti);
+    });
+}
+
+// The new pick run before the recovery as well, at every write of the interrupted sale.
+TEST_P(SceltaSostituitaCorrispPrev, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione(
+            "preventivo al banco in taglie scelte, nuove scelte lanciate prima del ripristino", FamigliaPrev(),
+            Famiglia::Preventivi, "Preventivo", "P", "", false, messaggi,
+            [](const QString &conn) {
+                Preventivi(conn);
+                scelta_taglie::AlBanco(conn, "PV");
+            },
+            LanciaAlBanco, scelta_taglie::kNuove, scelta_taglie::kMovimenti, [] { LanciaAlBanco(true); });
     });
 }
 

@@ -280,6 +280,22 @@ inline void FineDopoOgniTentativo(bool lasciato, const QString &ordine, const QS
         << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
 }
 
+// The entry that lists an order (`ordine`) whose settle-only closing the run let go, its lines
+// `ora` (a row per line, its number first) found so against `prima`: the lines the run closed,
+// named, or, when it closed none, the order not fulfilled.
+inline QString AttesoChiusuraLasciata(const QString &ordine, const QStringList &ora, const QStringList &prima)
+{
+    QStringList chiuse;
+    for (int r = 0; r < ora.size(); ++r)
+        if (ora[r] != prima.value(r))
+            chiuse << ora[r].section(QLatin1Char('|'), 0, 0);
+    const QString fatto = chiuse.isEmpty()       ? QStringLiteral(" non evaso")
+                          : chiuse.size() == 1 ? QStringLiteral(" chiuso a saldo nella riga ") + chiuse[0]
+                                               : QStringLiteral(" chiuso a saldo nelle righe ") +
+                                                     chiuse.join(QStringLiteral(", "));
+    return ordine + fatto + QStringLiteral(": modificato da un altro utente durante l'evasione");
+}
+
 // A settle-only run (`lancia` runs it on the program's connection and answers its errors) on fresh
 // copies of `modello`, met by another user's change at each write of its second order's closing
 // in turn, at the first try and at each of the ten take-ups. The run lets the order go (`ordine`,
@@ -332,10 +348,20 @@ inline void ProvaChiusuraLasciata(const DatabaseProva &modello, MenuClient &menu
         lasciati += lasciato;
         if (lasciato) {
             EXPECT_EQ(*colpite, 11) << errori.toStdString();
-            FineDopoOgniTentativo(true, ordine, errori, messaggi, conn);
             const QStringList ora = righe(conn);
-            if (tutteONessuna)
+            // What the entry says is what was done: never "non evaso" of an order whose lines
+            // the run closed.
+            EXPECT_TRUE(errori.contains(AttesoChiusuraLasciata(ordine, ora, prima) + QStringLiteral(" in ")))
+                << errori.toStdString() << ora.join(QLatin1Char(' ')).toStdString();
+            if (ora != prima) {
+                EXPECT_FALSE(errori.contains(ordine + QStringLiteral(" non evaso"))) << errori.toStdString();
+            }
+            EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")))
+                << messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString(), "");
+            if (tutteONessuna) {
                 EXPECT_TRUE(ora == prima || ora == dopo) << ora.join(QLatin1Char(' ')).toStdString();
+            }
             EXPECT_EQ(ChiusuraNonIntera(ora, prima, dopo, stato(conn)).join(QLatin1Char('\n')).toStdString(), "");
         } else {
             EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));

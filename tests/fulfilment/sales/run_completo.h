@@ -201,12 +201,13 @@ inline void SelezioneManuale(const QString &conn, const char *utente, const QLis
 }
 
 // A whole run of the signed-in user into `tipo` ("BV" delivery notes, "FV" invoices), or a
-// counter sale (`corrispettivo`, `tipo` "").
-inline std::unique_ptr<scEvaOrdVen> Lancia(const char *tipo, bool manuale, bool corrispettivo = false)
+// counter sale (`corrispettivo`, `tipo` ""), its documents of `anno` dated June 30th.
+inline std::unique_ptr<scEvaOrdVen> Lancia(const char *tipo, bool manuale, bool corrispettivo = false,
+                                           int16_t anno = 2024)
 {
     auto e = std::make_unique<scEvaOrdVen>();
-    e->oiAnno = 2024;
-    e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+    e->oiAnno = anno;
+    e->otDataEvasione = VbDate::fromYmd(anno, 6, 30);
     e->osFattDocOrd = QStringLiteral("OV");
     e->osTipoDocEva = QLatin1String(tipo);
     e->obEvACorrisp = corrispettivo;

@@ -116,6 +116,22 @@ protected:
         EXPECT_GT(e.scritture, 20);
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     }
+    // The same with the process ended at every write on the file engine too (it leaves what the
+    // run's own handling of a failed write never does: the state between two writes), and on the
+    // server at a wide sample of writes.
+    void provaOgniScritturaAncheUscendo(const std::function<OperazioneInterrompibile()> &run)
+    {
+        EsitoInterruzioni e;
+        if (const Motore motore = GetParam(); motore == Motore::Sqlite) {
+            e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Errore, ModoInterruzione::Uscita});
+        } else {
+            e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Uscita}, 40);
+            e.violazioni << ProvaInterruzioni(run(), motore, {ModoInterruzione::Errore}, 6).violazioni;
+        }
+        std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+        EXPECT_GT(e.scritture, 20);
+        EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    }
 };
 
 // The counter-sale runs: stock dates of the working year and the counter-sale customer.

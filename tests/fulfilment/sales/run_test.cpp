@@ -46,9 +46,9 @@ protected:
 TEST_P(Run, AnInterruptedRunIsRefusedBeforeItsSavedParametersAreTouched)
 {
     ordineCompleto(1);
-    // mario's earlier run: its parameters name invoices; one run left a journal row, the other
-    // only an order lock.
-    for (int caso = 0; caso < 2; ++caso) {
+    // mario's earlier run: its parameters name invoices; one run left a journal row, another
+    // only an order lock, the third a journal row of its own year, before this run's.
+    for (int caso = 0; caso < 3; ++caso) {
         SCOPED_TRACE(caso);
         esegui(QStringLiteral("DELETE FROM AppoggioTemp"));
         esegui(QStringLiteral("DELETE FROM DocDaElab"));
@@ -57,11 +57,16 @@ TEST_P(Run, AnInterruptedRunIsRefusedBeforeItsSavedParametersAreTouched)
                                    {"Valorestringa", "FV"}});
         if (caso == 0)
             giornale(9, "mario");
-        else
+        else if (caso == 1)
             lock("O", 5, "mario", {{"Stato", "0"}});
+        else
+            inserisci("DocDaElab", {{"Utente", "mario"}, {"Programma", "EvaOrdEvOr"}, {"Anno", int16_t(2023)},
+                                    {"NumReg", int32_t(9)}});
         messaggi.azzera();
-        lancia();
+        const auto e = lancia();
         EXPECT_TRUE(messaggi.haMostrato(QStringLiteral("(DocDaElab) Risultano delle elaborazioni interrotte.")));
+        // Refused, it did nothing: it does not say it met no error.
+        EXPECT_GT(e->miNumErrori, 0);
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 1);
         EXPECT_EQ(testo(QStringLiteral("SELECT * FROM AppoggioTemp"), "Valorestringa"), QStringLiteral("FV"));
         EXPECT_FALSE(esisteLock("O", 1));

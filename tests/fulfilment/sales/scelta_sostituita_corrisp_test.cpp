@@ -38,6 +38,17 @@ TEST_P(SceltaSostituitaCorrisp, ACounterSaleInSizesWhosePicksWereReplacedBeforeI
     });
 }
 
+// The new pick run before the recovery as well, at every write of the interrupted sale: refused
+// with nothing written, or gone ahead; never neither.
+TEST_P(SceltaSostituitaCorrisp, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione("corrispettivo in taglie scelte, nuove scelte lanciate prima del ripristino",
+                                         FamigliaOrdVen(), Famiglia::Vendite, "Ordine", "O", "4", true, messaggi, Azienda,
+                                         Lancia, scelta_taglie::kNuove, scelta_taglie::kMovimenti, [] { Lancia(true); });
+    });
+}
+
 ORV_SU_OGNI_MOTORE(SceltaSostituitaCorrisp);
 
 }  // namespace scelta_sostituita_corrisp

@@ -38,6 +38,34 @@ TEST_P(SceltaSostituitaTaglie, ALineInSizesPickedAgainInPartBeforeItsRecoveryKee
     });
 }
 
+// The new pick run before the recovery as well, at every write of the interrupted run: refused
+// with nothing written, or gone ahead; never neither.
+TEST_P(SceltaSostituitaTaglie, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione(
+            "consegna in taglie scelte, nuove scelte lanciate prima del ripristino", FamigliaOrdVen(), Famiglia::Vendite,
+            "Ordine", "O", "4", true, messaggi, [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia,
+            scelta_taglie::kNuove, scelta_taglie::kNote, [] { Lancia(true); });
+    });
+}
+
+// The same when the user's new pick is run for another year's documents: the interrupted run's
+// journal and saved parameters are of its own year, and are kept for its recovery all the same.
+TEST_P(SceltaSostituitaTaglie, ARunOfAnotherYearBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
+{
+    provaOgniScritturaAncheUscendo([this] {
+        return scelta_taglie::Operazione(
+            "consegna in taglie scelte, nuove scelte di un altro anno lanciate prima del ripristino", FamigliaOrdVen(),
+            Famiglia::Vendite, "Ordine", "O", "4", true, messaggi,
+            [](const QString &conn) { run_completo::AziendaSu(conn, true); }, Lancia, scelta_taglie::kNuove,
+            scelta_taglie::kNote, [] {
+                run_completo::Lancia("BV", true, false, 2025);
+                goRsLock.reset();
+            });
+    });
+}
+
 ORV_SU_OGNI_MOTORE(SceltaSostituitaTaglie);
 
 }  // namespace scelta_sostituita_taglie

@@ -173,12 +173,17 @@ inline void AlBanco(const QString &conn, const char *fattDoc)
 // message names the lines given back of a document the new picks leave out (of a document whose
 // lock is at `stadio` once its lines are taken, when given);
 // then the new pick and an automatic run (`lancia(false)`) go ahead. With `impegni`, the
-// committed quantities are what the recompute gives. The run delivers into `doc`.
+// committed quantities are what the recompute gives. The run delivers into `doc`. With
+// `primaDelRipristino` (a run of the new pick, by default the same as `lancia(true)`), the new
+// pick is run before the recovery too: it is either refused (the interrupted-work message,
+// nothing written) or goes ahead, never neither; gone ahead, it is not run again after the
+// recovery.
 template <class Lancia>
 OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, Famiglia famiglia, const char *documento,
                                     const char *prov, const char *stadio, bool impegni, ScriptedMessages &messaggi,
                                     const std::function<void(const QString &)> &fixture, Lancia lancia,
-                                    const QList<Scelta> &nuove = kNuove, const Documento &doc = kNote)
+                                    const QList<Scelta> &nuove = kNuove, const Documento &doc = kNote,
+                                    const std::function<void()> &primaDelRipristino = {})
 {
     OperazioneInterrompibile op;
     op.nome = nome;
@@ -191,11 +196,30 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
         lancia(true);
     };
     auto rotti = std::make_shared<QStringList>();
-    op.recupera = [&f, famiglia, documento, prov, stadio, &messaggi, lancia, rotti, nuove, &doc](const QString &conn,
-                                                                                                 const QString &) {
+    op.recupera = [&f, famiglia, documento, prov, stadio, &messaggi, lancia, rotti, nuove, &doc,
+                   primaDelRipristino](const QString &conn, const QString &) {
         Scegli(conn, f, nuove);
         run_interrotto::ApriAiuto(conn);
         goRsLock.reset();
+        bool fatta = false;
+        if (primaDelRipristino) {
+            const QStringList prima = FotoTabelle(conn);
+            messaggi.azzera();
+            primaDelRipristino();
+            goRsLock.reset();
+            const QString detto = messaggi.tuttiITesti().join(QStringLiteral(" / "));
+            const QStringList scritto = RigheDiverse(FotoTabelle(conn), prima);
+            if (messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte"))) {
+                if (!scritto.isEmpty())
+                    *rotti << QStringLiteral("la run rifiutata ha scritto: ") + scritto.mid(0, 6).join(QLatin1Char(' '));
+            } else if (scritto.isEmpty() || detto.contains(QStringLiteral("Errore"))) {
+                *rotti << QStringLiteral("la run delle nuove scelte né rifiutata né eseguita: ") + detto;
+            } else {
+                fatta = true;
+            }
+            Scegli(conn, f, nuove);
+            goRsLock.reset();
+        }
         const QStringList uno = DaRestituire(conn, f, 1, stadio), due = DaRestituire(conn, f, 2, stadio);
         messaggi.azzera();
         const QStringList rimaste = RecuperaDaFinestra(famiglia);
@@ -211,9 +235,11 @@ OperazioneInterrompibile Operazione(const char *nome, const FamigliaOrdini &f, F
                               .arg(Messaggio(documento, num, righe), messaggi.tuttiITesti().join(QStringLiteral(" / ")));
         *rotti << Note(conn, f, prov, doc);
         messaggi.azzera();
-        lancia(true);
-        if (messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")))
-            *rotti << QStringLiteral("la run delle nuove scelte è stata rifiutata");
+        if (!fatta) {
+            lancia(true);
+            if (messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")))
+                *rotti << QStringLiteral("la run delle nuove scelte è stata rifiutata");
+        }
         lancia(false);
     };
     op.pulisci = [] { run_interrotto::Chiudi(); };
