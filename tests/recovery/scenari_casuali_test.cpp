@@ -440,7 +440,7 @@ protected:
         // Kept for the next step, which starts from what this one left.
         m_grezzo = Consegnato(m_c);
         const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
-        rotti << OltreLOrdine(m_c, consegnato, m_abbassate);
+        rotti << OltreLOrdine(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate);
         if (richiesta && !m_altreRichieste.empty()) {
             std::vector<const Richiesta *> tutte{richiesta};
             for (const Richiesta &r : m_altreRichieste)
@@ -459,8 +459,8 @@ protected:
         rotti << DocumentiFuoriConto(m_c);
         rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << AcquistiCreatiFuoriRegola(m_c, m_righeCreate, m_creazione.modo);
-        rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
-        rotti << RigheOltreODiverseDalloStato(m_c, consegnato, m_abbassate);
+        rotti << EvasoDiversoDaiDocumenti(m_c, consegnato, m_attraversate);
+        rotti << RigheOltreODiverseDalloStato(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate, m_attraversate);
         const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
         rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
         rotti << MagazzinoDiversoDaiMovimenti(m_c);
@@ -481,6 +481,7 @@ protected:
         msg->azzera();
         m_ereditato.clear();
         m_abbassate.clear();
+        m_attraversate.clear();
         Dado dadoSeme(seme);
         QStringList storia;
         Ditta ditta;
@@ -743,7 +744,8 @@ protected:
                         const bool evaso = d.su(70);
                         if (evaso) {
                             cosa = QStringLiteral("%1: ").arg(menu.utente) +
-                                   RisalvaEvaso(m_c, d, ditta, fam, m_abbassate, Dimensione("risalvataggi_evasi"));
+                                   RisalvaEvaso(m_c, d, ditta, fam, m_abbassate, m_attraversate,
+                                                Dimensione("risalvataggi_evasi"));
                         } else if (Dimensione("risalvataggi")) {
                             cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
                             ditta.raggiunte.insert(QStringLiteral("risalvataggi"));
@@ -787,6 +789,7 @@ protected:
                 // Orders the step made that took the number of a deleted one (Eredita).
                 m_testate = Testate(m_c);
                 PotaAbbassate(m_abbassate, m_testate);
+                PotaAttraversate(m_attraversate, m_testate);
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
@@ -833,6 +836,8 @@ protected:
     QHash<QString, double> m_ereditato;
     // The order lines and levels lowered below what was delivered of them (RisalvaEvaso).
     QHash<QString, double> m_abbassate;
+    // The order lines and levels saved across zero after part of them went out (RisalvaEvaso).
+    Attraversate m_attraversate;
     // What the last step left: the documents' figures (Consegnato), the orders there are, the
     // rows of the year before.
     QHash<QString, double> m_grezzo;

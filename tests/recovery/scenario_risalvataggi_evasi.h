@@ -17,6 +17,7 @@
 #pragma once
 
 #include "scenario_casuale.h"
+#include "scenario_risalvataggi_oltre_zero.h"
 
 namespace scenario_casuale {
 
@@ -38,7 +39,8 @@ inline void PotaAbbassate(QHash<QString, double> &abbassate, const QSet<QString>
 // The save of one line of an order of `f` the documents took from, by the draws made for it;
 // "" when the family has no such order.
 inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, QHash<QString, double> &abbassate,
-                              int quale, int come, int quanto, int taglia)
+                              Attraversate &attraversate, const OltreZero &oltreZero, int quale, int come, int quanto,
+                              int taglia)
 {
     const QString tes = QLatin1String(f.tes), dett = QLatin1String(f.dett), liv = QLatin1String(f.liv);
     const QString aperto = &f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto");
@@ -90,12 +92,18 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                                           "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
                                .arg(tes, x[0], x[1]);
     const QString lire = QStringLiteral("ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0)");
+    // A quantity with decimals (a save across zero) makes a value of more decimals than the
+    // currency's: the Euro value is then that of the row's value as it was rounded.
+    const QString euro = QStringLiteral("ValEuro = ROUND(CAST(ValTotale / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
+                                        "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
+                             .arg(tes, x[0], x[1]);
     // The state of a row by what was delivered of it; a row closed stays closed.
-    const QString stato = QStringLiteral("StatoRiga = CASE WHEN ABS(QtaEvasa) >= ABS(Qta) OR UPPER(COALESCE(StatoRiga, '')) "
+    QString stato = QStringLiteral("StatoRiga = CASE WHEN ABS(QtaEvasa) >= ABS(Qta) OR UPPER(COALESCE(StatoRiga, '')) "
                                          "= 'E' THEN 'E' WHEN QtaEvasa <> 0 THEN 'P' ELSE StatoRiga END");
     const bool chiusa = x[5].contains(QLatin1Char('E'));
     const bool aggiunta = come > 80 && &scelte == &aTaglie;
     QString cosa;
+    bool attraversata = false;  // the save took the line or a level across zero
     if (f.posta)
         Posta(anno, num, f, true);
     if (come <= 55 || (come > 80 && !aggiunta)) {
@@ -116,12 +124,29 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
         }
         const double segno = qta < 0 ? -1 : 1;
         const int massimo = int(std::abs(qta)) - 1, minimo = segno < 0 ? 1 : 0;
-        if (massimo < minimo) {
+        // Now and then across zero from what went out of it (scenario_risalvataggi_oltre_zero.h),
+        // when that is on its side.
+        const bool attraversa = oltreZero.si && evasa * qta > 0;
+        if (!attraversa && massimo < minimo) {
             if (f.posta)
                 Posta(anno, num, f);
             return QStringLiteral("%1 %2/%3 salvato di nuovo senza cambi").arg(QLatin1String(f.nome), x[0], x[1]);
         }
-        const double nuova = segno * (minimo + quanto % (massimo - minimo + 1));
+        const double nuova = attraversa ? (evasa > 0 ? -1 : 1) * oltreZero.quantita
+                                        : segno * (minimo + quanto % (massimo - minimo + 1));
+        attraversata = attraversa;
+        if (attraversa) {
+            // Across zero: what went out counts for nothing, so the row is neither fulfilled by it
+            // nor beyond itself; closed it stays closed, else in part.
+            stato = QStringLiteral("StatoRiga = CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' THEN 'E' ELSE 'P' END");
+            attraversate[livello.isEmpty() ? chiave : chiave + QLatin1Char('|') + livello] << evasa;
+            ditta.raggiunte.insert(QStringLiteral("%1 salvat%2 oltre lo zero dopo un'evasione in parte (%3, %4)")
+                                       .arg(livello.isEmpty() ? QStringLiteral("riga") : QStringLiteral("livello"),
+                                            livello.isEmpty() ? QStringLiteral("a") : QStringLiteral("o"),
+                                            QLatin1String(f.nome),
+                                            chiusa ? QStringLiteral("chiusa") : nuova < 0 ? QStringLiteral("in reso")
+                                                                                           : QStringLiteral("in vendita")));
+        }
         if (livello.isEmpty()) {
             Esegui(c, QStringLiteral("UPDATE %1 SET Qta = %2").arg(dett, Num(nuova)) + dove);
         } else {
@@ -129,9 +154,12 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                           QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
             Esegui(c, QStringLiteral("UPDATE %1 SET %2, %3").arg(liv, valori, stato) + dove +
                           QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
+            if (attraversa)
+                Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(liv, euro) + dove +
+                              QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
             Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(liv, lire) + dove +
                           QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
-            if (std::abs(evasa) > std::abs(nuova))
+            if (!attraversa && std::abs(evasa) > std::abs(nuova))
                 abbassate[chiave + QLatin1Char('|') + livello] = evasa;
         }
         cosa = QStringLiteral("riga %1%2 da %3 a %4 (evasi %5)")
@@ -195,12 +223,22 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                       dove);
     } else if (livelli.isEmpty()) {
         Esegui(c, QStringLiteral("UPDATE %1 SET %2, %3").arg(dett, valori, stato) + dove);
+        if (attraversata)
+            Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(dett, euro) + dove);
         Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(dett, lire) + dove);
     }
-    // What the line (with levels or not) holds beyond its quantity now.
-    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Qta, QtaEvasa FROM %1").arg(dett) + dove))
-        if (std::abs(n(r.section(QLatin1Char('|'), 1, 1))) > std::abs(n(r.section(QLatin1Char('|'), 0, 0))))
-            abbassate[chiave] = n(r.section(QLatin1Char('|'), 1, 1));
+    // What the line (with levels or not) holds beyond its quantity now; a line with levels that
+    // one of them took across zero from what went out of it, as that level.
+    const auto opposti = [](double q, double e) { return (q < 0 && e > 0) || (q > 0 && e < 0); };
+    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Qta, QtaEvasa FROM %1").arg(dett) + dove)) {
+        const double q = n(r.section(QLatin1Char('|'), 0, 0)), e = n(r.section(QLatin1Char('|'), 1, 1));
+        if (opposti(q, e)) {
+            if (!livelli.isEmpty() && !opposti(n(x[3]), n(x[4])))
+                attraversate[chiave] << e;
+        } else if (std::abs(e) > std::abs(q)) {
+            abbassate[chiave] = e;
+        }
+    }
     if (f.posta)
         Posta(anno, num, f);
     return QStringLiteral("%1 %2/%3 evaso in parte salvato di nuovo, %4").arg(QLatin1String(f.nome), x[0], x[1], cosa);
@@ -211,9 +249,10 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
 // whatever the company holds, so that a step left out (`scrivi` false) leaves every other draw of
 // the seed as it was. Answers the step's description.
 inline QString RisalvaEvaso(const QString &c, Dado &d, Ditta &ditta, const FamGen &f, QHash<QString, double> &abbassate,
-                            bool scrivi)
+                            Attraversate &attraversate, bool scrivi)
 {
     const int quale = d.tra(0, 9999), come = d.tra(1, 100), quanto = d.tra(0, 9999), taglia = d.tra(0, 9999);
+    const OltreZero oltreZero = OltreZeroACaso(quale, come, quanto, taglia);
     if (!scrivi)
         return QStringLiteral("nessun risalvataggio di un %1 evaso in parte").arg(QLatin1String(f.nome));
     std::vector<const FamGen *> famiglie{&f};
@@ -221,7 +260,8 @@ inline QString RisalvaEvaso(const QString &c, Dado &d, Ditta &ditta, const FamGe
         if (altra != &f && Generata(*altra))
             famiglie.push_back(altra);
     for (const FamGen *g : famiglie)
-        if (const QString fatto = RisalvaEvasoDi(c, ditta, *g, abbassate, quale, come, quanto, taglia); !fatto.isEmpty())
+        if (const QString fatto = RisalvaEvasoDi(c, ditta, *g, abbassate, attraversate, oltreZero, quale, come, quanto, taglia);
+            !fatto.isEmpty())
             return fatto;
     return QStringLiteral("nessun ordine evaso in parte da salvare di nuovo");
 }

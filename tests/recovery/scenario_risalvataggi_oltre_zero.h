@@ -1,0 +1,63 @@
+// Orders saved anew across zero after part of a line or level went out (or came back): a size of
+// 2 with 1 delivered saved as a return of -1, a line of 0.3 with 0.15 delivered saved as -0.28, a
+// return of -3 with -1 back saved as a sale of 2. What went out on the other side of zero counts
+// for nothing: the whole new quantity is open, committed and fulfilled once, as the recompute
+// counts it. The line (or level) keeps its state: closed ("E") if it was, else in part ("P"),
+// something of it having gone out.
+//
+// Drawn by the save of an order fulfilled in part (scenario_risalvataggi_evasi.h) from a die of its
+// own, seeded by that save's four draws, so that every other draw of the seed stays as it was; with
+// the dimension left out the draws are made and discarded.
+//
+// What the documents hold of such a row is no longer what it counts as fulfilled: once a run moves
+// it, the row starts its new side afresh from 0, leaving out what went out before the save.
+// `Attraversate` keeps, by line ("O|Anno|NumRif|RigLiv") and level ("...|Livello1"), what the row
+// had fulfilled (on the other side) at each such save, in order; the oracles of what the documents
+// hold take it off what they count (OltreLOrdine, the levels' deliveries), and the row's own
+// fulfilled quantity may be what the documents hold less what it had at its saves up to any of
+// them, the last ones not yet moved by a run (EvasoDiversoDaiDocumenti).
+#pragma once
+
+#include "scenario_casuale.h"
+
+namespace scenario_casuale {
+
+using Attraversate = QHash<QString, QList<double>>;
+
+// How the save moves its row, drawn from a die of its own.
+struct OltreZero {
+    bool si = false;      // across zero
+    double quantita = 0;  // the new quantity's size (of the other sign from the row's)
+};
+inline OltreZero OltreZeroACaso(int quale, int come, int quanto, int taglia)
+{
+    Dado dz(uint32_t(quale) * 2654435761u ^ uint32_t(come) * 40503u ^ uint32_t(quanto) * 16777619u ^
+            uint32_t(taglia) * 97u ^ 0x7a65726fu);
+    const bool si = Con(dz.su(35), "risalvataggi_oltre_zero");
+    const bool decimali = dz.su(30);
+    const int intera = dz.tra(1, 3), centesimi = dz.tra(1, 99);
+    return {si, decimali ? centesimi / 100.0 : double(intera)};
+}
+
+// What the documents hold, less what each row saved across zero had fulfilled at those saves.
+inline QHash<QString, double> ConsegnatoDalLato(QHash<QString, double> consegnato, const Attraversate &attraversate)
+{
+    for (auto it = attraversate.begin(); it != attraversate.end(); ++it) {
+        double tolto = 0;
+        for (const double v : *it)
+            tolto += v;
+        consegnato[it.key()] -= tolto;
+    }
+    return consegnato;
+}
+
+// Drops what `attraversate` holds of the orders there are no longer (`testate`: Testate).
+inline void PotaAttraversate(Attraversate &attraversate, const QSet<QString> &testate)
+{
+    for (auto it = attraversate.begin(); it != attraversate.end();) {
+        const QString ordine = it.key().section(QLatin1Char('|'), 0, 2);
+        it = testate.contains(ordine) ? std::next(it) : attraversate.erase(it);
+    }
+}
+
+}  // namespace scenario_casuale
