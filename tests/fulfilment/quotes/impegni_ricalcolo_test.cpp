@@ -701,8 +701,8 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
 }
 
 // A sales line of 0.3 worth 6.00 with 0.15 delivered commits 0.15 worth 3.00, beside an order
-// of the year before of 3 worth 30.00 of the same article (with and without a pack factor and
-// levels). The order saved anew with the line at -0.85 worth -17.00 (its old row taken off, the
+// of the other year of 3 worth 30.00 of the same article (the line's order of the working year or
+// of the year before; with and without a pack factor and levels). The order saved anew with the line at -0.85 worth -17.00 (its old row taken off, the
 // new one posted, as the save from staging does) commits the whole -0.85 (what went out counts
 // for nothing on the other side of zero): 3 - 0.85 = 2.15 worth 13.00 (pack factor 2: 6 - 1.7 =
 // 4.3). An automatic run takes the -0.85 back and closes the line: the other order's 3 worth 30
@@ -710,14 +710,19 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
 TEST_P(ImpegniRicalcolo, ALineSavedAcrossZeroBesideAnOrderOfTheYearBefore)
 {
     int32_t num = 0;
+    for (const int16_t anno : {int16_t(2024), int16_t(2023)})
     for (const char *livello : {static_cast<const char *>(nullptr), "42"})
-        for (const double fatCon : {1.0, 2.0}) {
-            SCOPED_TRACE(QStringLiteral("%1, pack factor %2").arg(livello ? "a level" : "a line").arg(fatCon).toStdString());
+        for (const double fatCon : {1.0, 3.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 of %2, pack factor %3")
+                             .arg(livello ? "a level" : "a line")
+                             .arg(anno)
+                             .arg(fatCon)
+                             .toStdString());
             num += 2;
             const QString art = QStringLiteral("Z%1").arg(num);
-            const Caso prima{"order of the year before", Giro::Vendite, "22", false, livello, {{3, fatCon, 30}}, {0, 0}, {},
-                             2023};
-            const Caso ordine{"order", Giro::Vendite, "22", false, livello, {{0.3, fatCon, 6, 0.15}}, {0, 0}, {}};
+            const Caso prima{"order of the other year", Giro::Vendite, "22", false, livello, {{3, fatCon, 30}}, {0, 0}, {},
+                             int16_t(4047 - anno)};
+            const Caso ordine{"order", Giro::Vendite, "22", false, livello, {{0.3, fatCon, 6, 0.15}}, {0, 0}, {}, anno};
             scrivi(prima, num, art);
             scrivi(ordine, num + 1, art);
             comeIlRicalcolo(false);
@@ -729,17 +734,18 @@ TEST_P(ImpegniRicalcolo, ALineSavedAcrossZeroBesideAnOrderOfTheYearBefore)
                 if (!togli)
                     for (const char *t : {"OrdVenDett", "OrdVenLiv"})
                         esegui(QStringLiteral("UPDATE %1 SET Qta = -0.85, ValTotale = -17, ValEuro = -17, ValUnitario = 20 "
-                                              "WHERE Anno = 2024 AND NumRif = %2")
+                                              "WHERE Anno = %2 AND NumRif = %3")
                                    .arg(QLatin1String(t))
+                                   .arg(anno)
                                    .arg(num + 1));
                 for (const QString &fase : {QStringLiteral("D"), QStringLiteral("L")}) {
                     scDbRs rs;
                     QString tes, righe;
                     int16_t errore = -2;
                     const int32_t esito =
-                        togli ? DisaggiornaImpegni(2024, num + 1, rs, righe, fase, false, tes, false, QStringLiteral("0"),
+                        togli ? DisaggiornaImpegni(anno, num + 1, rs, righe, fase, false, tes, false, QStringLiteral("0"),
                                                    errore)
-                              : AggiornaImpegni(2024, num + 1, rs, fase, false, tes, righe, false, QStringLiteral("0"),
+                              : AggiornaImpegni(anno, num + 1, rs, fase, false, tes, righe, false, QStringLiteral("0"),
                                                 errore);
                     rs.ChiudiTutti();
                     EXPECT_EQ(esito, 0);
