@@ -743,9 +743,26 @@ protected:
                         // Now and then an order fulfilled in part (its draws made either way).
                         const bool evaso = d.su(70);
                         if (evaso) {
+                            const Attraversate primaOltre = m_attraversate;
                             cosa = QStringLiteral("%1: ").arg(menu.utente) +
                                    RisalvaEvaso(m_c, d, ditta, fam, m_abbassate, m_attraversate,
                                                 Dimensione("risalvataggi_evasi"));
+                            // A save across zero followed now and then by an automatic run of its
+                            // family (scenario_risalvataggi_oltre_zero.h).
+                            if (const FamGen *g = FamigliaAttraversata(primaOltre, m_attraversate);
+                                g && RunDopoOltreZero(seme, passo)) {
+                                const double cambio = 1.25;
+                                m_daAperto = 0;
+                                richiesta = RichiestaAutomatica(m_c, *g);
+                                m_senzaCambio = OrdiniSenzaCambio(m_c, *g, cambio, true, kDataRun);
+                                cosa += QStringLiteral(", poi run %1 automatica USD a %2").arg(QLatin1String(g->nome)).arg(cambio);
+                                cosa += ScegliSpese(m_c, DadoDelleSpese(seme, passo), menu.utente, *g, false, m_spese,
+                                                    ditta.raggiunte);
+                                run(*g, g == &kAcquisti ? QStringLiteral("BF") : QStringLiteral("BV"), false, false, cambio,
+                                    false);
+                                ditta.raggiunte.insert(
+                                    QStringLiteral("run dopo un salvataggio oltre lo zero (%1)").arg(QLatin1String(g->nome)));
+                            }
                         } else if (Dimensione("risalvataggi")) {
                             cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
                             ditta.raggiunte.insert(QStringLiteral("risalvataggi"));

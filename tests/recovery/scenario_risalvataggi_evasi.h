@@ -69,9 +69,11 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
     }
     // A size added to a line of an order still open (the line open again with it); a line
     // lowered, still open or either; a line removed.
-    const QStringList &scelte = come > 80 && !aTaglie.isEmpty() ? aTaglie
-                                : come <= 40 && !aperte.isEmpty() ? aperte
-                                                                  : evase;
+    // A save across zero takes an open line, but when it is drawn to take a closed one.
+    const bool oltreAperta = oltreZero.si && !oltreZero.chiusa && come <= 55;
+    const QStringList &scelte = come > 80 && !aTaglie.isEmpty()                   ? aTaglie
+                                : (come <= 40 || oltreAperta) && !aperte.isEmpty() ? aperte
+                                                                                  : evase;
     if (scelte.isEmpty())
         return {};
     const QStringList x = scelte[quale % scelte.size()].split(QLatin1Char('|'));
@@ -79,10 +81,12 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
     const int32_t num = x[1].toInt();
     const QString dove = QStringLiteral(" WHERE Anno = %1 AND NumRif = %2 AND RigLiv = %3").arg(x[0], x[1], x[2]);
     const QString chiave = QLatin1String(f.prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'));
-    // The levels of the line: Livello1, Qta, QtaEvasa.
+    // The levels of the line: Livello1, Qta, QtaEvasa, whether it is closed.
     const QStringList livelli =
-        RigheQuery(c, QStringLiteral("SELECT Livello1, Qta, QtaEvasa FROM %1").arg(liv) + dove +
-                          QStringLiteral(" ORDER BY Livello1"));
+        RigheQuery(c, QStringLiteral("SELECT Livello1, Qta, QtaEvasa, CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' THEN 1 "
+                                     "ELSE 0 END FROM %1")
+                              .arg(liv) +
+                          dove + QStringLiteral(" ORDER BY Livello1"));
     const auto n = [](const QString &v) { return UtilLib.ValDbl(Variant(v)); };
     // A row's values at its unit price for its quantity, in the order's currency and in Euro at
     // the order's rate, as the order entry writes them (an order without a rate holds its value
@@ -112,11 +116,14 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
         QString livello;
         double qta = n(x[3]), evasa = n(x[4]);
         if (!livelli.isEmpty()) {
-            QStringList presi;
+            QStringList presi, presiAperti;
             for (const QString &l : livelli)
-                if (n(l.section(QLatin1Char('|'), 2, 2)) != 0)
+                if (n(l.section(QLatin1Char('|'), 2, 2)) != 0) {
                     presi << l;
-            const QStringList &tra = presi.isEmpty() ? livelli : presi;
+                    if (l.section(QLatin1Char('|'), 3, 3) == QLatin1String("0"))
+                        presiAperti << l;
+                }
+            const QStringList &tra = oltreAperta && !presiAperti.isEmpty() ? presiAperti : presi.isEmpty() ? livelli : presi;
             const QStringList scelta = tra[taglia % tra.size()].split(QLatin1Char('|'));
             livello = scelta[0];
             qta = n(scelta[1]);

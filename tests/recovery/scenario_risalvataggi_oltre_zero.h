@@ -27,16 +27,17 @@ using Attraversate = QHash<QString, QList<double>>;
 // How the save moves its row, drawn from a die of its own.
 struct OltreZero {
     bool si = false;      // across zero
+    bool chiusa = false;  // a line closed (or any line of the order) rather than one still open
     double quantita = 0;  // the new quantity's size (of the other sign from the row's)
 };
 inline OltreZero OltreZeroACaso(int quale, int come, int quanto, int taglia)
 {
     Dado dz(uint32_t(quale) * 2654435761u ^ uint32_t(come) * 40503u ^ uint32_t(quanto) * 16777619u ^
             uint32_t(taglia) * 97u ^ 0x7a65726fu);
-    const bool si = Con(dz.su(35), "risalvataggi_oltre_zero");
-    const bool decimali = dz.su(30);
+    const bool si = Con(dz.su(50), "risalvataggi_oltre_zero");
+    const bool chiusa = dz.su(25), decimali = dz.su(30);
     const int intera = dz.tra(1, 3), centesimi = dz.tra(1, 99);
-    return {si, decimali ? centesimi / 100.0 : double(intera)};
+    return {si, chiusa, decimali ? centesimi / 100.0 : double(intera)};
 }
 
 // What the documents hold, less what each row saved across zero had fulfilled at those saves.
@@ -49,6 +50,26 @@ inline QHash<QString, double> ConsegnatoDalLato(QHash<QString, double> consegnat
         consegnato[it.key()] -= tolto;
     }
     return consegnato;
+}
+
+// The family of the row a save took across zero (what `dopo` holds more than `prima`), or none.
+inline const FamGen *FamigliaAttraversata(const Attraversate &prima, const Attraversate &dopo)
+{
+    for (auto it = dopo.begin(); it != dopo.end(); ++it)
+        if (it->size() > prima.value(it.key()).size())
+            for (const FamGen *f : kFamiglie)
+                if (it.key().startsWith(QLatin1String(f->prov) + QLatin1Char('|')))
+                    return f;
+    return nullptr;
+}
+
+// Whether a save across zero is followed, in its step, by an automatic run of its family (into
+// delivery notes, or goods receipts), so that what the save left is fulfilled while it is still
+// open: drawn from a die of the step's own.
+inline bool RunDopoOltreZero(uint32_t seme, int passo)
+{
+    Dado d(seme * 2246822519u + uint32_t(passo) * 3266489917u + 0x6f7a7a65u);
+    return Con(d.su(70), "risalvataggi_oltre_zero");
 }
 
 // Drops what `attraversate` holds of the orders there are no longer (`testate`: Testate).
