@@ -127,7 +127,9 @@ inline bool QtaRaggiuntaDa(double qta, double evasa)
 // it (a line's are held by OltreLOrdine); beyond it, by what `abbassate` holds, only a row the
 // user lowered below what was fulfilled (allowance 3). And each such row's state as what was
 // fulfilled of it says: fulfilled ("E") once it reaches its quantity (a line with levels once
-// each of them is), partly ("P") only when something of it was.
+// each of them is; a row saved across zero once what the documents hold less what went out before
+// its save does, `attraversate`: scenario_risalvataggi_oltre_zero.h), partly ("P") only when
+// something of it was.
 inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QString, double> &consegnato,
                                                 const QHash<QString, double> &abbassate,
                                                 const QHash<QString, QList<double>> &attraversate = {})
@@ -176,7 +178,12 @@ inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QS
                         out << QStringLiteral("livello %1: consegnati %2 di %3").arg(chiave).arg(dato).arg(qta);
                 }
                 const bool conLiv = !livello && x[6] == QLatin1String("L");
-                const bool raggiunta = conLiv ? x[7] == QLatin1String("E") : QtaRaggiuntaDa(qta, evasa);
+                // A row saved across zero has fulfilled what the documents hold less what went out
+                // before its save (`consegnato` holds that): once that reaches its quantity it is
+                // fulfilled, whatever its own count says.
+                const bool raggiunta = conLiv                         ? x[7] == QLatin1String("E")
+                                       : attraversate.contains(chiave) ? QtaRaggiuntaDa(qta, consegnato.value(chiave))
+                                                                       : QtaRaggiuntaDa(qta, evasa);
                 if (raggiunta && stato != QLatin1String("E"))
                     out << QStringLiteral("%1 %2: evasa %3 di %4%5, stato '%6' invece di 'E'")
                                .arg(cosa, chiave)
