@@ -47,7 +47,7 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
     // The lines of the order's own (not those made from a quote, which keep the quote's
     // quantity) of orders the documents took from, but open-ended ones: whether the line is
     // closed (it or its order "E"), what was delivered of it, how many size levels it has.
-    QStringList evase, aperte, aTaglie;
+    QStringList evase, aperte, aTaglie, riapribili;
     for (const QString &r : RigheQuery(
              c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, UPPER(COALESCE(d.StatoRiga, '')) || "
                                "UPPER(COALESCE(t.Stato, '')), UPPER(COALESCE(t.Stato, '')), (SELECT COUNT(*) FROM %4 l WHERE "
@@ -63,16 +63,21 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
             evase << r;
             if (!chiusa)
                 aperte << r;
+            if (y[6] != QLatin1String("E"))
+                riapribili << r;
         }
         if (y[6] != QLatin1String("E") && y[7].toInt() > 0 && y[7].toInt() < 3)
             aTaglie << r;
     }
     // A size added to a line of an order still open (the line open again with it); a line
     // lowered, still open or either; a line removed.
-    // A save across zero takes an open line, but when it is drawn to take a closed one.
-    const bool oltreAperta = oltreZero.si && !oltreZero.chiusa && come <= 55;
+    // A save across zero (which takes the place of a line's removal too) takes an open line, or
+    // else a closed one of an open order, which it opens again; when drawn to, any line, which
+    // it leaves as it was, closed or open.
+    const bool oltreAperta = oltreZero.si && !oltreZero.chiusa && come <= 80;
     const QStringList &scelte = come > 80 && !aTaglie.isEmpty()                   ? aTaglie
                                 : (come <= 40 || oltreAperta) && !aperte.isEmpty() ? aperte
+                                : oltreAperta && !riapribili.isEmpty()            ? riapribili
                                                                                   : evase;
     if (scelte.isEmpty())
         return {};
@@ -110,7 +115,8 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
     bool attraversata = false;  // the save took the line or a level across zero
     if (f.posta)
         Posta(anno, num, f, true);
-    if (come <= 55 || (come > 80 && !aggiunta)) {
+    bool riapre = false;  // a save across zero opening its row again
+    if (come <= 55 || (come > 80 && !aggiunta) || (oltreZero.si && come <= 80)) {
         // Lowered: a line without levels, or one of its levels (one fulfilled in part, when there
         // is one), to somewhere from nothing (one, for a return line) up to below its quantity.
         QString livello;
@@ -144,15 +150,18 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
         attraversata = attraversa;
         if (attraversa) {
             // Across zero: what went out counts for nothing, so the row is neither fulfilled by it
-            // nor beyond itself; closed it stays closed, else in part.
-            stato = QStringLiteral("StatoRiga = CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' THEN 'E' ELSE 'P' END");
+            // nor beyond itself: in part (opened again, when drawn so), or closed if it was.
+            riapre = oltreAperta && x[6] != QLatin1String("E");
+            stato = riapre ? QStringLiteral("StatoRiga = 'P'")
+                           : QStringLiteral("StatoRiga = CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' THEN 'E' ELSE 'P' END");
             attraversate[livello.isEmpty() ? chiave : chiave + QLatin1Char('|') + livello] << evasa;
             ditta.raggiunte.insert(QStringLiteral("%1 salvat%2 oltre lo zero dopo un'evasione in parte (%3, %4)")
                                        .arg(livello.isEmpty() ? QStringLiteral("riga") : QStringLiteral("livello"),
                                             livello.isEmpty() ? QStringLiteral("a") : QStringLiteral("o"),
                                             QLatin1String(f.nome),
-                                            chiusa ? QStringLiteral("chiusa") : nuova < 0 ? QStringLiteral("in reso")
-                                                                                           : QStringLiteral("in vendita")));
+                                            !riapre && chiusa ? QStringLiteral("chiusa")
+                                            : nuova < 0       ? QStringLiteral("in reso")
+                                                              : QStringLiteral("in vendita")));
         }
         if (livello.isEmpty()) {
             Esegui(c, QStringLiteral("UPDATE %1 SET Qta = %2").arg(dett, Num(nuova)) + dove);
@@ -226,7 +235,7 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                                  "WHEN EXISTS (SELECT 1 FROM %2 l WHERE l.Anno = %3 AND l.NumRif = %4 AND l.RigLiv = %5 "
                                  "AND COALESCE(l.StatoRiga, '') <> 'E') THEN CASE WHEN QtaEvasa <> 0 "
                                  "THEN 'P' END ELSE 'E' END")
-                      .arg(dett, liv, x[0], x[1], x[2], aggiunta ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1")) +
+                      .arg(dett, liv, x[0], x[1], x[2], aggiunta || riapre ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1")) +
                       dove);
     } else if (livelli.isEmpty()) {
         Esegui(c, QStringLiteral("UPDATE %1 SET %2, %3").arg(dett, valori, stato) + dove);

@@ -2,12 +2,15 @@
 // 2 with 1 delivered saved as a return of -1, a line of 0.3 with 0.15 delivered saved as -0.28, a
 // return of -3 with -1 back saved as a sale of 2. What went out on the other side of zero counts
 // for nothing: the whole new quantity is open, committed and fulfilled once, as the recompute
-// counts it. The line (or level) keeps its state: closed ("E") if it was, else in part ("P"),
-// something of it having gone out.
+// counts it. The row is in part ("P"), something of it having gone out: an open line (or level)
+// is taken, else a closed one of an open order, opened again; now and then, as drawn, any line,
+// a closed one staying closed. Such a save takes the place of the draw's lowering or removal of a
+// line, and is followed now and then, in its step, by an automatic run of its family.
 //
 // Drawn by the save of an order fulfilled in part (scenario_risalvataggi_evasi.h) from a die of its
-// own, seeded by that save's four draws, so that every other draw of the seed stays as it was; with
-// the dimension left out the draws are made and discarded.
+// own, seeded by that save's four draws (the run after it from one of the step's), so that every
+// other draw of the seed stays as it was; with the dimension left out the draws are made and
+// discarded.
 //
 // What the documents hold of such a row is no longer what it counts as fulfilled: once a run moves
 // it, the row starts its new side afresh from 0, leaving out what went out before the save.
@@ -34,7 +37,7 @@ inline OltreZero OltreZeroACaso(int quale, int come, int quanto, int taglia)
 {
     Dado dz(uint32_t(quale) * 2654435761u ^ uint32_t(come) * 40503u ^ uint32_t(quanto) * 16777619u ^
             uint32_t(taglia) * 97u ^ 0x7a65726fu);
-    const bool si = Con(dz.su(50), "risalvataggi_oltre_zero");
+    const bool si = Con(dz.su(60), "risalvataggi_oltre_zero");
     const bool chiusa = dz.su(25), decimali = dz.su(30);
     const int intera = dz.tra(1, 3), centesimi = dz.tra(1, 99);
     return {si, chiusa, decimali ? centesimi / 100.0 : double(intera)};
@@ -69,7 +72,7 @@ inline const FamGen *FamigliaAttraversata(const Attraversate &prima, const Attra
 inline bool RunDopoOltreZero(uint32_t seme, int passo)
 {
     Dado d(seme * 2246822519u + uint32_t(passo) * 3266489917u + 0x6f7a7a65u);
-    return Con(d.su(70), "risalvataggi_oltre_zero");
+    return Con(d.su(85), "risalvataggi_oltre_zero");
 }
 
 // Drops what `attraversate` holds of the orders there are no longer (`testate`: Testate).
