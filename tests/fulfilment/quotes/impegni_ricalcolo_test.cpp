@@ -707,65 +707,66 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
 // for nothing on the other side of zero): 3 - 0.85 = 2.15 worth 13.00 (pack factor 2: 6 - 1.7 =
 // 4.3). An automatic run takes the -0.85 back and closes the line: the other order's 3 worth 30
 // are left. After each step the progressives are what the recompute gives.
-TEST_P(ImpegniRicalcolo, ALineSavedAcrossZeroBesideAnOrderOfTheYearBefore)
+TEST_P(ImpegniRicalcolo, ALineSavedAcrossZeroBesideAnOrderOfTheOtherYear)
 {
     int32_t num = 0;
-    for (const int16_t anno : {int16_t(2024), int16_t(2023)})
-    for (const char *livello : {static_cast<const char *>(nullptr), "42"})
-        for (const double fatCon : {1.0, 3.0}) {
-            SCOPED_TRACE(QStringLiteral("%1 of %2, pack factor %3")
-                             .arg(livello ? "a level" : "a line")
-                             .arg(anno)
-                             .arg(fatCon)
-                             .toStdString());
-            num += 2;
-            const QString art = QStringLiteral("Z%1").arg(num);
-            const Caso prima{"order of the other year", Giro::Vendite, "22", false, livello, {{3, fatCon, 30}}, {0, 0}, {},
-                             int16_t(4047 - anno)};
-            const Caso ordine{"order", Giro::Vendite, "22", false, livello, {{0.3, fatCon, 6, 0.15}}, {0, 0}, {}, anno};
-            scrivi(prima, num, art);
-            scrivi(ordine, num + 1, art);
-            comeIlRicalcolo(false);
-            Progressivo p = progressivo(ordine, art);
-            EXPECT_NEAR(p.qta, 3.15 * fatCon, 1e-9);
-            EXPECT_NEAR(p.euro, 33, 1e-9);
+    for (const int16_t anno : {int16_t(2024), int16_t(2023)}) {
+        for (const char *livello : {static_cast<const char *>(nullptr), "42"})
+            for (const double fatCon : {1.0, 3.0}) {
+                SCOPED_TRACE(QStringLiteral("%1 of %2, pack factor %3")
+                                 .arg(livello ? "a level" : "a line")
+                                 .arg(anno)
+                                 .arg(fatCon)
+                                 .toStdString());
+                num += 2;
+                const QString art = QStringLiteral("Z%1").arg(num);
+                const Caso prima{"order of the other year", Giro::Vendite, "22", false, livello, {{3, fatCon, 30}}, {0, 0}, {},
+                                 int16_t(4047 - anno)};
+                const Caso ordine{"order", Giro::Vendite, "22", false, livello, {{0.3, fatCon, 6, 0.15}}, {0, 0}, {}, anno};
+                scrivi(prima, num, art);
+                scrivi(ordine, num + 1, art);
+                comeIlRicalcolo(false);
+                Progressivo p = progressivo(ordine, art);
+                EXPECT_NEAR(p.qta, 3.15 * fatCon, 1e-9);
+                EXPECT_NEAR(p.euro, 33, 1e-9);
 
-            for (const bool togli : {true, false}) {
-                if (!togli)
-                    for (const char *t : {"OrdVenDett", "OrdVenLiv"})
-                        esegui(QStringLiteral("UPDATE %1 SET Qta = -0.85, ValTotale = -17, ValEuro = -17, ValUnitario = 20 "
-                                              "WHERE Anno = %2 AND NumRif = %3")
-                                   .arg(QLatin1String(t))
-                                   .arg(anno)
-                                   .arg(num + 1));
-                for (const QString &fase : {QStringLiteral("D"), QStringLiteral("L")}) {
-                    scDbRs rs;
-                    QString tes, righe;
-                    int16_t errore = -2;
-                    const int32_t esito =
-                        togli ? DisaggiornaImpegni(anno, num + 1, rs, righe, fase, false, tes, false, QStringLiteral("0"),
-                                                   errore)
-                              : AggiornaImpegni(anno, num + 1, rs, fase, false, tes, righe, false, QStringLiteral("0"),
-                                                errore);
-                    rs.ChiudiTutti();
-                    EXPECT_EQ(esito, 0);
+                for (const bool togli : {true, false}) {
+                    if (!togli)
+                        for (const char *t : {"OrdVenDett", "OrdVenLiv"})
+                            esegui(QStringLiteral("UPDATE %1 SET Qta = -0.85, ValTotale = -17, ValEuro = -17, ValUnitario = 20 "
+                                                  "WHERE Anno = %2 AND NumRif = %3")
+                                       .arg(QLatin1String(t))
+                                       .arg(anno)
+                                       .arg(num + 1));
+                    for (const QString &fase : {QStringLiteral("D"), QStringLiteral("L")}) {
+                        scDbRs rs;
+                        QString tes, righe;
+                        int16_t errore = -2;
+                        const int32_t esito =
+                            togli ? DisaggiornaImpegni(anno, num + 1, rs, righe, fase, false, tes, false, QStringLiteral("0"),
+                                                       errore)
+                                  : AggiornaImpegni(anno, num + 1, rs, fase, false, tes, righe, false, QStringLiteral("0"),
+                                                    errore);
+                        rs.ChiudiTutti();
+                        EXPECT_EQ(esito, 0);
+                    }
                 }
-            }
-            p = progressivo(ordine, art);
-            EXPECT_NEAR(p.qta, (3 - 0.85) * fatCon, 1e-9) << "saved anew";
-            EXPECT_NEAR(p.euro, 13, 1e-9) << "saved anew";
-            comeIlRicalcolo();
+                p = progressivo(ordine, art);
+                EXPECT_NEAR(p.qta, (3 - 0.85) * fatCon, 1e-9) << "saved anew";
+                EXPECT_NEAR(p.euro, 13, 1e-9) << "saved anew";
+                comeIlRicalcolo();
 
-            messaggi.azzera();
-            const QString errori = lancia(ordine, num + 1, Giro1{{}, {}, Modo::Automatico});
-            ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
-            ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
-            p = progressivo(ordine, art);
-            EXPECT_NEAR(p.qta, 3 * fatCon, 1e-9) << "after the run";
-            EXPECT_NEAR(p.euro, 30, 1e-9) << "after the run";
-            comeIlRicalcolo();
-            EXPECT_NEAR(consegnato(ordine, num + 1, 1), -0.85, 1e-9);
-        }
+                messaggi.azzera();
+                const QString errori = lancia(ordine, num + 1, Giro1{{}, {}, Modo::Automatico});
+                ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+                ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+                p = progressivo(ordine, art);
+                EXPECT_NEAR(p.qta, 3 * fatCon, 1e-9) << "after the run";
+                EXPECT_NEAR(p.euro, 30, 1e-9) << "after the run";
+                comeIlRicalcolo();
+                EXPECT_NEAR(consegnato(ordine, num + 1, 1), -0.85, 1e-9);
+            }
+    }
 }
 
 // A quote line of no quantity worth 50 of a stock article, turned into a sales order by an
