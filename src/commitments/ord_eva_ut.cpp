@@ -262,7 +262,8 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
         }
         return i;
     };
-    const Currency prima = UtilLib.ValCur(pvQtaEvasaPrec), ora = UtilLib.ValCur(pvQtaOra);
+    // A movement of a line saved across zero starts from nothing fulfilled on the line's side.
+    const Currency prima = QtaEvasaDiPartenza(qtaRiga, UtilLib.ValCur(pvQtaEvasaPrec)), ora = UtilLib.ValCur(pvQtaOra);
     Currency q, euro, lire;
     bool riaperta = false;
     if (pbTogli) {

@@ -121,6 +121,22 @@ inline Currency QtaEvasaContata(Currency qta, Currency evasa)
     return qta < zero ? std::clamp(evasa, qta, zero) : std::clamp(evasa, zero, qta);
 }
 
+// The fulfilled quantity a movement of a line (or level) of quantity `qta` adds to: what was
+// fulfilled on the other side of zero from the line's quantity counts for nothing (a level of 2
+// with 1 delivered saved again as a return of -1 has its -1 to take back, as the order posting and
+// the recompute count it), so the movement starts that side afresh from 0, and a line taken back
+// to its quantity is closed instead of showing the whole return open again; on the line's side
+// the fulfilled quantity stays as it stands (beyond the quantity too).
+inline double QtaEvasaDiPartenza(double qta, double evasa)
+{
+    return (qta < 0 && evasa > 0) || (qta > 0 && evasa < 0) ? 0.0 : evasa;
+}
+inline Currency QtaEvasaDiPartenza(Currency qta, Currency evasa)
+{
+    const Currency zero{};
+    return (qta < zero && evasa > zero) || (qta > zero && evasa < zero) ? zero : evasa;
+}
+
 // What is left to fulfil of a line (or level): its quantity less its fulfilled quantity as it
 // counts, of the line's sign or zero (a line of no quantity: as it stands).
 inline double QtaAperta(double qta, double evasa) { return qta - QtaEvasaContata(qta, evasa); }

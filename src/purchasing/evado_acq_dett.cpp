@@ -146,7 +146,7 @@ void scEvaOrdAcq::aggiornaRigaOrdine(double pdQtaCont)
         uguali(rs.LeggiCampo(k, QStringLiteral("OrdAcqDett.StatoRiga")).text(), QStringLiteral("E"));
     const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
     rs.ModificaRec(k);
-    const double nuova = prima + pdQtaCont;
+    const double nuova = QtaEvasaDiPartenza(qta, prima) + pdQtaCont;
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.QtaEvasa"), Variant(nuova));
     rs.ScriviCampo(k, QStringLiteral("OrdAcqDett.StatoRiga"),
                    Variant(QtaRaggiunta(qta, nuova) || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E") : QStringLiteral("P")));

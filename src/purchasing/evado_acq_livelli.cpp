@@ -83,9 +83,9 @@ void scEvaOrdAcq::evadoLivelli(bool pbRipri, bool pbMagazzino)
                 const QString aSaldo = obEvasManule ? dett(QStringLiteral("OrdAcqEvaDett.ASaldo")).text() : QString();
                 rs.ModificaRec(msRsLivAgg);
                 if (!aperto) {
-                    const double nuova = prima + qtaCont;
-                    rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa"), Variant(nuova));
                     const double qta = UtilLib.ValDbl(rs.LeggiCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.Qta")));
+                    const double nuova = QtaEvasaDiPartenza(qta, prima) + qtaCont;
+                    rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.QtaEvasa"), Variant(nuova));
                     rs.ScriviCampo(msRsLivAgg, QStringLiteral("OrdAcqLiv.StatoRiga"),
                                    Variant(QtaRaggiunta(qta, nuova) || uguali(aSaldo, QStringLiteral("S")) ? QStringLiteral("E")
                                                                                                : QStringLiteral("P")));

@@ -458,7 +458,7 @@ protected:
 
     // What the documents hold of each order row, net of what the check leaves out (the
     // reference's count of what was fulfilled).
-    QHash<QString, double> evaso() const { return AlNetto(Consegnato(m_c), m_ereditato); }
+    QHash<QString, double> evaso() const { return ConsegnatoDalLato(AlNetto(Consegnato(m_c), m_ereditato), m_attraversate); }
 
     // The progressives against what the recompute makes of the same rows. On SQLite it runs on a
     // copy of the company (a file copy, cheap), so that the company keeps what the steps posted and
@@ -492,7 +492,7 @@ protected:
         // Kept for the next step, which starts from what this one left.
         m_grezzo = Consegnato(m_c);
         const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
-        rotti << OltreLOrdine(m_c, consegnato, m_abbassate);
+        rotti << OltreLOrdine(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate);
         if (richiesta && !m_altreRichieste.empty()) {
             std::vector<const Richiesta *> tutte{richiesta};
             for (const Richiesta &r : m_altreRichieste)
@@ -511,13 +511,13 @@ protected:
         rotti << DocumentiFuoriConto(m_c);
         rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << AcquistiCreatiFuoriRegola(m_c, m_righeCreate, m_creazione.modo);
-        rotti << EvasoDiversoDaiDocumenti(m_c, consegnato);
-        rotti << RigheOltreODiverseDalloStato(m_c, consegnato, m_abbassate);
+        rotti << EvasoDiversoDaiDocumenti(m_c, consegnato, m_attraversate);
+        rotti << RigheOltreODiverseDalloStato(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate, m_attraversate);
         const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
         rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
         rotti << MagazzinoDiversoDaiMovimenti(m_c);
         rotti << ricalcoloSuCopia();
-        rotti << ProgressiviDiversiDalRiferimento(m_c, consegnato);
+        rotti << ProgressiviDiversiDalRiferimento(m_c, ConsegnatoDalLato(consegnato, m_attraversate));
         return rotti;
     }
 
@@ -551,6 +551,7 @@ protected:
         msg->azzera();
         m_ereditato.clear();
         m_abbassate.clear();
+        m_attraversate.clear();
         Dado dadoSeme(seme);
         QStringList storia;
         Ditta ditta;
@@ -832,8 +833,26 @@ protected:
                         // Now and then an order fulfilled in part (its draws made either way).
                         const bool evaso = d.su(70);
                         if (evaso) {
+                            const Attraversate primaOltre = m_attraversate;
                             cosa = QStringLiteral("%1: ").arg(menu.utente) +
-                                   RisalvaEvaso(m_c, d, ditta, fam, m_abbassate, Dimensione("risalvataggi_evasi"));
+                                   RisalvaEvaso(m_c, d, ditta, fam, m_abbassate, m_attraversate,
+                                                Dimensione("risalvataggi_evasi"));
+                            // A save across zero followed now and then by an automatic run of its
+                            // family (scenario_risalvataggi_oltre_zero.h).
+                            if (const FamGen *g = FamigliaAttraversata(primaOltre, m_attraversate);
+                                g && RunDopoOltreZero(seme, passo)) {
+                                const double cambio = 1.25;
+                                m_daAperto = 0;
+                                richiesta = RichiestaAutomatica(m_c, *g);
+                                m_senzaCambio = OrdiniSenzaCambio(m_c, *g, cambio, true, kDataRun);
+                                cosa += QStringLiteral(", poi run %1 automatica USD a %2").arg(QLatin1String(g->nome)).arg(cambio);
+                                cosa += ScegliSpese(m_c, DadoDelleSpese(seme, passo), menu.utente, *g, false, m_spese,
+                                                    ditta.raggiunte);
+                                run(*g, g == &kAcquisti ? QStringLiteral("BF") : QStringLiteral("BV"), false, false, cambio,
+                                    false);
+                                ditta.raggiunte.insert(
+                                    QStringLiteral("run dopo un salvataggio oltre lo zero (%1)").arg(QLatin1String(g->nome)));
+                            }
                         } else if (Dimensione("risalvataggi")) {
                             cosa = QStringLiteral("%1: ").arg(menu.utente) + risalvaOrdine(d, fam);
                             ditta.raggiunte.insert(QStringLiteral("risalvataggi"));
@@ -883,6 +902,7 @@ protected:
                 // Orders the step made that took the number of a deleted one (Eredita).
                 m_testate = Testate(m_c);
                 PotaAbbassate(m_abbassate, m_testate);
+                PotaAttraversate(m_attraversate, m_testate);
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
@@ -931,6 +951,8 @@ protected:
     QHash<QString, double> m_ereditato;
     // The order lines and levels lowered below what was delivered of them (RisalvaEvaso).
     QHash<QString, double> m_abbassate;
+    // The order lines and levels saved across zero after part of them went out (RisalvaEvaso).
+    Attraversate m_attraversate;
     // What the last step left: the documents' figures (Consegnato), the orders there are, the
     // rows of the year before.
     QHash<QString, double> m_grezzo;

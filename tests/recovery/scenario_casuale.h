@@ -840,6 +840,18 @@ inline QHash<QString, double> Ordinato(const QString &c)
     return out;
 }
 
+// What counts as fulfilled of an order row of quantity `qta` with `evasa` fulfilled, by the plain
+// rule of a row saved across zero after part of it went out: what was fulfilled on the other side
+// of zero from its quantity counts for nothing, so that the whole new quantity is open. As an SQL
+// expression on the row of alias `a`, too.
+inline double EvasaDalLato(double qta, double evasa) { return (qta < 0 && evasa > 0) || (qta > 0 && evasa < 0) ? 0 : evasa; }
+inline QString SqlEvasaDalLato(const QString &a)
+{
+    return QStringLiteral("(CASE WHEN (%1.Qta < 0 AND %1.QtaEvasa > 0) OR (%1.Qta > 0 AND %1.QtaEvasa < 0) THEN 0 ELSE "
+                          "COALESCE(%1.QtaEvasa, 0) END)")
+        .arg(a);
+}
+
 // Nothing delivered beyond its order line, and no line marked delivered beyond its quantity;
 // beyond it, by what `abbassate` holds, only a line or level the user lowered below what was
 // delivered (allowance 3 above).
@@ -905,14 +917,14 @@ inline Richiesta RichiestaAutomatica(const QString &c, const FamGen &f)
     const QString aperta = QStringLiteral("(%1.StatoRiga IS NULL OR %1.StatoRiga <> 'E')");
     const QString testata = QStringLiteral("(t.Stato IS NULL OR t.Stato <> 'E')");
     const QString righe =
-        QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta - d.QtaEvasa FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
+        QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta - %7 FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
                        "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND NOT EXISTS (SELECT 1 FROM %3 l "
                        "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) UNION ALL SELECT l.Anno, "
-                       "l.NumRif, l.RigLiv, l.Qta - l.QtaEvasa FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
+                       "l.NumRif, l.RigLiv, l.Qta - %8 FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
                        "l.NumRif AND d.RigLiv = l.RigLiv INNER JOIN %2 t ON t.Anno = d.Anno AND t.NumRif = d.NumRif WHERE "
                        "%4 AND %5 AND %6")
             .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv), testata, aperta.arg(QStringLiteral("d")),
-                 aperta.arg(QStringLiteral("l")));
+                 aperta.arg(QStringLiteral("l")), SqlEvasaDalLato(QStringLiteral("d")), SqlEvasaDalLato(QStringLiteral("l")));
     for (const QString &r : RigheQuery(c, righe))
         AggiungiRichiesta(out, f, r);
     return out;
@@ -1184,8 +1196,11 @@ inline QStringList ProgressiviDiversiDalRiferimento(const QString &c, const QHas
 
 // Each article line and size level of an order, quote or purchase order (open-ended ones aside,
 // whose lines keep no count) marked fulfilled as far as the documents made from it hold, return
-// lines too.
-inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QString, double> &consegnato)
+// lines too; a row saved across zero after part of it went out (`attraversate`, by its key: what
+// it had fulfilled at each such save), as far as they hold less what it had at its saves up to
+// any of them (scenario_risalvataggi_oltre_zero.h).
+inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QString, double> &consegnato,
+                                            const QHash<QString, QList<double>> &attraversate = {})
 {
     QStringList out;
     // The lines (their key the first three columns), then the levels (four).
@@ -1202,7 +1217,12 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
                 const int n = livelli ? 4 : 3;
                 const QString k = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, n).join(QLatin1Char('|'));
                 const double evasa = UtilLib.ValDbl(Variant(x[n]));
-                if (!StessaCifra(evasa, consegnato.value(k)))
+                const QList<double> salti = attraversate.value(k);
+                double atteso = consegnato.value(k);
+                bool uguale = StessaCifra(evasa, atteso);
+                for (const double v : salti)
+                    uguale = uguale || StessaCifra(evasa, atteso -= v);
+                if (!uguale)
                     out << QStringLiteral("%1 %2: evasa %3, nei documenti %4")
                                .arg(livelli ? QStringLiteral("livello") : QStringLiteral("riga"), k)
                                .arg(evasa)

@@ -102,7 +102,9 @@ inline void PreseNelResto(const QString &c, const FamGen &f)
     const QString eva = f.eva().tabEvaDett;
     const QString sql = QStringLiteral(
         "SELECT e.Anno, e.NumRif, e.RigLiv, e.Livello1, e.Livello2, e.QtaDaEva, COALESCE(m.QtaDaEva, 0), CASE WHEN "
-        "e.Livello1 = %1 THEN d.Qta - COALESCE(d.QtaEvasa, 0) ELSE l.Qta - COALESCE(l.QtaEvasa, 0) END FROM %2 e "
+        "e.Livello1 = %1 THEN d.Qta - "
+        "(CASE WHEN (d.Qta < 0 AND d.QtaEvasa > 0) OR (d.Qta > 0 AND d.QtaEvasa < 0) THEN 0 ELSE COALESCE(d.QtaEvasa, 0) END) ELSE l.Qta - "
+        "(CASE WHEN (l.Qta < 0 AND l.QtaEvasa > 0) OR (l.Qta > 0 AND l.QtaEvasa < 0) THEN 0 ELSE COALESCE(l.QtaEvasa, 0) END) END FROM %2 e "
         "INNER JOIN %3 d ON d.Anno = e.Anno AND d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv LEFT JOIN %4 l "
         "ON l.Anno = e.Anno AND l.NumRif = e.NumRif AND l.RigLiv = e.RigLiv AND l.Livello1 = e.Livello1 AND l.Livello2 = "
         "e.Livello2 LEFT JOIN %2 m ON m.Utente = 'mario' AND m.Anno = e.Anno AND m.NumRif = e.NumRif AND "

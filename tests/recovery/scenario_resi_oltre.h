@@ -47,15 +47,16 @@ inline QString ResiOltreIlResto(const QString &c, Dado d, const QString &utente,
     const QString u = Testo(utente);
     // Year, number, line, levels, what is left, what was fulfilled, the pick and its "a saldo".
     const QString scelte =
-        QStringLiteral("SELECT s.Anno, s.NumRif, s.RigLiv, s.Livello1, s.Livello2, %1.Qta - COALESCE(%1.QtaEvasa, 0), "
+        QStringLiteral("SELECT s.Anno, s.NumRif, s.RigLiv, s.Livello1, s.Livello2, %1.Qta - (CASE WHEN (%1.Qta < 0 AND "
+                       "%1.QtaEvasa > 0) OR (%1.Qta > 0 AND %1.QtaEvasa < 0) THEN 0 ELSE COALESCE(%1.QtaEvasa, 0) END), "
                        "COALESCE(%1.QtaEvasa, 0), s.QtaDaEva, s.ASaldo FROM %2 s INNER JOIN %3 t ON t.Utente = s.Utente AND "
                        "t.Anno = s.Anno AND t.NumRif = s.NumRif INNER JOIN %4 o ON o.Anno = s.Anno AND o.NumRif = s.NumRif "
                        "INNER JOIN %5 d ON d.Anno = s.Anno AND d.NumRif = s.NumRif AND d.RigLiv = s.RigLiv ")
             .arg(QStringLiteral("%1"), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.tes), QLatin1String(f.dett));
     const QString dove = QStringLiteral("WHERE s.Utente = %1 AND s.Selez = 'S' AND t.Selez = 'S' AND d.TipoRiga = 'A' AND "
                                         "UPPER(COALESCE(o.%2, 'N')) <> 'S' AND COALESCE(o.Stato, '') <> 'E' AND "
-                                        "COALESCE(d.StatoRiga, '') <> 'E' AND %3.Qta < 0 AND %3.Qta - COALESCE(%3.QtaEvasa, "
-                                        "0) < 0")
+                                        "COALESCE(d.StatoRiga, '') <> 'E' AND %3.Qta < 0 AND %3.Qta - "
+                                        "(CASE WHEN (%3.Qta < 0 AND %3.QtaEvasa > 0) OR (%3.Qta > 0 AND %3.QtaEvasa < 0) THEN 0 ELSE COALESCE(%3.QtaEvasa, 0) END) < 0")
                                  .arg(u, ColonnaAperto(f));
     QStringList righe = RigheQuery(
         c, scelte.arg(QStringLiteral("d")) + dove.arg(QStringLiteral("d")) +
@@ -126,9 +127,12 @@ inline bool QtaRaggiuntaDa(double qta, double evasa)
 // it (a line's are held by OltreLOrdine); beyond it, by what `abbassate` holds, only a row the
 // user lowered below what was fulfilled (allowance 3). And each such row's state as what was
 // fulfilled of it says: fulfilled ("E") once it reaches its quantity (a line with levels once
-// each of them is), partly ("P") only when something of it was.
+// each of them is; a row saved across zero once what the documents hold less what went out before
+// its save does, `attraversate`: scenario_risalvataggi_oltre_zero.h), partly ("P") only when
+// something of it was.
 inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QString, double> &consegnato,
-                                                const QHash<QString, double> &abbassate)
+                                                const QHash<QString, double> &abbassate,
+                                                const QHash<QString, QList<double>> &attraversate = {})
 {
     QStringList out;
     const auto n = [](const QString &v) { return UtilLib.ValDbl(Variant(v)); };
@@ -161,10 +165,12 @@ inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QS
                 const QString chiave = QLatin1String(f->prov) + QLatin1Char('|') + x.mid(0, k).join(QLatin1Char('|'));
                 const QString cosa = livello ? QStringLiteral("livello") : QStringLiteral("riga");
                 const double qta = n(x[k]), evasa = n(x[k + 1]);
+                // A row saved across zero: what went out on the other side counts for nothing.
+                const double dalLato = attraversate.contains(chiave) ? EvasaDalLato(qta, evasa) : evasa;
                 const QString stato = x[k + 2];
                 const auto a = abbassate.constFind(chiave);
                 const double tetto = a == abbassate.constEnd() ? qta : qta >= 0 ? std::max(qta, *a) : std::min(qta, *a);
-                if (qta < 0 && (evasa < tetto - kQuartaCifra || evasa > kQuartaCifra))
+                if (qta < 0 && (dalLato < tetto - kQuartaCifra || dalLato > kQuartaCifra))
                     out << QStringLiteral("%1 %2: reso evaso %3 di %4").arg(cosa, chiave).arg(evasa).arg(qta);
                 if (livello && consegnato.contains(chiave)) {
                     const double dato = consegnato.value(chiave);
@@ -172,7 +178,12 @@ inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QS
                         out << QStringLiteral("livello %1: consegnati %2 di %3").arg(chiave).arg(dato).arg(qta);
                 }
                 const bool conLiv = !livello && x[6] == QLatin1String("L");
-                const bool raggiunta = conLiv ? x[7] == QLatin1String("E") : QtaRaggiuntaDa(qta, evasa);
+                // A row saved across zero has fulfilled what the documents hold less what went out
+                // before its save (`consegnato` holds that): once that reaches its quantity it is
+                // fulfilled, whatever its own count says.
+                const bool raggiunta = conLiv                         ? x[7] == QLatin1String("E")
+                                       : attraversate.contains(chiave) ? QtaRaggiuntaDa(qta, consegnato.value(chiave))
+                                                                       : QtaRaggiuntaDa(qta, evasa);
                 if (raggiunta && stato != QLatin1String("E"))
                     out << QStringLiteral("%1 %2: evasa %3 di %4%5, stato '%6' invece di 'E'")
                                .arg(cosa, chiave)

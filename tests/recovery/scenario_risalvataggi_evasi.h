@@ -17,6 +17,7 @@
 #pragma once
 
 #include "scenario_casuale.h"
+#include "scenario_risalvataggi_oltre_zero.h"
 
 namespace scenario_casuale {
 
@@ -38,14 +39,15 @@ inline void PotaAbbassate(QHash<QString, double> &abbassate, const QSet<QString>
 // The save of one line of an order of `f` the documents took from, by the draws made for it;
 // "" when the family has no such order.
 inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, QHash<QString, double> &abbassate,
-                              int quale, int come, int quanto, int taglia)
+                              Attraversate &attraversate, const OltreZero &oltreZero, int quale, int come, int quanto,
+                              int taglia)
 {
     const QString tes = QLatin1String(f.tes), dett = QLatin1String(f.dett), liv = QLatin1String(f.liv);
     const QString aperto = &f == &kPreventivi ? QStringLiteral("PrevAperto") : QStringLiteral("OrdAperto");
     // The lines of the order's own (not those made from a quote, which keep the quote's
     // quantity) of orders the documents took from, but open-ended ones: whether the line is
     // closed (it or its order "E"), what was delivered of it, how many size levels it has.
-    QStringList evase, aperte, aTaglie;
+    QStringList evase, aperte, aTaglie, riapribili;
     for (const QString &r : RigheQuery(
              c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta, d.QtaEvasa, UPPER(COALESCE(d.StatoRiga, '')) || "
                                "UPPER(COALESCE(t.Stato, '')), UPPER(COALESCE(t.Stato, '')), (SELECT COUNT(*) FROM %4 l WHERE "
@@ -61,15 +63,22 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
             evase << r;
             if (!chiusa)
                 aperte << r;
+            if (y[6] != QLatin1String("E"))
+                riapribili << r;
         }
         if (y[6] != QLatin1String("E") && y[7].toInt() > 0 && y[7].toInt() < 3)
             aTaglie << r;
     }
     // A size added to a line of an order still open (the line open again with it); a line
     // lowered, still open or either; a line removed.
-    const QStringList &scelte = come > 80 && !aTaglie.isEmpty() ? aTaglie
-                                : come <= 40 && !aperte.isEmpty() ? aperte
-                                                                  : evase;
+    // A save across zero (which takes the place of a line's removal too) takes an open line, or
+    // else a closed one of an open order, which it opens again; when drawn to, any line, which
+    // it leaves as it was, closed or open.
+    const bool oltreAperta = oltreZero.si && !oltreZero.chiusa && come <= 80;
+    const QStringList &scelte = come > 80 && !aTaglie.isEmpty()                   ? aTaglie
+                                : (come <= 40 || oltreAperta) && !aperte.isEmpty() ? aperte
+                                : oltreAperta && !riapribili.isEmpty()            ? riapribili
+                                                                                  : evase;
     if (scelte.isEmpty())
         return {};
     const QStringList x = scelte[quale % scelte.size()].split(QLatin1Char('|'));
@@ -77,10 +86,12 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
     const int32_t num = x[1].toInt();
     const QString dove = QStringLiteral(" WHERE Anno = %1 AND NumRif = %2 AND RigLiv = %3").arg(x[0], x[1], x[2]);
     const QString chiave = QLatin1String(f.prov) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'));
-    // The levels of the line: Livello1, Qta, QtaEvasa.
+    // The levels of the line: Livello1, Qta, QtaEvasa, whether it is closed.
     const QStringList livelli =
-        RigheQuery(c, QStringLiteral("SELECT Livello1, Qta, QtaEvasa FROM %1").arg(liv) + dove +
-                          QStringLiteral(" ORDER BY Livello1"));
+        RigheQuery(c, QStringLiteral("SELECT Livello1, Qta, QtaEvasa, CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' THEN 1 "
+                                     "ELSE 0 END FROM %1")
+                              .arg(liv) +
+                          dove + QStringLiteral(" ORDER BY Livello1"));
     const auto n = [](const QString &v) { return UtilLib.ValDbl(Variant(v)); };
     // A row's values at its unit price for its quantity, in the order's currency and in Euro at
     // the order's rate, as the order entry writes them (an order without a rate holds its value
@@ -90,25 +101,35 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                                           "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
                                .arg(tes, x[0], x[1]);
     const QString lire = QStringLiteral("ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0)");
+    // A quantity with decimals (a save across zero) makes a value of more decimals than the
+    // currency's: the Euro value is then that of the row's value as it was rounded.
+    const QString euro = QStringLiteral("ValEuro = ROUND(CAST(ValTotale / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
+                                        "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
+                             .arg(tes, x[0], x[1]);
     // The state of a row by what was delivered of it; a row closed stays closed.
-    const QString stato = QStringLiteral("StatoRiga = CASE WHEN ABS(QtaEvasa) >= ABS(Qta) OR UPPER(COALESCE(StatoRiga, '')) "
+    QString stato = QStringLiteral("StatoRiga = CASE WHEN ABS(QtaEvasa) >= ABS(Qta) OR UPPER(COALESCE(StatoRiga, '')) "
                                          "= 'E' THEN 'E' WHEN QtaEvasa <> 0 THEN 'P' ELSE StatoRiga END");
     const bool chiusa = x[5].contains(QLatin1Char('E'));
     const bool aggiunta = come > 80 && &scelte == &aTaglie;
     QString cosa;
+    bool attraversata = false;  // the save took the line or a level across zero
     if (f.posta)
         Posta(anno, num, f, true);
-    if (come <= 55 || (come > 80 && !aggiunta)) {
+    bool riapre = false;  // a save across zero opening its row again
+    if (come <= 55 || (come > 80 && !aggiunta) || (oltreZero.si && come <= 80)) {
         // Lowered: a line without levels, or one of its levels (one fulfilled in part, when there
         // is one), to somewhere from nothing (one, for a return line) up to below its quantity.
         QString livello;
         double qta = n(x[3]), evasa = n(x[4]);
         if (!livelli.isEmpty()) {
-            QStringList presi;
+            QStringList presi, presiAperti;
             for (const QString &l : livelli)
-                if (n(l.section(QLatin1Char('|'), 2, 2)) != 0)
+                if (n(l.section(QLatin1Char('|'), 2, 2)) != 0) {
                     presi << l;
-            const QStringList &tra = presi.isEmpty() ? livelli : presi;
+                    if (l.section(QLatin1Char('|'), 3, 3) == QLatin1String("0"))
+                        presiAperti << l;
+                }
+            const QStringList &tra = oltreAperta && !presiAperti.isEmpty() ? presiAperti : presi.isEmpty() ? livelli : presi;
             const QStringList scelta = tra[taglia % tra.size()].split(QLatin1Char('|'));
             livello = scelta[0];
             qta = n(scelta[1]);
@@ -116,12 +137,32 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
         }
         const double segno = qta < 0 ? -1 : 1;
         const int massimo = int(std::abs(qta)) - 1, minimo = segno < 0 ? 1 : 0;
-        if (massimo < minimo) {
+        // Now and then across zero from what went out of it (scenario_risalvataggi_oltre_zero.h),
+        // when that is on its side.
+        const bool attraversa = oltreZero.si && evasa * qta > 0;
+        if (!attraversa && massimo < minimo) {
             if (f.posta)
                 Posta(anno, num, f);
             return QStringLiteral("%1 %2/%3 salvato di nuovo senza cambi").arg(QLatin1String(f.nome), x[0], x[1]);
         }
-        const double nuova = segno * (minimo + quanto % (massimo - minimo + 1));
+        const double nuova = attraversa ? (evasa > 0 ? -1 : 1) * oltreZero.quantita
+                                        : segno * (minimo + quanto % (massimo - minimo + 1));
+        attraversata = attraversa;
+        if (attraversa) {
+            // Across zero: what went out counts for nothing, so the row is neither fulfilled by it
+            // nor beyond itself: in part (opened again, when drawn so), or closed if it was.
+            riapre = oltreAperta && x[6] != QLatin1String("E");
+            stato = riapre ? QStringLiteral("StatoRiga = 'P'")
+                           : QStringLiteral("StatoRiga = CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' THEN 'E' ELSE 'P' END");
+            attraversate[livello.isEmpty() ? chiave : chiave + QLatin1Char('|') + livello] << evasa;
+            ditta.raggiunte.insert(QStringLiteral("%1 salvat%2 oltre lo zero dopo un'evasione in parte (%3, %4)")
+                                       .arg(livello.isEmpty() ? QStringLiteral("riga") : QStringLiteral("livello"),
+                                            livello.isEmpty() ? QStringLiteral("a") : QStringLiteral("o"),
+                                            QLatin1String(f.nome),
+                                            !riapre && chiusa ? QStringLiteral("chiusa")
+                                            : nuova < 0       ? QStringLiteral("in reso")
+                                                              : QStringLiteral("in vendita")));
+        }
         if (livello.isEmpty()) {
             Esegui(c, QStringLiteral("UPDATE %1 SET Qta = %2").arg(dett, Num(nuova)) + dove);
         } else {
@@ -129,9 +170,12 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                           QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
             Esegui(c, QStringLiteral("UPDATE %1 SET %2, %3").arg(liv, valori, stato) + dove +
                           QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
+            if (attraversa)
+                Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(liv, euro) + dove +
+                              QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
             Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(liv, lire) + dove +
                           QStringLiteral(" AND Livello1 = %1").arg(Testo(livello)));
-            if (std::abs(evasa) > std::abs(nuova))
+            if (!attraversa && std::abs(evasa) > std::abs(nuova))
                 abbassate[chiave + QLatin1Char('|') + livello] = evasa;
         }
         cosa = QStringLiteral("riga %1%2 da %3 a %4 (evasi %5)")
@@ -191,16 +235,26 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                                  "WHEN EXISTS (SELECT 1 FROM %2 l WHERE l.Anno = %3 AND l.NumRif = %4 AND l.RigLiv = %5 "
                                  "AND COALESCE(l.StatoRiga, '') <> 'E') THEN CASE WHEN QtaEvasa <> 0 "
                                  "THEN 'P' END ELSE 'E' END")
-                      .arg(dett, liv, x[0], x[1], x[2], aggiunta ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1")) +
+                      .arg(dett, liv, x[0], x[1], x[2], aggiunta || riapre ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1")) +
                       dove);
     } else if (livelli.isEmpty()) {
         Esegui(c, QStringLiteral("UPDATE %1 SET %2, %3").arg(dett, valori, stato) + dove);
+        if (attraversata)
+            Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(dett, euro) + dove);
         Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(dett, lire) + dove);
     }
-    // What the line (with levels or not) holds beyond its quantity now.
-    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Qta, QtaEvasa FROM %1").arg(dett) + dove))
-        if (std::abs(n(r.section(QLatin1Char('|'), 1, 1))) > std::abs(n(r.section(QLatin1Char('|'), 0, 0))))
-            abbassate[chiave] = n(r.section(QLatin1Char('|'), 1, 1));
+    // What the line (with levels or not) holds beyond its quantity now; a line with levels that
+    // one of them took across zero from what went out of it, as that level.
+    const auto opposti = [](double q, double e) { return (q < 0 && e > 0) || (q > 0 && e < 0); };
+    for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Qta, QtaEvasa FROM %1").arg(dett) + dove)) {
+        const double q = n(r.section(QLatin1Char('|'), 0, 0)), e = n(r.section(QLatin1Char('|'), 1, 1));
+        if (opposti(q, e)) {
+            if (!livelli.isEmpty() && !opposti(n(x[3]), n(x[4])))
+                attraversate[chiave] << e;
+        } else if (std::abs(e) > std::abs(q)) {
+            abbassate[chiave] = e;
+        }
+    }
     if (f.posta)
         Posta(anno, num, f);
     return QStringLiteral("%1 %2/%3 evaso in parte salvato di nuovo, %4").arg(QLatin1String(f.nome), x[0], x[1], cosa);
@@ -211,9 +265,10 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
 // whatever the company holds, so that a step left out (`scrivi` false) leaves every other draw of
 // the seed as it was. Answers the step's description.
 inline QString RisalvaEvaso(const QString &c, Dado &d, Ditta &ditta, const FamGen &f, QHash<QString, double> &abbassate,
-                            bool scrivi)
+                            Attraversate &attraversate, bool scrivi)
 {
     const int quale = d.tra(0, 9999), come = d.tra(1, 100), quanto = d.tra(0, 9999), taglia = d.tra(0, 9999);
+    const OltreZero oltreZero = OltreZeroACaso(quale, come, quanto, taglia);
     if (!scrivi)
         return QStringLiteral("nessun risalvataggio di un %1 evaso in parte").arg(QLatin1String(f.nome));
     std::vector<const FamGen *> famiglie{&f};
@@ -221,7 +276,8 @@ inline QString RisalvaEvaso(const QString &c, Dado &d, Ditta &ditta, const FamGe
         if (altra != &f && Generata(*altra))
             famiglie.push_back(altra);
     for (const FamGen *g : famiglie)
-        if (const QString fatto = RisalvaEvasoDi(c, ditta, *g, abbassate, quale, come, quanto, taglia); !fatto.isEmpty())
+        if (const QString fatto = RisalvaEvasoDi(c, ditta, *g, abbassate, attraversate, oltreZero, quale, come, quanto, taglia);
+            !fatto.isEmpty())
             return fatto;
     return QStringLiteral("nessun ordine evaso in parte da salvare di nuovo");
 }

@@ -43,7 +43,8 @@ inline QString LivelliInParte(const QString &c, const QString &utente, const Fam
     const QString nulla = QStringLiteral("((%1.Qta > 0 AND COALESCE(%1.QtaEvasa, 0) >= %1.Qta) OR (%1.Qta < 0 AND "
                                          "COALESCE(%1.QtaEvasa, 0) <= %1.Qta))");
     const QStringList livelli = RigheQuery(
-        c, QStringLiteral("SELECT l.Anno, l.NumRif, l.RigLiv, l.Livello1, l.Livello2, l.Qta - COALESCE(l.QtaEvasa, 0) FROM "
+        c, QStringLiteral("SELECT l.Anno, l.NumRif, l.RigLiv, l.Livello1, l.Livello2, l.Qta - "
+                          "(CASE WHEN (l.Qta < 0 AND l.QtaEvasa > 0) OR (l.Qta > 0 AND l.QtaEvasa < 0) THEN 0 ELSE COALESCE(l.QtaEvasa, 0) END) FROM "
                           "%1 l INNER JOIN %2 d ON d.Anno = l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv INNER "
                           "JOIN %3 t ON t.Utente = %4 AND t.Anno = l.Anno AND t.NumRif = l.NumRif AND t.Selez = 'S' WHERE "
                           "d.TipoRiga = 'A' AND %5 AND %6 AND l.Qta <> 0 AND NOT %7 ORDER BY l.Anno, l.NumRif, l.RigLiv, "

@@ -78,7 +78,10 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                             if ((Uguale(sel("PreVenDett.TipoRiga"), "A") || Uguale(sel("PreVenDett.TipoRiga"), "M")) &&
                                 !aperto && !conLivelli) {
                                 rs.ModificaRec(kr);
-                                const Currency nuova = rs.LeggiCampo(kr, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency() + evasa;
+                                const Currency nuova =
+                                    QtaEvasaDiPartenza(rs.LeggiCampo(kr, QStringLiteral("PreVenDett.Qta")).toCurrency(),
+                                                       rs.LeggiCampo(kr, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency()) +
+                                    evasa;
                                 rs.ScriviCampo(kr, QStringLiteral("PreVenDett.QtaEvasa"), Variant(nuova));
                                 const bool tutta =
                                     QtaRaggiunta(rs.LeggiCampo(kr, QStringLiteral("PreVenDett.Qta")).toCurrency(), nuova);
@@ -145,7 +148,10 @@ void scEvaPrev::LivelliCorrisp(bool rigaMov)
                 msRPreLivAgg = ApriRilettLivRun(rs, msRPreLivAgg, msRPreDetCorr, FamigliaPrev());
                 rs.ModificaRec(msRPreLivAgg);
                 if (!aperto) {
-                    const Currency nuova = rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency() + f;
+                    const Currency nuova =
+                        QtaEvasaDiPartenza(rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.Qta")).toCurrency(),
+                                           rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency()) +
+                        f;
                     rs.ScriviCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(nuova));
                     const bool tutta =
                         QtaRaggiunta(rs.LeggiCampo(msRPreLivAgg, QStringLiteral("PreVenLiv.Qta")).toCurrency(), nuova);

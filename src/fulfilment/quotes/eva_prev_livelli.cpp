@@ -108,9 +108,10 @@ void scEvaPrev::LivelliDocumento(RigaPre &r)
                 const Currency primaEvasa = rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa")).toCurrency();
                 rs.ModificaRec(msRidPreLivRil);
                 if (!aperto) {
-                    rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(primaEvasa + f));
-                    const bool evasa = QtaRaggiunta(
-                        rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.Qta")).toCurrency(), primaEvasa + f);
+                    const Currency qtaLiv = rs.LeggiCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.Qta")).toCurrency();
+                    const Currency nuova = QtaEvasaDiPartenza(qtaLiv, primaEvasa) + f;
+                    rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.QtaEvasa"), Variant(nuova));
+                    const bool evasa = QtaRaggiunta(qtaLiv, nuova);
                     rs.ScriviCampo(msRidPreLivRil, QStringLiteral("PreVenLiv.StatoRiga"),
                                    evasa || aSaldo ? QStringLiteral("E") : QStringLiteral("P"));
                 }

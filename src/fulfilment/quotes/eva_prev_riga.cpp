@@ -220,7 +220,10 @@ void scEvaPrev::AggiornaRigaPre(RigaPre &r)
         // An open-ended quote keeps its article lines as they are: they stay on offer.
         if (!Uguale(tipo, "A") || Uguale(Variant(msPrevAperto), "N")) {
             rs.ModificaRec(k);
-            rs.ScriviCampo(k, QStringLiteral("PreVenDett.QtaEvasa"), Variant(primaEvasa + r.qtaEvasa));
+            rs.ScriviCampo(k, QStringLiteral("PreVenDett.QtaEvasa"),
+                           Variant(QtaEvasaDiPartenza(rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta")).toCurrency(),
+                                                      primaEvasa) +
+                                   r.qtaEvasa));
             const bool evasa = QtaRaggiunta(rs.LeggiCampo(k, QStringLiteral("PreVenDett.Qta")).toCurrency(),
                                             rs.LeggiCampo(k, QStringLiteral("PreVenDett.QtaEvasa")).toCurrency());
             rs.ScriviCampo(k, QStringLiteral("PreVenDett.StatoRiga"),

@@ -95,7 +95,9 @@ void scEvaOrdVen::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
                                 const double prima = rs.LeggiCampo(r, QStringLiteral("OrdVenDett.QtaEvasa")).toDouble();
                                 const bool chiusaPrima =
                                     uguali(rs.LeggiCampo(r, QStringLiteral("OrdVenDett.StatoRiga")), "E");
-                                const double dopo = prima + presa;
+                                const double dopo =
+                                    QtaEvasaDiPartenza(rs.LeggiCampo(r, QStringLiteral("OrdVenDett.Qta")).toDouble(), prima) +
+                                    presa;
                                 rs.ModificaRec(r);
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.QtaEvasa"), dopo);
                                 rs.ScriviCampo(r, QStringLiteral("OrdVenDett.StatoRiga"),
@@ -183,7 +185,7 @@ void scEvaOrdVen::livelliCorrisp(bool rigaMov)
                 msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
                 const double prima = rs.LeggiCampo(l, QStringLiteral("QtaEvasa")).toDouble();
                 const bool chiusoPrima = uguali(rs.LeggiCampo(l, QStringLiteral("StatoRiga")), "E");
-                const double dopo = prima + presa;
+                const double dopo = QtaEvasaDiPartenza(rs.LeggiCampo(l, QStringLiteral("Qta")).toDouble(), prima) + presa;
                 rs.ModificaRec(l);
                 if (!aperto) {
                     rs.ScriviCampo(l, QStringLiteral("QtaEvasa"), dopo);

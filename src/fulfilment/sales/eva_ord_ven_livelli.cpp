@@ -156,7 +156,8 @@ void scEvaOrdVen::evadiLivelli(StatoRighe &st)
             msROrdLivRil = ApriRilettLivRun(rs, msROrdLivRil, s, FamigliaOrdVen());
             const double prima = rs.LeggiCampo(msROrdLivRil, QStringLiteral("QtaEvasa")).toDouble();
             const bool chiusoPrima = uguali(rs.LeggiCampo(msROrdLivRil, QStringLiteral("StatoRiga")), "E");
-            const double dopo = prima + c.presa;
+            const double dopo =
+                QtaEvasaDiPartenza(rs.LeggiCampo(msROrdLivRil, QStringLiteral("Qta")).toDouble(), prima) + c.presa;
             rs.ModificaRec(msROrdLivRil);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("QtaEvasa"), dopo);
             rs.ScriviCampo(msROrdLivRil, QStringLiteral("StatoRiga"),

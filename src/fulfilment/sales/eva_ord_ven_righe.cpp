@@ -632,7 +632,8 @@ void scEvaOrdVen::contabilizzaRiga(StatoRighe &st)
         const double prima = rs.LeggiCampo(msROrdDettRil, QStringLiteral("QtaEvasa")).toDouble();
         const bool chiusaPrima = uguali(rs.LeggiCampo(msROrdDettRil, QStringLiteral("StatoRiga")), "E");
         rs.ModificaRec(msROrdDettRil);
-        const double dopo = prima + st.qtaMin;
+        const double dopo =
+            QtaEvasaDiPartenza(rs.LeggiCampo(msROrdDettRil, QStringLiteral("Qta")).toDouble(), prima) + st.qtaMin;
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("QtaEvasa"), dopo);
         const bool saldo = uguali(sel("ASaldo"), "S");
         rs.ScriviCampo(msROrdDettRil, QStringLiteral("StatoRiga"),

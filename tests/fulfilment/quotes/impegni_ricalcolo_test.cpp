@@ -239,6 +239,53 @@ const Caso kCasi[] = {
      {{2, 1.0, 20, 3}, {4, 1.0, 100}}, {0, 0}, {{{}, {4, 100}, Modo::Automatico}}, 2024, 0.0},
     {"quote level saved below what was fulfilled, into an order", Giro::Preventivo, "22", false, "M",
      {{2, 1.0, 20, 3}, {4, 1.0, 100}}, {0, 0}, {{{}, {4, 100}, Modo::Automatico}}, 2024, 0.0},
+    // A line (or level) saved again across zero after part of it went out or came back: a size
+    // of 2 with 1 delivered saved as a return of -1 worth -55, a line of 0.3 with 0.15 delivered
+    // saved as -0.85 worth -17, a level of 0.3 with 0.22 delivered saved as -0.28 worth -4.96, a
+    // return of -2 with -1 back saved as a sale of 2 worth 20. What went out on the other side
+    // counts for nothing: the whole new quantity is open and committed, beside the other line's
+    // 10 worth 100. A run takes back (or delivers) that quantity once, closes the line and
+    // commits nothing more of it; picked again, the line has nothing left. A pack factor of 0.5
+    // commits half the quantity. A quote's order line commits what it takes, once.
+    {"sales, a level saved across zero, automatic", Giro::Vendite, "22", false, "42",
+     {{-1, 1.0, -55, 1}, {10, 1.0, 100}}, {9, 45}, {{{}, {0, 0}, Modo::Automatico}}, 2024, -1.0},
+    {"sales, a level saved across zero, picked again", Giro::Vendite, "22", false, "42",
+     {{-1, 1.0, -55, 1}, {10, 1.0, 100}}, {9, 45}, ripresaSenzaResto(-1, {10, 100}, {0, 0}), 2024, -1.0},
+    {"sales, a level saved across zero, over the counter", Giro::Vendite, "22", false, "42",
+     {{-1, 1.0, -55, 1}, {10, 1.0, 100}}, {9, 45}, ripresaSenzaResto(-1, {10, 100}, {0, 0}, Modo::Banco), 2024,
+     -1.0},
+    {"sales, a level saved across zero, pack factor", Giro::Vendite, "22", false, "42",
+     {{-1, 0.5, -55, 1}, {10, 1.0, 100}}, {9.5, 45}, ripresaSenzaResto(-1, {10, 100}, {0, 0}), 2024, -1.0},
+    {"sales, a level of decimals saved across zero", Giro::Vendite, "22", false, "42",
+     {{-0.28, 1.0, -4.96, 0.22}, {10, 1.0, 100}}, {9.72, 95.04}, {{{}, {0, 0}, Modo::Automatico}}, 2024, -0.28},
+    {"sales, a line saved across zero", Giro::Vendite, "22", false, nullptr,
+     {{-0.85, 1.0, -17, 0.15}, {10, 1.0, 100}}, {9.15, 83}, {{{}, {0, 0}, Modo::Automatico}}, 2024, -0.85},
+    {"sales, a line saved across zero, picked again", Giro::Vendite, "22", false, nullptr,
+     {{-0.85, 1.0, -17, 0.15}, {10, 1.0, 100}}, {9.15, 83}, ripresaSenzaResto(-0.85, {10, 100}, {0, 0}), 2024,
+     -0.85},
+    {"sales, a line saved across zero, over the counter", Giro::Vendite, "22", false, nullptr,
+     {{-0.85, 1.0, -17, 0.15}, {10, 1.0, 100}}, {9.15, 83},
+     ripresaSenzaResto(-0.85, {10, 100}, {0, 0}, Modo::Banco), 2024, -0.85},
+    {"sales, a return saved across zero to a sale", Giro::Vendite, "22", false, nullptr,
+     {{2, 1.0, 20, -1}, {10, 1.0, 100}}, {12, 120}, ripresaSenzaResto(2, {10, 100}, {0, 0}), 2024, 2.0},
+    {"sales, a return level saved across zero to a sale", Giro::Vendite, "22", false, "42",
+     {{2, 1.0, 20, -1}, {10, 1.0, 100}}, {12, 120}, {{{}, {0, 0}, Modo::Automatico}}, 2024, 2.0},
+    {"purchases, a level saved across zero", Giro::Acquisti, "22", false, "42",
+     {{-1, 1.0, -55, 1}, {10, 1.0, 100}}, {9, 45}, ripresaSenzaResto(-1, {10, 100}, {0, 0}), 2024, -1.0},
+    {"purchases, a level saved across zero, automatic", Giro::Acquisti, "22", false, "42",
+     {{-1, 0.5, -55, 1}, {10, 1.0, 100}}, {9.5, 45}, {{{}, {0, 0}, Modo::Automatico}}, 2024, -1.0},
+    {"purchases, a line saved across zero", Giro::Acquisti, "22", false, nullptr,
+     {{-0.85, 1.0, -17, 0.15}, {10, 1.0, 100}}, {9.15, 83}, {{{}, {0, 0}, Modo::Automatico}}, 2024, -0.85},
+    {"purchases, a return saved across zero to an order", Giro::Acquisti, "22", false, nullptr,
+     {{2, 1.0, 20, -1}, {10, 1.0, 100}}, {12, 120}, ripresaSenzaResto(2, {10, 100}, {0, 0}), 2024, 2.0},
+    {"quote level saved across zero, into an order", Giro::Preventivo, "22", false, "42",
+     {{-1, 1.0, -55, 1}, {4, 1.0, 100}}, {0, 0}, {{{}, {3, 45}, Modo::Automatico}}, 2024, -1.0},
+    {"quote level saved across zero, picked again", Giro::Preventivo, "22", false, "42",
+     {{-1, 1.0, -55, 1}, {4, 1.0, 100}}, {0, 0}, ripresaSenzaResto(-1, {-1, -55}, {3, 45}), 2024, -1.0},
+    {"quote line saved across zero, into an order", Giro::Preventivo, "22", false, nullptr,
+     {{-1, 1.0, -55, 1}, {4, 1.0, 100}}, {0, 0}, ripresaSenzaResto(-1, {-1, -55}, {3, 45}), 2024, -1.0},
+    {"quote return level saved across zero to a sale, into an order", Giro::Preventivo, "22", false, "42",
+     {{2, 1.0, 20, -1}, {4, 1.0, 100}}, {0, 0}, ripresaSenzaResto(2, {2, 20}, {6, 120}), 2024, 2.0},
     // A quote commits nothing by itself; closed by hand, again and again, it makes no order line.
     {"quote line closed by hand picked again", Giro::Preventivo, "22", false, nullptr, {{4, 1.0, 100}}, {0, 0},
      ripresaDellaScelta(Giro::Preventivo, {0, 0})},
@@ -574,6 +621,18 @@ protected:
         return q;
     }
 
+    // The lines of the case's family closed ("E") with a level of theirs still open.
+    int righeChiusePrimaDeiLivelli(const Caso &c)
+    {
+        const QString fam = c.giro == Giro::Vendite ? QStringLiteral("OrdVen")
+                            : c.giro == Giro::Preventivo ? QStringLiteral("PreVen")
+                                                         : QStringLiteral("OrdAcq");
+        return conta(QStringLiteral("SELECT * FROM %1Dett d WHERE d.StatoRiga = 'E' AND EXISTS (SELECT 1 FROM %1Liv l "
+                                    "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv AND "
+                                    "COALESCE(l.StatoRiga, '') <> 'E')")
+                         .arg(fam));
+    }
+
     Progressivo progressivo(const Caso &c, const QString &art)
     {
         const GemelloRicalcolo &g = gemelloRicalcolo(c.giro == Giro::Acquisti);
@@ -633,10 +692,80 @@ TEST_P(ImpegniRicalcolo, EveryRunMovesWhatTheRecomputeGives)
             EXPECT_NEAR(dopo.qta, g.atteso.qta, 1e-9);
             EXPECT_NEAR(dopo.euro, g.atteso.euro, 1e-9);
             comeIlRicalcolo();
+            EXPECT_EQ(righeChiusePrimaDeiLivelli(c), 0) << "a line closed while a level of it is open";
         }
         if (!c.consegnati.isNull()) {
             EXPECT_NEAR(consegnato(c, num, 1), c.consegnati.toDouble(), 1e-9) << "delivered of the first line";
         }
+    }
+}
+
+// A sales line of 0.3 worth 6.00 with 0.15 delivered commits 0.15 worth 3.00, beside an order
+// of the other year of 3 worth 30.00 of the same article (the line's order of the working year or
+// of the year before; with and without a pack factor and levels). The order saved anew with the line at -0.85 worth -17.00 (its old row taken off, the
+// new one posted, as the save from staging does) commits the whole -0.85 (what went out counts
+// for nothing on the other side of zero): 3 - 0.85 = 2.15 worth 13.00 (pack factor 2: 6 - 1.7 =
+// 4.3). An automatic run takes the -0.85 back and closes the line: the other order's 3 worth 30
+// are left. After each step the progressives are what the recompute gives.
+TEST_P(ImpegniRicalcolo, ALineSavedAcrossZeroBesideAnOrderOfTheOtherYear)
+{
+    int32_t num = 0;
+    for (const int16_t anno : {int16_t(2024), int16_t(2023)}) {
+        for (const char *livello : {static_cast<const char *>(nullptr), "42"})
+            for (const double fatCon : {1.0, 3.0}) {
+                SCOPED_TRACE(QStringLiteral("%1 of %2, pack factor %3")
+                                 .arg(livello ? "a level" : "a line")
+                                 .arg(anno)
+                                 .arg(fatCon)
+                                 .toStdString());
+                num += 2;
+                const QString art = QStringLiteral("Z%1").arg(num);
+                const Caso prima{"order of the other year", Giro::Vendite, "22", false, livello, {{3, fatCon, 30}}, {0, 0}, {},
+                                 int16_t(4047 - anno)};
+                const Caso ordine{"order", Giro::Vendite, "22", false, livello, {{0.3, fatCon, 6, 0.15}}, {0, 0}, {}, anno};
+                scrivi(prima, num, art);
+                scrivi(ordine, num + 1, art);
+                comeIlRicalcolo(false);
+                Progressivo p = progressivo(ordine, art);
+                EXPECT_NEAR(p.qta, 3.15 * fatCon, 1e-9);
+                EXPECT_NEAR(p.euro, 33, 1e-9);
+
+                for (const bool togli : {true, false}) {
+                    if (!togli)
+                        for (const char *t : {"OrdVenDett", "OrdVenLiv"})
+                            esegui(QStringLiteral("UPDATE %1 SET Qta = -0.85, ValTotale = -17, ValEuro = -17, ValUnitario = 20 "
+                                                  "WHERE Anno = %2 AND NumRif = %3")
+                                       .arg(QLatin1String(t))
+                                       .arg(anno)
+                                       .arg(num + 1));
+                    for (const QString &fase : {QStringLiteral("D"), QStringLiteral("L")}) {
+                        scDbRs rs;
+                        QString tes, righe;
+                        int16_t errore = -2;
+                        const int32_t esito =
+                            togli ? DisaggiornaImpegni(anno, num + 1, rs, righe, fase, false, tes, false, QStringLiteral("0"),
+                                                       errore)
+                                  : AggiornaImpegni(anno, num + 1, rs, fase, false, tes, righe, false, QStringLiteral("0"),
+                                                    errore);
+                        rs.ChiudiTutti();
+                        EXPECT_EQ(esito, 0);
+                    }
+                }
+                p = progressivo(ordine, art);
+                EXPECT_NEAR(p.qta, (3 - 0.85) * fatCon, 1e-9) << "saved anew";
+                EXPECT_NEAR(p.euro, 13, 1e-9) << "saved anew";
+                comeIlRicalcolo();
+
+                messaggi.azzera();
+                const QString errori = lancia(ordine, num + 1, Giro1{{}, {}, Modo::Automatico});
+                ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+                ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+                p = progressivo(ordine, art);
+                EXPECT_NEAR(p.qta, 3 * fatCon, 1e-9) << "after the run";
+                EXPECT_NEAR(p.euro, 30, 1e-9) << "after the run";
+                comeIlRicalcolo();
+                EXPECT_NEAR(consegnato(ordine, num + 1, 1), -0.85, 1e-9);
+            }
     }
 }
 
