@@ -12,9 +12,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
+#include <cstdio>
 
 #include "platform/db/connessione.h"
 #include "platform/db/dbconn.h"
@@ -159,13 +160,67 @@ int InUnFiglioFinoAllaScrittura(const std::function<QString()> &apri, int n, con
     return WEXITSTATUS(stato);
 }
 
+std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit)
+{
+    const long long w = scritture;
+    std::vector<int> punti;
+    if (w <= 0)
+        return punti;
+    if (!qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE") || w <= massimo) {
+        for (int n = 1; n <= w; ++n)
+            punti.push_back(n);
+        return punti;
+    }
+    const auto quanti = qsizetype(std::max(massimo, 2));
+    std::set<int> scelti;
+    const auto metti = [&](long long n) {
+        if (n >= 1 && n <= w && qsizetype(scelti.size()) < quanti)
+            scelti.insert(int(n));
+    };
+    // The ends of the run: its first write; its last writes, where the last document closes.
+    metti(1);
+    metti(w);
+    if (!commit.empty()) {
+        metti(commit.back());
+        metti(commit.back() - 1);
+    }
+    metti(w - 1);
+    // The commits before, each with the write before it (the last of its transaction): a sixth
+    // of the sample, evenly among them from the last back.
+    const qsizetype altri = qsizetype(commit.size()) - 1;
+    const qsizetype coppie = std::min<qsizetype>(altri, quanti / 6);
+    for (qsizetype j = 0; j < coppie; ++j) {
+        const qsizetype i = altri - 1 - (coppie > 1 ? j * (altri - 1) / (coppie - 1) : 0);
+        metti(commit[size_t(i)]);
+        metti(commit[size_t(i)] - 1);
+    }
+    // The rest evenly over the run: the middle of each of as many equal stretches as places are
+    // left (again, with fewer, where one fell on a write already taken).
+    for (qsizetype resto = quanti - qsizetype(scelti.size()); resto > 0;) {
+        for (qsizetype i = 0; i < resto; ++i)
+            metti(1 + (w - 1) * (2 * i + 1) / (2 * resto));
+        const qsizetype ora = quanti - qsizetype(scelti.size());
+        if (ora == resto) {
+            // Each middle was taken already: the first writes not taken, from the start.
+            for (long long n = 1; n <= w && qsizetype(scelti.size()) < quanti; ++n)
+                metti(n);
+            break;
+        }
+        resto = ora;
+    }
+    punti.assign(scelti.begin(), scelti.end());
+    return punti;
+}
+
 QString EsitoInterruzioni::riepilogo() const
 {
     QStringList punti;
     for (int n : puntiProvati)
         punti << QString::number(n);
-    return QStringLiteral("%1 scritture; punti provati: %2%3")
+    return QStringLiteral("%1 scritture; punti provati%2: %3%4")
         .arg(scritture)
+        .arg(campione ? QStringLiteral(" (%1, un campione; ORV_INTERRUZIONI_TUTTE per tutti)").arg(puntiProvati.size())
+                      : QString())
         .arg(punti.join(QLatin1Char(',')))
         .arg(violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
 }
@@ -189,31 +244,38 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     CopieAnticipate copie(modello);
 
     // One whole run: how many writes, and the invariants of a run that was never interrupted.
+    std::vector<int> commit;
     {
         Copia copia(op, copie);
         const QString c = DbConn.Apri(copia.nomeDb());
         const long long prima = DbConn.ScrittureContate(c);
+        // Which of the writes are commits: where the sample looks closer.
+        long long tracciate = 0;
+        DbConn.ImpostaTraccia(c, [&](const QString &scrittura) {
+            ++tracciate;
+            if (scrittura == QLatin1String("COMMIT"))
+                commit.push_back(int(tracciate));
+        });
         eseguiOperazione(op, c, copia.cartella());
         esito.scritture = DbConn.ScrittureContate(c) - prima;
+        // An operation that traces the writes itself takes the trace over: no commit is known.
+        if (tracciate != esito.scritture)
+            commit.clear();
+        DbConn.ImpostaTraccia(c, {});
         copia.chiudi(c);
         recuperaEVerifica(op, copia, 0, "intera", esito);
     }
 
-    std::vector<int> punti;
-    const long long w = esito.scritture;
-    if (!qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE"))
-        maxPuntiServer = std::numeric_limits<int>::max();
-    if ((motore == Motore::Sqlite && !campionaSqlite) || w <= maxPuntiServer) {
-        for (int n = 1; n <= w; ++n)
-            punti.push_back(n);
-    } else {
-        for (int i = 0; i < maxPuntiServer; ++i)
-            punti.push_back(int(1 + (w - 1) * i / (maxPuntiServer - 1)));
-        punti.erase(std::unique(punti.begin(), punti.end()), punti.end());
-    }
+    const int massimo = motore == Motore::Sqlite && !campionaSqlite ? PuntiSqliteCampione : maxPuntiServer;
+    const std::vector<int> punti = PuntiDaProvare(esito.scritture, massimo, commit);
+    esito.puntiProvati = punti;
+    esito.campione = qsizetype(punti.size()) < esito.scritture;
+    // In the test's output, whatever its result: which writes this run tried.
+    std::printf("[ punti    ] %s (%s): %s\n", op.nome.c_str(), motore == Motore::Sqlite ? "SQLite" : "PostgreSQL",
+                qPrintable(esito.riepilogo().section(QLatin1Char('\n'), 0, 0)));
+    std::fflush(stdout);
 
     for (int n : punti) {
-        esito.puntiProvati.push_back(n);
         for (ModoInterruzione modo : modi) {
             Copia copia(op, copie);
             if (modo != ModoInterruzione::Uscita) {
