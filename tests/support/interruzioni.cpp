@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <limits>
 #include <optional>
 #include <set>
 #include <cstdio>
@@ -160,13 +161,25 @@ int InUnFiglioFinoAllaScrittura(const std::function<QString()> &apri, int n, con
     return WEXITSTATUS(stato);
 }
 
+bool TutteLeScritture(Motore motore)
+{
+    const QByteArray v = qgetenv("ORV_INTERRUZIONI_TUTTE").trimmed().toLower();
+    if (v.isEmpty())
+        return false;
+    if (v == "sqlite")
+        return motore == Motore::Sqlite;
+    if (v == "postgres")
+        return motore == Motore::Postgres;
+    return true;
+}
+
 std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit)
 {
     const long long w = scritture;
     std::vector<int> punti;
     if (w <= 0)
         return punti;
-    if (!qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE") || w <= massimo) {
+    if (w <= massimo) {
         for (int n = 1; n <= w; ++n)
             punti.push_back(n);
         return punti;
@@ -219,7 +232,7 @@ QString EsitoInterruzioni::riepilogo() const
         punti << QString::number(n);
     return QStringLiteral("%1 scritture; punti provati%2: %3%4")
         .arg(scritture)
-        .arg(campione ? QStringLiteral(" (%1, un campione; ORV_INTERRUZIONI_TUTTE per tutti)").arg(puntiProvati.size())
+        .arg(campione ? QStringLiteral(" (%1, un campione; tutti con ORV_INTERRUZIONI_TUTTE)").arg(puntiProvati.size())
                       : QString())
         .arg(punti.join(QLatin1Char(',')))
         .arg(violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
@@ -266,7 +279,9 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
         recuperaEVerifica(op, copia, 0, "intera", esito);
     }
 
-    const int massimo = motore == Motore::Sqlite && !campionaSqlite ? PuntiSqliteCampione : maxPuntiServer;
+    const int massimo = TutteLeScritture(motore)                     ? std::numeric_limits<int>::max()
+                        : motore == Motore::Sqlite && !campionaSqlite ? PuntiSqliteCampione
+                                                                      : maxPuntiServer;
     const std::vector<int> punti = PuntiDaProvare(esito.scritture, massimo, commit);
     esito.puntiProvati = punti;
     esito.campione = qsizetype(punti.size()) < esito.scritture;

@@ -66,8 +66,9 @@ struct EsitoInterruzioni {
     QString riepilogo() const;
 };
 
-// Runs the operation interrupted at its writes: at every one when ORV_INTERRUZIONI_TUTTE is set
-// (scripts/check-all.sh, before each landing), else at a sample of them (PuntiDaProvare): at most
+// Runs the operation interrupted at its writes: at every one when TutteLeScritture (as
+// scripts/check-all.sh runs the suite before each landing), else at a sample of them
+// (PuntiDaProvare): at most
 // `maxPuntiServer` on PostgreSQL, where each run opens connections afresh and the server makes and
 // drops a database for it, a second or so in all; on SQLite at most PuntiSqliteCampione, or
 // `maxPuntiServer` with `campionaSqlite`. Each call prints the writes it tried.
@@ -76,16 +77,20 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                                                                           ModoInterruzione::Uscita},
                                     int maxPuntiServer = 12, bool campionaSqlite = false);
 
+// Whether every write of an operation is to be tried on `motore`: ORV_INTERRUZIONI_TUTTE set to
+// "sqlite" or "postgres" asks for it on that engine alone (scripts/sanitize.sh: every write on
+// SQLite, as before the sample), set to anything else on both.
+bool TutteLeScritture(Motore motore);
+
 // The writes at which a run of `scritture` writes and commits is interrupted: every one when
-// they are no more than `massimo` or ORV_INTERRUZIONI_TUTTE is set; else `massimo` of them, the
+// they are no more than `massimo`; else `massimo` of them, the
 // same at every run, spread over the whole run: the first and the last; the end, where the last
 // document closes (the last writes, the last commit and the write before it); the other commits
 // (`commit`, 1-based, in order), each with the write before it, taken evenly from the last back;
 // the rest evenly spaced from the first to the last. Sorted, each once.
 std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit = {});
 
-// The everyday sample of an operation's writes on SQLite (a fixture copy there is a file copy):
-// ORV_INTERRUZIONI_TUTTE asks for every write.
+// The everyday sample of an operation's writes on SQLite (a fixture copy there is a file copy).
 inline constexpr int PuntiSqliteCampione = 24;
 
 // Runs `esegui` in a process of its own that the database layer ends abruptly at its `n`-th write,

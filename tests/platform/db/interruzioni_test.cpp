@@ -67,13 +67,15 @@ TEST(RigheDiverse, ComparesEachRowWithItsCount)
         EXPECT_EQ(RigheDiverse(c.ora, c.prima), c.diverse) << c.cosa;
 }
 
-// ORV_INTERRUZIONI_TUTTE as a test sets it, given back as it was when the test ends.
+// ORV_INTERRUZIONI_TUTTE as a test sets it (empty: not set), given back as it was when the
+// test ends.
 class TutteLeInterruzioni {
 public:
-    explicit TutteLeInterruzioni(bool tutte) : m_prima(qgetenv("ORV_INTERRUZIONI_TUTTE")), m_era(qEnvironmentVariableIsSet("ORV_INTERRUZIONI_TUTTE"))
+    explicit TutteLeInterruzioni(const char *valore)
+        : m_prima(qgetenv("ORV_INTERRUZIONI_TUTTE")), m_era(qEnvironmentVariableIsSet("ORV_INTERRUZIONI_TUTTE"))
     {
-        if (tutte)
-            qputenv("ORV_INTERRUZIONI_TUTTE", "1");
+        if (*valore)
+            qputenv("ORV_INTERRUZIONI_TUTTE", valore);
         else
             qunsetenv("ORV_INTERRUZIONI_TUTTE");
     }
@@ -103,7 +105,7 @@ std::vector<int> DaA(int primo, int ultimo)
 // The sample of an operation's writes, worked out by hand: the first, the last writes and the
 // last commit with the write before it; a sixth of the places for the commits before, each with
 // the write before it, evenly from the last back; the rest in the middle of equal stretches.
-// Every write when they are no more than asked, or when ORV_INTERRUZIONI_TUTTE is set.
+// Every write when they are no more than asked.
 TEST(PuntiDaProvare, ASampleSpreadOverTheRunWithItsEndAndItsCommits)
 {
     const struct {
@@ -111,20 +113,29 @@ TEST(PuntiDaProvare, ASampleSpreadOverTheRunWithItsEndAndItsCommits)
         long long scritture;
         int massimo;
         std::vector<int> commit;
-        bool tutte;
         std::vector<int> attesi;
     } casi[] = {
-        {"fewer writes than asked", 5, 12, {4}, false, DaA(1, 5)},
-        {"as many as asked", 12, 12, {}, false, DaA(1, 12)},
-        {"no commit known", 100, 12, {}, false, {1, 6, 17, 28, 39, 50, 61, 72, 83, 94, 99, 100}},
-        {"a commit every ten writes", 60, 12, {10, 20, 30, 40, 50, 60}, false,
-         {1, 6, 9, 10, 18, 30, 42, 49, 50, 54, 59, 60}},
-        {"the last commit before the end", 40, 6, {20, 35}, false, {1, 20, 34, 35, 39, 40}},
-        {"every write asked for", 60, 12, {10, 20, 30, 40, 50, 60}, true, DaA(1, 60)},
+        {"fewer writes than asked", 5, 12, {4}, DaA(1, 5)},
+        {"as many as asked", 12, 12, {}, DaA(1, 12)},
+        {"no commit known", 100, 12, {}, {1, 6, 17, 28, 39, 50, 61, 72, 83, 94, 99, 100}},
+        {"a commit every ten writes", 60, 12, {10, 20, 30, 40, 50, 60}, {1, 6, 9, 10, 18, 30, 42, 49, 50, 54, 59, 60}},
+        {"the last commit before the end", 40, 6, {20, 35}, {1, 20, 34, 35, 39, 40}},
     };
-    for (const auto &c : casi) {
-        const TutteLeInterruzioni tutte(c.tutte);
+    for (const auto &c : casi)
         EXPECT_EQ(PuntiDaProvare(c.scritture, c.massimo, c.commit), c.attesi) << c.cosa;
+}
+
+// ORV_INTERRUZIONI_TUTTE asks for every write on both engines, or on the one it names.
+TEST(TutteLeScritture, OnBothEnginesOrOnTheOneNamed)
+{
+    const struct {
+        const char *valore;
+        bool sqlite, postgres;
+    } casi[] = {{"", false, false}, {"1", true, true}, {"sqlite", true, false}, {"Postgres", false, true}};
+    for (const auto &c : casi) {
+        const TutteLeInterruzioni tutte(c.valore);
+        EXPECT_EQ(TutteLeScritture(Motore::Sqlite), c.sqlite) << c.valore;
+        EXPECT_EQ(TutteLeScritture(Motore::Postgres), c.postgres) << c.valore;
     }
 }
 
@@ -190,7 +201,7 @@ TEST_P(InterruzioniTest, ASampleOfTheWritesWithTheCommitsEverydayAndEveryWriteWh
         commit.push_back(n);
     const int massimo = GetParam() == Motore::Sqlite ? PuntiSqliteCampione : 12;
     {
-        const TutteLeInterruzioni tutte(false);
+        const TutteLeInterruzioni tutte("");
         const EsitoInterruzioni e = ProvaInterruzioni(Blocchi(), GetParam(), {ModoInterruzione::Errore});
         EXPECT_EQ(e.scritture, 60);
         EXPECT_EQ(e.puntiProvati, PuntiDaProvare(60, massimo, commit)) << e.riepilogo().toStdString();
@@ -198,12 +209,17 @@ TEST_P(InterruzioniTest, ASampleOfTheWritesWithTheCommitsEverydayAndEveryWriteWh
         EXPECT_TRUE(e.riepilogo().contains(QStringLiteral("un campione"))) << e.riepilogo().toStdString();
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     }
+    // Every write when asked for on this engine; the sample still when asked for on the other.
     if (GetParam() == Motore::Sqlite) {
-        const TutteLeInterruzioni tutte(true);
+        const TutteLeInterruzioni tutte("sqlite");
         const EsitoInterruzioni e = ProvaInterruzioni(Blocchi(), GetParam(), {ModoInterruzione::Errore});
         EXPECT_EQ(e.puntiProvati, DaA(1, 60));
         EXPECT_FALSE(e.campione);
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    } else {
+        const TutteLeInterruzioni tutte("sqlite");
+        EXPECT_EQ(ProvaInterruzioni(Blocchi(), GetParam(), {ModoInterruzione::Errore}).puntiProvati,
+                  PuntiDaProvare(60, massimo, commit));
     }
 }
 
