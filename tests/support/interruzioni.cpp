@@ -173,6 +173,13 @@ bool TutteLeScritture(Motore motore)
     return true;
 }
 
+int PuntiDaProvareSu(Motore motore, int sulServer, int suSqlite)
+{
+    if (TutteLeScritture(motore))
+        return std::numeric_limits<int>::max();
+    return motore == Motore::Sqlite ? suSqlite : sulServer;
+}
+
 std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit)
 {
     const long long w = scritture;
@@ -225,17 +232,59 @@ std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vec
     return punti;
 }
 
+namespace {
+
+// "N scritture; punti provati: ..." (saying so when they are a sample).
+QString testoPunti(long long scritture, const std::vector<int> &punti)
+{
+    QStringList elenco;
+    for (int n : punti)
+        elenco << QString::number(n);
+    return QStringLiteral("%1 scritture; punti provati%2: %3")
+        .arg(scritture)
+        .arg(qsizetype(punti.size()) < scritture
+                 ? QStringLiteral(" (%1, un campione; tutti con ORV_INTERRUZIONI_TUTTE)").arg(punti.size())
+                 : QString())
+        .arg(elenco.join(QLatin1Char(',')));
+}
+
+}  // namespace
+
+std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture)
+{
+    std::vector<int> commit;
+    long long tracciate = 0;
+    DbConn.ImpostaTraccia(conn, [&](const QString &scrittura) {
+        ++tracciate;
+        if (scrittura == QLatin1String("COMMIT"))
+            commit.push_back(int(tracciate));
+    });
+    const long long prima = DbConn.ScrittureContate(conn);
+    try {
+        esegui();
+    } catch (...) {
+        DbConn.ImpostaTraccia(conn, {});
+        throw;
+    }
+    scritture = DbConn.ScrittureContate(conn) - prima;
+    DbConn.ImpostaTraccia(conn, {});
+    // Work that traces the writes itself takes the trace over: no commit is known.
+    if (tracciate != scritture)
+        commit.clear();
+    return commit;
+}
+
+void DiciPuntiProvati(const std::string &cosa, Motore motore, long long scritture, const std::vector<int> &punti)
+{
+    std::printf("[ punti    ] %s (%s): %s\n", cosa.c_str(), motore == Motore::Sqlite ? "SQLite" : "PostgreSQL",
+                qPrintable(testoPunti(scritture, punti)));
+    std::fflush(stdout);
+}
+
 QString EsitoInterruzioni::riepilogo() const
 {
-    QStringList punti;
-    for (int n : puntiProvati)
-        punti << QString::number(n);
-    return QStringLiteral("%1 scritture; punti provati%2: %3%4")
-        .arg(scritture)
-        .arg(campione ? QStringLiteral(" (%1, un campione; tutti con ORV_INTERRUZIONI_TUTTE)").arg(puntiProvati.size())
-                      : QString())
-        .arg(punti.join(QLatin1Char(',')))
-        .arg(violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
+    return testoPunti(scritture, puntiProvati) +
+           (violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
 }
 
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
@@ -261,34 +310,18 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     {
         Copia copia(op, copie);
         const QString c = DbConn.Apri(copia.nomeDb());
-        const long long prima = DbConn.ScrittureContate(c);
         // Which of the writes are commits: where the sample looks closer.
-        long long tracciate = 0;
-        DbConn.ImpostaTraccia(c, [&](const QString &scrittura) {
-            ++tracciate;
-            if (scrittura == QLatin1String("COMMIT"))
-                commit.push_back(int(tracciate));
-        });
-        eseguiOperazione(op, c, copia.cartella());
-        esito.scritture = DbConn.ScrittureContate(c) - prima;
-        // An operation that traces the writes itself takes the trace over: no commit is known.
-        if (tracciate != esito.scritture)
-            commit.clear();
-        DbConn.ImpostaTraccia(c, {});
+        commit = ContaScrittureECommit(c, [&] { eseguiOperazione(op, c, copia.cartella()); }, esito.scritture);
         copia.chiudi(c);
         recuperaEVerifica(op, copia, 0, "intera", esito);
     }
 
-    const int massimo = TutteLeScritture(motore)                     ? std::numeric_limits<int>::max()
-                        : motore == Motore::Sqlite && !campionaSqlite ? PuntiSqliteCampione
-                                                                      : maxPuntiServer;
+    const int massimo = PuntiDaProvareSu(motore, maxPuntiServer, campionaSqlite ? maxPuntiServer : PuntiSqliteCampione);
     const std::vector<int> punti = PuntiDaProvare(esito.scritture, massimo, commit);
     esito.puntiProvati = punti;
     esito.campione = qsizetype(punti.size()) < esito.scritture;
     // In the test's output, whatever its result: which writes this run tried.
-    std::printf("[ punti    ] %s (%s): %s\n", op.nome.c_str(), motore == Motore::Sqlite ? "SQLite" : "PostgreSQL",
-                qPrintable(esito.riepilogo().section(QLatin1Char('\n'), 0, 0)));
-    std::fflush(stdout);
+    DiciPuntiProvati(op.nome, motore, esito.scritture, punti);
 
     for (int n : punti) {
         for (ModoInterruzione modo : modi) {

@@ -77,6 +77,9 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
                                                                           ModoInterruzione::Uscita},
                                     int maxPuntiServer = 12, bool campionaSqlite = false);
 
+// The everyday sample of an operation's writes on SQLite (a fixture copy there is a file copy).
+inline constexpr int PuntiSqliteCampione = 24;
+
 // Whether every write of an operation is to be tried on `motore`: ORV_INTERRUZIONI_TUTTE set to
 // "sqlite" or "postgres" asks for it on that engine alone (scripts/sanitize.sh: every write on
 // SQLite, as before the sample), set to anything else on both.
@@ -90,8 +93,16 @@ bool TutteLeScritture(Motore motore);
 // the rest evenly spaced from the first to the last. Sorted, each once.
 std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit = {});
 
-// The everyday sample of an operation's writes on SQLite (a fixture copy there is a file copy).
-inline constexpr int PuntiSqliteCampione = 24;
+// How many of an operation's writes to try on `motore` (PuntiDaProvare): `sulServer` on
+// PostgreSQL, `suSqlite` on SQLite, every one when TutteLeScritture.
+int PuntiDaProvareSu(Motore motore, int sulServer, int suSqlite = PuntiSqliteCampione);
+
+// Runs `esegui`, counting the writes and commits of the connection `conn` (`scritture`); answers
+// which of them were commits (1-based, in order; none known when `esegui` traces the writes itself).
+std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture);
+
+// The line a test prints of which of the `scritture` writes of `cosa` on `motore` it tries.
+void DiciPuntiProvati(const std::string &cosa, Motore motore, long long scritture, const std::vector<int> &punti);
 
 // Runs `esegui` in a process of its own that the database layer ends abruptly at its `n`-th write,
 // as a crash would: `apri` first opens the child's own connection, which the fault is set on.
