@@ -193,40 +193,45 @@ std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vec
     }
     const auto quanti = qsizetype(std::max(massimo, 2));
     std::set<int> scelti;
-    const auto metti = [&](long long n) {
-        if (n >= 1 && n <= w && qsizetype(scelti.size()) < quanti)
+    // Adds write n unless the sample already holds `fino` writes.
+    const auto metti = [&](long long n, qsizetype fino) {
+        if (n >= 1 && n <= w && qsizetype(scelti.size()) < fino)
             scelti.insert(int(n));
     };
-    // The ends of the run: its first write; its last writes, where the last document closes.
-    metti(1);
-    metti(w);
-    if (!commit.empty()) {
-        metti(commit.back());
-        metti(commit.back() - 1);
-    }
-    metti(w - 1);
-    // The commits before, each with the write before it (the last of its transaction): a sixth
-    // of the sample, evenly among them from the last back.
+    // Half the sample at most for the writes picked by what they are, the other half at least
+    // evenly over the run. The first write and the last.
+    const qsizetype scelte = quanti / 2;
+    metti(1, quanti);
+    metti(w, quanti);
+    // The end of the run, where its last document closes: the last commit, the write before it,
+    // the last writes.
+    const std::vector<long long> fine = commit.empty() ? std::vector<long long>{w - 1, w - 2}
+                                                       : std::vector<long long>{commit.back(), commit.back() - 1, w - 1};
+    for (long long n : fine)
+        metti(n, scelte);
+    // The commits before, each with the write before it (the last of its transaction), a sixth
+    // of the sample at most, evenly among them from the last back; a pair whole or not at all.
     const qsizetype altri = qsizetype(commit.size()) - 1;
     const qsizetype coppie = std::min<qsizetype>(altri, quanti / 6);
     for (qsizetype j = 0; j < coppie; ++j) {
         const qsizetype i = altri - 1 - (coppie > 1 ? j * (altri - 1) / (coppie - 1) : 0);
-        metti(commit[size_t(i)]);
-        metti(commit[size_t(i)] - 1);
+        const int c = commit[size_t(i)];
+        const qsizetype nuovi = qsizetype(!scelti.count(c)) + qsizetype(c > 1 && !scelti.count(c - 1));
+        if (qsizetype(scelti.size()) + nuovi > scelte)
+            break;
+        metti(c, scelte);
+        metti(c - 1, scelte);
     }
     // The rest evenly over the run: the middle of each of as many equal stretches as places are
-    // left (again, with fewer, where one fell on a write already taken).
-    for (qsizetype resto = quanti - qsizetype(scelti.size()); resto > 0;) {
-        for (qsizetype i = 0; i < resto; ++i)
-            metti(1 + (w - 1) * (2 * i + 1) / (2 * resto));
-        const qsizetype ora = quanti - qsizetype(scelti.size());
-        if (ora == resto) {
-            // Each middle was taken already: the first writes not taken, from the start.
-            for (long long n = 1; n <= w && qsizetype(scelti.size()) < quanti; ++n)
-                metti(n);
+    // left; where some fell on writes already taken, the middles of about twice as many, and so on.
+    for (long long tratti = quanti - qsizetype(scelti.size()); qsizetype(scelti.size()) < quanti; tratti = 2 * tratti + 1) {
+        if (tratti > 2 * w) {
+            for (long long n = 1; n <= w; ++n)
+                metti(n, quanti);
             break;
         }
-        resto = ora;
+        for (long long i = 0; i < tratti; ++i)
+            metti(1 + (w - 1) * (2 * i + 1) / (2 * tratti), quanti);
     }
     punti.assign(scelti.begin(), scelti.end());
     return punti;

@@ -102,10 +102,12 @@ std::vector<int> DaA(int primo, int ultimo)
     return v;
 }
 
-// The sample of an operation's writes, worked out by hand: the first, the last writes and the
-// last commit with the write before it; a sixth of the places for the commits before, each with
-// the write before it, evenly from the last back; the rest in the middle of equal stretches.
-// Every write when they are no more than asked.
+// The sample of an operation's writes, worked out by hand: the first and the last write; then,
+// up to half the sample, the end of the run (the last commit, the write before it and the last
+// writes; without commits, the last writes) and the commits before, each with the write before
+// it, evenly from the last back, a sixth of the sample at most; the rest in the middle of equal
+// stretches (of about twice as many where some middles were taken). Every write when they are no
+// more than asked.
 TEST(PuntiDaProvare, ASampleSpreadOverTheRunWithItsEndAndItsCommits)
 {
     const struct {
@@ -117,9 +119,14 @@ TEST(PuntiDaProvare, ASampleSpreadOverTheRunWithItsEndAndItsCommits)
     } casi[] = {
         {"fewer writes than asked", 5, 12, {4}, DaA(1, 5)},
         {"as many as asked", 12, 12, {}, DaA(1, 12)},
-        {"no commit known", 100, 12, {}, {1, 6, 17, 28, 39, 50, 61, 72, 83, 94, 99, 100}},
-        {"a commit every ten writes", 60, 12, {10, 20, 30, 40, 50, 60}, {1, 6, 9, 10, 18, 30, 42, 49, 50, 54, 59, 60}},
-        {"the last commit before the end", 40, 6, {20, 35}, {1, 20, 34, 35, 39, 40}},
+        {"no commit known", 100, 12, {}, {1, 7, 19, 31, 44, 56, 69, 81, 93, 98, 99, 100}},
+        {"a commit every ten writes", 60, 12, {10, 20, 30, 40, 50, 60}, {1, 5, 13, 22, 30, 38, 47, 49, 50, 55, 59, 60}},
+        {"a small sample", 40, 6, {20, 35}, {1, 7, 20, 33, 35, 40}},
+        {"middles falling on writes taken",
+         30,
+         24,
+         {},
+         {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 24, 26, 27, 28, 29, 30}},
     };
     for (const auto &c : casi)
         EXPECT_EQ(PuntiDaProvare(c.scritture, c.massimo, c.commit), c.attesi) << c.cosa;
