@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The checks run before a change lands, longer than CI can afford: the whole suite; then every
-# crash point of every interruptible operation on PostgreSQL too (the everyday suite tries a
-# dozen of them per operation there, spread over the writes); then the suite built with
+# The checks run before a change lands, longer than CI can afford: the whole suite with every
+# crash point of every interruptible operation on both engines (ORV_INTERRUZIONI_TUTTE: the
+# everyday suite, CI's, tries a sample of each operation's writes, spread over them: see
+# tests/support/interruzioni.h); then the suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh, a build of its own, whose
 # test sources are compiled one by one: a source that leans on the includes of the others built
 # with it in one object does not build there).
@@ -12,10 +13,9 @@
 # each engine instead of the suite's three.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-"$ROOT/scripts/test.sh"
-QT_QPA_PLATFORM=offscreen ORV_INTERRUZIONI_TUTTE=1 pg_virtualenv -t dbus-run-session -- \
-  "$ROOT/scripts/ctest-in-env.sh" "${ORV_BUILD_DIR:-$ROOT/build}" \
-  -R '((Interrupted|InterruzioniTest\.EveryWrite|EveryWriteInterrupted).*|InterruzioniAcq\..*)/Postgres' --timeout 1800
+# A crash test on the server at every point takes up to a quarter of an hour on a busy
+# two-processor machine.
+ORV_INTERRUZIONI_TUTTE=1 "$ROOT/scripts/test.sh" --timeout 1800
 QT_QPA_PLATFORM=offscreen ORV_SCENARI="${ORV_SCENARI:-1000}" \
   "$ROOT/scripts/ctest-in-env.sh" "${ORV_BUILD_DIR:-$ROOT/build}" -R 'ScenariCasuali.*Sqlite' --timeout 14400
 QT_QPA_PLATFORM=offscreen ORV_SCENARI="${ORV_SCENARI_PG:-200}" pg_virtualenv -t dbus-run-session -- \

@@ -8,6 +8,9 @@
 # Each test source is compiled on its own (-DORV_UNITY_TESTS=OFF), not eight to an object as
 # elsewhere: a source that uses what only another source of its batch includes fails here.
 #
+# The crash tests try every write of each operation on SQLite here (ORV_INTERRUZIONI_TUTTE=sqlite
+# unless set otherwise), and the everyday sample on the server.
+#
 # Leaks are not looked for unless asked (ASAN_OPTIONS=detect_leaks=1): the window system's and
 # the ODBC driver's libraries keep memory to the end of the process on purpose.
 set -euo pipefail
@@ -26,6 +29,7 @@ elif ! grep -qx 'ORV_UNITY_TESTS:BOOL=OFF' "$BUILD/CMakeCache.txt"; then
 fi
 cmake --build "$BUILD" --parallel "${ORV_JOBS:-$("$ROOT/scripts/cpus.sh")}"
 export QT_QPA_PLATFORM=offscreen
+export ORV_INTERRUZIONI_TUTTE="${ORV_INTERRUZIONI_TUTTE-sqlite}"
 # Every report stops its process and goes to a file of its own (named by process id), printed at
 # the end: a child process whose output its test keeps to itself (the program launched by the
 # stand-in menu, the processes of the crash and lock tests) still shows its report, and any

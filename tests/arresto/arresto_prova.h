@@ -184,14 +184,14 @@ inline QStringList FermaAlPasso(ScriptedMessages &messaggi, const QString &conn,
 
 // The writes at which a run of `scritture` writes and commits is stopped: `quanti` spread over
 // it, each tried in the mode that alternates from one to the next, and one in its last stretch;
-// with ORV_INTERRUZIONI_TUTTE set, twelve spread over it, each in both modes.
+// with ORV_INTERRUZIONI_TUTTE set (for the server), twelve spread over it, each in both modes.
 struct Punto {
     int n;
     ModoArresto modo;
 };
 inline std::vector<Punto> PuntiDiArresto(long long scritture, int quanti)
 {
-    const bool tutti = !qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE");
+    const bool tutti = TutteLeScritture(Motore::Postgres);  // the server is what stops
     if (tutti)
         quanti = 12;
     std::vector<Punto> punti;

@@ -1,5 +1,7 @@
 // The order-loading window driven as a user would: the list filled from the load folder,
 // "&Ok", "&Interrompi", and the refusal to close while a load runs.
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -240,20 +242,18 @@ TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
     FrmCaricOrd &w = finestra();
     w.show();
     OsservaInElab osserva;
-    const auto eventi = w.Caricamento().Eventi;  // the window's own pace
-    w.Caricamento().Eventi = [&] {
-        eventi();
-        osserva.traIRecord();
-    };
-    // The user's click, from the event loop as it runs during the load.
+    // The user's click on the stop button, posted to the event queue once the load has reached
+    // order `fermaA`: it is served when the load next runs events, at the window's own pace,
+    // however slow the machine (a timer instead may find no turn before the load ends on a busy
+    // processor). Served between two orders, it waits for the next one to be under way.
     int inCorso = 0;
     bool libero = false;
     QStringList sopra;  // what lay over the button, if anything
-    QTimer utente;
-    utente.setInterval(1);
-    QObject::connect(&utente, &QTimer::timeout, [&] {
-        if (inCorso != 0 || w.Caricamento().Ordine.mlNumRifOrd < fermaA)
+    std::function<void()> clic = [&] {
+        if (w.Caricamento().Ordine.mlNumRifOrd < fermaA) {
+            QMetaObject::invokeMethod(&w, clic, Qt::QueuedConnection);
             return;
+        }
         inCorso = w.Caricamento().Ordine.mlNumRifOrd;
         // Nothing else of the program lies over the button.
         const QRect stop(w.comStop->mapToGlobal(QPoint(0, 0)), w.comStop->size());
@@ -277,10 +277,18 @@ TEST_P(FrmCaricOrdTest, InterrompiStopsALargeLoadMidWay)
             }
         messaggi.rispondi({1});
         w.comStop->click();
-    });
-    utente.start();
+    };
+    bool cliccato = false;
+    const auto eventi = w.Caricamento().Eventi;  // the window's own pace
+    w.Caricamento().Eventi = [&] {
+        if (!cliccato && w.Caricamento().Ordine.mlNumRifOrd >= fermaA) {
+            cliccato = true;
+            QMetaObject::invokeMethod(&w, clic, Qt::QueuedConnection);
+        }
+        eventi();
+        osserva.traIRecord();
+    };
     w.comOk->click();
-    utente.stop();
 
     ASSERT_GE(inCorso, fermaA) << "the click was not answered during the load";
     EXPECT_LT(inCorso, ordini);

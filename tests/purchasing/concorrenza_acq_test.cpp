@@ -202,7 +202,8 @@ TEST_P(ConcorrenzaAcquisti, RunsOnOtherOrdersOfOneArticleAtOnceEndAsTakingTurns)
     prova("ricevimenti di altri ordini di un articolo", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), aMano});
 }
 
-// A row changed by another user (3197) at each write of an automatic run of orders 1 to 3 in turn,
+// A row changed by another user (3197) at each write of an automatic run of orders 1 to 3 in turn
+// (every one with ORV_INTERRUZIONI_TUTTE, else a sample of them spread over the run),
 // receiving them (the goods-receipt header, the order lines, the posting) or closing them
 // without goods: the order's work is taken up again from a fresh read and the run ends as it does
 // untouched. A run whose lock pass meets it gives back every lock it took and ends having done
@@ -224,14 +225,16 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
         const auto lancia = [&] { run([&](scEvaOrdAcq &e) { e.obSoloASaldo = soloASaldo; }); };
         azienda();
         const QStringList iniziale = esito();
-        const long long prima = DbConn.ScrittureContate(nome);
-        lancia();
-        const long long scritture = DbConn.ScrittureContate(nome) - prima;
+        long long scritture = 0;
+        const std::vector<int> commit = ContaScrittureECommit(nome, lancia, scritture);
         const QStringList atteso = esito();
         ASSERT_EQ(errori.toStdString(), "");
         ASSERT_NE(atteso, iniziale);
         int riprese = 0;
-        for (int n = 1; n <= scritture; ++n) {
+        // Every write with ORV_INTERRUZIONI_TUTTE, else the sample the crash tests take.
+        const std::vector<int> punti = PuntiDaProvare(scritture, PuntiDaProvareSu(GetParam(), 12), commit);
+        DiciPuntiProvati(soloASaldo ? "chiusura senza merce" : "ricevimento", GetParam(), scritture, punti);
+        for (const int n : punti) {
             SCOPED_TRACE(n);
             azienda();
             DbConn.ImpostaGuasto(nome, n, TipoGuasto::Errore, ErrNum::RowChanged);

@@ -169,7 +169,8 @@ TEST_P(CreaAcqInterrotta, OgniRigaCompratoUnaVoltaDopoLaRipresa)
         rotti << OrdinatoDiversoDaRiferimento(c, 2024);
         return rotti;
     };
-    // Every write on SQLite; a spread of them on the server, where each run rebuilds the fixture.
+    // The everyday sample of the writes on SQLite; a smaller one on the server, where each run
+    // rebuilds the fixture (ORV_INTERRUZIONI_TUTTE: every write on both).
     const EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita}, 8);
     std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));

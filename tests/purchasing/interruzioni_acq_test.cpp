@@ -441,7 +441,7 @@ void InterruzioniAcq::prova(const std::function<void(const QString &)> &recupera
     // 6 on PostgreSQL (where every run builds the company again; 4 for the hand-picked run),
     // spread over the whole run (ORV_INTERRUZIONI_TUTTE asks for every one).
     // With sizes of one or two groups the server tries 4 points, the file engine also fails
-    // every write in turn.
+    // the writes in turn (the everyday sample of them, every one with ORV_INTERRUZIONI_TUTTE).
     const bool taglie = QLatin1String(livello2) != QLatin1String("~ç~");
     // With two size groups the recovery is itself interrupted once, then run again.
     if (taglie && *livello2)

@@ -326,8 +326,9 @@ protected:
     }
 };
 
-// On the file engine every write fails in turn, and the process ends at a sample of them; on the
-// server a sample of each.
+// On the file engine the writes fail in turn (the everyday sample of them, every one with
+// ORV_INTERRUZIONI_TUTTE), and the process ends at a smaller sample; on the server a sample of
+// each.
 EsitoInterruzioni ProvaOgniScrittura(const OperazioneInterrompibile &op, Motore motore, int puntiServer)
 {
     if (motore != Motore::Sqlite)

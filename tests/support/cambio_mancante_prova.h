@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/db/dbconn.h"
@@ -122,19 +123,23 @@ inline void ComeLaRunSenzaLOrdine(const QStringList (&foto)[2], const QStringLis
 
 // The recovery through the window of `famiglia` of what `daCapo` leaves on a fresh company,
 // failing at each of its writes in turn and then taken up again by the user through the window:
-// every table must end as the uninterrupted recovery leaves it (on the server a sample of the
-// writes, each rebuilding the company there).
+// every table must end as the uninterrupted recovery leaves it. Every write with
+// ORV_INTERRUZIONI_TUTTE (TutteLeScritture), else a sample of them (PuntiDaProvare), the commits
+// among them: the everyday one on SQLite, six on the server, where each rebuilds the company.
 inline void RecuperoInterrottoAOgniScrittura(const QString &conn, Motore motore, Famiglia famiglia,
                                             const std::function<void()> &daCapo)
 {
     daCapo();
-    const long long prima = DbConn.ScrittureContate(conn);
-    ASSERT_EQ(RecuperaDaFinestra(famiglia), QStringList());
-    const long long scritture = DbConn.ScrittureContate(conn) - prima;
+    QStringList recuperati;
+    long long scritture = 0;
+    const std::vector<int> commit =
+        ContaScrittureECommit(conn, [&] { recuperati = RecuperaDaFinestra(famiglia); }, scritture);
+    ASSERT_EQ(recuperati, QStringList());
     ASSERT_GT(scritture, 1);
     const QStringList atteso = FotoTabelle(conn);
-    const long long passo = motore == Motore::Postgres ? std::max(1LL, scritture / 6) : 1;
-    for (long long k = 1; k <= scritture; k += passo) {
+    const std::vector<int> punti = PuntiDaProvare(scritture, PuntiDaProvareSu(motore, 6), commit);
+    DiciPuntiProvati("ripristino", motore, scritture, punti);
+    for (const int k : punti) {
         SCOPED_TRACE(k);
         daCapo();
         DbConn.ImpostaGuasto(conn, int(k));

@@ -12,9 +12,11 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <limits>
 #include <memory>
+#include <limits>
 #include <optional>
+#include <set>
+#include <cstdio>
 
 #include "platform/db/connessione.h"
 #include "platform/db/dbconn.h"
@@ -159,15 +161,135 @@ int InUnFiglioFinoAllaScrittura(const std::function<QString()> &apri, int n, con
     return WEXITSTATUS(stato);
 }
 
+bool TutteLeScritture(Motore motore)
+{
+    const QByteArray v = qgetenv("ORV_INTERRUZIONI_TUTTE").trimmed().toLower();
+    if (v.isEmpty())
+        return false;
+    if (v == "sqlite")
+        return motore == Motore::Sqlite;
+    if (v == "postgres")
+        return motore == Motore::Postgres;
+    return true;
+}
+
+int PuntiDaProvareSu(Motore motore, int sulServer, int suSqlite)
+{
+    if (TutteLeScritture(motore))
+        return std::numeric_limits<int>::max();
+    return motore == Motore::Sqlite ? suSqlite : sulServer;
+}
+
+std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit)
+{
+    const long long w = scritture;
+    std::vector<int> punti;
+    if (w <= 0)
+        return punti;
+    if (w <= massimo) {
+        for (int n = 1; n <= w; ++n)
+            punti.push_back(n);
+        return punti;
+    }
+    const auto quanti = qsizetype(std::max(massimo, 2));
+    std::set<int> scelti;
+    // Adds write n unless the sample already holds `fino` writes.
+    const auto metti = [&](long long n, qsizetype fino) {
+        if (n >= 1 && n <= w && qsizetype(scelti.size()) < fino)
+            scelti.insert(int(n));
+    };
+    // Half the sample at most for the writes picked by what they are, the other half at least
+    // evenly over the run. The first write and the last.
+    const qsizetype scelte = quanti / 2;
+    metti(1, quanti);
+    metti(w, quanti);
+    // The end of the run, where its last document closes: the last commit, the write before it,
+    // the last writes.
+    const std::vector<long long> fine = commit.empty() ? std::vector<long long>{w - 1, w - 2}
+                                                       : std::vector<long long>{commit.back(), commit.back() - 1, w - 1};
+    for (long long n : fine)
+        metti(n, scelte);
+    // The commits before, each with the write before it (the last of its transaction), a sixth
+    // of the sample at most, evenly among them from the last back; a pair whole or not at all.
+    const qsizetype altri = qsizetype(commit.size()) - 1;
+    const qsizetype coppie = std::min<qsizetype>(altri, quanti / 6);
+    for (qsizetype j = 0; j < coppie; ++j) {
+        const qsizetype i = altri - 1 - (coppie > 1 ? j * (altri - 1) / (coppie - 1) : 0);
+        const int c = commit[size_t(i)];
+        const qsizetype nuovi = qsizetype(!scelti.count(c)) + qsizetype(c > 1 && !scelti.count(c - 1));
+        if (qsizetype(scelti.size()) + nuovi > scelte)
+            break;
+        metti(c, scelte);
+        metti(c - 1, scelte);
+    }
+    // The rest evenly over the run: the middle of each of as many equal stretches as places are
+    // left; where some fell on writes already taken, the middles of about twice as many, and so on.
+    for (long long tratti = quanti - qsizetype(scelti.size()); qsizetype(scelti.size()) < quanti; tratti = 2 * tratti + 1) {
+        if (tratti > 2 * w) {
+            for (long long n = 1; n <= w; ++n)
+                metti(n, quanti);
+            break;
+        }
+        for (long long i = 0; i < tratti; ++i)
+            metti(1 + (w - 1) * (2 * i + 1) / (2 * tratti), quanti);
+    }
+    punti.assign(scelti.begin(), scelti.end());
+    return punti;
+}
+
+namespace {
+
+// "N scritture; punti provati: ..." (saying so when they are a sample).
+QString testoPunti(long long scritture, const std::vector<int> &punti)
+{
+    QStringList elenco;
+    for (int n : punti)
+        elenco << QString::number(n);
+    return QStringLiteral("%1 scritture; punti provati%2: %3")
+        .arg(scritture)
+        .arg(qsizetype(punti.size()) < scritture
+                 ? QStringLiteral(" (%1, un campione; tutti con ORV_INTERRUZIONI_TUTTE)").arg(punti.size())
+                 : QString())
+        .arg(elenco.join(QLatin1Char(',')));
+}
+
+}  // namespace
+
+std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture)
+{
+    std::vector<int> commit;
+    long long tracciate = 0;
+    DbConn.ImpostaTraccia(conn, [&](const QString &scrittura) {
+        ++tracciate;
+        if (scrittura == QLatin1String("COMMIT"))
+            commit.push_back(int(tracciate));
+    });
+    const long long prima = DbConn.ScrittureContate(conn);
+    try {
+        esegui();
+    } catch (...) {
+        DbConn.ImpostaTraccia(conn, {});
+        throw;
+    }
+    scritture = DbConn.ScrittureContate(conn) - prima;
+    DbConn.ImpostaTraccia(conn, {});
+    // Work that traces the writes itself takes the trace over: no commit is known.
+    if (tracciate != scritture)
+        commit.clear();
+    return commit;
+}
+
+void DiciPuntiProvati(const std::string &cosa, Motore motore, long long scritture, const std::vector<int> &punti)
+{
+    std::printf("[ punti    ] %s (%s): %s\n", cosa.c_str(), motore == Motore::Sqlite ? "SQLite" : "PostgreSQL",
+                qPrintable(testoPunti(scritture, punti)));
+    std::fflush(stdout);
+}
+
 QString EsitoInterruzioni::riepilogo() const
 {
-    QStringList punti;
-    for (int n : puntiProvati)
-        punti << QString::number(n);
-    return QStringLiteral("%1 scritture; punti provati: %2%3")
-        .arg(scritture)
-        .arg(punti.join(QLatin1Char(',')))
-        .arg(violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
+    return testoPunti(scritture, puntiProvati) +
+           (violazioni.isEmpty() ? QString() : QStringLiteral("\n") + violazioni.join(QLatin1Char('\n')));
 }
 
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
@@ -189,31 +311,24 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     CopieAnticipate copie(modello);
 
     // One whole run: how many writes, and the invariants of a run that was never interrupted.
+    std::vector<int> commit;
     {
         Copia copia(op, copie);
         const QString c = DbConn.Apri(copia.nomeDb());
-        const long long prima = DbConn.ScrittureContate(c);
-        eseguiOperazione(op, c, copia.cartella());
-        esito.scritture = DbConn.ScrittureContate(c) - prima;
+        // Which of the writes are commits: where the sample looks closer.
+        commit = ContaScrittureECommit(c, [&] { eseguiOperazione(op, c, copia.cartella()); }, esito.scritture);
         copia.chiudi(c);
         recuperaEVerifica(op, copia, 0, "intera", esito);
     }
 
-    std::vector<int> punti;
-    const long long w = esito.scritture;
-    if (!qEnvironmentVariableIsEmpty("ORV_INTERRUZIONI_TUTTE"))
-        maxPuntiServer = std::numeric_limits<int>::max();
-    if ((motore == Motore::Sqlite && !campionaSqlite) || w <= maxPuntiServer) {
-        for (int n = 1; n <= w; ++n)
-            punti.push_back(n);
-    } else {
-        for (int i = 0; i < maxPuntiServer; ++i)
-            punti.push_back(int(1 + (w - 1) * i / (maxPuntiServer - 1)));
-        punti.erase(std::unique(punti.begin(), punti.end()), punti.end());
-    }
+    const int massimo = PuntiDaProvareSu(motore, maxPuntiServer, campionaSqlite ? maxPuntiServer : PuntiSqliteCampione);
+    const std::vector<int> punti = PuntiDaProvare(esito.scritture, massimo, commit);
+    esito.puntiProvati = punti;
+    esito.campione = qsizetype(punti.size()) < esito.scritture;
+    // In the test's output, whatever its result: which writes this run tried.
+    DiciPuntiProvati(op.nome, motore, esito.scritture, punti);
 
     for (int n : punti) {
-        esito.puntiProvati.push_back(n);
         for (ModoInterruzione modo : modi) {
             Copia copia(op, copie);
             if (modo != ModoInterruzione::Uscita) {

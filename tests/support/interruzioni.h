@@ -1,8 +1,10 @@
 // Crash and recover: runs an operation (an order load, a document save, a movement save, a
-// fulfilment run) from a fixture company, interrupted at each of its writes in turn, and checks
-// the database afterwards.
+// fulfilment run) from a fixture company, interrupted at each of its writes in turn (every one
+// with ORV_INTERRUZIONI_TUTTE set, as scripts/check-all.sh runs the suite; else a sample of them
+// spread over the operation: PuntiDaProvare), and checks the database afterwards.
 //
-// First the operation runs whole once, to count its writes and commits. Then, for each N:
+// First the operation runs whole once, to count its writes and find its commits. Then, for each
+// N tried:
 //  - error: a fresh copy of the fixture (on the server, made ahead while the run before works),
 //    the database layer's fault hook fails the N-th write or commit, the operation handles that
 //    as it can, then the recovery the program offers runs;
@@ -59,19 +61,48 @@ enum class ModoInterruzione { Errore, Uscita, Caduta };
 struct EsitoInterruzioni {
     long long scritture = 0;          // writes and commits of one whole run
     std::vector<int> puntiProvati;    // the N tried (each in both modes asked)
+    bool campione = false;            // a sample of the writes, not every one
     QStringList violazioni;           // "N (errore|uscita|caduta): invariant"
     QString riepilogo() const;
 };
 
-// Runs the operation interrupted at every write (on PostgreSQL at most `maxPuntiServer` points,
-// spread evenly over the writes, since each run there opens connections afresh and the server
-// makes and drops a database for it, a second or so in all; ORV_INTERRUZIONI_TUTTE set to
-// anything asks for every point there too, for a run that has the time). With `campionaSqlite` the same sampling applies on SQLite, for an
-// operation with many writes.
+// Runs the operation interrupted at its writes: at every one when TutteLeScritture (as
+// scripts/check-all.sh runs the suite before each landing), else at a sample of them
+// (PuntiDaProvare): at most
+// `maxPuntiServer` on PostgreSQL, where each run opens connections afresh and the server makes and
+// drops a database for it, a second or so in all; on SQLite at most PuntiSqliteCampione, or
+// `maxPuntiServer` with `campionaSqlite`. Each call prints the writes it tried.
 EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore motore,
                                     std::vector<ModoInterruzione> modi = {ModoInterruzione::Errore,
                                                                           ModoInterruzione::Uscita},
                                     int maxPuntiServer = 12, bool campionaSqlite = false);
+
+// The everyday sample of an operation's writes on SQLite (a fixture copy there is a file copy).
+inline constexpr int PuntiSqliteCampione = 24;
+
+// Whether every write of an operation is to be tried on `motore`: ORV_INTERRUZIONI_TUTTE set to
+// "sqlite" or "postgres" asks for it on that engine alone (scripts/sanitize.sh: every write on
+// SQLite, as before the sample), set to anything else on both.
+bool TutteLeScritture(Motore motore);
+
+// The writes at which a run of `scritture` writes and commits is interrupted: every one when
+// they are no more than `massimo`; else `massimo` of them, the
+// same at every run, spread over the whole run: the first and the last; the end, where the last
+// document closes (the last writes, the last commit and the write before it); the other commits
+// (`commit`, 1-based, in order), each with the write before it, taken evenly from the last back;
+// the rest evenly spaced from the first to the last. Sorted, each once.
+std::vector<int> PuntiDaProvare(long long scritture, int massimo, const std::vector<int> &commit = {});
+
+// How many of an operation's writes to try on `motore` (PuntiDaProvare): `sulServer` on
+// PostgreSQL, `suSqlite` on SQLite, every one when TutteLeScritture.
+int PuntiDaProvareSu(Motore motore, int sulServer, int suSqlite = PuntiSqliteCampione);
+
+// Runs `esegui`, counting the writes and commits of the connection `conn` (`scritture`); answers
+// which of them were commits (1-based, in order; none known when `esegui` traces the writes itself).
+std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture);
+
+// The line a test prints of which of the `scritture` writes of `cosa` on `motore` it tries.
+void DiciPuntiProvati(const std::string &cosa, Motore motore, long long scritture, const std::vector<int> &punti);
 
 // Runs `esegui` in a process of its own that the database layer ends abruptly at its `n`-th write,
 // as a crash would: `apri` first opens the child's own connection, which the fault is set on.

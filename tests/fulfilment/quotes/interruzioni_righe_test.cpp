@@ -129,8 +129,8 @@ protected:
         };
         op.invarianti = [&](const QString &c, const QString &) { return invarianti(c, tipo); };
         op.pulisci = [] { goRsLock.reset(); };
-        // On the server a sample of the writes, each rebuilding the fixture there: the everyday
-        // suite stays short, and every write is tried on SQLite.
+        // On the server a small sample of the writes, each rebuilding the fixture there: the
+        // everyday suite stays short (ORV_INTERRUZIONI_TUTTE tries every write on both engines).
         const EsitoInterruzioni e = ProvaInterruzioni(
             op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta}, 5);
         gsNomeConn = propria;
@@ -248,7 +248,8 @@ void InterruzioniRighePrev::provaRunCorrispettivo(bool pbManuale)
     op.pulisci = [] { goRsLock.reset(); };
     // Twelve points on the file engine: among them the run stopped with its lines taken and no
     // movement made yet, which the recovery must make and post itself. A hand-picked run is
-    // failed, and ended, at every write there.
+    // failed, and ended, at each write there (the everyday sample of them, unless
+    // ORV_INTERRUZIONI_TUTTE).
     EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
                           GetParam() == Motore::Postgres ? 4 : 12, true);

@@ -504,7 +504,8 @@ void InterruzioniRunPrev::prova(const Bersaglio &b)
     EsitoInterruzioni e =
         ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita, ModoInterruzione::Caduta},
                           GetParam() == Motore::Postgres ? (b.riferimento ? 12 : 4) : 12, !b.riferimento);
-    // With sizes of one group the file engine also fails every write in turn.
+    // With sizes of one group the file engine also fails the writes in turn (every one with
+    // ORV_INTERRUZIONI_TUTTE, else the everyday sample).
     if (b.livello2Vuoto && GetParam() == Motore::Sqlite)
         e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore}).violazioni;
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();

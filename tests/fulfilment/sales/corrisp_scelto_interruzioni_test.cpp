@@ -154,7 +154,8 @@ TEST_P(CorrispScelto, AHandPickedCounterSaleInterruptedAtEveryWriteIsFinishedAnd
     };
     // The sale stopped between taking an order's lines and making its movement is a process
     // ended there (a failed write is handled by the run itself): on the file engine the process
-    // ends at every write, and every write fails in turn; on the server a sample of each.
+    // ends at each write, and each write fails in turn (every one with ORV_INTERRUZIONI_TUTTE,
+    // else the everyday sample); on the server a smaller sample of each.
     EsitoInterruzioni e;
     if (GetParam() == Motore::Sqlite) {
         e = ProvaInterruzioni(operazione(), GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita});

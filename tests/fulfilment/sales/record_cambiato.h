@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "commitments/com_lock.h"
 #include "platform/db/connessione.h"
@@ -152,18 +153,27 @@ inline std::shared_ptr<int> ConflittoRipetuto(const QString &conn, const QString
 // `lancia` runs the run on the connection (gsNomeConn is set to it, the messages are cleared)
 // and answers the errors it listed (empty: none). `rotti` answers what is wrong in the company
 // once no run works on it (the progressives against the recompute, and the like). No connection
-// may be open on `modello`.
+// may be open on `modello`. The run is met at each of its writes in turn: every one with
+// ORV_INTERRUZIONI_TUTTE, else the sample of them the crash tests take (PuntiDaProvare).
 inline void ProvaRipresa(const DatabaseProva &modello, Motore motore, ScriptedMessages &messaggi,
                          const std::function<QString(const QString &conn)> &lancia,
                          const std::function<QStringList(const QString &conn)> &rotti)
 {
     QStringList foto;
+    std::vector<int> commit;  // of the run untouched
     const auto prova = [&](int guasto) {
         SCOPED_TRACE(guasto);
         const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
         const QString conn = copia->apri();
         long long scritture = 0;
-        const QString errori = SuCopia(conn, messaggi, guasto, scritture, lancia);
+        QString errori;
+        if (guasto == 0) {
+            long long contate = 0;
+            commit = ContaScrittureECommit(
+                conn, [&] { errori = SuCopia(conn, messaggi, guasto, scritture, lancia); }, contate);
+        } else {
+            errori = SuCopia(conn, messaggi, guasto, scritture, lancia);
+        }
         goRsLock.reset();
         const QStringList lasciato = TabelleCoordinamentoNonVuote(conn);
         const std::string testi = messaggi.tuttiITesti().join(QLatin1Char('|')).toStdString();
@@ -194,9 +204,10 @@ inline void ProvaRipresa(const DatabaseProva &modello, Motore motore, ScriptedMe
     const long long scritture = prova(0).first;
     ASSERT_GT(scritture, 20);
     int riprese = 0, finite = 0;
-    const int punti = motore == Motore::Postgres ? 12 : int(scritture);
-    for (int i = 1; i <= punti; ++i) {
-        const int guasto = motore == Motore::Postgres ? int(1 + (scritture - 1) * i / (punti + 1)) : i;
+    // Every write with ORV_INTERRUZIONI_TUTTE, else a sample of them spread over the run.
+    const std::vector<int> punti = PuntiDaProvare(scritture, PuntiDaProvareSu(motore, 12), commit);
+    DiciPuntiProvati("record cambiato", motore, scritture, punti);
+    for (const int guasto : punti) {
         const int esito = prova(guasto).second;
         riprese += esito == 1;
         finite += esito == 2;

@@ -97,9 +97,10 @@ protected:
         imposta(QStringLiteral("CauCon.ContoVen"), QStringLiteral("0001"));
     }
 
-    // On the file engine every write fails in turn, and the process ends or loses its connection
-    // at a sample of them; on the server a sample of each (each point is a whole run and a
-    // recovery through the window). ORV_INTERRUZIONI_TUTTE asks for every point.
+    // On the file engine the writes fail in turn (the everyday sample of them), and the process
+    // ends or loses its connection at a smaller sample; on the server a sample of each (each
+    // point is a whole run and a recovery through the window). ORV_INTERRUZIONI_TUTTE asks for
+    // every point.
     void provaOgniScrittura(const std::function<OperazioneInterrompibile()> &run)
     {
         EsitoInterruzioni e;
