@@ -92,7 +92,9 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the README tells how to run again, so that together they
 // reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {4, 19, 21, 36, 37, 93, 119, 149, 189, 198, 218, 241, 242, 269, 278, 299, 313, 352, 419, 425, 447, 500, 613, 929};
+// The pick of scripts/semi-fissi.sh, and 604 of the pick before, kept by hand: it alone caught a
+// sales recovery that releases a delivery note unclosed.
+const uint32_t kSemiFissi[] = {4, 19, 21, 36, 37, 93, 119, 149, 189, 198, 218, 241, 242, 269, 278, 299, 313, 352, 419, 425, 447, 500, 604, 613, 929};
 
 std::vector<uint32_t> Semi()
 {
