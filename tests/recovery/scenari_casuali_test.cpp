@@ -47,12 +47,7 @@
 //  - The year's numbers (scenario_numeri.h) are held to no new gap only on steps of one
 //    process: not on a step of two processes at once, nor on one with a run between a crash and
 //    its recovery, where someone else numbers meanwhile. A deletion's own gaps are not held.
-//  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared, and
-//    not seed 4 (kSenzaConfronto), whose two engines end with different charges on a delivery note:
-//    a quote run stopped at one of its charge writes, its charges picked anew before the recovery
-//    (with charge picks or those stops left out, the two agree). An open fault, not yet narrowed
-//    to the program or to how the stop is named on each engine; seed 4 holds every other oracle
-//    on both engines.
+//  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -93,9 +88,6 @@ using namespace scenario_casuale;  // NOLINT: the generator's names, in this sou
 
 // The date of every run.
 const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
-
-// Fixed seeds whose engines are not compared (see the top of this file).
-const uint32_t kSenzaConfronto[] = {4};
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the tests' document tells how to run again, so that
@@ -1004,9 +996,7 @@ TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)
     int provati = 0, confrontati = 0;
     const std::vector<uint32_t> semi = Semi();
     for (size_t i = 0; i < semi.size(); ++i) {
-        const bool confronta = GetParam() == Motore::Postgres && (i % 4 == 0 || semi.size() == 1) &&
-                               (semi.size() == 1 || std::find(std::begin(kSenzaConfronto), std::end(kSenzaConfronto),
-                                                              semi[i]) == std::end(kSenzaConfronto));
+        const bool confronta = GetParam() == Motore::Postgres && (i % 4 == 0 || semi.size() == 1);
         // The same seed, its runs stopped at the same writes, leaves the same rows on both engines.
         QStringList foto[2];
         const QStringList rotti = scenario(GetParam(), semi[i], confronta ? &foto[0] : nullptr);

@@ -64,13 +64,25 @@ inline long long ScrittureDiDati(const QStringList &tutte)
     return std::count_if(tutte.begin(), tutte.end(), [](const QString &s) { return !SoloTermini(s); });
 }
 
-// The `k`-th (from 1) of the writes of data and commits of `tutte` (the run whole), named.
-inline ScritturaNominata ScritturaAllaVolta(const QStringList &tutte, long long k)
+// The points of `tutte` (the run whole) a stop is counted among: its writes of data and commits
+// when the stop is named (`perNome`), every write otherwise. A stop moved by some writes from
+// another is moved among these: counted among every write, a move across the start of a
+// transaction would take in one write more on PostgreSQL and land elsewhere than on SQLite.
+inline QStringList PuntiDiArresto(const QStringList &tutte, bool perNome)
 {
+    if (!perNome)
+        return tutte;
     QStringList scritture;
     for (const QString &s : tutte)
         if (!SoloTermini(s))
             scritture << s;
+    return scritture;
+}
+
+// The `k`-th (from 1) of the writes of data and commits of `tutte` (the run whole), named.
+inline ScritturaNominata ScritturaAllaVolta(const QStringList &tutte, long long k)
+{
+    const QStringList scritture = PuntiDiArresto(tutte, true);
     if (scritture.isEmpty() || k < 1)
         return {};
     const qsizetype n = std::min<qsizetype>(qsizetype(k), scritture.size()) - 1;

@@ -178,18 +178,15 @@ inline int StopSulleSpese(uint32_t seme, int passo, const FamGen &f, bool speseP
     if (!Con(mirato, "interruzioni_sulle_spese") || &f == &kAcquisti || !spesePrese || guasto <= 0)
         return guasto;
     const QString segno = QStringLiteral("update ") + TabEvaSpese(f).toLower();
+    const QStringList punti = PuntiDiArresto(nomi, perNome);
     std::vector<int> ancore;
-    for (qsizetype i = 0; i < nomi.size(); ++i)
-        if (nomi[i] == segno)
+    for (qsizetype i = 0; i < punti.size(); ++i)
+        if (punti[i] == segno)
             ancore.push_back(int(i) + 1);
     if (ancore.empty())
         return guasto;
-    const int r = std::clamp(ancore[size_t(quale) % ancore.size()] + scarto, 1, int(nomi.size()));
     raggiunte.insert(QStringLiteral("interruzione sulle spese (%1)").arg(QLatin1String(f.nome)));
-    if (!perNome)
-        return r;
-    const int contate = int(ScrittureDiDati(nomi.mid(0, r)));
-    return std::max(1, contate);
+    return std::clamp(ancore[size_t(quale) % ancore.size()] + scarto, 1, int(punti.size()));
 }
 
 }  // namespace scenario_casuale

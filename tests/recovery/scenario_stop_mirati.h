@@ -63,9 +63,10 @@ inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, b
     } else {
         return guasto;
     }
+    const QStringList punti = PuntiDiArresto(nomi, perNome);
     std::vector<int> ancore;
-    for (qsizetype i = 0; i < nomi.size(); ++i)
-        if (nomi[i] == ancora)
+    for (qsizetype i = 0; i < punti.size(); ++i)
+        if (punti[i] == ancora)
             ancore.push_back(int(i) + 1);
     // A purchase order the run made before another one: the run buys from more than one supplier,
     // and the resumed creation still has the other's lines to number an order for.
@@ -75,11 +76,8 @@ inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, b
         buco = false;
         return guasto;
     }
-    const int r = std::clamp(ancore[size_t(quale) % ancore.size()] + da, 1, int(nomi.size()));
     raggiunte.insert(etichetta);
-    if (!perNome)
-        return r;
-    return std::max(1, int(ScrittureDiDati(nomi.mid(0, r))));
+    return std::clamp(ancore[size_t(quale) % ancore.size()] + da, 1, int(punti.size()));
 }
 
 // The picks of `utente` made anew, after the third kind of stop, without the quote lines whose
