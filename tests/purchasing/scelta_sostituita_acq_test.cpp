@@ -12,6 +12,7 @@
 // run leaves it or as it was before, and mario's next run, of the new picks, goes ahead.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "eva_acq_prova.h"
@@ -232,6 +233,23 @@ protected:
         return op;
     }
 
+    // What every operation here leaves: what its recovery step found wrong, no coordination rows,
+    // ordered quantities as the recompute makes them, order 1 as the picks leave it or untouched,
+    // order 2 received once.
+    static std::function<QStringList(const QString &, const QString &)>
+    invarianti(std::shared_ptr<QStringList> rotti, QList<Scelta> scelte)
+    {
+        return [rotti, scelte](const QString &c, const QString &) {
+            QStringList r = *rotti;
+            rotti->clear();
+            r << TabelleCoordinamentoNonVuote(c);
+            r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
+            r << Ordine1(c, scelte);
+            r << Ordine2Ricevuto(c);
+            return r;
+        };
+    }
+
     // The picked receipt interrupted; mario picks order 2 instead and runs his new picks before
     // any recovery: the run is either refused, writing nothing and saying it failed, or it
     // receives order 2 whole; never neither. Then the recovery through the window, and the new
@@ -275,15 +293,7 @@ protected:
                     *rotti << QStringLiteral("la run delle nuove scelte è stata rifiutata dopo il ripristino");
             }
         };
-        op.invarianti = [rotti](const QString &c, const QString &) {
-            QStringList r = *rotti;
-            rotti->clear();
-            r << TabelleCoordinamentoNonVuote(c);
-            r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
-            r << Ordine1(c, kTutte);
-            r << Ordine2Ricevuto(c);
-            return r;
-        };
+        op.invarianti = invarianti(rotti, kTutte);
         return op;
     }
 
@@ -313,15 +323,7 @@ protected:
             if (messaggi.haMostrato(QStringLiteral("Risultano delle elaborazioni interrotte")))
                 *rotti << QStringLiteral("la run delle nuove scelte è stata rifiutata");
         };
-        op.invarianti = [rotti, scelte](const QString &c, const QString &) {
-            QStringList r = *rotti;
-            rotti->clear();
-            r << TabelleCoordinamentoNonVuote(c);
-            r << ProgressiviDiversiDaRiferimento(c, true, 2024, 0, 2);
-            r << Ordine1(c, scelte);
-            r << Ordine2Ricevuto(c);
-            return r;
-        };
+        op.invarianti = invarianti(rotti, scelte);
         return op;
     }
 };
