@@ -9,7 +9,9 @@
 
 #include "support/scripted_messages.h"
 
+#include "commitments/com_lock.h"
 #include "commitments/impegni.h"
+#include "documents/doc_app.h"
 
 #include "fulfilment/sales/run_completo.h"
 #include "orderload/impegni_ricalcolati.h"
@@ -1092,5 +1094,151 @@ TEST_P(KitDaPreventivo, AKitReturnOfAnEarlierYearMovesTheWorkingYearsRowsOfKitAn
 }
 
 ORV_SU_OGNI_MOTORE(KitDaPreventivo);
+
+// An order line of 0.3 worth 6.00 (at 20.00), beside an order of 2023 of 3 of the same article
+// worth 30.00, each posted by its own save from the staging tables (an order of 2023 posts the
+// year before's row as well as the working year's). 0.15 of the line goes out by hand, on a note
+// or over the counter; the order is then saved anew from its staging rows with the line at -0.85
+// worth -17.00 (its old row taken off, the new one posted), and an automatic run takes the -0.85
+// back. What went out on the other side of zero counts for nothing, so after each step the
+// article's row of 2024 holds, by hand (F the pack factor, the quantities in stock units):
+// 3F + 0.3F worth 36.00; 3F + 0.15F worth 33.00; 3F - 0.85F worth 13.00; 3F worth 30.00; and every
+// progressive is what the recompute gives. The row of 2023 moves only with an order of 2023.
+struct PassoRisalvato {
+    double qta, euro;      // the article's row of 2024
+    double qta2023;        // the article's row of 2023
+    double cintura = 0, scarpa = 0;  // a kit's components in M2 (KIT1: 3 and 0.5 a kit)
+};
+struct CasoRisalvato {
+    const char *nome;
+    const char *art;
+    int16_t anno;       // the line's order
+    Variant fatCon;     // the lines' pack factor
+    Variant fatConApp;  // the pack factor the save gives the line (missing: as it was)
+    Modo consegna;      // how the 0.15 go out
+    bool ivati;
+    Riga altra;         // the order of 2023's line
+    PassoRisalvato passi[4];  // posted; 0.15 out; saved anew; the automatic run
+};
+
+const Variant kComeEra = Variant::missing();
+
+// 22 % VAT out of an amount with VAT: amount x 100 / 122 to the cent (30.00: 24.59, 6.00: 4.92,
+// 3.00: 2.46, -17.00: -13.93). 3 x 0.3333333 is 1.0000 at four decimals, 0.3 of it 0.1000, 0.15
+// of it 0.0500, -0.85 of it -0.2833.
+const CasoRisalvato kRisalvati[] = {
+    {"a line of the working year", "RZ1", 2024, 1.0, kComeEra, Modo::Scelte, false, {3, 1.0, 30},
+     {{3.3, 36, 3}, {3.15, 33, 3}, {2.15, 13, 3}, {3, 30, 3}}},
+    {"a line of the year before", "RZ2", 2023, 1.0, kComeEra, Modo::Scelte, false, {3, 1.0, 30},
+     {{3.3, 36, 3.3}, {3.15, 33, 3.15}, {2.15, 13, 2.15}, {3, 30, 3}}},
+    {"pack factor 3, over the counter", "RZ3", 2024, 3.0, kComeEra, Modo::Banco, false, {3, 3.0, 30},
+     {{9.9, 36, 9}, {9.45, 33, 9}, {6.45, 13, 9}, {9, 30, 9}}},
+    {"pack factor 1 saved as 3, the year before", "RZ4", 2023, 1.0, 3.0, Modo::Scelte, false, {3, 1.0, 30},
+     {{3.3, 36, 3.3}, {3.15, 33, 3.15}, {0.45, 13, 0.45}, {3, 30, 3}}},
+    {"pack factor of seven decimals", "RZ5", 2024, 0.3333333, kComeEra, Modo::Scelte, false, {3, 0.3333333, 30},
+     {{1.1, 36, 1}, {1.05, 33, 1}, {0.7167, 13, 1}, {1, 30, 1}}},
+    {"prices with VAT", "RZ6", 2024, 1.0, kComeEra, Modo::Scelte, true, {3, 1.0, 30},
+     {{3.3, 29.51, 3}, {3.15, 27.05, 3}, {2.15, 10.66, 3}, {3, 24.59, 3}}},
+    {"the order of 2023 closed by hand", "RZ7", 2024, 1.0, kComeEra, Modo::Scelte, false, {3, 1.0, 30, 0, true},
+     {{0.3, 6, 0}, {0.15, 3, 0}, {-0.85, -17, 0}, {0, 0, 0}}},
+    {"the order of 2023 a return", "RZ8", 2024, 1.0, kComeEra, Modo::Banco, false, {-3, 1.0, -30},
+     {{-2.7, -24, -3}, {-2.85, -27, -3}, {-3.85, -47, -3}, {-3, -30, -3}}},
+    {"a kit", "KIT1", 2024, 1.0, kComeEra, Modo::Scelte, false, {3, 1.0, 30},
+     {{3.3, 36, 3, 9.9, 1.65}, {3.15, 33, 3, 9.45, 1.575}, {2.15, 13, 3, 6.45, 1.075}, {3, 30, 3, 9, 1.5}}},
+    {"a kit of the year before, over the counter", "KIT1", 2023, 1.0, kComeEra, Modo::Banco, false, {3, 1.0, 30},
+     {{3.3, 36, 3.3, 9.9, 1.65}, {3.15, 33, 3.15, 9.45, 1.575}, {2.15, 13, 2.15, 6.45, 1.075}, {3, 30, 3, 9, 1.5}}},
+};
+
+class RisalvatoDaAppoggio : public KitDaPreventivo {
+protected:
+    // The order's rows staged as its editing leaves them (`cambia` then sets what the edit
+    // changed), then saved from there as the order load saves an order: its old rows' commitments
+    // taken off and the rows deleted, the staged rows moved in with theirs. A new order's rows
+    // (`nuovo`) are only staged: it has no rows yet.
+    void salvaDaAppoggio(int16_t anno, int32_t num, const QString &cambia = {}, bool nuovo = false)
+    {
+        for (const char *t : {"OrdVenDett", "OrdVenLiv"}) {
+            esegui(QStringLiteral("INSERT INTO %1App SELECT * FROM %1 WHERE Anno = %2 AND NumRif = %3")
+                       .arg(QLatin1String(t))
+                       .arg(anno)
+                       .arg(num));
+            if (nuovo)
+                esegui(QStringLiteral("DELETE FROM %1 WHERE Anno = %2 AND NumRif = %3").arg(QLatin1String(t)).arg(anno).arg(num));
+        }
+        if (!cambia.isEmpty())
+            esegui(QStringLiteral("UPDATE OrdVenDettApp SET %1 WHERE Anno = %2 AND NumRif = %3").arg(cambia).arg(anno).arg(num));
+        QString chiave, utente, gestione = QStringLiteral("O"), varie;
+        bool lockNuovo = true;
+        ASSERT_EQ(LockDati(QStringLiteral("0"), QStringLiteral("O"), anno, num, lockNuovo, false, chiave,
+                           QStringLiteral("Il movimento"), utente, gestione, varie),
+                  EsitoLock::Preso);
+        ASSERT_TRUE(AggiornaDocDaApp(anno, num, true, true, chiave, true)) << messaggi.tuttiITesti().join('\n').toStdString();
+        SbloccaDatiCerto(chiave, QStringLiteral("O"), anno, num);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM OrdVenDettApp")), 0) << "staged rows left";
+    }
+
+    double riga2023(const QString &art)
+    {
+        return UtilLib.ValDbl(valore(
+            QStringLiteral("SELECT SUM(QtaImpCli) AS Q FROM ArticoliProg WHERE Anno = 2023 AND Articolo = '%1'").arg(art),
+            QStringLiteral("Q")));
+    }
+
+    void comeAlPasso(const Caso &c, const QString &art, const PassoRisalvato &p)
+    {
+        const Progressivo dopo = progressivo(c, art);
+        EXPECT_NEAR(dopo.qta, p.qta, 1e-9);
+        EXPECT_NEAR(dopo.euro, p.euro, 1e-9);
+        EXPECT_NEAR(riga2023(art), p.qta2023, 1e-9) << "the row of 2023";
+        EXPECT_NEAR(impegnato("M2", "CINTURA"), p.cintura, 1e-9);
+        EXPECT_NEAR(impegnato("M2", "SCARPA"), p.scarpa, 1e-9);
+        comeIlRicalcolo();
+    }
+};
+
+TEST_P(RisalvatoDaAppoggio, ALineSavedAnewAcrossZeroAfterADeliveryMovesWhatTheRecomputeGives)
+{
+    int32_t num = 0;
+    for (const CasoRisalvato &k : kRisalvati) {
+        SCOPED_TRACE(k.nome);
+        for (const char *t : {"OrdVenTest", "OrdVenDett", "ArticoliProg"})
+            esegui(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        num += 2;
+        const QString art = QLatin1String(k.art);
+        Riga altra = k.altra;
+        altra.fatCon = k.fatCon;
+        const Caso prima{"order of 2023", Giro::Vendite, "22", k.ivati, nullptr, {altra}, {0, 0}, {}, 2023};
+        const Caso ordine{"order", Giro::Vendite, "22", k.ivati, nullptr, {{0.3, k.fatCon, 6}}, {0, 0}, {}, k.anno};
+        scrivi(prima, num, art);
+        scrivi(ordine, num + 1, art);
+        salvaDaAppoggio(2023, num, {}, true);
+        salvaDaAppoggio(k.anno, num + 1, {}, true);
+        {
+            SCOPED_TRACE("posted");
+            comeAlPasso(ordine, art, k.passi[0]);
+        }
+        {
+            SCOPED_TRACE("0.15 out");
+            corri(ordine, num + 1, Giro1{{{1, 0.15, "N"}}, {}, k.consegna});
+            comeAlPasso(ordine, art, k.passi[1]);
+        }
+        {
+            SCOPED_TRACE("saved anew");
+            QString cambia = QStringLiteral("Qta = -0.85, ValTotale = -17, ValEuro = -17, ValUnitario = 20");
+            if (!k.fatConApp.isMissing())
+                cambia += QStringLiteral(", FatCon = ") + UtilLib.SqlVal(k.fatConApp, 5);
+            salvaDaAppoggio(k.anno, num + 1, cambia);
+            comeAlPasso(ordine, art, k.passi[2]);
+        }
+        {
+            SCOPED_TRACE("the automatic run");
+            corri(ordine, num + 1, Giro1{{}, {}, Modo::Automatico});
+            comeAlPasso(ordine, art, k.passi[3]);
+            EXPECT_NEAR(consegnato(ordine, num + 1, 1), -0.7, 1e-9) << "0.15 out, -0.85 back";
+        }
+    }
+}
+
+ORV_SU_OGNI_MOTORE(RisalvatoDaAppoggio);
 
 }  // namespace
