@@ -8,7 +8,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${ORV_BUILD_DIR:-$ROOT/build}"
 if [[ ! -f "$BUILD/build.ninja" ]]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${ORV_BUILD_TYPE:-RelWithDebInfo}" \
-    -DORV_DEBUG_INFO="${ORV_DEBUG_INFO:-ON}"
+    -DORV_DEBUG_INFO="${ORV_DEBUG_INFO:-ON}" -DORV_BUILD_BENCH="${ORV_BUILD_BENCH:-ON}" \
+    -DORV_UNITY_TESTS_BATCH="${ORV_UNITY_TESTS_BATCH:-8}"
 fi
 targets=()
 (($#)) && targets=(--target "$@")

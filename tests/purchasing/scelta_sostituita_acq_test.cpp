@@ -350,15 +350,16 @@ TEST_P(SceltaSostituitaAcq, ARunOfTheUserWhileAPickedReceiptAwaitsItsRecoveryIsR
 // The user's next run, of other picks, at every write of the interrupted one: refused or done.
 TEST_P(SceltaSostituitaAcq, ARunOfOtherPicksBeforeTheRecoveryIsRefusedOrGoesAheadAtEveryWrite)
 {
-    // Every write on the file engine, both ways: the process ended at a write leaves what an
+    // The file engine's sample of writes, both ways: the process ended at a write leaves what an
     // error handled by the run does not (the order's lock alone, with the saved parameters).
-    // On the server a wide sample, the process ended.
+    // On the server the everyday sample, the process ended (every write of both with
+    // ORV_INTERRUZIONI_TUTTE).
     const OperazioneInterrompibile op = primaDelRipristino();
     EsitoInterruzioni e;
     if (GetParam() == Motore::Sqlite) {
         e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore, ModoInterruzione::Uscita});
     } else {
-        e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Uscita}, 48);
+        e = ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Uscita}, 12);
         e.violazioni << ProvaInterruzioni(op, GetParam(), {ModoInterruzione::Errore}, 8).violazioni;
     }
     EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();

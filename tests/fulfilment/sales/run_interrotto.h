@@ -117,16 +117,16 @@ protected:
         EXPECT_GT(e.scritture, 20);
         EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
     }
-    // The same with the process ended at every write on the file engine too (it leaves what the
-    // run's own handling of a failed write never does: the state between two writes), and on the
-    // server at a wide sample of writes.
+    // The same with the process ended at the file engine's sample of writes too (it leaves what
+    // the run's own handling of a failed write never does: the state between two writes), and on
+    // the server at the everyday sample of writes (every one of them with ORV_INTERRUZIONI_TUTTE).
     void provaOgniScritturaAncheUscendo(const std::function<OperazioneInterrompibile()> &run)
     {
         EsitoInterruzioni e;
         if (const Motore motore = GetParam(); motore == Motore::Sqlite) {
             e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Errore, ModoInterruzione::Uscita});
         } else {
-            e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Uscita}, 40);
+            e = ProvaInterruzioni(run(), motore, {ModoInterruzione::Uscita}, 12);
             e.violazioni << ProvaInterruzioni(run(), motore, {ModoInterruzione::Errore}, 6).violazioni;
         }
         std::printf("%s\n", qPrintable(e.riepilogo().section(QLatin1Char('\n'), 0, 0)));
