@@ -47,6 +47,9 @@
 //  - The year's numbers (scenario_numeri.h) are held to no new gap only on steps of one
 //    process: not on a step of two processes at once, nor on one with a run between a crash and
 //    its recovery, where someone else numbers meanwhile. A deletion's own gaps are not held.
+//  - A document saved from its staging tables and stopped (scenario_salvataggi_appoggio.h) is
+//    held to the uninterrupted save, or to the company as it was before its editing when the
+//    stop left its lock at "0" (the save not begun: the window throws the staged rows away).
 //  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
@@ -407,7 +410,7 @@ protected:
         ditta.raggiunte.insert(QStringLiteral("salvataggio dall'appoggio %1 (%2)")
                                    .arg(s.conImpegni ? QStringLiteral("con gli impegni") : QStringLiteral("per copia"),
                                         QLatin1String(fam.nome)));
-        const auto salva = [&] { SalvaDallAppoggio(cfg, anno, num, s.conImpegni); };
+        const auto salva = [&] { SalvaDallAppoggio(fam, anno, num, s.conImpegni); };
         // The uninterrupted save, on a copy.
         QStringList intero, nomi;
         const long long scritture = scrittureSuCopia(salva, &intero, &nomi);
@@ -1121,7 +1124,8 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
     scenario(GetParam(), seme);
     const std::vector<int> tutte = m_operazioni;
     for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato",
-                                   "cancellazione_evasi_in_parte", "interruzioni_mirate"}) {
+                                   "cancellazione_evasi_in_parte", "interruzioni_mirate", "salvataggi_appoggio",
+                                   "lock_lasciati"}) {
         DimensioniSenza() = QStringList{QLatin1String(dimensione)};
         scenario(GetParam(), seme);
         // A narrowed seed that fails ends early: its steps up to there.

@@ -36,6 +36,7 @@
 
 #include "commitments/com_lock.h"
 #include "documents/doc_app.h"
+#include "recovery/documento_fixture.h"
 #include "recovery/famiglie_ripristino.h"
 #include "scenario_casuale.h"
 #include "scenario_interruzioni.h"
@@ -115,15 +116,7 @@ inline Famiglia FamigliaDiRipristino(const FamGen &f)
 }
 
 // The tables a save of the family's documents works on, as its window sets them.
-inline void TabelleDelSalvataggio(const ConfigRipristino &cfg)
-{
-    gsTabTes = cfg.tabTes;
-    gsTabDett = cfg.tabDett;
-    gsTabLiv = cfg.tabLiv;
-    gsTabDettApp = cfg.tabDettApp;
-    gsTabLivApp = cfg.tabLivApp;
-    gsTipoDoc = cfg.tipoDoc;
-}
+inline void TabelleDelSalvataggio(const FamGen &f) { DocumentoInModifica(FamigliaDiRipristino(f)).impostaTabelle(); }
 
 // The line `rig` of the family's document `anno`/`num` in `tabDett` (the real lines or the staged
 // ones) given the quantity `qta`, its values following at its unit price in the order's currency
@@ -202,9 +195,10 @@ inline QString ModificaInAppoggio(const QString &c, const ConfigRipristino &cfg,
 
 // The save itself, as the window runs it from its lock: the lock re-read, then the move with the
 // commitments and the release, or the plain copy (which drops the staged rows with the release).
-inline void SalvaDallAppoggio(const ConfigRipristino &cfg, int16_t anno, int32_t num, bool conImpegni)
+inline void SalvaDallAppoggio(const FamGen &f, int16_t anno, int32_t num, bool conImpegni)
 {
-    TabelleDelSalvataggio(cfg);
+    const ConfigRipristino &cfg = configRipristino(FamigliaDiRipristino(f));
+    TabelleDelSalvataggio(f);
     const auto vendite = qScopeGuard([] {
         goRsLock.reset();
         ImpostaTabelleOrdiniVendita();
@@ -250,7 +244,7 @@ inline void SalvataggioLasciatoA(const QString &c, const ConfigRipristino &cfg, 
         // A move stopped before its first row: the old rows' commitments already taken out with
         // them.
         if (s.conImpegni) {
-            TabelleDelSalvataggio(cfg);
+            TabelleDelSalvataggio(*s.fam);
             const auto vendite = qScopeGuard([] { ImpostaTabelleOrdiniVendita(); });
             Posta(anno, num, *s.fam, true);
         }
