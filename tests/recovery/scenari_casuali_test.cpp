@@ -47,6 +47,9 @@
 //  - The year's numbers (scenario_numeri.h) are held to no new gap only on steps of one
 //    process: not on a step of two processes at once, nor on one with a run between a crash and
 //    its recovery, where someone else numbers meanwhile. A deletion's own gaps are not held.
+//  - A document saved from its staging tables and stopped (scenario_salvataggi_appoggio.h) is
+//    held to the uninterrupted save, or to the company as it was before its editing when the
+//    stop left its lock at "0" (the save not begun: the window throws the staged rows away).
 //  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +72,7 @@
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
 #include "scenario_risalvataggi_evasi.h"
+#include "scenario_salvataggi_appoggio.h"
 #include "scenario_scelte_rilanciate.h"
 #include "scenario_spese_documenti.h"
 #include "scenario_utenti_con_documenti.h"
@@ -327,9 +331,18 @@ protected:
                                        .arg(QLatin1String(fam.nome)));
             menu.utente = utente;
         }
-        const Famiglia famiglia = &fam == &kOrdini       ? Famiglia::Vendite
-                                  : &fam == &kPreventivi ? Famiglia::Preventivi
-                                                         : Famiglia::Acquisti;
+        rotti << recuperaDallaFinestra(fam, x, ditta, cosa);
+        return rotti;
+    }
+
+    // The recovery through the family's window as the user makes it, after what `x` drew: stopped
+    // once at a write drawn over all of its own (counted on a copy, where it runs whole) and then
+    // run again whole, to leave every table as on the copy; or run whole. Answers what broke;
+    // `cosa` gets what was done.
+    QStringList recuperaDallaFinestra(const FamGen &fam, const Interruzione &x, Ditta &ditta, QString &cosa)
+    {
+        QStringList rotti;
+        const Famiglia famiglia = FamigliaDiRipristino(fam);
         QStringList rimaste;
         const auto recupera = [&] {
             rimaste = RecuperaDaFinestra(famiglia);
@@ -373,6 +386,95 @@ protected:
         return rotti;
     }
 
+    // A document saved from its staging tables after the step's own work, whole, stopped at a
+    // write, or found left behind at "B" or "8", then recovered through its window
+    // (scenario_salvataggi_appoggio.h). Answers what broke; `cosa` gets what was done.
+    QStringList salvaDaAppoggio(uint32_t seme, int passo, Ditta &ditta, QString &cosa)
+    {
+        const SalvataggioAppoggio s = SalvataggioAppoggioACaso(seme, passo);
+        if (!s.si)
+            return {};
+        const FamGen &fam = *s.fam;
+        const ConfigRipristino &cfg = configRipristino(FamigliaDiRipristino(fam));
+        const QStringList documenti = DocumentiDaSalvare(m_c, fam);
+        if (documenti.isEmpty())
+            return {};
+        const QStringList x = documenti[s.quale % documenti.size()].split(QLatin1Char('|'));
+        const int16_t anno = int16_t(x[0].toInt());
+        const int32_t num = x[1].toInt();
+        const QStringList primaDellaModifica = FotoTabelle(m_c);
+        cosa += QStringLiteral(", poi %1 %2/%3 salvato dall'appoggio %4 (%5)")
+                    .arg(QLatin1String(fam.nome), x[0], x[1],
+                         s.conImpegni ? QStringLiteral("con gli impegni") : QStringLiteral("per copia"),
+                         ModificaInAppoggio(m_c, cfg, s, x[0], x[1], menu.utente));
+        ditta.raggiunte.insert(QStringLiteral("salvataggio dall'appoggio %1 (%2)")
+                                   .arg(s.conImpegni ? QStringLiteral("con gli impegni") : QStringLiteral("per copia"),
+                                        QLatin1String(fam.nome)));
+        const auto salva = [&] { SalvaDallAppoggio(fam, anno, num, s.conImpegni); };
+        // The uninterrupted save, on a copy.
+        QStringList intero, nomi;
+        const long long scritture = scrittureSuCopia(salva, &intero, &nomi);
+        if (s.lasciato != SalvataggioLasciato::Nessuno) {
+            SalvataggioLasciatoA(m_c, cfg, s, anno, num);
+            cosa += QStringLiteral(", lasciato a \"%1\"").arg(QLatin1String(NomeLasciato(s.lasciato)));
+            ditta.raggiunte.insert(QStringLiteral("lock lasciato a %1 (%2)").arg(QLatin1String(NomeLasciato(s.lasciato)), QLatin1String(fam.nome)));
+        } else if (s.fermato) {
+            const long long contate = m_perNome ? ScrittureDiDati(nomi) : scritture;
+            int guasto = contate > 0 ? int(1 + s.millesimo * contate / 1000) : 0;
+            if (s.mirato)
+                guasto = StopDopoUnaFase(nomi, m_perNome, s.quale, s.scarto, guasto);
+            const ScritturaNominata nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
+            cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
+                        .arg(s.recupero.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermato"))
+                        .arg(guasto)
+                        .arg(scritture)
+                        .arg(m_perNome ? QStringLiteral(" (") + nominata.descrizione() + QLatin1Char(')') : QString());
+            ditta.raggiunte.insert(QStringLiteral("salvataggio dall'appoggio fermato%1 (%2)")
+                                       .arg(s.mirato ? QStringLiteral(" dopo una fase") : QString(), QLatin1String(fam.nome)));
+            if (guasto && s.recupero.uscita) {
+                scollega();
+                FinitoInUnFiglio([&] {
+                    collega(*m_db);
+                    if (m_perNome)
+                        GuastoAllaScrittura(m_c, nominata, TipoGuasto::Uscita);
+                    return m_c;
+                }, m_perNome ? std::numeric_limits<int>::max() : guasto, salva);
+                collega(*m_db);
+            } else if (guasto) {
+                if (m_perNome)
+                    GuastoAllaScrittura(m_c, nominata, TipoGuasto::Errore);
+                else
+                    DbConn.ImpostaGuasto(m_c, guasto);
+                try {
+                    salva();
+                } catch (const VbError &) {
+                    // What the stopped save left is what the recovery meets.
+                }
+                DbConn.TogliGuasto(m_c);
+                DbConn.ImpostaTraccia(m_c, {});
+            }
+        } else {
+            salva();
+        }
+        QStringList rotti;
+        const QStringList fase = RigheQuery(m_c, QStringLiteral("SELECT Stato FROM LockGest WHERE Tipo = %1 AND Anno = %2 AND "
+                                                                "NumReg = %3")
+                                                     .arg(Testo(cfg.tipoLock))
+                                                     .arg(anno)
+                                                     .arg(num));
+        if (!fase.isEmpty()) {
+            cosa += QStringLiteral(", trovato a \"%1\"").arg(fase.front());
+            rotti << recuperaDallaFinestra(fam, s.recupero, ditta, cosa);
+        }
+        // As the uninterrupted save leaves it; or, found not begun, as before the editing.
+        const QStringList ora = FotoTabelle(m_c);
+        const QStringList diverse = RigheDiverse(ora, intero);
+        if (!diverse.isEmpty() && !(fase == QStringList{QStringLiteral("0")} && RigheDiverse(ora, primaDellaModifica).isEmpty()))
+            rotti << QStringLiteral("il salvataggio dall'appoggio ripreso non lascia le tabelle del salvataggio intero: ") +
+                         diverse.mid(0, 12).join(QStringLiteral("; "));
+        return rotti;
+    }
+
     // An order (or quote) not yet fulfilled in any part saved again with one line's quantity
     // changed (a line made from a quote keeps the quote's quantity): its commitments taken off, the line changed, its commitments posted again.
     QString risalvaOrdine(Dado &d, const FamGen &f)
@@ -393,18 +495,7 @@ protected:
         const double qta = d.tra(1, 15);
         if (f.posta)
             Posta(anno, num, f, true);
-        // The line's values follow its quantity at its unit price (in the order's currency, to its
-        // decimals; without a rate the Euro value is the value, as a conversion at rate 0 leaves it).
-        Esegui(m_c, QStringLiteral("UPDATE %1 SET Qta = %2, ValTotale = ROUND(CAST(ValUnitario * %2 AS NUMERIC), "
-                                   "COALESCE((SELECT m.NumDec FROM %3 t INNER JOIN Monete m ON m.Moneta = t.Moneta WHERE "
-                                   "t.Anno = %1.Anno AND t.NumRif = %1.NumRif), 2)), ValEuro = COALESCE(ROUND(CAST("
-                                   "ValUnitario * %2 / NULLIF((SELECT t.Cambio FROM %3 t WHERE t.Anno = %1.Anno AND "
-                                   "t.NumRif = %1.NumRif), 0) AS NUMERIC), 2), ROUND(CAST(ValUnitario * %2 AS NUMERIC), 2)) "
-                                   "WHERE Anno = %4 AND NumRif = %5 AND RigLiv = %6")
-                        .arg(QLatin1String(f.dett), Num(qta), QLatin1String(f.tes), x[0], x[1], x[2]));
-        Esegui(m_c, QStringLiteral("UPDATE %1 SET ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0) WHERE Anno = %2 AND NumRif = %3 AND "
-                                   "RigLiv = %4")
-                        .arg(QLatin1String(f.dett), x[0], x[1], x[2]));
+        QuantitaDellaRiga(m_c, f, QLatin1String(f.dett), x[0], x[1], x[2], qta);
         if (f.posta)
             Posta(anno, num, f);
         return QStringLiteral("%1 %2/%3 salvato di nuovo, riga %4 da %5 a %6")
@@ -860,10 +951,12 @@ protected:
                         } else {
                             cosa = QStringLiteral("%1: nessun risalvataggio").arg(menu.utente);
                         }
+                        rotti << salvaDaAppoggio(seme, passo, ditta, cosa);
                     } else if (op <= 85) {
                         const int16_t anno = Con(d.su(25), "anno_prima") ? kAnnoLavoro - 1 : kAnnoLavoro;
                         const FamGen &fam = famigliaACaso(d);
                         cosa = QStringLiteral("%1: nuovo ").arg(menu.utente) + NuovoOrdine(m_c, d, ditta, anno, fam);
+                        rotti << salvaDaAppoggio(seme, passo, ditta, cosa);
                     } else {
                         const FamGen *famCanc = &famigliaACaso(d);
                         const bool soloEvasi = d.su(70);
@@ -1031,7 +1124,8 @@ TEST_P(ScenariCasuali, ADimensionLeftOutLeavesTheOtherStepsDrawsAsTheyWere)
     scenario(GetParam(), seme);
     const std::vector<int> tutte = m_operazioni;
     for (const char *dimensione : {"taglie", "preventivi", "descrizioni", "risalvataggi", "raggruppamento_copiato",
-                                   "cancellazione_evasi_in_parte", "interruzioni_mirate"}) {
+                                   "cancellazione_evasi_in_parte", "interruzioni_mirate", "salvataggi_appoggio",
+                                   "lock_lasciati"}) {
         DimensioniSenza() = QStringList{QLatin1String(dimensione)};
         scenario(GetParam(), seme);
         // A narrowed seed that fails ends early: its steps up to there.

@@ -10,7 +10,9 @@
 // and then in each of the creation's modes, goods receipts of purchase orders; picked by hand or
 // automatic, settle-only now and then, started from one open-ended order now and then; the shapes
 // of purchases and returns in scenario_acquisti.h), orders saved anew with a line changed (or
-// after part of it was fulfilled: scenario_risalvataggi_evasi.h), new orders, deletions by ranges,
+// after part of it was fulfilled: scenario_risalvataggi_evasi.h), orders, quotes and purchase
+// orders saved from their staging tables, whole, stopped at a write or left behind at "B" or "8"
+// and recovered (scenario_salvataggi_appoggio.h), new orders, deletions by ranges,
 // two users taking turns (and two more holding orders in their order windows while a run goes on:
 // scenario_utenti_con_documenti.h), two users' runs at once in two processes
 // (scenario_due_processi.h), and now and then a run stopped at a write and recovered through the
