@@ -7,7 +7,10 @@
 // taking turns: the tables equal what mario's run and then luigi's leave, or luigi's and then
 // mario's, or (luigi giving up) mario's alone, each turn made beforehand on a copy of the company
 // (support/turni_insieme.h: the copies taken before, each turn run when the tables are held to
-// it); and then the seed's own oracles hold as after any step (nothing of
+// it), but for the rows both runs update line by line under no order's lock, a supplier's
+// article data and an article's costs, which may be as the two users' writes merged leave them
+// (TurnoConScrittureIntrecciate: the second may work on an order the first has let go while the
+// first still writes those rows for a later one); and then the seed's own oracles hold as after any step (nothing of
 // either run left, documents within their orders and equal to what the orders hold fulfilled,
 // the progressives the recompute's and the reference's). The oracle of what a run was asked for
 // does not apply: the second in turn gets what the first left of its pick, not the pick.
@@ -19,7 +22,8 @@
 // A seed that fails is replayed with each earlier step of two processes taking turns in this
 // process in the order it ended as (ORV_SCENARIO_TURNI, "step:turn" comma-separated, the turn
 // "ml" mario then luigi, "lm" luigi then mario, "m" mario alone), so that the replay reaches the
-// failing step on the same tables.
+// failing step on the same tables (a step that ended as a turn with those rows merged is
+// replayed as the whole turn: the later steps then start from the turn's rows).
 #pragma once
 
 #include <QThread>
@@ -231,6 +235,10 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
     case TurniAttesi::Turno::Nessuno:
         rotti << differenza;
         break;
+    }
+    if (turni.intrecciato) {
+        cosa += QStringLiteral(" (articoli del fornitore e costi scritti a incrocio)");
+        ditta.raggiunte.insert(QStringLiteral("due processi a incrocio sulle righe comuni"));
     }
     rotti << turni.anomalie;
     if (esito.riprove > 0)

@@ -1,0 +1,183 @@
+// Two users' purchase runs at once: the rows both update line by line (a supplier's article data,
+// an article's costs) may be left as a merge of their writes leaves them, never otherwise.
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "support/turni_insieme.h"
+
+namespace turni_intrecciati {
+
+// A picture as FotoTabelle makes it: each table's name and count, then its rows sorted.
+QStringList Foto(const QMap<QString, QStringList> &tabelle)
+{
+    QStringList foto;
+    for (auto it = tabelle.cbegin(); it != tabelle.cend(); ++it) {
+        QStringList righe = it.value();
+        righe.sort();
+        foto << it.key() + QStringLiteral(": ") + QString::number(righe.size()) << righe;
+    }
+    return foto;
+}
+
+// ART1 from supplier 04/01/0001, stock 10 before, average 8000 Lire / 4,13 Euro. Mario's run
+// (first) receives order 2024/2 line 3 in CHF (7 pieces); luigi's then receives order 2023/1
+// line 2 in Euro (6 packs of 6): mario's row alone, then luigi's over it.
+const QString kForPrima = QStringLiteral("ART1|~ç~|~ç~|04|01|0001||Euro||PZ|30|30|01/01/2024");
+const QString kForMario = QStringLiteral("ART1|~ç~|~ç~|04|01|0001||CHF||PZ|35,72|35,72|30/06/2024");
+const QString kForLuigi = QStringLiteral("ART1|~ç~|~ç~|04|01|0001||Euro||CF|2,26|2,26|30/06/2024");
+const QString kProg = QStringLiteral("2024|01|ART1|~ç~|~ç~|10|0|0|0|0|0|0|0|0|0|0|||0|0|0|0|0|0|0|0|0|0|0|0");
+
+QString Costi(const QString &medioLire, const QString &medio, const QString &ultimoLire, const QString &ultimo,
+              const QString &qta)
+{
+    return QStringLiteral("2024|ART1|~ç~|~ç~|%1|%2||%3|%4|30/06/2024|54459|28|30/06/2024|%5|0|0|0|0|0|%5|0|0")
+        .arg(medioLire, medio, ultimoLire, ultimo, qta);
+}
+
+QString Riga(int numReg, int rigLiv, const QString &qtaMag, const QString &anno = QStringLiteral("2024"),
+             const QString &num = QStringLiteral("2"))
+{
+    return QStringLiteral("2024|%1|%2|%2|ART1||PZ|%3|%3|1|1|1|1|0|0|0|0|0|||1|1|0|0|A|%4|%5|%2")
+        .arg(numReg)
+        .arg(rigLiv)
+        .arg(qtaMag, anno, num);
+}
+
+struct Fotografie {
+    QStringList prima, mario, turno;
+};
+
+// The company before, after mario's run alone and after mario's then luigi's; `resoDiLuigi`
+// makes luigi's row a return of 2 instead of a load of 36.
+Fotografie Turni(bool resoDiLuigi = false)
+{
+    const QString costiPrima = Costi(QStringLiteral("8000"), QStringLiteral("4,13"), QStringLiteral("7000"),
+                                     QStringLiteral("3,6"), QStringLiteral("0"));
+    const QString rigaMario = Riga(1, 1, QStringLiteral("7"));
+    const QString rigaLuigi = Riga(2, 1, resoDiLuigi ? QStringLiteral("-2") : QStringLiteral("36"), QStringLiteral("2023"),
+                                   QStringLiteral("1"));
+    const QStringList ordine{QStringLiteral("2024|2|3|E"), QStringLiteral("2023|1|2|E")};
+    return {Foto({{QStringLiteral("ArticoliFor"), {kForPrima}},
+                  {QStringLiteral("ArticoliCosti"), {costiPrima}},
+                  {QStringLiteral("ArticoliProg"), {kProg}},
+                  {QStringLiteral("OrdAcqDett"), {QStringLiteral("2024|2|3|A"), QStringLiteral("2023|1|2|A")}}}),
+            Foto({{QStringLiteral("ArticoliFor"), {kForMario}},
+                  {QStringLiteral("ArticoliCosti"),
+                   {Costi(QStringLiteral("19890"), QStringLiteral("10,27"), QStringLiteral("54459"), QStringLiteral("28"),
+                          QStringLiteral("7"))}},
+                  {QStringLiteral("ArticoliProg"), {kProg}},
+                  {QStringLiteral("MovMagDett"), {rigaMario}},
+                  {QStringLiteral("OrdAcqDett"), {ordine[0], QStringLiteral("2023|1|2|A")}}}),
+            Foto({{QStringLiteral("ArticoliFor"), {kForLuigi}},
+                  {QStringLiteral("ArticoliCosti"),
+                   {Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
+                          QStringLiteral("43"))}},
+                  {QStringLiteral("ArticoliProg"), {kProg}},
+                  {QStringLiteral("MovMagDett"), {rigaMario, rigaLuigi}},
+                  {QStringLiteral("OrdAcqDett"), ordine}})};
+}
+
+// The turn's picture with some of its rows replaced (`da` by `a`).
+QStringList Cambiata(QStringList foto, const QString &da, const QString &a)
+{
+    for (QString &r : foto)
+        if (r == da)
+            r = a;
+    return foto;
+}
+
+TEST(TurniIntrecciati, AMergeOfTheTwoUsersWritesIsTheTurnAndNothingElseIs)
+{
+    const Fotografie f = Turni();
+    const QString costiTurno = Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
+                                     QStringLiteral("2,26"), QStringLiteral("43"));
+    struct Caso {
+        const char *cosa;
+        QStringList foto;
+        bool ammessa;
+    };
+    const Caso casi[] = {
+        {"the turn itself", f.turno, true},
+        {"mario's supplier row written last", Cambiata(f.turno, kForLuigi, kForMario), true},
+        {"a supplier row neither run leaves last", Cambiata(f.turno, kForLuigi, kForPrima), false},
+        {"mario's last cost posted last",
+         Cambiata(f.turno, costiTurno,
+                  Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("54459"), QStringLiteral("28"),
+                        QStringLiteral("43"))),
+         true},
+        {"a last cost neither run leaves last",
+         Cambiata(f.turno, costiTurno,
+                  Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("7000"), QStringLiteral("3,6"),
+                        QStringLiteral("43"))),
+         false},
+        // Two rows of ART1 merged in the other order: each posting's rounding, one Lira each.
+        {"the average one Lira off",
+         Cambiata(f.turno, costiTurno,
+                  Costi(QStringLiteral("8144"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
+                        QStringLiteral("43"))),
+         true},
+        {"the average two Lire off",
+         Cambiata(f.turno, costiTurno,
+                  Costi(QStringLiteral("8147"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
+                        QStringLiteral("43"))),
+         true},
+        {"the average three Lire off, beyond two postings' rounding",
+         Cambiata(f.turno, costiTurno,
+                  Costi(QStringLiteral("8148"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
+                        QStringLiteral("43"))),
+         false},
+        {"the purchases' total not the turn's",
+         Cambiata(f.turno, costiTurno,
+                  Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
+                        QStringLiteral("36"))),
+         false},
+        {"an order line not the turn's", Cambiata(f.turno, QStringLiteral("2023|1|2|E"), QStringLiteral("2023|1|2|A")),
+         false},
+    };
+    for (const Caso &c : casi) {
+        QString perche;
+        EXPECT_EQ(TurnoConScrittureIntrecciate(c.foto, f.turno, f.mario, f.prima, 0, 2, &perche), c.ammessa)
+            << c.cosa << ": " << perche.toStdString();
+    }
+}
+
+TEST(TurniIntrecciati, TheAverageMustBeTheTurnsWhenARunPostsAReturnOrTheStockWasBelowZero)
+{
+    const QString costiTurno = Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
+                                     QStringLiteral("2,26"), QStringLiteral("43"));
+    const QString unoDiScarto = Costi(QStringLiteral("8144"), QStringLiteral("4"), QStringLiteral("4376"),
+                                      QStringLiteral("2,26"), QStringLiteral("43"));
+    const Fotografie reso = Turni(true);
+    EXPECT_FALSE(TurnoConScrittureIntrecciate(Cambiata(reso.turno, costiTurno, unoDiScarto), reso.turno, reso.mario,
+                                              reso.prima, 0, 2));
+    Fotografie sotto = Turni();
+    const QString giacenzaNegativa = QStringLiteral("2024|01|ART1|~ç~|~ç~|-10|0|0|0|0|0|0|0|0|0|0|||0|0|0|0|0|0|0|0|0|0|0|0");
+    sotto.prima = Cambiata(sotto.prima, kProg, giacenzaNegativa);
+    EXPECT_FALSE(TurnoConScrittureIntrecciate(Cambiata(sotto.turno, costiTurno, unoDiScarto), sotto.turno, sotto.mario,
+                                              sotto.prima, 0, 2));
+    // The same pictures with a stock of 10 before: the one Lira is rounding.
+    EXPECT_TRUE(TurnoConScrittureIntrecciate(Cambiata(Turni().turno, costiTurno, unoDiScarto), Turni().turno,
+                                             Turni().mario, Turni().prima, 0, 2));
+}
+
+TEST(TurniIntrecciati, AnAverageOnlyOneRunMovedIsTheTurns)
+{
+    // Luigi's run changes nothing of the costs: the turn's average is mario's alone, and no
+    // merge can move it.
+    Fotografie f = Turni();
+    const QString costiMario = Costi(QStringLiteral("19890"), QStringLiteral("10,27"), QStringLiteral("54459"),
+                                     QStringLiteral("28"), QStringLiteral("7"));
+    f.turno = Cambiata(f.turno, Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
+                                      QStringLiteral("2,26"), QStringLiteral("43")),
+                       costiMario);
+    EXPECT_FALSE(TurnoConScrittureIntrecciate(
+        Cambiata(f.turno, costiMario,
+                 Costi(QStringLiteral("19891"), QStringLiteral("10,27"), QStringLiteral("54459"), QStringLiteral("28"),
+                       QStringLiteral("7"))),
+        f.turno, f.mario, f.prima, 0, 2));
+}
+
+}  // namespace turni_intrecciati
