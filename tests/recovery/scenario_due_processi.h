@@ -9,8 +9,9 @@
 // (support/turni_insieme.h: the copies taken before, each turn run when the tables are held to
 // it), but for the rows both runs update line by line under no order's lock, a supplier's
 // article data and an article's costs, which may be as the two users' writes merged leave them
-// (TurnoConScrittureIntrecciate: the second may work on an order the first has let go while the
-// first still writes those rows for a later one); and then the seed's own oracles hold as after any step (nothing of
+// (TurnoConScrittureIntrecciate, scenario_costi_ripostati.h: the second may work on an order the
+// first has let go while the first still writes those rows for a later one); and then the
+// seed's own oracles hold as after any step (nothing of
 // either run left, documents within their orders and equal to what the orders hold fulfilled,
 // the progressives the recompute's and the reference's). The oracle of what a run was asked for
 // does not apply: the second in turn gets what the first left of its pick, not the pick.
@@ -33,6 +34,7 @@
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/menu/menu_client.h"
 #include "scenario_casuale.h"
+#include "scenario_costi_ripostati.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "support/db_prova.h"
 #include "support/menu_finto.h"
@@ -213,6 +215,7 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
     });
     // The copies of the turns are taken before the two start on the company.
     TurniAttesi turni(db, primo, secondo, nullptr, x.secondoEsce);
+    turni.ripostaCosti(CostiDaUnaFusione);
     const EsitoUtentiInsieme esito = UtentiInsieme(db.nomeDb(), {primo, secondo});
     rotti << esito.anomalie;
     const QString dopo = DbConn.Apri(db.nomeDb());

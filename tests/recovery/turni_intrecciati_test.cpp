@@ -1,5 +1,6 @@
 // Two users' purchase runs at once: the rows both update line by line (a supplier's article data,
-// an article's costs) may be left as a merge of their writes leaves them, never otherwise.
+// an article's costs) may be left as a merge of their writes leaves them, and everything else
+// must be a whole turn's.
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -50,14 +51,13 @@ struct Fotografie {
     QStringList prima, mario, turno;
 };
 
-// The company before, after mario's run alone and after mario's then luigi's; `resoDiLuigi`
-// makes luigi's row a return of 2 instead of a load of 36.
-Fotografie Turni(bool resoDiLuigi = false)
+// The company before, after mario's run alone and after mario's then luigi's.
+Fotografie Turni()
 {
     const QString costiPrima = Costi(QStringLiteral("8000"), QStringLiteral("4,13"), QStringLiteral("7000"),
                                      QStringLiteral("3,6"), QStringLiteral("0"));
     const QString rigaMario = Riga(1, 1, QStringLiteral("7"));
-    const QString rigaLuigi = Riga(2, 1, resoDiLuigi ? QStringLiteral("-2") : QStringLiteral("36"), QStringLiteral("2023"),
+    const QString rigaLuigi = Riga(2, 1, QStringLiteral("36"), QStringLiteral("2023"),
                                    QStringLiteral("1"));
     const QStringList ordine{QStringLiteral("2024|2|3|E"), QStringLiteral("2023|1|2|E")};
     return {Foto({{QStringLiteral("ArticoliFor"), {kForPrima}},
@@ -89,11 +89,29 @@ QStringList Cambiata(QStringList foto, const QString &da, const QString &a)
     return foto;
 }
 
+// What the merges of the two runs' postings are asked, and the one cost row they say some merge
+// leaves.
+struct FusioniFinte {
+    QString lasciata;
+    QStringList chieste;
+    CostiFusi fusi()
+    {
+        return [this](int anno, const QString &articolo, const QStringList &righe, const QStringList &, QString &motivo) {
+            chieste << QStringLiteral("%1 %2").arg(anno).arg(articolo);
+            motivo = QStringLiteral("come nessuna fusione");
+            return righe == QStringList{lasciata};
+        };
+    }
+};
+
+const QString kCostiTurno = Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
+                                  QStringLiteral("2,26"), QStringLiteral("43"));
+const QString kCostiFusi = Costi(QStringLiteral("8144"), QStringLiteral("4"), QStringLiteral("54459"),
+                                 QStringLiteral("28"), QStringLiteral("43"));
+
 TEST(TurniIntrecciati, AMergeOfTheTwoUsersWritesIsTheTurnAndNothingElseIs)
 {
     const Fotografie f = Turni();
-    const QString costiTurno = Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
-                                     QStringLiteral("2,26"), QStringLiteral("43"));
     struct Caso {
         const char *cosa;
         QStringList foto;
@@ -103,81 +121,41 @@ TEST(TurniIntrecciati, AMergeOfTheTwoUsersWritesIsTheTurnAndNothingElseIs)
         {"the turn itself", f.turno, true},
         {"mario's supplier row written last", Cambiata(f.turno, kForLuigi, kForMario), true},
         {"a supplier row neither run leaves last", Cambiata(f.turno, kForLuigi, kForPrima), false},
-        {"mario's last cost posted last",
-         Cambiata(f.turno, costiTurno,
-                  Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("54459"), QStringLiteral("28"),
-                        QStringLiteral("43"))),
-         true},
-        {"a last cost neither run leaves last",
-         Cambiata(f.turno, costiTurno,
-                  Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("7000"), QStringLiteral("3,6"),
+        {"the costs some merge of the postings leaves", Cambiata(f.turno, kCostiTurno, kCostiFusi), true},
+        {"costs no merge leaves",
+         Cambiata(f.turno, kCostiTurno,
+                  Costi(QStringLiteral("8144"), QStringLiteral("4"), QStringLiteral("7000"), QStringLiteral("3,6"),
                         QStringLiteral("43"))),
          false},
-        // Two rows of ART1 merged in the other order: each posting's rounding, one Lira each.
-        {"the average one Lira off",
-         Cambiata(f.turno, costiTurno,
-                  Costi(QStringLiteral("8144"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
-                        QStringLiteral("43"))),
-         true},
-        {"the average two Lire off",
-         Cambiata(f.turno, costiTurno,
-                  Costi(QStringLiteral("8147"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
-                        QStringLiteral("43"))),
-         true},
-        {"the average three Lire off, beyond two postings' rounding",
-         Cambiata(f.turno, costiTurno,
-                  Costi(QStringLiteral("8148"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
-                        QStringLiteral("43"))),
-         false},
-        {"the purchases' total not the turn's",
-         Cambiata(f.turno, costiTurno,
-                  Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"), QStringLiteral("2,26"),
-                        QStringLiteral("36"))),
-         false},
+        {"both at once",
+         Cambiata(Cambiata(f.turno, kCostiTurno, kCostiFusi), kForLuigi, kForMario), true},
         {"an order line not the turn's", Cambiata(f.turno, QStringLiteral("2023|1|2|E"), QStringLiteral("2023|1|2|A")),
+         false},
+        {"an order line not the turn's, the costs merged",
+         Cambiata(Cambiata(f.turno, kCostiTurno, kCostiFusi), QStringLiteral("2023|1|2|E"), QStringLiteral("2023|1|2|A")),
          false},
     };
     for (const Caso &c : casi) {
+        FusioniFinte fusioni{kCostiFusi, {}};
         QString perche;
-        EXPECT_EQ(TurnoConScrittureIntrecciate(c.foto, f.turno, f.mario, f.prima, 0, 2, &perche), c.ammessa)
+        EXPECT_EQ(TurnoConScrittureIntrecciate(c.foto, f.turno, f.mario, f.prima, fusioni.fusi(), &perche), c.ammessa)
             << c.cosa << ": " << perche.toStdString();
     }
 }
 
-TEST(TurniIntrecciati, TheAverageMustBeTheTurnsWhenARunPostsAReturnOrTheStockWasBelowZero)
+TEST(TurniIntrecciati, TheMergesAreAskedOnlyOfTheArticleWhoseCostsAreNotTheTurns)
 {
-    const QString costiTurno = Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
-                                     QStringLiteral("2,26"), QStringLiteral("43"));
-    const QString unoDiScarto = Costi(QStringLiteral("8144"), QStringLiteral("4"), QStringLiteral("4376"),
-                                      QStringLiteral("2,26"), QStringLiteral("43"));
-    const Fotografie reso = Turni(true);
-    EXPECT_FALSE(TurnoConScrittureIntrecciate(Cambiata(reso.turno, costiTurno, unoDiScarto), reso.turno, reso.mario,
-                                              reso.prima, 0, 2));
-    Fotografie sotto = Turni();
-    const QString giacenzaNegativa = QStringLiteral("2024|01|ART1|~ç~|~ç~|-10|0|0|0|0|0|0|0|0|0|0|||0|0|0|0|0|0|0|0|0|0|0|0");
-    sotto.prima = Cambiata(sotto.prima, kProg, giacenzaNegativa);
-    EXPECT_FALSE(TurnoConScrittureIntrecciate(Cambiata(sotto.turno, costiTurno, unoDiScarto), sotto.turno, sotto.mario,
-                                              sotto.prima, 0, 2));
-    // The same pictures with a stock of 10 before: the one Lira is rounding.
-    EXPECT_TRUE(TurnoConScrittureIntrecciate(Cambiata(Turni().turno, costiTurno, unoDiScarto), Turni().turno,
-                                             Turni().mario, Turni().prima, 0, 2));
-}
-
-TEST(TurniIntrecciati, AnAverageOnlyOneRunMovedIsTheTurns)
-{
-    // Luigi's run changes nothing of the costs: the turn's average is mario's alone, and no
-    // merge can move it.
-    Fotografie f = Turni();
-    const QString costiMario = Costi(QStringLiteral("19890"), QStringLiteral("10,27"), QStringLiteral("54459"),
-                                     QStringLiteral("28"), QStringLiteral("7"));
-    f.turno = Cambiata(f.turno, Costi(QStringLiteral("8145"), QStringLiteral("4"), QStringLiteral("4376"),
-                                      QStringLiteral("2,26"), QStringLiteral("43")),
-                       costiMario);
-    EXPECT_FALSE(TurnoConScrittureIntrecciate(
-        Cambiata(f.turno, costiMario,
-                 Costi(QStringLiteral("19891"), QStringLiteral("10,27"), QStringLiteral("54459"), QStringLiteral("28"),
-                       QStringLiteral("7"))),
-        f.turno, f.mario, f.prima, 0, 2));
+    const Fotografie f = Turni();
+    FusioniFinte fusioni{kCostiFusi, {}};
+    EXPECT_TRUE(TurnoConScrittureIntrecciate(Cambiata(f.turno, kForLuigi, kForMario), f.turno, f.mario, f.prima,
+                                             fusioni.fusi()));
+    EXPECT_EQ(fusioni.chieste, QStringList{});
+    EXPECT_TRUE(TurnoConScrittureIntrecciate(Cambiata(f.turno, kCostiTurno, kCostiFusi), f.turno, f.mario, f.prima,
+                                             fusioni.fusi()));
+    EXPECT_EQ(fusioni.chieste, QStringList{QStringLiteral("2024 ART1")});
+    // With nothing to post the rows again, the costs must be the turn's.
+    EXPECT_FALSE(TurnoConScrittureIntrecciate(Cambiata(f.turno, kCostiTurno, kCostiFusi), f.turno, f.mario, f.prima,
+                                              CostiFusi{}));
 }
 
 }  // namespace turni_intrecciati

@@ -5,11 +5,10 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <cmath>
+#include <algorithm>
 #include <iostream>
 
 #include "platform/db/dbconn.h"
-#include "programma/globals.h"
 #include "support/db_prova.h"
 #include "support/interruzioni.h"
 
@@ -111,46 +110,23 @@ QStringList nuove(const QStringList &dopo, const QStringList &prima)
     return out;
 }
 
-// How many movement rows of the article and year of the cost key `chiave` the runs made
-// (`dopo` against `prima`), detail and size-level rows; -1 when one of them does not load
-// (quantity in stock units, QtaAggMag, not above 0) or a stock of the article was below 0 before.
-int righeCheCaricano(const QString &chiave, const Parti &dopo, const Parti &prima)
+// The stock movements (year, number) of a picture that `prima` does not hold.
+QList<QPair<int, int>> movimentiNuovi(const QStringList &foto, const QStringList &prima)
 {
-    const QStringList k = chiave.split(QLatin1Char('|'));
-    // MovMagDett: Anno, NumReg, RigLiv, RigReg, Articolo, ..., QtaAggMag (8th from 0).
-    QSet<QString> righeArticolo;
-    int n = 0;
-    for (const QString &r : nuove(dopo.movDett, prima.movDett)) {
-        const QStringList c = r.split(QLatin1Char('|'));
-        if (c.value(0) != k.value(0) || c.value(4) != k.value(1))
-            continue;
-        if (numero(c.value(8)) <= 0)
-            return -1;
-        righeArticolo.insert(campi(c, {0, 1, 2}).join(QLatin1Char('|')));
-        ++n;
-    }
-    // MovMagLiv: Anno, NumReg, RigLiv, Livello1, Livello2, Qta, QtaAggMag (6th).
-    for (const QString &r : nuove(dopo.movLiv, prima.movLiv)) {
-        const QStringList c = r.split(QLatin1Char('|'));
-        if (!righeArticolo.contains(campi(c, {0, 1, 2}).join(QLatin1Char('|'))))
-            continue;
-        if (numero(c.value(6)) <= 0)
-            return -1;
-        ++n;
-    }
-    // ArticoliProg: Anno, Magazzino, Articolo, Livello1, Livello2, QtaIniziale (5), QtaCarico (8),
-    // QtaScarico (11); the stock of each pair of levels over the warehouses.
-    QMap<QString, double> giacenze;
-    for (const QString &r : prima.progr) {
-        const QStringList c = r.split(QLatin1Char('|'));
-        if (c.value(0) == k.value(0) && c.value(2) == k.value(1))
-            giacenze[campi(c, {3, 4}).join(QLatin1Char('|'))] +=
-                numero(c.value(5)) + numero(c.value(8)) - numero(c.value(11));
-    }
-    for (const double g : giacenze)
-        if (g < -1e-9)
-            return -1;
-    return n;
+    QSet<QString> vecchi;
+    const QString testa = QStringLiteral("MovMagTes: ");
+    for (const QString &r : conTabella(prima))
+        if (r.startsWith(testa))
+            vecchi.insert(r.mid(testa.size()).section(QLatin1Char('|'), 0, 1));
+    QList<QPair<int, int>> out;
+    for (const QString &r : conTabella(foto))
+        if (r.startsWith(testa)) {
+            const QString k = r.mid(testa.size()).section(QLatin1Char('|'), 0, 1);
+            if (!vecchi.contains(k))
+                out.append({k.section(QLatin1Char('|'), 0, 0).toInt(), k.section(QLatin1Char('|'), 1, 1).toInt()});
+        }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // The checks of a company whose runs are over, and the picture of its tables.
@@ -187,7 +163,7 @@ QStringList PrimeDiOgniVerso(const QStringList &diverse)
 }  // namespace
 
 bool TurnoConScrittureIntrecciate(const QStringList &foto, const QStringList &turno, const QStringList &primoSolo,
-                                  const QStringList &prima, int decGestLire, int decGestEuro, QString *perche)
+                                  const QStringList &prima, const CostiFusi &costiFusi, QString *perche)
 {
     const auto no = [perche](const QString &t) {
         if (perche)
@@ -199,44 +175,36 @@ bool TurnoConScrittureIntrecciate(const QStringList &foto, const QStringList &tu
         return no(QStringLiteral("altre tabelle diverse dal turno"));
     if (f.artFor.keys() != t.artFor.keys() || f.costi.keys() != t.costi.keys())
         return no(QStringLiteral("righe di ArticoliFor o ArticoliCosti in piu' o in meno del turno"));
-    // What the first user's run changed of a row (or of some of its fields) when alone.
-    const auto cambiato = [](const QMap<QString, QStringList> &solo, const QMap<QString, QStringList> &prima,
-                             const QString &k, std::initializer_list<int> quali) {
-        return solo.contains(k) && (!prima.contains(k) || campi(solo[k], quali) != campi(prima[k], quali));
-    };
+    // A supplier's article row changed by the first user's run alone may be left as that run
+    // leaves it: the first user's last write came after the second's.
     for (auto it = f.artFor.cbegin(); it != f.artFor.cend(); ++it) {
         const QString &k = it.key();
         if (it.value() == t.artFor[k])
             continue;
-        if (!(cambiato(p.artFor, z.artFor, k, {6, 7, 8, 9, 10, 11, 12}) && it.value() == p.artFor[k]))
+        const bool cambiato = p.artFor.contains(k) && (!z.artFor.contains(k) || p.artFor[k] != z.artFor[k]);
+        if (!(cambiato && it.value() == p.artFor[k]))
             return no(QStringLiteral("ArticoliFor %1 ne' del turno ne' come lo lascia il primo solo").arg(k));
     }
-    // ArticoliCosti: Anno, Articolo, Livello1, Livello2, MedioPonderaleLire (4), MedioPonderale (5),
-    // CMPValido (6), CostoUltimoLire, CostoUltimo, DataCostoUltimo (7-9), then the highest cost and
-    // the totals (10-21).
-    const std::initializer_list<int> ultimo{7, 8, 9};
-    for (auto it = f.costi.cbegin(); it != f.costi.cend(); ++it) {
-        const QString &k = it.key();
-        const QStringList &c = it.value(), &ct = t.costi[k];
-        if (c == ct)
+    // An article's costs of a year (every pair of levels) as some merge of the two runs' postings
+    // leaves them.
+    QMap<QString, QStringList> articoli;
+    for (auto it = f.costi.cbegin(); it != f.costi.cend(); ++it)
+        articoli[it.key().section(QLatin1Char('|'), 0, 1)] << it.value().join(QLatin1Char('|'));
+    for (auto it = articoli.cbegin(); it != articoli.cend(); ++it) {
+        QStringList delTurno;
+        for (auto c = t.costi.cbegin(); c != t.costi.cend(); ++c)
+            if (c.key().section(QLatin1Char('|'), 0, 1) == it.key())
+                delTurno << c.value().join(QLatin1Char('|'));
+        QStringList righe = it.value();
+        righe.sort();
+        delTurno.sort();
+        if (righe == delTurno)
             continue;
-        for (int i = 6; i < std::max(c.size(), ct.size()); ++i)
-            if (i != 7 && i != 8 && i != 9 && c.value(i) != ct.value(i))
-                return no(QStringLiteral("ArticoliCosti %1: colonna %2 non del turno").arg(k).arg(i));
-        if (campi(c, ultimo) != campi(ct, ultimo) &&
-            !(cambiato(p.costi, z.costi, k, ultimo) && campi(c, ultimo) == campi(p.costi[k], ultimo)))
-            return no(QStringLiteral("ArticoliCosti %1: costo ultimo ne' del turno ne' del primo solo").arg(k));
-        if (campi(c, {4, 5}) == campi(ct, {4, 5}))
-            continue;
-        // Both runs must have moved the row: the first alone changed it, and the second after it.
-        const bool entrambi = cambiato(p.costi, z.costi, k, {4, 5}) && p.costi.contains(k) && p.costi[k] != ct;
-        const int n = entrambi ? righeCheCaricano(k, t, z) : -1;
-        if (n < 0)
-            return no(QStringLiteral("ArticoliCosti %1: medio ponderato non del turno").arg(k));
-        const double uL = std::pow(10.0, -decGestLire), uE = std::pow(10.0, -decGestEuro);
-        if (std::abs(numero(c.value(4)) - numero(ct.value(4))) > n * uL + 1e-9 ||
-            std::abs(numero(c.value(5)) - numero(ct.value(5))) > n * uE + 1e-9)
-            return no(QStringLiteral("ArticoliCosti %1: medio ponderato oltre l'arrotondamento di %2 righe").arg(k).arg(n));
+        QString motivo;
+        if (!costiFusi || !costiFusi(it.key().section(QLatin1Char('|'), 0, 0).toInt(),
+                                     it.key().section(QLatin1Char('|'), 1, 1), righe, delTurno, motivo))
+            return no(QStringLiteral("ArticoliCosti %1: %2").arg(
+                it.key(), costiFusi ? motivo : QStringLiteral("non del turno")));
     }
     return true;
 }
@@ -277,9 +245,9 @@ const QStringList &TurniAttesi::turno(int t)
         for (const QString &a : UtentiInsieme(m_copie[t]->nomeDb(), {*u}).anomalie)
             anomalie << chi + QStringLiteral(": ") + a;
     // The test's checks hold after the turns it admits; a user's run alone and the company before
-    // either only give the rows two runs at once may write in another order.
+    // either only give the rows two runs at once may write in another order. The companies are
+    // kept: an article's costs are posted again on them.
     m_foto[t] = Fotografa(*m_copie[t], t < m_quanti ? m_controlli : nullptr, chi, anomalie);
-    m_copie[t].reset();
     return *m_foto[t];
 }
 
@@ -297,19 +265,41 @@ TurniAttesi::Turno TurniAttesi::quale(const QStringList &foto, QString &differen
     for (int t = 0; t < m_quanti; ++t)
         if (foto == turno(t) || n == senzaNumeriDiMovimento(turno(t)))
             return turni[t];
-    // Each turn of the two, but for the rows the runs may have written in another order.
-    for (int t = 0; t < 2; ++t)
-        if (TurnoConScrittureIntrecciate(foto, turno(t), turno(t == 0 ? 2 : 3), turno(4), giNumDecGestLire,
-                                         giNumDecGestEuro)) {
+    // Each turn of the two, but for the rows the runs may have written in another order: an
+    // article's costs are posted again, on the turn's company, in every merge of the two users'
+    // movements (those the first user's run alone makes, then the second's).
+    QString perche[2];
+    for (int t = 0; t < 2; ++t) {
+        const QStringList &primoSolo = turno(t == 0 ? 2 : 3);
+        const QList<QPair<int, int>> primo = movimentiNuovi(primoSolo, turno(4));
+        QList<QPair<int, int>> secondo;
+        for (const auto &m : movimentiNuovi(turno(t), turno(4)))
+            if (!primo.contains(m))
+                secondo << m;
+        const CostiFusi fusi = [&](int anno, const QString &articolo, const QStringList &righe,
+                                   const QStringList &delTurno, QString &motivo) {
+            if (!m_ripostaCosti) {
+                motivo = QStringLiteral("non del turno");
+                return false;
+            }
+            const QString conn = m_copie[t]->apri(), prima = m_copie[4]->apri();
+            const bool si = m_ripostaCosti(conn, prima, anno, articolo, primo, secondo, righe, delTurno, motivo);
+            DbConn.Chiudi(prima);
+            DbConn.Chiudi(conn);
+            return si;
+        };
+        if (TurnoConScrittureIntrecciate(foto, turno(t), primoSolo, turno(4), fusi, &perche[t])) {
             intrecciato = true;
             return turni[t];
         }
+    }
     // Told against the nearer turn.
     const QStringList d0 = RigheDiverse(conTabella(foto), conTabella(turno(0)));
     const QStringList d1 = RigheDiverse(conTabella(foto), conTabella(turno(1)));
     const int t = d0.size() <= d1.size() ? 0 : 1;
-    differenza = QStringLiteral("tabelle come in nessun turno; rispetto al turno %1 poi %2: %3")
-                     .arg(m_utenti[t].nome, m_utenti[1 - t].nome, PrimeDiOgniVerso(t == 0 ? d0 : d1).join(QLatin1Char(' ')));
+    differenza = QStringLiteral("tabelle come in nessun turno; rispetto al turno %1 poi %2 (%3): %4")
+                     .arg(m_utenti[t].nome, m_utenti[1 - t].nome, perche[t],
+                          PrimeDiOgniVerso(t == 0 ? d0 : d1).join(QLatin1Char(' ')));
     return Turno::Nessuno;
 }
 
