@@ -22,11 +22,12 @@
 #include "platform/db/dbrs.h"
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
-#include "scenario_casuale.h"
+#include "platform/errors.h"
+#include "platform/utillib.h"
 #include "startup/transazioni.h"
 #include "support/interruzioni.h"
 
-namespace scenario_casuale {
+namespace costi_ripostati {
 
 // One movement row to post again: its movement, its kind ("L" a size-level row, "D" a detail row)
 // and its place among the movement's rows of that kind as the posting reads them.
@@ -139,14 +140,14 @@ inline bool CostiDaUnaFusione(const QString &conn, const QString &prima, int ann
     const QString connPrima = gsNomeConn;
     gsNomeConn = conn;
     const auto torna = qScopeGuard([&] { gsNomeConn = connPrima; });
-    const QString dove = QStringLiteral(" WHERE Anno = %1 AND Articolo = %2").arg(anno).arg(Testo(articolo));
+    const QString dove = QStringLiteral(" WHERE Anno = %1 AND Articolo = %2").arg(anno).arg(UtilLib.SqlVal(Variant(articolo), 8));
     // The first merge is every row of the first user, then the second's: the turn.
     for (qsizetype i = 0; i < fusioni.size(); ++i) {
         QStringList lasciate;
         IniziaTrans();
         try {
             for (const char *t : {"ArticoliCosti", "ArticoliProg"}) {
-                Esegui(conn, QStringLiteral("DELETE FROM ") + QLatin1String(t) + dove);
+                DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM ") + QLatin1String(t) + dove);
                 scDbRs rs;
                 const QString da = rs.ApriRs(DbConn, prima, QString(), QStringLiteral("SELECT * FROM ") + QLatin1String(t) + dove,
                                              Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
@@ -180,4 +181,4 @@ inline bool CostiDaUnaFusione(const QString &conn, const QString &prima, int ann
     return false;
 }
 
-}  // namespace scenario_casuale
+}  // namespace costi_ripostati

@@ -215,7 +215,7 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
     });
     // The copies of the turns are taken before the two start on the company.
     TurniAttesi turni(db, primo, secondo, nullptr, x.secondoEsce);
-    turni.ripostaCosti(CostiDaUnaFusione);
+    turni.ripostaCosti(costi_ripostati::CostiDaUnaFusione);
     const EsitoUtentiInsieme esito = UtentiInsieme(db.nomeDb(), {primo, secondo});
     rotti << esito.anomalie;
     const QString dopo = DbConn.Apri(db.nomeDb());
