@@ -239,10 +239,9 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
         rotti << differenza;
         break;
     }
-    if (turni.intrecciato) {
+    // Not a dimension reached: whether the runs' writes crossed hangs on the processors.
+    if (turni.intrecciato)
         cosa += QStringLiteral(" (articoli del fornitore e costi scritti a incrocio)");
-        ditta.raggiunte.insert(QStringLiteral("due processi a incrocio sulle righe comuni"));
-    }
     rotti << turni.anomalie;
     if (esito.riprove > 0)
         cosa += QStringLiteral(" (%1 volte in uso)").arg(esito.riprove);

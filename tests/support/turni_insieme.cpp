@@ -55,14 +55,11 @@ struct Parti {
     QStringList resto;                     // every other row, named by its table, numbers left out
     QMap<QString, QStringList> artFor;     // ArticoliFor by its key, the row's fields
     QMap<QString, QStringList> costi;      // ArticoliCosti by its key
-    QStringList movDett, movLiv, progr;    // MovMagDett, MovMagLiv, ArticoliProg rows, fields joined
 };
 
 Parti dividi(const QStringList &foto)
 {
-    static const QString artFor = QStringLiteral("ArticoliFor: "), costi = QStringLiteral("ArticoliCosti: "),
-                         dett = QStringLiteral("MovMagDett: "), liv = QStringLiteral("MovMagLiv: "),
-                         progr = QStringLiteral("ArticoliProg: ");
+    static const QString artFor = QStringLiteral("ArticoliFor: "), costi = QStringLiteral("ArticoliCosti: ");
     Parti p;
     QStringList resto;
     for (const QString &r : conTabella(foto)) {
@@ -78,36 +75,10 @@ Parti dividi(const QStringList &foto)
             p.costi.insert(c.mid(0, 4).join(QLatin1Char('|')), c);
             continue;
         }
-        if (r.startsWith(dett))
-            p.movDett << r.mid(dett.size());
-        else if (r.startsWith(liv))
-            p.movLiv << r.mid(liv.size());
-        else if (r.startsWith(progr))
-            p.progr << r.mid(progr.size());
         resto << r;
     }
     p.resto = senzaNumeri(resto);
     return p;
-}
-
-double numero(const QString &t) { return QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
-
-QStringList campi(const QStringList &riga, std::initializer_list<int> quali)
-{
-    QStringList out;
-    for (const int i : quali)
-        out << riga.value(i);
-    return out;
-}
-
-// The rows of `dopo` that `prima` does not hold.
-QStringList nuove(const QStringList &dopo, const QStringList &prima)
-{
-    QStringList out;
-    for (const QString &r : RigheDiverse(dopo, prima))
-        if (r.startsWith(QLatin1Char('+')))
-            out << r.mid(1);
-    return out;
 }
 
 // The stock movements (year, number) of a picture that `prima` does not hold.
