@@ -47,17 +47,17 @@ inline QList<RigaRipostata> RigheDaRipostare(const QString &conn, int anno, cons
     for (const auto &[a, n] : movimenti) {
         if (a != anno)
             continue;
-        for (const QString tipo : {QStringLiteral("L"), QStringLiteral("D")}) {
+        for (const char *tipo : {"L", "D"}) {
             scDbRs rs;
             const QString k = rs.ApriRs(DbConn, conn, QString(),
-                                        PrepSqlRigheMov(int16_t(a), n, tipo, QStringLiteral("MovMagDett"),
+                                        PrepSqlRigheMov(int16_t(a), n, QLatin1String(tipo), QStringLiteral("MovMagDett"),
                                                         QStringLiteral("MovMagLiv"))
                                             .text(),
                                         Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
             int posto = 0;
             for (rs.PrimoRec(k); !rs.FineRs(k); rs.ProssimoRec(k), ++posto)
                 if (rs.LeggiCampo(k, QStringLiteral("MovMagDett.Articolo")).text() == articolo)
-                    out << RigaRipostata{a, n, tipo, posto};
+                    out << RigaRipostata{a, n, QLatin1String(tipo), posto};
             rs.ChiudiRs(k);
         }
     }
