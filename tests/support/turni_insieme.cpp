@@ -31,12 +31,13 @@ QStringList conTabella(const QStringList &foto)
 
 // Rows named by their table (conTabella) with the stock movements' numbers left out: two runs at
 // the same moment each take the next movement number as they come to it, so their numbers may
-// come in either order where everything else is as in one of the turns.
+// come in either order where everything else is as in one of the turns. (PostgreSQL names its
+// tables in small letters.)
 QStringList senzaNumeri(const QStringList &righe)
 {
     QStringList out;
     for (QString r : righe) {
-        if (r.startsWith(QStringLiteral("MovMag"))) {
+        if (r.startsWith(QStringLiteral("MovMag"), Qt::CaseInsensitive)) {
             const int inizio = r.indexOf(QLatin1Char('|')) + 1;
             const int fine = r.indexOf(QLatin1Char('|'), inizio);
             if (inizio > 0 && fine > inizio)
@@ -65,12 +66,12 @@ Parti dividi(const QStringList &foto)
     for (const QString &r : conTabella(foto)) {
         // Keys: ArticoliFor (Articolo, Livello1, Livello2, GruppoFor, MastroFor, ContoFor),
         // ArticoliCosti (Anno, Articolo, Livello1, Livello2), the schema's first columns.
-        if (r.startsWith(artFor)) {
+        if (r.startsWith(artFor, Qt::CaseInsensitive)) {
             const QStringList c = r.mid(artFor.size()).split(QLatin1Char('|'));
             p.artFor.insert(c.mid(0, 6).join(QLatin1Char('|')), c);
             continue;
         }
-        if (r.startsWith(costi)) {
+        if (r.startsWith(costi, Qt::CaseInsensitive)) {
             const QStringList c = r.mid(costi.size()).split(QLatin1Char('|'));
             p.costi.insert(c.mid(0, 4).join(QLatin1Char('|')), c);
             continue;
@@ -87,11 +88,11 @@ QList<QPair<int, int>> movimentiNuovi(const QStringList &foto, const QStringList
     QSet<QString> vecchi;
     const QString testa = QStringLiteral("MovMagTes: ");
     for (const QString &r : conTabella(prima))
-        if (r.startsWith(testa))
+        if (r.startsWith(testa, Qt::CaseInsensitive))
             vecchi.insert(r.mid(testa.size()).section(QLatin1Char('|'), 0, 1));
     QList<QPair<int, int>> out;
     for (const QString &r : conTabella(foto))
-        if (r.startsWith(testa)) {
+        if (r.startsWith(testa, Qt::CaseInsensitive)) {
             const QString k = r.mid(testa.size()).section(QLatin1Char('|'), 0, 1);
             if (!vecchi.contains(k))
                 out.append({k.section(QLatin1Char('|'), 0, 0).toInt(), k.section(QLatin1Char('|'), 1, 1).toInt()});
