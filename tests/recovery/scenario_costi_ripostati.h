@@ -4,9 +4,10 @@
 // has let go while the first posts a later one). The weighted average and the last cost then
 // follow the order the rows came in. Here the rows of one article are posted again, through the
 // program's own posting of a movement row, in every merge of the two users' rows that keeps each
-// user's order, each merge from the article's costs and stocks as they were before the runs and
-// rolled back after; the merge that puts every row of the first user first must give the turn's
-// costs, or the posting again is not the runs' and nothing is excused.
+// user's order and the order their locks make, each merge from the article's costs and stocks as
+// they were before the runs and rolled back after; the merge that puts every row of the first
+// user first must give the turn's costs, or the posting again is not the runs' and nothing is
+// excused.
 #pragma once
 
 #include <QList>
@@ -36,7 +37,21 @@ struct RigaRipostata {
     int numReg = 0;
     QString tipo;
     int posto = 0;
+    int passo = 0;        // its movement's place among the user's
+    QStringList ordini;   // the orders its movement was made from ("kind|year|number")
 };
+
+// The orders each movement of `movimenti` was made from, as RigaRipostata::ordini.
+inline QList<QStringList> OrdiniDeiMovimenti(const QString &conn, const QList<QPair<int, int>> &movimenti)
+{
+    QList<QStringList> out;
+    for (const auto &[a, n] : movimenti)
+        out << RigheQuery(conn, QStringLiteral("SELECT DISTINCT TipoProv, AnnoRifProv, NumRifProv FROM MovMagDett "
+                                               "WHERE Anno = %1 AND NumReg = %2")
+                                    .arg(a)
+                                    .arg(n));
+    return out;
+}
 
 // The rows of `articolo` of the movements `movimenti` of year `anno` (on connection `conn`), in
 // the order a movement's posting takes them: the level rows, then the detail rows.
@@ -44,7 +59,9 @@ inline QList<RigaRipostata> RigheDaRipostare(const QString &conn, int anno, cons
                                              const QList<QPair<int, int>> &movimenti)
 {
     QList<RigaRipostata> out;
-    for (const auto &[a, n] : movimenti) {
+    const QList<QStringList> ordini = OrdiniDeiMovimenti(conn, movimenti);
+    for (int passo = 0; passo < movimenti.size(); ++passo) {
+        const auto &[a, n] = movimenti[passo];
         if (a != anno)
             continue;
         for (const char *tipo : {"L", "D"}) {
@@ -57,17 +74,34 @@ inline QList<RigaRipostata> RigheDaRipostare(const QString &conn, int anno, cons
             int posto = 0;
             for (rs.PrimoRec(k); !rs.FineRs(k); rs.ProssimoRec(k), ++posto)
                 if (rs.LeggiCampo(k, QStringLiteral("MovMagDett.Articolo")).text() == articolo)
-                    out << RigaRipostata{a, n, QLatin1String(tipo), posto};
+                    out << RigaRipostata{a, n, QLatin1String(tipo), posto, passo, ordini[passo]};
             rs.ChiudiRs(k);
         }
     }
     return out;
 }
 
-// Every merge of `a` and `b` that keeps the order of each, up to `massimo` (none beyond: an
-// empty answer).
-inline QList<QList<RigaRipostata>> Fusioni(const QList<RigaRipostata> &a, const QList<RigaRipostata> &b, int massimo)
+// Every merge of the first user's rows `a` and the second's `b` that keeps the order of each and
+// the order the locks make (`ordiniPrimo`: the orders of each of the first user's movements): a
+// row of the second user's made from an order the first user's run worked on too comes after
+// every row of the first's up to that order, which it held until it had posted them. Up to
+// `massimo` (none beyond: an empty answer).
+inline QList<QList<RigaRipostata>> Fusioni(const QList<RigaRipostata> &a, const QList<RigaRipostata> &b,
+                                           const QList<QStringList> &ordiniPrimo, int massimo)
 {
+    // How many of the first user's rows each of the second's must follow.
+    QList<int> dopo;
+    for (const RigaRipostata &r : b) {
+        int ultimo = -1;
+        for (int k = 0; k < ordiniPrimo.size(); ++k)
+            for (const QString &o : r.ordini)
+                if (ordiniPrimo[k].contains(o))
+                    ultimo = k;
+        int quante = 0;
+        while (quante < a.size() && a[quante].passo <= ultimo)
+            ++quante;
+        dopo << quante;
+    }
     QList<QList<RigaRipostata>> out;
     QList<RigaRipostata> corrente;
     bool troppe = false;
@@ -86,7 +120,7 @@ inline QList<QList<RigaRipostata>> Fusioni(const QList<RigaRipostata> &a, const 
             fondi(i + 1, j);
             corrente.removeLast();
         }
-        if (j < b.size()) {
+        if (j < b.size() && i >= dopo[j]) {
             corrente << b[j];
             fondi(i, j + 1);
             corrente.removeLast();
@@ -132,7 +166,8 @@ inline bool CostiDaUnaFusione(const QString &conn, const QString &prima, int ann
                               const QStringList &righe, const QStringList &delTurno, QString &motivo)
 {
     const QList<QList<RigaRipostata>> fusioni =
-        Fusioni(RigheDaRipostare(conn, anno, articolo, primo), RigheDaRipostare(conn, anno, articolo, secondo), 5000);
+        Fusioni(RigheDaRipostare(conn, anno, articolo, primo), RigheDaRipostare(conn, anno, articolo, secondo),
+                OrdiniDeiMovimenti(conn, primo), 5000);
     if (fusioni.isEmpty()) {
         motivo = QStringLiteral("troppe fusioni delle righe dei due run");
         return false;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "recovery/scenario_costi_ripostati.h"
 #include "support/turni_insieme.h"
 
 namespace turni_intrecciati {
@@ -156,6 +157,33 @@ TEST(TurniIntrecciati, TheMergesAreAskedOnlyOfTheArticleWhoseCostsAreNotTheTurns
     // With nothing to post the rows again, the costs must be the turn's.
     EXPECT_FALSE(TurnoConScrittureIntrecciate(Cambiata(f.turno, kCostiTurno, kCostiFusi), f.turno, f.mario, f.prima,
                                               CostiFusi{}));
+}
+
+// Mario's rows of orders 1 and 3, luigi's one row: of an order mario did not work on it may come
+// anywhere; of order 1 only after mario's row of it; of order 3 only after both of mario's.
+TEST(TurniIntrecciati, TheSecondUsersRowOfAnOrderTheFirstHeldComesAfterTheFirstsRowsUpToIt)
+{
+    using costi_ripostati::RigaRipostata;
+    const QString o1 = QStringLiteral("A|2024|1"), o2 = QStringLiteral("A|2024|2"), o3 = QStringLiteral("A|2024|3");
+    const QList<RigaRipostata> mario{{2024, 1, QStringLiteral("D"), 0, 0, {o1}}, {2024, 2, QStringLiteral("D"), 0, 1, {o3}}};
+    const QList<QStringList> ordiniMario{{o1}, {o3}};
+    const auto posti = [&](const QStringList &ordini) {
+        QStringList out;
+        for (const QList<RigaRipostata> &f :
+             costi_ripostati::Fusioni(mario, {{2024, 3, QStringLiteral("D"), 0, 0, ordini}}, ordiniMario, 100)) {
+            QString x;
+            for (const RigaRipostata &r : f)
+                x += QString::number(r.numReg);
+            out << x;
+        }
+        return out;
+    };
+    EXPECT_EQ(posti({o2}), (QStringList{QStringLiteral("123"), QStringLiteral("132"), QStringLiteral("312")}));
+    EXPECT_EQ(posti({o1}), (QStringList{QStringLiteral("123"), QStringLiteral("132")}));
+    EXPECT_EQ(posti({o3}), QStringList{QStringLiteral("123")});
+    EXPECT_EQ(posti({o2, o3}), QStringList{QStringLiteral("123")});
+    // Beyond the most asked for, none: the costs are then held to the turn.
+    EXPECT_EQ(costi_ripostati::Fusioni(mario, {{2024, 3, QStringLiteral("D"), 0, 0, {o2}}}, ordiniMario, 2).size(), 0);
 }
 
 }  // namespace turni_intrecciati
