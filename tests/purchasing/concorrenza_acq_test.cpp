@@ -15,6 +15,7 @@
 #include "support/turni_insieme.h"
 #include "fulfilment/sales/record_cambiato.h"
 #include "recovery/recupero_da_finestra.h"
+#include "recovery/scenario_costi_ripostati.h"
 
 namespace {
 namespace concorrenza_acq_test {
@@ -177,6 +178,86 @@ TEST_P(ConcorrenzaAcquisti, HandAgainstAutomaticAtOnceEndAsTakingTurns)
     prova("ricevimento a mano e run automatica", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), automatico});
     prova("ricevimento a mano e run automatica che esce", {QStringLiteral("anna"), aMano}, {QStringLiteral("bruno"), esce},
           true);
+}
+
+// mario receives orders 1 (10 of A1 at 5) and 3 (10 at 11), luigi order 2 (a return of 5 at 7),
+// all from one supplier. At once their runs may go: mario's order 1, then luigi's order 2 (mario
+// let order 1 go and luigi's run holds no other), then mario's order 3. That leaves the article's
+// weighted average at 9 (10 at 5; 5 back; (5 x 5 + 10 x 11) / 15), where mario's run then luigi's
+// leaves 8 and luigi's then mario's 10.67, and the supplier's data at order 3's, which only
+// luigi's-then-mario's leaves: a merge of the two runs' writes, every other table as mario's run
+// then luigi's. Costs that no merge of the postings leaves are no turn at all.
+TEST_P(ConcorrenzaAcquisti, RunsThatWentByTurnsOfOrdersAreATurnWithTheirCostsMerged)
+{
+    for (int32_t n : {1, 2, 3})
+        acq::ordine(nome, n);
+    acq::riga(nome, 1, 1, "A1", 10, 5);
+    acq::riga(nome, 2, 1, "A1", -5, 7);
+    acq::riga(nome, 3, 1, "A1", 10, 11);
+    acq::ordinatoIniziale(nome);
+    scelta("mario", 1, 10);
+    scelta("mario", 3, 10);
+    scelta("luigi", 2, -5);
+    const auto aMano = [this](const QString &conn, RapportoUtente &r) { riceve(conn, r); };
+    const UtenteInsieme mario{QStringLiteral("mario"), aMano}, luigi{QStringLiteral("luigi"), aMano};
+    AiutoLib.reset();
+    DbConn.Chiudi(nome);
+    TurniAttesi turni(*db, mario, luigi, nullptr, false);
+    turni.ripostaCosti(costi_ripostati::CostiDaUnaFusione);
+
+    // The runs by turns of orders, on a copy: mario's run of order 1, luigi's, then mario's of
+    // order 3 (each pick of mario's put aside while the other order is received, and put back:
+    // a run leaves its picks as they were).
+    const std::unique_ptr<DatabaseProva> fusa = DatabaseProva::copiaDi(*db);
+    const QString conn = fusa->apri();
+    gsNomeConn = conn;
+    QStringList foto;
+    {
+        const auto scegli = [&](int32_t n, double qta, bool si) {
+            for (const char *t : {"OrdAcqEvaTest", "OrdAcqEvaDett"})
+                DbConn.EseguiSql(conn, QStringLiteral("DELETE FROM %1 WHERE Utente = 'mario' AND NumRif = %2")
+                                           .arg(QLatin1String(t))
+                                           .arg(n));
+            if (!si)
+                return;
+            acq::inserisci(conn, "OrdAcqEvaTest", {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"Selez", "S"}});
+            acq::inserisci(conn, "OrdAcqEvaDett",
+                           {{"Utente", "mario"}, {"Anno", int16_t(2024)}, {"NumRif", n}, {"RigLiv", int32_t(1)},
+                            {"Livello1", "~ç~"}, {"Livello2", "~ç~"}, {"QtaDaEva", qta}, {"ASaldo", "N"}});
+        };
+        RapportoUtente r;
+        scegli(3, 10, false);
+        menu.utente = QStringLiteral("mario");
+        riceve(conn, r);
+        menu.utente = QStringLiteral("luigi");
+        riceve(conn, r);
+        scegli(1, 10, false);
+        scegli(3, 10, true);
+        menu.utente = QStringLiteral("mario");
+        riceve(conn, r);
+        scegli(1, 10, true);
+        EXPECT_EQ(r.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(RigheQuery(conn, QStringLiteral("SELECT MedioPonderale FROM ArticoliCosti")), QStringList{QStringLiteral("9")});
+        foto = FotoTabelle(conn);
+        AiutoLib.reset();
+        DbConn.Chiudi(conn);
+    }
+    QString differenza;
+    EXPECT_EQ(turni.quale(foto, differenza), TurniAttesi::Turno::PrimoPoi) << differenza.toStdString();
+    EXPECT_TRUE(turni.intrecciato);
+    // The average of no merge.
+    QStringList altra = foto;
+    for (QString &r : altra)
+        if (r.startsWith(QStringLiteral("2024|A1|~ç~|~ç~|")))
+            r = r.section(QLatin1Char('|'), 0, 4) + QStringLiteral("|9,5|") + r.section(QLatin1Char('|'), 6);
+    ASSERT_NE(altra, foto);
+    EXPECT_EQ(turni.quale(altra, differenza), TurniAttesi::Turno::Nessuno);
+    EXPECT_FALSE(turni.intrecciato);
+    EXPECT_EQ(turni.anomalie.join(QLatin1Char('\n')).toStdString(), "");
+
+    nome = db->apri();
+    gsNomeConn = nome;
+    acq::aiuto(nome, &menu);
 }
 
 // anna receives order 1 and bruno order 2, eight lines of A1 each from one supplier: their runs

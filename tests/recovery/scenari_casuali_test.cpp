@@ -21,8 +21,11 @@
 //  - Two users' runs at once (scenario_due_processi.h): luigi's picks are kept within what
 //    mario's leave of each line (PreseNelResto), and the oracle of what a run was asked for does
 //    not apply to the step; the tables are held to one of the orders in which the two could have
-//    taken turns instead. Where a seed's steps run whole for the engines' comparison the two take
-//    turns in this process, mario first.
+//    taken turns instead, except the rows both runs update line by line under no order's lock (a
+//    supplier's article data, an article's costs: TurnoConScrittureIntrecciate), which may be
+//    as the two users' writes merged leave them (each row last written by either, the weighted
+//    average within the rounding of the merged postings). Where a seed's steps run whole for the
+//    engines' comparison the two take turns in this process, mario first.
 //  - The grouping of a run's orders into documents (scenario_raggruppamento.h) is held only
 //    after a run of one user, of sales orders or quotes into delivery notes or invoices, not
 //    settle-only, not started from an open-ended order, not while other users held orders, not

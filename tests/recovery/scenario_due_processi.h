@@ -7,7 +7,11 @@
 // taking turns: the tables equal what mario's run and then luigi's leave, or luigi's and then
 // mario's, or (luigi giving up) mario's alone, each turn made beforehand on a copy of the company
 // (support/turni_insieme.h: the copies taken before, each turn run when the tables are held to
-// it); and then the seed's own oracles hold as after any step (nothing of
+// it), but for the rows both runs update line by line under no order's lock, a supplier's
+// article data and an article's costs, which may be as the two users' writes merged leave them
+// (TurnoConScrittureIntrecciate, scenario_costi_ripostati.h: the second may work on an order the
+// first has let go while the first still writes those rows for a later one); and then the
+// seed's own oracles hold as after any step (nothing of
 // either run left, documents within their orders and equal to what the orders hold fulfilled,
 // the progressives the recompute's and the reference's). The oracle of what a run was asked for
 // does not apply: the second in turn gets what the first left of its pick, not the pick.
@@ -19,7 +23,8 @@
 // A seed that fails is replayed with each earlier step of two processes taking turns in this
 // process in the order it ended as (ORV_SCENARIO_TURNI, "step:turn" comma-separated, the turn
 // "ml" mario then luigi, "lm" luigi then mario, "m" mario alone), so that the replay reaches the
-// failing step on the same tables.
+// failing step on the same tables (a step that ended as a turn with those rows merged is
+// replayed as the whole turn: the later steps then start from the turn's rows).
 #pragma once
 
 #include <QThread>
@@ -29,6 +34,7 @@
 #include "platform/lookup/aiuto_lib.h"
 #include "platform/menu/menu_client.h"
 #include "scenario_casuale.h"
+#include "scenario_costi_ripostati.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "support/db_prova.h"
 #include "support/menu_finto.h"
@@ -209,6 +215,7 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
     });
     // The copies of the turns are taken before the two start on the company.
     TurniAttesi turni(db, primo, secondo, nullptr, x.secondoEsce);
+    turni.ripostaCosti(costi_ripostati::CostiDaUnaFusione);
     const EsitoUtentiInsieme esito = UtentiInsieme(db.nomeDb(), {primo, secondo});
     rotti << esito.anomalie;
     const QString dopo = DbConn.Apri(db.nomeDb());
@@ -232,6 +239,9 @@ inline QString PassoDueProcessi(const DatabaseProva &db, const QString &c, const
         rotti << differenza;
         break;
     }
+    // Not a dimension reached: whether the runs' writes crossed hangs on the processors.
+    if (turni.intrecciato)
+        cosa += QStringLiteral(" (articoli del fornitore e costi scritti a incrocio)");
     rotti << turni.anomalie;
     if (esito.riprove > 0)
         cosa += QStringLiteral(" (%1 volte in uso)").arg(esito.riprove);

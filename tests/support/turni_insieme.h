@@ -6,6 +6,8 @@
 // round), each turn made on a copy of its own beforehand.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,10 +33,46 @@ struct EsitoATurni {
     void stampa(const char *prova, Motore motore) const;
 };
 
+// Whether some merge of the two users' postings of one article leaves its costs of one year as
+// `righe` (its ArticoliCosti rows as FotoTabelle gives them, sorted; `delTurno` the turn's);
+// `motivo` gets why not.
+using CostiFusi = std::function<bool(int anno, const QString &articolo, const QStringList &righe,
+                                     const QStringList &delTurno, QString &motivo)>;
+
+// Whether the picture `foto` (FotoTabelle) is the turn `turno` but for the order in which the two
+// users' runs wrote the rows that both of them update one received or delivered line, or one
+// posted movement row, at a time, each in a transaction of its own and under no order's lock: a
+// supplier's article data (ArticoliFor) and an article's costs (ArticoliCosti). Two runs at once
+// hold their orders one at a time, so the second may work on an order the first has let go while
+// the first still writes those rows for a later one: what they leave there is what some merge of
+// the two users' writes leaves, not always what either whole turn leaves. Everything else must be
+// the turn's (the movements' numbers aside, as for a whole turn); and
+// - a supplier's article row, written whole by each line from that line's order, is the turn's
+//   or, when the first user's run changed it, as the first user's run alone leaves it
+//   (`primoSolo`; `prima` is the company before either run);
+// - an article's costs of a year are the turn's or as `costiFusi` finds some merge leaves them
+//   (none given: the turn's).
+// `perche` gets the first rule broken.
+bool TurnoConScrittureIntrecciate(const QStringList &foto, const QStringList &turno, const QStringList &primoSolo,
+                                  const QStringList &prima, const CostiFusi &costiFusi, QString *perche = nullptr);
+
+// Posts again, on the turn's company (connection `conn`, which holds every movement both runs
+// made), the rows of `articolo` of the movements of year `anno` among `primo` and `secondo` (each
+// user's, in the order that user made them), merged in every order that keeps each user's own,
+// each merge from that article's costs and stocks as the company before the runs (`prima`) held
+// them; whether one merge leaves its cost rows as `righe` (see CostiFusi). Made by the caller,
+// which may post a movement's rows (the test support does not reach the posting).
+using RipostaCosti = std::function<bool(const QString &conn, const QString &prima, int anno, const QString &articolo,
+                                        const QList<QPair<int, int>> &primo, const QList<QPair<int, int>> &secondo,
+                                        const QStringList &righe, const QStringList &delTurno, QString &motivo)>;
+
 // The turns of two users' runs, each made on a copy of `modello` taken now (no connection may be
 // open on it), with `controlli` checked after it, and which of them a company's tables hold. A
 // turn is run when a picture is first held to it: a try that ends as the first turn costs that
-// turn alone.
+// turn alone. A picture that is a whole turn but for the rows two runs at once may write in
+// another order (TurnoConScrittureIntrecciate) is that turn too: each user's run alone, and the
+// company before either, are then pictured on copies of their own, and an article's costs are
+// posted again by `ripostaCosti` when one is given (ripostaCosti()).
 class TurniAttesi {
 public:
     enum class Turno { Nessuno, PrimoPoi, SecondoPoi, SoloPrimo };
@@ -48,14 +86,20 @@ public:
     void tuttiITurni();
     // What went wrong in the turns run so far ("turno ...: text").
     QStringList anomalie;
+    // The last picture held was its turn but for rows the two runs wrote in another order.
+    bool intrecciato = false;
+    void ripostaCosti(RipostaCosti f) { m_ripostaCosti = std::move(f); }
 
 private:
+    // 0 the first user then the second, 1 the other way round, 2 the first alone, 3 the second
+    // alone, 4 neither.
     const QStringList &turno(int t);
     UtenteInsieme m_utenti[2];
     std::function<QStringList(const QString &conn)> m_controlli;
     int m_quanti;
-    std::unique_ptr<DatabaseProva> m_copie[3];
-    std::optional<QStringList> m_foto[3];
+    std::unique_ptr<DatabaseProva> m_copie[5];
+    std::optional<QStringList> m_foto[5];
+    RipostaCosti m_ripostaCosti;
 };
 
 // Runs the tries on copies of `modello` (no connection may be open on it). `controlli` are the
