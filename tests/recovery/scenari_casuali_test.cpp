@@ -299,7 +299,7 @@ protected:
     {
         QStringList rotti;
         const QString utente = menu.utente;
-        cosa += SpeseRifatte(m_c, x.semeScelte, utente, fam, m_spese, ditta.raggiunte);
+        cosa += SpeseRifatte(m_c, x.semeScelte, utente, fam, m_spese, ditta.raggiunte, m_lasciato);
         if (x.scelteCambiate) {
             Dado dado(x.semeScelte);
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
@@ -584,6 +584,7 @@ protected:
     {
         QStringList rotti = TabelleCoordinamentoNonVuote(m_c);
         rotti << SegniRimasti(m_c);
+        rotti << MovimentiVuoti(m_c);
         // Kept for the next step, which starts from what this one left.
         m_grezzo = Consegnato(m_c);
         const QHash<QString, double> consegnato = AlNetto(m_grezzo, m_ereditato);
@@ -693,6 +694,7 @@ protected:
                 m_ordiniCancellati = false;
                 m_raggruppa = nullptr;
                 m_bucoAcquisti = false;
+                m_lasciato = false;
                 // What the step before left (its oracles read it).
                 const QSet<QString> testate = m_testate;
                 const QHash<QString, double> grezzo = m_grezzo;
@@ -769,15 +771,18 @@ protected:
                         const bool creaAcquisti = &fam == &kPreventivi && Con(acquistiEstratti, "crea_acquisti");
                         // Two other users holding an order each in their order windows.
                         const bool tenuti = Con(d.su(20), "utenti_con_documenti");
-                        const Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo) : Interruzione();
+                        Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo) : Interruzione();
                         m_creazione = CreazioneACaso(d, creaAcquisti, ditta);
                         m_daAperto = RunDaAperto(m_c, d, fam);
+                        const QString senzaMerce = OrdineSenzaMerce(m_c, seme, passo, ditta, fam, corrisp, interrotta, manuale,
+                                                                    soloASaldo, m_daAperto != 0, ditta.raggiunte);
                         cosa = QStringLiteral("%1: run %2 %3 %4%5%6")
                                    .arg(menu.utente, QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
                                         QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
                                             (creaAcquisti ? QStringLiteral(" con ordini fornitore") + m_creazione.descrizione() : QString()),
                                         cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
+                        cosa += senzaMerce;
                         ditta.raggiunte.insert(QStringLiteral("run %1 %2 %3")
                                                    .arg(QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
                                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica")));
@@ -812,7 +817,8 @@ protected:
                             cosa += QStringLiteral(", dall'aperto n.rif %1").arg(m_daAperto);
                             ditta.raggiunte.insert(QStringLiteral("run da un %1 aperto").arg(QLatin1String(fam.nome)));
                         }
-                        cosa += ScegliSpese(m_c, DadoDelleSpese(seme, passo), menu.utente, fam, manuale, m_spese, ditta.raggiunte);
+                        cosa += ScegliSpese(m_c, DadoDelleSpese(seme, passo), menu.utente, fam, manuale, m_spese, ditta.raggiunte,
+                                            PreventivoConStopMirato(seme, passo, fam, interrotta, corrisp) ? 40 : 75);
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
                         int guasto = 0;
                         ScritturaNominata nominata;
@@ -830,8 +836,11 @@ protected:
                                                          ditta.raggiunte, fam.nome);
                             guasto = StopSulleSpese(seme, passo, fam, manuale || &fam == &kPreventivi, nomi, m_perNome, guasto,
                                                     ditta.raggiunte);
+                            bool perErrore = false;
                             guasto = StopMirato(seme, passo, fam, corrisp, creaAcquisti, manuale && !soloASaldo, nomi, m_perNome, guasto,
-                                                m_bucoAcquisti, ditta.raggiunte);
+                                                m_bucoAcquisti, perErrore, m_lasciato, ditta.raggiunte);
+                            // A removal of an empty movement that must fail, not end the process.
+                            x.uscita = x.uscita && !perErrore;
                             nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
                             cosa += QStringLiteral(", %1 alla scrittura %2 di %3%4")
                                         .arg(x.uscita ? QStringLiteral("processo terminato") : QStringLiteral("fermata"))
@@ -905,6 +914,10 @@ protected:
                             // without a line (scenario_stop_mirati.h).
                             xr.scelteCambiate = xr.scelteCambiate || m_bucoAcquisti;
                             xr.runTra = xr.runTra && !m_bucoAcquisti;
+                            // After a stop just past a quote let go, the recovery follows the new
+                            // charge picks alone: no run of another user or way of picking blurs
+                            // which document owes what.
+                            xr.runTra = xr.runTra && !m_lasciato;
                             altriNumerano = xr.runTra;
                             rotti << riprendi(fam, xr, doc, corrisp, cambio, ditta, cosa);
                             if (altri.Tiene())
@@ -1085,6 +1098,9 @@ protected:
     // The step's run was stopped just after a purchase order's header, to be picked anew without
     // that order's supplier (scenario_stop_mirati.h).
     bool m_bucoAcquisti = false;
+    // The step's quote run was stopped a few writes after it let a quote go (scenario_stop_mirati.h):
+    // the charges picked anew before its recovery take in the quotes it let go.
+    bool m_lasciato = false;
 };
 
 TEST_P(ScenariCasuali, EveryStepOfRandomCompaniesKeepsTheOracles)

@@ -164,9 +164,10 @@ inline QStringList SpeseDegliAperti(const QString &c, const FamGen &f)
 // The user's pick of the charges of the family's open orders, made anew before a hand-picked run
 // of sales orders or any quote run (an automatic run of sales orders picks its own): of each charge
 // row, picked three times in four, left out or not picked otherwise. The picks of the charges
-// replace the user's earlier ones, carried or not.
+// replace the user's earlier ones, carried or not. `scelte`: of a hundred, how many are picked
+// (fewer before a quote run whose stop is moved after it lets a quote go: scenario_stop_mirati.h).
 inline QString ScegliSpese(const QString &c, Dado d, const QString &utente, const FamGen &f, bool manuale,
-                           FotoSpese &foto, QSet<QString> &raggiunte)
+                           FotoSpese &foto, QSet<QString> &raggiunte, int scelte = 75)
 {
     if (&f == &kAcquisti || (&f == &kOrdini && !manuale))
         return {};
@@ -183,8 +184,8 @@ inline QString ScegliSpese(const QString &c, Dado d, const QString &utente, cons
         const QStringList x = righe[i].split(QLatin1Char('|'));
         if (quali[size_t(i)] <= 90)
             Esegui(c, QStringLiteral("INSERT INTO %1 (Utente, Anno, NumRif, Riga, Selez) VALUES (%2, %3, %4, %5, '%6')")
-                          .arg(tab, u, x[0], x[1], x[2], quali[size_t(i)] <= 75 ? QStringLiteral("S") : QStringLiteral("N")));
-        if (quali[size_t(i)] > 75)
+                          .arg(tab, u, x[0], x[1], x[2], quali[size_t(i)] <= scelte ? QStringLiteral("S") : QStringLiteral("N")));
+        if (quali[size_t(i)] > scelte)
             fuori << x.join(QLatin1Char('/'));
     }
     foto.scelte = SpeseScelte(c);

@@ -92,14 +92,21 @@ inline QString SpeseFuoriTipo(const QString &c, const FamGen &f, int16_t anno, i
 // carried before the crash is read first (the picks it marked carried, of the run's own picks);
 // each order the run still holds (its lock left behind) is then owed, in this order, those, then
 // the charges picked now and not yet carried. Answers what was picked, for the step's description.
+// `lasciato`: the run was stopped a few writes after it let a quote go (scenario_stop_mirati.h);
+// then the charges are picked anew nine times in ten, and the charges of the quotes the run let
+// go in the step (whose lines it wrote and whose lock is gone), closed ones too, four in five
+// among them: the recovery owes those quotes none of them. These draws come from a die of their
+// own.
 inline QString SpeseRifatte(const QString &c, uint32_t semeScelte, const QString &utente, const FamGen &f,
-                            FotoSpese &foto, QSet<QString> &raggiunte)
+                            FotoSpese &foto, QSet<QString> &raggiunte, bool lasciato = false)
 {
     Dado d(semeScelte * 2246822519u + 0x3c6ef372u);
     const bool estratte = d.su(45);
     Dado scelta = d.figlio();
-    if (!Con(estratte, "spese_rifatte") || !Dimensione("spese_scelte") || &f == &kAcquisti || foto.run.empty() ||
-        foto.run.back().second)
+    Dado dopoIlLasciato(semeScelte * 2654435761u + 0x7f4a7c15u);
+    const bool rifatteDopoIlLasciato = lasciato && dopoIlLasciato.su(90);
+    if (!Con(estratte || rifatteDopoIlLasciato, "spese_rifatte") || !Dimensione("spese_scelte") || &f == &kAcquisti ||
+        foto.run.empty() || foto.run.back().second)
         return {};
     const QString tab = TabEvaSpese(f), u = Testo(utente);
     const FamigliaOrdini &e = f.eva();
@@ -119,10 +126,34 @@ inline QString SpeseRifatte(const QString &c, uint32_t semeScelte, const QString
                                                          "%2 AND Utente = %3")
                                               .arg(Testo(e.tipoLock), Testo(e.gestione), u)))
         tenuti.insert(utente + QLatin1Char('|') + QLatin1String(f.prov) + QLatin1Char('|') + r);
-    const QStringList righe = SpeseDegliAperti(c, f);
+    QStringList righe = SpeseDegliAperti(c, f);
     std::vector<int> quali;
     for (qsizetype i = 0; i < righe.size(); ++i)
         quali.push_back(scelta.tra(1, 100));
+    if (rifatteDopoIlLasciato) {
+        // The quotes whose lines the step wrote into a document and whose lock is gone.
+        QSet<QString> lasciati;
+        for (const TabSpeseDoc &t : kSpeseDoc)
+            for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, RigLiv, AnnoRifProv, NumRifProv FROM %1 "
+                                                                 "WHERE TipoProv = '%2'")
+                                                      .arg(QLatin1String(t.dett), QLatin1String(f.prov)))) {
+                const QStringList x = r.split(QLatin1Char('|'));
+                const QString ordine = QStringList{utente, QLatin1String(f.prov), x[3], x[4]}.join(QLatin1Char('|'));
+                if (!foto.righeDoc.contains(QLatin1String(t.dett) + QLatin1Char('|') + x.mid(0, 3).join(QLatin1Char('|'))) &&
+                    !tenuti.contains(ordine))
+                    lasciati.insert(x[3] + QLatin1Char('|') + x[4]);
+            }
+        for (const QString &r : RigheQuery(c, QStringLiteral("SELECT Anno, NumRif, Riga FROM %1 ORDER BY Anno, NumRif, Riga")
+                                                  .arg(TabSpeseOrdine(f)))) {
+            if (!lasciati.contains(r.section(QLatin1Char('|'), 0, 1)))
+                continue;
+            raggiunte.insert(QStringLiteral("spese scelte di nuovo di un preventivo lasciato prima del recupero"));
+            if (righe.contains(r))
+                continue;
+            righe << r;
+            quali.push_back(dopoIlLasciato.su(80) ? 1 : 100);
+        }
+    }
     Esegui(c, QStringLiteral("DELETE FROM %1 WHERE Utente = %2").arg(tab, u));
     QHash<QString, std::vector<int>> nuove;
     QStringList dette;

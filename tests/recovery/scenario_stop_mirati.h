@@ -2,10 +2,15 @@
 // for the seeds to reach (scenario_casuale.h):
 //  - a counter-sale run stopped at the removal of a movement header it made for an order that
 //    staged nothing (the delete of the header, the lock's, or their commit): the removal fails,
-//    and the order's step must stop with the movement's lock under the order's, for the recovery;
+//    and the order's step must stop with the movement's lock under the order's, for the recovery.
+//    Three times in four the write fails rather than the process ending there (`perErrore`): only
+//    a failed removal shows whether the run goes on past it;
 //  - a quote run stopped a few writes after it released a lock (a quote it finished, or let go,
 //    charges carried and state written), before its document is closed: the recovery, after
-//    charges picked anew now and then (SpeseRifatte), must owe that quote none of them;
+//    charges picked anew (SpeseRifatte, nine times in ten after such a stop: `lasciato`), those
+//    of the quotes the run let go among them, closed ones too, must owe that quote none of them.
+//    Three times in four the stop falls on a write that closes a document, when the run closes
+//    its documents within ten writes of letting its last quote go;
 //  - a hand-picked quote run creating purchase orders stopped at the first line of a purchase
 //    order whose header it made before another one's, and then picked anew without the lines of that order's
 //    supplier, with no run before the recovery: the resumed creation adds nothing to the order,
@@ -27,18 +32,38 @@
 
 namespace scenario_casuale {
 
+inline Dado DadoDelloStopMirato(uint32_t seme, int passo)
+{
+    return Dado(seme * 1597334677u + uint32_t(passo) * 3812015801u + 0x2545f491u);
+}
+
+// Whether a quote run of the step, when stopped, has its stop moved by StopMirato (the die's first
+// draw): its charges are then picked more sparingly before it (ScegliSpese), so that the quotes it
+// lets go keep charges it did not carry, for the picks made anew to take in.
+inline bool PreventivoConStopMirato(uint32_t seme, int passo, const FamGen &f, bool interrotta, bool corrisp)
+{
+    Dado d = DadoDelloStopMirato(seme, passo);
+    return Con(d.su(50), "interruzioni_mirate") && &f == &kPreventivi && interrotta && !corrisp;
+}
+
 // `nomi`: the run's writes on the copy, in order; `guasto`, the stop drawn; answers the stop as
 // the caller counts it (`perNome`: among the writes of data and commits only).
 // `buco`: set when the stop is the third kind's, whose picks the recovery then makes anew
-// (TogliScelteDelFornitoreVuoto).
+// (TogliScelteDelFornitoreVuoto); `perErrore`, when the first kind's stop must fail its write
+// whatever the step drew; `lasciato`, when the stop is the second kind's.
 inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, bool creaAcquisti, bool manuale,
-                      const QStringList &nomi, bool perNome, int guasto, bool &buco, QSet<QString> &raggiunte)
+                      const QStringList &nomi, bool perNome, int guasto, bool &buco, bool &perErrore, bool &lasciato,
+                      QSet<QString> &raggiunte)
 {
     buco = false;
-    Dado d(seme * 1597334677u + uint32_t(passo) * 3812015801u + 0x2545f491u);
+    perErrore = false;
+    lasciato = false;
+    Dado d = DadoDelloStopMirato(seme, passo);
     const bool mirato = d.su(50);
     const int quale = d.tra(0, 1 << 20);
     const int scarto = d.tra(0, 3);
+    const bool fallisce = d.su(75);
+    const bool allaChiusura = d.su(75);
     // The third kind, the rarest, whenever the run is one it can be (three times in four).
     const bool suUnaTestata = &f == &kPreventivi && creaAcquisti && manuale && quale % 4 != 0;
     if (!Con(mirato || suUnaTestata, "interruzioni_mirate") || guasto <= 0)
@@ -76,8 +101,95 @@ inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, b
         buco = false;
         return guasto;
     }
+    perErrore = corrisp && fallisce;
+    lasciato = !corrisp && !buco;
+    // Three times in four the quote's stop falls on a write that closes a document, when the run
+    // closes its documents soon after letting its last quote go: the recovery then takes up that
+    // quote, whose lock is gone, and closes the documents.
+    if (lasciato && allaChiusura) {
+        // A document's header written after the lock went, with no document begun in between:
+        // the run is closing its documents, the quote it let go the last it worked on.
+        const auto testata = [&](int k, const char *come) {
+            for (const char *t : {"ddttest", "fattest", "ordventest"})
+                if (punti[k] == QLatin1String(come) + QLatin1Char(' ') + QLatin1String(t))
+                    return true;
+            return false;
+        };
+        std::vector<int> chiusure;
+        for (const int a : ancore)
+            for (int k = a; k < std::min(a + 10, int(punti.size())); ++k) {
+                if (testata(k, "insert"))
+                    break;
+                if (testata(k, "update")) {
+                    chiusure.push_back(k + 1);
+                    break;
+                }
+            }
+        if (!chiusure.empty()) {
+            raggiunte.insert(QStringLiteral("preventivo interrotto alla chiusura del documento dopo averlo lasciato"));
+            return chiusure[size_t(quale) % chiusure.size()];
+        }
+    }
     raggiunte.insert(etichetta);
     return std::clamp(ancore[size_t(quale) % ancore.size()] + da, 1, int(punti.size()));
+}
+
+// Before an automatic counter-sale run that is to be stopped, two times in three, a new order (or
+// quote) of the run's family whose only line is a description carrying an article: the run makes
+// a movement for it, stages nothing, and removes the movement again, so that the first kind of stop
+// has a removal to fall on. Drawn from a die of its own. Answers what it wrote, for the step's
+// description.
+inline QString OrdineSenzaMerce(const QString &c, uint32_t seme, int passo, const Ditta &ditta, const FamGen &f,
+                                bool corrisp, bool interrotta, bool manuale, bool soloASaldo, bool daAperto,
+                                QSet<QString> &raggiunte)
+{
+    Dado d(seme * 2166136261u + uint32_t(passo) * 16777619u + 0x5bd1e995u);
+    const bool estratto = d.su(67);
+    const int quale = d.tra(0, 1 << 20);
+    if (!Con(estratto, "interruzioni_mirate") || !Dimensione("descrizioni") || !corrisp || !interrotta || manuale || soloASaldo || daAperto ||
+        &f == &kAcquisti)
+        return {};
+    std::vector<QString> semplici;
+    for (const Articolo &a : ditta.articoli)
+        if (!a.taglie)
+            semplici.push_back(a.codice);
+    if (semplici.empty())
+        return {};
+    const QString articolo = semplici[size_t(quale) % semplici.size()];
+    const int32_t num = UltimoNumero(c, f, kAnnoLavoro) + 1;
+    Esegui(c, QStringLiteral("INSERT INTO %1 (Anno, NumRif, DataRif, FattDocumento, Moneta, Cambio, GruppoCli, MastroCli, "
+                             "ContoCli, Pagamento, MagazzProv, IvaSosp, Iva, PrezziIvati, ScontoPag, ScoPagSuDett, RagSoc, "
+                             "PercRitAcc, Interno, Tipo, RagOrd) VALUES (%2, %3, '2024-05-02', '%4', 'Euro', 1, '01', '01', "
+                             "'0001', 'RD', 'M1', 'N', '22', 'N', '0', 'N', 'Rossi', 0, 'N', 'C', 'N')")
+                  .arg(QLatin1String(f.tes))
+                  .arg(kAnnoLavoro)
+                  .arg(num)
+                  .arg(QLatin1String(f.fattDoc)));
+    Esegui(c, QStringLiteral("INSERT INTO %1 (Anno, NumRif, RigLiv, RigDet, TipoRiga, Articolo, Descrizione, Iva, Qta, "
+                             "QtaEvasa, ValTotale, ValEuro, ValLire, FatCon) VALUES (%2, %3, 1, 1, 'D', %4, 'Consegna a "
+                             "maggio', '22', 2, 0, 0, 0, 0, 1)")
+                  .arg(QLatin1String(f.dett))
+                  .arg(kAnnoLavoro)
+                  .arg(num)
+                  .arg(Testo(articolo)));
+    if (f.posta)
+        Posta(kAnnoLavoro, num, f);
+    raggiunte.insert(QStringLiteral("%1 senza merce prima di un run a corrispettivi").arg(QLatin1String(f.nome)));
+    return QStringLiteral(", prima un nuovo %1 %2/%3 [D:%4x2]").arg(QLatin1String(f.nome)).arg(kAnnoLavoro).arg(num).arg(articolo);
+}
+
+// The stock movements that hold no line. A counter-sale run that made a movement for an order it
+// staged nothing of removes it again, and a removal that failed leaves it under the order's lock,
+// for the order's recovery to remove: as after the run left alone, none stays once a step and its
+// recovery are done.
+inline QStringList MovimentiVuoti(const QString &c)
+{
+    const QStringList vuoti = RigheQuery(c, QStringLiteral("SELECT t.Anno, t.NumReg FROM MovMagTes t WHERE NOT EXISTS (SELECT 1 "
+                                                           "FROM MovMagDett d WHERE d.Anno = t.Anno AND d.NumReg = t.NumReg) "
+                                                           "ORDER BY t.Anno, t.NumReg"));
+    if (vuoti.isEmpty())
+        return {};
+    return {QStringLiteral("movimenti di magazzino senza righe: ") + vuoti.join(QStringLiteral(", "))};
 }
 
 // The picks of `utente` made anew, after the third kind of stop, without the quote lines whose
