@@ -10,8 +10,11 @@
 //    order whose header it made before another one's, and then picked anew without the lines of that order's
 //    supplier, with no run before the recovery: the resumed creation adds nothing to the order,
 //    which goes, and numbers orders of its own for the other supplier's lines; no gap may stay
-//    in the year's numbers (scenario_numeri.h).
-// Drawn from a die of their own, seeded by the seed and the step, so that every other draw of the
+//    in the year's numbers (scenario_numeri.h). The step's own dice make such a run, creating and
+//    stopped, too seldom (a hand-picked quote run that creates purchase orders and is stopped): it
+//    is also made, now and then, of any hand-picked quote run (CreazioneFermataACaso), in the
+//    mode that buys every line half the time, so that a run buys from both suppliers.
+// Drawn from dice of their own, seeded by the seed and the step, so that every other draw of the
 // seed stays as it was.
 #pragma once
 
@@ -23,16 +26,42 @@
 #include <vector>
 
 #include "scenario_casuale.h"
+#include "scenario_interruzioni.h"
 #include "scenario_motori.h"
 
 namespace scenario_casuale {
+
+// A hand-picked quote run (not settle-only) made to create purchase orders and be stopped, whatever
+// the step drew of either: where it stops (a thousandth of its writes, before StopMirato moves
+// it), how the stop goes on (DisegnaInterruzione) and whether it buys every line (mode 1).
+struct CreazioneFermata {
+    bool si = false;
+    int millesimo = 0;
+    Interruzione x;
+    bool ogniRiga = false;
+};
+inline CreazioneFermata CreazioneFermataACaso(uint32_t seme, int passo, const FamGen &f, bool manuale, bool soloASaldo)
+{
+    Dado d(seme * 2654435761u + uint32_t(passo) * 1013904223u + 0x63726561u);
+    CreazioneFermata out;
+    const bool si = d.su(60);
+    out.millesimo = d.tra(0, 999);
+    out.x = DisegnaInterruzione(d, manuale, soloASaldo);
+    out.ogniRiga = d.su(50);
+    out.si = Con(si, "creazioni_fermate") && &f == &kPreventivi && manuale && !soloASaldo && Dimensione("crea_acquisti") &&
+             Dimensione("interruzioni") && Dimensione("interruzioni_mirate");
+    return out;
+}
 
 // `nomi`: the run's writes on the copy, in order; `guasto`, the stop drawn; answers the stop as
 // the caller counts it (`perNome`: among the writes of data and commits only).
 // `buco`: set when the stop is the third kind's, whose picks the recovery then makes anew
 // (TogliScelteDelFornitoreVuoto).
+// `fermata`: the run is a creation made to be stopped (CreazioneFermataACaso), which the third
+// kind always takes when it can.
 inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, bool creaAcquisti, bool manuale,
-                      const QStringList &nomi, bool perNome, int guasto, bool &buco, QSet<QString> &raggiunte)
+                      const QStringList &nomi, bool perNome, int guasto, bool &buco, QSet<QString> &raggiunte,
+                      bool fermata = false)
 {
     buco = false;
     Dado d(seme * 1597334677u + uint32_t(passo) * 3812015801u + 0x2545f491u);
@@ -40,7 +69,7 @@ inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, b
     const int quale = d.tra(0, 1 << 20);
     const int scarto = d.tra(0, 3);
     // The third kind, the rarest, whenever the run is one it can be (three times in four).
-    const bool suUnaTestata = &f == &kPreventivi && creaAcquisti && manuale && quale % 4 != 0;
+    const bool suUnaTestata = &f == &kPreventivi && creaAcquisti && manuale && (quale % 4 != 0 || fermata);
     if (!Con(mirato || suUnaTestata, "interruzioni_mirate") || guasto <= 0)
         return guasto;
     // The anchors: the write the stop is moved to, or from which it is counted on.
