@@ -682,7 +682,7 @@ protected:
                         soloASaldo = Con(d.su(15), "solo_a_saldo");
                         // Now and then a hand-picked quote run creating purchase orders, stopped
                         // (scenario_stop_mirati.h).
-                        const CreazioneFermata creazioneFermata = CreazioneFermataACaso(seme, passo, fam, manuale, soloASaldo);
+                        const CreazioneFermata creazioneFermata = CreazioneFermataACaso(m_c, seme, passo, fam, manuale, soloASaldo);
                         const bool interrotta = Con(estratta, "interruzioni") || creazioneFermata.si;
                         if (creazioneFermata.si && !estratta)
                             millesimo = creazioneFermata.millesimo;
@@ -690,7 +690,7 @@ protected:
                         const bool creaAcquisti =
                             &fam == &kPreventivi && (Con(acquistiEstratti, "crea_acquisti") || creazioneFermata.si);
                         // Two other users holding an order each in their order windows.
-                        const bool tenuti = Con(d.su(20), "utenti_con_documenti");
+                        const bool tenuti = Con(d.su(20), "utenti_con_documenti") && !creazioneFermata.si;
                         const Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo)
                                                : creazioneFermata.si ? creazioneFermata.x
                                                                      : Interruzione();
@@ -717,7 +717,12 @@ protected:
                         // Now and then a hand-picked run started again once it ended (scenario_scelte_rilanciate.h).
                         const bool rilancio = RilancioEstratto(seme, passo, manuale && !interrotta && !soloASaldo && !tenuti && !m_daAperto);
                         if (manuale) {
-                            cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
+                            const QString scelte = sceltaACaso(d, menu.utente, fam);
+                            // A creation made to be stopped buys every line open: the user picks
+                            // them all (the draws of the picks made all the same).
+                            if (creazioneFermata.si)
+                                ScegliAperti(m_c, menu.utente, fam.eva());
+                            cosa += QStringLiteral(" [%1]").arg(creazioneFermata.si ? QStringLiteral("tutto l'aperto") : scelte);
                             if (rilancio)
                                 cosa += LivelliInParte(m_c, menu.utente, fam);
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);

@@ -908,13 +908,21 @@ inline Richiesta RichiestaManuale(const QString &c, const QString &utente, const
 {
     Richiesta out;
     const FamigliaOrdini &e = f.eva();
+    // A pick of a row (its level, when it is one) with a quantity and nothing left of it (saved
+    // nearer zero than what went out of it, and left open) asks for nothing.
+    const QString nulla = QStringLiteral("(%1.Qta <> 0 AND %2 = 0)");
     for (const QString &r : RigheQuery(
-             c, QStringLiteral("SELECT e.Anno, e.NumRif, e.RigLiv, SUM(e.QtaDaEva) FROM %2 e INNER JOIN %3 t ON t.Utente = "
-                               "e.Utente AND t.Anno = e.Anno AND t.NumRif = e.NumRif INNER JOIN %4 d ON d.Anno = e.Anno AND "
-                               "d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv WHERE e.Utente = %1 AND e.Selez = 'S' AND "
+             c, QStringLiteral("SELECT e.Anno, e.NumRif, e.RigLiv, SUM(CASE WHEN %6 THEN 0 ELSE e.QtaDaEva END) FROM %2 e INNER "
+                               "JOIN %3 t ON t.Utente = e.Utente AND t.Anno = e.Anno AND t.NumRif = e.NumRif INNER JOIN %4 d ON "
+                               "d.Anno = e.Anno AND d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv LEFT JOIN %5 l ON l.Anno = "
+                               "e.Anno AND l.NumRif = e.NumRif AND l.RigLiv = e.RigLiv AND l.Livello1 = e.Livello1 AND "
+                               "COALESCE(l.Livello2, '') = COALESCE(e.Livello2, '') WHERE e.Utente = %1 AND e.Selez = 'S' AND "
                                "t.Selez = 'S' AND d.TipoRiga = 'A' AND (e.ASaldo = 'S' OR e.QtaDaEva <> 0) GROUP BY "
                                "e.Anno, e.NumRif, e.RigLiv")
-                    .arg(Testo(utente), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.dett))))
+                    .arg(Testo(utente), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.dett), QLatin1String(f.liv),
+                         QStringLiteral("CASE WHEN l.Anno IS NULL THEN %1 ELSE %2 END")
+                             .arg(nulla.arg(QStringLiteral("d"), SqlApertaDalLato(QStringLiteral("d"))),
+                                  nulla.arg(QStringLiteral("l"), SqlApertaDalLato(QStringLiteral("l")))))))
         AggiungiRichiesta(out, f, r);
     return out;
 }

@@ -12,8 +12,9 @@
 //    which goes, and numbers orders of its own for the other supplier's lines; no gap may stay
 //    in the year's numbers (scenario_numeri.h). The step's own dice make such a run, creating and
 //    stopped, too seldom (a hand-picked quote run that creates purchase orders and is stopped): it
-//    is also made, now and then, of any hand-picked quote run (CreazioneFermataACaso), in the
-//    mode that buys every line half the time, so that a run buys from both suppliers.
+//    is also made, most times, of a hand-picked quote run whose open quotes buy from both
+//    suppliers (CreazioneFermataACaso), on the user's pick of every open line, with no other
+//    user holding an order, half the time in the mode that buys every line.
 // Drawn from dice of their own, seeded by the seed and the step, so that every other draw of the
 // seed stays as it was.
 #pragma once
@@ -40,16 +41,23 @@ struct CreazioneFermata {
     Interruzione x;
     bool ogniRiga = false;
 };
-inline CreazioneFermata CreazioneFermataACaso(uint32_t seme, int passo, const FamGen &f, bool manuale, bool soloASaldo)
+inline CreazioneFermata CreazioneFermataACaso(const QString &c, uint32_t seme, int passo, const FamGen &f, bool manuale,
+                                              bool soloASaldo)
 {
     Dado d(seme * 2654435761u + uint32_t(passo) * 1013904223u + 0x63726561u);
     CreazioneFermata out;
-    const bool si = d.su(60);
+    const bool si = d.su(75);
     out.millesimo = d.tra(0, 999);
     out.x = DisegnaInterruzione(d, manuale, soloASaldo);
     out.ogniRiga = d.su(50);
     out.si = Con(si, "creazioni_fermate") && &f == &kPreventivi && manuale && !soloASaldo && Dimensione("crea_acquisti") &&
              Dimensione("interruzioni") && Dimensione("interruzioni_mirate");
+    // The articles of the open lines of the open quotes, bought from two suppliers.
+    if (out.si)
+        out.si = Conta(c, QStringLiteral("SELECT COUNT(DISTINCT a.ContoForAb) FROM PreVenDett d INNER JOIN PreVenTest t ON "
+                                         "t.Anno = d.Anno AND t.NumRif = d.NumRif INNER JOIN Articoli a ON a.Articolo = "
+                                         "d.Articolo WHERE d.TipoRiga = 'A' AND COALESCE(d.StatoRiga, '') <> 'E' AND "
+                                         "COALESCE(t.Stato, '') <> 'E'")) > 1;
     return out;
 }
 
