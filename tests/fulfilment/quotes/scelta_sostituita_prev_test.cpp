@@ -194,6 +194,33 @@ TEST_P(SceltaSostituitaPrev, TheRecoveryTellsOfTheLineGivenBackAndTheUsersNextRu
     fine(conn);
 }
 
+// A line taken and not written that the user's new pick names for nothing (0, not settled), which
+// a run does not take: the recovery gives it back free, as a line no longer picked, instead of
+// leaving it taken by a run that no longer is.
+TEST_P(SceltaSostituitaPrev, ALineTheNewPickAsksNothingOfIsGivenBackFree)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "the state is sought write by write on the file engine only";
+    std::unique_ptr<DatabaseProva> modello, copia;
+    const QString conn = interrottaConRighePrese(true, 1, modello, copia);
+    if (conn.isEmpty())
+        return;
+    ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 2, 0, false);
+    messaggi.azzera();
+    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
+    goRsLock.reset();
+    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messaggi.tuttiITesti().contains(
+        QStringLiteral("Preventivo n.rif 4 anno 2024: la riga 2 non è più tra quelle scelte e non è stata evasa.\r\n"
+                       "Resta da evadere: sceglierla di nuovo per evaderla.")))
+        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
+    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 0);
+    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty())
+        << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
+    fine(conn);
+}
+
 // Both lines of quote 4 taken and not written when the user picks another quote instead: the
 // recovery gives both back and says so in the plural; the next run delivers the new pick.
 TEST_P(SceltaSostituitaPrev, TwoLinesGivenBackAreNamedTogetherInThePlural)
