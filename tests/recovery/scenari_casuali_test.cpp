@@ -47,6 +47,9 @@
 //    of a run stopped then runs whole (it cannot be held to one run whole on a copy, where their
 //    windows are not), and a hand-picked run that met their orders need only say it met one in
 //    use ("in uso da" and the holder).
+//  - A return row a user's save left in part nearer zero than what came back of it
+//    (scenario_resi_sotto_il_reso.h) may stay in part ("P") though what came back reaches its
+//    quantity, until a run passes it by and closes it.
 //  - The year's numbers (scenario_numeri.h) are held to no new gap only on steps of one
 //    process: not on a step of two processes at once, nor on one with a run between a crash and
 //    its recovery, where someone else numbers meanwhile. A deletion's own gaps are not held.
@@ -74,6 +77,7 @@
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
 #include "scenario_resi_oltre.h"
+#include "scenario_resi_sotto_il_reso.h"
 #include "scenario_risalvataggi_evasi.h"
 #include "scenario_salvataggi_appoggio.h"
 #include "scenario_scelte_rilanciate.h"
@@ -608,7 +612,8 @@ protected:
         rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << AcquistiCreatiFuoriRegola(m_c, m_righeCreate, m_creazione.modo);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato, m_attraversate);
-        rotti << RigheOltreODiverseDalloStato(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate, m_attraversate);
+        rotti << RigheOltreODiverseDalloStato(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate, m_attraversate,
+                                              m_inParte);
         const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
         rotti << DocumentiToccati(m_ordiniCancellati ? SenzaOrdiniCancellati(prima, documenti) : prima, documenti);
         rotti << MagazzinoDiversoDaiMovimenti(m_c);
@@ -648,6 +653,7 @@ protected:
         m_ereditato.clear();
         m_abbassate.clear();
         m_attraversate.clear();
+        m_inParte.clear();
         Dado dadoSeme(seme);
         QStringList storia;
         Ditta ditta;
@@ -748,6 +754,10 @@ protected:
                             [&] { collega(*m_db); }, rotti);
                     } else if (op <= 60) {
                         const FamGen &fam = famigliaACaso(d);
+                        // Now and then a user first saves a return row of another family nearer
+                        // zero than what came back of it (scenario_resi_sotto_il_reso.h).
+                        const QString sottoIlReso = ResoSalvatoSottoIlReso(m_c, DadoResoSottoIlReso(seme, passo), ditta, fam,
+                                                                           m_abbassate, m_attraversate, m_inParte);
                         // Orders into notes, invoices or counter sales; quotes into these or into orders;
                         // purchase orders into goods receipts.
                         const int tipo = VersoOrdiniDaPreventivoAperto(
@@ -763,16 +773,28 @@ protected:
                         // the company, on PostgreSQL a database made from it as a template), as a
                         // thousandth of them.
                         const bool estratta = d.su(35);
-                        const int millesimo = estratta ? d.tra(0, 999) : 0;
-                        const bool interrotta = Con(estratta, "interruzioni");
+                        int millesimo = estratta ? d.tra(0, 999) : 0;
                         // Settle-only: the run closes what it fulfils.
                         soloASaldo = Con(d.su(15), "solo_a_saldo");
+                        // Now and then a hand-picked quote run creating purchase orders, stopped
+                        // (scenario_stop_mirati.h).
+                        const CreazioneFermata creazioneFermata = CreazioneFermataACaso(m_c, seme, passo, fam, manuale, soloASaldo);
+                        const bool interrotta = Con(estratta, "interruzioni") || creazioneFermata.si;
+                        if (creazioneFermata.si && !estratta)
+                            millesimo = creazioneFermata.millesimo;
                         const bool acquistiEstratti = d.su(35);
-                        const bool creaAcquisti = &fam == &kPreventivi && Con(acquistiEstratti, "crea_acquisti");
+                        const bool creaAcquisti =
+                            &fam == &kPreventivi && (Con(acquistiEstratti, "crea_acquisti") || creazioneFermata.si);
                         // Two other users holding an order each in their order windows.
-                        const bool tenuti = Con(d.su(20), "utenti_con_documenti");
-                        Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo) : Interruzione();
+                        const bool tenuti = Con(d.su(20), "utenti_con_documenti") && !creazioneFermata.si;
+                        Interruzione x = estratta ? DisegnaInterruzione(d, manuale, soloASaldo)
+                                         : creazioneFermata.si ? creazioneFermata.x
+                                                               : Interruzione();
                         m_creazione = CreazioneACaso(d, creaAcquisti, ditta);
+                        if (creazioneFermata.si && creazioneFermata.ogniRiga) {
+                            m_creazione.modo = 1;
+                            ditta.raggiunte.insert(QStringLiteral("ordini fornitore creati modo 1"));
+                        }
                         m_daAperto = RunDaAperto(m_c, d, fam);
                         const QString senzaMerce = OrdineSenzaMerce(m_c, seme, passo, ditta, fam, corrisp, interrotta, manuale,
                                                                     soloASaldo, m_daAperto != 0, ditta.raggiunte);
@@ -781,7 +803,8 @@ protected:
                                         manuale ? QStringLiteral("manuale") : QStringLiteral("automatica"),
                                         QString(soloASaldo ? QStringLiteral(" solo a saldo") : QString()) +
                                             (creaAcquisti ? QStringLiteral(" con ordini fornitore") + m_creazione.descrizione() : QString()),
-                                        cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString());
+                                        cambio > 0 ? QStringLiteral(" USD a %1").arg(cambio) : QString()) +
+                               sottoIlReso;
                         cosa += senzaMerce;
                         ditta.raggiunte.insert(QStringLiteral("run %1 %2 %3")
                                                    .arg(QLatin1String(fam.nome), corrisp ? QStringLiteral("corrispettivi") : doc,
@@ -793,7 +816,12 @@ protected:
                         // Now and then a hand-picked run started again once it ended (scenario_scelte_rilanciate.h).
                         const bool rilancio = RilancioEstratto(seme, passo, manuale && !interrotta && !soloASaldo && !tenuti && !m_daAperto);
                         if (manuale) {
-                            cosa += QStringLiteral(" [%1]").arg(sceltaACaso(d, menu.utente, fam));
+                            const QString scelte = sceltaACaso(d, menu.utente, fam);
+                            // A creation made to be stopped buys every line open: the user picks
+                            // them all (the draws of the picks made all the same).
+                            if (creazioneFermata.si)
+                                ScegliAperti(m_c, menu.utente, fam.eva());
+                            cosa += QStringLiteral(" [%1]").arg(creazioneFermata.si ? QStringLiteral("tutto l'aperto") : scelte);
                             if (rilancio)
                                 cosa += LivelliInParte(m_c, menu.utente, fam);
                             richiesta = RichiestaManuale(m_c, menu.utente, fam);
@@ -838,7 +866,7 @@ protected:
                                                     ditta.raggiunte);
                             bool perErrore = false;
                             guasto = StopMirato(seme, passo, fam, corrisp, creaAcquisti, manuale && !soloASaldo, nomi, m_perNome, guasto,
-                                                m_bucoAcquisti, perErrore, m_lasciato, ditta.raggiunte);
+                                                m_bucoAcquisti, perErrore, m_lasciato, ditta.raggiunte, creazioneFermata.si);
                             // A removal of an empty movement that must fail, not end the process.
                             x.uscita = x.uscita && !perErrore;
                             nominata = m_perNome ? ScritturaAllaVolta(nomi, guasto) : ScritturaNominata();
@@ -1013,6 +1041,7 @@ protected:
                 m_testate = Testate(m_c);
                 PotaAbbassate(m_abbassate, m_testate);
                 PotaAttraversate(m_attraversate, m_testate);
+                PotaInParte(m_inParte, m_testate);
                 if (Eredita(m_ereditato, testate, m_testate, grezzo))
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
@@ -1063,6 +1092,9 @@ protected:
     QHash<QString, double> m_abbassate;
     // The order lines and levels saved across zero after part of them went out (RisalvaEvaso).
     Attraversate m_attraversate;
+    // The return rows saved nearer zero than what came back of them and left in part
+    // (ResoSalvatoSottoIlReso).
+    QSet<QString> m_inParte;
     // What the last step left: the documents' figures (Consegnato), the orders there are, the
     // rows of the year before.
     QHash<QString, double> m_grezzo;

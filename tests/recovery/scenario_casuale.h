@@ -853,6 +853,13 @@ inline QString SqlEvasaDalLato(const QString &a)
                           "COALESCE(%1.QtaEvasa, 0) END)")
         .arg(a);
 }
+// What is left of it by the same rule: its quantity less what counts as fulfilled, of the row's
+// sign or nothing (a row saved nearer zero than what went out of it has nothing left).
+inline QString SqlApertaDalLato(const QString &a)
+{
+    const QString resto = QStringLiteral("(%1.Qta - %2)").arg(a, SqlEvasaDalLato(a));
+    return QStringLiteral("(CASE WHEN (%1.Qta < 0 AND %2 > 0) OR (%1.Qta > 0 AND %2 < 0) THEN 0 ELSE %2 END)").arg(a, resto);
+}
 
 // Nothing delivered beyond its order line, and no line marked delivered beyond its quantity;
 // beyond it, by what `abbassate` holds, only a line or level the user lowered below what was
@@ -903,13 +910,21 @@ inline Richiesta RichiestaManuale(const QString &c, const QString &utente, const
 {
     Richiesta out;
     const FamigliaOrdini &e = f.eva();
+    // A pick of a row (its level, when it is one) with a quantity and nothing left of it (saved
+    // nearer zero than what went out of it, and left open) asks for nothing.
+    const QString nulla = QStringLiteral("(%1.Qta <> 0 AND %2 = 0)");
     for (const QString &r : RigheQuery(
-             c, QStringLiteral("SELECT e.Anno, e.NumRif, e.RigLiv, SUM(e.QtaDaEva) FROM %2 e INNER JOIN %3 t ON t.Utente = "
-                               "e.Utente AND t.Anno = e.Anno AND t.NumRif = e.NumRif INNER JOIN %4 d ON d.Anno = e.Anno AND "
-                               "d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv WHERE e.Utente = %1 AND e.Selez = 'S' AND "
+             c, QStringLiteral("SELECT e.Anno, e.NumRif, e.RigLiv, SUM(CASE WHEN %6 THEN 0 ELSE e.QtaDaEva END) FROM %2 e INNER "
+                               "JOIN %3 t ON t.Utente = e.Utente AND t.Anno = e.Anno AND t.NumRif = e.NumRif INNER JOIN %4 d ON "
+                               "d.Anno = e.Anno AND d.NumRif = e.NumRif AND d.RigLiv = e.RigLiv LEFT JOIN %5 l ON l.Anno = "
+                               "e.Anno AND l.NumRif = e.NumRif AND l.RigLiv = e.RigLiv AND l.Livello1 = e.Livello1 AND "
+                               "COALESCE(l.Livello2, '') = COALESCE(e.Livello2, '') WHERE e.Utente = %1 AND e.Selez = 'S' AND "
                                "t.Selez = 'S' AND d.TipoRiga = 'A' AND (e.ASaldo = 'S' OR e.QtaDaEva <> 0) GROUP BY "
                                "e.Anno, e.NumRif, e.RigLiv")
-                    .arg(Testo(utente), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.dett))))
+                    .arg(Testo(utente), e.tabEvaDett, e.tabEvaTest, QLatin1String(f.dett), QLatin1String(f.liv),
+                         QStringLiteral("CASE WHEN l.Anno IS NULL THEN %1 ELSE %2 END")
+                             .arg(nulla.arg(QStringLiteral("d"), SqlApertaDalLato(QStringLiteral("d"))),
+                                  nulla.arg(QStringLiteral("l"), SqlApertaDalLato(QStringLiteral("l")))))))
         AggiungiRichiesta(out, f, r);
     return out;
 }
@@ -919,14 +934,14 @@ inline Richiesta RichiestaAutomatica(const QString &c, const FamGen &f)
     const QString aperta = QStringLiteral("(%1.StatoRiga IS NULL OR %1.StatoRiga <> 'E')");
     const QString testata = QStringLiteral("(t.Stato IS NULL OR t.Stato <> 'E')");
     const QString righe =
-        QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, d.Qta - %7 FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
+        QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, %7 FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
                        "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND NOT EXISTS (SELECT 1 FROM %3 l "
                        "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) UNION ALL SELECT l.Anno, "
-                       "l.NumRif, l.RigLiv, l.Qta - %8 FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
+                       "l.NumRif, l.RigLiv, %8 FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
                        "l.NumRif AND d.RigLiv = l.RigLiv INNER JOIN %2 t ON t.Anno = d.Anno AND t.NumRif = d.NumRif WHERE "
                        "%4 AND %5 AND %6")
             .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv), testata, aperta.arg(QStringLiteral("d")),
-                 aperta.arg(QStringLiteral("l")), SqlEvasaDalLato(QStringLiteral("d")), SqlEvasaDalLato(QStringLiteral("l")));
+                 aperta.arg(QStringLiteral("l")), SqlApertaDalLato(QStringLiteral("d")), SqlApertaDalLato(QStringLiteral("l")));
     for (const QString &r : RigheQuery(c, righe))
         AggiungiRichiesta(out, f, r);
     return out;

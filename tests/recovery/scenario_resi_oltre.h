@@ -129,10 +129,12 @@ inline bool QtaRaggiuntaDa(double qta, double evasa)
 // fulfilled of it says: fulfilled ("E") once it reaches its quantity (a line with levels once
 // each of them is; a row saved across zero once what the documents hold less what went out before
 // its save does, `attraversate`: scenario_risalvataggi_oltre_zero.h), partly ("P") only when
-// something of it was.
+// something of it was; a row a save left in part below what was fulfilled of it (`inParte`:
+// scenario_resi_sotto_il_reso.h) in part or fulfilled.
 inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QString, double> &consegnato,
                                                 const QHash<QString, double> &abbassate,
-                                                const QHash<QString, QList<double>> &attraversate = {})
+                                                const QHash<QString, QList<double>> &attraversate = {},
+                                                const QSet<QString> &inParte = {})
 {
     QStringList out;
     const auto n = [](const QString &v) { return UtilLib.ValDbl(Variant(v)); };
@@ -184,13 +186,14 @@ inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QS
                 const bool raggiunta = conLiv                         ? x[7] == QLatin1String("E")
                                        : attraversate.contains(chiave) ? QtaRaggiuntaDa(qta, consegnato.value(chiave))
                                                                        : QtaRaggiuntaDa(qta, evasa);
-                if (raggiunta && stato != QLatin1String("E"))
+                const bool lasciataInParte = inParte.contains(chiave) && stato == QLatin1String("P");
+                if (raggiunta && stato != QLatin1String("E") && !lasciataInParte)
                     out << QStringLiteral("%1 %2: evasa %3 di %4%5, stato '%6' invece di 'E'")
                                .arg(cosa, chiave)
                                .arg(evasa)
                                .arg(qta)
                                .arg(conLiv ? QStringLiteral(" (ogni livello evaso)") : QString(), stato);
-                if (stato == QLatin1String("P") && (std::abs(evasa) < kQuartaCifra || (!conLiv && raggiunta)))
+                if (stato == QLatin1String("P") && (std::abs(evasa) < kQuartaCifra || (!conLiv && raggiunta && !lasciataInParte)))
                     out << QStringLiteral("%1 %2: evasa %3 di %4, stato 'P'").arg(cosa, chiave).arg(evasa).arg(qta);
             }
     }

@@ -27,6 +27,59 @@ inline bool Generata(const FamGen &f)
     return !(&f == &kPreventivi && !Dimensione("preventivi")) && !(&f == &kAcquisti && !Dimensione("acquisti"));
 }
 
+// A row's values at its unit price for its quantity, in the order's currency and in Euro at the
+// order's rate, as the order entry writes them (an order without a rate holds its value as it
+// is: a conversion at rate 0 leaves it): the SET parts of an update of a line or level of order
+// `anno`/`num` of `f`, to be run one after the other. `euro`: for a quantity with decimals, whose
+// value has more decimals than the currency's, the Euro value of the row's value as it was
+// rounded (after `valori`, before `lire`).
+struct ValoriDellaRiga {
+    QString valori, lire, euro;
+};
+inline ValoriDellaRiga ValoriRiscritti(const FamGen &f, const QString &anno, const QString &num)
+{
+    const QString tes = QLatin1String(f.tes);
+    return {QStringLiteral("ValTotale = ROUND(CAST(ValUnitario * Qta AS NUMERIC), 2), ValEuro = "
+                           "ROUND(CAST(ValUnitario * Qta / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
+                           "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
+                .arg(tes, anno, num),
+            QStringLiteral("ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0)"),
+            QStringLiteral("ValEuro = ROUND(CAST(ValTotale / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
+                           "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
+                .arg(tes, anno, num)};
+}
+
+// A line with levels of an order of `f` made the sum of its levels, fulfilled when each of them
+// is; in part while one is not and something of it was fulfilled, and so too when it was closed
+// and `riaperta` (a level of it added, or saved open again).
+inline void SommaDeiLivelli(const QString &c, const FamGen &f, const QString &anno, const QString &num, const QString &riga,
+                            bool riaperta)
+{
+    const QString dett = QLatin1String(f.dett), liv = QLatin1String(f.liv);
+    const QString dove = QStringLiteral(" WHERE Anno = %1 AND NumRif = %2 AND RigLiv = %3").arg(anno, num, riga);
+    const QString somma = QStringLiteral("(SELECT SUM(l.%1) FROM %2 l WHERE l.Anno = %3 AND l.NumRif = %4 AND l.RigLiv = %5)");
+    QStringList campi;
+    for (const char *campo : {"Qta", "ValTotale", "ValEuro", "ValLire"}) {
+        const QString nome = QLatin1String(campo);
+        campi << nome + QStringLiteral(" = ") + somma.arg(nome, liv, anno, num, riga);
+    }
+    Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(dett, campi.join(QStringLiteral(", "))) + dove);
+    Esegui(c, QStringLiteral("UPDATE %1 SET StatoRiga = CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' AND %6 THEN 'E' "
+                             "WHEN EXISTS (SELECT 1 FROM %2 l WHERE l.Anno = %3 AND l.NumRif = %4 AND l.RigLiv = %5 "
+                             "AND COALESCE(l.StatoRiga, '') <> 'E') THEN CASE WHEN QtaEvasa <> 0 "
+                             "THEN 'P' END ELSE 'E' END")
+                  .arg(dett, liv, anno, num, riga, riaperta ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1")) +
+                  dove);
+}
+
+// A row (`chiave`) whose fulfilled quantity `evasa` is now beyond its quantity `qta`, on its side
+// of zero, kept in `abbassate`.
+inline void TieniSeOltre(QHash<QString, double> &abbassate, const QString &chiave, double qta, double evasa)
+{
+    if (std::abs(evasa) > std::abs(qta))
+        abbassate[chiave] = evasa;
+}
+
 // Drops what `abbassate` holds of the orders there are no longer (`testate`: Testate).
 inline void PotaAbbassate(QHash<QString, double> &abbassate, const QSet<QString> &testate)
 {
@@ -93,19 +146,8 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
                               .arg(liv) +
                           dove + QStringLiteral(" ORDER BY Livello1"));
     const auto n = [](const QString &v) { return UtilLib.ValDbl(Variant(v)); };
-    // A row's values at its unit price for its quantity, in the order's currency and in Euro at
-    // the order's rate, as the order entry writes them (an order without a rate holds its value
-    // as it is: a conversion at rate 0 leaves it).
-    const QString valori = QStringLiteral("ValTotale = ROUND(CAST(ValUnitario * Qta AS NUMERIC), 2), ValEuro = "
-                                          "ROUND(CAST(ValUnitario * Qta / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
-                                          "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
-                               .arg(tes, x[0], x[1]);
-    const QString lire = QStringLiteral("ValLire = ROUND(CAST(ValEuro * 1936.27 AS NUMERIC), 0)");
-    // A quantity with decimals (a save across zero) makes a value of more decimals than the
-    // currency's: the Euro value is then that of the row's value as it was rounded.
-    const QString euro = QStringLiteral("ValEuro = ROUND(CAST(ValTotale / COALESCE(NULLIF((SELECT t.Cambio FROM %1 t "
-                                        "WHERE t.Anno = %2 AND t.NumRif = %3), 0), 1) AS NUMERIC), 2)")
-                             .arg(tes, x[0], x[1]);
+    const ValoriDellaRiga v = ValoriRiscritti(f, x[0], x[1]);
+    const QString &valori = v.valori, &lire = v.lire, &euro = v.euro;
     // The state of a row by what was delivered of it; a row closed stays closed.
     QString stato = QStringLiteral("StatoRiga = CASE WHEN ABS(QtaEvasa) >= ABS(Qta) OR UPPER(COALESCE(StatoRiga, '')) "
                                          "= 'E' THEN 'E' WHEN QtaEvasa <> 0 THEN 'P' ELSE StatoRiga END");
@@ -221,22 +263,8 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
         cosa = QStringLiteral("riga %1 con la taglia %2 x%3 in più").arg(x[2], nuova).arg(qta);
         ditta.raggiunte.insert(QStringLiteral("taglia aggiunta a un ordine evaso in parte"));
     }
-    // A line with levels: the sum of its levels, fulfilled when each of them is.
     if (!livelli.isEmpty() && Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(dett) + dove) > 0) {
-        const QString somma =
-            QStringLiteral("(SELECT SUM(l.%1) FROM %2 l WHERE l.Anno = %3 AND l.NumRif = %4 AND l.RigLiv = %5)");
-        QStringList campi;
-        for (const char *campo : {"Qta", "ValTotale", "ValEuro", "ValLire"}) {
-            const QString nome = QLatin1String(campo);
-            campi << nome + QStringLiteral(" = ") + somma.arg(nome, liv, x[0], x[1], x[2]);
-        }
-        Esegui(c, QStringLiteral("UPDATE %1 SET %2").arg(dett, campi.join(QStringLiteral(", "))) + dove);
-        Esegui(c, QStringLiteral("UPDATE %1 SET StatoRiga = CASE WHEN UPPER(COALESCE(StatoRiga, '')) = 'E' AND %6 THEN 'E' "
-                                 "WHEN EXISTS (SELECT 1 FROM %2 l WHERE l.Anno = %3 AND l.NumRif = %4 AND l.RigLiv = %5 "
-                                 "AND COALESCE(l.StatoRiga, '') <> 'E') THEN CASE WHEN QtaEvasa <> 0 "
-                                 "THEN 'P' END ELSE 'E' END")
-                      .arg(dett, liv, x[0], x[1], x[2], aggiunta || riapre ? QStringLiteral("1 = 0") : QStringLiteral("1 = 1")) +
-                      dove);
+        SommaDeiLivelli(c, f, x[0], x[1], x[2], aggiunta || riapre);
     } else if (livelli.isEmpty()) {
         Esegui(c, QStringLiteral("UPDATE %1 SET %2, %3").arg(dett, valori, stato) + dove);
         if (attraversata)
@@ -251,8 +279,8 @@ inline QString RisalvaEvasoDi(const QString &c, Ditta &ditta, const FamGen &f, Q
         if (opposti(q, e)) {
             if (!livelli.isEmpty() && !opposti(n(x[3]), n(x[4])))
                 attraversate[chiave] << e;
-        } else if (std::abs(e) > std::abs(q)) {
-            abbassate[chiave] = e;
+        } else {
+            TieniSeOltre(abbassate, chiave, q, e);
         }
     }
     if (f.posta)

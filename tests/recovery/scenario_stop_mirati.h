@@ -15,8 +15,12 @@
 //    order whose header it made before another one's, and then picked anew without the lines of that order's
 //    supplier, with no run before the recovery: the resumed creation adds nothing to the order,
 //    which goes, and numbers orders of its own for the other supplier's lines; no gap may stay
-//    in the year's numbers (scenario_numeri.h).
-// Drawn from a die of their own, seeded by the seed and the step, so that every other draw of the
+//    in the year's numbers (scenario_numeri.h). The step's own dice make such a run, creating and
+//    stopped, too seldom (a hand-picked quote run that creates purchase orders and is stopped): it
+//    is also made, most times, of a hand-picked quote run whose open quotes buy from both
+//    suppliers (CreazioneFermataACaso), on the user's pick of every open line, with no other
+//    user holding an order, half the time in the mode that buys every line.
+// Drawn from dice of their own, seeded by the seed and the step, so that every other draw of the
 // seed stays as it was.
 #pragma once
 
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "scenario_casuale.h"
+#include "scenario_interruzioni.h"
 #include "scenario_motori.h"
 
 namespace scenario_casuale {
@@ -46,14 +51,45 @@ inline bool PreventivoConStopMirato(uint32_t seme, int passo, const FamGen &f, b
     return Con(d.su(50), "interruzioni_mirate") && &f == &kPreventivi && interrotta && !corrisp;
 }
 
+// A hand-picked quote run (not settle-only) made to create purchase orders and be stopped, whatever
+// the step drew of either: where it stops (a thousandth of its writes, before StopMirato moves
+// it), how the stop goes on (DisegnaInterruzione) and whether it buys every line (mode 1).
+struct CreazioneFermata {
+    bool si = false;
+    int millesimo = 0;
+    Interruzione x;
+    bool ogniRiga = false;
+};
+inline CreazioneFermata CreazioneFermataACaso(const QString &c, uint32_t seme, int passo, const FamGen &f, bool manuale,
+                                              bool soloASaldo)
+{
+    Dado d(seme * 2654435761u + uint32_t(passo) * 1013904223u + 0x63726561u);
+    CreazioneFermata out;
+    const bool si = d.su(75);
+    out.millesimo = d.tra(0, 999);
+    out.x = DisegnaInterruzione(d, manuale, soloASaldo);
+    out.ogniRiga = d.su(50);
+    out.si = Con(si, "creazioni_fermate") && &f == &kPreventivi && manuale && !soloASaldo && Dimensione("crea_acquisti") &&
+             Dimensione("interruzioni") && Dimensione("interruzioni_mirate");
+    // The articles of the open lines of the open quotes, bought from two suppliers.
+    if (out.si)
+        out.si = Conta(c, QStringLiteral("SELECT COUNT(DISTINCT a.ContoForAb) FROM PreVenDett d INNER JOIN PreVenTest t ON "
+                                         "t.Anno = d.Anno AND t.NumRif = d.NumRif INNER JOIN Articoli a ON a.Articolo = "
+                                         "d.Articolo WHERE d.TipoRiga = 'A' AND COALESCE(d.StatoRiga, '') <> 'E' AND "
+                                         "COALESCE(t.Stato, '') <> 'E'")) > 1;
+    return out;
+}
+
 // `nomi`: the run's writes on the copy, in order; `guasto`, the stop drawn; answers the stop as
 // the caller counts it (`perNome`: among the writes of data and commits only).
 // `buco`: set when the stop is the third kind's, whose picks the recovery then makes anew
 // (TogliScelteDelFornitoreVuoto); `perErrore`, when the first kind's stop must fail its write
 // whatever the step drew; `lasciato`, when the stop is the second kind's.
+// `fermata`: the run is a creation made to be stopped (CreazioneFermataACaso), which the third
+// kind always takes when it can.
 inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, bool creaAcquisti, bool manuale,
                       const QStringList &nomi, bool perNome, int guasto, bool &buco, bool &perErrore, bool &lasciato,
-                      QSet<QString> &raggiunte)
+                      QSet<QString> &raggiunte, bool fermata = false)
 {
     buco = false;
     perErrore = false;
@@ -65,7 +101,7 @@ inline int StopMirato(uint32_t seme, int passo, const FamGen &f, bool corrisp, b
     const bool fallisce = d.su(75);
     const bool allaChiusura = d.su(75);
     // The third kind, the rarest, whenever the run is one it can be (three times in four).
-    const bool suUnaTestata = &f == &kPreventivi && creaAcquisti && manuale && quale % 4 != 0;
+    const bool suUnaTestata = &f == &kPreventivi && creaAcquisti && manuale && (quale % 4 != 0 || fermata);
     if (!Con(mirato || suUnaTestata, "interruzioni_mirate") || guasto <= 0)
         return guasto;
     // The anchors: the write the stop is moved to, or from which it is counted on.

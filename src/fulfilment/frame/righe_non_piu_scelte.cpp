@@ -23,10 +23,12 @@ QStringList LiberaRigheNonPiuScelte(const FamigliaOrdini &f, const QString &psUt
             QStringLiteral("SELECT d.RigLiv, d.RigDet FROM ") + f.tabDett +
                 QStringLiteral(" d WHERE d.Anno = ? AND d.NumRif = ? AND d.FlagStato = ? AND NOT EXISTS (SELECT 1 FROM ") +
                 f.tabEvaDett +
-                QStringLiteral(" e WHERE e.Utente = ? AND e.Anno = d.Anno AND e.NumRif = d.NumRif AND e.RigLiv = d.RigLiv)") +
+                QStringLiteral(" e WHERE e.Utente = ? AND e.Anno = d.Anno AND e.NumRif = d.NumRif AND e.RigLiv = d.RigLiv "
+                               "AND (e.ASaldo = ? OR e.QtaDaEva <> 0))") +
                 (psAltroScritto.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + psAltroScritto + QLatin1Char(')')) +
                 DbConn.SqlOrdinaPer(gsNomeConn, {QStringLiteral("d.RigDet"), QStringLiteral("d.RigLiv")}),
-            {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(preso, 8), UtilLib.SqlPar(psUtente, 8)},
+            {UtilLib.SqlPar(piAnno, 2), UtilLib.SqlPar(plNumRif, 3), UtilLib.SqlPar(preso, 8), UtilLib.SqlPar(psUtente, 8),
+             UtilLib.SqlPar(Variant(QStringLiteral("S")), 8)},
             TipoRs::SolaLettura);
         for (; !rs.FineRs(k); rs.ProssimoRec(k)) {
             chiavi << rs.LeggiCampo(k, QStringLiteral("RigLiv"));

@@ -17,8 +17,9 @@ struct FamigliaOrdini;
 
 // Gives back free ("0"), with their size levels still taken, the lines of the order (or quote)
 // (piAnno, plNumRif) of family `f` still taken ("4") for which the user psUtente has no pick
-// left, in one unit. Lines the run wrote (levels still to write, "B") and lines picked again are
-// left to the recovery, and so are those `psAltroScritto` names (a condition on the line, alias
+// left, or only picks that ask nothing (0, not settled), which a run does not take, in one
+// unit. Lines the run wrote (levels still to write, "B") and lines picked again are left to the
+// recovery, and so are those `psAltroScritto` names (a condition on the line, alias
 // "d": what else the run may have written for it). Answers the display numbers (RigDet) of the
 // lines given back. `psSegno` names the mark of a line taken: "N", a quote line marked to be
 // bought by the run's purchase creation and not bought yet, is given back the same way.

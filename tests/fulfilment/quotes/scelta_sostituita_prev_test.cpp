@@ -103,6 +103,24 @@ protected:
         gsNomeConn = nome;
     }
 
+    // The recovery through the quote window, which gives the lines of quote 4 back free and says
+    // so (`detto`); nothing delivered, nothing left to coordinate.
+    void recuperoCheRidaLeRighe(const QString &conn,
+                                const QString &detto = QStringLiteral(
+                                    "Preventivo n.rif 4 anno 2024: la riga 2 non è più tra quelle scelte e non è stata "
+                                    "evasa.\r\nResta da evadere: sceglierla di nuovo per evaderla."))
+    {
+        messaggi.azzera();
+        const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
+        goRsLock.reset();
+        EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messaggi.tuttiITesti().contains(detto)) << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
+        EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 0);
+        EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty())
+            << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
+    }
+
     static QStringList RigheDdt(const QString &conn)
     {
         return run_completo::Righe(conn,
@@ -166,18 +184,7 @@ TEST_P(SceltaSostituitaPrev, TheRecoveryTellsOfTheLineGivenBackAndTheUsersNextRu
     if (conn.isEmpty())
         return;
     ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 1, 5, true);
-    messaggi.azzera();
-    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
-    goRsLock.reset();
-    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(messaggi.tuttiITesti().contains(
-        QStringLiteral("Preventivo n.rif 4 anno 2024: la riga 2 non è più tra quelle scelte e non è stata evasa.\r\n"
-                       "Resta da evadere: sceglierla di nuovo per evaderla.")))
-        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
-    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 0);
-    EXPECT_TRUE(TabelleCoordinamentoNonVuote(conn).isEmpty())
-        << TabelleCoordinamentoNonVuote(conn).join(QLatin1Char('\n')).toStdString();
+    recuperoCheRidaLeRighe(conn);
 
     messaggi.azzera();
     auto e = LanciaScelta();
@@ -194,6 +201,22 @@ TEST_P(SceltaSostituitaPrev, TheRecoveryTellsOfTheLineGivenBackAndTheUsersNextRu
     fine(conn);
 }
 
+// A line taken and not written that the user's new pick names for nothing (0, not settled), which
+// a run does not take: the recovery gives it back free, as a line no longer picked, instead of
+// leaving it taken by a run that no longer is.
+TEST_P(SceltaSostituitaPrev, ALineTheNewPickAsksNothingOfIsGivenBackFree)
+{
+    if (GetParam() != Motore::Sqlite)
+        GTEST_SKIP() << "the state is sought write by write on the file engine only";
+    std::unique_ptr<DatabaseProva> modello, copia;
+    const QString conn = interrottaConRighePrese(true, 1, modello, copia);
+    if (conn.isEmpty())
+        return;
+    ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 4, 2, 0, false);
+    recuperoCheRidaLeRighe(conn);
+    fine(conn);
+}
+
 // Both lines of quote 4 taken and not written when the user picks another quote instead: the
 // recovery gives both back and says so in the plural; the next run delivers the new pick.
 TEST_P(SceltaSostituitaPrev, TwoLinesGivenBackAreNamedTogetherInThePlural)
@@ -205,16 +228,9 @@ TEST_P(SceltaSostituitaPrev, TwoLinesGivenBackAreNamedTogetherInThePlural)
     if (conn.isEmpty())
         return;
     ScegliSoloRiga(conn, QStringLiteral("mario"), FamigliaPrev(), 5, 1, 1, true);
-    messaggi.azzera();
-    const QStringList rimaste = RecuperaDaFinestra(Famiglia::Preventivi);
-    goRsLock.reset();
-    EXPECT_TRUE(rimaste.isEmpty()) << rimaste.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(messaggi.tuttiITesti().contains(
-        QStringLiteral("Preventivo n.rif 4 anno 2024: le righe 1, 2 non sono più tra quelle scelte e non sono state "
-                       "evase.\r\nRestano da evadere: sceglierle di nuovo per evaderle.")))
-        << messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(RighePreventivo4(conn), (QStringList{QStringLiteral("1||0|0"), QStringLiteral("2||0|0")}));
-    EXPECT_EQ(Conta(conn, QStringLiteral("SELECT COUNT(*) FROM DdtTest")), 0);
+    recuperoCheRidaLeRighe(conn, QStringLiteral("Preventivo n.rif 4 anno 2024: le righe 1, 2 non sono più tra quelle scelte "
+                                                "e non sono state evase.\r\nRestano da evadere: sceglierle di nuovo per "
+                                                "evaderle."));
 
     messaggi.azzera();
     auto e = LanciaScelta();
