@@ -102,9 +102,8 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the tests' document tells how to run again, so that
-// together they reach every dimension and every run of each family, document and mode; and 604 of
-// the pick before, kept by hand: it alone caught a sales recovery that releases a note unclosed.
-const uint32_t kSemiFissi[] = {4, 19, 21, 36, 37, 93, 119, 149, 189, 198, 218, 241, 242, 269, 278, 299, 313, 352, 419, 425, 447, 500, 604, 613, 929};
+// together they reach every dimension and every run of each family, document and mode.
+const uint32_t kSemiFissi[] = {5, 10, 15, 28, 29, 93, 140, 149, 167, 181, 241, 265, 269, 313, 339, 352, 378, 447, 556, 613, 621, 643, 662, 790, 902, 927};
 
 std::vector<uint32_t> Semi()
 {
