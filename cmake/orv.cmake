@@ -93,8 +93,11 @@ function(orv_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_test_support GTest::gtest GTest::gmock)
   orv_pch(${target} orv_pch_prove.h)
   orv_unity(${target})
+  # Names without the framework's "  # GetParam() = ..." comment: CTest reads its record of each
+  # test's time back (Testing/Temporary/CTestCostData.txt, scripts/ctest-tempi.txt) split at
+  # spaces, so a test whose name had one would never be started by its length, the longest first.
   gtest_discover_tests(${target}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -17,8 +17,8 @@ cd "$BUILD"
 # A new build folder has no record of how long each test takes, and CTest would start the longest
 # ones in the order they are listed, one of them last: it starts with the recorded times of a
 # whole run instead (scripts/ctest-tempi.txt, the Testing/Temporary/CTestCostData.txt a run
-# leaves: copy it there again when the longest tests change), so that the longest go first. Its
-# own runs replace them.
+# leaves, measured on two processors of a busy machine: copy it there again when the longest
+# tests change), so that the longest go first. Its own runs replace them.
 if [[ ! -f Testing/Temporary/CTestCostData.txt && -f "$QUI/ctest-tempi.txt" ]]; then
   mkdir -p Testing/Temporary
   cp "$QUI/ctest-tempi.txt" Testing/Temporary/CTestCostData.txt
