@@ -102,8 +102,10 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 
 // Seeds that run in the suite (the PostgreSQL instance compares every fourth of them with SQLite):
 // picked by scripts/semi-fissi.sh, which the tests' document tells how to run again, so that
-// together they reach every dimension and every run of each family, document and mode.
-const uint32_t kSemiFissi[] = {5, 10, 15, 28, 29, 93, 140, 149, 167, 181, 241, 265, 269, 313, 339, 352, 378, 447, 556, 613, 621, 643, 662, 790, 902, 927};
+// together they reach every dimension and every run of each family, document and mode; and 142,
+// kept by hand: of the seeds reaching a quote recovery after the run let its last quote go with
+// charges picked anew, it is one that shows a recovery carrying such a charge into the document.
+const uint32_t kSemiFissi[] = {5, 10, 15, 28, 29, 93, 140, 142, 149, 167, 181, 241, 265, 269, 313, 339, 352, 378, 447, 556, 613, 621, 643, 662, 790, 902, 927};
 
 std::vector<uint32_t> Semi()
 {
