@@ -154,8 +154,13 @@ int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, C
     // A component is committed on its row without levels, as the order posting and the
     // recompute post it: its size rows hold only what its own order lines commit.
     const QString nessuno = LivelloMemorizzato(QString());
+    // The years the order posting moved for the line, as for the line's own row
+    // (PostaSuiProgressivi): up to the working year for a line of the working year or before.
+    const int16_t annoCorr = annoCorrente();
     const QString sql = QStringLiteral("Select * from ArticoliProg") + QStringLiteral(" where Anno>=") +
-                        UtilLib.SqlVal(piAnno, 2) + QStringLiteral(" And Magazzino=") +
+                        UtilLib.SqlVal(piAnno, 2) +
+                        (piAnno <= annoCorr ? QStringLiteral(" And Anno<=") + UtilLib.SqlVal(annoCorr, 2) : QString()) +
+                        QStringLiteral(" And Magazzino=") +
                         UtilLib.SqlVal(psMagazzino, 8) + QStringLiteral(" And Articolo=") +
                         UtilLib.SqlVal(psArticolo, 8) + QStringLiteral(" And Livello1=") + UtilLib.SqlVal(nessuno, 8) +
                         QStringLiteral(" And Livello2=") + UtilLib.SqlVal(nessuno, 8);
@@ -170,14 +175,8 @@ int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, C
         rs.PrimoRec(k);
     }
     const ColonneProgressivo col = ColonneProgressivo::clienti();
-    // Taking off, as the line's own row (PostaSuiProgressivi): the rows of its year to the
-    // working year always move; after the working year, those already at 0 or less are left
-    // alone for a line of the working year or before.
-    const int16_t annoCorr = pbTogli ? annoCorrente() : int16_t(0);
     while (!rs.FineRs(k)) {
-        if (!pbTogli || piAnno > annoCorr || UtilLib.ValInt(rs.LeggiCampo(k, QStringLiteral("Anno"))) <= annoCorr ||
-            UtilLib.ValCur(rs.LeggiCampo(k, col.qta)) > Currency{})
-            AggiungiAlProgressivo(rs, k, col, pcQta, Currency{}, Currency{});
+        AggiungiAlProgressivo(rs, k, col, pcQta, Currency{}, Currency{});
         rs.ProssimoRec(k);
     }
     rs.ChiudiRs(k);
@@ -296,16 +295,17 @@ void AggProgrArtOrd(bool pbTogli, int16_t piAnno, const QString &psMagazzino, co
     }
     const ColonneProgressivo colonne = pbFornitori ? ColonneProgressivo::fornitori() : ColonneProgressivo::clienti();
     // A reopened line puts its remainder back as the order posting adds a row: on the rows of
-    // the line's year and every later year, those of the working year and of the line's year
-    // made when missing, so that the working year, which the recompute rebuilds, holds it
-    // whatever the order's year. Its components the same way, on their rows without levels.
+    // the line's year up to the working year (every later year for a line after it), those of
+    // the working year and of the line's year made when missing, so that the working year, which
+    // the recompute rebuilds, holds it whatever the order's year. Its components the same way, on
+    // their rows without levels.
     const bool rimetti = riaperta && !senzaFlag;
     const int16_t annoCorr = annoCorrente();
     const auto rimettiSu = [&](const QString &magazzino, const QString &articolo, const QString &l1,
                                const QString &l2, const ColonneProgressivo &col, Currency qta, Currency valLire,
                                Currency valEuro) {
-        SommaAiProgressivi(piAnno, 0, Variant(magazzino), Variant(articolo), Variant(l1), Variant(l2), col, qta,
-                           valLire, valEuro,
+        SommaAiProgressivi(piAnno, piAnno > annoCorr ? int16_t(0) : annoCorr, Variant(magazzino), Variant(articolo),
+                           Variant(l1), Variant(l2), col, qta, valLire, valEuro,
                            {piAnno > annoCorr ? int16_t(0) : annoCorr, piAnno == annoCorr ? int16_t(0) : piAnno});
     };
     if (rimetti)

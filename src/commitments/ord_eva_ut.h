@@ -15,13 +15,13 @@
 class scDbRs;
 
 // Adds (pbTogli False) or takes off one line's quantity and values from the progressives of its
-// article, warehouse and levels (empty = "~ç~") of year piAnno and every later year, through a
-// recordset manager of its own. pbFornitori posts the supplier-order columns, else the customer
-// commitments; pbCrea creates the row of piAnno when no row matches at all. The values always move
-// with the quantity, whatever it comes to, so that a row holds the sum of the open rows as the
-// recompute adds them up; taking off, the rows of piAnno to the working year always move (the
-// order posting put the line on them), those of the years after it only when above 0 for a line
-// of the working year or before (PostaSuiProgressivi).
+// article, warehouse and levels (empty = "~ç~") of the years the order posting moves for a line of
+// year piAnno: piAnno up to the working year for a line of the working year or before, piAnno and
+// every later year for a line after it (PostaSuiProgressivi); through a recordset manager of its
+// own. pbFornitori posts the supplier-order columns, else the customer commitments; pbCrea creates
+// the row of piAnno when no row of those years matches at all. The values always move with the
+// quantity, whatever it comes to, so that a row holds the sum of the open rows as the recompute
+// adds them up.
 // The figures moved are those the order posting and the recompute give for the line: taking off,
 // what the line committed before the movement less what it commits after it (nothing once the
 // movement settles it or fulfils its quantity); adding, what the part added stands for. With a
@@ -32,7 +32,7 @@ class scDbRs;
 // counts such an article by its level rows only.
 // pbChiusaPrima (taking off): the line was closed ("E") before this movement and committed
 // nothing then; a movement that closes it again moves nothing, one that leaves it open puts its
-// remainder back on as the order posting adds a row (from year piAnno on, the rows of the working
+// remainder back on as the order posting adds a row (on the same years, the rows of the working
 // year and of piAnno made when missing).
 // The components of a bill of materials (bills in use, a components causal, a line without
 // levels of an article the recompute explodes: a bill of its own and no size group) move the same
@@ -66,9 +66,8 @@ int16_t EsplodiDistBaseImp(bool pbTogli, const QString &psASaldo, bool pbResiduo
                            const QString &psArticolo, const Variant &pvQtaEvasa, const Variant &pvQtaEvasaPrec,
                            const Variant &pvQta, const QString &psMagComp, bool pbCrea, bool pbSottoLivello);
 
-// Adds pcQta to the customer commitment of the component's row without levels from year piAnno
-// on (taking off a line of the working year or before, the rows of the years after the working
-// year already at 0 or less are left alone). Always 0; failures raise.
+// Adds pcQta to the customer commitment of the component's row without levels of the years the
+// order posting moves for a line of year piAnno (as AggProgrImpegni). Always 0; failures raise.
 int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
                       const QString &psMagazzino, bool pbCrea);
 

@@ -122,24 +122,25 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
 {
     const Motore m = DbConn.MotoreDi(gsNomeConn);
     ParametriSql par;
-    QString sql = sommaAlleColonne(m, col, qta, valLire, valEuro, par) + QStringLiteral(" WHERE Anno >= ?") + kChiave;
-    const ParametriSql chiave{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8),
-                              UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)};
+    // The years the order posting moved for a line of year `anno`: up to the working year for a
+    // line of the working year or before, every later year for a line after it.
+    const bool finoAllAnnoDiLavoro = anno <= annoCorr;
+    const QString anni = finoAllAnnoDiLavoro ? QStringLiteral(" WHERE Anno >= ? AND Anno <= ?") : QStringLiteral(" WHERE Anno >= ?");
+    QString sql = sommaAlleColonne(m, col, qta, valLire, valEuro, par) + anni + kChiave;
+    ParametriSql chiave{UtilLib.SqlPar(anno, 2)};
+    if (finoAllAnnoDiLavoro)
+        chiave.push_back(UtilLib.SqlPar(annoCorr, 2));
+    chiave.insert(chiave.end(), {UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8), UtilLib.SqlPar(livello1, 8),
+                                 UtilLib.SqlPar(livello2, 8)});
     par.insert(par.end(), chiave.begin(), chiave.end());
-    if (togli && anno <= annoCorr) {
-        sql += QStringLiteral(" AND (Anno <= ? OR %1 > ?)").arg(arrotondato(valoreColonna(m, col.qta)));
-        par.push_back(UtilLib.SqlPar(annoCorr, 2));
-        par.push_back(Variant(Currency{}));
-    }
     chiamaAggancio();
     DbConn.EseguiSqlPar(gsNomeConn, sql, par);
     if (DbConn.RigheModificate(gsNomeConn) > 0)
         return true;
     if (togli) {
-        // Rows left alone were not changed, yet they are there.
+        // An engine may count only the rows whose figures changed: the others are there all the same.
         scDbRs rs;
-        const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
-                                       QStringLiteral("SELECT Anno FROM ArticoliProg WHERE Anno >= ?") + kChiave,
+        const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(), QStringLiteral("SELECT Anno FROM ArticoliProg") + anni + kChiave,
                                        chiave, TipoRs::SolaLettura);
         const bool vuoto = rs.RsVuoto(k);
         rs.ChiudiRs(k);
@@ -148,7 +149,10 @@ bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &
     }
     if (!crea)
         return false;
-    nuovoConImporti(col, chiave, qta, valLire, valEuro);
+    nuovoConImporti(col,
+                    {UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(magazzino, 8), UtilLib.SqlPar(articolo, 8),
+                     UtilLib.SqlPar(livello1, 8), UtilLib.SqlPar(livello2, 8)},
+                    qta, valLire, valEuro);
     return true;
 }
 

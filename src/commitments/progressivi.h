@@ -29,15 +29,15 @@ void NuovoProgressivo(scDbRs &rs, const QString &chiave, const Variant &anno, co
 void AggiungiAlProgressivo(scDbRs &rs, const QString &chiave, const ColonneProgressivo &col, Currency qta,
                            Currency valLire, Currency valEuro);
 
-// Adds the three amounts to every progressive row of the article, warehouse and levels of year
-// `anno` and every later year, in one statement whose new values the engine computes from the
+// Adds the three amounts to the progressive rows of the article, warehouse and levels from year
+// `anno` on (the years below), in one statement whose new values the engine computes from the
 // row as it is at the write, so that two users posting the same article never lose each other's
 // quantities. Amounts are summed as Currency (4 decimals), values always with their quantity,
 // whatever the quantity comes to: the rows hold the sum of the open rows, as the recompute adds
-// them up. Taking off (`togli`) a line of the working year `annoCorr` or before, the rows of the
-// years after the working year whose quantity is already 0 or less are left alone: the order
-// posting never carried such a line there. The rows of `anno` to the working year always move,
-// as the order posting put the line on them. With `crea`, when no row of those years exists at
+// them up. The years are those the order posting moves for a line of year `anno`: for a line of
+// the working year `annoCorr` or before, `anno` to the working year only (the order posting never
+// carries such a line into a later year, whose rows hold the later orders alone); for a line of a
+// later year, `anno` and every year after it. With `crea`, when no row of those years exists at
 // all, the row of `anno` is created with the amounts. False when no row of those years was
 // there, nor created.
 bool PostaSuiProgressivi(int16_t anno, const QString &magazzino, const QString &articolo, const QString &livello1,

@@ -1,4 +1,6 @@
 // Commitment updates of single fulfilment lines and the net amounts of a line.
+#include <vector>
+
 #include "commitments/ord_eva_ut.h"
 #include "fixture_ordini.h"
 #include "platform/errors.h"
@@ -25,18 +27,18 @@ const QString kNo = QStringLiteral("~ç~");
 
 }  // namespace
 
-// A line of 10 worth 100 of the working year (2024), 4 fulfilled before and 3 now, taken off its
-// year and every later one; the values always move with the quantity, so a row that ends at or
-// below zero keeps what the open rows are worth. A year after the working year already at 0 is
-// left alone: the order posting never carried the line there.
-TEST_P(ImpegniRiga, TogliereUnaRigaDaQuellAnnoInPoi)
+// A line of 10 worth 100 of the working year (2024), 4 fulfilled before and 3 now, taken off the
+// rows of its year up to the working year; the values always move with the quantity, so a row that
+// ends at or below zero keeps what the open rows are worth. The rows after the working year are
+// left alone, whatever they hold: the order posting never carried the line there.
+TEST_P(ImpegniRiga, TogliereUnaRigaDalSuoAnnoAllAnnoDiLavoro)
 {
     struct Caso {
         const char *nome, *aSaldo;
-        double q2024, v2024, q2025, v2025;
+        double q2024, v2024;
     } casi[] = {
-        {"non a saldo: si toglie il movimento", "N", 7, 70, 2, 20},
-        {"a saldo: si toglie tutto il residuo, anche sotto zero con il suo valore", "S", 4, 40, -1, -10},
+        {"non a saldo: si toglie il movimento", "N", 7, 70},
+        {"a saldo: si toglie tutto il residuo", "S", 4, 40},
     };
     for (const Caso &c : casi) {
         esegui(QStringLiteral("DELETE FROM ArticoliProg"));
@@ -50,10 +52,112 @@ TEST_P(ImpegniRiga, TogliereUnaRigaDaQuellAnnoInPoi)
         };
         EXPECT_DOUBLE_EQ(q(2024), c.q2024) << c.nome;
         EXPECT_DOUBLE_EQ(q(2024, "ValImpCli"), c.v2024) << c.nome;
-        EXPECT_DOUBLE_EQ(q(2025), c.q2025) << c.nome;
-        EXPECT_DOUBLE_EQ(q(2025, "ValImpCli"), c.v2025) << c.nome << ": the values move with the quantity";
-        EXPECT_DOUBLE_EQ(q(2026, "ValImpCli"), 7) << c.nome << ": a later year already at 0 is left alone";
+        EXPECT_DOUBLE_EQ(q(2025), 5) << c.nome << ": a year after the working year is left alone";
+        EXPECT_DOUBLE_EQ(q(2025, "ValImpCli"), 50) << c.nome;
+        EXPECT_DOUBLE_EQ(q(2026), 0) << c.nome;
+        EXPECT_DOUBLE_EQ(q(2026, "ValImpCli"), 7) << c.nome;
         EXPECT_DOUBLE_EQ(q(2023), 8) << c.nome << ": earlier years are not touched";
+    }
+}
+
+// The working year is 2024 and orders of 2025 are in: the rows of 2025 (and 2026) hold what the
+// orders of 2025 posted, those of 2024 what the orders of 2024 posted. A line moves the years the
+// posting of its order moved: a line of 2024 its own year up to the working year, a line of 2025
+// its own year and every later one, whatever they hold; a kit's components the same way, and a
+// size level's row the same way. Adding (a line made from a quote) creates the row of the line's
+// year when none of those years is there.
+TEST_P(ImpegniRiga, UnaRigaMuoveGliAnniCheLaRegistrazioneDelSuoOrdineHaMosso)
+{
+    struct Riga {
+        int anno;
+        bool togli;
+        const char *art, *l1;
+        double qta, prec, ora, euro;
+        const char *aSaldo = "N";
+        bool chiusaPrima = false;
+    };
+    struct Atteso {
+        const char *mag, *art, *l1;
+        int anno;
+        double qta;
+    };
+    struct Caso {
+        const char *nome;
+        Riga riga;
+        std::vector<Atteso> attesi;
+        bool senzaIl2024 = false;  // VITE has no row of 2024
+    };
+    // Before each case: VITE 10 worth 100 in 2024, 5 worth 50 in 2025 and 2026; KIT 4 in 2024 and
+    // 2 in 2025, its components C1, C2, C3 10 in 2024 and 5 in 2025 (2, 2 x 0.333 x 12 = 7.992 and
+    // 3 of them for a kit at three decimals); MAGLIA in size M 6 in 2024 and 3 in 2025.
+    const Caso casi[] = {
+        {"a line of 2024 in part", {2024, true, "VITE", "", 10, 4, 3, 100},
+         {{"01", "VITE", "", 2024, 7}, {"01", "VITE", "", 2025, 5}, {"01", "VITE", "", 2026, 5}}},
+        {"a line of 2024 settled", {2024, true, "VITE", "", 10, 4, 3, 100, "S"},
+         {{"01", "VITE", "", 2024, 4}, {"01", "VITE", "", 2025, 5}, {"01", "VITE", "", 2026, 5}}},
+        {"a line of 2025 in part", {2025, true, "VITE", "", 10, 4, 3, 100},
+         {{"01", "VITE", "", 2024, 10}, {"01", "VITE", "", 2025, 2}, {"01", "VITE", "", 2026, 2}}},
+        {"a line of 2024 made from a quote", {2024, false, "VITE", "", 5, 0, 5, 50},
+         {{"01", "VITE", "", 2024, 15}, {"01", "VITE", "", 2025, 5}, {"01", "VITE", "", 2026, 5}}},
+        {"a line of 2024 made from a quote, the article with rows after the working year only",
+         {2024, false, "VITE", "", 5, 0, 5, 50},
+         {{"01", "VITE", "", 2024, 5}, {"01", "VITE", "", 2025, 5}, {"01", "VITE", "", 2026, 5}},
+         true},
+        {"a line of 2024 closed by hand, picked for part: its remainder of 1 put back",
+         {2024, true, "VITE", "", 4, 1, 2, 40, "N", true},
+         {{"01", "VITE", "", 2024, 11}, {"01", "VITE", "", 2025, 5}, {"01", "VITE", "", 2026, 5}}},
+        {"a kit of 2024, 2 of 4 with 1 before",
+         {2024, true, "KIT", "", 4, 1, 2, 0},
+         {{"01", "KIT", "", 2024, 2}, {"01", "KIT", "", 2025, 2}, {"COMP", "C1", "", 2024, 6},
+          {"COMP", "C2", "", 2024, 10 - 7.992}, {"COMP", "C3", "", 2024, 4}, {"COMP", "C1", "", 2025, 5},
+          {"COMP", "C2", "", 2025, 5}, {"COMP", "C3", "", 2025, 5}}},
+        {"a kit of 2025, 2 of 4 with 1 before",
+         {2025, true, "KIT", "", 4, 1, 2, 0},
+         {{"01", "KIT", "", 2024, 4}, {"01", "KIT", "", 2025, 0}, {"COMP", "C1", "", 2024, 10},
+          {"COMP", "C2", "", 2024, 10}, {"COMP", "C3", "", 2024, 10}, {"COMP", "C1", "", 2025, 1},
+          {"COMP", "C2", "", 2025, 5 - 7.992}, {"COMP", "C3", "", 2025, -1}}},
+        {"a kit of 2024 made from a quote, 2",
+         {2024, false, "KIT", "", 2, 0, 2, 0},
+         {{"01", "KIT", "", 2024, 6}, {"01", "KIT", "", 2025, 2}, {"COMP", "C1", "", 2024, 14},
+          {"COMP", "C2", "", 2024, 10 + 7.992}, {"COMP", "C3", "", 2024, 16}, {"COMP", "C1", "", 2025, 5},
+          {"COMP", "C2", "", 2025, 5}, {"COMP", "C3", "", 2025, 5}}},
+        {"a size level of 2024", {2024, true, "MAGLIA", "M", 6, 0, 2, 0},
+         {{"01", "MAGLIA", "M", 2024, 4}, {"01", "MAGLIA", "M", 2025, 3}}},
+        {"a size level of 2025", {2025, true, "MAGLIA", "M", 6, 0, 2, 0},
+         {{"01", "MAGLIA", "M", 2024, 6}, {"01", "MAGLIA", "M", 2025, 1}}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        esegui(QStringLiteral("DELETE FROM ArticoliProg"));
+        if (!c.senzaIl2024)
+            progressivo(2024, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 10, 100);
+        progressivo(2025, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 5, 50);
+        progressivo(2026, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, 5, 50);
+        progressivo(2024, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, 4);
+        progressivo(2025, QStringLiteral("01"), QStringLiteral("KIT"), kNo, kNo, 2);
+        for (const char *comp : {"C1", "C2", "C3"}) {
+            progressivo(2024, QStringLiteral("COMP"), QLatin1String(comp), kNo, kNo, 10);
+            progressivo(2025, QStringLiteral("COMP"), QLatin1String(comp), kNo, kNo, 5);
+        }
+        progressivo(2024, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo, 6);
+        progressivo(2025, QStringLiteral("01"), QStringLiteral("MAGLIA"), QStringLiteral("M"), kNo, 3);
+        const Riga &r = c.riga;
+        AggProgrImpegni(r.togli, int16_t(r.anno), QStringLiteral("01"), QLatin1String(r.art), QLatin1String(r.l1), {},
+                        r.qta, r.prec + r.ora, r.prec, r.ora, r.euro, 0.0, QLatin1String(r.aSaldo), false,
+                        QStringLiteral("2"), 22.0, QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("S"),
+                        QStringLiteral("DIBA"), QStringLiteral("COMP"), false, !r.togli, Variant(), r.chiusaPrima);
+        for (const Atteso &a : c.attesi)
+            EXPECT_NEAR(impegnato(a.anno, QLatin1String(a.mag), QLatin1String(a.art), *a.l1 ? QLatin1String(a.l1) : kNo),
+                        a.qta, 1e-9)
+                << a.art << " " << a.l1 << " " << a.anno;
+        if (QLatin1String(r.art) == QLatin1String("VITE")) {
+            // The values move with the quantity on the same rows.
+            const auto valore = [&](int anno) {
+                return impegnato(anno, QStringLiteral("01"), QStringLiteral("VITE"), kNo, kNo, "ValImpCli");
+            };
+            for (const Atteso &a : c.attesi)
+                EXPECT_NEAR(valore(a.anno), a.qta * 10, 1e-9) << a.anno;
+        }
     }
 }
 
@@ -97,10 +201,12 @@ TEST_P(ImpegniRiga, AggiungereCreaLaRigaSoloSeNessunaCorrisponde)
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C1")), 5);
     EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C1"), kNo, kNo, "ValImpCli"), 50);
 
+    // A row of the year after the working year only: the line of the working year never reaches
+    // it (the order posting would not), and its own year's row is made.
     progressivo(2025, QStringLiteral("01"), QStringLiteral("C3"), kNo, kNo, 1);
     posta(false, QStringLiteral("C3"), 5, 0, 0, 5, 50, QStringLiteral("N"), true);
-    EXPECT_DOUBLE_EQ(impegnato(2025, QStringLiteral("01"), QStringLiteral("C3")), 6);
-    EXPECT_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C3")), -1);
+    EXPECT_DOUBLE_EQ(impegnato(2025, QStringLiteral("01"), QStringLiteral("C3")), 1);
+    EXPECT_DOUBLE_EQ(impegnato(2024, QStringLiteral("01"), QStringLiteral("C3")), 5);
 
     // Without the creation flag nothing is created.
     posta(false, QStringLiteral("VITE"), 5, 0, 0, 5, 50);

@@ -10,7 +10,7 @@
 //
 // Every place where the check holds less than its oracles say, stated once here (each is told
 // at length where it is made):
-//  - The figures: the four allowances of scenario_casuale.h (other years' rows held to the
+//  - The figures: the four allowances of scenario_casuale.h (the years before's rows held to the
 //    reference alone, the fourth decimal, rows the user lowered below what was delivered, picks
 //    beyond what is left), and the rules a-c of scenario_anni.h for the other years' rows. On
 //    PostgreSQL the recompute runs on the company itself, so that a difference it finds is

@@ -69,10 +69,12 @@ namespace scenario_casuale {
 // Where the engines differ from the recompute by design. The other places where the check holds
 // less are listed once, with these, at the top of scenari_casuali_test.cpp.
 //
-//  1. The posting of an order also carries its figures into the rows of the years after its own,
-//     which the recompute of the working year neither rebuilds nor reads: only the rows of the
-//     working year are compared with the recompute; those of the other years are held to the
-//     reference alone, with the allowances stated in scenario_anni.h.
+//  1. The posting of an order of the year before also carries its figures into the rows of its
+//     own year, which the recompute of the working year neither rebuilds nor reads: only the rows
+//     the recompute rebuilds (the working year's, and those of the years after it, which hold the
+//     orders of those years: scenario_anno_dopo.h) are compared with the recompute; those of the
+//     years before are held to the reference alone, with the allowances stated in scenario_anni.h
+//     (which hold the rows of the years after it to the reference too).
 //  2. The program keeps quantities and amounts to the fourth decimal: figures that differ past it
 //     are the same.
 //  3. A user may save an order line, or a size level, lowered below what was already delivered
@@ -269,6 +271,8 @@ inline QString RigaQuantitaZero(const QString &c, Dado &d, const Ditta &ditta, c
                                 const std::function<void(const QString &)> &raggiunta);
 // Rows of the year before and of the working year made before any order (scenario_anni.h).
 inline void ProgressiviDegliAnni(const QString &c, Ditta &ditta);
+// Orders of the year after the working year, made after the working year's (scenario_anno_dopo.h).
+inline void OrdiniDellAnnoDopo(const QString &c, Ditta &ditta);
 // An order's charges given codes outside the three kinds (scenario_spese_tipi.h).
 inline QString SpeseFuoriTipo(const QString &c, const FamGen &f, int16_t anno, int32_t num, const SpeseOrdine &s,
                               bool scrivi, const std::function<void(const QString &)> &raggiunta);
@@ -310,7 +314,9 @@ inline QString NuovoOrdine(const QString &c, Dado &d, Ditta &ditta, int16_t anno
     const bool ivati = Con(d.su(30), "ivati");
     const bool ragOrd = d.su(60);
     const SpeseOrdine spese = SpeseDellOrdine(d, f, raggiunta);
-    raggiunta(QLatin1String(f.nome) + (anno < kAnnoLavoro ? QStringLiteral(" dell'anno prima") : QString()));
+    raggiunta(QLatin1String(f.nome) + (anno < kAnnoLavoro   ? QStringLiteral(" dell'anno prima")
+                                       : anno > kAnnoLavoro ? QStringLiteral(" dell'anno dopo")
+                                                            : QString()));
     if (valuta && valutaOrd.nome == moneta)
         raggiunta(moneta);
     if (ivati)
@@ -549,6 +555,7 @@ inline Ditta NuovaDitta(const QString &c, Dado &d)
                 ditta.descrizione << ordine;
         }
     }
+    OrdiniDellAnnoDopo(c, ditta);
     return ditta;
 }
 
@@ -574,16 +581,30 @@ inline QHash<QString, Progressivo> Progressivi(const QString &c, int16_t anno = 
     return out;
 }
 
+// Every progressive the recompute rebuilds: those of the working year, keyed as Progressivi keys
+// them, and those of the years after it (orders of those years: scenario_anno_dopo.h), their key
+// after "year|".
+inline QHash<QString, Progressivo> ProgressiviDaRicalcolare(const QString &c)
+{
+    QHash<QString, Progressivo> out = Progressivi(c);
+    for (const QString &a : RigheQuery(c, QStringLiteral("SELECT DISTINCT Anno FROM ArticoliProg WHERE Anno > %1").arg(kAnnoLavoro))) {
+        const QHash<QString, Progressivo> anno = Progressivi(c, int16_t(a.toInt()));
+        for (auto it = anno.begin(); it != anno.end(); ++it)
+            out.insert(a + QLatin1Char('|') + it.key(), *it);
+    }
+    return out;
+}
+
 // The progressives as the steps left them against what the recompute of committed and ordered
 // quantities makes of the same rows (run here: from here on the company holds the recomputed
 // figures, which are the same when the check passes).
 inline QStringList ProgressiviDiversiDalRicalcolo(const QString &c, AvanzElab &avanz)
 {
-    const QHash<QString, Progressivo> postati = Progressivi(c);
+    const QHash<QString, Progressivo> postati = ProgressiviDaRicalcolare(c);
     for (bool fornitori : {false, true})
         if (const long esito = RicalcoloOrdinato(gemelloRicalcolo(fornitori), kAnnoLavoro, QString()).Esegui(avanz); esito != 0)
             return {QStringLiteral("ricalcolo fallito: %1").arg(esito)};
-    const QHash<QString, Progressivo> ricalcolati = Progressivi(c);
+    const QHash<QString, Progressivo> ricalcolati = ProgressiviDaRicalcolare(c);
     QSet<QString> chiavi;
     for (auto it = postati.begin(); it != postati.end(); ++it)
         chiavi.insert(it.key());
@@ -1087,7 +1108,9 @@ inline double ScorporoIva(double importo, double aliquota, int decimali)
 }
 
 // `evaso`: what the documents hold of each order row, as Consegnato keys it and net of what the
-// check leaves out; `anno`: the orders of that year or before, for the rows of that year.
+// check leaves out; `anno`: the orders of that year or before, for the rows of that year; for a
+// year after the working year, the orders after the working year up to it (the posting carries an
+// order of the working year or before up to the working year only).
 inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, const QHash<QString, double> &evaso,
                                                              int16_t anno = kAnnoLavoro)
 {
@@ -1140,11 +1163,12 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, co
             sql += QStringLiteral("LEFT JOIN Articoli a ON a.Articolo = d.Articolo LEFT JOIN FattDocumenti f ON "
                                   "f.FattDocumento = t.FattDocumento LEFT JOIN MagCausali c ON c.MagCausale = f.MagCausale "
                                   "LEFT JOIN MagCausali cd ON cd.MagCausale = c.MagCausaleDiBa LEFT JOIN TabIva i ON i.Iva "
-                                  "= d.Iva WHERE t.Anno <= %1 AND COALESCE(t.Stato, '') <> 'E' AND COALESCE(d.StatoRiga, "
+                                  "= d.Iva WHERE t.Anno <= %1 AND t.Anno > %3 AND COALESCE(t.Stato, '') <> 'E' AND COALESCE(d.StatoRiga, "
                                   "'') <> 'E' AND COALESCE(%2.StatoRiga, '') <> 'E' AND d.Articolo IS NOT NULL AND "
                                   "COALESCE(NULLIF(a.ArtMag, ''), 'S') = 'S' AND COALESCE(c.CarScar, '') <> 'N'")
                        .arg(anno)
-                       .arg(r);
+                       .arg(r)
+                       .arg(anno > kAnnoLavoro ? kAnnoLavoro : -32768);
             if (!livelli)
                 sql += QStringLiteral(" AND COALESCE(a.LivGruppo1, '') = ''");
             for (const QString &riga : RigheQuery(c, sql)) {
@@ -1254,6 +1278,7 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_acquisti.h"
 #include "scenario_valori.h"
 #include "scenario_anni.h"
+#include "scenario_anno_dopo.h"
 #include "scenario_spese_documenti.h"
 #include "scenario_spese_tipi.h"
 #include "scenario_righe_zero.h"

@@ -635,10 +635,11 @@ protected:
                          .arg(fam));
     }
 
-    Progressivo progressivo(const Caso &c, const QString &art)
+    // The article's progressive of `anno` (2024 unless told), its levels summed.
+    Progressivo progressivo(const Caso &c, const QString &art, int anno = 2024)
     {
         const GemelloRicalcolo &g = gemelloRicalcolo(c.giro == Giro::Acquisti);
-        const QString dove = QStringLiteral(" FROM ArticoliProg WHERE Anno = 2024 AND Articolo = '%1'").arg(art);
+        const QString dove = QStringLiteral(" FROM ArticoliProg WHERE Anno = %2 AND Articolo = '%1'").arg(art).arg(anno);
         return {UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(") + g.colQta + QStringLiteral(") AS Q") + dove,
                                       QStringLiteral("Q"))),
                 UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(") + g.colVal + QStringLiteral(") AS V") + dove,
@@ -947,6 +948,97 @@ TEST_P(ImpegniRicalcolo, ATakeOffOfAnEarlierYearsLineMovesTheWorkingYearsRowWhat
     }
 }
 
+// The working year is 2024 and an order of 2025 of the same article is already in (beside a quote,
+// a sales order): 5 worth 125.00 on the rows of 2025, which the orders of 2024 never reach. The
+// order (or quote) of 2024 holds two lines of the article, 10 worth 250.00 and 4 worth 100.00 (on
+// the line, or on its size level M). Every run of the 2024 order, by hand, over the counter, as a
+// closing without goods or automatic, moves the rows of 2024 alone (a quote's runs make sales
+// orders of 2024 that commit there, delivered then by automatic runs); a run of the 2025 order
+// moves the rows of 2025 alone. After every run both years are what the recompute gives.
+TEST_P(ImpegniRicalcolo, OrdersOfTheNextYearKeepTheirOwnRows)
+{
+    struct Passo {
+        const char *cosa;
+        Giro1 giro;
+        Progressivo del2024, del2025;
+        bool ordineDopo = false;  // the run is of the 2025 order
+    };
+    int32_t num = 100;
+    for (const Giro giro : {Giro::Vendite, Giro::Acquisti, Giro::Preventivo})
+        for (const char *livello : {static_cast<const char *>(nullptr), "M"}) {
+            num += 2;
+            const QString art = QStringLiteral("N%1").arg(num);
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(giro == Giro::Vendite ? "sales" : giro == Giro::Acquisti ? "purchases" : "quotes")
+                             .arg(livello ? "a size level" : "a line")
+                             .toStdString());
+            const Caso dopo{"order of 2025", giro == Giro::Preventivo ? Giro::Vendite : giro, "22", false, livello,
+                            {{5, 1.0, 125}}, {0, 0}, {}, 2025};
+            const Caso ora{"order of 2024", giro, "22", false, livello, {{10, 1.0, 250}, {4, 1.0, 100}}, {0, 0}, {}};
+            scrivi(dopo, num, art);
+            scrivi(ora, num + 1, art);
+            comeIlRicalcolo(false);
+            std::vector<Passo> passi;
+            const Progressivo dopoIntatto{5, 125};
+            if (giro == Giro::Preventivo) {
+                passi = {{"4 of the first line into an order", {{{1, 4, "N"}}, {}}, {4, 100}, dopoIntatto},
+                         {"the rest into another", {{}, {}, Modo::Automatico}, {14, 350}, dopoIntatto}};
+            } else {
+                passi.push_back({"1 of the first line", {{{1, 1, "N"}}, {}}, {13, 325}, dopoIntatto});
+                if (giro == Giro::Vendite)
+                    passi.push_back({"2 of it over the counter", {{{1, 2, "N"}}, {}, Modo::Banco}, {11, 275}, dopoIntatto});
+                const double resto = giro == Giro::Vendite ? 11 : 13;
+                passi.push_back({"the second line closed without goods", {{{2, 0, "S"}}, {}, Modo::SoloASaldo},
+                                 {resto - 4, (resto - 4) * 25}, dopoIntatto});
+                passi.push_back({"the rest", {{}, {}, Modo::Automatico}, {0, 0}, dopoIntatto});
+                passi.push_back({"the order of 2025", {{}, {}, Modo::Automatico}, {0, 0}, {0, 0}, true});
+            }
+            const auto comeAtteso = [&](const Progressivo &del2024, const Progressivo &del2025) {
+                for (const auto &[anno, atteso] : {std::pair{2024, del2024}, std::pair{2025, del2025}}) {
+                    const Progressivo p = progressivo(dopo, art, anno);
+                    EXPECT_NEAR(p.qta, atteso.qta, 1e-9) << anno;
+                    EXPECT_NEAR(p.euro, atteso.euro, 1e-9) << anno;
+                }
+                comeIlRicalcolo();
+            };
+            comeAtteso(giro == Giro::Preventivo ? Progressivo{0, 0} : Progressivo{14, 350}, dopoIntatto);
+            const auto corri = [&](const Caso &c, int32_t n, const Giro1 &g) {
+                scegli(c, n, g.prese);
+                messaggi.azzera();
+                const QString errori = lancia(c, n, g);
+                ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+                ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+            };
+            for (const Passo &p : passi) {
+                SCOPED_TRACE(p.cosa);
+                corri(p.ordineDopo ? dopo : ora, p.ordineDopo ? num : num + 1, p.giro);
+                comeAtteso(p.del2024, p.del2025);
+            }
+            if (giro == Giro::Preventivo) {
+                // The sales orders the quote's runs made, each delivered whole; then the order of 2025.
+                const Caso fatti{"its sales orders", Giro::Vendite, "22", false, livello, {}, {0, 0}, {}};
+                QStringList numeri;
+                scDbRs rs;
+                const QString k = rs.ApriRs(DbConn, gsNomeConn, QString(),
+                                            QStringLiteral("SELECT DISTINCT NumRif FROM OrdVenDett WHERE Anno = 2024 AND "
+                                                           "Articolo = '%1'")
+                                                .arg(art),
+                                            false, int32_t(TipoRs::SolaLettura));
+                for (; !rs.FineRs(k); rs.ProssimoRec(k))
+                    numeri << rs.LeggiCampo(k, QStringLiteral("NumRif")).text();
+                rs.ChiudiRs(k);
+                ASSERT_EQ(numeri.size(), 2) << "two sales orders made of the quote";
+                for (const QString &n : numeri) {
+                    SCOPED_TRACE(n.toStdString());
+                    corri(fatti, n.toInt(), Giro1{{}, {}, Modo::Automatico});
+                }
+                comeAtteso({0, 0}, dopoIntatto);
+                corri(dopo, num, Giro1{{}, {}, Modo::Automatico});
+                comeAtteso({0, 0}, {0, 0});
+            }
+        }
+}
+
 ORV_SU_OGNI_MOTORE(ImpegniRicalcolo);
 
 // Kits from a quote to the end, bills in use and the sales orders' causal naming a components
@@ -1091,6 +1183,33 @@ TEST_P(KitDaPreventivo, AKitReturnOfAnEarlierYearMovesTheWorkingYearsRowsOfKitAn
     comeAtteso("KIT1", {0, 0, 0});
     corri(prima, 1, Giro1{{}, {}, Modo::Automatico});
     comeAtteso("KIT1", {1, 3, 0.5});
+}
+
+// The same with an order of 2025 of 5 KIT1 already in (working year 2024): its rows of 2025, KIT1
+// 5 in M1, CINTURA 15 and SCARPA 2.5 in M2, are the 2025 order's alone, and no run of 2024, the
+// quote's into orders nor their deliveries, moves them (the recompute, which rebuilds 2025 too, is
+// held after every run). The order of 2025 delivered then takes off its own and leaves 2024's.
+TEST_P(KitDaPreventivo, AKitFromAQuoteToTheEndBesideAnOrderOfTheNextYear)
+{
+    ordine(7, {{"Anno", 2025}, {"MagazzProv", "M1"}, {"PrezziIvati", "N"}, {"Cambio", 1.0}, {"RagOrd", "N"}});
+    rigaOrdine(7, 1, {{"Anno", 2025}, {"Articolo", "KIT1"}, {"Qta", 5.0}, {"FatCon", 1.0}, {"ValUnitario", 5.0},
+                      {"ValTotale", 25.0}, {"ValEuro", 25.0}, {"ValLire", 0.0}, {"UM", "PZ"}, {"FlagStato", "0"}});
+    const auto del2025 = [&](const char *mag, const char *art) {
+        return UtilLib.ValDbl(valore(QStringLiteral("SELECT SUM(QtaImpCli) AS Q FROM ArticoliProg WHERE Anno = 2025 AND "
+                                                    "Magazzino = '%1' AND Articolo = '%2'")
+                                         .arg(QLatin1String(mag), QLatin1String(art)),
+                                     QStringLiteral("Q")));
+    };
+    prova({"KIT1", {10, 30, 5}, {14, 42, 7}, {20, 60, 10}, {16, 48, 8}, {10, 30, 5}});
+    EXPECT_NEAR(del2025("M1", "KIT1"), 5, 1e-9);
+    EXPECT_NEAR(del2025("M2", "CINTURA"), 15, 1e-9);
+    EXPECT_NEAR(del2025("M2", "SCARPA"), 2.5, 1e-9);
+    const Caso dopo{"order of 2025", Giro::Vendite, "22", false, nullptr, {}, {0, 0}, {}, 2025};
+    corri(dopo, 7, Giro1{{}, {}, Modo::Automatico});
+    comeAtteso("KIT1", {10, 30, 5});
+    EXPECT_NEAR(del2025("M1", "KIT1"), 0, 1e-9);
+    EXPECT_NEAR(del2025("M2", "CINTURA"), 0, 1e-9);
+    EXPECT_NEAR(del2025("M2", "SCARPA"), 0, 1e-9);
 }
 
 ORV_SU_OGNI_MOTORE(KitDaPreventivo);
