@@ -951,10 +951,11 @@ TEST_P(ImpegniRicalcolo, ATakeOffOfAnEarlierYearsLineMovesTheWorkingYearsRowWhat
 // The working year is 2024 and an order of 2025 of the same article is already in (beside a quote,
 // a sales order): 5 worth 125.00 on the rows of 2025, which the orders of 2024 never reach. The
 // order (or quote) of 2024 holds two lines of the article, 10 worth 250.00 and 4 worth 100.00 (on
-// the line, or on its size level M). Every run of the 2024 order, by hand, over the counter, as a
-// closing without goods or automatic, moves the rows of 2024 alone (a quote's runs make sales
-// orders of 2024 that commit there, delivered then by automatic runs); a run of the 2025 order
-// moves the rows of 2025 alone. After every run both years are what the recompute gives.
+// the line, or on its size level M). Saving either order again leaves both years as they were.
+// Every run of the 2024 order, by hand, over the counter, as a closing without goods or automatic,
+// moves the rows of 2024 alone (a quote's runs make sales orders of 2024 that commit there,
+// delivered then by automatic runs); a run of the 2025 order moves the rows of 2025 alone. After
+// every run both years are what the recompute gives.
 TEST_P(ImpegniRicalcolo, OrdersOfTheNextYearKeepTheirOwnRows)
 {
     struct Passo {
@@ -1001,6 +1002,11 @@ TEST_P(ImpegniRicalcolo, OrdersOfTheNextYearKeepTheirOwnRows)
                 }
                 comeIlRicalcolo();
             };
+            comeAtteso(giro == Giro::Preventivo ? Progressivo{0, 0} : Progressivo{14, 350}, dopoIntatto);
+            // The orders saved again (taken off, then posted), as a save of them makes it.
+            if (giro != Giro::Preventivo)
+                salvaDiNuovo(ora, num + 1);
+            salvaDiNuovo(dopo, num);
             comeAtteso(giro == Giro::Preventivo ? Progressivo{0, 0} : Progressivo{14, 350}, dopoIntatto);
             const auto corri = [&](const Caso &c, int32_t n, const Giro1 &g) {
                 scegli(c, n, g.prese);
