@@ -87,6 +87,7 @@
 #include "scenario_magazzino.h"
 #include "scenario_raggruppamento.h"
 #include "scenario_motori.h"
+#include "scenario_senza_causale.h"
 #include "fulfilment/quotes/eva_prev.h"
 #include "fulfilment/sales/run_completo.h"
 #include "purchasing/eva_acq_prova.h"
@@ -849,6 +850,18 @@ protected:
                         cosa += ScegliSpese(m_c, DadoDelleSpese(seme, passo), menu.utente, fam, manuale, m_spese, ditta.raggiunte,
                                             PreventivoConStopMirato(seme, passo, fam, interrotta, corrisp) ? 40 : 75);
                         const auto lancia = [&] { run(fam, doc, corrisp, manuale, cambio, soloASaldo, creaAcquisti); };
+                        // Now and then first refused for want of its causal (scenario_senza_causale.h).
+                        rotti << RunSenzaCausale(m_c, seme, passo, fam, corrisp, soloASaldo, menu.utente, *msg, [&] {
+                            scEvaPrev e;
+                            e.oiAnno = kAnnoLavoro;
+                            e.otDataEvasione = kDataRun;
+                            e.obEvasManule = manuale;
+                            e.osFattDocPre = QStringLiteral("PV");
+                            e.osTipoDocEva = doc;
+                            e.obEvACorrisp = true;
+                            e.LanciaEvasionePrev();
+                            goRsLock.reset();
+                        }, ditta.raggiunte);
                         int guasto = 0;
                         ScritturaNominata nominata;
                         if (interrotta) {

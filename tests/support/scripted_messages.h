@@ -42,6 +42,15 @@ public:
     // Every text shown, message window and message box alike, in the order shown.
     QStringList tuttiITesti() const { return m_tutti; }
     const std::vector<RichiestaInput> &inputChiesti() const { return m_inputChiesti; }
+    // Forgets what was shown after the first `tutti` texts and `mostrati` messages: the messages
+    // of a side step that the test has read itself.
+    void dimenticaDopo(int tutti, size_t mostrati)
+    {
+        if (m_tutti.size() > tutti)
+            m_tutti.erase(m_tutti.begin() + tutti, m_tutti.end());
+        if (m_mostrati.size() > mostrati)
+            m_mostrati.erase(m_mostrati.begin() + long(mostrati), m_mostrati.end());
+    }
     void azzera()
     {
         m_mostrati.clear();

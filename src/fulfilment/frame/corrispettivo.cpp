@@ -42,7 +42,56 @@ void convertiAlCambio(scDbRs &rs, const MovimentoCorrisp &m, const Variant &impo
                QStringLiteral("E"), false);
 }
 
+struct ContoMov {
+    QString gruppo, mastro, conto;
+};
+
+// The customer of the movement of the order at m.kTes: the order's, or the counter-sale one when
+// the order has none; none at all unless the causal's destination is "C".
+ContoMov contoMov(scDbRs &rs, const MovimentoCorrisp &m, const QString &destCausale, const QString &gruppoCorr,
+                  const QString &mastroCorr, const QString &contoCorr)
+{
+    const auto tes = [&](const char *nome) { return rs.LeggiCampo(m.kTes, campo(m.famiglia->tabTes, nome)).text(); };
+    ContoMov c{tes("GruppoCli"), tes("MastroCli"), tes("ContoCli")};
+    if (c.conto.isEmpty())
+        c = {gruppoCorr, mastroCorr, contoCorr};
+    if (!uguale(Variant(destCausale), "C"))
+        c = {};
+    return c;
+}
+
+const char *const kSenzaCausale = " AND COALESCE(TRIM(MagCausale), '') = ''";
+
 }  // namespace
+
+bool MovimentoSenzaCausale(int16_t anno, int32_t numReg)
+{
+    scDbRs rs;
+    const QString k = rs.ApriRsPar(DbConn, gsNomeConn, QString(),
+                                   QStringLiteral("SELECT NumReg FROM MovMagTes WHERE Anno = ? AND NumReg = ?") +
+                                       QLatin1String(kSenzaCausale),
+                                   ParametriSql{UtilLib.SqlPar(anno, 2), UtilLib.SqlPar(numReg, 3)}, TipoRs::SolaLettura);
+    const bool senza = !rs.RsVuoto(k);
+    rs.ChiudiRs(k);
+    return senza;
+}
+
+void CausaleAlMovimento(scDbRs &rs, const MovimentoCorrisp &m, const QString &causale, const QString &destCausale,
+                        const QString &gruppoCorr, const QString &mastroCorr, const QString &contoCorr)
+{
+    const ContoMov c = contoMov(rs, m, destCausale, gruppoCorr, mastroCorr, contoCorr);
+    // One statement: the header takes the causal and its customer together, and only while it
+    // still has no causal.
+    DbConn.EseguiSqlPar(gsNomeConn,
+                        QStringLiteral("UPDATE MovMagTes SET MagCausale = ?, MagazzinoDest = ?, GruppoCliFor = ?, "
+                                       "MastroCliFor = ?, ContoCliFor = ? WHERE Anno = ? AND NumReg = ?") +
+                            QLatin1String(kSenzaCausale),
+                        ParametriSql{UtilLib.SqlPar(Variant(causale), 8),
+                                     UtilLib.SqlPar(Variant(c.gruppo + c.mastro + c.conto), 8),
+                                     UtilLib.SqlPar(Variant(c.gruppo), 8), UtilLib.SqlPar(Variant(c.mastro), 8),
+                                     UtilLib.SqlPar(Variant(c.conto), 8), UtilLib.SqlPar(m.anno, 2),
+                                     UtilLib.SqlPar(m.numReg, 3)});
+}
 
 CambioRigheMov CambioDelMovimento(int16_t anno, int32_t numReg, const Variant &cambioOrdine)
 {
@@ -76,17 +125,8 @@ bool CreaTestataCorrisp(scDbRs &rs, MovimentoCorrisp &m, int16_t annoPadre, cons
         cambio = tes("Cambio").toDouble();
     else
         cambio = cambi.Valore(moneta, true).toDouble();
-    QString gruppo = tes("GruppoCli").text(), mastro = tes("MastroCli").text(), conto = tes("ContoCli").text();
-    if (conto.isEmpty()) {
-        gruppo = gruppoCorr;
-        mastro = mastroCorr;
-        conto = contoCorr;
-    }
-    if (!uguale(Variant(destCausale), "C")) {
-        gruppo.clear();
-        mastro.clear();
-        conto.clear();
-    }
+    const ContoMov c = contoMov(rs, m, destCausale, gruppoCorr, mastroCorr, contoCorr);
+    const QString &gruppo = c.gruppo, &mastro = c.mastro, &conto = c.conto;
     QString utente;
     return CreaTestMovMag(f.gestione, annoPadre, data, tes("NumRif").toLong(), rs, m.numReg, m.anno, utente, m.kMovTes,
                           causale, tes("MagazzProv").text(), gruppo + mastro + conto, gruppo, mastro, conto,

@@ -50,6 +50,17 @@ struct CambioRigheMov {
 };
 CambioRigheMov CambioDelMovimento(int16_t anno, int32_t numReg, const Variant &cambioOrdine);
 
+// Whether the header of the movement (anno, numReg) holds no causal: one made by a counter sale
+// run on an order type without its counter-sale causal. Its posting cannot read it, and nothing
+// of it was ever posted.
+bool MovimentoSenzaCausale(int16_t anno, int32_t numReg);
+
+// Gives such a header (m.anno, m.numReg) the counter-sale causal and the customer its creation
+// gives it with that causal (see CreaTestataCorrisp), so that it can be posted. A header that
+// has a causal is left as it is.
+void CausaleAlMovimento(scDbRs &rs, const MovimentoCorrisp &m, const QString &causale, const QString &destCausale,
+                        const QString &gruppoCorr, const QString &mastroCorr, const QString &contoCorr);
+
 // The highest RigReg the movement's lines already have, staged or moved into the real table.
 int32_t UltimoRigRegMov(int16_t anno, int32_t numReg);
 

@@ -205,6 +205,16 @@ bool scEvaPrev::LetCtrFatDocOrdErr(QString &psErrore)
     return fallisce(QStringLiteral("Manca nei parametri iniziali (Conti comuni) il codice cliente per corrispettivo"));
 }
 
+bool scEvaPrev::CorrispSenzaCausale(QString &psMotivo)
+{
+    QString motivo;
+    // A failure with the causal's destination read is the customer account's.
+    if (!LetCtrFatDocOrdErr(motivo) || !msDestCorr.isEmpty())
+        return false;
+    psMotivo = motivo;
+    return true;
+}
+
 ControlloRun scEvaPrev::controlloRun() const
 {
     ControlloRun c = ControlloComune(*this, osFattDocPre, QStringLiteral("cliente"));

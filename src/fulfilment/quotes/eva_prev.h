@@ -93,6 +93,10 @@ public:
     bool RifiutaSenzaCambio();
     void PostEvasioneDett(int16_t piRigheCreate, bool &pbEsci);
     bool LetCtrFatDocOrdErr(QString &psErrore);
+    // Whether a counter sale's movement would get no causal it can be posted with: the check
+    // above failed on the quote type or its causals (the reason in psMotivo). A missing
+    // counter-sale customer account is not such a reason: a quote carries its own customer.
+    bool CorrispSenzaCausale(QString &psMotivo);
 
     // ---- the quote-line steps (document lines, settle-only closing, counter sale) ----------------
     // pbLiberaNonScelte: a step begun afresh in a take-up first gives back the lines bought or

@@ -25,6 +25,13 @@ void scEvaPrev::EvadeDettCorrisp(bool &pbEsci, bool pbRipri)
 
     try {
         if (!pbRipri) {
+            // The movement's header takes the counter-sale causal: without it the sale is
+            // refused before the lines are taken, and nothing of it is written.
+            if (QString motivo; CorrispSenzaCausale(motivo)) {
+                AggiungiErrorePre(0, motivo);
+                pbEsci = true;
+                return;
+            }
             DbConn.EseguiSql(gsNomeConn, PrepSqlDett(1, false).text());
             if (livelliInUso)
                 DbConn.EseguiSql(gsNomeConn, PrepSqlDett(2, false).text());

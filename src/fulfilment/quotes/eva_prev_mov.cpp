@@ -136,13 +136,26 @@ void scEvaPrev::RiprendiEvasioneCorrisp(bool &pbEsci, bool pbNonPrese)
         rs.ChiudiRs(k);
         if (!marcate && !pbNonPrese)
             return;
-        // The pass makes the movement's header: it needs the counter-sale causal and customer
-        // account the run reads before its first quote, or the header gets no causal and its
-        // posting cannot read it back. As in the run, what is missing is not a reason to stop.
-        QString motivo;
-        LetCtrFatDocOrdErr(motivo);
+        // The pass makes the movement's header with the counter-sale causal and customer
+        // account; without the causal it refuses and writes nothing.
         EvadeDettCorrisp(pbEsci, false);
         return;
+    }
+    // A header made without a causal (by a counter sale of an older build on a quote type
+    // without its counter-sale causal) was never posted and cannot be: it takes the causal the
+    // quote type has now, with the customer that causal gives it, and is finished. While the
+    // type still has none, the step is refused and writes nothing: the sale stays as it was,
+    // for a recovery once the causal is set.
+    if (MovimentoSenzaCausale(miAnnoRegMov, mlNumRegMov)) {
+        if (QString motivo; CorrispSenzaCausale(motivo)) {
+            AggiungiErrorePre(0, motivo + QStringLiteral(": il movimento n. ") + QString::number(mlNumRegMov) +
+                                     QStringLiteral(" anno ") + QString::number(miAnnoRegMov) +
+                                     QStringLiteral(" è senza causale e non può essere aggiornato"));
+            pbEsci = true;
+            return;
+        }
+        CausaleAlMovimento(rs, movimento(), msCauCorrisp, msDestCorr, msGruppoCliCorr, msMastroCliCorr,
+                           msContoCliCorr);
     }
     QString utente, gestione, varie;
     bool nuovo = true;

@@ -51,6 +51,12 @@ void scEvaPrev::LanciaEvasionePrev()
             // Nothing done, and the run says so in its error count too.
             AggiungiErrorePre(0, MsgElaborazioniInterrotte());
             msgCom(MsgElaborazioniInterrotte(), QStringLiteral("&Ok"));
+        } else if (obEvACorrisp && CorrispSenzaCausale(motivo)) {
+            // A counter sale cannot go on without its causal: its movement would take none and
+            // could never be posted. Refused before anything of it is written, its reason
+            // counted as the run's error.
+            AggiungiErrorePre(0, motivo);
+            msgCom(motivo, QStringLiteral("&Ok"));
         } else {
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
@@ -60,7 +66,7 @@ void scEvaPrev::LanciaEvasionePrev()
                 AggiungiErrorePre(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
                 ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
             } else {
-                // The counter-sale settings are loaded; the run goes on whatever they say.
+                // The counter-sale settings are loaded again (checked before the run began).
                 if (obEvACorrisp)
                     LetCtrFatDocOrdErr(motivo);
                 Puntatore::imposta(Puntatore::Clessidra);
@@ -406,7 +412,7 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
     if (!errori.isEmpty())
         return EsitoRipresa::Fallita;
     // A movement's header needs the counter-sale causal and customer account the run read before
-    // its first quote; as in the run, what is missing is not a reason to stop.
+    // its first quote; the steps that would make or finish a header without the causal refuse.
     if (obEvACorrisp) {
         QString motivo;
         e.LetCtrFatDocOrdErr(motivo);
