@@ -43,6 +43,11 @@ public:
     bool obRipri = false;
     // The error the creation stopped on was a row another user changed or held.
     bool obConflitto = false;
+    // The engine under which the run keeps its saved rows (AppoggioTemp.IdProgramma): when set,
+    // each purchase line and order header the creation makes is noted there with it, so that a
+    // recovery can take back what was bought for a line the user no longer picks
+    // (acquisti_non_piu_scelti.h). Empty: nothing noted.
+    QString osAppoggio;
 
     void LanciaCreaz();
 

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/utillib.h"
 #include "programma/globals.h"
+#include "purchasing/acquisti_non_piu_scelti.h"
 #include "purchasing/crea_acq.h"
 #include "startup/avvio_globali.h"
 #include "startup/transazioni.h"
@@ -294,6 +295,9 @@ void scCreaAcq::CreaDettAcq(int16_t &piRigaCreata, double pdDispon, double pdSco
                                              UtilLib.SqlVal(QStringLiteral("4"), 8) + chiave +
                                              QStringLiteral(" AND FlagStato = ") +
                                              UtilLib.SqlVal(QStringLiteral("N"), 8));
+        if (!osAppoggio.isEmpty())
+            AnnotaRigaComprata(utente(), osAppoggio, pre("PreVenDett.Anno").toInteger(), pre("PreVenDett.NumRif").toLong(),
+                               pre("PreVenDett.RigLiv").toLong(), miAnnoTesAcq, mlNumRifAcq, mlRigLiv);
         ConfermaTrans();
         inTrans = false;
     } catch (const VbError &e) {

@@ -102,6 +102,7 @@ void CreaAcqDaPreventivo(const CreaAcqPreventivo &p, bool &pbEsci, bool pbRipri,
     crea.oiCreAcq = p.oiCreAcq;
     crea.osUtenteRun = p.utenteRun;
     crea.obRipri = pbRipri;
+    crea.osAppoggio = p.appoggio;
     crea.LanciaCreaz();
     pbEsci = crea.obEsci;
     if (p.conflitto)

@@ -24,6 +24,9 @@ struct CreaAcqPreventivo {
     QString sqlSegnaDett;       // marks the selected lines "N"
     QString sqlSegnaLiv;        // marks their levels "N" (empty without size levels)
     bool *conflitto = nullptr;  // when given: whether the stop was a row another user changed or held
+    // A hand-picked run's saved rows' engine (AppoggioTemp.IdProgramma): the creation notes there
+    // what it buys, for a recovery to take back what a line no longer picked was bought.
+    QString appoggio;
 };
 
 // Does nothing when oiCreAcq is 0. pbEsci takes the creation's stop flag; its errors are added

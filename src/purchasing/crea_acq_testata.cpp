@@ -13,6 +13,7 @@
 #include "platform/utillib.h"
 #include "programma/globals.h"
 #include "programma/parametri_azienda.h"
+#include "purchasing/acquisti_non_piu_scelti.h"
 #include "purchasing/crea_acq.h"
 #include "purchasing/in_transazione.h"
 #include "startup/transazioni.h"
@@ -216,6 +217,8 @@ bool scCreaAcq::creaTestata(const QString &magDest, const QString &listino, cons
             scriviNota();
             r.AggiornaRec(msRAcqTes);
             r.VaiUltModif(msRAcqTes);
+            if (!osAppoggio.isEmpty())
+                AnnotaTestataCreata(utente(), osAppoggio, miAnnoAcq, mlNumRifAcq);
 
             QString detentore, gestione = QStringLiteral("5"), varie;
             bool nuovo = true;

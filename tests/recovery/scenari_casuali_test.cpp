@@ -71,6 +71,7 @@
 #include "recovery/recupero_da_finestra.h"
 #include "scenario_casuale.h"
 #include "scenario_acquisti_creati.h"
+#include "scenario_comprate_una_volta.h"
 #include "scenario_cancellazione_evasi.h"
 #include "scenario_numeri.h"
 #include "scenario_stop_mirati.h"
@@ -311,6 +312,8 @@ protected:
             cosa += QStringLiteral(", scelte rifatte [%1]").arg(sceltaACaso(dado, utente, fam));
             if (m_bucoAcquisti)
                 cosa += TogliScelteDelFornitoreVuoto(m_c, utente, ditta.raggiunte);
+            if (&fam == &kPreventivi)
+                cosa += TogliScelteDelleRigheComprate(m_c, x.semeScelte, utente, ditta.raggiunte);
             m_altreRichieste.push_back(RichiestaManuale(m_c, utente, fam));
             cosa += ScelteSenzaResto(m_c, m_colpi, utente, fam, ditta.raggiunte);
             m_perRiga = true;
@@ -613,6 +616,7 @@ protected:
         rotti << DocumentiFuoriConto(m_c);
         rotti << PrezziDiAcquistoDiversi(m_c);
         rotti << AcquistiCreatiFuoriRegola(m_c, m_righeCreate, m_creazione.modo);
+        rotti << ComprateSenzaEvaso(m_c, m_righeCreate, m_evasoPreventivi);
         rotti << EvasoDiversoDaiDocumenti(m_c, consegnato, m_attraversate);
         rotti << RigheOltreODiverseDalloStato(m_c, ConsegnatoDalLato(consegnato, m_attraversate), m_abbassate, m_attraversate,
                                               m_inParte);
@@ -698,6 +702,7 @@ protected:
             for (passo = 1; passo <= passi; ++passo) {
                 const QHash<QString, QStringList> documenti = FotoDocumentiEOrdiniDaPreventivi(m_c);
                 m_righeCreate = RigheDaPreventivi(m_c);
+                m_evasoPreventivi = EvasoDeiPreventivi(m_c);
                 m_spese = FotografaSpese(m_c);
                 m_ordiniCancellati = false;
                 m_raggruppa = nullptr;
@@ -1130,6 +1135,8 @@ protected:
     CreazioneAcquisti m_creazione;
     // The purchase-order lines creations had written before the step (scenario_acquisti_creati.h).
     QSet<QString> m_righeCreate;
+    // What each quote line had been fulfilled of before the step (scenario_comprate_una_volta.h).
+    QHash<QString, QString> m_evasoPreventivi;
     int32_t m_daAperto = 0;
     // The charges of the documents and the picks the step started from, and its runs.
     FotoSpese m_spese;

@@ -7,6 +7,8 @@
 #include "fulfilment/frame/famiglia_ordini.h"
 #include "fulfilment/frame/righe_non_piu_scelte.h"
 #include "fulfilment/quotes/eva_prev_righe.h"
+#include "platform/menu/menu_client.h"
+#include "purchasing/acquisti_non_piu_scelti.h"
 #include "platform/db/dbconn.h"
 #include "platform/messaggi.h"
 #include "platform/utillib.h"
@@ -62,10 +64,13 @@ void scEvaPrev::liberaRigheNonScelte(int32_t plNumDoc)
     const int16_t anno = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger();
     const int32_t num = rs.LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.NumRif")).toLong();
     // A line bought for the run (a purchase-order line made from it) is given back too: the
-    // line step reads only the user's picks and would never take it again. Its purchase line
-    // stays, an order of the user's like any other; the quote line itself has nothing of the
-    // purchase in it but the mark.
-    QStringList righe = LiberaRigheNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num);
+    // line step reads only the user's picks and would never take it again. What the run bought
+    // for it goes first, with it in one unit: given back with its purchase line kept, the line
+    // would be bought again by the next run it is picked for. A purchase line touched since by
+    // anything else stays, the user's own, and its quote line is given back all the same.
+    const QString utente = UtenteRun().isEmpty() ? menuClient().Utente() : UtenteRun();
+    QStringList righe = TogliAcquistiNonPiuScelti(utente, FamigliaPrev().idProgramma, anno, num);
+    righe << LiberaRigheNonPiuScelte(FamigliaPrev(), UtenteRun(), anno, num);
     righe << mRigheNonComprate;
     mRigheNonComprate.clear();
     const bool conta = !Uguale(Variant(msPrevAperto), "S");

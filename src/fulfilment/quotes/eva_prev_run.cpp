@@ -590,6 +590,10 @@ void scEvaPrev::CreaAcq(bool &pbEsci, bool pbRipri)
     p.conflitto = &mbConflitto;
     if (msGesTaglie == QLatin1String("S"))
         p.sqlSegnaLiv = PrepSqlDett(4, false).text();
+    // What a hand-picked run buys is noted with its saved rows: the user may pick anew before a
+    // recovery, which then takes back what was bought for a line no longer picked.
+    if (obEvasManule)
+        p.appoggio = FamigliaPrev().idProgramma;
     // A hand-picked run's recovery buys only what the user's picks still name: a line marked to
     // be bought that is no longer picked goes back free, with its levels, instead of being bought
     // for nothing (a line without levels) or staying marked for good (one with levels, which the

@@ -283,9 +283,10 @@ TEST_P(InterruzioniRunPrev, AQuoteTheStoppedCounterSaleRunNeverReachedIsGivenBac
 // A hand-picked run of lines 1-3 of the quote into a sales order stops while it closes the purchase
 // orders it made, lines 1-3 bought and none written into the order. Before the recovery the user
 // picks line 2 alone. The recovery sells line 2 and gives back lines 1 and 3, bought but no longer
-// picked, instead of leaving them taken for good: their purchase lines stay (the user's orders),
-// the quote lines are as before the run, and the user is told.
-TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryTheirPurchasesKept)
+// picked, instead of leaving them taken for good: the purchase lines the run made for them go with
+// them (a run they are picked for again buys them anew, once), the quote lines are as before the
+// run, and the user is told.
+TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryWithWhatWasBoughtForThem)
 {
     // The stop is found by reading the run's own rows between its writes, which the server's
     // connection cannot do inside a unit of work without undoing it.
@@ -305,9 +306,9 @@ TEST_P(InterruzioniRunPrev, BoughtLinesNoLongerPickedAreGivenBackByTheRecoveryTh
     ASSERT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 1);
 
     recuperaConLaSolaRiga2();
-    // Line 2 sold, once; every purchase kept, closed, none made again.
+    // Line 2 sold and bought, once; the purchases of lines 1 and 3 taken back, the orders closed.
     EXPECT_EQ(perRiga("OrdVenDett"), "1:0 2:1 3:0 4:0 5:0");
-    EXPECT_EQ(perRiga("OrdAcqDett"), "1:1 2:1 3:1 4:0 5:0");
+    EXPECT_EQ(perRiga("OrdAcqDett"), "1:0 2:1 3:0 4:0 5:0");
     EXPECT_EQ(Conta(nome, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")), 0);
     // The other lines as before the run, nothing of them marked.
     QStringList attese = prima;
@@ -337,6 +338,105 @@ TEST_P(InterruzioniRunPrev, LinesMarkedToBeBoughtNoLongerPickedAreGivenBackByThe
     QStringList attese = prima;
     attese[1] = QStringLiteral("2|E|0|4");
     EXPECT_EQ(RigheQuery(nome, kRighePre), attese);
+}
+
+// A hand-picked run of lines 1-3 into a sales order with purchases, stopped at its writes (a
+// failed write, the program ending). Before the recovery the user picks line 2 alone and runs
+// (refused, or gone ahead when the stopped run had nothing left to finish); the recovery gives
+// back what is no longer picked; then the user picks every open line again and runs. Each quote
+// line is bought once, whatever the stop left bought: a line given back takes with it the
+// purchase line the stopped run made for it, and the next run buys it anew, once. Ordered and
+// committed quantities equal a recompute, every line fulfilled whole, no purchase order without
+// totals, nothing left marked or locked.
+TEST_P(InterruzioniRunPrev, ALineBoughtGivenBackAndPickedAgainIsBoughtOnceWhereverTheRunStopped)
+{
+    if (Conta(nome, QStringLiteral("SELECT COUNT(*) FROM FattDocumenti WHERE FattDocumento = 'BV'")) == 0)
+        inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+    const auto lancia = [] {
+        scEvaPrev e;
+        configuraRun(e);
+        e.obEvasManule = true;
+        e.LanciaEvasionePrev();
+    };
+    OperazioneInterrompibile op;
+    op.nome = "evasione preventivi con acquisti, scelta sostituita e rifatta";
+    op.fixture = [this](const QString &c) {
+        const QString propria = nome;
+        nome = gsNomeConn = c;
+        mastriPiede();
+        riempi();
+        preventivoDaComprare();
+        inserisci("FattDocumenti", {{"FattDocumento", "BV"}, {"Tipo", "B"}, {"Segno", "+"}});
+        ScegliAperti(c, menu.utente, FamigliaPrev());
+        esegui(QStringLiteral("DELETE FROM PreVenEvaDett WHERE RigLiv IN (4, 5)"));
+        nome = gsNomeConn = propria;
+    };
+    op.esegui = [&](const QString &, const QString &) { lancia(); };
+    op.recupera = [&](const QString &c, const QString &) {
+        // Line 2 alone while it is open; once the stopped run fulfilled it, nothing.
+        if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE RigLiv = 2 AND QtaEvasa = 0")) == 1) {
+            ScegliSoloRiga(c, menu.utente, FamigliaPrev(), 1, 2, 4, true);
+            lancia();
+            goRsLock.reset();
+        } else {
+            DbConn.EseguiSql(c, QStringLiteral("DELETE FROM PreVenEvaDett"));
+        }
+        RecuperaDaFinestra(Famiglia::Preventivi);
+        goRsLock.reset();
+        if (ScegliAperti(c, menu.utente, FamigliaPrev()))
+            lancia();
+    };
+    op.invarianti = [](const QString &c, const QString &) {
+        QStringList rotti = fuoriPosto(c);
+        const long long marcate =
+            Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenDett WHERE FlagStato IN ('4','B','D','N')")) +
+            Conta(c, QStringLiteral("SELECT COUNT(*) FROM PreVenLiv WHERE FlagStato IN ('4','B','D','N')"));
+        if (marcate)
+            rotti << QStringLiteral("%1 righe o livelli del preventivo ancora marcati").arg(marcate);
+        // Bought once: what the purchase lines made from each quote line (and from each of its
+        // levels) order, over every run, is what the quote line asked. A line a stop left
+        // delivered in part was bought in part, and the rest is bought by the run that delivers it.
+        const QString comprate =
+            RigheQuery(c, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT CAST(COALESCE(SUM(o.Qta), 0) AS INTEGER) FROM "
+                                         "OrdAcqDett o WHERE o.TipoProv = 'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = "
+                                         "d.NumRif AND o.RigaRifProv = d.RigLiv) FROM PreVenDett d ORDER BY d.RigLiv"))
+                .join(QLatin1Char(' '));
+        if (comprate != QLatin1String("1:2 2:4 3:9 4:0 5:0"))
+            rotti << QStringLiteral("quantità comprate: ") + comprate;
+        const QString perLivello =
+            RigheQuery(c, QStringLiteral("SELECT l.Livello1 || ':' || CAST(SUM(l.Qta) AS INTEGER) FROM OrdAcqLiv l INNER JOIN "
+                                         "OrdAcqDett o ON o.Anno = l.Anno AND o.NumRif = l.NumRif AND o.RigLiv = l.RigLiv "
+                                         "WHERE o.TipoProv = 'P' AND o.RigaRifProv = 3 GROUP BY l.Livello1 ORDER BY "
+                                         "l.Livello1"))
+                .join(QLatin1Char(' '));
+        if (perLivello != QLatin1String("L:3 M:6"))
+            rotti << QStringLiteral("quantità comprate per taglia: ") + perLivello;
+        const QString vendute =
+            RigheQuery(c, QStringLiteral("SELECT d.RigLiv || ':' || (SELECT CAST(COALESCE(SUM(o.Qta), 0) AS INTEGER) FROM "
+                                         "OrdVenDett o WHERE o.TipoProv = 'P' AND o.AnnoRifProv = d.Anno AND o.NumRifProv = "
+                                         "d.NumRif AND o.RigaRifProv = d.RigLiv AND o.TipoRiga <> 'D') FROM PreVenDett d "
+                                         "ORDER BY d.RigLiv"))
+                .join(QLatin1Char(' '));
+        if (vendute != QLatin1String("1:2 2:4 3:9 4:1 5:0"))
+            rotti << QStringLiteral("quantità vendute: ") + vendute;
+        const QString evase = RigheQuery(c, QStringLiteral("SELECT RigLiv || '|' || COALESCE(StatoRiga, '') || '|' || "
+                                                           "CAST(QtaEvasa AS INTEGER) FROM PreVenDett WHERE RigLiv < 5 "
+                                                           "ORDER BY RigLiv"))
+                                  .join(QLatin1Char(' '));
+        if (evase != QLatin1String("1|E|2 2|E|4 3|E|9 4|E|1"))
+            rotti << QStringLiteral("righe del preventivo: ") + evase;
+        if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM OrdAcqTes WHERE TotDocum IS NULL OR TotDocum = 0")))
+            rotti << QStringLiteral("ordini fornitore senza totali");
+        return rotti;
+    };
+    op.pulisci = [] { goRsLock.reset(); };
+    messaggi.mentreMostra = [this](const QString &t) {
+        if (t.contains(QStringLiteral(" in uso da ")) || t.contains(QStringLiteral("in uso")))
+            messaggi.rispondi({2});
+    };
+    const EsitoInterruzioni e = ProvaInterruzioni(op, GetParam());
+    EXPECT_TRUE(e.violazioni.isEmpty()) << e.riepilogo().toStdString();
+    EXPECT_GT(e.scritture, 20) << e.riepilogo().toStdString();
 }
 
 TEST_P(InterruzioniRunPrev, AQuoteRunWithSizesOfOneGroupIntoASalesOrderWithPurchasesIsFinishedOnceThroughTheWindow)
