@@ -56,6 +56,9 @@
 //  - A document saved from its staging tables and stopped (scenario_salvataggi_appoggio.h) is
 //    held to the uninterrupted save, or to the company as it was before its editing when the
 //    stop left its lock at "0" (the save not begun: the window throws the staged rows away).
+//  - A company that stops managing sizes (scenario_senza_taglie.h): the rows of the other years
+//    keep what the orders posted onto their sizes before the switch, as rule c of scenario_anni.h
+//    keeps a deletion's (the recompute rebuilds the working year only).
 //  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
@@ -527,7 +530,7 @@ protected:
     QString sceltaACaso(Dado &d, const QString &utente, const FamGen &fam)
     {
         const QString tab = fam.eva().tabEvaDett;
-        ScegliAperti(m_c, utente, fam.eva());
+        ScegliAperti(m_c, utente, fam.eva(), TaglieGestite());
         QStringList cambi;
         const QStringList righe = RigheQuery(
             m_c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Livello1, Livello2, QtaDaEva FROM %2 WHERE "
@@ -655,6 +658,7 @@ protected:
         m_abbassate.clear();
         m_attraversate.clear();
         m_inParte.clear();
+        TaglieAccese(menu);
         Dado dadoSeme(seme);
         QStringList storia;
         Ditta ditta;
@@ -689,6 +693,8 @@ protected:
         }
         const QString utenti[] = {QStringLiteral("mario"), QStringLiteral("luigi")};
         const int passi = dadoSeme.tra(4, 9);
+        // The company stops managing sizes at one step now and then (scenario_senza_taglie.h).
+        const SpegnimentoTaglie spegnimento = SpegnimentoACaso(seme, passi);
         m_operazioni = {passi};
         QString cosa;
         // Every exception, of the program or not, ends the seed with its step and the steps
@@ -708,6 +714,7 @@ protected:
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
                 const AltriAnni annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
+                bool taglieSpente = false;
                 // The numbers the step starts from, and whether someone else numbers meanwhile
                 // (scenario_numeri.h).
                 const NumeriDocumenti numeriPrima = FotoNumeri(m_c);
@@ -741,7 +748,10 @@ protected:
                 // afresh does (the quotes' recovery window sets its family's).
                 ImpostaTabelleOrdiniVendita();
                 try {
-                    if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
+                    if (spegnimento.si && passo == spegnimento.passo) {
+                        cosa = QStringLiteral("%1: ").arg(menu.utente) + SpegniTaglie(m_c, menu, spegnimento, ditta.raggiunte);
+                        taglieSpente = true;
+                    } else if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
                         altriNumerano = true;
                         QString turno = TurnoImposto(passo);
@@ -1047,7 +1057,8 @@ protected:
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
                 m_annoPrima = FotoAltriAnni(m_c, evaso());
-                rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati);
+                // The switch leaves the sizes' rows of the other years as the orders posted them.
+                rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati || taglieSpente);
                 AnniRaggiunti(m_c, ditta.raggiunte);
                 const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c, evaso());
                 RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, DellAnno(annoPrima.riferimento, kAnnoLavoro - 1),

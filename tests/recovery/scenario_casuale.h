@@ -146,6 +146,13 @@ struct Ditta {
 };
 
 inline void Esegui(const QString &c, const QString &sql) { DbConn.EseguiSql(c, sql); }
+// Whether the seed's company manages sizes now (scenario_senza_taglie.h): without, every line
+// counts as a line and no size level counts.
+inline bool &TaglieGestite()
+{
+    static bool gestite = true;
+    return gestite;
+}
 inline QString Num(double v) { return UtilLib.SqlVal(Variant(v), 5); }
 inline QString Testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 }  // namespace scenario_casuale
@@ -1145,7 +1152,9 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, co
                                   "COALESCE(NULLIF(a.ArtMag, ''), 'S') = 'S' AND COALESCE(c.CarScar, '') <> 'N'")
                        .arg(anno)
                        .arg(r);
-            if (!livelli)
+            if (livelli && !TaglieGestite())
+                continue;
+            if (!livelli && TaglieGestite())
                 sql += QStringLiteral(" AND COALESCE(a.LivGruppo1, '') = ''");
             for (const QString &riga : RigheQuery(c, sql)) {
                 const QStringList x = riga.split(QLatin1Char('|'));
@@ -1259,3 +1268,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_righe_zero.h"
 #include "scenario_raggruppamento_vuoti.h"
 #include "scenario_raggruppamento_copiato.h"
+#include "scenario_senza_taglie.h"
