@@ -56,9 +56,9 @@
 //  - A document saved from its staging tables and stopped (scenario_salvataggi_appoggio.h) is
 //    held to the uninterrupted save, or to the company as it was before its editing when the
 //    stop left its lock at "0" (the save not begun: the window throws the staged rows away).
-//  - A company that stops managing sizes (scenario_senza_taglie.h): the rows of the other years
-//    keep what the orders posted onto their sizes before the switch, as rule c of scenario_anni.h
-//    keeps a deletion's (the recompute rebuilds the working year only).
+//  - A company that stops managing sizes (scenario_senza_taglie.h) does so only while no open
+//    order of the year before carries size levels, and clears the size groups only of articles
+//    no stock movement names yet.
 //  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
@@ -714,7 +714,6 @@ protected:
                 const QHash<QString, double> consegnato = AlNetto(grezzo, m_ereditato);
                 const AltriAnni annoPrima = m_annoPrima;
                 bool apertiCancellati = false;
-                bool taglieSpente = false;
                 // The numbers the step starts from, and whether someone else numbers meanwhile
                 // (scenario_numeri.h).
                 const NumeriDocumenti numeriPrima = FotoNumeri(m_c);
@@ -748,9 +747,8 @@ protected:
                 // afresh does (the quotes' recovery window sets its family's).
                 ImpostaTabelleOrdiniVendita();
                 try {
-                    if (spegnimento.si && passo == spegnimento.passo) {
+                    if (spegnimento.si && passo == spegnimento.passo && TaglieSpegnibili(m_c)) {
                         cosa = QStringLiteral("%1: ").arg(menu.utente) + SpegniTaglie(m_c, menu, spegnimento, ditta.raggiunte);
-                        taglieSpente = true;
                     } else if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
                         altriNumerano = true;
@@ -1057,8 +1055,7 @@ protected:
                     ditta.raggiunte.insert(QStringLiteral("numero di un ordine cancellato ripreso"));
                 TieniOltreIlResto(m_ereditato, oltre, grezzo, Consegnato(m_c));
                 m_annoPrima = FotoAltriAnni(m_c, evaso());
-                // The switch leaves the sizes' rows of the other years as the orders posted them.
-                rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati || taglieSpente);
+                rotti << AltriAnniDiversi(m_annoPrima, annoPrima, apertiCancellati);
                 AnniRaggiunti(m_c, ditta.raggiunte);
                 const QHash<QString, Progressivo> riferimento = ProgressiviDiRiferimento(m_c, evaso());
                 RaggiuntiSottoZero(richiesta.has_value(), m_riferimento, riferimento, DellAnno(annoPrima.riferimento, kAnnoLavoro - 1),

@@ -942,13 +942,16 @@ inline Richiesta RichiestaAutomatica(const QString &c, const FamGen &f)
     const QString testata = QStringLiteral("(t.Stato IS NULL OR t.Stato <> 'E')");
     const QString righe =
         QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, %7 FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
-                       "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND NOT EXISTS (SELECT 1 FROM %3 l "
-                       "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) UNION ALL SELECT l.Anno, "
+                       "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND (%9 NOT EXISTS (SELECT 1 FROM %3 l "
+                       "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv)) UNION ALL SELECT l.Anno, "
                        "l.NumRif, l.RigLiv, %8 FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
                        "l.NumRif AND d.RigLiv = l.RigLiv INNER JOIN %2 t ON t.Anno = d.Anno AND t.NumRif = d.NumRif WHERE "
                        "%4 AND %5 AND %6")
             .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv), testata, aperta.arg(QStringLiteral("d")),
-                 aperta.arg(QStringLiteral("l")), SqlApertaDalLato(QStringLiteral("d")), SqlApertaDalLato(QStringLiteral("l")));
+                 // Without sizes the lines are asked for, whatever levels they carry.
+                 aperta.arg(QStringLiteral("l")) + (TaglieGestite() ? QString() : QStringLiteral(" AND 1 = 0")),
+                 SqlApertaDalLato(QStringLiteral("d")), SqlApertaDalLato(QStringLiteral("l")),
+                 TaglieGestite() ? QString() : QStringLiteral("1 = 1 OR"));
     for (const QString &r : RigheQuery(c, righe))
         AggiungiRichiesta(out, f, r);
     return out;

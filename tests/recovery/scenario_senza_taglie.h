@@ -4,10 +4,13 @@
 // the committed and ordered quantities then, as a company that changes such a setting does. From
 // that step on every line counts as a line (the order's posting, the recompute, every run and
 // every release) and its size levels count for nothing: the reference follows (TaglieGestite),
-// the user's picks name lines, not sizes, and the rows of the year before keep what the orders
-// posted onto their sizes before the switch (the recompute rebuilds the working year only), as
-// rule c of scenario_anni.h keeps a deletion's. Drawn once a seed, at one of its steps, as a
-// dimension of its own ("taglie_spente").
+// and the user's picks and the run's requests name lines, not sizes. Drawn once a seed, at one
+// of its steps, as a dimension of its own ("taglie_spente"), where it leaves every oracle sound:
+//  - only while no open order or purchase order of the year before carries size levels (the
+//    recompute rebuilds the working year only: such an order's sizes would stay committed on the
+//    rows of its own year, which no oracle could tell from a fault);
+//  - the size groups are cleared only of articles that no stock movement names yet (the stock
+//    progressives of a movement stay as its article was when it was posted).
 #pragma once
 
 #include <QSet>
@@ -43,6 +46,19 @@ inline void TaglieAccese(MenuFinto &menu)
     menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("S")));
 }
 
+// Whether the switch can come now (above).
+inline bool TaglieSpegnibili(const QString &c)
+{
+    for (const FamGen *f : {&kOrdini, &kAcquisti})
+        if (Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 l INNER JOIN %2 d ON d.Anno = l.Anno AND d.NumRif = l.NumRif AND "
+                                    "d.RigLiv = l.RigLiv INNER JOIN %3 t ON t.Anno = d.Anno AND t.NumRif = d.NumRif WHERE "
+                                    "t.Anno < %4 AND COALESCE(t.Stato, '') <> 'E' AND COALESCE(d.StatoRiga, '') <> 'E'")
+                         .arg(QLatin1String(f->liv), QLatin1String(f->dett), QLatin1String(f->tes))
+                         .arg(kAnnoLavoro)) > 0)
+            return false;
+    return true;
+}
+
 // The switch as the step's work: the setting, the size groups cleared when drawn, the
 // recompute of both sides; what it did, for the step's description.
 inline QString SpegniTaglie(const QString &c, MenuFinto &menu, const SpegnimentoTaglie &s, QSet<QString> &raggiunte)
@@ -56,7 +72,8 @@ inline QString SpegniTaglie(const QString &c, MenuFinto &menu, const Spegnimento
     TaglieGestite() = false;
     menu.impostaParam(QStringLiteral("Mag.GesTaglie"), Variant(QStringLiteral("N")));
     if (s.senzaGruppi)
-        Esegui(c, QStringLiteral("UPDATE Articoli SET LivGruppo1 = NULL, LivGruppo2 = NULL WHERE LivGruppo1 IS NOT NULL"));
+        Esegui(c, QStringLiteral("UPDATE Articoli SET LivGruppo1 = NULL, LivGruppo2 = NULL WHERE LivGruppo1 IS NOT NULL AND "
+                                 "NOT EXISTS (SELECT 1 FROM MovMagDett m WHERE m.Articolo = Articoli.Articolo)"));
     for (const bool fornitori : {false, true}) {
         AvanzElab avanz;
         RicalcoloOrdinato(gemelloRicalcolo(fornitori), kAnnoLavoro, QString()).Esegui(avanz);
