@@ -134,6 +134,12 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
         return poRs.LeggiCampoNull(psRsRighe, nomeCampo(articoli, campo));
     };
 
+    // Without sizes in the company a line counts as a line, whatever its article's size group,
+    // and the level rows it may still carry from the time sizes were managed count for nothing:
+    // the runs fulfil and release such a line alone, so every piece counts once.
+    const bool taglie = uguale(comune::leggiParam(QStringLiteral("Mag.GesTaglie")), "S");
+    if (!dettaglio && !taglie)
+        return;
     if (uguale(tes(nomeCampo(gsTabTes, "Stato")), "E") || uguale(riga("StatoRiga"), "E"))
         return;
     const Variant artMag = art("ArtMag");
@@ -141,7 +147,8 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
         return;
     if (uguale(tes(QStringLiteral("MagCausali.CarScar")), "N"))
         return;
-    if (dettaglio && !UtilLib.ValVuoto(art("LivGruppo1")))
+    const bool gruppoTaglie = !UtilLib.ValVuoto(art("LivGruppo1"));
+    if (dettaglio && taglie && gruppoTaglie)
         return;  // articles with sizes are posted through their level rows
 
     const Variant fatCon = riga("FatCon");
@@ -181,8 +188,8 @@ void AggRigaOrdinato(const QString &psModo, bool pbTabReali, scDbRs &poRs, const
                      riga("Livello1").text(), riga("Livello2").text(), piAnnoDa);
 
     if (!uguale(comune::leggiParam(QStringLiteral("Ditta.InstDiBa")), "S") || UtilLib.ValVuoto(psCauDiBa) ||
-        !dettaglio || !HaDistinta(art("DistBase")))
-        return;
+        !dettaglio || gruppoTaglie || !HaDistinta(art("DistBase")))
+        return;  // an article with sizes never explodes, as its fulfilment explodes none
     const QString magComp = UtilLib.ValVuoto(psMagComp) ? magazzino : psMagComp;
     // The components follow what is still to be fulfilled, ordered less fulfilled, with the row's
     // own mode and sign, as the row itself is posted: a return line (a negative remainder) adds

@@ -145,10 +145,13 @@ QString righeDaCalcolare(const GemelloRicalcolo &g, const QString &detLiv, bool 
 
 // The posting's own tests, as conditions: not a description line, nor a fulfilled size level,
 // nor an article kept out of stock, a causal that moves no stock, or a line whose sizes carry
-// its quantities.
-QString righeDaPostare(const GemelloRicalcolo &g, const QString &detLiv)
+// its quantities. Without sizes in the company (`taglie` off) a line counts as a line and no
+// level row counts.
+QString righeDaPostare(const GemelloRicalcolo &g, const QString &detLiv, bool taglie)
 {
     const bool dettaglio = faseDettaglio(detLiv);
+    if (!dettaglio && !taglie)
+        return QStringLiteral(" AND 1 = 0");
     const QString riga = (dettaglio ? g.dettaglio : g.livelli) + QLatin1Char('.');
     QString sql = QStringLiteral(" AND ") + g.dettaglio + QStringLiteral(".Articolo IS NOT NULL");
     if (!dettaglio)
@@ -156,7 +159,7 @@ QString righeDaPostare(const GemelloRicalcolo &g, const QString &detLiv)
                QStringLiteral("StatoRiga IS NULL)");
     sql += QStringLiteral(" AND (Articoli.ArtMag = 'S' OR Articoli.ArtMag IS NULL)"
                           " AND (MagCausali.CarScar <> 'N' OR MagCausali.CarScar IS NULL)");
-    if (dettaglio)
+    if (dettaglio && taglie)
         sql += QStringLiteral(" AND (Articoli.LivGruppo1 IS NULL OR TRIM(Articoli.LivGruppo1) = '')");
     return sql;
 }
@@ -197,7 +200,7 @@ QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const Q
 }
 
 QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino, int16_t annoCorr,
-                         bool distinte)
+                         bool distinte, bool taglie)
 {
     const bool dettaglio = faseDettaglio(detLiv);
     const QString &t = g.testata;
@@ -228,7 +231,7 @@ QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const
            QStringLiteral(" AS ValEuro, COUNT(*) AS Righe, SUM(") + daCalcolare + QStringLiteral(") AS DaCalcolare");
     // The components' warehouse is read only for the rows posted one by one.
     sql += righeDellaTestata(g, dettaglio) + tabelleDellaRiga(g, false) + righeAperte(g, magazzino) +
-           righeDaPostare(g, detLiv);
+           righeDaPostare(g, detLiv, taglie);
     return sql + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8");
 }
 
@@ -372,7 +375,7 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
     avanz.ImpostaMax(righe);
     long totale = 0;
     const QString insieme = rs.ApriRs(DbConn, gsNomeConn, QString(),
-                                      SqlTotaliInsieme(m_g, detLiv, m_magazzino, m_annoCorr, m_distinte), Variant(false),
+                                      SqlTotaliInsieme(m_g, detLiv, m_magazzino, m_annoCorr, m_distinte, m_gesTaglie), Variant(false),
                                       Variant(int32_t(TipoRs::SolaLettura)));
     while (!rs.FineRs(insieme)) {
         const long daCalcolare = UtilLib.ValLng(rs.LeggiCampo(insieme, QStringLiteral("DaCalcolare")));
@@ -403,7 +406,7 @@ void RicalcoloOrdinato::fase(const QString &detLiv, AvanzElab &avanz)
     avanz.Avanza(posizione, Variant::missing(), true);
 
     const QString chiave =
-        rs.ApriRs(DbConn, gsNomeConn, QString(), SqlRigheAperte(m_g, detLiv, m_magazzino, righeDaCalcolare(m_g, detLiv, m_distinte) + QStringLiteral(" = 1") + righeDaPostare(m_g, detLiv)),
+        rs.ApriRs(DbConn, gsNomeConn, QString(), SqlRigheAperte(m_g, detLiv, m_magazzino, righeDaCalcolare(m_g, detLiv, m_distinte) + QStringLiteral(" = 1") + righeDaPostare(m_g, detLiv, m_gesTaglie)),
                   Variant(false), Variant(int32_t(TipoRs::SolaLettura)));
     const QString colArticolo = m_g.dettaglio + QStringLiteral(".Articolo");
     QElapsedTimer orologio;
@@ -456,7 +459,9 @@ void RicalcoloOrdinato::aggiungiRiga(scDbRs &rs, const QString &k, bool dettagli
         return;
     if (vale(rs.LeggiCampo(k, QStringLiteral("MagCausali.CarScar")), "N"))
         return;
-    if (dettaglio && !UtilLib.ValVuoto(rs.LeggiCampo(k, QStringLiteral("Articoli.LivGruppo1"))))
+    if (!dettaglio && !m_gesTaglie)
+        return;  // without sizes a line counts as a line, its level rows for nothing
+    if (dettaglio && m_gesTaglie && !UtilLib.ValVuoto(rs.LeggiCampo(k, QStringLiteral("Articoli.LivGruppo1"))))
         return;
 
     // The remainder and the quantity ordered in stock units, as every posting works them out.

@@ -45,9 +45,10 @@ QString SqlRigheAperte(const GemelloRicalcolo &g, const QString &detLiv, const Q
 // Magazzino, Articolo, Livello1, Livello2; QtaRiga and FatConRiga, the quantity and factor
 // above 0 (else Null) that the group's rows added up share, which the caller turns into stock
 // units for each of the Sommate rows; ValLire, ValEuro, their values added up; Righe counts the
-// rows of a group and DaCalcolare those of them left to be worked out one by one.
+// rows of a group and DaCalcolare those of them left to be worked out one by one. Without sizes
+// in the company (`taglie` off) every line counts as a line and no level row counts.
 QString SqlTotaliInsieme(const GemelloRicalcolo &g, const QString &detLiv, const QString &magazzino, int16_t annoCorr,
-                         bool distinte);
+                         bool distinte, bool taglie = true);
 class RicalcoloOrdinato {
 public:
     RicalcoloOrdinato(const GemelloRicalcolo &g, int16_t annoCorr, const QString &magazzino);

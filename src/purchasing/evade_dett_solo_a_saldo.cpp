@@ -25,7 +25,9 @@ void scEvaOrdAcq::ControllaDettaglioEvaso(const QString &psRAcqDetAgg, const QSt
         return;
     scDbRs &rs = recs();
     QString stato = QStringLiteral("E");
-    if (obEvasManule) {
+    // Without sizes in the company the line stands for itself: its level rows, left as they
+    // were, keep it open no more than they count.
+    if (obEvasManule && msGesTaglie == QLatin1String("S")) {
         msRsLivAperti = rs.ApriRs(
             DbConn, gsNomeConn, msRsLivAperti,
             QStringLiteral("SELECT * From OrdAcqLiv WHERE OrdAcqLiv.Anno=") +

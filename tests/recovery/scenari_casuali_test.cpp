@@ -56,6 +56,9 @@
 //  - A document saved from its staging tables and stopped (scenario_salvataggi_appoggio.h) is
 //    held to the uninterrupted save, or to the company as it was before its editing when the
 //    stop left its lock at "0" (the save not begun: the window throws the staged rows away).
+//  - A company that stops managing sizes (scenario_senza_taglie.h) does so only while no open
+//    order of the year before carries size levels, and clears the size groups only of articles
+//    no stock movement names yet.
 //  - Only every fourth seed of the PostgreSQL instance is also run on SQLite and compared.
 #include <QCoreApplication>
 #include <QDir>
@@ -531,7 +534,7 @@ protected:
     QString sceltaACaso(Dado &d, const QString &utente, const FamGen &fam)
     {
         const QString tab = fam.eva().tabEvaDett;
-        ScegliAperti(m_c, utente, fam.eva());
+        ScegliAperti(m_c, utente, fam.eva(), TaglieGestite());
         QStringList cambi;
         const QStringList righe = RigheQuery(
             m_c, QStringLiteral("SELECT Anno, NumRif, RigLiv, Livello1, Livello2, QtaDaEva FROM %2 WHERE "
@@ -660,6 +663,7 @@ protected:
         m_abbassate.clear();
         m_attraversate.clear();
         m_inParte.clear();
+        TaglieAccese(menu);
         Dado dadoSeme(seme);
         QStringList storia;
         Ditta ditta;
@@ -694,6 +698,8 @@ protected:
         }
         const QString utenti[] = {QStringLiteral("mario"), QStringLiteral("luigi")};
         const int passi = dadoSeme.tra(4, 9);
+        // The company stops managing sizes at one step now and then (scenario_senza_taglie.h).
+        const SpegnimentoTaglie spegnimento = SpegnimentoACaso(seme, passi);
         m_operazioni = {passi};
         QString cosa;
         // Every exception, of the program or not, ends the seed with its step and the steps
@@ -747,7 +753,9 @@ protected:
                 // afresh does (the quotes' recovery window sets its family's).
                 ImpostaTabelleOrdiniVendita();
                 try {
-                    if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
+                    if (spegnimento.si && passo == spegnimento.passo && TaglieSpegnibili(m_c)) {
+                        cosa = QStringLiteral("%1: ").arg(menu.utente) + SpegniTaglie(m_c, menu, spegnimento, ditta.raggiunte);
+                    } else if (const DueProcessi due = DisegnaDueProcessi(seme, passo); op <= 60 && due.si) {
                         m_daAperto = 0;
                         altriNumerano = true;
                         QString turno = TurnoImposto(passo);

@@ -148,6 +148,13 @@ struct Ditta {
 };
 
 inline void Esegui(const QString &c, const QString &sql) { DbConn.EseguiSql(c, sql); }
+// Whether the seed's company manages sizes now (scenario_senza_taglie.h): without, every line
+// counts as a line and no size level counts.
+inline bool &TaglieGestite()
+{
+    static bool gestite = true;
+    return gestite;
+}
 inline QString Num(double v) { return UtilLib.SqlVal(Variant(v), 5); }
 inline QString Testo(const QString &v) { return UtilLib.SqlVal(Variant(v), 8); }
 }  // namespace scenario_casuale
@@ -956,13 +963,16 @@ inline Richiesta RichiestaAutomatica(const QString &c, const FamGen &f)
     const QString testata = QStringLiteral("(t.Stato IS NULL OR t.Stato <> 'E')");
     const QString righe =
         QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, %7 FROM %1 d INNER JOIN %2 t ON t.Anno = d.Anno "
-                       "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND NOT EXISTS (SELECT 1 FROM %3 l "
-                       "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv) UNION ALL SELECT l.Anno, "
+                       "AND t.NumRif = d.NumRif WHERE %4 AND d.TipoRiga = 'A' AND %5 AND (%9 NOT EXISTS (SELECT 1 FROM %3 l "
+                       "WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND l.RigLiv = d.RigLiv)) UNION ALL SELECT l.Anno, "
                        "l.NumRif, l.RigLiv, %8 FROM %3 l INNER JOIN %1 d ON d.Anno = l.Anno AND d.NumRif = "
                        "l.NumRif AND d.RigLiv = l.RigLiv INNER JOIN %2 t ON t.Anno = d.Anno AND t.NumRif = d.NumRif WHERE "
                        "%4 AND %5 AND %6")
             .arg(QLatin1String(f.dett), QLatin1String(f.tes), QLatin1String(f.liv), testata, aperta.arg(QStringLiteral("d")),
-                 aperta.arg(QStringLiteral("l")), SqlApertaDalLato(QStringLiteral("d")), SqlApertaDalLato(QStringLiteral("l")));
+                 // Without sizes the lines are asked for, whatever levels they carry.
+                 aperta.arg(QStringLiteral("l")) + (TaglieGestite() ? QString() : QStringLiteral(" AND 1 = 0")),
+                 SqlApertaDalLato(QStringLiteral("d")), SqlApertaDalLato(QStringLiteral("l")),
+                 TaglieGestite() ? QString() : QStringLiteral("1 = 1 OR"));
     for (const QString &r : RigheQuery(c, righe))
         AggiungiRichiesta(out, f, r);
     return out;
@@ -1169,7 +1179,9 @@ inline QHash<QString, Progressivo> ProgressiviDiRiferimento(const QString &c, co
                        .arg(anno)
                        .arg(r)
                        .arg(anno > kAnnoLavoro ? kAnnoLavoro : -32768);
-            if (!livelli)
+            if (livelli && !TaglieGestite())
+                continue;
+            if (!livelli && TaglieGestite())
                 sql += QStringLiteral(" AND COALESCE(a.LivGruppo1, '') = ''");
             for (const QString &riga : RigheQuery(c, sql)) {
                 const QStringList x = riga.split(QLatin1Char('|'));
@@ -1284,3 +1296,4 @@ inline QStringList EvasoDiversoDaiDocumenti(const QString &c, const QHash<QStrin
 #include "scenario_righe_zero.h"
 #include "scenario_raggruppamento_vuoti.h"
 #include "scenario_raggruppamento_copiato.h"
+#include "scenario_senza_taglie.h"

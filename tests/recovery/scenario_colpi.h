@@ -65,12 +65,15 @@ inline QString ScelteSenzaResto(const QString &c, Dado &d, const QString &utente
     QStringList righe = RigheQuery(
         c, QStringLiteral("SELECT d.Anno, d.NumRif, d.RigLiv, %1, %1, d.Qta FROM %2 d") .arg(senzaLivello, QLatin1String(f.dett)) +
                scelto + QStringLiteral(" WHERE d.TipoRiga = 'A' AND ") + nulla.arg(QStringLiteral("d")) +
-               QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 l WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND "
-                              "l.RigLiv = d.RigLiv)")
-                   .arg(QLatin1String(f.liv)) +
+               // Without sizes a line is picked whatever levels it carries, and no level is.
+               (TaglieGestite() ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 l WHERE l.Anno = d.Anno AND l.NumRif = "
+                                                 "d.NumRif AND l.RigLiv = d.RigLiv)")
+                                      .arg(QLatin1String(f.liv))
+                                : QString()) +
                giaScelto.arg(e.tabEvaDett, u, senzaLivello, senzaLivello) +
                QStringLiteral(" ORDER BY d.Anno, d.NumRif, d.RigLiv"));
-    righe << RigheQuery(
+    if (TaglieGestite())
+        righe << RigheQuery(
         c, QStringLiteral("SELECT l.Anno, l.NumRif, l.RigLiv, l.Livello1, l.Livello2, l.Qta FROM %1 l INNER JOIN %2 d ON "
                           "d.Anno = l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv")
                    .arg(QLatin1String(f.liv), QLatin1String(f.dett)) +

@@ -179,7 +179,8 @@ inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QS
                     if (tetto >= 0 ? dato > tetto + kQuartaCifra : (dato < tetto - kQuartaCifra || dato > kQuartaCifra))
                         out << QStringLiteral("livello %1: consegnati %2 di %3").arg(chiave).arg(dato).arg(qta);
                 }
-                const bool conLiv = !livello && x[6] == QLatin1String("L");
+                // Without sizes a line stands for itself, whatever levels it carries.
+                const bool conLiv = !livello && x[6] == QLatin1String("L") && TaglieGestite();
                 // A row saved across zero has fulfilled what the documents hold less what went out
                 // before its save (`consegnato` holds that): once that reaches its quantity it is
                 // fulfilled, whatever its own count says.

@@ -37,6 +37,8 @@ inline bool RilancioEstratto(uint32_t seme, int passo, bool puo)
 // description.
 inline QString LivelliInParte(const QString &c, const QString &utente, const FamGen &f)
 {
+    if (!TaglieGestite())
+        return {};  // a company without sizes picks lines
     const FamigliaOrdini &e = f.eva();
     const QString u = Testo(utente);
     const QString aperta = QStringLiteral("(%1.StatoRiga IS NULL OR %1.StatoRiga <> 'E')");
@@ -104,13 +106,14 @@ inline QString ScelteRilanciate(const QString &c, const QString &utente, const F
                           "s.Utente = %3 AND s.Livello1 = %4 AND d.TipoRiga = 'A' AND %5 ORDER BY s.Anno, s.NumRif, "
                           "s.RigLiv")
                .arg(e.tabEvaDett, QLatin1String(f.dett), u, senzaLivello, nulla.arg(QStringLiteral("d"))));
-    tenute << RigheQuery(
+    if (TaglieGestite())
+        tenute << RigheQuery(
         c, QStringLiteral("SELECT s.Anno, s.NumRif, s.RigLiv, s.Livello1, s.Livello2, s.QtaDaEva, s.ASaldo FROM %1 s "
                           "INNER JOIN %2 l ON l.Anno = s.Anno AND l.NumRif = s.NumRif AND l.RigLiv = s.RigLiv AND "
                           "l.Livello1 = s.Livello1 AND l.Livello2 = s.Livello2 WHERE s.Utente = %3 AND %4 ORDER BY "
                           "s.Anno, s.NumRif, s.RigLiv, s.Livello1, s.Livello2")
                   .arg(e.tabEvaDett, QLatin1String(f.liv), u, nulla.arg(QStringLiteral("l"))));
-    ScegliAperti(c, utente, e);
+    ScegliAperti(c, utente, e, TaglieGestite());
     richiesta = RichiestaManuale(c, utente, f);
     // A level as the order holds it: an empty one stays empty (not Null).
     const auto livello = [](const QString &l) { return l.isEmpty() ? QStringLiteral("''") : Testo(l); };

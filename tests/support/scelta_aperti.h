@@ -3,7 +3,8 @@
 // fulfilled, each of its open lines with what is left of it, and for a line with size levels
 // each of its open levels instead. Description lines are picked to be carried as they are
 // (to close, no quantity). Whatever the user had picked before is replaced. Answers whether
-// anything was picked.
+// anything was picked. A company that does not manage sizes (`taglie` false) picks each open
+// line, whatever size levels it carries.
 #pragma once
 
 #include <QString>
@@ -13,7 +14,7 @@
 #include "platform/utillib.h"
 #include "support/interruzioni.h"
 
-inline bool ScegliAperti(const QString &c, const QString &utente, const FamigliaOrdini &f)
+inline bool ScegliAperti(const QString &c, const QString &utente, const FamigliaOrdini &f, bool taglie = true)
 {
     const QString u = UtilLib.SqlVal(Variant(utente), 8);
     const QString senzaLivello = UtilLib.SqlVal(Variant(QStringLiteral("~ç~")), 8);
@@ -31,16 +32,18 @@ inline bool ScegliAperti(const QString &c, const QString &utente, const Famiglia
                           "CASE WHEN d.TipoRiga = 'D' THEN 'S' ELSE 'N' END FROM %4 d")
                    .arg(f.tabEvaDett, u, senzaLivello, f.tabDett) +
                scelto + QStringLiteral(" WHERE ") + aperta.arg(QStringLiteral("d")) +
-               QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 l WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif AND "
-                              "l.RigLiv = d.RigLiv)")
-                   .arg(f.tabLiv));
-    DbConn.EseguiSql(
-        c, QStringLiteral("INSERT INTO %1 (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, ASaldo) "
-                          "SELECT %2, l.Anno, l.NumRif, l.RigLiv, l.Livello1, l.Livello2, 'S', l.Qta - l.QtaEvasa, 'N' "
-                          "FROM %3 l INNER JOIN %4 d ON d.Anno = l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv")
-                   .arg(f.tabEvaDett, u, f.tabLiv, f.tabDett) +
-               scelto + QStringLiteral(" WHERE ") + aperta.arg(QStringLiteral("d")) + QStringLiteral(" AND ") +
-               aperta.arg(QStringLiteral("l")));
+               (taglie ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 l WHERE l.Anno = d.Anno AND l.NumRif = d.NumRif "
+                                        "AND l.RigLiv = d.RigLiv)")
+                             .arg(f.tabLiv)
+                       : QString()));
+    if (taglie)
+        DbConn.EseguiSql(
+            c, QStringLiteral("INSERT INTO %1 (Utente, Anno, NumRif, RigLiv, Livello1, Livello2, Selez, QtaDaEva, ASaldo) "
+                              "SELECT %2, l.Anno, l.NumRif, l.RigLiv, l.Livello1, l.Livello2, 'S', l.Qta - l.QtaEvasa, 'N' "
+                              "FROM %3 l INNER JOIN %4 d ON d.Anno = l.Anno AND d.NumRif = l.NumRif AND d.RigLiv = l.RigLiv")
+                       .arg(f.tabEvaDett, u, f.tabLiv, f.tabDett) +
+                   scelto + QStringLiteral(" WHERE ") + aperta.arg(QStringLiteral("d")) + QStringLiteral(" AND ") +
+                   aperta.arg(QStringLiteral("l")));
     return Conta(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Utente = %2").arg(f.tabEvaTest, u)) > 0;
 }
 

@@ -13,7 +13,9 @@ void scEvaPrev::ControllaDettaglioEvaso(const QString &psRPreDetAgg, const QStri
         return;
     scDbRs &rs = recs();
     QString stato = QStringLiteral("P");
-    if (conta && !obEvasManule) {
+    // Without sizes in the company the line stands for itself: its level rows, left as they
+    // were, keep it open no more than they count.
+    if (conta && (!obEvasManule || !Uguale(Variant(msGesTaglie), "S"))) {
         stato = QStringLiteral("E");
     } else if (conta) {
         const QString sql =

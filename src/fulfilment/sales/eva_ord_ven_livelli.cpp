@@ -247,7 +247,9 @@ void scEvaOrdVen::ControllaDettaglioEvaso(const QString &psROrdDetAgg, const QSt
     if (!conta && psFlagStato.isEmpty())
         return;
     QString stato = QStringLiteral("E");
-    if (conta && obEvasManule) {
+    // Without sizes in the company the line stands for itself: its level rows, left as they
+    // were, keep it open no more than they count.
+    if (conta && obEvasManule && msGesTaglie == QLatin1String("S")) {
         msROrdLivAperti = rs.ApriRs(
             DbConn, gsNomeConn, msROrdLivAperti,
             QStringLiteral("SELECT * From OrdVenLiv WHERE OrdVenLiv.Anno=") +

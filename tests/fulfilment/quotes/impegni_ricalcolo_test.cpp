@@ -1045,6 +1045,97 @@ TEST_P(ImpegniRicalcolo, OrdersOfTheNextYearKeepTheirOwnRows)
         }
 }
 
+// A company that stopped managing sizes, with size levels left on an open line (4 at 100.00,
+// sizes 41 and 42 of 2 at 50.00 each, 42 now and then closed "E" by hand): the line counts as a
+// line whatever its levels, its article keeping its size group or losing it. The order commits
+// (or has on order) its line's 4 worth 100.00, saved anew too; a pick of 1 leaves 3 worth 75.00
+// (a counter sale of 1 more, 2 worth 50.00); an automatic run or a settle-only closing leaves
+// nothing. A quote posts nothing; its run makes an order that commits what its line holds (1
+// worth 25.00 picked, the 3 left worth 75.00 by the automatic run). After every step the
+// progressives are what the recompute gives.
+TEST_P(ImpegniRicalcolo, WithoutSizesALineCountsOnceWhateverItsLevels)
+{
+    struct CasoSenzaTaglie {
+        const char *nome;
+        Giro giro;
+        bool gruppo;          // the article keeps its size group
+        bool livelloChiuso;   // size 42 closed by hand
+        Progressivo iniziale;
+        std::vector<Giro1> giri;
+    };
+    const CasoSenzaTaglie casi[] = {
+        {"sales order, size group kept", Giro::Vendite, true, false, {4, 100},
+         {{{{1, 1, "N"}}, {3, 75}}, {{{1, 1, "N"}}, {2, 50}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}},
+        {"sales order, size group kept, a size closed", Giro::Vendite, true, true, {4, 100},
+         {{{}, {0, 0}, Modo::Automatico}}},
+        {"sales order, size group cleared, a size closed", Giro::Vendite, false, true, {4, 100},
+         {{{{1, 1, "N"}}, {3, 75}}, {{{1, 0, "S"}}, {0, 0}, Modo::SoloASaldo}}},
+        {"sales order, size group cleared", Giro::Vendite, false, false, {4, 100},
+         {{{{1, 1, "N"}}, {3, 75}, Modo::Banco}, {{}, {0, 0}, Modo::Automatico}}},
+        {"quote, size group kept", Giro::Preventivo, true, false, {0, 0},
+         {{{{1, 1, "N"}}, {1, 25}}, {{}, {4, 100}, Modo::Automatico}}},
+        {"quote, size group cleared", Giro::Preventivo, false, false, {0, 0}, {{{}, {4, 100}, Modo::Automatico}}},
+        // Closed without goods: the line is closed.
+        {"quote, size group kept, closed", Giro::Preventivo, true, false, {0, 0},
+         {{{{1, 0, "S"}}, {0, 0}, Modo::SoloASaldo}}},
+        {"purchase order, size group kept", Giro::Acquisti, true, false, {4, 100},
+         {{{{1, 1, "N"}}, {3, 75}}, {{}, {0, 0}, Modo::Automatico}}},
+        {"purchase order, size group kept, a size closed", Giro::Acquisti, true, true, {4, 100},
+         {{{{1, 1, "N"}}, {3, 75}}, {{{1, 0, "S"}}, {0, 0}, Modo::SoloASaldo}}},
+        {"purchase order, size group cleared", Giro::Acquisti, false, false, {4, 100},
+         {{{{1, 1, "N"}}, {3, 75}}, {{}, {0, 0}, Modo::Automatico}}},
+    };
+    imposta(QStringLiteral("Mag.GesTaglie"), QStringLiteral("N"));
+    int32_t num = 0;
+    for (const CasoSenzaTaglie &t : casi) {
+        SCOPED_TRACE(t.nome);
+        ++num;
+        const QString art = QStringLiteral("T%1").arg(num);
+        // Picks of the line (no size); the article with its size group or none.
+        const Caso c{t.nome, t.giro, "22", false, t.gruppo ? "" : nullptr, {{4, 1.0, 100}}, t.iniziale, t.giri};
+        scrivi(c, num, art);
+        const QString fam = c.giro == Giro::Vendite ? QStringLiteral("OrdVen")
+                            : c.giro == Giro::Preventivo ? QStringLiteral("PreVen")
+                                                         : QStringLiteral("OrdAcq");
+        for (const char *l1 : {"41", "42"})
+            esegui(QStringLiteral("INSERT INTO %1Liv (Anno, NumRif, RigLiv, Livello1, Livello2, UM, FatCon, Qta, QtaEvasa, "
+                                  "StatoRiga, ValUnitario, ValTotale, ValEuro, ValLire, FlagStato) VALUES (2024, %2, 1, "
+                                  "'%3', '~ç~', 'PZ', 1, 2, 0, %4, 25, 50, 50, 0, '0')")
+                       .arg(fam)
+                       .arg(num)
+                       .arg(QLatin1String(l1))
+                       .arg(t.livelloChiuso && QLatin1String(l1) == QLatin1String("42") ? QStringLiteral("'E'")
+                                                                                          : QStringLiteral("NULL")));
+        comeIlRicalcolo(false);
+        const Progressivo iniziale = progressivo(c, art);
+        EXPECT_NEAR(iniziale.qta, t.iniziale.qta, 1e-9);
+        EXPECT_NEAR(iniziale.euro, t.iniziale.euro, 1e-9);
+        if (c.giro != Giro::Preventivo) {
+            salvaDiNuovo(c, num);
+            const Progressivo salvato = progressivo(c, art);
+            EXPECT_NEAR(salvato.qta, t.iniziale.qta, 1e-9) << "order saved again";
+            EXPECT_NEAR(salvato.euro, t.iniziale.euro, 1e-9) << "order saved again";
+            comeIlRicalcolo();
+        }
+        int volta = 0;
+        for (const Giro1 &g : t.giri) {
+            SCOPED_TRACE(++volta);
+            scegli(c, num, g.prese);
+            messaggi.azzera();
+            const QString errori = lancia(c, num, g);
+            ASSERT_TRUE(errori.isEmpty()) << errori.toStdString();
+            ASSERT_EQ(messaggi.tuttiITesti().join(QLatin1Char('\n')).toStdString(), "Elaborazione terminata");
+            const Progressivo dopo = progressivo(c, art);
+            EXPECT_NEAR(dopo.qta, g.atteso.qta, 1e-9);
+            EXPECT_NEAR(dopo.euro, g.atteso.euro, 1e-9);
+            comeIlRicalcolo();
+        }
+        // The line ends closed; its level rows are left as they were.
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Dett WHERE NumRif = %2 AND StatoRiga = 'E'").arg(fam).arg(num)), 1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT * FROM %1Liv WHERE NumRif = %2 AND QtaEvasa <> 0").arg(fam).arg(num)), 0);
+    }
+}
+
 ORV_SU_OGNI_MOTORE(ImpegniRicalcolo);
 
 // Kits from a quote to the end, bills in use and the sales orders' causal naming a components
