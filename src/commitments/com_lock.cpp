@@ -156,6 +156,11 @@ ErroreCorrente gUltimoErroreLock;
 
 ErroreCorrente UltimoErroreLock() { return gUltimoErroreLock; }
 
+bool LockFallitoSenzaDetentore(int16_t esito, const QString &psUtente)
+{
+    return esito == EsitoLock::Duplicato && psUtente.trimmed().isEmpty();
+}
+
 int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, int32_t plNumReg, bool &pbNuovo,
                  bool pbMessaggi, QString &psRecLock, const QString &psDescr, QString &psUtente,
                  QString &psGestione, QString &psVarie, bool pbSoloTest, const QString &psPadreTipo,
@@ -223,12 +228,20 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
         if (numero == ErrNum::DuplicateKey || numero == ErrNum::ServerCallFailed) {
             esito = EsitoLock::Duplicato;
             // Another user inserted the row between the test and this insert: the row is read
-            // again for its holder, whom the caller names to the user.
-            ErroriIgnorati()([&] { leggiMarcaLock(psTipo, piAnno, plNumReg, &psUtente, psVarie); });
-            if (pbMessaggi)
+            // again for its holder, whom the caller names to the user. An advance rewrites a row
+            // already held, and a take whose row is still nobody's failed for a cause of its
+            // own: the record is not in use, and the message says what failed instead.
+            bool tenuto = false;
+            if (pbNuovo)
+                ErroriIgnorati()([&] { tenuto = leggiMarcaLock(psTipo, piAnno, plNumReg, &psUtente, psVarie); });
+            if (!tenuto)
+                psUtente.clear();
+            if (pbMessaggi && tenuto && !psUtente.trimmed().isEmpty())
                 MsgBox(psDescr + QStringLiteral(" è in uso") + QStringLiteral("\r\n") +
                            QStringLiteral("Impossibile effettuare variazioni"),
                        MsgBoxStile::Critico | MsgBoxStile::Ok);
+            else if (pbMessaggi)
+                MsgErrore(e.descrizione(), int32_t(numero), QString(), QString());
         } else if (pbMessaggi) {
             MsgErrore(e.descrizione(), int32_t(numero), QString(), QString());
         }

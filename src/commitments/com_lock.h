@@ -41,6 +41,13 @@ int16_t LockDati(const QString &psStato, const QString &psTipo, int16_t piAnno, 
                  int16_t piAccettaPropri = 0, QString *psStatoLetto = nullptr,
                  const QString &psMarcaEsecuzione = {});
 
+// A take refused as a duplicate (EsitoLock::Duplicato) whose row, read again, is nobody's: the
+// insert failed for a cause of its own (a write that failed), and no user holds the record. The
+// caller names no holder: it tries again at once, up to TentativiLockSenzaDetentore times in
+// all, then tells the lock's error (UltimoErroreLock) as it tells any other failure.
+bool LockFallitoSenzaDetentore(int16_t esito, const QString &psUtente);
+inline constexpr int TentativiLockSenzaDetentore = 10;
+
 // The error behind LockDati's last answer EsitoLock::Errore (or Duplicato): its number as raised
 // and its description; none (number 0, no text) when the last call met no error. A caller's own
 // error entry tells with it a database fault from a lock held by another user.

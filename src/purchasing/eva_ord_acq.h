@@ -147,6 +147,9 @@ private:
     bool mbLasciato = false;
     // The states of the order's lines before a settle-only closing (StatiChiusuraRighe).
     QMap<int32_t, QString> mStatiRighePrima;
+    // The lines (RigLiv) whose settle-only closing this run committed, its take-ups' too: a
+    // closing let go names these alone, not a line another user changed or added meanwhile.
+    QSet<int32_t> mRigheChiuseDalRun;
     void EvadiAcqTesMov(bool &pbEsci);
     void AggArtFor();
     QList<CampoSalvato> campiSalvati();

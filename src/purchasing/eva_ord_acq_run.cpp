@@ -200,7 +200,10 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
                 presi.append({anno, num});
                 break;
             }
-            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+            // Nobody holds the order: the lock's write failed, and is tried again at once as a
+            // conflict is; when it keeps failing, the error says what failed.
+            const bool senzaChi = LockFallitoSenzaDetentore(esito, utente);
+            if ((esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) && !senzaChi) {
                 mAltriDetentori.annota(anno, num, utente, msUtenteRun);
                 const int r = msgCom(QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                          QStringLiteral(" anno ") + QString::number(anno) +
@@ -221,7 +224,7 @@ bool scEvaOrdAcq::bloccaTestate(QString &psLockRun, QList<QPair<int16_t, int32_t
                 descErr = UltimoErroreLock().descrizione;
             }
             const long numero = UtilLib.NumErrore(numErr);
-            if ((numero == ErrNum::RowChanged || numero == ErrNum::RowLocked) && ++conflitti < 10)
+            if ((senzaChi || numero == ErrNum::RowChanged || numero == ErrNum::RowLocked) && ++conflitti < 10)
                 continue;
             obErrore = true;
             AggiungiErroreAcq(UtilLib.NumErrore(numErr),
@@ -282,6 +285,7 @@ void scEvaOrdAcq::EvadiAcquisto(bool &pbEsci)
     mbRigheSegnate = false;
     mbLasciato = false;
     mStatiRighePrima.clear();
+    mRigheChiuseDalRun.clear();
     try {
         // What a closing let go after some of its lines has done is told by its lines.
         if (obSoloASaldo)
@@ -356,7 +360,7 @@ bool scEvaOrdAcq::lasciaOrdine()
     mbLockMov = mbLockTes = false;
     mbLasciato = true;
     // The lines the closing closed before it was let go are named: the order is not "non evaso".
-    AggiungiErroreAcq(0, MsgLasciatoDaAltroUtente(FamigliaOrdAcq(), anno, num, obSoloASaldo, mStatiRighePrima,
+    AggiungiErroreAcq(0, MsgLasciatoDaAltroUtente(FamigliaOrdAcq(), anno, num, obSoloASaldo, mStatiRighePrima, mRigheChiuseDalRun,
                                                   QStringLiteral("Acquisti n.rif ") + QString::number(num) +
                                                       QStringLiteral(" anno ") + QString::number(anno),
                                                   mAltriDetentori.di(anno, num)));
@@ -393,8 +397,14 @@ bool scEvaOrdAcq::riprendiOrdine()
         e.mbRipresaInterna = true;
         struct Fine {
             scEvaOrdAcq &e;
-            ~Fine() { ErroriIgnorati()([this] { e.mgInElab.Termina(true); }); }
-        } fine{e};
+            QSet<int32_t> &righeChiuse;
+            ~Fine()
+            {
+                // The lines the try's closing committed are this run's.
+                righeChiuse.unite(e.mRigheChiuseDalRun);
+                ErroriIgnorati()([this] { e.mgInElab.Termina(true); });
+            }
+        } fine{e, mRigheChiuseDalRun};
         if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
             return EsitoRipresa::Fallita;
         e.msCarScarCau = msCarScarCau;

@@ -101,6 +101,7 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
         }
         msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
         const bool livelli = gesTaglie && !s("OrdAcqLiv.Livello1").text().isEmpty();
+        int32_t chiusa = 0;
         // The line is closed whole: its levels, itself and their releases in one transaction, so
         // that no stop leaves levels closed under a line still open.
         InTransazione([&] {
@@ -123,7 +124,10 @@ void scEvaOrdAcq::EvadeDettSoloASaldo(bool &pbEsci)
             if (!livelli && letta)
                 rilasciaResiduo(QStringLiteral("OrdAcqDett"), QString(), QString(), *letta);
             ControllaDettaglioEvaso(msRsSaldoDett, msRsSaldo, Currency{});
+            chiusa = s("OrdAcqDett.RigLiv").toLong();
         });
+        // Committed: the line is one this run closed.
+        mRigheChiuseDalRun.insert(chiusa);
         rs.ProssimoRec(msRsSaldo);
     }
 }

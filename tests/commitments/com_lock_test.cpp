@@ -188,14 +188,16 @@ TEST_P(Locks, UnInserimentoRifiutatoComeDuplicatoDa2)
               }),
               ErrNum::DuplicateKey);
 
-    // Between the test for the row and the insert another user took it: the insert's refusal
-    // (3022, or 3146 as an SQL server may report it) is result 2; any other failure is 3.
+    // The insert's refusal (3022, or 3146 as an SQL server may report a duplicate) is result 2;
+    // any other failure is 3. Here nobody holds the row when it is read again: the insert failed
+    // for a cause of its own, so nothing is said "in uso" and the error itself is shown (the
+    // row taken by another user at the same moment is named: UnLockPresoNelloStessoIstante...).
     struct Caso {
         long errore;
         int16_t esito;
         bool msgBox;
-    } casi[] = {{ErrNum::DuplicateKey, EsitoLock::Duplicato, true},
-                {ErrNum::ServerCallFailed, EsitoLock::Duplicato, true},
+    } casi[] = {{ErrNum::DuplicateKey, EsitoLock::Duplicato, false},
+                {ErrNum::ServerCallFailed, EsitoLock::Duplicato, false},
                 {ErrNum::RowLocked, EsitoLock::Errore, false}};
     int32_t num = 10;
     for (const Caso &c : casi) {
@@ -212,6 +214,9 @@ TEST_P(Locks, UnInserimentoRifiutatoComeDuplicatoDa2)
             EXPECT_EQ(MsgBoxStile::icona(m_msg.msgBoxMostrati()[0].stile), MsgBoxStile::Critico);
         } else {
             EXPECT_EQ(m_msg.tuttiITesti().size(), 1) << "the standard error display";
+            EXPECT_FALSE(m_msg.tuttiITesti().value(0).contains(QStringLiteral("in uso"))) << c.errore;
+            for (const auto &m : m_msg.msgBoxMostrati())
+                EXPECT_FALSE(m.testo.contains(QStringLiteral("in uso"))) << c.errore;
         }
     }
     EXPECT_EQ(conta(QStringLiteral("LockGest")), 1);
@@ -241,9 +246,13 @@ TEST_P(Locks, UnLockPresoNelloStessoIstanteNominaChiLoTiene)
                                                  "VALUES ('A', 2024, 5, 'anna', '0', '6', 'marca')"));
     };
     Lock b;
-    EXPECT_EQ(b.prendi(QStringLiteral("0"), QStringLiteral("A"), 2024, 5), EsitoLock::Duplicato);
+    m_msg.azzera();
+    EXPECT_EQ(b.prendi(QStringLiteral("0"), QStringLiteral("A"), 2024, 5, true), EsitoLock::Duplicato);
     EXPECT_EQ(b.utente, QStringLiteral("anna")) << "the holder is read back after the refused insert";
     EXPECT_EQ(b.varie, QStringLiteral("marca"));
+    // Held by her: the record is in use, and said so.
+    ASSERT_EQ(m_msg.msgBoxMostrati().size(), 1u);
+    EXPECT_EQ(m_msg.msgBoxMostrati()[0].testo, QStringLiteral("L'ordine è in uso\r\nImpossibile effettuare variazioni"));
     EXPECT_EQ(conta(QStringLiteral("LockGest WHERE Utente = 'bruno'")), 0);
     impostaMenuClient(&m_menu);
 }

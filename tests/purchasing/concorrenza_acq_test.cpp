@@ -345,6 +345,47 @@ TEST_P(ConcorrenzaAcquisti, ARowChangedUnderARunIsDoneAgainOrEndsItsWorkCleanly)
     }
 }
 
+// A write of a lock that fails for a cause of its own (the connection's call failed, as a server's
+// duplicate key also arrives), with nobody else holding anything, is no record in use: the run
+// names no holder, takes the lock again at once and ends as untouched; a receipt and a
+// settle-only closing, each lock write failing in turn.
+TEST_P(ConcorrenzaAcquisti, ALockWriteThatFailsWithNobodyHoldingItNamesNoHolder)
+{
+    for (const bool soloASaldo : {false, true}) {
+        SCOPED_TRACE(soloASaldo ? "chiusura senza merce" : "ricevimento");
+        const auto lancia = [&] { run([&](scEvaOrdAcq &e) { e.obSoloASaldo = soloASaldo; }); };
+        ordiniDaCapo();
+        const auto tracciate = record_cambiato::Scritture(nome);
+        lancia();
+        DbConn.ImpostaTraccia(nome, {});
+        ASSERT_EQ(errori.toStdString(), "");
+        const QStringList scritture = *tracciate;
+        int provate = 0;
+        for (int n = 1; n <= scritture.size(); ++n) {
+            const QString &s = scritture[n - 1];
+            const bool presa = s.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive);
+            if (!s.contains(QStringLiteral("LockGest"), Qt::CaseInsensitive) ||
+                !(presa || s.startsWith(QStringLiteral("UPDATE"), Qt::CaseInsensitive)))
+                continue;
+            ++provate;
+            SCOPED_TRACE(std::to_string(n) + ": " + s.toStdString());
+            ordiniDaCapo();
+            messaggi.azzera();
+            DbConn.ImpostaGuasto(nome, n, TipoGuasto::Errore, ErrNum::ServerCallFailed);
+            lancia();
+            DbConn.TogliGuasto(nome);
+            goRsLock.reset();
+            const QStringList testi = messaggi.tuttiITesti();
+            for (const QString &t : testi + QStringList{errori})
+                EXPECT_FALSE(t.contains(QStringLiteral("in uso"), Qt::CaseInsensitive)) << t.toStdString();
+            if (presa) {
+                EXPECT_EQ(errori.toStdString(), "") << testi.join(QLatin1Char('|')).toStdString();
+            }
+        }
+        EXPECT_GT(provate, 1);
+    }
+}
+
 // Another user's change meets order 2 of an automatic run at its first try and at each of the ten
 // take-ups (the same write, named by what it writes and what comes before it). With nothing of
 // the order committed (its goods-receipt header not made), the run lets it go and lists it, and

@@ -77,6 +77,7 @@
 #include "scenario_comprate_una_volta.h"
 #include "scenario_cancellazione_evasi.h"
 #include "scenario_numeri.h"
+#include "scenario_prima_del_recupero.h"
 #include "scenario_stop_mirati.h"
 #include "scenario_colpi.h"
 #include "scenario_due_processi.h"
@@ -258,7 +259,7 @@ protected:
     {
         // What the three engines' runs share; each is dated 2024-06-30.
         const auto comuni = [&](auto &e) {
-            e.oiAnno = kAnnoLavoro;
+            e.oiAnno = m_annoRun;
             e.otDataEvasione = kDataRun;
             e.obEvasManule = manuale;
             e.obSoloASaldo = soloASaldo;
@@ -340,13 +341,44 @@ protected:
             }
             // What that run cannot rate is refused as the stopped run's is.
             m_senzaCambio.insert(OrdiniSenzaCambio(m_c, fam, cambio, !x.runTraManuale, kDataRun));
+            const qsizetype mostrati = msg->tuttiITesti().size();
             run(fam, doc, corrisp, x.runTraManuale, cambio, false);
+            rotti << RunPrimaDelRecuperoNonIntero(msg->tuttiITesti().mid(mostrati), fam);
             ditta.raggiunte.insert((menu.utente == utente ? QStringLiteral("run dello stesso utente prima del recupero (%1)")
                                                           : QStringLiteral("run dell'altro utente prima del recupero (%1)"))
                                        .arg(QLatin1String(fam.nome)));
             menu.utente = utente;
         }
+        rotti << runAltroAnno(fam, x, doc, corrisp, cambio, ditta, cosa);
         rotti << recuperaDallaFinestra(fam, x, ditta, cosa);
+        return rotti;
+    }
+
+    // Now and then, while the stopped run's user has its work to recover, a run of that user on
+    // the family whose documents are of another year: refused, nothing written
+    // (scenario_prima_del_recupero.h). Its messages are its own oracle's alone: the step's
+    // oracles do not take its refusal for the step's. Answers what broke.
+    QStringList runAltroAnno(const FamGen &fam, const Interruzione &x, const QString &doc, bool corrisp, double cambio,
+                             Ditta &ditta, QString &cosa)
+    {
+        const RunAltroAnno a = RunAltroAnnoACaso(x.semeRunTra);
+        if (!a.si || !LavoroDaRecuperare(m_c, menu.utente, fam))
+            return {};
+        cosa += QStringLiteral(", poi run automatica dell'anno %1 di %2").arg(a.anno).arg(menu.utente);
+        ditta.raggiunte.insert(QStringLiteral("run di un altro anno prima del recupero (%1)").arg(QLatin1String(fam.nome)));
+        m_testiPassati << msg->tuttiITesti();
+        msg->azzera();
+        const QStringList prima = FotoTabelle(m_c);
+        // Refused, it is no run of the step's for the charges' oracle either.
+        const auto runSpese = m_spese.run;
+        m_annoRun = a.anno;
+        const auto torna = qScopeGuard([&] {
+            m_annoRun = kAnnoLavoro;
+            m_spese.run = runSpese;
+        });
+        run(fam, doc, corrisp, false, cambio, false);
+        const QStringList rotti = RunAltroAnnoNonRifiutato(msg->tuttiITesti(), prima, FotoTabelle(m_c), fam, a.anno);
+        msg->azzera();
         return rotti;
     }
 
@@ -1146,6 +1178,9 @@ protected:
     // What each quote line had been fulfilled of before the step (scenario_comprate_una_volta.h).
     QHash<QString, QString> m_evasoPreventivi;
     int32_t m_daAperto = 0;
+    // The year of the documents of the runs: another one only for the run of another year
+    // before a recovery (scenario_prima_del_recupero.h).
+    int16_t m_annoRun = kAnnoLavoro;
     // The charges of the documents and the picks the step started from, and its runs.
     FotoSpese m_spese;
     // The step deleted sales orders: the only documents a step may take away.

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <limits>
 #include <optional>
@@ -255,7 +256,8 @@ QString testoPunti(long long scritture, const std::vector<int> &punti)
 
 }  // namespace
 
-std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture)
+std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture,
+                                       const std::function<bool(const QString &)> &segna, std::vector<int> *segnate)
 {
     std::vector<int> commit;
     long long tracciate = 0;
@@ -263,6 +265,8 @@ std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<
         ++tracciate;
         if (scrittura == QLatin1String("COMMIT"))
             commit.push_back(int(tracciate));
+        if (segna && segnate && segna(scrittura))
+            segnate->push_back(int(tracciate));
     });
     const long long prima = DbConn.ScrittureContate(conn);
     try {
@@ -274,8 +278,11 @@ std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<
     scritture = DbConn.ScrittureContate(conn) - prima;
     DbConn.ImpostaTraccia(conn, {});
     // Work that traces the writes itself takes the trace over: no commit is known.
-    if (tracciate != scritture)
+    if (tracciate != scritture) {
         commit.clear();
+        if (segnate)
+            segnate->clear();
+    }
     return commit;
 }
 
@@ -311,18 +318,23 @@ EsitoInterruzioni ProvaInterruzioni(const OperazioneInterrompibile &op, Motore m
     CopieAnticipate copie(modello);
 
     // One whole run: how many writes, and the invariants of a run that was never interrupted.
-    std::vector<int> commit;
+    std::vector<int> commit, sempre;
     {
         Copia copia(op, copie);
         const QString c = DbConn.Apri(copia.nomeDb());
         // Which of the writes are commits: where the sample looks closer.
-        commit = ContaScrittureECommit(c, [&] { eseguiOperazione(op, c, copia.cartella()); }, esito.scritture);
+        commit = ContaScrittureECommit(c, [&] { eseguiOperazione(op, c, copia.cartella()); }, esito.scritture,
+                                       op.daProvareSempre, &sempre);
         copia.chiudi(c);
         recuperaEVerifica(op, copia, 0, "intera", esito);
     }
 
     const int massimo = PuntiDaProvareSu(motore, maxPuntiServer, campionaSqlite ? maxPuntiServer : PuntiSqliteCampione);
-    const std::vector<int> punti = PuntiDaProvare(esito.scritture, massimo, commit);
+    std::vector<int> punti = PuntiDaProvare(esito.scritture, massimo, commit);
+    // The writes the operation's test is about, whatever the sample.
+    punti.insert(punti.end(), sempre.begin(), sempre.end());
+    std::sort(punti.begin(), punti.end());
+    punti.erase(std::unique(punti.begin(), punti.end()), punti.end());
     esito.puntiProvati = punti;
     esito.campione = qsizetype(punti.size()) < esito.scritture;
     // In the test's output, whatever its result: which writes this run tried.

@@ -51,6 +51,10 @@ struct OperazioneInterrompibile {
     // point to point), and then runs again whole on a connection opened afresh: what it leaves
     // must be what an uninterrupted recovery leaves.
     int interrompiRecupero = 0;
+    // Writes tried besides the sample, named by what they do as the connection's trace names
+    // them ("DELETE MovMagTes"): a write the operation's test is about, which an even sample
+    // of a longer run would pass by. Empty: the sample alone.
+    std::function<bool(const QString &scrittura)> daProvareSempre;
 };
 
 // Errore: the N-th write fails with an error and the operation goes on as it can. Uscita: the
@@ -99,7 +103,10 @@ int PuntiDaProvareSu(Motore motore, int sulServer, int suSqlite = PuntiSqliteCam
 
 // Runs `esegui`, counting the writes and commits of the connection `conn` (`scritture`); answers
 // which of them were commits (1-based, in order; none known when `esegui` traces the writes itself).
-std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture);
+// `segna`, when given, picks writes by their trace: their numbers go into `segnate`.
+std::vector<int> ContaScrittureECommit(const QString &conn, const std::function<void()> &esegui, long long &scritture,
+                                       const std::function<bool(const QString &)> &segna = {},
+                                       std::vector<int> *segnate = nullptr);
 
 // The line a test prints of which of the `scritture` writes of `cosa` on `motore` it tries.
 void DiciPuntiProvati(const std::string &cosa, Motore motore, long long scritture, const std::vector<int> &punti);

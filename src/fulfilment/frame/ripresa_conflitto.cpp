@@ -280,11 +280,16 @@ QString MsgLasciatoDaAltroUtente(const QString &psOrdine, const QStringList &psR
 }
 
 QString MsgLasciatoDaAltroUtente(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif, bool pbSoloASaldo,
-                                 const QMap<int32_t, QString> &prima, const QString &psOrdine,
-                                 const QString &psDetentore)
+                                 const QMap<int32_t, QString> &prima, const QSet<int32_t> &chiuseDalRun,
+                                 const QString &psOrdine, const QString &psDetentore)
 {
     QStringList chiuse;
     if (pbSoloASaldo)
-        ErroriIgnorati()([&] { chiuse = RigheCambiate(prima, StatiChiusuraRighe(f, piAnno, plNumRif)); });
+        ErroriIgnorati()([&] {
+            QMap<int32_t, QString> ora = StatiChiusuraRighe(f, piAnno, plNumRif);
+            for (auto r = ora.begin(); r != ora.end();)
+                r = chiuseDalRun.contains(r.key()) ? std::next(r) : ora.erase(r);
+            chiuse = RigheCambiate(prima, ora);
+        });
     return MsgLasciatoDaAltroUtente(psOrdine, chiuse, psDetentore);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -114,8 +115,9 @@ QStringList RigheCambiate(const QMap<int32_t, QString> &prima, const QMap<int32_
 // not fulfilled; with none, MsgNonEvasoDaAltroUtente.
 QString MsgLasciatoDaAltroUtente(const QString &psOrdine, const QStringList &psRighe, const QString &psDetentore = {});
 // The same for the order (piAnno, plNumRif) of the family just let go: with pbSoloASaldo, the
-// lines whose states differ from `prima` (StatiChiusuraRighe before the closing) are named; a
-// failed reading names none.
+// lines the run's closing committed (`chiuseDalRun`, by RigLiv) whose states differ from `prima`
+// (StatiChiusuraRighe before the closing) are named: not a line another user changed or added
+// meanwhile, nor one found closed already; a failed reading names none.
 QString MsgLasciatoDaAltroUtente(const FamigliaOrdini &f, int16_t piAnno, int32_t plNumRif, bool pbSoloASaldo,
-                                 const QMap<int32_t, QString> &prima, const QString &psOrdine,
-                                 const QString &psDetentore);
+                                 const QMap<int32_t, QString> &prima, const QSet<int32_t> &chiuseDalRun,
+                                 const QString &psOrdine, const QString &psDetentore);

@@ -64,6 +64,12 @@ bool scEvaPrev::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
     osErrori.clear();
     oiNumErrori = 0;
     mbRipri = pbRipri;
+    msRifiutoAvvio.clear();
+    const auto rifiuta = [this](const QString &testo) {
+        msgCom(testo, QStringLiteral("&Ok"));
+        msRifiutoAvvio = testo;
+        return false;
+    };
     const QString corrente = menuClient().Utente();
     msUtenteRun = pbRipri && !pvTerminaleMenu.isMissing() && !pvTerminaleMenu.text().isEmpty() ? pvTerminaleMenu.text()
                                                                                                  : corrente;
@@ -92,10 +98,8 @@ bool scEvaPrev::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
     msTabSpese.clear();
     msTipoLockDoc.clear();
     if (uguali(osDocEvaTipo, QStringLiteral("F"))) {
-        if (parametro(QStringLiteral("Ditta.RegIvaVen")).isEmpty()) {
-            msgCom(QStringLiteral("Manca nella tabella ditta il prefisso iva vendite"), QStringLiteral("&Ok"));
-            return false;
-        }
+        if (parametro(QStringLiteral("Ditta.RegIvaVen")).isEmpty())
+            return rifiuta(QStringLiteral("Manca nella tabella ditta il prefisso iva vendite"));
         msTabTes = QStringLiteral("FatTest");
         msTabDett = QStringLiteral("FatDett");
         msTabLiv = QStringLiteral("FatLiv");
@@ -116,8 +120,7 @@ bool scEvaPrev::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
     } else if (!obEvACorrisp) {
         // Nothing of the run exists yet: the user's locks (quotes being edited among them) are
         // not the set-up's to remove.
-        msgCom(QStringLiteral("Tipo documento di evasione non di tipo fattura,ddt,ordine"), QStringLiteral("&Ok"));
-        return false;
+        return rifiuta(QStringLiteral("Tipo documento di evasione non di tipo fattura,ddt,ordine"));
     }
 
     msMagCausale.clear();

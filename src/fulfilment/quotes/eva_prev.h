@@ -158,6 +158,8 @@ public:
     int16_t miAnnoRegMov = 0;
     QString msMovTes;
     QString msFase;
+    // Why LeggiComuniOK refused the run, as it told the user: the run's error entry.
+    QString msRifiutoAvvio;
     QString msGesTaglie, msComeEva;
     std::array<QString, 5> msDescLibTest, msRigaDaEva;  // indices 1 to 4
     QString msTabTes, msTabDett, msTabLiv, msTabSpese, msTipoLockDoc;
@@ -238,6 +240,9 @@ private:
     bool lasciaPreventivo();
     // The states of the quote's lines before a settle-only closing (StatiChiusuraRighe).
     QMap<int32_t, QString> mStatiRighePrima;
+    // The lines (RigLiv) whose settle-only closing this run committed, its take-ups' too: a
+    // closing let go names these alone, not a line another user changed or added meanwhile.
+    QSet<int32_t> mRigheChiuseDalRun;
     // One try of riprendiPreventivo on the quote (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiPreventivoTentativo(int16_t piAnno, int32_t plNumRif);
     // Whether the line step of the quote (year, number) took its lines into the current target

@@ -62,8 +62,12 @@ void scEvaPrev::LanciaEvasionePrev()
             CancellaAppoggioTemp(utente, FamigliaPrev().idProgramma);
             avviato = LeggiComuniOK(false);
             if (!avviato) {
-                // Refused by its set-up (it has said why) before any quote was selected.
-                AggiungiErrorePre(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
+                // Refused by its set-up (it has said why) before any quote was selected: the
+                // entry says why too. Without a reason of the set-up, its parameters could not
+                // be saved.
+                AggiungiErrorePre(0, !msRifiutoAvvio.isEmpty()
+                                         ? msRifiutoAvvio
+                                         : QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
                 ScartaParametriRun(utente, FamigliaPrev(), oiAnno);
             } else {
                 // The counter-sale settings are loaded again (checked before the run began).
@@ -185,6 +189,7 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
         const QString rif = QString::number(num) + QStringLiteral(" anno ") + QString::number(anno);
         // Hand-picked runs lock their quotes too: the documents they make are children of
         // these locks, which is how the recovery finds them.
+        int senzaDetentore = 0;
         for (;;) {
             QString chiave, utente, gestione = FamigliaPrev().gestione, varie;
             bool nuovo = true;
@@ -196,7 +201,12 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
                 mPresiDalRun.append({anno, num});
                 break;
             }
-            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+            // Nobody holds the quote: the lock's write failed, and is tried again at once; when
+            // it keeps failing, the error says what failed.
+            const bool senzaChi = LockFallitoSenzaDetentore(esito, utente);
+            if (senzaChi && ++senzaDetentore < TentativiLockSenzaDetentore)
+                continue;
+            if ((esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) && !senzaChi) {
                 mAltriDetentori.annota(anno, num, utente, msUtenteRun);
                 if (msgCom(QStringLiteral("Preventivi n.rif ") + rif + QStringLiteral(" in uso da ") + utente,
                            QStringLiteral("Riprova"), QStringLiteral("Esci")) == 2) {
@@ -205,9 +215,12 @@ bool scEvaPrev::BloccaPreventivi(bool &pbEsci)
                 }
                 continue;
             }
-            if (esito == EsitoLock::Errore) {
-                AggiungiErrorePre(0, QStringLiteral("Preventivi n.rif ") + rif +
-                                         QStringLiteral(" errore nel loccaggio della testata fattura: "));
+            if (esito == EsitoLock::Errore || senzaChi) {
+                const ErroreCorrente err = UltimoErroreLock();
+                AggiungiErrorePre(senzaChi ? UtilLib.NumErrore(err.numero) : 0,
+                                  QStringLiteral("Preventivi n.rif ") + rif +
+                                      QStringLiteral(" errore nel loccaggio della testata fattura: ") +
+                                      (senzaChi ? err.descrizione : QString()));
                 pbEsci = true;
                 break;
             }
@@ -269,6 +282,7 @@ void scEvaPrev::EvadiPreventivo(bool &pbEsci)
 {
     // What a closing let go after some of its lines has done is told by the quote's lines.
     mStatiRighePrima.clear();
+    mRigheChiuseDalRun.clear();
     if (obSoloASaldo)
         mStatiRighePrima =
             StatiChiusuraRighe(FamigliaPrev(), recs().LeggiCampo(msRidPreTes, QStringLiteral("PreVenTest.Anno")).toInteger(),
@@ -319,7 +333,7 @@ bool scEvaPrev::lasciaPreventivo()
         }))
         return false;
     // The lines the closing closed before it was let go are named: the quote is not "non evaso".
-    AggiungiErrorePre(0, MsgLasciatoDaAltroUtente(FamigliaPrev(), anno, num, obSoloASaldo, mStatiRighePrima,
+    AggiungiErrorePre(0, MsgLasciatoDaAltroUtente(FamigliaPrev(), anno, num, obSoloASaldo, mStatiRighePrima, mRigheChiuseDalRun,
                                                   preventivoInTesto(rs, msRidPreTes), mAltriDetentori.di(anno, num)));
     return true;
 }
@@ -359,8 +373,11 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
     struct Fine {
         scEvaPrev &e;
         bool &movCorrispFatto;
+        QSet<int32_t> &righeChiuse;
         ~Fine()
         {
+            // The lines the try's closing committed are this run's.
+            righeChiuse.unite(e.mRigheChiuseDalRun);
             // A try that made the counter sale's movement tells the next one where the sale
             // stands, as the run's own work does.
             movCorrispFatto = movCorrispFatto || e.mbMovCorrispFatto;
@@ -371,7 +388,7 @@ EsitoRipresa scEvaPrev::riprendiPreventivoTentativo(int16_t piAnno, int32_t plNu
                     if (!k->isEmpty())
                         ignora([&] { goRsLock->ChiudiRs(*k); });
         }
-    } fine{e, mbMovCorrispFatto};
+    } fine{e, mbMovCorrispFatto, mRigheChiuseDalRun};
     if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
         return EsitoRipresa::Fallita;
     // A counter sale is taken up as the recovery takes it up once its work began: its movement's

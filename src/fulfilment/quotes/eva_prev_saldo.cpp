@@ -47,6 +47,7 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
     while (!rs.FineRs(msRPreDetSaldo) && !pbEsci) {
         msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
         const bool perLivelli = livelliInUso && !sel("PreVenLiv.Livello1").text().isEmpty();
+        int32_t chiusa = 0;
         InTransazione([&] {
             if (perLivelli) {
                 const int32_t chiave = sel("PreVenLiv.RigLiv").toLong();
@@ -71,7 +72,10 @@ void scEvaPrev::EvadeDettSoloASaldo(bool &pbEsci)
             if (!perLivelli && ordine)
                 impegni(QStringLiteral("PreVenDett"), msRPreDetSaldoAgg, false);
             ControllaDettaglioEvaso(msRPreDetSaldoAgg, msRPreDetSaldo, Currency{});
+            chiusa = sel("PreVenDett.RigLiv").toLong();
         });
+        // Committed: the line is one this run closed.
+        mRigheChiuseDalRun.insert(chiusa);
         rs.ProssimoRec(msRPreDetSaldo);
     }
 }

@@ -198,6 +198,7 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
         int32_t numDoc = nuova ? 0 : rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
 
         PresaDoc presa = PresaDoc::Nessuna;
+        int senzaDetentore = 0;
         for (;;) {
             QString utente;
             int16_t esito = EsitoLock::Preso;
@@ -265,7 +266,12 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                 numDoc = nuova ? 0 : rs.LeggiCampo(msRidDocTes, QStringLiteral("NumRif")).toLong();
                 continue;
             }
-            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+            // Nobody holds the document: the lock's write failed, and is tried again at once (a
+            // new header from its start); when it keeps failing, the error says what failed.
+            const bool senzaChi = LockFallitoSenzaDetentore(esito, utente);
+            if (senzaChi && ++senzaDetentore < TentativiLockSenzaDetentore)
+                continue;
+            if ((esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) && !senzaChi) {
                 if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), QStringLiteral("Esci")) ==
                     2) {
                     pbEsci = true;
@@ -274,12 +280,13 @@ void scEvaPrev::EvadiPreTesDoc(bool &pbEsci)
                 }
                 continue;
             }
-            if (esito == EsitoLock::Errore) {
+            if (esito == EsitoLock::Errore || senzaChi) {
                 // The lock's own error number: a row another user changed or held is told as such.
                 AggiungiErrorePre(UltimoErroreLock().numero,
                                   QStringLiteral("Doc. n.rif ") + QString::number(numDoc) + QStringLiteral(" anno ") +
                                       QString::number(oiAnno) +
-                                      QStringLiteral(" errore nel loccaggio della testata fattura: "));
+                                      QStringLiteral(" errore nel loccaggio della testata fattura: ") +
+                                      (senzaChi ? UltimoErroreLock().descrizione : QString()));
                 pbEsci = true;
                 return;
             }

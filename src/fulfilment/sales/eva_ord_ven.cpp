@@ -50,6 +50,12 @@ bool scEvaOrdVen::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
     msErrori.clear();
     miNumErrori = 0;
     mbRipri = pbRipri;
+    msRifiutoAvvio.clear();
+    const auto rifiuta = [this](const QString &testo) {
+        msgCom(testo, QStringLiteral("&Ok"));
+        msRifiutoAvvio = testo;
+        return false;
+    };
     const QString corrente = menuClient().Utente();
     msUtenteRun = pbRipri && !pvTerminaleMenu.isMissing() && !pvTerminaleMenu.text().isEmpty() ? pvTerminaleMenu.text()
                                                                                                  : corrente;
@@ -66,10 +72,8 @@ bool scEvaOrdVen::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
     if (!osTipoDocEva.trimmed().isEmpty() && (letto == -1 || letto == 1)) {
         // A target type that cannot be read must not turn the run into delivery notes.
         const QString soggetto = QStringLiteral("tipo documento da evadere ") + osTipoDocEva;
-        msgCom(letto == -1 ? QStringLiteral("Il ") + soggetto + QStringLiteral(" non è stato trovato")
-                           : QStringLiteral("Errore nella lettura del ") + soggetto,
-               QStringLiteral("&Ok"));
-        return false;
+        return rifiuta(letto == -1 ? QStringLiteral("Il ") + soggetto + QStringLiteral(" non è stato trovato")
+                                   : QStringLiteral("Errore nella lettura del ") + soggetto);
     }
     if (letto == -1 || letto == 1) {
         osDocEvaTipo.clear();
@@ -87,10 +91,8 @@ bool scEvaOrdVen::LeggiComuniOK(bool pbRipri, const Variant &pvTerminaleMenu)
         osDoveDesLunga = campi.value(5).text();
     }
 
-    if (uguali(osDocEvaTipo, QStringLiteral("F")) && parametro(QStringLiteral("Ditta.RegIvaVen")).isEmpty()) {
-        msgCom(QStringLiteral("Manca nella tabella ditta il prefisso iva vendite"), QStringLiteral("&Ok"));
-        return false;
-    }
+    if (uguali(osDocEvaTipo, QStringLiteral("F")) && parametro(QStringLiteral("Ditta.RegIvaVen")).isEmpty())
+        return rifiuta(QStringLiteral("Manca nella tabella ditta il prefisso iva vendite"));
     const DocumentiRun d = DocumentiDaTipo(osDocEvaTipo);
     msTabTesta = d.tabTes;
     msTabDett = d.tabDett;

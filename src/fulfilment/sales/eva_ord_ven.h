@@ -159,6 +159,8 @@ public:
     int16_t miAnnoMov = 0;
     int32_t mlNumRegMov = 0;
     QString msFase;
+    // Why LeggiComuniOK refused the run, as it told the user: the run's error entry.
+    QString msRifiutoAvvio;
     QString msGesTaglie;
     QString msTabTesta, msTabDett, msTabLiv, msTabSpese;
     QString msTipoLock;
@@ -199,6 +201,9 @@ private:
     bool lasciaOrdine();
     // The states of the order's lines before a settle-only closing (StatiChiusuraRighe).
     QMap<int32_t, QString> mStatiRighePrima;
+    // The lines (RigLiv) whose settle-only closing this run committed, its take-ups' too: a
+    // closing let go names these alone, not a line another user changed or added meanwhile.
+    QSet<int32_t> mRigheChiuseDalRun;
     // One try of riprendiOrdine on the order (piAnno, plNumRif), run by a new engine.
     EsitoRipresa riprendiOrdineTentativo(int16_t piAnno, int32_t plNumRif);
     // How the try run by `e` ended (pbEsci: stopped), what it listed added to the run's list.

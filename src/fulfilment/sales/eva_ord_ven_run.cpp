@@ -102,8 +102,12 @@ void scEvaOrdVen::LanciaEvasioneOrdVen(bool pbDaOrdAperto)
             marca = std::make_unique<MarcaLockRun>(gsNomeConn);
             CancellaAppoggioTemp(utente, FamigliaOrdVen().idProgramma);
             if (!LeggiComuniOK(false)) {
-                // Refused by its set-up (it has said why) before any order was selected.
-                AggiungiErroreOrd(0, QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
+                // Refused by its set-up (it has said why) before any order was selected: the
+                // entry says why too. Without a reason of the set-up, its parameters could not
+                // be saved.
+                AggiungiErroreOrd(0, !msRifiutoAvvio.isEmpty()
+                                         ? msRifiutoAvvio
+                                         : QStringLiteral("Errore durante la creazione del file temporaneo delle selezioni"));
                 ScartaParametriRun(utente, FamigliaOrdVen(), oiAnno);
             } else {
                 avanzamento = true;
@@ -197,6 +201,7 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
         // Manual runs lock their orders too: the documents and movements of an order hang on its
         // lock, and the recovery lists them under it.
         presoFermata = false;
+        int senzaDetentore = 0;
         while (!pbEsci) {
             QString utente, gestione = FamigliaOrdVen().gestione, varie;
             bool nuovo = true;
@@ -206,7 +211,11 @@ void scEvaOrdVen::LockOrdini(bool &pbEsci)
                 presoFermata = true;
                 break;
             }
-            if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+            // Nobody holds the order: the lock's write failed, and is tried again at once.
+            const bool senzaChi = LockFallitoSenzaDetentore(esito, utente);
+            if (senzaChi && ++senzaDetentore < TentativiLockSenzaDetentore)
+                continue;
+            if ((esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) && !senzaChi) {
                 mAltriDetentori.annota(anno, num, utente, msUtenteRun);
                 if (msgCom(ordineInTesto(num, anno) + QStringLiteral(" in uso da ") + utente, QStringLiteral("Riprova"),
                            Variant(QStringLiteral("Esci"))) != 1)
@@ -282,6 +291,7 @@ void scEvaOrdVen::EvadiOrdine(bool &pbEsci)
 {
     // What a closing let go after its commit has done is told by the order's lines.
     mStatiRighePrima.clear();
+    mRigheChiuseDalRun.clear();
     if (obSoloASaldo)
         mStatiRighePrima =
             StatiChiusuraRighe(FamigliaOrdVen(), recs().LeggiCampo(msROrdTes, QStringLiteral("OrdVenTest.Anno")).toInteger(),
@@ -330,7 +340,7 @@ bool scEvaOrdVen::lasciaOrdine()
     if (!lasciato)
         return false;
     // A closing let go at "6" has closed the lines: they are named, the order is not "non evaso".
-    AggiungiErroreOrd(0, MsgLasciatoDaAltroUtente(FamigliaOrdVen(), anno, num, obSoloASaldo, mStatiRighePrima,
+    AggiungiErroreOrd(0, MsgLasciatoDaAltroUtente(FamigliaOrdVen(), anno, num, obSoloASaldo, mStatiRighePrima, mRigheChiuseDalRun,
                                                   ordineInTesto(num, anno), mAltriDetentori.di(anno, num)));
     return true;
 }
@@ -368,8 +378,11 @@ EsitoRipresa scEvaOrdVen::riprendiOrdineTentativo(int16_t piAnno, int32_t plNumR
     scEvaOrdVen e;
     struct Fine {
         scEvaOrdVen &e;
+        QSet<int32_t> &righeChiuse;
         ~Fine()
         {
+            // The lines the try's closing committed are this run's.
+            righeChiuse.unite(e.mRigheChiuseDalRun);
             ErroriIgnorati ignora;
             ignora([this] { e.mgInElabEva.Termina(true); });
             if (goRsLock)
@@ -377,7 +390,7 @@ EsitoRipresa scEvaOrdVen::riprendiOrdineTentativo(int16_t piAnno, int32_t plNumR
                     if (!k->isEmpty())
                         ignora([&] { goRsLock->ChiudiRs(*k); });
         }
-    } fine{e};
+    } fine{e, mRigheChiuseDalRun};
     if (!e.LeggiComuniOK(true, Variant(msUtenteRun)))
         return EsitoRipresa::Fallita;
     e.msDicIntentiVerif = msDicIntentiVerif;

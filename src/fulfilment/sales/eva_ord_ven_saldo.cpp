@@ -88,6 +88,7 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
             return uguali(rs.LeggiCampo(k, QLatin1String(tab) + QStringLiteral(".StatoRiga")), "E");
         };
         const bool taglie = msGesTaglie == QLatin1String("S");
+        QList<int32_t> chiuse;
         rs.PrimoRec(s);
         while (!rs.FineRs(s) && !pbEsci) {
             msFase = QStringLiteral("Evasione dettagli: Evasione dei dettagli Solo a Saldo");
@@ -120,12 +121,16 @@ void scEvaOrdVen::EvadeDettSoloASaldo(bool &pbEsci)
             if (!livelli && !chiusaPrima)
                 rilascia("OrdVenDett", QString(), QString(), prima);
             ControllaDettaglioEvaso(msRSaldoDettRil, s, 0);
+            chiuse << riga("OrdVenDett.RigLiv").toLong();
             rs.ChiudiRs(msRSaldoDettRil);
             rs.ProssimoRec(s);
         }
         avanzaLockOrd("6");
         ConfermaTrans();
         trans = false;
+        // Committed: the lines are ones this run closed.
+        for (const int32_t r : std::as_const(chiuse))
+            mRigheChiuseDalRun.insert(r);
     } catch (const VbError &e) {
         const long numero = e.numero();
         const QString testo = e.descrizione();

@@ -137,7 +137,12 @@ int32_t scEvaOrdVen::NuovaTestata(bool &pbEsci, QString &psLockDoc, PresaDoc &pr
             return num;
         }
         // Refused, or the user left: the header goes with its lock. A refusal the user
-        // retries takes a fresh number.
+        // retries takes a fresh number. A lock whose write failed counts as a failed attempt,
+        // its error the one told when they run out.
+        if (const ErroreCorrente err = UltimoErroreLock(); !pbEsci && err.numero != 0) {
+            ultimo([&] { throw VbError(err.numero, err.descrizione); });
+            ++tentativo;
+        }
         ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
     }
     if (!pbEsci) {
@@ -153,6 +158,7 @@ PresaDoc scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psL
     // until the lock is taken or the user leaves.
     scDbRs &rs = recs();
     const bool nuovoDoc = DbConn.LivelloTransazione(gsNomeConn) > 0;
+    int senzaDetentore = 0;
     for (;;) {
         QString utente, gestione = FamigliaOrdVen().gestione, varie;
         bool nuovo = true;
@@ -182,7 +188,17 @@ PresaDoc scEvaOrdVen::LockDocumento(bool &pbEsci, int32_t plNumDoc, QString &psL
         if (goRsLock && !psLockDoc.isEmpty())
             goRsLock->ChiudiRs(psLockDoc);
         psLockDoc.clear();
-        if (esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) {
+        // Nobody holds the document: the lock's write failed. A new header is tried again by its
+        // caller, a found one here, at once; when it keeps failing, the error says what failed.
+        const bool senzaChi = LockFallitoSenzaDetentore(esito, utente);
+        if (senzaChi && (nuovoDoc || ++senzaDetentore < TentativiLockSenzaDetentore)) {
+            if (nuovoDoc) {
+                ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
+                return PresaDoc::Nessuna;
+            }
+            continue;
+        }
+        if ((esito == EsitoLock::InUso || esito == EsitoLock::Duplicato) && !senzaChi) {
             if (nuovoDoc)
                 ErroriIgnorati()([] { DbConn.AnnullaTransazione(gsNomeConn); });
             if (msgCom(QStringLiteral("Doc. in uso da ") + utente, QStringLiteral("Riprova"), Variant(QStringLiteral("Esci")),

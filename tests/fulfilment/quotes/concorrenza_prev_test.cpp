@@ -169,6 +169,35 @@ TEST_P(ConcorrenzaPreventivi, ARecordChangedUnderARunIsTakenUpAgainOrEndsTheRunC
     gsNomeConn = nome;
 }
 
+// A write of a lock that fails for a cause of its own, with nobody else holding anything, is no
+// record in use: the run names no holder, takes the lock again at once and goes on; into
+// delivery notes, into sales orders and as a counter sale.
+TEST_P(ConcorrenzaPreventivi, ALockWriteThatFailsWithNobodyHoldingItNamesNoHolder)
+{
+    corrispettivo();
+    esegui(QStringLiteral("UPDATE FattDocumenti SET MagCausaleRientro = 'VC' WHERE FattDocumento = 'PV'"));
+    DbConn.Chiudi(nome);
+    for (const char *tipo : {"BV", "OV", ""}) {
+        SCOPED_TRACE(*tipo ? tipo : "al banco");
+        const int provate = record_cambiato::ProvaLockSenzaDetentore(*db, messaggi, [&](const QString &conn) {
+            AiutoLib = std::make_shared<AiutoLibreria>();
+            AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                                  QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+            auto e = std::make_unique<scEvaPrev>();
+            e->oiAnno = 2024;
+            e->otDataEvasione = VbDate::fromYmd(2024, 6, 30);
+            e->osFattDocPre = QStringLiteral("PV");
+            e->osTipoDocEva = QLatin1String(tipo);
+            e->obEvACorrisp = !*tipo;
+            e->LanciaEvasionePrev();
+            return e->osErrori;
+        });
+        EXPECT_GT(provate, 3);
+    }
+    nome = db->apri();
+    gsNomeConn = nome;
+}
+
 // The same under a counter sale, automatic and of the user's picks (part of quote 2): a stock
 // movement per quote, its lines staged and then posted. The quote's sale is finished from a
 // fresh read, its movement carried on or made again, or only the quote's closing done when the

@@ -289,6 +289,13 @@ TEST_P(RunPrev, ARunRefusedOrWithNothingToDoWritesNothing)
         c.parametri(e);
         e.LanciaEvasionePrev();
         EXPECT_EQ(messaggi.testi().join(QLatin1Char('\n')).toStdString(), c.messaggio);
+        // The set-up's own refusals are one error, which says why: no save of the selections
+        // was tried and failed.
+        if (e.oiNumErrori > 0) {
+            EXPECT_EQ(e.oiNumErrori, 1);
+            EXPECT_TRUE(e.osErrori.contains(QString::fromUtf8(c.messaggio))) << e.osErrori.toStdString();
+            EXPECT_FALSE(e.osErrori.contains(QStringLiteral("file temporaneo"))) << e.osErrori.toStdString();
+        }
         EXPECT_EQ(FotoTabelle(nome), prima);
         imposta(QStringLiteral("Ditta.RegIvaVen"), QStringLiteral("V"));
         if (c.ripristino)

@@ -458,4 +458,53 @@ inline void ProvaSoloSeNonScritto(const DatabaseProva &modello, MenuClient &menu
     DbConn.Chiudi(conn);
 }
 
+// Each write of a lock row of a run (a lock taken or advanced: LockGest inserted or updated)
+// failing in turn for a cause of its own (the connection's call failed, 3146, as a server's
+// duplicate key also arrives), each on a fresh copy of `modello` where nobody else holds
+// anything: no message and no error entry of the run says a record is "in uso", and a lock
+// taken again at once goes through, the run listing no error for it. `lancia` runs the run on
+// the connection (gsNomeConn is set to it, the messages are cleared) and answers its errors.
+// Answers how many lock writes were tried.
+inline int ProvaLockSenzaDetentore(const DatabaseProva &modello, ScriptedMessages &messaggi,
+                                   const std::function<QString(const QString &conn)> &lancia)
+{
+    const auto suCopia = [&](int guasto, std::shared_ptr<QStringList> *traccia) {
+        const std::unique_ptr<DatabaseProva> copia = DatabaseProva::copiaDi(modello);
+        const QString conn = copia->apri();
+        gsNomeConn = conn;
+        goRsLock.reset();
+        messaggi.azzera();
+        if (traccia)
+            *traccia = Scritture(conn);
+        if (guasto > 0)
+            DbConn.ImpostaGuasto(conn, guasto, TipoGuasto::Errore, ErrNum::ServerCallFailed);
+        const QString errori = lancia(conn);
+        DbConn.TogliGuasto(conn);
+        DbConn.ImpostaTraccia(conn, {});
+        goRsLock.reset();
+        DbConn.Chiudi(conn);
+        return errori;
+    };
+    std::shared_ptr<QStringList> scritture;
+    EXPECT_EQ(suCopia(0, &scritture).toStdString(), "");
+    int provate = 0;
+    for (int n = 1; n <= scritture->size(); ++n) {
+        const QString &s = scritture->at(n - 1);
+        const bool presa = s.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive);
+        if (!s.contains(QStringLiteral("LockGest"), Qt::CaseInsensitive) ||
+            !(presa || s.startsWith(QStringLiteral("UPDATE"), Qt::CaseInsensitive)))
+            continue;
+        ++provate;
+        SCOPED_TRACE(std::to_string(n) + ": " + s.toStdString());
+        const QString errori = suCopia(n, nullptr);
+        const QStringList testi = messaggi.tuttiITesti();
+        for (const QString &t : testi + QStringList{errori})
+            EXPECT_FALSE(t.contains(QStringLiteral("in uso"), Qt::CaseInsensitive)) << t.toStdString();
+        if (presa) {
+            EXPECT_EQ(errori.toStdString(), "") << testi.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    return provate;
+}
+
 }  // namespace record_cambiato

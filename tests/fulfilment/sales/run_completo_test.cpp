@@ -136,6 +136,38 @@ TEST_P(RunCompleto, ARecordChangedUnderARunIsTakenUpAgainOrEndsTheRunCleanly)
     provaRecordCambiato(false);
 }
 
+// A write of a lock that fails for a cause of its own, with nobody else holding anything, is no
+// record in use: the run names no holder, takes the lock again at once and goes on; automatic
+// and hand-picked runs into delivery notes, and a counter sale, whose movement's lock is
+// advanced before its posting.
+TEST_P(RunCompleto, ALockWriteThatFailsWithNobodyHoldingItNamesNoHolder)
+{
+    struct Caso {
+        bool manuale, banco;
+    };
+    for (const Caso c : {Caso{false, false}, Caso{true, false}, Caso{false, true}}) {
+        SCOPED_TRACE(std::string(c.manuale ? "a mano" : "automatica") + (c.banco ? ", al banco" : ""));
+        TearDown();
+        SetUp();
+        if (c.banco)
+            aziendaCorrispettivo();
+        else
+            run_completo::Azienda(nome);
+        DbConn.Chiudi(nome);
+        const int provate = record_cambiato::ProvaLockSenzaDetentore(*db, messaggi, [&](const QString &conn) {
+            AiutoLib = std::make_shared<AiutoLibreria>();
+            AiutoLib->Inizializza(nullptr, &menu, nullptr, DbConn, conn, DbConn.DbDao(conn), glColNormale, glColErrore,
+                                  QStringLiteral("p"), QStringLiteral("dd/mm/yyyy"));
+            if (c.manuale)
+                run_completo::SelezioneManuale(conn, "mario", {1, 2, 3});
+            return run_completo::Lancia(c.banco ? "" : "BV", c.manuale, c.banco)->msErrori;
+        });
+        EXPECT_GT(provate, 3);
+        nome = db->apri();
+        gsNomeConn = nome;
+    }
+}
+
 // The same under a counter sale: the order's movement is finished from a fresh read, or the run
 // ends cleanly.
 TEST_P(RunCompleto, ARecordChangedUnderACounterSaleIsTakenUpAgainOrEndsTheRunCleanly)

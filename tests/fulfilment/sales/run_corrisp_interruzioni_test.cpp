@@ -3,6 +3,8 @@
 // open. Every order must end fulfilled once, with one posted stock movement carrying its line,
 // the stock unloaded once, the commitments released and nothing left locked, journalled, saved
 // or staged.
+#include <QRegularExpression>
+
 #include "recovery/recupero_da_finestra.h"
 #include "run_interrotto.h"
 
@@ -142,6 +144,14 @@ OperazioneInterrompibile RunInterrotto(bool senzaMerce)
     };
     op.pulisci = [] { Chiudi(); };
     op.invarianti = [](const QString &conn, const QString &) { return Differenze(conn); };
+    // The removal of the empty movement is what the order that stages nothing is here for: it is
+    // stopped whatever the sample, a removal failing swallowed showing in the everyday run too.
+    if (senzaMerce)
+        op.daProvareSempre = [](const QString &scrittura) {
+            static const QRegularExpression rimozione(QStringLiteral("^DELETE\\b.*\\bMovMagTes\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            return rimozione.match(scrittura).hasMatch();
+        };
     return op;
 }
 

@@ -340,8 +340,15 @@ TEST_P(Run, ARunRefusedByItsDocumentTypeLeavesNoSavedParameters)
     for (const auto &c : casi) {
         SCOPED_TRACE(c.tipo);
         imposta(QStringLiteral("Ditta.RegIvaVen"), QLatin1String(c.regIvaVen));
-        lancia(c.tipo);
+        const auto e = lancia(c.tipo);
         EXPECT_TRUE(messaggi.haMostrato(QString::fromUtf8(c.messaggio)));
+        // A refusal of the set-up (the VAT prefix) is one error, which says why: no save of the
+        // selections was tried and failed. A type that does not exist is refused before.
+        if (c.regIvaVen[0] == 0) {
+            EXPECT_EQ(e->miNumErrori, 1);
+            EXPECT_TRUE(e->msErrori.contains(QString::fromUtf8(c.messaggio))) << e->msErrori.toStdString();
+            EXPECT_FALSE(e->msErrori.contains(QStringLiteral("file temporaneo"))) << e->msErrori.toStdString();
+        }
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM AppoggioTemp")), 0);
         EXPECT_EQ(conta(QStringLiteral("SELECT * FROM LockGest")), 0);
         EXPECT_FALSE(messaggi.haMostrato(QStringLiteral("Elaborazione terminata")));
