@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <QTime>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -192,6 +194,9 @@ constexpr QLatin1StringView TornaAlPunto("ROLLBACK TO orv_i");
 // connection's own instead, and the calling thread is served until the call returns.
 // A process forked from one whose connection has its thread has no such thread: there the calls
 // run on the calling thread, and the thread's object is left as it is.
+// Most statements are answered at once: the two threads hand a call over and back by spinning a
+// little (yielding the processor meanwhile) before they sleep, so that a statement that does not
+// wait costs hardly more than on the calling thread.
 class EsecutoreServito {
 public:
     ~EsecutoreServito()
@@ -204,7 +209,7 @@ public:
         }
         {
             std::lock_guard<std::mutex> l(m_m);
-            m_fine = true;
+            m_fine.store(true);
         }
         m_cv.notify_all();
         m_filo->join();
@@ -218,21 +223,25 @@ public:
         } else if (m_processo != getpid()) {
             return f();
         }
-        std::unique_lock<std::mutex> l(m_m);
         m_lavoro = &f;
-        m_fatto = false;
         m_errore = nullptr;
+        m_fatto.store(false);
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            m_posto.store(true);
+        }
         m_cv.notify_all();
-        while (!m_fatto) {
-            if (m_cv.wait_for(l, std::chrono::milliseconds(AttesaAltri::IntervalloMs), [this] { return m_fatto; }))
-                break;
-            l.unlock();
-            AttesaAltri::servi();
-            l.lock();
+        if (!gira([this] { return m_fatto.load(); }, std::chrono::microseconds(500))) {
+            std::unique_lock<std::mutex> l(m_m);
+            while (!m_cv.wait_for(l, std::chrono::milliseconds(AttesaAltri::IntervalloMs), [this] { return m_fatto.load(); })) {
+                l.unlock();
+                AttesaAltri::servi();
+                l.lock();
+            }
         }
         m_lavoro = nullptr;
         if (m_errore)
-            std::rethrow_exception(std::exception_ptr(std::exchange(m_errore, nullptr)));
+            std::rethrow_exception(std::exchange(m_errore, nullptr));
         return m_esito;
     }
 
@@ -240,33 +249,47 @@ public:
     // served, on the connection whose statement waits, goes after that statement).
     void attendiLibero()
     {
-        if (!m_filo || m_processo != getpid())
+        if (!m_filo || m_processo != getpid() || !m_lavoro)
             return;
         std::unique_lock<std::mutex> l(m_m);
-        m_cv.wait(l, [this] { return m_lavoro == nullptr || m_fatto; });
+        m_cv.wait(l, [this] { return m_fatto.load(); });
     }
 
 private:
+    // Whether pronto() came true within the time, the processor yielded meanwhile.
+    template <class P>
+    static bool gira(P pronto, std::chrono::microseconds per)
+    {
+        const auto fine = std::chrono::steady_clock::now() + per;
+        for (;;) {
+            if (pronto())
+                return true;
+            if (std::chrono::steady_clock::now() >= fine)
+                return false;
+            std::this_thread::yield();
+        }
+    }
+
     void lavora()
     {
-        std::unique_lock<std::mutex> l(m_m);
         for (;;) {
-            m_cv.wait(l, [this] { return m_fine || (m_lavoro && !m_fatto); });
-            if (m_fine)
-                return;
-            const std::function<SQLRETURN()> *f = m_lavoro;
-            l.unlock();
-            SQLRETURN esito = SQL_ERROR;
-            std::exception_ptr errore;
-            try {
-                esito = (*f)();
-            } catch (...) {
-                errore = std::current_exception();
+            if (!gira([this] { return m_posto.load() || m_fine.load(); }, std::chrono::microseconds(500))) {
+                std::unique_lock<std::mutex> l(m_m);
+                m_cv.wait(l, [this] { return m_posto.load() || m_fine.load(); });
             }
-            l.lock();
-            m_esito = esito;
-            m_errore = errore;
-            m_fatto = true;
+            if (m_fine.load())
+                return;
+            m_posto.store(false);
+            try {
+                m_esito = (*m_lavoro)();
+            } catch (...) {
+                m_esito = SQL_ERROR;
+                m_errore = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> l(m_m);
+                m_fatto.store(true);
+            }
             m_cv.notify_all();
         }
     }
@@ -275,11 +298,14 @@ private:
     std::condition_variable m_cv;
     std::unique_ptr<std::thread> m_filo;
     pid_t m_processo = 0;
+    // The call handed over, and what it gave: written by one thread before the flag that hands
+    // them to the other.
     const std::function<SQLRETURN()> *m_lavoro = nullptr;
-    bool m_fatto = false;
-    bool m_fine = false;
     SQLRETURN m_esito = SQL_SUCCESS;
     std::exception_ptr m_errore;
+    std::atomic<bool> m_posto{false};  // a call handed over, not yet taken
+    std::atomic<bool> m_fatto{false};  // the call handed over has returned
+    std::atomic<bool> m_fine{false};
 };
 
 // What the statements of one connection share: the handle, whether it is still open, and the
