@@ -1089,9 +1089,13 @@ private:
         try {
             eseguiProtetto(*m_stato, QStringLiteral("PREPARE %1 AS %2").arg(nome, numerato), true, true, true,
                            [&](const QString &testo, int) { eseguiSemplice(m_dbc, testo, 0, m_stato.get()); });
-        } catch (const VbError &) {
+        } catch (const VbError &e) {
             if (!m_stato->transazione)
                 throw;  // the transaction is lost: the statement must not run outside it
+            // The preparation waited for a table another session holds, and ran out of its wait:
+            // the statement is not sent again to wait once more.
+            if (e.numero() == ErrNum::RowLocked || e.numero() == ErrNum::RowChanged)
+                throw;
             return {};
         }
         return nome;
@@ -1850,9 +1854,13 @@ private:
             QString preparata = nome;
             try {
                 eseguiSu(*m_stato, QStringLiteral("PREPARE %1 (%2) AS %3").arg(nome, dichiarati, l->testo));
-            } catch (const VbError &) {
+            } catch (const VbError &e) {
                 if (!m_stato->transazione)
                     throw;  // the transaction is lost: the change must not run outside it
+                // Its wait for a table another session holds ran out: not sent again to wait
+                // once more.
+                if (e.numero() == ErrNum::RowLocked || e.numero() == ErrNum::RowChanged)
+                    throw;
                 preparata.clear();
             }
             it = m_stato->letteraliSulServer.insert(chiave, preparata);

@@ -4,6 +4,7 @@
 #include "contratto.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <atomic>
@@ -694,4 +695,64 @@ TEST_P(Contratto, UnaLetturaCheNonHaAttesoAbbastanzaNonLasciaChiusureDiCursoriSp
     EXPECT_EQ(leggi(articoli), 3);
     EXPECT_EQ(contratto_conflitti_test::rollbackDelDatabase(valoreSu, m_c, osserva) - prima, 0);
     EXPECT_LE(valore(QStringLiteral("SELECT COUNT(*) FROM pg_cursors")).toLong(), 2);
+}
+
+// A statement, in a transaction, on a table another session holds, prepared on the server first
+// (the layer's append of a row; a change by its text met again, another record changed the same
+// way): it waits the whole wait once, the preparation's wait being the statement's, before it
+// fails as locked.
+TEST_P(Contratto, UnaScritturaPreparataSulServerAspettaTuttaLAttesaUnaVolta)
+{
+    if (GetParam() != Motore::Postgres)
+        GTEST_SKIP() << "on a file database the transaction itself waits to begin";
+    using contratto_conflitti_test::Servito;
+    datiBase();
+    const QString altra = m_db->apri();
+    const QString osserva = m_db->apri();
+    Servito::Impostato servito;
+    constexpr int attesa = 600;
+    DbConn.ImpostaAttesaBlocco(m_c, attesa);
+    const long long questa = valore(QStringLiteral("SELECT pg_backend_pid()")).toLong();
+    QSet<QString> inizi;
+    Servito::allaVolta = [&](int) {
+        const Variant v =
+            valore(QStringLiteral("SELECT waitstart::text FROM pg_locks WHERE NOT granted AND pid = %1").arg(questa), osserva);
+        if (!v.isNull())
+            inizi << v.text();
+    };
+    // The change by its text, run once before: met again, it is prepared.
+    DbConn.IniziaTransazione(m_c);
+    sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 5 WHERE Codice = 'ART1'"));
+    DbConn.ConfermaTransazione(m_c);
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> scrivi;
+    };
+    const Caso casi[] = {
+        {"append",
+         [&] {
+             QString k = rs.ApriRs(DbConn, m_c, QString(), QStringLiteral("SELECT * FROM ProvaArticoli WHERE 1 = 0"), false, 2);
+             rs.NuovoRec(k);
+             rs.ScriviCampo(k, QStringLiteral("Codice"), QStringLiteral("ART9"));
+             const auto chiudi = qScopeGuard([&] { rs.ChiudiRs(k); });
+             rs.AggiornaRec(k);
+         }},
+        {"change met again", [&] { sql(QStringLiteral("UPDATE ProvaArticoli SET Pezzi = 6 WHERE Codice = 'ART2'")); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        inizi.clear();
+        DbConn.IniziaTransazione(altra);
+        sql(altra, QStringLiteral("LOCK TABLE ProvaArticoli IN EXCLUSIVE MODE"));
+        DbConn.IniziaTransazione(m_c);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(numeroErrore(c.scrivi), ErrNum::RowLocked);
+        EXPECT_GE(t.elapsed(), attesa - 50);
+        EXPECT_EQ(inizi.size(), 1);
+        DbConn.AnnullaTransazione(m_c);
+        DbConn.AnnullaTransazione(altra);
+    }
+    EXPECT_EQ(conta(QStringLiteral("ProvaArticoli"), QStringLiteral("Codice = 'ART9' OR Pezzi = 6")), 0);
 }
