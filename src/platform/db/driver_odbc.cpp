@@ -196,7 +196,7 @@ constexpr QLatin1StringView TornaAlPunto("ROLLBACK TO orv_i");
 // run on the calling thread, and the thread's object is left as it is.
 // Most statements are answered at once: the two threads hand a call over and back by spinning a
 // little (yielding the processor meanwhile) before they sleep, so that a statement that does not
-// wait costs hardly more than on the calling thread.
+// wait is seldom held up by a thread's waking.
 class EsecutoreServito {
 public:
     ~EsecutoreServito()
