@@ -57,7 +57,13 @@ void serviDuranteAttesa()
     }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
-[[maybe_unused]] const bool attesaServita = (AttesaAltri::imposta(&serviDuranteAttesa), true);
+// Only the window thread's waits serve the windows.
+bool suFinestre()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+[[maybe_unused]] const bool attesaServita = (AttesaAltri::imposta(&serviDuranteAttesa, &suFinestre), true);
 
 bool opzione(const Variant &v, bool predefinita)
 {

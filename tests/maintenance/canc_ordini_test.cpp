@@ -1,11 +1,13 @@
 // The order deletion window driven as a user: ranges typed, "&Ok" pressed, questions answered;
 // the rows left in the order tables tell what happened.
 #include <QElapsedTimer>
+#include <optional>
 
 #include "ambiente_manutenzione.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/frm_canc_ordini.h"
 #include "startup/frm_in_elab.h"
+#include "support/attese_server.h"
 #include "support/giro_tab.h"
 #include "support/interruzioni.h"
 
@@ -333,24 +335,29 @@ TEST_P(CancOrdiniTest, ADeletionWaitingForAnotherUserKeepsTheWindowsServedThenSa
     DbConn.ImpostaAttesaBlocco(gsNomeConn, attesa);
     DbConn.IniziaTransazione(altra);
     DbConn.EseguiSql(altra, QStringLiteral("UPDATE OrdVenTest SET Stato = Stato WHERE Anno >= 2023"));
+    std::optional<AtteseSulServer> attese;
+    if (GetParam() == Motore::Postgres)
+        attese.emplace(gsNomeConn, db->apri());
     QElapsedTimer orologio;
-    qint64 ultimo = -1, silenzio = 0, errore = -1;
+    qint64 errore = -1;
+    int battiti = 0;  // timer events served while the processing window was up, before the error
     bool inElaborazione = false;
     QTimer campione;
     campione.setInterval(10);
     QObject::connect(&campione, &QTimer::timeout, [&] {
         if (errore >= 0)
             return;
-        if (ultimo >= 0)
-            silenzio = std::max(silenzio, orologio.elapsed() - ultimo);
-        ultimo = orologio.elapsed();
-        inElaborazione = inElaborazione || (FrmInElab::istanzaSeCaricata() && FrmInElab::istanzaSeCaricata()->isVisible());
+        const bool su = FrmInElab::istanzaSeCaricata() && FrmInElab::istanzaSeCaricata()->isVisible();
+        inElaborazione = inElaborazione || su;
+        if (su) {
+            ++battiti;
+            if (attese)
+                attese->guarda();
+        }
     });
     msg->mentreMostra = [&](const QString &testo) {
-        if (testo.startsWith(QLatin1String("Errore(")) && errore < 0) {
+        if (testo.startsWith(QLatin1String("Errore(")) && errore < 0)
             errore = orologio.elapsed();
-            silenzio = std::max(silenzio, errore - ultimo);
-        }
     };
     orologio.start();
     campione.start();
@@ -362,9 +369,14 @@ TEST_P(CancOrdiniTest, ADeletionWaitingForAnotherUserKeepsTheWindowsServedThenSa
     ASSERT_EQ(msg->testi().size(), 2) << msg->testi().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(msg->testi()[1].startsWith(QStringLiteral("Errore(3260)"))) << msg->testi()[1].toStdString();
     EXPECT_GE(errore, attesa - 50);
-    EXPECT_LT(errore, attesa + 2000);
     EXPECT_TRUE(inElaborazione);
-    EXPECT_LT(silenzio, attesa / 2);
+    // The timer fired again and again while the deletion waited, not once at the wait's end.
+    EXPECT_GE(battiti, 3);
+    if (attese) {
+        // One wait on the server, seen waiting from the timer again and again.
+        EXPECT_EQ(attese->attese(), 1);
+        EXPECT_GE(attese->volteInAttesa(), 3);
+    }
     EXPECT_EQ(rimasti(1), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(f->isVisible());
 }

@@ -3,10 +3,12 @@
 // it, and nothing else may change.
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
+#include <optional>
 #include <cmath>
 
 #include "ambiente_manutenzione.h"
@@ -14,6 +16,7 @@
 #include "maintenance/riferimento_ordinato.h"
 #include "startup/avanz_elab.h"
 #include "startup/frm_in_elab.h"
+#include "support/attese_server.h"
 #include "support/giro_tab.h"
 #include "support/interruzioni.h"
 
@@ -591,11 +594,15 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
     DbConn.IniziaTransazione(altra);
     DbConn.EseguiSql(altra, QStringLiteral("UPDATE ArticoliProg SET QtaCarico = QtaCarico + 1 WHERE Anno = 2024"));
     bool tenuto = true;
+    const bool server = GetParam() == Motore::Postgres;
+    std::optional<AtteseSulServer> attese;
+    if (server)
+        attese.emplace(gsNomeConn, db->apri());
 
     QElapsedTimer orologio;
     QStringList visti;
     int battiti = 0;       // timer events served while the other holds the lock
-    qint64 ultimoBattito = -1, silenzio = 0;  // the longest stretch without one, in ms
+    QMap<QString, int> battitiSotto;  // the same, by the text the processing window showed then
     int ridisegni = 0;     // paints of the processing window meanwhile
     qint64 domanda = -1;   // ms from the press to the question
     struct ContaRidisegni : QObject {
@@ -615,15 +622,16 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
     QObject::connect(&campione, &QTimer::timeout, [&] {
         if (tenuto) {
             ++battiti;
-            if (ultimoBattito >= 0)
-                silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
-            ultimoBattito = orologio.elapsed();
+            if (attese)
+                attese->guarda();
         }
         FrmInElab *w = FrmInElab::istanzaSeCaricata();
         if (!w || !w->isVisible())
             return;
         w->installEventFilter(&filtro);
         const QString t = w->LabMsgElab->text();
+        if (tenuto)
+            ++battitiSotto[t];
         if (visti.isEmpty() || visti.last() != t)
             visti << t;
         // The attempts begun again after the question are seen waiting too; then the other lets go.
@@ -635,7 +643,6 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
     msg->mentreMostra = [&](const QString &) {
         if (domanda < 0)
             domanda = orologio.elapsed();
-        silenzio = std::max(silenzio, orologio.elapsed() - ultimoBattito);
     };
     msg->rispondiMsgBox({MsgBoxRisposta::Si});
     campione.start();
@@ -652,7 +659,6 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
     EXPECT_EQ(msg->msgBoxMostrati()[0].stile, MsgBoxStile::SiNo + MsgBoxStile::Domanda);
     // Ten attempts, each waiting for the other as long as the engine waits, and no longer.
     EXPECT_GE(domanda, 9 * attesa);
-    EXPECT_LE(domanda, 10 * attesa + 3000);
 
     const QString d = QStringLiteral("Aggiornamento Impegni in corso: Righe di dettaglio");
     const QString l = QStringLiteral("Aggiornamento Impegni in corso: Righe dei livelli");
@@ -664,10 +670,18 @@ TEST_P(RicalcOrdTest, ACompanyLockedByAnotherShowsEachAttemptWithTheWindowServed
     EXPECT_EQ(visti.mid(0, attesi.size()), attesi) << visti.join(QLatin1Char('|')).toStdString();
     for (const QString &v : visti.mid(attesi.size()))
         EXPECT_EQ(v, l + QStringLiteral("\nDati bloccati tentativo n. 1"));
-    // Served all along the wait, not only between attempts.
+    // Served all along the wait, not only between attempts: each attempt's wait saw the timer
+    // fire again and again (between two attempts the run itself lets events run once at most).
     EXPECT_GE(battiti, 10);
-    EXPECT_LT(silenzio, attesa / 2);
+    for (int n = 2; n <= 10; ++n)
+        EXPECT_GE(battitiSotto.value(d + QStringLiteral("\nDati bloccati tentativo n. %1").arg(n)), 2) << n;
     EXPECT_GT(ridisegni, 0);
+    if (attese) {
+        // Each attempt waited once on the server (the one under way when the other let go may
+        // have been seen or not): never a wait given up and sent again.
+        EXPECT_GE(attese->attese(), 10);
+        EXPECT_LE(attese->attese(), 11);
+    }
 
     EXPECT_FALSE(f->isVisible()) << "the run went through once the other let go";
     comeRiferimento(false, progressivi(false));

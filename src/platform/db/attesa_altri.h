@@ -10,10 +10,16 @@ namespace AttesaAltri {
 constexpr int IntervalloMs = 40;
 
 using Funzione = void (*)();
-// The program's call; nullptr: none.
-void imposta(Funzione f);
+using Condizione = bool (*)();
+// The program's call, and whether a call from the thread at hand would serve anything (nullptr:
+// always); nullptr: no call.
+void imposta(Funzione f, Condizione serve = nullptr);
 // Whether a call is set.
 bool impostata();
+// Whether a wait met now, on this thread, would call the program: a call is set, it serves this
+// thread, and the thread is not inside a call of its own. An engine whose wait blocks the thread
+// (a server's) then runs the statement on a thread of its own while this one is served.
+bool servita();
 // For the engines while they wait: calls the program's function when the interval has passed
 // since the last call, never from inside a call of its own.
 void servi();

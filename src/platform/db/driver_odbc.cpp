@@ -8,16 +8,24 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
 #include <QTime>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <list>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 #include "platform/db/attesa_altri.h"
 #include "platform/db/driver.h"
@@ -179,6 +187,127 @@ constexpr QLatin1StringView LasciaPunto("RELEASE orv_i");
 constexpr QLatin1StringView SpostaPunto("RELEASE orv_i;SAVEPOINT orv_i");
 constexpr QLatin1StringView TornaAlPunto("ROLLBACK TO orv_i");
 
+// A wait for another session's lock is one wait on the server: lock_timeout is the whole wait,
+// so the statement keeps its place in the lock queue and the server's deadlock detection runs
+// for it. A call of the driver that sends a statement blocks its thread until the server
+// answers; on a thread the program is served on (its windows), the call runs on a thread of the
+// connection's own instead, and the calling thread is served until the call returns.
+// A process forked from one whose connection has its thread has no such thread: there the calls
+// run on the calling thread, and the thread's object is left as it is.
+// Most statements are answered at once: the two threads hand a call over and back by spinning a
+// little (yielding the processor meanwhile) before they sleep, so that a statement that does not
+// wait is seldom held up by a thread's waking.
+class EsecutoreServito {
+public:
+    ~EsecutoreServito()
+    {
+        if (!m_filo)
+            return;
+        if (m_processo != getpid()) {
+            (void)m_filo.release();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            m_fine.store(true);
+        }
+        m_cv.notify_all();
+        m_filo->join();
+    }
+
+    SQLRETURN esegui(const std::function<SQLRETURN()> &f)
+    {
+        if (!m_filo) {
+            m_processo = getpid();
+            m_filo = std::make_unique<std::thread>([this] { lavora(); });
+        } else if (m_processo != getpid()) {
+            return f();
+        }
+        m_lavoro = &f;
+        m_errore = nullptr;
+        m_fatto.store(false);
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            m_posto.store(true);
+        }
+        m_cv.notify_all();
+        if (!gira([this] { return m_fatto.load(); }, std::chrono::microseconds(500))) {
+            std::unique_lock<std::mutex> l(m_m);
+            while (!m_cv.wait_for(l, std::chrono::milliseconds(AttesaAltri::IntervalloMs), [this] { return m_fatto.load(); })) {
+                l.unlock();
+                AttesaAltri::servi();
+                l.lock();
+            }
+        }
+        m_lavoro = nullptr;
+        if (m_errore)
+            std::rethrow_exception(std::exchange(m_errore, nullptr));
+        return m_esito;
+    }
+
+    // Returns once no call of the connection is on its way (a call made while the program is
+    // served, on the connection whose statement waits, goes after that statement).
+    void attendiLibero()
+    {
+        if (!m_filo || m_processo != getpid() || !m_lavoro)
+            return;
+        std::unique_lock<std::mutex> l(m_m);
+        m_cv.wait(l, [this] { return m_fatto.load(); });
+    }
+
+private:
+    // Whether pronto() came true within the time, the processor yielded meanwhile.
+    template <class P>
+    static bool gira(P pronto, std::chrono::microseconds per)
+    {
+        const auto fine = std::chrono::steady_clock::now() + per;
+        for (;;) {
+            if (pronto())
+                return true;
+            if (std::chrono::steady_clock::now() >= fine)
+                return false;
+            std::this_thread::yield();
+        }
+    }
+
+    void lavora()
+    {
+        for (;;) {
+            if (!gira([this] { return m_posto.load() || m_fine.load(); }, std::chrono::microseconds(500))) {
+                std::unique_lock<std::mutex> l(m_m);
+                m_cv.wait(l, [this] { return m_posto.load() || m_fine.load(); });
+            }
+            if (m_fine.load())
+                return;
+            m_posto.store(false);
+            try {
+                m_esito = (*m_lavoro)();
+            } catch (...) {
+                m_esito = SQL_ERROR;
+                m_errore = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> l(m_m);
+                m_fatto.store(true);
+            }
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::unique_ptr<std::thread> m_filo;
+    pid_t m_processo = 0;
+    // The call handed over, and what it gave: written by one thread before the flag that hands
+    // them to the other.
+    const std::function<SQLRETURN()> *m_lavoro = nullptr;
+    SQLRETURN m_esito = SQL_SUCCESS;
+    std::exception_ptr m_errore;
+    std::atomic<bool> m_posto{false};  // a call handed over, not yet taken
+    std::atomic<bool> m_fatto{false};  // the call handed over has returned
+    std::atomic<bool> m_fine{false};
+};
+
 // What the statements of one connection share: the handle, whether it is still open, and the
 // transaction. The driver is told to undo nothing on its own after an error (its own savepoints
 // cost a round trip each): inside a transaction the layer keeps a savepoint of its own,
@@ -229,14 +358,26 @@ struct StatoOdbc {
     // connection.
     unsigned long long idTransazione = 0;
     unsigned long long annullamenti = 0;
-    // How long a statement waits for a lock of another session, and the server's lock_timeout:
-    // the whole wait, or a step of it when the program is served while it waits (passoAttesa not
-    // 0; see eseguiProtetto).
-    int attesaBlocco = 0;
-    int passoAttesa = 0;
+    // Where a statement is sent from while the program is served (see EsecutoreServito).
+    std::unique_ptr<EsecutoreServito> esecutore;
 };
 
-long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta = 0);
+// Sends a statement by f (a call of the driver that may wait on the server for another
+// session's lock), the program served meanwhile when the thread at hand is one it serves.
+template <class F>
+SQLRETURN inviaServito(StatoOdbc &s, F &&f)
+{
+    if (!AttesaAltri::servita()) {
+        if (s.esecutore)
+            s.esecutore->attendiLibero();
+        return f();
+    }
+    if (!s.esecutore)
+        s.esecutore = std::make_unique<EsecutoreServito>();
+    return s.esecutore->esegui(std::function<SQLRETURN()>(std::forward<F>(f)));
+}
+
+long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta = 0, StatoOdbc *servito = nullptr);
 
 // Nothing waits in front of the next statement any more.
 void senzaApertura(StatoOdbc &s)
@@ -397,35 +538,19 @@ void eseguiProtettoUnaVolta(StatoOdbc &s, const QString &sql, bool proteggi, boo
     }
 }
 
-// The server waits for another session's lock one step at a time (lock_timeout is the step):
-// a statement that waited a whole step and failed as locked had no effect, its transaction gone
-// back to the savepoint before it (or none open), so the program is served (its windows
-// painted) and the statement is sent again, until the wait set is over; then it fails as
-// locked, as after one wait of that length. A lock error that came before a step was over is
-// not a wait of this connection, nor one that lost the transaction: it is raised at once.
+// A deadlock the server broke: the statement's own rollback to its savepoint leaves the
+// transaction holding the rows it had, which the other session waits for. The whole transaction
+// is rolled back, so that the other goes on at once; the caller finds its transaction lost, as
+// the server's advice for a deadlock is to run the transaction again from its beginning.
 template <class F>
 void eseguiProtetto(StatoOdbc &s, const QString &sql, bool proteggi, bool lettura, bool piega, F &&esegui)
 {
-    QElapsedTimer attesa;
-    for (;;) {
-        const bool dentro = s.transazione;
-        const unsigned long long transazione = s.idTransazione;
-        QElapsedTimer passo;
-        passo.start();
-        try {
-            eseguiProtettoUnaVolta(s, sql, proteggi, lettura, piega, esegui);
-            return;
-        } catch (const VbError &e) {
-            if (!attesa.isValid())
-                attesa.start();
-            const bool passoFinito = s.passoAttesa > 0 && passo.elapsed() >= s.passoAttesa &&
-                                     e.numero() == ErrNum::RowLocked &&
-                                     e.descrizione().endsWith(QLatin1String("(ODBC 55P03)"));
-            const bool transazioneIntatta = !dentro || (s.transazione && s.idTransazione == transazione);
-            if (!passoFinito || !transazioneIntatta || attesa.elapsed() + s.passoAttesa > s.attesaBlocco)
-                throw;
-        }
-        AttesaAltri::servi();
+    try {
+        eseguiProtettoUnaVolta(s, sql, proteggi, lettura, piega, esegui);
+    } catch (const VbError &e) {
+        if (s.transazione && e.descrizione().endsWith(QLatin1String("(ODBC 40P01)")))
+            perdiTransazione(s);
+        throw;
     }
 }
 
@@ -444,7 +569,7 @@ long long eseguiSu(StatoOdbc &s, const QString &sql)
     long long righe = 0;
     if (!istruzioneDiTransazione(sql)) {
         eseguiProtetto(s, sql, true, false, true,
-                       [&](const QString &testo, int salta) { righe = eseguiSemplice(s.dbc, testo, salta); });
+                       [&](const QString &testo, int salta) { righe = eseguiSemplice(s.dbc, testo, salta, &s); });
         return righe;
     }
     // The choice of the isolation level, as a transaction's first statement, waits for the next.
@@ -490,13 +615,15 @@ long long eseguiSu(StatoOdbc &s, const QString &sql)
 }
 
 // Runs a statement without parameters on its own handle; answers the rows it touched (the
-// statement after the first salta of the text).
-long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta)
+// statement after the first salta of the text). servito: a statement that may wait for another
+// session, sent as inviaServito sends it.
+long long eseguiSemplice(SQLHDBC dbc, const QString &sql, int salta, StatoOdbc *servito)
 {
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)))
         solleva(SQL_HANDLE_DBC, dbc);
-    SQLRETURN rc = SQLExecDirectW(st, const_cast<SQLWCHAR *>(w(sql)), SQL_NTS);
+    const auto invia = [&] { return SQLExecDirectW(st, const_cast<SQLWCHAR *>(w(sql)), SQL_NTS); };
+    SQLRETURN rc = servito ? inviaServito(*servito, invia) : invia();
     if (!ok(rc) && rc != SQL_NO_DATA) {
         try {
             solleva(SQL_HANDLE_STMT, st, false, dbc);
@@ -705,13 +832,13 @@ public:
                     m_daVerificare = m_descrizione.descritte != nullptr;
                 }
                 m_cursore = true;
-                rc = SQLExecDirectW(m_st, const_cast<SQLWCHAR *>(w(testo)), SQL_NTS);
+                rc = inviaServito(*m_stato, [&] { return SQLExecDirectW(m_st, const_cast<SQLWCHAR *>(w(testo)), SQL_NTS); });
             } else {
                 preparaPer(testo);
                 legaParametri();
                 // Until the run is known to have left no result open, the next run closes it first.
                 m_cursore = true;
-                rc = SQLExecute(m_st);
+                rc = inviaServito(*m_stato, [&] { return SQLExecute(m_st); });
             }
             if (!ok(rc) && rc != SQL_NO_DATA) {
                 m_fallita = true;
@@ -961,10 +1088,14 @@ private:
         const QString nome = QStringLiteral("orv_prep%1").arg(++m_stato->ultimaPreparata);
         try {
             eseguiProtetto(*m_stato, QStringLiteral("PREPARE %1 AS %2").arg(nome, numerato), true, true, true,
-                           [&](const QString &testo, int) { eseguiSemplice(m_dbc, testo); });
-        } catch (const VbError &) {
+                           [&](const QString &testo, int) { eseguiSemplice(m_dbc, testo, 0, m_stato.get()); });
+        } catch (const VbError &e) {
             if (!m_stato->transazione)
                 throw;  // the transaction is lost: the statement must not run outside it
+            // The preparation waited for a table another session holds, and ran out of its wait:
+            // the statement is not sent again to wait once more.
+            if (e.numero() == ErrNum::RowLocked || e.numero() == ErrNum::RowChanged)
+                throw;
             return {};
         }
         return nome;
@@ -1328,13 +1459,7 @@ public:
                 // rollback may have closed already is closed on its own, its error passed over.
                 std::vector<NomiFlussi::DaChiudere> certe, incerte;
                 m_nomi->daChiudere(*m_stato, certe, incerte);
-                for (const NomiFlussi::DaChiudere &d : incerte) {
-                    try {
-                        eseguiSu(*m_stato, QStringLiteral("CLOSE %1").arg(d.nome));
-                    } catch (const VbError &) {
-                    }
-                }
-                m_nomi->chiusi(incerte);
+                chiudiIncerte(incerte);
                 QString testo;
                 for (const NomiFlussi::DaChiudere &d : certe)
                     testo += QStringLiteral("CLOSE %1;").arg(d.nome);
@@ -1358,9 +1483,13 @@ public:
             IstruzioneOdbc d(m_dbc, dichiara, m_stato, true, m_cache);
             d.legaTutti(m_parametri);
             d.esegui();
-        } catch (const VbError &) {
+        } catch (const VbError &e) {
             m_primo.reset();
             m_nomeLibero = true;  // nothing was declared
+            // A read that waited for another session and ran out of its wait has waited its
+            // whole wait: it is not run again to wait once more.
+            if (e.numero() == ErrNum::RowLocked || e.numero() == ErrNum::RowChanged)
+                throw;
             // Not a query a cursor can hold (a statement that is no plain SELECT): it runs as
             // it is, and its own error, if any, is the one the caller sees.
             m_semplice = std::make_unique<IstruzioneOdbc>(m_dbc, m_sql, m_stato);
@@ -1427,6 +1556,36 @@ public:
     }
 
 private:
+    // Cursors that a rollback, or a statement that failed after closing them, may have closed
+    // already: the server is asked which are still open, and only those are closed (closing one
+    // that is gone would be an error of the server's, in its log and, inside a transaction, a
+    // rollback to the savepoint). A name the server's answer leaves in doubt is not used again.
+    void chiudiIncerte(std::vector<NomiFlussi::DaChiudere> &incerte)
+    {
+        if (incerte.empty())
+            return;
+        QStringList nomi;
+        for (const NomiFlussi::DaChiudere &d : incerte)
+            nomi << QLatin1Char('\'') + d.nome + QLatin1Char('\'');
+        QSet<QString> aperti;
+        try {
+            IstruzioneOdbc q(m_dbc, QStringLiteral("SELECT name FROM pg_cursors WHERE name IN (%1)").arg(nomi.join(QLatin1Char(','))),
+                             m_stato);
+            q.esegui();
+            while (q.prossima())
+                aperti.insert(q.valore(0).text());
+            QString testo;
+            for (const QString &n : std::as_const(aperti))
+                testo += QStringLiteral("CLOSE %1;").arg(n);
+            if (!testo.isEmpty())
+                eseguiSu(*m_stato, testo);
+        } catch (const VbError &) {
+            incerte.clear();
+            return;
+        }
+        m_nomi->chiusi(incerte);
+    }
+
     void nuovoNome()
     {
         m_nome = m_nomi->prendi(m_sql);
@@ -1538,16 +1697,10 @@ public:
 
     bool cursoriStabili() const override { return true; }
 
+    // One wait on the server, of the whole length (see EsecutoreServito).
     void impostaAttesaBlocco(int ms) override
     {
-        // A program that is served while a statement waits has the wait in steps short enough
-        // for its windows to look alive.
-        constexpr int PassoMs = 100;
-        const int attesa = std::max(ms, 1);
-        const int passo = AttesaAltri::impostata() && attesa > PassoMs ? PassoMs : 0;
-        eseguiDiretto(QStringLiteral("SET lock_timeout = %1").arg(passo > 0 ? passo : attesa));
-        m_stato->attesaBlocco = attesa;
-        m_stato->passoAttesa = passo;
+        eseguiDiretto(QStringLiteral("SET lock_timeout = %1").arg(std::max(ms, 1)));
     }
 
     void impostaAttesaDisco(bool attendi) override
@@ -1701,9 +1854,13 @@ private:
             QString preparata = nome;
             try {
                 eseguiSu(*m_stato, QStringLiteral("PREPARE %1 (%2) AS %3").arg(nome, dichiarati, l->testo));
-            } catch (const VbError &) {
+            } catch (const VbError &e) {
                 if (!m_stato->transazione)
                     throw;  // the transaction is lost: the change must not run outside it
+                // Its wait for a table another session holds ran out: not sent again to wait
+                // once more.
+                if (e.numero() == ErrNum::RowLocked || e.numero() == ErrNum::RowChanged)
+                    throw;
                 preparata.clear();
             }
             it = m_stato->letteraliSulServer.insert(chiave, preparata);
