@@ -11,8 +11,9 @@
 #
 # Environment: ORV_BUILD_DIR the build folder when none is given (default build/ of the
 # checkout); ORV_DEMO_DIR the folder for the rendered files and databases (default
-# BUILD_DIR/demo); ORV_DEMO_FINESTRA the first window (default frmCaricOrd, the order load).
-# Nothing is written into the checkout.
+# BUILD_DIR/demo); ORV_DEMO_FINESTRA the first window (default frmCaricOrd, the order load);
+# ORV_DEMO_DECODHELPABIL the user's personal setting "Tutti"/"DecodHelpAbil" (the automatic
+# lookup: C, D, a number; unset, the setting is not stored). Nothing is written into the checkout.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-${ORV_BUILD_DIR:-$ROOT/build}}" && pwd)"
@@ -43,6 +44,10 @@ for f in OrvanoInst.ini orvano.ini ditta01.ini menu.ini; do
   sed -e "s|@DEMO@|$DEMO|g" -e "s|@BUILD@|$BUILD|g" -e "s|@FINESTRA@|$FINESTRA|g" \
     "$ROOT/demo/$f.in" > "$DEMO/$f"
 done
+# Unset or empty: the setting is not stored (no automatic lookup).
+if [[ -n "${ORV_DEMO_DECODHELPABIL:-}" ]]; then
+  sed -i "/^\[Personal\.demo\]/a Tutti.DecodHelpAbil=$ORV_DEMO_DECODHELPABIL" "$DEMO/menu.ini"
+fi
 [[ -f "$DEMO/comune.db" ]] || "$BUILD/tools/creadb/creadb" --comune "$DEMO/comune.db"
 if [[ ! -f "$DEMO/ditta01.db" ]]; then
   "$BUILD/tools/creadb/creadb" --dati "$ROOT/demo/ditta01.sql" "$DEMO/ditta01.db"

@@ -29,14 +29,28 @@ done
 # A range with a failing seed ends with a failure: what it printed is read all the same.
 wait || true
 cat "$OUT"/*.txt | awk '
+  # Splits the list at its ", " but inside parentheses: a label such as "reso salvato sotto il
+  # reso e lasciato aperto (ordine, riga)" is one label.
+  function dividi(testo, d,    k, p, i, c, parte) {
+    k = 0; p = 0; parte = ""
+    for (i = 1; i <= length(testo); ++i) {
+      c = substr(testo, i, 1)
+      if (c == "(") p++
+      else if (c == ")" && p > 0) p--
+      if (p == 0 && substr(testo, i, 2) == ", ") { d[++k] = parte; parte = ""; ++i; continue }
+      parte = parte c
+    }
+    if (parte != "") d[++k] = parte
+    return k
+  }
   /^seme [0-9]+, Sqlite, dimensioni raggiunte: / {
     n = $2 + 0; sub(/^[^:]*: /, ""); passato[n] = 1; tutte[n] = $0
-    k = split($0, d, /, /); for (i = 1; i <= k; ++i) { ha[n, d[i]] = 1; etichetta[d[i]] = 1 }
+    delete d; k = dividi($0, d); for (i = 1; i <= k; ++i) { ha[n, d[i]] = 1; etichetta[d[i]] = 1 }
     next
   }
   /^seme [0-9]+ \(ORV_SCENARIO_SEED=/ { f = $2 + 0; fallito[f] = 1; next }
   /^dimensioni raggiunte: / && f {
-    sub(/^dimensioni raggiunte: /, ""); k = split($0, d, /, /)
+    sub(/^dimensioni raggiunte: /, ""); delete d; k = dividi($0, d)
     for (i = 1; i <= k; ++i) daFalliti[d[i]] = 1
     f = 0
   }

@@ -12,6 +12,7 @@
 
 #include "common/frm_help.h"
 #include "common/frm_standard.h"
+#include "common/lavoro_in_corso.h"
 #include "maintenance/canc_ordini.h"
 #include "maintenance/maschere.h"
 #include "platform/db/dbrs.h"
@@ -237,6 +238,7 @@ int FrmCancOrdini::famigliaScelta() const
 
 void FrmCancOrdini::comOk_Click()
 {
+    std::optional<LavoroInCorso> lavoro(std::in_place);
     AvanzElab avanz;
     bool avviata = false;
     try {
@@ -300,6 +302,7 @@ void FrmCancOrdini::comOk_Click()
         avanz.Termina(true);
         avviata = false;
         Clessidra(false);
+        lavoro.reset();
         if (!cancellati) {
             msgCanc(rifiutoLock, 12);
             return;

@@ -12,6 +12,7 @@
 #include "common/aiuto_client.h"
 #include "common/frm_help.h"
 #include "common/frm_standard.h"
+#include "common/lavoro_in_corso.h"
 #include "maintenance/maschere.h"
 #include "maintenance/ricalc_ordinato.h"
 #include "platform/menu/menu_client.h"
@@ -206,6 +207,7 @@ void FrmRicalcOrd::ComEsegui_Click()
     m_comAnnulla->setEnabled(false);
     long esito = 0;
     try {
+        const LavoroInCorso lavoro;
         esito = run.Esegui(*m_avanz);
     } catch (...) {
         m_inCorso = false;

@@ -11,6 +11,7 @@
 
 #include "common/frm_help.h"
 #include "common/frm_standard.h"
+#include "common/lavoro_in_corso.h"
 #include "orderload/carica_ordini.h"
 #include "platform/menu/menu_client.h"
 #include "platform/messaggi.h"
@@ -237,6 +238,7 @@ void FrmCaricOrd::comOk_Click()
         // The processing windows of the orders' saves, each shown for its phase and gone when
         // the phase ends, never cover "&Interrompi", nor the window's title.
         InElabLasciaLiberi inElab(comStop, m_titolo);
+        const LavoroInCorso lavoro{comStop};
         // The list as the user sees it: one file per line.
         QString lista = txtFile->toPlainText();
         lista.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

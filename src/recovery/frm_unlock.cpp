@@ -12,6 +12,7 @@
 
 #include "common/frm_help.h"
 #include "common/frm_standard.h"
+#include "common/lavoro_in_corso.h"
 #include "maintenance/maschere.h"
 #include "platform/db/dbrs.h"
 #include "platform/menu/menu_client.h"
@@ -218,6 +219,7 @@ void FrmUnLock::comOk_Click()
                 fuoco->setFocus();
             mbInElabora = false;
         });
+        const LavoroInCorso lavoro;
         esito = m_rip.Elabora(celleRiga(mlRigaSel));
     }
     if (esito != EsitoElabora::Eseguito)

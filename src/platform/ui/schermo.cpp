@@ -157,16 +157,24 @@ QRect dentro(const QRect &esterno, const QRect &area)
     return r;
 }
 
+std::optional<QMargins> corniceTra(const QRect &interno, const QRect &esterno)
+{
+    if (!esterno.contains(interno))
+        return std::nullopt;
+    return margini(interno, esterno);
+}
+
 QMargins cornice(const QWidget *finestra)
 {
-    const QRect interno = finestra->geometry(), esterno = finestra->frameGeometry();
-    if (esterno != interno || finestra->windowFlags().testFlag(Qt::FramelessWindowHint))
-        return margini(interno, esterno);
+    if (finestra->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (const auto propria = corniceTra(finestra->geometry(), finestra->frameGeometry()); propria && !propria->isNull())
+        return *propria;
     for (const QWidget *altra : QApplication::topLevelWidgets()) {
         if (altra == finestra || !altra->isVisible() || altra->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
-        if (altra->frameGeometry() != altra->geometry())
-            return margini(altra->geometry(), altra->frameGeometry());
+        if (const auto sua = corniceTra(altra->geometry(), altra->frameGeometry()); sua && !sua->isNull())
+            return *sua;
     }
     return {};
 }

@@ -5,6 +5,8 @@
 // to try other screens.
 #pragma once
 
+#include <optional>
+
 #include <QMargins>
 #include <QRect>
 #include <functional>
@@ -41,8 +43,12 @@ int altezzaPixel();
 
 // The frame the window system puts round a top-level window, on each side. A window not yet
 // shown has none yet (it comes as the window is mapped): it is taken to be as wide as the frame
-// of a window already in sight.
+// of a window already in sight. So is a window the window manager has taken its frame from as
+// it hid it, whose outer rectangle the toolkit may then report as a single pixel.
 QMargins cornice(const QWidget *finestra);
+// The frame between a window's inner rectangle and its outer one; none (std::nullopt) when the
+// outer one does not hold the inner one, which no frame does.
+std::optional<QMargins> corniceTra(const QRect &interno, const QRect &esterno);
 // Where a window whose outer rectangle (frame included) is `esterno` goes to lie inside `area`:
 // moved as little as it takes, never resized. One larger than the area keeps its top left
 // corner on the area's, so its title and first fields stay in sight.

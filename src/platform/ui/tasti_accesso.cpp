@@ -44,6 +44,19 @@ QList<QAbstractButton *> bottoniDelTasto(QWidget *finestra, const QKeyEvent *tas
     return trovati;
 }
 
+// Alt with a key that types a character (a letter, a digit), Shift aside: an access key. When no
+// button in sight and enabled takes it (its button is greyed out or hidden while a run works,
+// or there is none), it must not reach the field with the focus, which would take it as the
+// character typed.
+bool tastoDiAccesso(const QKeyEvent *tasto)
+{
+    const Qt::KeyboardModifiers m = tasto->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (m != Qt::AltModifier || tasto->key() == Qt::Key_Alt)
+        return false;
+    const QString t = tasto->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
 // Sees a button's shortcut before the button: the toolkit would press the button where the
 // focus is and leave the field's exit unrun. And an access key the toolkit no longer knows: a
 // button given another key as its shortcut (Esc for a cancel button) keeps the letter its
@@ -85,8 +98,12 @@ private:
     static bool tastoSenzaScorciatoia(QWidget *destinatario, QKeyEvent *tasto)
     {
         const QList<QAbstractButton *> bottoni = bottoniDelTasto(destinatario->window(), tasto);
-        if (bottoni.isEmpty())
-            return false;
+        if (bottoni.isEmpty()) {
+            if (!tastoDiAccesso(tasto))
+                return false;
+            tasto->accept();
+            return true;
+        }
         tasto->accept();
         if (bottoni.size() > 1) {
             const qsizetype qui = bottoni.indexOf(QApplication::focusWidget());

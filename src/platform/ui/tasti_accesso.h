@@ -4,8 +4,10 @@
 // focus (it gives it back to its field, or the window goes) stops the button. A key that two
 // buttons share only moves the focus between them, as the toolkit does for an ambiguous key;
 // a key bound to a button as its shortcut (Esc for a cancel button) acts without moving it, and
-// the button keeps its access key besides. Every window shows which control has the focus from
-// the moment it opens, not only once a key has moved it.
+// the button keeps its access key besides. An Alt+letter that no button takes (its button is
+// greyed out, hidden, or there is none) types nothing into the field with the focus. Every
+// window shows which control has the focus from the moment it opens, not only once a key has
+// moved it.
 #pragma once
 
 namespace TastiAccesso {

@@ -59,4 +59,26 @@ TEST(Schermo, AWindowShownPastTheUsableScreenComesBackOntoIt)
     Schermo::impostaSorgente({});
 }
 
+// A frame lies round its window. The toolkit may report the outer rectangle of a window the
+// window manager took its frame from (as it hid it) as a single pixel at the window's corner:
+// that is no frame, or a window placed by its outer rectangle would be centred on its corner.
+TEST(Schermo, AnOuterRectangleThatDoesNotHoldTheWindowIsNoFrame)
+{
+    const QRect interno(143, 20, 745, 559);
+    const struct Caso {
+        const char *nome;
+        QRect esterno;
+        std::optional<QMargins> attesa;
+    } casi[] = {
+        {"a title bar and borders", QRect(142, 0, 747, 584), QMargins(1, 20, 1, 5)},
+        {"no frame", interno, QMargins()},
+        {"a single pixel at the corner", QRect(143, 20, 1, 1), std::nullopt},
+        {"smaller on one side", QRect(142, 0, 747, 500), std::nullopt},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Schermo::corniceTra(interno, c.esterno), c.attesa);
+    }
+}
+
 }  // namespace
