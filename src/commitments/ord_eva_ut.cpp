@@ -148,7 +148,7 @@ void ScorporaRigaCorr(const Variant &pvQta, const QString &psTipoIva, const Vari
         pvUnitNetto = UtilLib.Arrotonda(UtilLib.ValDbl(pvImportoNetto) / qta, QStringLiteral("T"), 1, -piNumDecUnit);
 }
 
-int16_t AggImpCliComp(bool pbTogli, int16_t piAnno, const QString &psArticolo, Currency pcQta,
+int16_t AggImpCliComp(bool /*pbTogli*/, int16_t piAnno, const QString &psArticolo, Currency pcQta,
                       const QString &psMagazzino, bool pbCrea)
 {
     // A component is committed on its row without levels, as the order posting and the
