@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -187,7 +188,13 @@ inline QStringList RigheOltreODiverseDalloStato(const QString &c, const QHash<QS
                 const bool raggiunta = conLiv                         ? x[7] == QLatin1String("E")
                                        : attraversate.contains(chiave) ? QtaRaggiuntaDa(qta, consegnato.value(chiave))
                                                                        : QtaRaggiuntaDa(qta, evasa);
-                const bool lasciataInParte = inParte.contains(chiave) && stato == QLatin1String("P");
+                // Without sizes a line stands for a level of it that a save left in part below
+                // what came back: that save lowered the line's own quantity with it.
+                const bool unSuoLivelloInParte =
+                    !livello && !conLiv && x[6] == QLatin1String("L") &&
+                    std::any_of(inParte.cbegin(), inParte.cend(),
+                                [&](const QString &p) { return p.startsWith(chiave + QLatin1Char('|')); });
+                const bool lasciataInParte = (inParte.contains(chiave) || unSuoLivelloInParte) && stato == QLatin1String("P");
                 if (raggiunta && stato != QLatin1String("E") && !lasciataInParte)
                     out << QStringLiteral("%1 %2: evasa %3 di %4%5, stato '%6' invece di 'E'")
                                .arg(cosa, chiave)
