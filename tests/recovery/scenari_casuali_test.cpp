@@ -110,8 +110,12 @@ const VbDate kDataRun = VbDate::fromYmd(2024, 6, 30);
 // picked by scripts/semi-fissi.sh, which the tests' document tells how to run again, so that
 // together they reach every dimension and every run of each family, document and mode; and 142,
 // kept by hand: of the seeds reaching a quote recovery after the run let its last quote go with
-// charges picked anew, it is one that shows a recovery carrying such a charge into the document.
-const uint32_t kSemiFissi[] = {5, 10, 15, 28, 29, 93, 140, 142, 149, 167, 181, 241, 265, 269, 313, 339, 352, 378, 447, 556, 613, 621, 643, 662, 790, 902, 927};
+// charges picked anew, it is one that shows a recovery carrying such a charge into the document;
+// 35, kept by hand: a purchase run met before a recovery, which must be refused, not fail on its
+// selections; 77 and 116, kept by hand: a company that stops managing sizes with size levels left
+// open, its articles keeping their size groups (77) or losing them (116).
+const uint32_t kSemiFissi[] = {5,   10,  15,  28,  29,  35,  77,  93,  116, 140, 142, 149, 167, 181, 241,
+                               265, 269, 313, 339, 352, 378, 447, 556, 613, 621, 643, 662, 790, 902, 927};
 
 std::vector<uint32_t> Semi()
 {
