@@ -24,5 +24,6 @@ if [[ ! -f Testing/Temporary/CTestCostData.txt && -f "$QUI/ctest-tempi.txt" ]]; 
   cp "$QUI/ctest-tempi.txt" Testing/Temporary/CTestCostData.txt
 fi
 # A test's own limit; the crash tests on the server are the longest (a minute or two on a busy
-# two-processor machine).
-ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"
+# two-processor machine), and the seeded check on the server, sharing one cluster with a job per
+# processor on a busy machine, has taken over ten minutes: twenty is its limit.
+ctest --output-on-failure --timeout 1200 -j "$JOBS" "$@"
